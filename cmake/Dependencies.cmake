@@ -1,0 +1,27 @@
+# Outside libraries, found once for the whole tree. Each becomes an imported target or a variable
+# that libraries name in their EXTERNAL_* lists.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark QUIET)
+find_package(ZLIB REQUIRED)
+find_package(CURL REQUIRED)
+find_package(Boost REQUIRED)
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base gl)
+
+# wxWidgets as an imported target so that only the libraries that name it see its flags.
+add_library(mrv_wx INTERFACE)
+target_include_directories(mrv_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(mrv_wx INTERFACE ${wxWidgets_DEFINITIONS})
+target_compile_options(mrv_wx INTERFACE ${wxWidgets_CXX_FLAGS})
+target_link_libraries(mrv_wx INTERFACE ${wxWidgets_LIBRARIES})
+
+pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xrandr)
+
+find_path(FREEIMAGE_INCLUDE_DIR FreeImage.h REQUIRED)
+find_library(FREEIMAGE_LIBRARY freeimage REQUIRED)
+add_library(mrv_freeimage INTERFACE)
+target_include_directories(mrv_freeimage SYSTEM INTERFACE ${FREEIMAGE_INCLUDE_DIR})
+target_link_libraries(mrv_freeimage INTERFACE ${FREEIMAGE_LIBRARY})
