@@ -7,7 +7,11 @@ find_package(benchmark QUIET)
 find_package(ZLIB REQUIRED)
 find_package(CURL REQUIRED)
 find_package(Boost REQUIRED)
-find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base gl)
+# OpenGL through GLVND (libOpenGL) with EGL contexts; only the GPU libraries link it.
+find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
+# The display layer reads the renderer strings of each X screen through GLX.
+find_package(OpenGL REQUIRED COMPONENTS GLX)
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base gl net)
 
 # wxWidgets as an imported target so that only the libraries that name it see its flags.
 add_library(mrv_wx INTERFACE)
@@ -25,3 +29,16 @@ find_library(FREEIMAGE_LIBRARY freeimage REQUIRED)
 add_library(mrv_freeimage INTERFACE)
 target_include_directories(mrv_freeimage SYSTEM INTERFACE ${FREEIMAGE_INCLUDE_DIR})
 target_link_libraries(mrv_freeimage INTERFACE ${FREEIMAGE_LIBRARY})
+
+# ALSA sequencer for the MIDI platform layer.
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+
+# oscpack (Debian liboscpack-dev) for OSC input: no pkg-config file, headers in /usr/include/oscpack.
+find_path(OSCPACK_INCLUDE_DIR osc/OscReceivedElements.h PATH_SUFFIXES oscpack REQUIRED)
+find_library(OSCPACK_LIBRARY oscpack REQUIRED)
+add_library(mrv_oscpack INTERFACE)
+target_include_directories(mrv_oscpack SYSTEM INTERFACE ${OSCPACK_INCLUDE_DIR})
+target_link_libraries(mrv_oscpack INTERFACE ${OSCPACK_LIBRARY})
+
+# FFmpeg (Debian 12: 5.1) for the movie players.
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)

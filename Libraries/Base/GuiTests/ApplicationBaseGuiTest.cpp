@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/panel.h>
+
+#include "../../Platform/Sources/Display/Tests/XvfbServer.h"
+#include "Framework/ApplicationBase.h"
+#include "Framework/SingletonRegistry.h"
+#include "SystemAdapters/WXW/AbstractBootApp.h"
+
+namespace
+{
+struct IdleApplication : ApplicationBase
+{
+    bool Init(int, wchar_t**) override { return true; }
+    void InitSpecific() override {}
+    void Close() override {}
+    void CloseSpecific() override {}
+    wxWindow* GetMainWindow() override { return nullptr; }
+    void ReportFileOpen(const wchar_t*) override {}
+    void PostRequestForIdle() override {}
+    void DoIdle() override {}
+    const wchar_t* GetProductName() override { return L"Idle"; }
+    std::vector<std::wstring> GetArguments() override { return {}; }
+    bool GetRestartNeeded() override { return false; }
+};
+
+// Real windows on a private X server: idle processing walks the whole window tree.
+class ApplicationBaseGuiTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        server_ = new XvfbServer({"640x480x24"});
+        if (!server_->Ok())
+            return;
+        setenv("DISPLAY", server_->Name().c_str(), 1);
+        setenv("GDK_BACKEND", "x11", 1);
+        static int argc = 1;
+        static char name[] = "ApplicationBaseGuiTest";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp());
+        toolkit_ = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
+    }
+    static void TearDownTestSuite()
+    {
+        if (toolkit_)
+            wxEntryCleanup();
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server_->Ok() || !toolkit_)
+            GTEST_SKIP() << "no X server or toolkit";
+    }
+
+    static inline XvfbServer* server_ = nullptr;
+    static inline bool toolkit_ = false;
+};
+} // namespace
+
+TEST_F(ApplicationBaseGuiTest, IdleEventsReachEveryWindowAndAnyRequestForMoreCounts)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "idle");
+    auto* panel = new wxPanel(frame);
+    auto* first = new wxButton(panel, wxID_ANY, "first");
+    auto* second = new wxButton(panel, wxID_ANY, "second");
+    std::vector<wxWindow*> reached;
+    bool askMore = false;
+    for (wxWindow* w : std::vector<wxWindow*>{frame, panel, first, second})
+        w->Bind(wxEVT_IDLE,
+                [&reached, &askMore, w, second](wxIdleEvent& event)
+                {
+                    reached.push_back(w);
+                    if (w == second && askMore)
+                        event.RequestMore();
+                });
+
+    SingletonRegistry::Instance().Empty(true);
+    ApplicationBase::Install(new IdleApplication);
+    wxIdleEvent quiet;
+    EXPECT_FALSE(ApplicationBase::Instance()->SendIdleEvents(frame, quiet));
+    EXPECT_EQ(reached, (std::vector<wxWindow*>{frame, panel, first, second}));
+
+    reached.clear();
+    askMore = true;
+    wxIdleEvent busy;
+    EXPECT_TRUE(ApplicationBase::Instance()->SendIdleEvents(frame, busy));
+    EXPECT_EQ(reached.size(), 4u);
+
+    ApplicationBase::Uninstall();
+    SingletonRegistry::Instance().Empty(true);
+    frame->Destroy();
+}
+
+TEST_F(ApplicationBaseGuiTest, BootAppAnswersNoIdleWorkWithoutAnApplication)
+{
+    struct Probe : AbstractBootApp
+    {
+    };
+    ApplicationBase::Uninstall();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "idle");
+    wxIdleEvent event;
+    event.RequestMore();
+    Probe probe;
+    EXPECT_FALSE(probe.SendIdleEvents(frame, event));
+    frame->Destroy();
+}

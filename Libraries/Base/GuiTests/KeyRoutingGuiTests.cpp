@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/panel.h>
+#include <wx/textctrl.h>
+
+#include "../../Platform/Sources/Display/Tests/XvfbServer.h"
+#include "Services/KeyRouting.h"
+
+namespace
+{
+// Real toolkit controls on a private X server: the focus check must classify each kind.
+class KeyRoutingGuiTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        server_ = new XvfbServer({"640x480x24"});
+        if (!server_->Ok())
+            return;
+        setenv("DISPLAY", server_->Name().c_str(), 1);
+        setenv("GDK_BACKEND", "x11", 1);
+        static int argc = 1;
+        static char name[] = "KeyRoutingGuiTest";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp());
+        toolkit_ = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
+    }
+    static void TearDownTestSuite()
+    {
+        if (toolkit_)
+            wxEntryCleanup();
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server_->Ok() || !toolkit_)
+            GTEST_SKIP() << "no X server or toolkit";
+    }
+
+    static inline XvfbServer* server_ = nullptr;
+    static inline bool toolkit_ = false;
+};
+} // namespace
+
+TEST_F(KeyRoutingGuiTest, FocusedControlDecidesTextInputAndHoldingBack)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "keys");
+    auto* panel = new wxPanel(frame);
+    wxString items[] = {"one", "two"};
+    struct
+    {
+        const char* what;
+        wxWindow* window;
+        bool textInput;
+        bool holdBack;
+    } cases[] = {
+        {"text control", new wxTextCtrl(panel, wxID_ANY), true, false},
+        {"editable combo box",
+         new wxComboBox(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 2, items), true, false},
+        {"read-only combo box",
+         new wxComboBox(panel, wxID_ANY, "one", wxDefaultPosition, wxDefaultSize, 2, items, wxCB_READONLY),
+         false, true},
+        {"check box", new wxCheckBox(panel, wxID_ANY, "c"), false, true},
+        {"choice", new wxChoice(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 2, items), false, true},
+        {"panel", panel, false, true},
+        {"button (any other window)", new wxButton(panel, wxID_ANY, "b"), false, false},
+    };
+    for (auto& c : cases)
+    {
+        KeyRouting::Focus f = KeyRouting::CheckFocus(c.window);
+        EXPECT_EQ(f.textInput, c.textInput) << c.what;
+        EXPECT_EQ(f.holdBack, c.holdBack) << c.what;
+    }
+    frame->Destroy();
+}

@@ -1,0 +1,157 @@
+#include "Framework/Trace.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <fstream>
+#include <mutex>
+
+namespace
+{
+constexpr std::size_t kMessageChars = 4096;
+constexpr std::size_t kPrefixChars = 1024;
+constexpr std::uint64_t kNoLine = ~std::uint64_t(0);
+
+void appendUTF8(std::string& out, std::uint32_t c)
+{
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        c = 0xFFFD;
+    if (c < 0x80)
+        out += static_cast<char>(c);
+    else if (c < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else if (c < 0x10000)
+    {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool sameFile(const char* a, const char* b)
+{
+    if (a == b)
+        return true;
+    if (!a || !b)
+        return false;
+    return std::strcmp(a, b) == 0;
+}
+} // namespace
+
+struct Trace::State
+{
+    std::ofstream stream;
+    std::wstring previousMessage;
+    const char* previousFile = nullptr;
+    std::uint64_t previousLine = kNoLine;
+    std::uint64_t repeatCount = 0;
+    std::recursive_mutex mutex;
+};
+
+Trace::Trace(const char* path) : state_(std::make_unique<State>())
+{
+    state_->previousMessage.reserve(kMessageChars);
+    if (path)
+        state_->stream.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+}
+
+Trace::~Trace() = default;
+
+bool Trace::IsOpen() const
+{
+    return state_->stream.is_open();
+}
+
+std::string Trace::ToUTF8(const wchar_t* text)
+{
+    std::string out;
+    if (!text)
+        return out;
+    for (; *text; ++text)
+        appendUTF8(out, static_cast<std::uint32_t>(*text));
+    return out;
+}
+
+void Trace::UserLog(const char* file, unsigned long line, const wchar_t* format, ...)
+{
+    Trace* trace = Instance();
+    if (!trace || !format)
+        return;
+    wchar_t buffer[kMessageChars];
+    va_list args;
+    va_start(args, format);
+    int written = std::vswprintf(buffer, kMessageChars, format, args);
+    va_end(args);
+    if (written < 0)
+    {
+        // vswprintf reports a cut result as a failure; the buffer then holds what fitted, or
+        // nothing when a conversion failed.
+        buffer[kMessageChars - 1] = L'\0';
+    }
+    trace->AddUserLogBuffer(file, line, buffer);
+}
+
+void Trace::Dump(const char*, unsigned long, const wchar_t*, ...) {}
+
+void Trace::LogToFile(const char* file, unsigned long line, const wchar_t* text)
+{
+    State& s = *state_;
+    if (!s.stream.is_open())
+        return;
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    const wchar_t* message = text ? text : L"";
+    if (sameFile(file, s.previousFile) && line == s.previousLine && s.previousMessage == message)
+    {
+        ++s.repeatCount;
+        return;
+    }
+    if (s.repeatCount > 0)
+    {
+        wchar_t repeat[kPrefixChars];
+        std::swprintf(repeat, kPrefixChars, L"last message repeated %d times",
+                      static_cast<int>(s.repeatCount));
+        DoLogToFile(file, line, repeat);
+    }
+    s.repeatCount = 0;
+    s.previousFile = file;
+    s.previousLine = line;
+    s.previousMessage = message;
+    DoLogToFile(file, line, text);
+}
+
+void Trace::DoLogToFile(const char* file, unsigned long line, const wchar_t* text)
+{
+    State& s = *state_;
+    if (!s.stream.is_open())
+        return;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char timeText[256];
+    if (std::strftime(timeText, sizeof timeText, "%H:%M:%S-%d/%m/%Y", &local) == 0)
+        timeText[0] = '\0';
+    // The file name is the caller's narrow (UTF-8) text; it goes to the file byte for byte.
+    char prefix[kPrefixChars];
+    int length = std::snprintf(prefix, sizeof prefix, "[%s:%d-%s]", file ? file : "", static_cast<int>(line),
+                               timeText);
+    if (length < 0)
+        prefix[0] = '\0';
+    std::string out(prefix);
+    if (text)
+        out += ToUTF8(text);
+    out += '\n';
+    s.stream.write(out.data(), static_cast<std::streamsize>(out.size()));
+    s.stream.flush();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Framework/T_Installable.h"
+
+// The user log: "log:log.txt", UTF-8, one line per entry "[file:line-HH:MM:SS-dd/mm/YYYY]message".
+// Identical consecutive entries are counted and reported once as "last message repeated %d times"
+// before the next different entry. Callers pass their file name (__FILE_NAME__) and line:
+//     Trace::UserLog(__FILE_NAME__, __LINE__, L"Could not open %ls", path);
+// UserLog may be called from any thread; before a Trace is installed, and after the end of the
+// run releases it, calls do nothing.
+class Trace : public T_Installable<Trace>
+{
+public:
+    // Opens (and empties) the file at the narrow path; a null path or a file that cannot be
+    // opened leaves the log closed and every entry is dropped.
+    explicit Trace(const char* path);
+    ~Trace() override;
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+    virtual void AddDebugBuffer(const char* file, unsigned long line, const wchar_t* text) = 0;
+    virtual void AddUserLogBuffer(const char* file, unsigned long line, const wchar_t* text) = 0;
+
+    static void UserLog(const char* file, unsigned long line, const wchar_t* format, ...);
+    // Debug tracing entry point; kept for callers, writes nothing.
+    static void Dump(const char* file, unsigned long line, const wchar_t* format, ...);
+
+    bool IsOpen() const;
+
+    // Wide text (UTF-32) to UTF-8; code points that are not characters become U+FFFD.
+    static std::string ToUTF8(const wchar_t* text);
+
+protected:
+    void LogToFile(const char* file, unsigned long line, const wchar_t* text);
+    void DoLogToFile(const char* file, unsigned long line, const wchar_t* text);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};

@@ -1,0 +1,273 @@
+#include "Services/OscPort.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+#include <osc/OscException.h>
+#include <osc/OscReceivedElements.h>
+
+#include "Services/OscPacketValidator.h"
+#include "System/DatagramSocket.h"
+#include "System/DatagramSocketService.h"
+#include "System/StringService.h"
+#include "SystemAdapters/OSX/OSXDatagramSocket.h"
+
+OscPort::OscPort(int port, const std::wstring& name)
+    : ControllerSource(L"osc", name), T_SimpleList<OscSniffer>(false, false), port_(port),
+      buffer_(new char[kBufferSize])
+{
+}
+
+OscPort::~OscPort()
+{
+    delete socket_;
+}
+
+Channel* OscPort::GetChannel(const std::wstring& selector)
+{
+    std::lock_guard<std::recursive_mutex> lock(portMutex_);
+    for (auto& c : channels_)
+        if (selector == c->GetName())
+            return c.get();
+    channels_.push_back(std::make_unique<OscChannel>(selector));
+    return channels_.back().get();
+}
+
+bool OscPort::Start()
+{
+    std::lock_guard<std::recursive_mutex> lock(portMutex_);
+    DatagramSocketService* service = DatagramSocketService::Instance();
+    if (!service)
+        return false;
+    DatagramSocket* s = service->CreateSocket(static_cast<unsigned>(port_));
+    if (!s)
+        return false;
+    if (!s->Ok())
+    {
+        delete s;
+        return false;
+    }
+    delete socket_;
+    socket_ = s;
+    if (!activity_)
+        activity_ = static_cast<OscChannel*>(GetChannel(L"activity"));
+    running_ = true;
+    return true;
+}
+
+void OscPort::Stop()
+{
+    std::lock_guard<std::recursive_mutex> lock(portMutex_);
+    running_ = false;
+    delete socket_;
+    socket_ = nullptr;
+}
+
+void OscPort::Close()
+{
+    if (running_)
+        Stop();
+}
+
+bool OscPort::Reset(int port)
+{
+    if (port == port_)
+        return true;
+    Stop();
+    int old = port_;
+    port_ = port;
+    if (!Start())
+    {
+        port_ = old;
+        Start();
+        return false;
+    }
+    return true;
+}
+
+unsigned OscPort::GetBoundPort() const
+{
+    auto* s = dynamic_cast<OSXDatagramSocket*>(socket_);
+    return s ? s->GetBoundPort() : 0;
+}
+
+void OscPort::Trigger()
+{
+    if (!socket_)
+        return;
+    for (;;)
+    {
+        GenericAddr from;
+        unsigned length = kBufferSize;
+        if (!socket_->RecvFrom(from, buffer_.get(), length) || length == 0)
+            return;
+        // A malformed datagram ends this poll; the ones still waiting are read next tick.
+        if (!TreatPacket(buffer_.get(), length))
+            return;
+    }
+}
+
+bool OscPort::TreatPacket(const char* data, std::size_t size)
+{
+    if (!OscPacketValidator::IsWellFormed(data, size))
+        return false;
+    try
+    {
+        osc::ReceivedPacket packet(data, static_cast<osc::osc_bundle_element_size_t>(size));
+        if (packet.IsBundle())
+            TreatBundle(osc::ReceivedBundle(packet));
+        else
+            TreatMessage(osc::ReceivedMessage(packet));
+    }
+    catch (const osc::Exception&)
+    {
+        return false;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    return true;
+}
+
+void OscPort::TreatBundle(const osc::ReceivedBundle& bundle)
+{
+    for (auto it = bundle.ElementsBegin(); it != bundle.ElementsEnd(); ++it)
+    {
+        if (it->IsBundle())
+            TreatBundle(osc::ReceivedBundle(*it));
+        else
+            TreatMessage(osc::ReceivedMessage(*it));
+    }
+}
+
+void OscPort::TreatMessage(const osc::ReceivedMessage& message)
+{
+    std::lock_guard<std::recursive_mutex> lock(portMutex_);
+    const std::string narrowAddress = message.AddressPattern();
+    std::wstring address;
+    StringService* strings = T_Installable<StringService>::Instance();
+    bool converted = false;
+    if (strings)
+    {
+        std::vector<wchar_t> wide(narrowAddress.size() + 1);
+        unsigned long inBytes = narrowAddress.size();
+        unsigned long outBytes = wide.size() * sizeof(wchar_t);
+        if (strings->MultiByte_to_Native(narrowAddress.data(), inBytes, wide.data(), outBytes))
+        {
+            address.assign(wide.data(), outBytes / sizeof(wchar_t));
+            converted = true;
+        }
+    }
+    if (!converted)
+        address = StringService::Convert(narrowAddress);
+
+    bool told = false;
+    int position = 0;
+    for (auto arg = message.ArgumentsBegin(); arg != message.ArgumentsEnd(); ++arg)
+    {
+        ++position;
+        float value = 0.0f;
+        std::wstring match = address;
+        switch (arg->TypeTag())
+        {
+        case osc::TRUE_TYPE_TAG:
+            value = 1.0f;
+            break;
+        case osc::FALSE_TYPE_TAG:
+            value = 0.0f;
+            break;
+        case osc::FLOAT_TYPE_TAG:
+            value = arg->AsFloatUnchecked();
+            break;
+        case osc::DOUBLE_TYPE_TAG:
+            value = static_cast<float>(arg->AsDoubleUnchecked());
+            break;
+        case osc::INT32_TYPE_TAG:
+            value = static_cast<float>(arg->AsInt32Unchecked());
+            break;
+        case osc::INT64_TYPE_TAG:
+            value = static_cast<float>(arg->AsInt64Unchecked());
+            break;
+        case osc::MIDI_MESSAGE_TYPE_TAG:
+        {
+            std::uint32_t m = static_cast<std::uint32_t>(arg->AsMidiMessageUnchecked());
+            value = ((m >> 16) & 0xFF) / 127.0f;
+            match += std::to_wstring(m & 0x0F);
+            match += std::to_wstring((m >> 8) & 0x7F);
+            break;
+        }
+        default:
+            continue; // unsupported: no channel, no listener, the position still counts
+        }
+        messageReceived_ = true;
+        const std::wstring prefix = match + L':';
+        for (auto& c : channels_)
+        {
+            const wchar_t* name = c->GetName();
+            if (std::wcsncmp(name, prefix.c_str(), prefix.size()) != 0)
+                continue;
+            const bool y = c->IsY();
+            if (!((position == 1 && !y) || (position == 2 && y)))
+                continue;
+            if (!c->IsIncremental())
+            {
+                c->SetValue(value, true);
+                continue;
+            }
+            float step = std::fabs(value) > 0.001f ? value : -1.0f;
+            float v = c->GetValue() + step * 0.01f;
+            if (c->IsCircular())
+            {
+                if (v > 1.0f)
+                    v -= 1.0f;
+                if (v < 0.0f)
+                    v += 1.0f;
+            }
+            else
+            {
+                v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+            }
+            c->SetValue(v, true);
+        }
+        if (!told)
+        {
+            told = true;
+            const std::wstring source = std::wstring(L"osc:") + GetName();
+            T_SimpleListIterator<OscSniffer> it(*this);
+            for (it.Begin(); !it.IsDone(); it.Next())
+                it.CurrentItem()->OnOscEvent(source, match);
+        }
+    }
+}
+
+void OscPort::Trigger(double now)
+{
+    std::lock_guard<std::recursive_mutex> lock(portMutex_);
+    for (auto& c : channels_)
+        c->Trigger();
+    if (activity_ && now - lastActivitySample_ > 0.2)
+    {
+        float v = messageReceived_ ? 1.0f : 0.0f;
+        if (v != activity_->GetValue())
+        {
+            activity_->SetValue(v, true);
+            activity_->Trigger();
+        }
+        messageReceived_ = false;
+        lastActivitySample_ = now;
+    }
+}
+
+void OscPort::AddSniffer(OscSniffer& sniffer)
+{
+    std::lock_guard<std::recursive_mutex> lock(portMutex_);
+    Insert(sniffer);
+}
+
+void OscPort::RemoveSniffer(OscSniffer& sniffer)
+{
+    std::lock_guard<std::recursive_mutex> lock(portMutex_);
+    Remove(sniffer);
+}

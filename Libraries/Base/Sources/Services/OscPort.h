@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Framework/T_SimpleList.h"
+#include "Services/ControllerSource.h"
+#include "Services/OscChannel.h"
+#include "Services/OscSniffer.h"
+
+class DatagramSocket;
+
+namespace osc
+{
+class ReceivedBundle;
+class ReceivedMessage;
+} // namespace osc
+
+// One OSC input port: a controller source of class "osc" over a UDP socket, polled from the
+// control tick on the GUI thread. The port mutex (recursive) serialises channel creation, message
+// handling and triggering; listeners are called with it held.
+class OscPort : public ControllerSource, public T_SimpleList<OscSniffer>
+{
+public:
+    static constexpr unsigned kBufferSize = 65536;
+
+    OscPort(int port, const std::wstring& name);
+    ~OscPort() override;
+
+    bool IsRunning() override { return running_; }
+    Channel* GetChannel(const std::wstring& selector) override;
+    void Trigger(double now) override;
+
+    bool Init() { return Start(); }
+    bool Start();
+    void Stop();
+    void Close();
+    bool Reset(int port);
+
+    // The poll: reads and applies every waiting datagram.
+    void Trigger();
+    // Applies one datagram; false (nothing applied) when it is not a well-formed OSC packet.
+    bool TreatPacket(const char* data, std::size_t size);
+    void TreatBundle(const osc::ReceivedBundle& bundle);
+    void TreatMessage(const osc::ReceivedMessage& message);
+
+    void AddSniffer(OscSniffer& sniffer);
+    void RemoveSniffer(OscSniffer& sniffer);
+
+    int GetPort() const { return port_; }
+    // The local port the socket is bound to (0 while stopped).
+    unsigned GetBoundPort() const;
+
+private:
+    std::vector<std::unique_ptr<OscChannel>> channels_; // by pointer: elements never move
+    std::recursive_mutex portMutex_;
+    DatagramSocket* socket_ = nullptr; // null while stopped
+    OscChannel* activity_ = nullptr;
+    double lastActivitySample_ = -1.0;
+    int port_;
+    bool messageReceived_ = false;
+    bool running_ = false;
+    std::unique_ptr<char[]> buffer_; // the receive buffer, kBufferSize bytes
+};

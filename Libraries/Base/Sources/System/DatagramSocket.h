@@ -1,0 +1,21 @@
+#pragma once
+
+#include "System/GenericAddr.h"
+
+class wxIPV4address;
+
+// A non-blocking UDP socket bound to one local port. Used by one thread at a time; nothing locks.
+class DatagramSocket
+{
+public:
+    virtual bool Ok() = 0;
+    virtual ~DatagramSocket() = default;
+    // group: an IPv4 address in host byte order.
+    virtual bool JoinMulticastGroup(unsigned group) = 0;
+    virtual bool SendBroadcast(unsigned port, void* data, unsigned length) = 0;
+    virtual bool SendTo(const GenericAddr& address, void* data, unsigned length) = 0;
+    // One datagram of at most length bytes. True with length 0 when nothing is waiting.
+    virtual bool RecvFrom(GenericAddr& address, void* buffer, unsigned& length) = 0;
+    virtual bool SendTo(const wxIPV4address& address, void* data, unsigned length) = 0;
+    virtual bool RecvFrom(wxIPV4address& address, void* buffer, unsigned& length) = 0;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Framework/T_Installable.h"
+
+#include <string>
+
+// Every conversion of text leaving or entering the program's wide form goes through here.
+// "Native" is wide text (wchar_t, UTF-32), "MultiByte" is UTF-8.
+// Installed once as T_Installable<StringService>::instance_; stateless after creation.
+class StringService : public T_Installable<StringService>
+{
+public:
+    ~StringService() override = default;
+
+    // Byte-counted conversions. On entry outputBytes is the size of output; on return inputBytes
+    // holds the input bytes not consumed and outputBytes the bytes produced. False when the
+    // converter is missing or the conversion stopped early (what was produced stays in output).
+    virtual bool UTF16LE_to_Native(const void* input, unsigned long& inputBytes, void* output,
+                                   unsigned long& outputBytes) = 0;
+    virtual bool Native_to_UTF16LE(const void* input, unsigned long& inputBytes, void* output,
+                                   unsigned long& outputBytes) = 0;
+    virtual bool MultiByte_to_Native(const void* input, unsigned long& inputBytes, void* output,
+                                     unsigned long& outputBytes) = 0;
+    virtual bool Native_to_MultiByte(const void* input, unsigned long& inputBytes, void* output,
+                                     unsigned long& outputBytes) = 0;
+
+    // Lossy: characters from 128 up become '?'.
+    static std::string Convert(const std::wstring& text);
+    // Forgiving UTF-8 decoding: every byte that does not decode becomes one '?'.
+    static std::wstring Convert(const std::string& text);
+
+    // Wide text (up to its first NUL) to UTF-8 through the installed service; out unchanged on failure.
+    static bool Native_to_MultiByte(const std::wstring& text, std::string& out);
+
+    static bool UTF16BE_to_Native(const void* input, unsigned long& inputBytes, void* output,
+                                  unsigned long& outputBytes);
+    static bool Native_to_UTF16BE(const void* input, unsigned long& inputBytes, void* output,
+                                  unsigned long& outputBytes);
+
+    // Bytes of the well-formed UTF-8 sequence at text[0] (at most size bytes) and its code point;
+    // 0 when it is not one (overlong forms, surrogates and values past U+10FFFF included).
+    static size_t DecodeUtf8(const unsigned char* text, size_t size, char32_t& codePoint);
+
+    static void ToUpper(std::wstring& text);
+    static void ToUpper(wchar_t* text);
+    static void ToLower(std::wstring& text);
+    static void ToLower(wchar_t* text);
+
+    // Replaces every occurrence of from (non-empty) by to; inserted text is never searched again.
+    static void replace(std::string& text, const std::string& from, const std::string& to);
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Framework/T_Installable.h"
+
+#include <string>
+
+class Path;
+class ZelFile;
+template <class T> class T_SimpleListIterator;
+
+// Every file operation that is not a resource read. Installed once as
+// T_Installable<SysFileSystem>; takes no lock (see the shared result buffers below).
+// A null path argument counts as the empty string.
+class SysFileSystem : public T_Installable<SysFileSystem>
+{
+public:
+    ~SysFileSystem() override = default;
+
+    // 1 a folder, 0 a file, 2 nothing.
+    virtual int GetFileType(const wchar_t* path) = 0;
+    // A FileType value from the extension.
+    virtual int GetMimeType(const wchar_t* path) = 0;
+    // These three return a process-wide buffer, valid until the same operation runs again.
+    virtual const wchar_t* GetDirPath(const wchar_t* path) = 0;
+    virtual const wchar_t* GetName(const wchar_t* path) = 0;
+    virtual const wchar_t* GetVolume(const wchar_t* path) = 0;
+    virtual wchar_t GetPathSeparator() = 0;
+    virtual bool CreateDir(const wchar_t* path) = 0;
+    virtual bool CreateDirRecursive(const wchar_t* path) = 0;
+    // Replaces an existing target.
+    virtual bool Rename(const wchar_t* from, const wchar_t* to) = 0;
+    virtual bool RemoveFile(const wchar_t* path) = 0;
+    virtual bool CopyFile(const wchar_t* from, const wchar_t* to, bool overwrite) = 0;
+    // fopen-style mode ("rb", "wb"); null when the file cannot be opened. The caller deletes it.
+    virtual ZelFile* CreateZelFile(const wchar_t* path, const wchar_t* mode) = 0;
+    // The caller deletes the iterator; the paths it walks belong to the service until its next listing.
+    virtual T_SimpleListIterator<Path>* GetDirContent(const wchar_t* dir, const wchar_t* filter) = 0;
+};

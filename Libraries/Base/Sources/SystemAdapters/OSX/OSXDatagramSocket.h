@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "System/DatagramSocket.h"
+
+// A DatagramSocket on POSIX sockets: IPv4, address reuse, non-blocking, broadcast allowed.
+class OSXDatagramSocket : public DatagramSocket
+{
+public:
+    // bindAddress: host byte order, 0 for every interface.
+    explicit OSXDatagramSocket(unsigned port, std::uint32_t bindAddress = 0);
+    ~OSXDatagramSocket() override;
+    OSXDatagramSocket(const OSXDatagramSocket&) = delete;
+    OSXDatagramSocket& operator=(const OSXDatagramSocket&) = delete;
+
+    bool Ok() override;
+    bool JoinMulticastGroup(unsigned group) override;
+    bool SendBroadcast(unsigned port, void* data, unsigned length) override;
+    bool SendTo(const GenericAddr& address, void* data, unsigned length) override;
+    bool RecvFrom(GenericAddr& address, void* buffer, unsigned& length) override;
+    bool SendTo(const wxIPV4address& address, void* data, unsigned length) override;
+    bool RecvFrom(wxIPV4address& address, void* buffer, unsigned& length) override;
+
+    // The port actually bound (differs from the asked one when that was 0).
+    unsigned GetBoundPort() const;
+    // The local address bound (host byte order; 0 for every interface).
+    std::uint32_t GetBoundAddress() const;
+
+private:
+    int port_;
+    int socket_ = -1;
+    bool ready_ = false;
+};

@@ -1,0 +1,132 @@
+#include "SystemAdapters/WXW/BootApp.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <spawn.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <wx/log.h>
+
+#include "Framework/ApplicationBase.h"
+#include "Framework/SingletonRegistry.h"
+#include "Framework/Trace.h"
+#include "Framework/ZelResourcesService.h"
+#include "System/BlitterService.h"
+#include "System/Memory.h"
+#include "System/MonitorService.h"
+#include "System/SysFileSystem.h"
+#include "System/SysThreadExecuter.h"
+#include "System/SysTime.h"
+#include "System/System.h"
+#include "SystemAdapters/OSX/OSXSystem.h"
+
+extern char** environ;
+
+wxIMPLEMENT_APP_NO_MAIN(BootApp);
+
+int BootApp::Main(int argc, char** argv)
+{
+    wxSetAssertHandler(nullptr);
+    wxLog::SetLogLevel(wxLOG_Info);
+    return wxEntry(argc, argv);
+}
+
+bool BootApp::OnInit()
+{
+    OSXSystem::Boot();
+    application_ = ApplicationBase::InstallApplication();
+    application_->InitSpecific();
+
+    std::vector<std::wstring> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(argv[i].ToStdWstring());
+    std::vector<wchar_t*> pointers;
+    for (std::wstring& a : arguments)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+
+    bool result = application_->Init(argc, pointers.data());
+    if (!result)
+        application_->Close();
+    return result;
+}
+
+int BootApp::OnExit()
+{
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"BootApp::OnExit");
+    std::vector<std::wstring> arguments;
+    bool restart = false;
+    if (ApplicationBase* app = ApplicationBase::Instance())
+    {
+        arguments = app->GetArguments();
+        restart = app->GetRestartNeeded();
+        app->CloseSpecific();
+        app->Close();
+    }
+    ReleaseSingletonsAndServices();
+    if (restart && !arguments.empty())
+        Restart(RunningProgram(), arguments);
+    wxApp::OnExit();
+    return 0;
+}
+
+void BootApp::MacOpenFile(const wxString& path)
+{
+    if (application_)
+        application_->ReportFileOpen(path.ToStdWstring().c_str());
+}
+
+void BootApp::MacNewFile()
+{
+    if (application_)
+        application_->ReportFileOpen(L"");
+}
+
+void BootApp::ReleaseSingletonsAndServices()
+{
+    SingletonRegistry::Instance().Empty(true);
+    T_Installable<ZelResourcesService>::Uninstall();
+    T_Installable<MonitorService>::Uninstall();
+    T_Installable<BlitterService>::Uninstall();
+    T_Installable<SysThreadExecuter>::Uninstall();
+    T_Installable<Trace>::Uninstall();
+    T_Installable<SysTime>::Uninstall();
+    T_Installable<SysFileSystem>::Uninstall();
+    T_Installable<Memory>::Uninstall();
+    T_Installable<System>::Uninstall();
+}
+
+std::string BootApp::RunningProgram()
+{
+    char self[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return std::string();
+    self[length] = '\0';
+    return self;
+}
+
+bool BootApp::Restart(const std::string& program, const std::vector<std::wstring>& arguments)
+{
+    if (program.empty() || arguments.empty())
+        return false;
+    std::vector<std::string> narrow;
+    for (const std::wstring& a : arguments)
+        narrow.push_back(wxString(a).ToStdString(wxConvUTF8));
+    std::vector<char*> argv;
+    for (std::string& a : narrow)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // A session of its own, so that it outlives this process's terminal and process group.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    int error = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    return error == 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "SystemAdapters/WXW/AbstractBootApp.h"
+
+class ApplicationBase;
+
+// The program's toolkit application object: boots the platform, installs and starts the
+// application, and at the end of the run closes it, frees the singletons and releases the platform
+// services in order (restarting the program when the application asked for it).
+class BootApp : public AbstractBootApp
+{
+public:
+    bool OnInit() override;
+    int OnExit() override;
+    void MacOpenFile(const wxString& path);
+    void MacNewFile();
+
+    // Program entry: toolkit assertions off, toolkit log level informational, then the toolkit's
+    // main loop with BootApp.
+    static int Main(int argc, char** argv);
+
+    // The end of the run after the application is closed: singletons freed most recent first, then
+    // the platform services released in their fixed order. Nothing is logged after Trace goes.
+    static void ReleaseSingletonsAndServices();
+
+    // Starts program as a process of its own with the argument vector unchanged (arguments[0]
+    // first), each text one argument, without a shell. False when nothing was started.
+    static bool Restart(const std::string& program, const std::vector<std::wstring>& arguments);
+    // The running executable's file, for starting the program again.
+    static std::string RunningProgram();
+
+private:
+    ApplicationBase* application_ = nullptr;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "System/SysThreadExecuter.h"
+
+class WXWSysThreadExecuter : public SysThreadExecuter
+{
+public:
+    bool BeginThread(SysThread& thread) override;
+};

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "Framework/ApplicationBase.h"
+#include "Framework/SingletonRegistry.h"
+#include "Framework/T_Singleton.h"
+#include "Framework/Trace.h"
+#include "System/Memory.h"
+#include "System/SysThreadExecuter.h"
+#include "System/SysTime.h"
+#include "SystemAdapters/WXW/BootApp.h"
+
+namespace
+{
+std::vector<std::string>& events()
+{
+    static std::vector<std::string> list;
+    return list;
+}
+
+struct Executer : SysThreadExecuter
+{
+    ~Executer() override { events().push_back("SysThreadExecuter"); }
+    bool BeginThread(SysThread&) override { return false; }
+};
+struct Log : Trace
+{
+    Log() : Trace(nullptr) {}
+    ~Log() override { events().push_back("Trace"); }
+    void AddDebugBuffer(const char*, unsigned long, const wchar_t*) override {}
+    void AddUserLogBuffer(const char*, unsigned long, const wchar_t* text) override
+    {
+        events().push_back("log:" + std::string(text, text + std::wcslen(text)));
+    }
+};
+struct Clock : SysTime
+{
+    ~Clock() override { events().push_back("SysTime"); }
+    int GetMilliSecs() override { return 0; }
+};
+struct Heap : Memory
+{
+    ~Heap() override { events().push_back("Memory"); }
+    void* Malloc(int) override { return nullptr; }
+    void Free(void*) override {}
+};
+struct Early : T_Singleton<Early>
+{
+    ~Early() override { events().push_back("Early"); }
+};
+struct Late : T_Singleton<Late>
+{
+    ~Late() override
+    {
+        // A singleton still finds the log while the registry is emptied.
+        Trace::UserLog("Late.cpp", 1, L"late closing");
+        events().push_back("Late");
+    }
+};
+
+struct FakeApplication : ApplicationBase
+{
+    bool Init(int, wchar_t**) override { return true; }
+    void InitSpecific() override {}
+    void Close() override { events().push_back("Close"); }
+    void CloseSpecific() override { events().push_back("CloseSpecific"); }
+    wxWindow* GetMainWindow() override { return nullptr; }
+    void ReportFileOpen(const wchar_t*) override {}
+    void PostRequestForIdle() override {}
+    void DoIdle() override {}
+    const wchar_t* GetProductName() override { return L"Fake"; }
+    std::vector<std::wstring> GetArguments() override
+    {
+        events().push_back("GetArguments");
+        return {};
+    }
+    bool GetRestartNeeded() override
+    {
+        events().push_back("GetRestartNeeded");
+        return false;
+    }
+};
+
+void installServices()
+{
+    SingletonRegistry::Instance().Empty(true);
+    events().clear();
+    SysThreadExecuter::Install(new Executer);
+    Trace::Install(new Log);
+    SysTime::Install(new Clock);
+    Memory::Install(new Heap);
+    Early::Instance();
+    Late::Instance();
+}
+} // namespace
+
+// The program defines the application; this test program makes a fake one.
+ApplicationBase* ApplicationBase::InstallApplication()
+{
+    ApplicationBase::Install(new FakeApplication);
+    return ApplicationBase::Instance();
+}
+
+TEST(BootAppTest, EndOfRunClosesTheApplicationThenFreesSingletonsThenServicesInOrder)
+{
+    installServices();
+    ApplicationBase::InstallApplication();
+    BootApp app;
+    EXPECT_EQ(app.OnExit(), 0);
+    std::vector<std::string> expected = {"log:BootApp::OnExit",
+                                         "GetArguments",
+                                         "GetRestartNeeded",
+                                         "CloseSpecific",
+                                         "Close",
+                                         "log:late closing",
+                                         "Late",
+                                         "Early",
+                                         "SysThreadExecuter",
+                                         "Trace",
+                                         "SysTime",
+                                         "Memory"};
+    EXPECT_EQ(events(), expected);
+    EXPECT_EQ(Trace::Instance(), nullptr);
+    EXPECT_EQ(SingletonRegistry::Instance().GetCount(), 0);
+    ApplicationBase::Uninstall();
+}
+
+TEST(BootAppTest, EndOfRunWithoutApplicationStillReleasesEverything)
+{
+    ApplicationBase::Uninstall();
+    installServices();
+    BootApp app;
+    EXPECT_EQ(app.OnExit(), 0);
+    std::vector<std::string> expected = {"log:BootApp::OnExit",
+                                         "log:late closing",
+                                         "Late",
+                                         "Early",
+                                         "SysThreadExecuter",
+                                         "Trace",
+                                         "SysTime",
+                                         "Memory"};
+    EXPECT_EQ(events(), expected);
+}
+
+TEST(BootAppTest, RestartPassesEachArgumentUnchangedWithoutAShell)
+{
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("restart-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    // A shell would split the name at the space and run the command after the semicolon.
+    std::filesystem::path marker = folder / "a b;touch injected";
+    ASSERT_TRUE(BootApp::Restart("/usr/bin/touch", {L"touch", marker.wstring()}));
+    for (int i = 0; i < 2000 && !std::filesystem::exists(marker); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(std::filesystem::exists(marker));
+    EXPECT_FALSE(std::filesystem::exists(folder / "a"));
+    EXPECT_FALSE(std::filesystem::exists("injected"));
+    EXPECT_FALSE(BootApp::Restart("/nonexistent/program", {L"program"}));
+    EXPECT_FALSE(BootApp::Restart("/usr/bin/touch", {}));
+    EXPECT_FALSE(BootApp::RunningProgram().empty());
+    std::filesystem::remove_all(folder);
+}

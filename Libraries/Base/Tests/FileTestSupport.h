@@ -1,0 +1,75 @@
+#pragma once
+
+// A temporary HOME with the XDG folders inside it, the string and file-system services
+// installed, and "prefs" pointing into it. Tests never touch the real home.
+
+#include "Framework/Path.h"
+#include "System/StringService.h"
+#include "System/SysFileSystem.h"
+#include "SystemAdapters/OSX/OSXStringService.h"
+#include "SystemAdapters/WXW/WXWSysFileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+class TempHomeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/morvane-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home_ = pattern;
+        setenv("HOME", home_.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
+        setenv("XDG_STATE_HOME", (home_ + "/.local/state").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home_ + "/.cache").c_str(), 1);
+        if (StringService::Instance() == nullptr)
+            StringService::Install(new OSXStringService());
+        if (SysFileSystem::Instance() == nullptr)
+            SysFileSystem::Install(new WXWSysFileSystem());
+        prefs_ = home_ + "/.config/Morvane";
+        std::filesystem::create_directories(prefs_);
+        Path::SetAlias(L"prefs", Wide(prefs_).c_str());
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(home_, ignored);
+    }
+
+    static std::wstring Wide(const std::string& text) { return StringService::Convert(text); }
+
+    static std::vector<unsigned char> ReadBytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>());
+    }
+
+    static void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    static void WriteText(const std::string& path, const std::string& text)
+    {
+        WriteBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
+    }
+
+    // Runs a command line made of fixed text and paths of our temporary folder; its exit code.
+    static int Run(const std::string& command) { return std::system(command.c_str()); }
+
+    std::string home_;
+    std::string prefs_;
+};

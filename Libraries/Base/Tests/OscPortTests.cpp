@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "InputTestSupport.h"
+#include "OscTestPackets.h"
+#include "Services/ControllerService.h"
+#include "Services/OscChannel.h"
+#include "Services/OscPort.h"
+#include "Services/OscService.h"
+#include "SystemAdapters/OSX/OSXDatagramSocketService.h"
+
+using namespace osctest;
+using inputtest::RecordingObserver;
+
+namespace
+{
+class Listener : public OscSniffer
+{
+public:
+    void OnOscEvent(const std::wstring& source, const std::wstring& address) override
+    {
+        heard.push_back(source + L"|" + address);
+    }
+    std::vector<std::wstring> heard;
+};
+
+// An OSC port on a free loopback port, fed either directly or through real datagrams.
+class OscPortTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DatagramSocketService::Install(new OSXDatagramSocketService);
+        DatagramSocketService::Instance()->SetBindAddress("127.0.0.1");
+        port = std::make_unique<OscPort>(0, L"0");
+        ASSERT_TRUE(port->Start());
+        udp = port->GetBoundPort();
+        ASSERT_NE(udp, 0u);
+    }
+    void TearDown() override
+    {
+        port.reset();
+        DatagramSocketService::Uninstall();
+    }
+    void Apply(const Bytes& b) { ASSERT_TRUE(port->TreatPacket(b.data(), b.size())); }
+    float Value(const wchar_t* selector) { return port->GetChannel(selector)->GetValue(); }
+    // Polls until the channel moves away from its value or a second passes.
+    void PollUntilChanged(const wchar_t* selector, float from)
+    {
+        for (int i = 0; i < 200 && Value(selector) == from; ++i)
+        {
+            port->Trigger();
+            if (Value(selector) == from)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    std::unique_ptr<OscPort> port;
+    unsigned udp = 0;
+};
+} // namespace
+
+TEST_F(OscPortTest, FirstArgumentReachesXChannelsOfTheAddressOnly)
+{
+    for (auto s : {L"/fader:", L"/fader:*", L"/fader:y", L"/fader", L"/faders:"})
+        port->GetChannel(s)->SetValue(0.9f, false);
+    Apply(Message("/fader", {F(0.25f)}));
+    EXPECT_FLOAT_EQ(Value(L"/fader:"), 0.25f);
+    EXPECT_FLOAT_EQ(Value(L"/fader:*"), 0.25f);
+    EXPECT_FLOAT_EQ(Value(L"/fader:y"), 0.9f);
+    EXPECT_FLOAT_EQ(Value(L"/fader"), 0.9f);
+    EXPECT_FLOAT_EQ(Value(L"/faders:"), 0.9f);
+}
+
+TEST_F(OscPortTest, SecondArgumentReachesYChannels)
+{
+    port->GetChannel(L"/xy:");
+    port->GetChannel(L"/xy:y");
+    Apply(Message("/xy", {F(0.2f), F(0.8f), F(0.5f)}));
+    EXPECT_FLOAT_EQ(Value(L"/xy:"), 0.2f);
+    EXPECT_FLOAT_EQ(Value(L"/xy:y"), 0.8f);
+}
+
+TEST_F(OscPortTest, IncrementalChannelsStep)
+{
+    struct
+    {
+        const wchar_t* selector;
+        float start;
+        float arg;
+        float expected;
+    } cases[] = {{L"/enc:+", 0.5f, 1.0f, 0.51f},  {L"/enc:+", 0.5f, 0.0f, 0.49f},
+                 {L"/enc:+", 0.5f, -3.0f, 0.47f}, {L"/enc:+*", 1.0f, 1.0f, 0.01f},
+                 {L"/enc:+", 1.0f, 1.0f, 1.0f},   {L"/enc:", 0.5f, 0.0f, 0.0f}};
+    for (auto& c : cases)
+    {
+        Channel* ch = port->GetChannel(c.selector);
+        ch->SetValue(c.start, false);
+        Apply(Message("/enc", {F(c.arg)}));
+        EXPECT_NEAR(ch->GetValue(), c.expected, 1e-5) << c.arg;
+    }
+}
+
+TEST_F(OscPortTest, ArgumentTypesGiveValuesAndUnsupportedOnesKeepPositions)
+{
+    Channel* x = port->GetChannel(L"/t:");
+    Channel* y = port->GetChannel(L"/t:y");
+    Apply(Message("/t", {T(), False()}));
+    EXPECT_EQ(x->GetValue(), 1.0f);
+    EXPECT_EQ(y->GetValue(), 0.0f);
+    Apply(Message("/t", {S("label"), I(1)}));
+    EXPECT_EQ(x->GetValue(), 1.0f) << "the string was skipped";
+    EXPECT_EQ(y->GetValue(), 1.0f) << "the integer kept position 2";
+    Apply(Message("/t", {D(0.125), H(0)}));
+    EXPECT_FLOAT_EQ(x->GetValue(), 0.125f);
+    EXPECT_EQ(y->GetValue(), 0.0f);
+    Apply(Message("/t", {F(-1.0f)}));
+    EXPECT_EQ(x->GetValue(), -1.0f);
+}
+
+TEST_F(OscPortTest, MidiArgumentExtendsTheAddress)
+{
+    // port 0, status 0x7F, data1 60, data2 3: value 127/127, match "/m" "3" "60"
+    Channel* c = port->GetChannel(L"/m360:");
+    Listener l;
+    port->AddSniffer(l);
+    Apply(Message("/m", {M(0x007F3C03)}));
+    EXPECT_EQ(c->GetValue(), 1.0f);
+    EXPECT_EQ(l.heard, (std::vector<std::wstring>{L"osc:0|/m360"}));
+    port->RemoveSniffer(l);
+}
+
+TEST_F(OscPortTest, ListenersHearTheFirstSupportedArgumentOnce)
+{
+    Listener l;
+    port->AddSniffer(l);
+    Apply(Message("/a", {S("x"), F(1), F(2)}));
+    Apply(Message("/b", {S("only a string")}));
+    EXPECT_EQ(l.heard, (std::vector<std::wstring>{L"osc:0|/a"}));
+    port->RemoveSniffer(l);
+}
+
+TEST_F(OscPortTest, BundlesApplyEveryMessageInOrder)
+{
+    port->GetChannel(L"/a:");
+    port->GetChannel(L"/b:");
+    Apply(Bundle({Message("/a", {F(0.1f)}), Bundle({Message("/a", {F(0.3f)}), Message("/b", {F(0.7f)})})}));
+    EXPECT_FLOAT_EQ(Value(L"/a:"), 0.3f);
+    EXPECT_FLOAT_EQ(Value(L"/b:"), 0.7f);
+}
+
+TEST_F(OscPortTest, ObserversSeeTheLastValueOncePerTick)
+{
+    Channel* c = port->GetChannel(L"/f:");
+    RecordingObserver obs;
+    c->AddObserver(obs);
+    Apply(Message("/f", {F(0.1f)}));
+    Apply(Message("/f", {F(0.6f)}));
+    EXPECT_TRUE(obs.values.empty());
+    port->Trigger(1.0);
+    EXPECT_EQ(obs.values, (std::vector<float>{0.6f}));
+    c->RemoveObserver(obs);
+}
+
+TEST_F(OscPortTest, ActivityLightsWhileMessagesArriveAndFalls)
+{
+    Channel* act = ControllerService::Instance()->GetChannel(L"osc:0:activity");
+    ASSERT_NE(act, nullptr);
+    EXPECT_EQ(act, port->GetChannel(L"activity"));
+    Apply(Message("/x", {F(0.5f)}));
+    port->Trigger(1.0);
+    EXPECT_EQ(act->GetValue(), 1.0f);
+    port->Trigger(1.1);
+    EXPECT_EQ(act->GetValue(), 1.0f) << "within the sample window";
+    port->Trigger(1.25);
+    EXPECT_EQ(act->GetValue(), 0.0f);
+}
+
+TEST_F(OscPortTest, RealSendersOverLoopback)
+{
+    if (std::system("command -v oscsend > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "oscsend (liblo-tools) is not installed";
+    port->GetChannel(L"/fader:");
+    std::string cmd = "oscsend 127.0.0.1 " + std::to_string(udp) + " /fader f 0.25";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    PollUntilChanged(L"/fader:", 0.0f);
+    EXPECT_FLOAT_EQ(Value(L"/fader:"), 0.25f);
+
+    // A bundle of two messages, a truncated packet and a message after it, from Python.
+    port->GetChannel(L"/p:");
+    port->GetChannel(L"/q:");
+    std::string py = "python3 -c \"import socket,struct\n"
+                     "def s(t):\n b=t.encode()+b'\\0'\n return b+b'\\0'*(-len(b)%4)\n"
+                     "def m(a,v): return s(a)+s(',f')+struct.pack('>f',v)\n"
+                     "e=[m('/p',0.5),m('/q',0.75)]\n"
+                     "b=s('#bundle')+struct.pack('>Q',1)+b''.join(struct.pack('>i',len(x))+x for x in e)\n"
+                     "u=socket.socket(socket.AF_INET,socket.SOCK_DGRAM)\n"
+                     "u.sendto(b,('127.0.0.1'," +
+                     std::to_string(udp) +
+                     "))\n"
+                     "u.sendto(m('/p',0.1)[:-2],('127.0.0.1'," +
+                     std::to_string(udp) +
+                     "))\n"
+                     "u.sendto(m('/p',0.9),('127.0.0.1'," +
+                     std::to_string(udp) + "))\"";
+    ASSERT_EQ(std::system(py.c_str()), 0);
+    PollUntilChanged(L"/q:", 0.0f);
+    EXPECT_FLOAT_EQ(Value(L"/p:"), 0.5f);
+    EXPECT_FLOAT_EQ(Value(L"/q:"), 0.75f);
+    // The truncated packet ended that poll; the next one reads the message after it.
+    PollUntilChanged(L"/p:", 0.5f);
+    EXPECT_FLOAT_EQ(Value(L"/p:"), 0.9f);
+}
+
+TEST_F(OscPortTest, ResetKeepsChannelsAndFallsBackWhenThePortCannotBeBound)
+{
+    Channel* c = port->GetChannel(L"/k:");
+    // Occupy a port without address reuse, so the reset cannot bind it.
+    int blocker = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    socklen_t len = sizeof(a);
+    getsockname(blocker, reinterpret_cast<sockaddr*>(&a), &len);
+    int taken = ntohs(a.sin_port);
+
+    EXPECT_TRUE(port->Reset(0)) << "same number: nothing changes";
+    EXPECT_FALSE(port->Reset(taken));
+    EXPECT_EQ(port->GetPort(), 0);
+    EXPECT_TRUE(port->IsRunning());
+    EXPECT_EQ(port->GetChannel(L"/k:"), c);
+    close(blocker);
+}
+
+TEST_F(OscPortTest, StoppedPortPollsNothing)
+{
+    port->GetChannel(L"/s:");
+    port->Stop();
+    EXPECT_FALSE(port->IsRunning());
+    port->Trigger(); // no socket: returns at once
+    EXPECT_EQ(ControllerService::Instance()->GetChannel(L"osc:0:/s:"), nullptr);
+}
+
+TEST(OscChannel, QualifiersAndPath)
+{
+    OscChannel c(L"/a/b:+*y");
+    EXPECT_TRUE(c.IsIncremental());
+    EXPECT_TRUE(c.IsCircular());
+    EXPECT_TRUE(c.IsY());
+    OscChannel plain(L"/a:");
+    EXPECT_FALSE(plain.IsIncremental());
+    EXPECT_TRUE(plain.IsX());
+    EXPECT_EQ(OscChannel::ExtractOscPath(L"/a/b:+"), L"/a/b");
+    EXPECT_EQ(OscChannel::ExtractOscPath(L""), L"");
+}
+
+TEST(OscService, NamesPortsInOrderAndRelaysToListenersOfRunningPorts)
+{
+    DatagramSocketService::Install(new OSXDatagramSocketService);
+    DatagramSocketService::Instance()->SetBindAddress("127.0.0.1");
+    OscService* s = OscService::Instance();
+    Listener l;
+    s->AddSniffer(l); // no port runs yet: later ports do not relay to it
+    s->AddPort(0);
+    s->AddPort(0); // same number: nothing
+    ASSERT_EQ(s->GetPortCount(), 1);
+    OscPort* p = s->GetPortAt(0);
+    EXPECT_STREQ(p->GetName(), L"0");
+    EXPECT_TRUE(p->IsRunning());
+    Bytes m = Message("/l", {F(1)});
+    p->TreatPacket(m.data(), m.size());
+    EXPECT_TRUE(l.heard.empty());
+    s->RemoveSniffer(l);
+    s->AddSniffer(l);
+    p->TreatPacket(m.data(), m.size());
+    EXPECT_EQ(l.heard, (std::vector<std::wstring>{L"osc:0|/l"}));
+    s->RemoveSniffer(l);
+    T_Singleton<OscService>::Reset();
+    DatagramSocketService::Uninstall();
+}

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Framework/Trace.h"
+#include "SystemAdapters/OSX/OSXTrace.h"
+
+namespace
+{
+class TraceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("trace-test-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+        path_ = (folder_ / "log.txt").string();
+    }
+    void TearDown() override
+    {
+        Trace::Uninstall();
+        std::filesystem::remove_all(folder_);
+    }
+    void install() { Trace::Install(new OSXTrace(path_.c_str())); }
+    std::vector<std::string> lines()
+    {
+        Trace::Uninstall(); // closes the file
+        std::ifstream in(path_, std::ios::binary);
+        std::vector<std::string> out;
+        std::string line;
+        while (std::getline(in, line))
+            out.push_back(line);
+        return out;
+    }
+    std::string content()
+    {
+        std::ifstream in(path_, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::filesystem::path folder_;
+    std::string path_;
+};
+
+// Prefix: [file:line-HH:MM:SS-dd/mm/YYYY]
+const std::regex kEntry(R"(\[([^:\]]*):(\d+)-(\d\d):(\d\d):(\d\d)-(\d\d)/(\d\d)/(\d{4})\](.*))");
+} // namespace
+
+TEST_F(TraceTest, WritesOneLinePerEntryWithFileLineAndLocalTimePrefix)
+{
+    install();
+    Trace::UserLog("Player.cpp", 42, L"Could not open %ls (%d)", L"clip.mov", 7);
+    std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), 1u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(got[0], m, kEntry)) << got[0];
+    EXPECT_EQ(m[1], "Player.cpp");
+    EXPECT_EQ(m[2], "42");
+    EXPECT_EQ(m[9], "Could not open clip.mov (7)");
+    int year = std::stoi(m[8]);
+    EXPECT_GE(year, 2020);
+    EXPECT_LE(std::stoi(m[3]), 23);
+    EXPECT_EQ(content().back(), '\n');
+}
+
+TEST_F(TraceTest, CountsIdenticalEntriesAndReportsThemBeforeTheNextDifferentOne)
+{
+    install();
+    for (int i = 0; i < 3; ++i)
+        Trace::UserLog("A.cpp", 10, L"same");
+    Trace::UserLog("B.cpp", 20, L"other");
+    std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), 3u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(got[0], m, kEntry));
+    EXPECT_EQ(m[9], "same");
+    ASSERT_TRUE(std::regex_match(got[1], m, kEntry));
+    // The repeat line carries the new entry's place.
+    EXPECT_EQ(m[1], "B.cpp");
+    EXPECT_EQ(m[2], "20");
+    EXPECT_EQ(m[9], "last message repeated 2 times");
+    ASSERT_TRUE(std::regex_match(got[2], m, kEntry));
+    EXPECT_EQ(m[9], "other");
+}
+
+TEST_F(TraceTest, TreatsSameTextFromAnotherLineOrFileAsNewEntry)
+{
+    install();
+    std::string file = "C.cpp"; // same content, different pointer than the literal below
+    Trace::UserLog("C.cpp", 1, L"text");
+    Trace::UserLog("C.cpp", 2, L"text");
+    Trace::UserLog("D.cpp", 2, L"text");
+    Trace::UserLog(file.c_str(), 2, L"text");
+    Trace::UserLog("C.cpp", 2, L"text ");
+    std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), 5u);
+    for (const std::string& line : got)
+        EXPECT_EQ(line.find("repeated"), std::string::npos) << line;
+}
+
+TEST_F(TraceTest, DropsRepeatsAtTheEndOfTheRunWithoutReport)
+{
+    install();
+    Trace::UserLog("A.cpp", 1, L"x");
+    Trace::UserLog("A.cpp", 1, L"x");
+    Trace::UserLog("A.cpp", 1, L"x");
+    EXPECT_EQ(lines().size(), 1u);
+}
+
+TEST_F(TraceTest, IgnoresCallsWhileNoTraceIsInstalled)
+{
+    Trace::Uninstall();
+    Trace::UserLog("A.cpp", 1, L"nothing %d", 1);
+    EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+TEST_F(TraceTest, StartsEachRunWithAnEmptyFile)
+{
+    {
+        std::ofstream old(path_);
+        old << "previous run\n";
+    }
+    install();
+    Trace::UserLog("A.cpp", 1, L"new run");
+    std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NE(got[0].find("new run"), std::string::npos);
+}
+
+TEST_F(TraceTest, WritesUtf8AndCutsMessagesToTheBuffer)
+{
+    install();
+    Trace::UserLog("A.cpp", 1, L"%ls", L"caf\u00e9 \u65e5\u672c \U0001F600");
+    std::wstring longText(5000, L'y');
+    Trace::UserLog("A.cpp", 2, L"%ls", longText.c_str());
+    std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_NE(got[0].find("caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80"), std::string::npos);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(got[1], m, kEntry));
+    EXPECT_EQ(m[9].length(), 4095u);
+}
+
+TEST_F(TraceTest, UnopenableFileDropsEntriesSilently)
+{
+    Trace::Install(new OSXTrace((folder_ / "missing" / "log.txt").string().c_str()));
+    EXPECT_FALSE(Trace::Instance()->IsOpen());
+    Trace::UserLog("A.cpp", 1, L"lost");
+    Trace::Install(new OSXTrace(nullptr));
+    EXPECT_FALSE(Trace::Instance()->IsOpen());
+    Trace::UserLog("A.cpp", 1, L"lost");
+}
+
+TEST_F(TraceTest, LinesFromManyThreadsNeverInterleave)
+{
+    install();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [t]
+            {
+                for (int i = 0; i < 200; ++i)
+                    Trace::UserLog("T.cpp", static_cast<unsigned long>(t), L"thread %d entry %d", t, i);
+            });
+    for (auto& th : threads)
+        th.join();
+    std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), 800u);
+    for (const std::string& line : got)
+        EXPECT_TRUE(std::regex_match(line, kEntry)) << line;
+}

@@ -1,0 +1,344 @@
+#include "Midi/VirtualMidi.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace PlatformMidi
+{
+namespace
+{
+class VirtualInputPort;
+
+struct Object
+{
+    ObjectInfo info;
+    std::vector<VirtualMidi::Bytes> received;
+};
+
+struct Connection
+{
+    VirtualInputPort* port;
+    UniqueId source;
+    void* connRefCon;
+};
+
+struct Delivery
+{
+    UniqueId source;
+    std::vector<VirtualMidi::Bytes> packets;
+};
+
+// Process-wide state of the virtual backend.
+class Registry
+{
+public:
+    static Registry& Get()
+    {
+        static Registry registry;
+        return registry;
+    }
+
+    ~Registry()
+    {
+        {
+            std::lock_guard<std::mutex> lock(queueMutex);
+            stopping = true;
+        }
+        queueCv.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::mutex objectMutex; // guards objects, connections, nextId
+    std::map<UniqueId, Object> objects;
+    std::vector<Connection> connections;
+    UniqueId nextId = 0x10000;
+
+    // Held by the delivery thread while callbacks run, so closing a port waits for them.
+    std::recursive_mutex callbackMutex;
+
+    std::mutex queueMutex; // guards queue, busy, stopping, thread start
+    std::condition_variable queueCv;
+    std::deque<Delivery> queue;
+    bool busy = false;
+    bool stopping = false;
+    std::thread thread;
+
+    void Enqueue(Delivery d)
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        queue.push_back(std::move(d));
+        if (!thread.joinable())
+            thread = std::thread([this] { Run(); });
+        queueCv.notify_all();
+    }
+
+    void Flush()
+    {
+        std::unique_lock<std::mutex> lock(queueMutex);
+        queueCv.wait(lock, [this] { return queue.empty() && !busy; });
+    }
+
+private:
+    void Run();
+};
+
+class VirtualInputPort : public InputPort
+{
+public:
+    VirtualInputPort(ReadProc proc, void* refCon) : proc_(proc), refCon_(refCon) {}
+
+    ~VirtualInputPort() override
+    {
+        Registry& r = Registry::Get();
+        std::lock_guard<std::recursive_mutex> cb(r.callbackMutex);
+        std::lock_guard<std::mutex> lock(r.objectMutex);
+        auto& c = r.connections;
+        c.erase(std::remove_if(c.begin(), c.end(), [this](const Connection& x) { return x.port == this; }),
+                c.end());
+    }
+
+    bool ConnectSource(Endpoint source, void* connRefCon) override
+    {
+        Registry& r = Registry::Get();
+        std::lock_guard<std::mutex> lock(r.objectMutex);
+        auto it = r.objects.find(source);
+        if (it == r.objects.end() || it->second.info.type != ObjectType::Source)
+            return false;
+        for (Connection& c : r.connections)
+            if (c.port == this && c.source == source)
+            {
+                c.connRefCon = connRefCon;
+                return true;
+            }
+        r.connections.push_back({this, source, connRefCon});
+        return true;
+    }
+
+    bool DisconnectSource(Endpoint source) override
+    {
+        Registry& r = Registry::Get();
+        std::lock_guard<std::recursive_mutex> cb(r.callbackMutex);
+        std::lock_guard<std::mutex> lock(r.objectMutex);
+        auto& c = r.connections;
+        auto end = std::remove_if(c.begin(), c.end(),
+                                  [&](const Connection& x) { return x.port == this && x.source == source; });
+        bool found = end != c.end();
+        c.erase(end, c.end());
+        return found;
+    }
+
+    void Deliver(const PacketList& list, void* connRefCon) { proc_(list, refCon_, connRefCon); }
+
+private:
+    ReadProc proc_;
+    void* refCon_;
+};
+
+void Registry::Run()
+{
+    for (;;)
+    {
+        Delivery d;
+        {
+            std::unique_lock<std::mutex> lock(queueMutex);
+            queueCv.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (stopping)
+                return;
+            d = std::move(queue.front());
+            queue.pop_front();
+            busy = true;
+        }
+        std::vector<Packet> packets;
+        packets.reserve(d.packets.size());
+        for (const auto& p : d.packets)
+        {
+            Packet pk;
+            pk.length = static_cast<std::uint16_t>(std::min<size_t>(p.size(), 0xFFFF));
+            pk.data = p.data();
+            packets.push_back(pk);
+        }
+        PacketList list{packets.data(), static_cast<std::uint32_t>(packets.size())};
+        {
+            std::lock_guard<std::recursive_mutex> cb(callbackMutex);
+            std::vector<Connection> targets;
+            {
+                std::lock_guard<std::mutex> lock(objectMutex);
+                for (const Connection& c : connections)
+                    if (c.source == d.source)
+                        targets.push_back(c);
+            }
+            for (const Connection& c : targets)
+                c.port->Deliver(list, c.connRefCon);
+        }
+        {
+            std::lock_guard<std::mutex> lock(queueMutex);
+            busy = false;
+        }
+        queueCv.notify_all();
+    }
+}
+
+class VirtualOutputPort : public OutputPort
+{
+public:
+    bool Send(Endpoint destination, const PacketList& list) override
+    {
+        Registry& r = Registry::Get();
+        std::lock_guard<std::mutex> lock(r.objectMutex);
+        auto it = r.objects.find(destination);
+        if (it == r.objects.end() || it->second.info.type != ObjectType::Destination)
+            return false;
+        for (std::uint32_t i = 0; i < list.numPackets; ++i)
+        {
+            const Packet& p = list.packets[i];
+            it->second.received.emplace_back(p.data, p.data + p.length);
+        }
+        return true;
+    }
+};
+
+class VirtualClient : public Client
+{
+public:
+    VirtualClient()
+    {
+        Registry& r = Registry::Get();
+        std::lock_guard<std::mutex> lock(r.objectMutex);
+        for (const auto& [id, obj] : r.objects)
+        {
+            if (obj.info.type == ObjectType::Source)
+                sources_.push_back(id);
+            else if (obj.info.type == ObjectType::Destination)
+                destinations_.push_back(id);
+        }
+    }
+
+    int GetNumberOfSources() const override { return static_cast<int>(sources_.size()); }
+    Endpoint GetSource(int i) const override { return i >= 0 && i < GetNumberOfSources() ? sources_[i] : 0; }
+    int GetNumberOfDestinations() const override { return static_cast<int>(destinations_.size()); }
+    Endpoint GetDestination(int i) const override
+    {
+        return i >= 0 && i < GetNumberOfDestinations() ? destinations_[i] : 0;
+    }
+
+    bool FindObjectByUniqueId(UniqueId id, ObjectInfo& info) const override
+    {
+        Registry& r = Registry::Get();
+        std::lock_guard<std::mutex> lock(r.objectMutex);
+        auto it = r.objects.find(id);
+        if (it == r.objects.end())
+            return false;
+        info = it->second.info;
+        return true;
+    }
+
+    std::unique_ptr<InputPort> CreateInputPort(const std::string&, ReadProc proc, void* refCon) override
+    {
+        if (!proc)
+            return nullptr;
+        return std::make_unique<VirtualInputPort>(proc, refCon);
+    }
+
+    std::unique_ptr<OutputPort> CreateOutputPort(const std::string&) override
+    {
+        return std::make_unique<VirtualOutputPort>();
+    }
+
+private:
+    std::vector<Endpoint> sources_; // in order of creation (ids grow)
+    std::vector<Endpoint> destinations_;
+};
+
+UniqueId AddWithType(const std::string& name, ObjectType type)
+{
+    ObjectInfo info;
+    info.type = type;
+    info.name = name;
+    return VirtualMidi::AddObject(info);
+}
+} // namespace
+
+UniqueId VirtualMidi::CreateSource(const std::string& name)
+{
+    return AddWithType(name, ObjectType::Source);
+}
+
+UniqueId VirtualMidi::CreateDestination(const std::string& name)
+{
+    return AddWithType(name, ObjectType::Destination);
+}
+
+UniqueId VirtualMidi::AddObject(const ObjectInfo& info)
+{
+    Registry& r = Registry::Get();
+    std::lock_guard<std::mutex> lock(r.objectMutex);
+    UniqueId id = r.nextId++;
+    r.objects[id].info = info;
+    return id;
+}
+
+void VirtualMidi::SetObjectInfo(UniqueId id, const ObjectInfo& info)
+{
+    Registry& r = Registry::Get();
+    std::lock_guard<std::mutex> lock(r.objectMutex);
+    auto it = r.objects.find(id);
+    if (it == r.objects.end())
+        return;
+    ObjectType type = it->second.info.type;
+    it->second.info = info;
+    it->second.info.type = type;
+}
+
+void VirtualMidi::RemoveObject(UniqueId id)
+{
+    Registry& r = Registry::Get();
+    std::lock_guard<std::recursive_mutex> cb(r.callbackMutex);
+    std::lock_guard<std::mutex> lock(r.objectMutex);
+    r.objects.erase(id);
+    auto& c = r.connections;
+    c.erase(std::remove_if(c.begin(), c.end(), [id](const Connection& x) { return x.source == id; }),
+            c.end());
+}
+
+void VirtualMidi::Reset()
+{
+    Registry& r = Registry::Get();
+    r.Flush();
+    std::lock_guard<std::recursive_mutex> cb(r.callbackMutex);
+    std::lock_guard<std::mutex> lock(r.objectMutex);
+    r.objects.clear();
+    r.connections.clear();
+}
+
+void VirtualMidi::Feed(UniqueId source, const std::vector<Bytes>& packets)
+{
+    Registry::Get().Enqueue({source, packets});
+}
+
+void VirtualMidi::Flush()
+{
+    Registry::Get().Flush();
+}
+
+std::vector<VirtualMidi::Bytes> VirtualMidi::TakeReceived(UniqueId destination)
+{
+    Registry& r = Registry::Get();
+    std::lock_guard<std::mutex> lock(r.objectMutex);
+    auto it = r.objects.find(destination);
+    if (it == r.objects.end())
+        return {};
+    std::vector<Bytes> out;
+    out.swap(it->second.received);
+    return out;
+}
+
+std::unique_ptr<Client> VirtualMidi::CreateClient(const std::string&)
+{
+    return std::make_unique<VirtualClient>();
+}
+} // namespace PlatformMidi

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+std::string readFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::stringstream s(text);
+    std::string line;
+    while (std::getline(s, line))
+        out.push_back(line);
+    return out;
+}
+
+// Runs the program with HOME and the XDG folders inside a temporary folder.
+class MorvaneBootTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home_ = std::filesystem::temp_directory_path() / ("morvane-home-" + std::to_string(getpid()));
+        std::filesystem::remove_all(home_);
+        std::filesystem::create_directories(home_);
+    }
+    void TearDown() override { std::filesystem::remove_all(home_); }
+
+    // The wait status of the finished program.
+    int run(const std::vector<std::string>& extra, double* seconds = nullptr)
+    {
+        std::vector<std::string> env = {
+            "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / "config").string(),
+            "XDG_DATA_HOME=" + (home_ / "data").string(), "XDG_STATE_HOME=" + (home_ / "state").string(),
+            "XDG_CACHE_HOME=" + (home_ / "cache").string()};
+        for (char** e = environ; *e; ++e)
+        {
+            std::string entry = *e;
+            if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("XAUTHORITY=", 0) == 0 ||
+                entry.rfind("PATH=", 0) == 0)
+                env.push_back(entry);
+        }
+        std::vector<std::string> args = {MRV_PROGRAM};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv, envp;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        auto start = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        if (posix_spawn(&pid, MRV_PROGRAM, nullptr, nullptr, argv.data(), envp.data()) != 0)
+            return -1;
+        int status = 0;
+        for (int i = 0; i < 60000; ++i)
+        {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+            {
+                if (seconds)
+                    *seconds =
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                return status;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the program did not close by itself";
+        return -1;
+    }
+
+    std::filesystem::path logFile() const { return home_ / "state" / "Zentil" / "Morvane" / "log.txt"; }
+    std::filesystem::path settingsFile() const
+    {
+        return home_ / "config" / "Morvane" / "Morvane_settings.xml";
+    }
+
+    std::filesystem::path home_;
+};
+
+const std::regex kEntry(R"(\[[^:\]]+\.cpp:\d+-\d\d:\d\d:\d\d-\d\d/\d\d/\d{4}\].*)");
+} // namespace
+
+TEST_F(MorvaneBootTest, BootsLogsWritesSettingsAndClosesInOrder)
+{
+    int status = run({});
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    ASSERT_TRUE(std::filesystem::exists(logFile()));
+    std::vector<std::string> log = lines(readFile(logFile()));
+    ASSERT_GE(log.size(), 4u);
+    for (const std::string& line : log)
+        EXPECT_TRUE(std::regex_match(line, kEntry)) << line;
+    EXPECT_NE(log[0].find("Machine Name: "), std::string::npos) << log[0];
+    EXPECT_NE(log[1].find("Machine Model: "), std::string::npos) << log[1];
+    std::string text = readFile(logFile());
+    std::size_t started = text.find("Morvane 4.0.0 started");
+    std::size_t onExit = text.find("]BootApp::OnExit");
+    std::size_t closed = text.find("]LXApplication::Close");
+    ASSERT_NE(started, std::string::npos);
+    ASSERT_NE(onExit, std::string::npos);
+    ASSERT_NE(closed, std::string::npos);
+    EXPECT_LT(started, onExit);
+    EXPECT_LT(onExit, closed);
+
+    // The settings file is UTF-16LE with a byte-order mark.
+    std::string settings = readFile(settingsFile());
+    ASSERT_GE(settings.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(settings[0]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(settings[1]), 0xFE);
+    EXPECT_TRUE(std::filesystem::is_directory(home_ / "config" / "Morvane"));
+}
+
+TEST_F(MorvaneBootTest, SecondRunStartsANewLogAndReadsTheSettingsOfTheFirst)
+{
+    ASSERT_EQ(run({}), 0);
+    std::string first = readFile(logFile());
+    EXPECT_EQ(first.find("Previous start:"), std::string::npos);
+    ASSERT_EQ(run({}), 0);
+    std::string second = readFile(logFile());
+    EXPECT_NE(second.find("Previous start:"), std::string::npos);
+    EXPECT_EQ(lines(second).size(), lines(first).size() + 1);
+}
+
+TEST_F(MorvaneBootTest, AutoplayClosesAfterTheGivenSeconds)
+{
+    double seconds = 0.0;
+    int status = run({"-autoplay", "1"}, &seconds);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GE(seconds, 1.0);
+    EXPECT_NE(readFile(logFile()).find("Autoplay time is over, closing"), std::string::npos);
+}
+
+TEST_F(MorvaneBootTest, ForcedCrashLeavesOneReportInTheLogFolder)
+{
+    int status = run({"-forcecrash"});
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    std::filesystem::path crashlogs = logFile().parent_path() / "crashlogs";
+    std::vector<std::filesystem::path> reports;
+    for (const auto& entry : std::filesystem::directory_iterator(crashlogs))
+        reports.push_back(entry.path());
+    ASSERT_EQ(reports.size(), 1u);
+    std::string report = readFile(reports[0]);
+    EXPECT_NE(report.find("signal: 11 (SIGSEGV)"), std::string::npos);
+    EXPECT_NE(report.find("prod=Morvane"), std::string::npos);
+    EXPECT_NE(report.find("Crash forced from the command line"), std::string::npos); // the log, attached
+    EXPECT_NE(report.find("settingsfile"), std::string::npos);
+}
