@@ -1,0 +1,59 @@
+#include "GPUService/BitmapTexture2D.h"
+
+#include "Framework/ZelBitmap.h"
+#include "GPUService/TextureImpl.h"
+
+namespace GPU
+{
+
+BitmapTexture2D::BitmapTexture2D(Renderer& renderer, ZelBitmap& bitmap, TextureColorFormat format,
+                                 unsigned long flags)
+    : Texture2D(renderer, static_cast<uint32_t>(flags)), bitmap_(&bitmap)
+{
+    size_ = Vector2DI(bitmap.GetWidth(), bitmap.GetHeight());
+    if (size_.x <= 0 || size_.y <= 0 || !implementation_)
+    {
+        SetStatus(GPU_ERR_CREATION);
+        return;
+    }
+    setPot();
+    colorFormat_ = format;
+    if (implementation_->Allocate2DFromBitmap(bitmap) != 0)
+        SetStatus(GPU_ERR_CREATION);
+}
+
+BitmapTexture2D* BitmapTexture2D::CreateFromBitmap(Renderer& renderer, ZelBitmap& bitmap,
+                                                   TextureColorFormat format, unsigned long flags)
+{
+    auto* texture = new BitmapTexture2D(renderer, bitmap, format, flags);
+    if (texture->GetStatus() != 0)
+    {
+        delete texture;
+        return nullptr;
+    }
+    return texture;
+}
+
+BitmapTexture2D* BitmapTexture2D::CreateFromBitmap(Renderer& renderer, ZelBitmap& bitmap, unsigned long flags)
+{
+    return CreateFromBitmap(renderer, bitmap, TextureImpl::getColorFormat(bitmap), flags);
+}
+
+int BitmapTexture2D::Update()
+{
+    return implementation_->Update2DFromBitmap(*bitmap_);
+}
+
+int BitmapTexture2D::ChangeBitmap(ZelBitmap& bitmap)
+{
+    if (bitmap.GetWidth() != bitmap_->GetWidth() || bitmap.GetHeight() != bitmap_->GetHeight())
+        return GPU_ERR_BITMAP_SIZE;
+    if (bitmap.GetRowBytes() != bitmap_->GetRowBytes())
+        return GPU_ERR_ROW_BYTES;
+    if (bitmap.GetType() != bitmap_->GetType())
+        return GPU_ERR_COLOR_FORMAT;
+    bitmap_ = &bitmap;
+    return 0;
+}
+
+} // namespace GPU

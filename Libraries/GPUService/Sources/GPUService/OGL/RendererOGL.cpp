@@ -1,0 +1,700 @@
+#include "GPUService/OGL/RendererOGL.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Cg/CgProgram.h"
+#include "Framework/TimeService.h"
+#include "Framework/Trace.h"
+#include "GL/DisplayLink.h"
+#include "GL/GLContext.h"
+#include "GPUService/Mapping.h"
+#include "GPUService/OGL/ExtensionsOGL.h"
+#include "GPUService/OGL/FrameBufferObject.h"
+#include "GPUService/OGL/GLHeaders.h"
+#include "GPUService/OGL/MappingImplOGL.h"
+#include "GPUService/OGL/TextureImplOGL.h"
+#include "GPUService/OGL/Zel_NSOpengGLView.h"
+#include "GPUService/Shader.h"
+#include "GPUService/ShaderImplCG.h"
+#include "GPUService/RenderTarget2D.h"
+#include "GPUService/ShaderProgram.h"
+#include "GPUService/Texture.h"
+#include "System/DisplayProperties.h"
+
+namespace GPU
+{
+
+namespace
+{
+
+const char* kFile = "RendererOGL";
+
+// Process-wide texture-unit tables, made with the GPU service. The enabled sampler entries say
+// which program's "texture_<n>" the last mapping binding handed unit n to.
+struct TexUnitTables
+{
+    GLenum units[8];
+    char samplerNames[8][64];
+    char matrixNames[8][64];
+    Cg::Program* pixelSamplers[8];
+    Cg::Program* vertexSamplers[8];
+};
+TexUnitTables* gTables = nullptr;
+
+TexUnitTables& Tables()
+{
+    if (!gTables)
+        RendererOGL::AllocateTexUnitsArray();
+    return *gTables;
+}
+
+Cg::Program* ProgramOf(Shader* shader)
+{
+    if (!shader || !shader->GetImplementation())
+        return nullptr;
+    return static_cast<ShaderImplCG*>(shader->GetImplementation())->GetProgram();
+}
+
+const char* ErrorText(GLenum error)
+{
+    switch (error)
+    {
+    case GL_INVALID_ENUM:
+        return "invalid enumerant";
+    case GL_INVALID_VALUE:
+        return "invalid value";
+    case GL_INVALID_OPERATION:
+        return "invalid operation";
+    case GL_STACK_OVERFLOW:
+        return "stack overflow";
+    case GL_STACK_UNDERFLOW:
+        return "stack underflow";
+    case GL_OUT_OF_MEMORY:
+        return "out of memory";
+    case GL_INVALID_FRAMEBUFFER_OPERATION:
+        return "invalid framebuffer operation";
+    default:
+        return "unknown error";
+    }
+}
+
+GLenum BlendEquation(BlendingFunction f)
+{
+    switch (f)
+    {
+    case BF_Subtract:
+        return GL_FUNC_SUBTRACT;
+    case BF_ReverseSubtract:
+        return GL_FUNC_REVERSE_SUBTRACT;
+    case BF_Min:
+        return GL_MIN;
+    case BF_Max:
+        return GL_MAX;
+    default:
+        return GL_FUNC_ADD;
+    }
+}
+
+GLenum SrcFactor(BlendingSrcFactor f)
+{
+    static const GLenum factors[] = {GL_ZERO,      GL_ONE,
+                                     GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR,
+                                     GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
+                                     GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA};
+    return f >= 0 && f <= 7 ? factors[f] : GL_ONE;
+}
+
+GLenum DstFactor(BlendingDstFactor f)
+{
+    static const GLenum factors[] = {GL_ZERO,      GL_ONE,
+                                     GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR,
+                                     GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
+                                     GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA};
+    return f >= 0 && f <= 7 ? factors[f] : GL_ZERO;
+}
+
+} // namespace
+
+void RendererOGL::AllocateTexUnitsArray()
+{
+    if (gTables)
+        return;
+    gTables = new TexUnitTables();
+    for (int i = 0; i < 8; ++i)
+    {
+        gTables->units[i] = GL_TEXTURE0 + static_cast<GLenum>(i);
+        std::snprintf(gTables->samplerNames[i], 64, "texture_%d", i);
+        std::snprintf(gTables->matrixNames[i], 64, "texture_matrix_%d", i);
+        gTables->pixelSamplers[i] = nullptr;
+        gTables->vertexSamplers[i] = nullptr;
+    }
+}
+
+Cg::Program* RendererOGL::GetEnabledSampler(bool pixelShader, unsigned unit)
+{
+    if (!gTables || unit >= 8)
+        return nullptr;
+    return pixelShader ? gTables->pixelSamplers[unit] : gTables->vertexSamplers[unit];
+}
+
+void RendererOGL::DeallocateTexUnitsArray()
+{
+    delete gTables;
+    gTables = nullptr;
+}
+
+RendererOGL::RendererOGL(const DisplayProperties& properties, const Vector2DI& size,
+                         const RendererParameters& parameters, Renderer* parent)
+    : Renderer(size, parameters, parent, 3)
+{
+    displayProperties_ = &properties;
+    Zel_NSOpengGLView* shared = nullptr;
+    if (parent)
+    {
+        shared = static_cast<RendererOGL*>(parent)->view_;
+        if (parent->GetStatus() != 0 || !shared)
+        {
+            SetStatus(GPU_ERR_GRAPHICS);
+            return;
+        }
+    }
+    view_ = static_cast<Zel_NSOpengGLView*>(
+        NewNSOpenGLView(size.x, size.y, shared, properties.GetView(), properties.GetRect()));
+    if (!view_)
+    {
+        Trace::UserLog(kFile, __LINE__, L"%ls", L"Could not create the OpenGL context");
+        SetStatus(GPU_ERR_GRAPHICS);
+        return;
+    }
+    mainContext_ = GetMacOGLContext(view_);
+    pixelFormat_ = GetMacOGLPixelFormat(view_);
+    Trace::UserLog(kFile, __LINE__, L"Created Context : %x",
+                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(mainContext_)));
+    if (parameters.waitForVerticalRetrace && !mainContext_->SetSwapInterval(1))
+    {
+        SetStatus(GPU_ERR_GRAPHICS);
+        return;
+    }
+    if (!mainContext_->MakeCurrent())
+    {
+        SetStatus(GPU_ERR_GRAPHICS);
+        return;
+    }
+    currentContext_ = mainContext_;
+    holdsLock_ = false;
+    SetInitialState();
+    extensions_ = new ExtensionsOGL(false);
+    const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    rendererName = rendererName ? rendererName : "";
+    vendor = vendor ? vendor : "";
+    version = version ? version : "";
+    Trace::UserLog(kFile, __LINE__, L"Graphics Renderer : %s", rendererName);
+    Trace::UserLog(kFile, __LINE__, L"Graphics Vendor : %s", vendor);
+    Trace::UserLog(kFile, __LINE__, L"Graphics Version : %s", version);
+    ati_ = std::string(rendererName).find("2600") != std::string::npos &&
+           std::string(vendor).find("ATI") != std::string::npos;
+    frequency_ = static_cast<float>(properties.GetRefreshRate());
+}
+
+RendererOGL::~RendererOGL()
+{
+    if (holdsLock_ && currentContext_)
+        currentContext_->Unlock();
+    holdsLock_ = false;
+    // The record may be deleted on the GUI thread: its context must not stay current here.
+    if (!parent_ || PlatformGL::GLContext::GetCurrent() == mainContext_)
+        PlatformGL::GLContext::ClearCurrent();
+    mainContext_ = nullptr;
+    currentContext_ = nullptr;
+    pixelFormat_ = nullptr;
+    if (view_)
+        DeleteNSOpenGLView(view_);
+    view_ = nullptr;
+    delete extensions_;
+    textureObjects_.clear();
+}
+
+void RendererOGL::SetInitialState()
+{
+    glFrontFace(GL_CW);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_COLOR_MATERIAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glShadeModel(GL_SMOOTH);
+    glPolygonOffset(1.0f, 1.0f);
+    glPixelTransferf(GL_ALPHA_BIAS, 0.0f);
+}
+
+PlatformGL::GLContext* RendererOGL::GetMainCocoaContext() const
+{
+    return GetMacCocoaContext(view_);
+}
+
+int RendererOGL::Resize(DisplayProperties& properties)
+{
+    displayProperties_ = &properties;
+    return 0;
+}
+
+int RendererOGL::SetCurrentContext(PlatformGL::GLContext* context)
+{
+    if (holdsLock_ && currentContext_)
+        currentContext_->Unlock();
+    holdsLock_ = false;
+    currentContext_ = context;
+    bool ok;
+    if (context)
+    {
+        context->Lock();
+        holdsLock_ = true;
+        ok = context->MakeCurrent();
+    }
+    else
+    {
+        ok = PlatformGL::GLContext::ClearCurrent();
+    }
+    return ok ? 0 : GPU_ERR_GRAPHICS;
+}
+
+void RendererOGL::lockCurrentContext()
+{
+    if (currentContext_)
+        currentContext_->Lock();
+}
+
+void RendererOGL::unlockCurrentContext()
+{
+    if (currentContext_)
+        currentContext_->Unlock();
+}
+
+int RendererOGL::BeginFrameSpecific()
+{
+    return SetCurrentContext(mainContext_);
+}
+
+int RendererOGL::EndFrameSpecific()
+{
+    if (holdsLock_ && currentContext_)
+        currentContext_->Unlock();
+    holdsLock_ = false;
+    return 0;
+}
+
+int RendererOGL::BeginSceneSpecific(RenderTarget2D& target, TextureImpl& implementation)
+{
+    FrameBufferObject* frameBuffer = static_cast<TextureImplOGL&>(implementation).GetFrameBufferObject();
+    if (!frameBuffer)
+        return GPU_ERR_GRAPHICS;
+    const bool bound = frameBuffer->Bind(target);
+    PlatformGL::GLContext* context = frameBuffer->GetContext();
+    if (context && context != currentContext_ && SetCurrentContext(context) != 0)
+        return GPU_ERR_GRAPHICS;
+    // An empty frame-buffer object (a context given at creation) only selects its context.
+    return bound || frameBuffer->GetFrameBufferName() == 0 ? 0 : GPU_ERR_GRAPHICS;
+}
+
+int RendererOGL::EndSceneSpecific()
+{
+    if (boundTarget_)
+    {
+        glFlush();
+        auto* implementation = static_cast<TextureImplOGL*>(boundTarget_->GetImplementation());
+        FrameBufferObject* frameBuffer = implementation ? implementation->GetFrameBufferObject() : nullptr;
+        if (frameBuffer)
+            frameBuffer->Unbind();
+        else
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (currentContext_ == mainContext_)
+            return 0;
+        return SetCurrentContext(mainContext_) == 0 ? 0 : GPU_ERR_GRAPHICS;
+    }
+    return 0;
+}
+
+int RendererOGL::SetViewportSpecific(const Vector2DI& origin, const Vector2DI& size)
+{
+    int lower = boundTarget_ ? boundTargetHeight_ - origin.y - size.y : origin.y;
+    glViewport(origin.x, lower, size.x, size.y);
+    return 0;
+}
+
+void RendererOGL::SetRenderState(RenderStateType state, bool enable)
+{
+    GLenum capability;
+    switch (state)
+    {
+    case RST_Blending:
+        capability = GL_BLEND;
+        break;
+    case RST_DepthTest:
+        capability = GL_DEPTH_TEST;
+        break;
+    case RST_Lighting:
+        capability = GL_LIGHTING;
+        break;
+    case RST_AlphaTest:
+        capability = GL_ALPHA_TEST;
+        break;
+    default:
+        return;
+    }
+    if (enable)
+        glEnable(capability);
+    else
+        glDisable(capability);
+}
+
+void RendererOGL::SetBlending(const Blending& blending)
+{
+    glBlendEquation(BlendEquation(blending.function));
+    glBlendFunc(SrcFactor(blending.src), DstFactor(blending.dst));
+}
+
+void RendererOGL::SetBlending(const BlendingSeparate& blending)
+{
+    glBlendEquation(BlendEquation(blending.function));
+    glBlendFuncSeparate(SrcFactor(blending.colorSrc), DstFactor(blending.colorDst),
+                        SrcFactor(blending.alphaSrc), DstFactor(blending.alphaDst));
+}
+
+void RendererOGL::SetRasterizationMode(RasterizationMode mode)
+{
+    GLenum polygon = mode == RM_Line ? GL_LINE : (mode == RM_Point ? GL_POINT : GL_FILL);
+    glPolygonMode(GL_FRONT_AND_BACK, polygon);
+}
+
+void RendererOGL::SetFaceVisibility(Face face)
+{
+    if (face == F_Front)
+    {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    }
+    else if (face == F_Back)
+    {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+    }
+    else
+    {
+        glDisable(GL_CULL_FACE);
+    }
+}
+
+void RendererOGL::ClearColorBuffer(const Color& color)
+{
+    if (!currentContext_)
+        return;
+    if (boundTarget_)
+    {
+        glClearColor(color.r, color.g, color.b, color.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    lockCurrentContext();
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+    {
+        glClearColor(color.r, color.g, color.b, color.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    unlockCurrentContext();
+}
+
+void RendererOGL::ClearDepthBuffer(float depth)
+{
+    glClearDepth(depth);
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+Matrix4x4 RendererOGL::GetModelviewProjectionMatrix4x4()
+{
+    Matrix4x4 projection;
+    glGetFloatv(GL_PROJECTION_MATRIX, projection.m);
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glMultMatrixf(projection.m);
+    Matrix4x4 result;
+    glGetFloatv(GL_MODELVIEW_MATRIX, result.m);
+    glPopMatrix();
+    glMatrixMode(static_cast<GLenum>(mode));
+    return result;
+}
+
+int RendererOGL::BindMappingSpecific(Mapping& mapping, MappingImpl& implementation)
+{
+    TexUnitTables& tables = Tables();
+    const unsigned limit = capabilities_.MultitextureUnits < 8 ? capabilities_.MultitextureUnits : 8;
+    for (unsigned unit = 0; unit < limit; ++unit)
+    {
+        tables.pixelSamplers[unit] = nullptr;
+        tables.vertexSamplers[unit] = nullptr;
+    }
+    auto& ogl = static_cast<MappingImplOGL&>(implementation);
+    Cg::Program* pixelProgram = boundProgram_ ? ProgramOf(boundProgram_->GetPixelShader()) : nullptr;
+    Cg::Program* vertexProgram = boundProgram_ ? ProgramOf(boundProgram_->GetVertexShader()) : nullptr;
+    for (unsigned char unit = 0; unit < mapping.GetUnitCount(); ++unit)
+    {
+        const Texture* texture = mapping.GetTexture(unit);
+        if (!texture)
+            continue;
+        const MappingImplOGL::Data& d = ogl.GetData(unit);
+        int coordinates = texture->GetType() == TT_1D ? 1 : (texture->GetType() == TT_2D ? 2 : 3);
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glEnable(d.textureTarget);
+        glBindTexture(d.textureTarget, d.textureName);
+        glTexParameteri(d.textureTarget, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(d.minFilter));
+        glTexParameteri(d.textureTarget, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(d.magFilter));
+        if (d.textureTarget == GL_TEXTURE_RECTANGLE)
+        {
+            // Rectangle textures are addressed in pixels; the matrix lets callers use 0 to 1.
+            const Vector2DI& size = static_cast<const Texture2D*>(texture)->GetSize();
+            glMatrixMode(GL_TEXTURE);
+            glLoadIdentity();
+            if (texture->GetFlags() & TF_FlipRectangle)
+            {
+                glTranslatef(0.0f, static_cast<float>(size.y), 0.0f);
+                glScalef(static_cast<float>(size.x), -static_cast<float>(size.y), 1.0f);
+            }
+            else
+            {
+                glScalef(static_cast<float>(size.x), static_cast<float>(size.y), 1.0f);
+            }
+        }
+        else
+        {
+            glTexParameteri(d.textureTarget, GL_TEXTURE_WRAP_S, static_cast<GLint>(d.wrapS));
+            if (coordinates >= 2)
+                glTexParameteri(d.textureTarget, GL_TEXTURE_WRAP_T, static_cast<GLint>(d.wrapT));
+            if (coordinates >= 3)
+                glTexParameteri(d.textureTarget, GL_TEXTURE_WRAP_R, static_cast<GLint>(d.wrapR));
+            glMatrixMode(GL_TEXTURE);
+            glLoadIdentity();
+        }
+        if (texture->GetFlags() & TF_BottomUp)
+        {
+            glTranslatef(0.0f, 1.0f, 0.0f);
+            glScalef(1.0f, -1.0f, 1.0f);
+        }
+        glMatrixMode(GL_MODELVIEW);
+        if (boundProgram_)
+        {
+            if (pixelProgram && pixelProgram->HasParameter(tables.samplerNames[unit]))
+            {
+                pixelProgram->SetSampler(tables.samplerNames[unit], unit);
+                tables.pixelSamplers[unit] = pixelProgram;
+            }
+            if (vertexProgram)
+            {
+                if (vertexProgram->HasParameter(tables.samplerNames[unit]))
+                {
+                    vertexProgram->SetSampler(tables.samplerNames[unit], unit);
+                    tables.vertexSamplers[unit] = vertexProgram;
+                }
+                if (vertexProgram->HasParameter(tables.matrixNames[unit]))
+                    vertexProgram->SetStateMatrix(tables.matrixNames[unit], Cg::StateMatrix::Texture);
+            }
+        }
+        else
+        {
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, static_cast<GLint>(d.colorFunction));
+            for (int i = 0; i < d.colorArgCount && i < 3; ++i)
+            {
+                glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB + i, static_cast<GLint>(d.colorSource[i]));
+                glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB + i, static_cast<GLint>(d.colorOperand[i]));
+            }
+            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, static_cast<GLint>(d.alphaFunction));
+            for (int i = 0; i < d.alphaArgCount && i < 3; ++i)
+            {
+                glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA + i, static_cast<GLint>(d.alphaSource[i]));
+                glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA + i, static_cast<GLint>(d.alphaOperand[i]));
+            }
+        }
+    }
+    // Later texture calls of other code go to unit 0, as they would without a mapping.
+    glActiveTexture(GL_TEXTURE0);
+    return 0;
+}
+
+int RendererOGL::UnbindMappingSpecific()
+{
+    if (!boundMapping_)
+        return 0;
+    for (unsigned char unit = 0; unit < boundMapping_->GetUnitCount(); ++unit)
+    {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        if (glIsEnabled(GL_TEXTURE_2D))
+            glDisable(GL_TEXTURE_2D);
+        else if (glIsEnabled(GL_TEXTURE_RECTANGLE))
+            glDisable(GL_TEXTURE_RECTANGLE);
+        else if (glIsEnabled(GL_TEXTURE_3D))
+            glDisable(GL_TEXTURE_3D);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    return 0;
+}
+
+int RendererOGL::UnbindShaderProgramSpecific()
+{
+    TexUnitTables& tables = Tables();
+    const unsigned limit = capabilities_.MultitextureUnits < 8 ? capabilities_.MultitextureUnits : 8;
+    for (unsigned unit = 0; unit < limit; ++unit)
+    {
+        tables.pixelSamplers[unit] = nullptr;
+        tables.vertexSamplers[unit] = nullptr;
+    }
+    return 0;
+}
+
+void RendererOGL::RegisterTextureObject(unsigned int name)
+{
+    textureObjects_.push_back(name);
+}
+
+void RendererOGL::FinishTextureObjects()
+{
+    // Uploads copy the bitmap's pixels when they are made, so nothing is left to wait for; the
+    // list only records which textures were uploaded since the last present.
+    textureObjects_.clear();
+}
+
+int RendererOGL::PresentSpecific()
+{
+    FinishTextureObjects();
+    if (displayProperties_ && displayProperties_->GetView())
+    {
+        PlatformGL::GLContext* context = currentContext_ ? currentContext_ : mainContext_;
+        if (!context || !context->SwapBuffers())
+            return GPU_ERR_FLUSH;
+        return 0;
+    }
+    glFinish();
+    return 0;
+}
+
+int RendererOGL::FillCapabilitiesSpecific()
+{
+    const ExtensionsOGL& ext = *extensions_;
+    // Render-to-texture is the frame-buffer object extension here (the Apple pixel buffer elsewhere).
+    capabilities_.RenderTargetSupport = ext.IsExtensionAvailable(L"GL_APPLE_pixel_buffer") ||
+                                        ext.IsExtensionAvailable(L"GL_ARB_framebuffer_object") ||
+                                        ext.IsExtensionAvailable(L"GL_EXT_framebuffer_object");
+    GLint value = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
+    capabilities_.TextureSizeMax = static_cast<uint32_t>(value);
+    capabilities_.NpotTextureSupport = ext.IsExtensionAvailable(L"GL_ARB_texture_rectangle");
+    capabilities_.VolumeTextureSupport = ext.IsExtensionAvailable(L"GL_ARB_depth_texture");
+    value = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &value);
+    capabilities_.MultitextureUnits = static_cast<uint32_t>(value);
+    capabilities_.MultitextureAddSupport = ext.IsExtensionAvailable(L"GL_ARB_texture_env_add");
+    capabilities_.MultitextureDot3Support = ext.IsExtensionAvailable(L"GL_ARB_texture_env_dot3");
+    capabilities_.BlendSubtractSupport = ext.IsExtensionAvailable(L"GL_EXT_blend_subtract");
+    capabilities_.BlendMinMaxSupport = ext.IsExtensionAvailable(L"GL_EXT_blend_minmax");
+    capabilities_.PixelShaderMinorVersion = 0;
+    capabilities_.PixelShaderMajorVersion = Cg::IsProfileSupported(Cg::Profile::ARBFP1) ? 2 : 0;
+    capabilities_.PixelShader20NumInstruction = 512;
+    capabilities_.VertexShaderMinorVersion = 0;
+    capabilities_.VertexShaderMajorVersion = Cg::IsProfileSupported(Cg::Profile::ARBVP1) ? 2 : 0;
+    return 0;
+}
+
+bool RendererOGL::CheckError()
+{
+    bool pending = false;
+    GLenum error;
+    while ((error = glGetError()) != GL_NO_ERROR)
+    {
+        std::fprintf(stderr, "%s\n", ErrorText(error));
+        pending = true;
+    }
+    return pending;
+}
+
+int RendererOGL::MyDisplayLinkCallback(void* renderer)
+{
+    static_cast<RendererOGL*>(renderer)->SetFrameTime();
+    return 0;
+}
+
+void RendererOGL::SetFrameTime()
+{
+    SetFrameTime(TimeService::Instance()->GetTime());
+}
+
+void RendererOGL::SetFrameTime(double now)
+{
+    std::lock_guard<std::mutex> lock(measureMutex_);
+    if (previousTime_ > 0.0 && now > previousTime_)
+    {
+        double rate = 1.0 / (now - previousTime_);
+        int n = static_cast<int>(rate);
+        // The nearest multiple of 25 or 30.
+        int d = 10000;
+        for (int k = 1;; ++k)
+        {
+            int e25 = n - 25 * k;
+            int e30 = n - 30 * k;
+            int e = std::abs(e25) < std::abs(e30) ? e25 : e30;
+            if (std::abs(e) < std::abs(d))
+                d = e;
+            else
+                break;
+        }
+        frequency_ = static_cast<float>(n - d);
+        waiting_ = false;
+        measured_.notify_all();
+    }
+    previousTime_ = now;
+}
+
+float RendererOGL::getFrequencySpecific()
+{
+    {
+        std::lock_guard<std::mutex> lock(measureMutex_);
+        if (frequency_ != 0.0f)
+            return frequency_;
+    }
+    PlatformGL::DisplayLink link;
+    link.SetDisplay(displayProperties_ ? reinterpret_cast<unsigned long>(displayProperties_->GetView()) : 0);
+    link.SetOutputCallback([](void* self) { MyDisplayLinkCallback(self); }, this);
+    {
+        std::unique_lock<std::mutex> lock(measureMutex_);
+        waiting_ = true;
+        previousTime_ = 0.0;
+    }
+    bool started = link.Start();
+    {
+        std::unique_lock<std::mutex> lock(measureMutex_);
+        // Bounded: a server without vertical sync (Xvfb) or without a mode clock never answers.
+        if (started)
+            measured_.wait_for(lock, std::chrono::duration<double>(MaxRefreshWaitSeconds),
+                               [this] { return !waiting_; });
+        waiting_ = false;
+    }
+    link.Stop();
+    std::lock_guard<std::mutex> lock(measureMutex_);
+    if (frequency_ == 0.0f)
+    {
+        Trace::UserLog(kFile, __LINE__, L"%ls", L"No refresh measurement, assuming 60 Hz");
+        frequency_ = FallbackRefreshRate;
+    }
+    return frequency_;
+}
+
+} // namespace GPU

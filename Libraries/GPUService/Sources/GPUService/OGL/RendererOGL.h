@@ -1,0 +1,117 @@
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "GPUService/Renderer.h"
+
+namespace PlatformGL
+{
+class GLContext;
+}
+namespace Cg
+{
+class Program;
+}
+
+namespace GPU
+{
+
+class ExtensionsOGL;
+struct Zel_NSOpengGLView;
+
+// The OpenGL back-end: fixed-function OpenGL (compatibility profile) plus programs of the
+// shader-program layer, drawing into the context of its view record.
+// Thread: everything but SetFrameTime runs on the thread that draws with the renderer;
+// SetFrameTime runs on the display link's thread, under measureMutex_.
+class RendererOGL : public Renderer
+{
+public:
+    RendererOGL(const DisplayProperties& properties, const Vector2DI& size,
+                const RendererParameters& parameters, Renderer* parent);
+    ~RendererOGL() override;
+
+    Zel_NSOpengGLView* GetCocoaView() const { return view_; }
+    PlatformGL::GLContext* GetMainCocoaContext() const;
+    PlatformGL::GLContext* GetMainContext() const { return mainContext_; }
+    PlatformGL::GLContext* GetCurrentContext() const { return currentContext_; }
+
+    int Resize(DisplayProperties& properties);
+    int SetCurrentContext(PlatformGL::GLContext* context);
+    void lockCurrentContext();
+    void unlockCurrentContext();
+
+    void RegisterTextureObject(unsigned int name);
+    void FinishTextureObjects();
+    size_t GetRegisteredTextureObjectCount() const { return textureObjects_.size(); }
+
+    // Prints pending OpenGL errors to standard error; true when there was one.
+    bool CheckError();
+
+    // One display-link step of the refresh measurement, at the program clock's time.
+    void SetFrameTime();
+    // The same at a given time in seconds (the display link passes the program clock).
+    void SetFrameTime(double now);
+    static int MyDisplayLinkCallback(void* renderer);
+    // Longest wait for a refresh measurement; without one the display counts as 60 Hz.
+    static constexpr double MaxRefreshWaitSeconds = 0.5;
+    static constexpr float FallbackRefreshRate = 60.0f;
+
+    // The program whose "texture_<unit>" sampler the last mapping binding handed the unit to.
+    static Cg::Program* GetEnabledSampler(bool pixelShader, unsigned unit);
+
+    static void AllocateTexUnitsArray();
+    static void DeallocateTexUnitsArray();
+
+    bool IsATI() const { return ati_; }
+    const ExtensionsOGL* GetExtensions() const { return extensions_; }
+
+    void ClearDepthBuffer(float depth) override;
+    void ClearColorBuffer(const Color& color) override;
+    Matrix4x4 GetModelviewProjectionMatrix4x4() override;
+    void SetRenderState(RenderStateType state, bool enable) override;
+    void SetBlending(const Blending& blending) override;
+    void SetBlending(const BlendingSeparate& blending) override;
+    void SetRasterizationMode(RasterizationMode mode) override;
+    void SetFaceVisibility(Face face) override;
+    Vector2DF GetPixelOffset() override { return Vector2DF(0.0f, 0.0f); }
+    Vector2DF GetPixelOffset(const Vector2DI&) override { return Vector2DF(0.0f, 0.0f); }
+
+protected:
+    int initSpecific() override { return 0; }
+    int BeginSceneSpecific() override { return 0; }
+    int BeginSceneSpecific(RenderTarget2D& target, TextureImpl& implementation) override;
+    int EndSceneSpecific() override;
+    int BeginFrameSpecific() override;
+    int EndFrameSpecific() override;
+    int BindMappingSpecific(Mapping& mapping, MappingImpl& implementation) override;
+    int UnbindMappingSpecific() override;
+    int BindShaderProgramSpecific() override { return 0; }
+    int UnbindShaderProgramSpecific() override;
+    int PresentSpecific() override;
+    int SetViewportSpecific(const Vector2DI& origin, const Vector2DI& size) override;
+    int FillCapabilitiesSpecific() override;
+    float getFrequencySpecific() override;
+
+private:
+    void SetInitialState();
+
+    PlatformGL::GLContext* mainContext_ = nullptr;
+    PlatformGL::GLContext* currentContext_ = nullptr;
+    bool holdsLock_ = false;
+    Zel_NSOpengGLView* view_ = nullptr;
+    void* pixelFormat_ = nullptr;
+    ExtensionsOGL* extensions_ = nullptr;
+    std::vector<unsigned int> textureObjects_;
+    bool ati_ = false;
+    // Refresh measurement, guarded by measureMutex_.
+    double previousTime_ = 0.0;
+    float frequency_ = 0.0f;
+    std::mutex measureMutex_;
+    std::condition_variable measured_;
+    bool waiting_ = false;
+};
+
+} // namespace GPU

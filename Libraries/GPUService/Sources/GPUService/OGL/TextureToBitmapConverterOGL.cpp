@@ -1,0 +1,121 @@
+#include "GPUService/OGL/TextureToBitmapConverterOGL.h"
+
+#include <cstring>
+
+#include "Framework/ZelBitmap.h"
+#include "GPUService/GPUSurface.h"
+#include "GPUService/Mesh.h"
+#include "GPUService/OGL/GLHeaders.h"
+#include "GPUService/RenderTarget2D.h"
+#include "GPUService/Renderer.h"
+
+namespace GPU
+{
+
+TextureToBitmapConverter* TextureToBitmapConverter::Create(Renderer& renderer, const Vector2DI& size)
+{
+    return new TextureToBitmapConverterOGL(renderer, size);
+}
+
+TextureToBitmapConverterOGL::TextureToBitmapConverterOGL(Renderer& renderer, const Vector2DI& size)
+    : TextureToBitmapConverter(renderer, size)
+{
+    if (size.x <= 0 || size.y <= 0)
+    {
+        SetStatus(GPU_ERR_CREATION);
+        return;
+    }
+    bitmap_ = ZelBitmap::CreateBitmap(size.x, size.y, ZBT_ARGB, true);
+    renderTarget_ = RenderTarget2D::Create(renderer, size, TCF_RGBA32, L"RenderTarget2D");
+    if (renderTarget_->GetStatus() != 0)
+    {
+        SetStatus(renderTarget_->GetStatus());
+        delete renderTarget_;
+        renderTarget_ = nullptr;
+        return;
+    }
+    surface_ = new GPUSurface(renderer, 2, MeshArraysConfiguration(false, false, {TCT_2D}), Vector2DF(1.0f, 1.0f),
+                              Vector2DF(1.0f, 1.0f));
+}
+
+TextureToBitmapConverterOGL::~TextureToBitmapConverterOGL()
+{
+    if (packBuffer_)
+        glDeleteBuffers(1, &packBuffer_);
+    delete surface_;
+    delete renderTarget_;
+}
+
+void TextureToBitmapConverterOGL::SetCoordinates(const Vector2DF& min, const Vector2DF& max)
+{
+    // The picture is drawn upside down (its top on the frame buffer's bottom row), so reading the
+    // rows bottom first gives a bitmap whose row 0 is the picture's top.
+    Mesh* mesh = surface_->GetMesh();
+    float* t = mesh->texels[0];
+    if (t[0] == min.x && t[1] == max.y && t[6] == max.x && t[7] == min.y)
+        return;
+    const float coordinates[8] = {min.x, max.y, min.x, min.y, max.x, max.y, max.x, min.y};
+    std::memcpy(t, coordinates, sizeof(coordinates));
+    mesh->UpdateTexelsBuffer(0);
+}
+
+int TextureToBitmapConverterOGL::convert(Texture& texture)
+{
+    if (!renderTarget_ || !bitmap_)
+        return -1;
+    SetCoordinates(Vector2DF(0.0f, 0.0f), Vector2DF(1.0f, 1.0f));
+    return ReadBack(texture);
+}
+
+int TextureToBitmapConverterOGL::convert(Texture& texture, const Vector2DF& min, const Vector2DF& max)
+{
+    if (!renderTarget_ || !bitmap_)
+        return -1;
+    SetCoordinates(min, max);
+    return ReadBack(texture);
+}
+
+int TextureToBitmapConverterOGL::ReadBack(Texture& texture)
+{
+    const bool openFrame = !renderer_->IsInFrame();
+    if (openFrame)
+        renderer_->BeginFrame();
+    int result = renderer_->BeginScene(*renderTarget_);
+    if (result == 0)
+    {
+        renderer_->SetViewport(Vector2DI(0, 0), size_);
+        surface_->SetTexture(0, texture);
+        result = surface_->Display();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, bitmap_->GetRowBytes() / 4);
+        if (readMode_ == ReadMode::PixelBuffer)
+        {
+            const size_t bytes = static_cast<size_t>(bitmap_->GetRowBytes()) * static_cast<size_t>(size_.y);
+            if (!packBuffer_)
+                glGenBuffers(1, &packBuffer_);
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, packBuffer_);
+            glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_READ);
+            glReadPixels(0, 0, size_.x, size_.y, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+            const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes),
+                                                  GL_MAP_READ_BIT);
+            if (mapped)
+                std::memcpy(bitmap_->GetDataPtr(), mapped, bytes);
+            else
+                result = GPU_ERR_GRAPHICS;
+            glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        }
+        else
+        {
+            glReadPixels(0, 0, size_.x, size_.y, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bitmap_->GetDataPtr());
+        }
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    }
+    renderer_->EndScene();
+    if (openFrame)
+        renderer_->EndFrame();
+    return result;
+}
+
+} // namespace GPU

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "GPUService/TextureToBitmapConverter.h"
+
+class GPUSurface;
+
+namespace GPU
+{
+
+class RenderTarget2D;
+
+// Draws the texture into its own render target through a surface and reads the colour attachment
+// as BGRA (the targets' storage order, so the read is a plain copy on Mesa).
+class TextureToBitmapConverterOGL : public TextureToBitmapConverter
+{
+public:
+    // Synchronous reads straight into the bitmap, or through a pixel-pack buffer (a gain only
+    // where the GPU has its own memory; measured in the engine's benchmark).
+    enum class ReadMode
+    {
+        Synchronous,
+        PixelBuffer
+    };
+
+    TextureToBitmapConverterOGL(Renderer& renderer, const Vector2DI& size);
+    ~TextureToBitmapConverterOGL() override;
+
+    int convert(Texture& texture) override;
+    int convert(Texture& texture, const Vector2DF& min, const Vector2DF& max) override;
+    int updateSystemMemory() override { return 0; }
+
+    void SetReadMode(ReadMode mode) { readMode_ = mode; }
+    RenderTarget2D* GetRenderTarget() const { return renderTarget_; }
+
+private:
+    int ReadBack(Texture& texture);
+    void SetCoordinates(const Vector2DF& min, const Vector2DF& max);
+
+    RenderTarget2D* renderTarget_ = nullptr;
+    GPUSurface* surface_ = nullptr;
+    ReadMode readMode_ = ReadMode::Synchronous;
+    unsigned int packBuffer_ = 0;
+};
+
+} // namespace GPU

@@ -1,0 +1,73 @@
+#include "GPUService/Shapes/Cylinder.h"
+
+#include <cmath>
+
+#include "GPUService/Mesh.h"
+#include "GPUService/Shapes/GridShape.h"
+#include "GPUService/Shapes/Sphere.h"
+#include "GPUService/SurfaceTools.h"
+
+namespace GPU
+{
+
+Cylinder::Cylinder(Renderer& renderer, Mapping& mapping, const MeshArraysConfiguration& configuration,
+                   const Vector3DF& size, const Vector2DI& resolution)
+    : GraphicalObject(renderer), size_(size),
+      resolution_(resolution.x < 1 ? 1 : resolution.x, resolution.y < 1 ? 1 : resolution.y),
+      configuration_(configuration)
+{
+    mapping_ = &mapping;
+    fillData();
+}
+
+void Cylinder::fillData()
+{
+    const unsigned long m = static_cast<unsigned long>(resolution_.x);
+    const unsigned long n = static_cast<unsigned long>(resolution_.y);
+    SetMesh(GridShape::CreateMesh(*renderer_, m, n, configuration_));
+    const float pi = 3.14159265358979f;
+    for (unsigned long i = 0; i <= n; ++i)
+    {
+        for (unsigned long j = 0; j <= m; ++j)
+        {
+            const float theta = 2.0f * pi * static_cast<float>(j) / static_cast<float>(m);
+            float* p = mesh_->positions + 3 * (i * (m + 1) + j);
+            p[0] = size_.x * std::cos(theta) + size_.y * std::sin(theta);
+            p[1] = size_.x * std::cos(theta) - size_.y * std::sin(theta);
+            p[2] = size_.z * (static_cast<float>(i) / static_cast<float>(n) - 0.5f);
+        }
+    }
+    mesh_->UpdateVertexBuffer();
+    GridShape::NormalisePositionsIntoNormals(*mesh_);
+    for (int array = 0; array < mesh_->arrayCount; ++array)
+        Cylinder::UpdateTexels(array, Vector2DF(1.0f, 1.0f), Vector2DF(0.0f, 0.0f));
+    SetColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
+void Cylinder::UpdateTexels(int array, const Vector2DF& last, const Vector2DF& first)
+{
+    GridShape::WriteTexels(*mesh_, array, static_cast<unsigned long>(resolution_.x),
+                           static_cast<unsigned long>(resolution_.y), last, first);
+}
+
+void Cylinder::SetColor(const Color& color)
+{
+    SurfaceTools::SetMeshColor(*mesh_, color);
+}
+
+SymetricCylinder::SymetricCylinder(Renderer& renderer, Mapping& mapping, const MeshArraysConfiguration& configuration,
+                                   const Vector3DF& size, const Vector2DI& resolution)
+    : Cylinder(renderer, mapping, configuration, size, resolution)
+{
+    for (int array = 0; array < mesh_->arrayCount; ++array)
+        UpdateTexels(array, Vector2DF(1.0f, 1.0f), Vector2DF(0.0f, 0.0f));
+}
+
+void SymetricCylinder::UpdateTexels(int array, const Vector2DF& last, const Vector2DF& first)
+{
+    const unsigned long m = static_cast<unsigned long>(resolution_.x);
+    GridShape::WriteTexels(*mesh_, array, m, static_cast<unsigned long>(resolution_.y), last, first,
+                           [m](unsigned long j) { return SymmetricShare(j, m); });
+}
+
+} // namespace GPU

@@ -1,0 +1,57 @@
+#include "GPUService/Texture.h"
+
+#include "GPUService/MathToolbox.h"
+#include "GPUService/TextureImpl.h"
+
+namespace GPU
+{
+
+Texture::Texture(Renderer& renderer, TextureType type, uint32_t flags)
+    : Object(L"Texture2D"), renderer_(&renderer), type_(type), flags_(flags)
+{
+    implementation_ = TextureImpl::Create(*this);
+}
+
+Texture::~Texture()
+{
+    if (implementation_)
+    {
+        implementation_->DeAllocateData();
+        delete implementation_;
+    }
+}
+
+void Texture2D::setPot()
+{
+    bool pot = size_.x > 0 && size_.y > 0 &&
+               MathToolbox::IsPoweredByTwo(static_cast<unsigned long>(size_.x)) &&
+               MathToolbox::IsPoweredByTwo(static_cast<unsigned long>(size_.y));
+    if (pot)
+        flags_ |= TF_PowerOfTwo;
+    else
+        flags_ &= ~static_cast<uint32_t>(TF_PowerOfTwo);
+}
+
+void Texture3D::setPot()
+{
+    bool pot = size_.x > 0 && size_.y > 0 && size_.z > 0 &&
+               MathToolbox::IsPoweredByTwo(static_cast<unsigned long>(size_.x)) &&
+               MathToolbox::IsPoweredByTwo(static_cast<unsigned long>(size_.y)) &&
+               MathToolbox::IsPoweredByTwo(static_cast<unsigned long>(size_.z));
+    if (pot)
+        flags_ |= TF_PowerOfTwo;
+    else
+        flags_ &= ~static_cast<uint32_t>(TF_PowerOfTwo);
+}
+
+void intrusive_ptr_add_ref(Texture2D* texture)
+{
+    texture->AddReference();
+}
+
+void intrusive_ptr_release(Texture2D* texture)
+{
+    texture->ReleaseReference();
+}
+
+} // namespace GPU

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Framework/ZelBitmap.h"
+#include "GPUService/Renderer.h"
+#include "System/DisplayProperties.h"
+
+// A booted GPU service and an offscreen renderer (EGL pbuffer, no display needed).
+class GPUTest : public ::testing::Test
+{
+protected:
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 48;
+
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // Reads the drawable back as BGRA, rows top first.
+    std::vector<uint32_t> ReadPixels();
+    uint32_t PixelAt(const std::vector<uint32_t>& pixels, int x, int yFromTop) const
+    {
+        return pixels[static_cast<size_t>(yFromTop) * kWidth + static_cast<size_t>(x)];
+    }
+    // A quad over the whole viewport, texture coordinate (0,0) at the top left.
+    static void DrawFullQuad();
+    // A 32-bit bitmap filled by a function of (x, y) returning 0xAARRGGBB.
+    template <class F> static std::unique_ptr<ZelBitmap> MakeBitmap(int w, int h, F colour)
+    {
+        std::unique_ptr<ZelBitmap> bitmap(ZelBitmap::CreateBitmap(w, h, ZBT_ARGB, true));
+        for (int y = 0; y < h; ++y)
+        {
+            auto* row = reinterpret_cast<uint32_t*>(bitmap->GetDataPtr() + y * bitmap->GetRowBytes());
+            for (int x = 0; x < w; ++x)
+                row[x] = colour(x, y);
+        }
+        return bitmap;
+    }
+
+    DisplayProperties properties_;
+    GPU::Renderer* renderer_ = nullptr;
+};
+
+// Channel distance of two BGRA pixels, largest of the four.
+int ColourDistance(uint32_t a, uint32_t b);

@@ -1,0 +1,306 @@
+#include "GL/GLContext.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace PlatformGL
+{
+
+namespace
+{
+
+struct DisplayState
+{
+    std::mutex mutex;
+    bool opened = false;
+    Backend requested = Backend::Automatic;
+    Backend backend = Backend::Automatic;
+    EGLDisplay display = EGL_NO_DISPLAY;
+    Display* xdisplay = nullptr; // our own connection; X window ids are valid across connections
+    std::string error;
+};
+
+DisplayState& State()
+{
+    static DisplayState state;
+    return state;
+}
+
+thread_local GLContext* tCurrent = nullptr;
+
+EGLDisplay OpenPlatformDisplay(EGLenum platform, void* native)
+{
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay)
+        return EGL_NO_DISPLAY;
+    EGLDisplay display = getPlatformDisplay(platform, native, nullptr);
+    if (display == EGL_NO_DISPLAY)
+        return EGL_NO_DISPLAY;
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor))
+        return EGL_NO_DISPLAY;
+    return display;
+}
+
+// Opens the process-wide display on first use; the caller holds the state mutex.
+EGLDisplay EnsureDisplay()
+{
+    DisplayState& s = State();
+    if (s.opened)
+        return s.display;
+    s.opened = true;
+    Backend wanted = s.requested;
+    if (const char* env = std::getenv("EGL_PLATFORM"); env && std::strcmp(env, "surfaceless") == 0)
+        wanted = Backend::Surfaceless;
+    if (wanted != Backend::Surfaceless)
+    {
+        s.xdisplay = XOpenDisplay(nullptr);
+        if (s.xdisplay)
+        {
+            s.display = OpenPlatformDisplay(EGL_PLATFORM_X11_KHR, s.xdisplay);
+            if (s.display != EGL_NO_DISPLAY)
+            {
+                s.backend = Backend::X11;
+            }
+            else
+            {
+                XCloseDisplay(s.xdisplay);
+                s.xdisplay = nullptr;
+            }
+        }
+        if (s.display == EGL_NO_DISPLAY && wanted == Backend::X11)
+        {
+            s.error = "no X11 display for EGL";
+            return EGL_NO_DISPLAY;
+        }
+    }
+    if (s.display == EGL_NO_DISPLAY)
+    {
+        s.display = OpenPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY);
+        if (s.display != EGL_NO_DISPLAY)
+            s.backend = Backend::Surfaceless;
+        else
+            s.error = "no EGL display (neither X11 nor surfaceless): " + GetLastErrorString();
+    }
+    return s.display;
+}
+
+EGLDisplay CurrentDisplay()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return EnsureDisplay();
+}
+
+EGLConfig ChooseConfig(EGLDisplay display, bool window)
+{
+    // Colour 24 + alpha 8, depth 16, as the views have always asked for.
+    const EGLint attributes[] = {EGL_SURFACE_TYPE,
+                                 window ? (EGL_WINDOW_BIT | EGL_PBUFFER_BIT) : EGL_PBUFFER_BIT,
+                                 EGL_RED_SIZE,
+                                 8,
+                                 EGL_GREEN_SIZE,
+                                 8,
+                                 EGL_BLUE_SIZE,
+                                 8,
+                                 EGL_ALPHA_SIZE,
+                                 8,
+                                 EGL_DEPTH_SIZE,
+                                 16,
+                                 EGL_RENDERABLE_TYPE,
+                                 EGL_OPENGL_BIT,
+                                 EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1)
+        return nullptr;
+    return config;
+}
+
+} // namespace
+
+bool SetBackend(Backend backend)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    if (State().opened)
+        return false;
+    State().requested = backend;
+    return true;
+}
+
+Backend GetBackend()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().backend;
+}
+
+std::string GetLastErrorString()
+{
+    switch (eglGetError())
+    {
+    case EGL_SUCCESS:
+        return "EGL_SUCCESS";
+    case EGL_NOT_INITIALIZED:
+        return "EGL_NOT_INITIALIZED";
+    case EGL_BAD_ACCESS:
+        return "EGL_BAD_ACCESS";
+    case EGL_BAD_ALLOC:
+        return "EGL_BAD_ALLOC";
+    case EGL_BAD_ATTRIBUTE:
+        return "EGL_BAD_ATTRIBUTE";
+    case EGL_BAD_CONFIG:
+        return "EGL_BAD_CONFIG";
+    case EGL_BAD_CONTEXT:
+        return "EGL_BAD_CONTEXT";
+    case EGL_BAD_CURRENT_SURFACE:
+        return "EGL_BAD_CURRENT_SURFACE";
+    case EGL_BAD_DISPLAY:
+        return "EGL_BAD_DISPLAY";
+    case EGL_BAD_MATCH:
+        return "EGL_BAD_MATCH";
+    case EGL_BAD_NATIVE_PIXMAP:
+        return "EGL_BAD_NATIVE_PIXMAP";
+    case EGL_BAD_NATIVE_WINDOW:
+        return "EGL_BAD_NATIVE_WINDOW";
+    case EGL_BAD_PARAMETER:
+        return "EGL_BAD_PARAMETER";
+    case EGL_BAD_SURFACE:
+        return "EGL_BAD_SURFACE";
+    case EGL_CONTEXT_LOST:
+        return "EGL_CONTEXT_LOST";
+    default:
+        return "unknown EGL error";
+    }
+}
+
+std::unique_ptr<GLContext> GLContext::Create(int width, int height, GLContext* share,
+                                             unsigned long nativeWindow, std::string* error)
+{
+    auto fail = [error](const std::string& why) -> std::unique_ptr<GLContext>
+    {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    EGLDisplay display;
+    Backend backend;
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        display = EnsureDisplay();
+        backend = State().backend;
+        if (display == EGL_NO_DISPLAY)
+            return fail(State().error);
+    }
+    if (nativeWindow != 0 && backend != Backend::X11)
+        return fail("window surfaces need the X11 backend");
+    if (!eglBindAPI(EGL_OPENGL_API))
+        return fail("desktop OpenGL not available through EGL");
+    EGLConfig config = ChooseConfig(display, backend == Backend::X11);
+    if (!config)
+        return fail("no matching EGL config");
+
+    // Fixed-function state (combiners, matrix stacks) is used throughout: compatibility profile.
+    const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                        EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    EGLContext shareContext = share ? static_cast<EGLContext>(share->context_) : EGL_NO_CONTEXT;
+    EGLContext context = eglCreateContext(display, config, shareContext, contextAttributes);
+    if (context == EGL_NO_CONTEXT)
+        return fail("eglCreateContext failed: " + GetLastErrorString());
+
+    EGLSurface surface = EGL_NO_SURFACE;
+    if (nativeWindow != 0)
+    {
+        EGLNativeWindowType native = static_cast<EGLNativeWindowType>(nativeWindow);
+        surface = eglCreateWindowSurface(display, config, native, nullptr);
+    }
+    else
+    {
+        const EGLint pbufferAttributes[] = {EGL_WIDTH, width > 0 ? width : 1, EGL_HEIGHT,
+                                            height > 0 ? height : 1, EGL_NONE};
+        surface = eglCreatePbufferSurface(display, config, pbufferAttributes);
+    }
+    if (surface == EGL_NO_SURFACE)
+    {
+        std::string why = GetLastErrorString();
+        eglDestroyContext(display, context);
+        return fail("surface creation failed: " + why);
+    }
+
+    std::unique_ptr<GLContext> result(new GLContext());
+    result->context_ = context;
+    result->surface_ = surface;
+    result->config_ = config;
+    result->window_ = nativeWindow;
+    return result;
+}
+
+GLContext::~GLContext()
+{
+    EGLDisplay display = CurrentDisplay();
+    if (tCurrent == this)
+        ClearCurrent();
+    if (surface_)
+        eglDestroySurface(display, static_cast<EGLSurface>(surface_));
+    if (context_)
+        eglDestroyContext(display, static_cast<EGLContext>(context_));
+}
+
+bool GLContext::MakeCurrent()
+{
+    EGLDisplay display = CurrentDisplay();
+    if (!eglBindAPI(EGL_OPENGL_API))
+        return false;
+    EGLSurface surface = static_cast<EGLSurface>(surface_);
+    if (!eglMakeCurrent(display, surface, surface, static_cast<EGLContext>(context_)))
+        return false;
+    tCurrent = this;
+    return true;
+}
+
+bool GLContext::ClearCurrent()
+{
+    EGLDisplay display = CurrentDisplay();
+    tCurrent = nullptr;
+    if (display == EGL_NO_DISPLAY)
+        return true;
+    return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+}
+
+GLContext* GLContext::GetCurrent()
+{
+    return tCurrent;
+}
+
+bool GLContext::SwapBuffers()
+{
+    EGLDisplay display = CurrentDisplay();
+    return eglSwapBuffers(display, static_cast<EGLSurface>(surface_)) == EGL_TRUE;
+}
+
+bool GLContext::SetSwapInterval(int interval)
+{
+    // The interval applies to the surface current on this thread.
+    if (tCurrent != this && !MakeCurrent())
+        return false;
+    return eglSwapInterval(CurrentDisplay(), interval) == EGL_TRUE;
+}
+
+int GLContext::GetWidth() const
+{
+    EGLint value = 0;
+    eglQuerySurface(CurrentDisplay(), static_cast<EGLSurface>(surface_), EGL_WIDTH, &value);
+    return value;
+}
+
+int GLContext::GetHeight() const
+{
+    EGLint value = 0;
+    eglQuerySurface(CurrentDisplay(), static_cast<EGLSurface>(surface_), EGL_HEIGHT, &value);
+    return value;
+}
+
+} // namespace PlatformGL
