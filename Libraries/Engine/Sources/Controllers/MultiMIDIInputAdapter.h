@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Framework/T_Singleton.h"
+#include "Services/ControllerSource.h"
+#include "Services/MidiSniffer.h"
+
+class ChannelMergerAdapter;
+class MidiDevice;
+
+// The MIDI source "all": one merged channel per selector over every enabled MIDI input.
+// GUI thread; its mutex guards the merged channels, the device list and the listeners.
+class MultiMIDIInputAdapter : public T_Singleton<MultiMIDIInputAdapter>,
+                              public ControllerSource,
+                              public MidiSniffer
+{
+public:
+    using EnabledFilter = std::function<bool(MidiDevice&)>;
+
+    MultiMIDIInputAdapter();
+    ~MultiMIDIInputAdapter() override;
+
+    bool IsRunning() override { return true; }
+    Channel* GetChannel(const std::wstring& selector) override;
+    void Trigger(double) override {}
+
+    // Which inputs the preferences enable; every input when no filter is set.
+    void SetEnabledFilter(EnabledFilter filter);
+    // Starts the enabled inputs that are not running, stops and closes those no longer enabled.
+    void OnPreferencesChanged();
+
+    void AddSniffer(MidiSniffer& sniffer);
+    void RemoveSniffer(MidiSniffer& sniffer);
+    void OnMidiEvent(MidiEvent& event) override;
+
+private:
+    bool IsEnabled(MidiDevice& device);
+
+    std::recursive_mutex mutex_;
+    std::vector<ChannelMergerAdapter*> merged_; // owned
+    std::vector<MidiDevice*> devices_;          // the inputs this adapter started
+    std::vector<MidiSniffer*> sniffers_;
+    EnabledFilter enabled_;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class EffectCategory;
+class Processor;
+class wxBitmap;
+namespace GPU
+{
+class Renderer;
+}
+
+enum EffectIconType
+{
+    EIT_Small = 0, // the small icon shared by all effects
+    EIT_Own = 1    // the effect's own picture
+};
+
+// A named kind of video effect: display name, icon, category, a fixed parameter table and the GPU
+// level it needs. It draws nothing itself; every place that applies it gets a Processor.
+// Registered on the UI thread; Init, Close and the processors run on the engine thread.
+class Effect
+{
+public:
+    Effect();
+    explicit Effect(const wchar_t* name);
+    virtual ~Effect();
+    Effect(const Effect&) = delete;
+    Effect& operator=(const Effect&) = delete;
+
+    virtual bool Init(GPU::Renderer& renderer) = 0;
+    virtual void Close() = 0;
+    // A new processor owned by the caller.
+    virtual Processor* CreateProcessor() = 0;
+    virtual int GetParameterCount() const = 0;
+    virtual const wchar_t* GetParameterName(int index) const = 0;
+    virtual float GetPameterDefault(int index) const = 0;
+    virtual std::shared_ptr<wxBitmap> GetIcon(EffectIconType type) const;
+    virtual bool DoesGenerateAlpha() const { return false; }
+    virtual bool HasHSVAdjustment() const { return false; }
+    virtual bool HasRGBAdjustment() const { return false; }
+    virtual bool loadEffectIcons();
+
+    const wchar_t* GetName() const { return name_.c_str(); }
+    void SetName(const wchar_t* name);
+    void SetIconFilename(const wchar_t* file);
+    // Init, remembering a failure in the dirty flag.
+    bool OnInit(GPU::Renderer& renderer);
+    bool IsDirty() const { return dirty_; }
+    void SetCategory(EffectCategory& category) { category_ = &category; }
+    EffectCategory* GetCategory() const { return category_; }
+    // -1 when the effect states no requirement.
+    int GetRequiredGPULevel() const { return requiredGPULevel_; }
+    const std::wstring& GetIconFilename() const { return iconFilename_; }
+    bool HasIcon() const { return static_cast<bool>(icon_); }
+
+protected:
+    int requiredGPULevel_ = -1;
+    std::shared_ptr<wxBitmap> icon_;
+    std::wstring name_;
+    std::wstring iconFilename_;
+    bool dirty_ = false;
+    EffectCategory* category_ = nullptr;
+
+    static std::shared_ptr<wxBitmap> smallIcon_;
+
+    // The bitmap at a path when the path exists, else empty.
+    static std::shared_ptr<wxBitmap> LoadIfExists(const std::wstring& path, bool mayBeResource);
+};

@@ -1,0 +1,39 @@
+#include "Effects/Processor.h"
+
+#include "Framework/Breakpad.h"
+#include "Framework/Trace.h"
+#include "GPUService/Renderer.h"
+#include "GPUService/Texture.h"
+
+bool Processor::ProcessFrame(GPU::Renderer&, GPU::RenderTarget2D*, GPU::Texture2D*, const RenderTargetProperties&, int,
+                             float*)
+{
+    return false;
+}
+
+GPU::Texture2D* Processor::ProcessFrame(GPU::Renderer&, GPU::Texture2D*, const RenderTargetProperties&, int, float*)
+{
+    return nullptr;
+}
+
+bool Processor::ProcessFrame(GPU::Renderer&, GPU::RenderTarget2D*, GPU::Texture2D*, GPU::Texture2D*, const float&,
+                             const float&, const GPU::Vector2DF&, const GPU::Vector2DF&, int, float*)
+{
+    return false;
+}
+
+bool Processor::IsUsable(const GPU::Texture2D* texture)
+{
+    return texture && texture->GetStatus() == 0 && texture->GetImplementation() != nullptr;
+}
+
+void Processor::ReportException(GPU::Renderer& renderer, const char* what)
+{
+    if (what)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s]", what);
+    else
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Unknown exception");
+    Breakpad::Dump();
+    if (renderer.IsInScene())
+        renderer.EndScene();
+}

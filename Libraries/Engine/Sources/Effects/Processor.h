@@ -1,0 +1,78 @@
+#pragma once
+
+#include <exception>
+
+#include "GPU/Common/Vector2DF.h"
+#include "GPUService/RenderTargetProperties.h"
+
+namespace GPU
+{
+class Renderer;
+class RenderTarget2D;
+class Texture2D;
+} // namespace GPU
+
+// The per-use half of an effect: bound to the engine's renderer, it draws one input texture into
+// an output render target every frame. Engine thread only.
+class Processor
+{
+public:
+    explicit Processor(GPU::Renderer& renderer) : renderer_(renderer) {}
+    virtual ~Processor() = default;
+    Processor(const Processor&) = delete;
+    Processor& operator=(const Processor&) = delete;
+
+    // True for processors that make their own output texture (second ProcessFrame).
+    virtual bool ProvidesOwnOutput() { return false; }
+    virtual bool Start(GPU::Renderer& renderer, double& time) = 0;
+    virtual void Stop() = 0;
+    virtual void BeforeFrame(double& time) = 0;
+    // True when the target holds the result; false lets the caller pass the input through.
+    virtual bool ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* input,
+                              const RenderTargetProperties& properties, int count, float* values);
+    virtual GPU::Texture2D* ProcessFrame(GPU::Renderer& renderer, GPU::Texture2D* input,
+                                         const RenderTargetProperties& properties, int count, float* values);
+    virtual bool ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* a,
+                              GPU::Texture2D* b, const float& levelA, const float& levelB,
+                              const GPU::Vector2DF& position, const GPU::Vector2DF& size, int count, float* values);
+    virtual void AfterFrame() = 0;
+
+    GPU::Renderer& GetRenderer() const { return renderer_; }
+    bool DoStart(double& time) { return Start(renderer_, time); }
+    void DoStop() { Stop(); }
+    void DoBeforeFrame(double& time) { BeforeFrame(time); }
+    bool DoProcessFrame(GPU::RenderTarget2D* target, GPU::Texture2D* input, const RenderTargetProperties& properties,
+                        int count, float* values)
+    {
+        return ProcessFrame(renderer_, target, input, properties, count, values);
+    }
+    void DoAfterFrame() { AfterFrame(); }
+
+    // A texture that exists and was made without error.
+    static bool IsUsable(const GPU::Texture2D* texture);
+    // Runs one drawing step. An exception is logged ("Exception [%s]" or "Unknown exception"), a
+    // crash report is written, a scene left open is ended and the step counts as not drawn, so the
+    // caller never hands on a half-drawn target.
+    template <class Draw> static bool Guarded(GPU::Renderer& renderer, Draw&& draw)
+    {
+        try
+        {
+            return draw();
+        }
+        catch (const std::exception& e)
+        {
+            ReportException(renderer, e.what());
+        }
+        catch (...)
+        {
+            ReportException(renderer, nullptr);
+        }
+        return false;
+    }
+
+protected:
+    static void ReportException(GPU::Renderer& renderer, const char* what);
+
+    GPU::Renderer& renderer_;
+};
+

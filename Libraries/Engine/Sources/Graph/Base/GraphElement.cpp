@@ -1,0 +1,63 @@
+#include "Graph/Base/GraphElement.h"
+
+#include <exception>
+
+#include "Framework/Breakpad.h"
+#include "Framework/Trace.h"
+#include "Graph/Base/Pin.h"
+
+GraphElement::GraphElement(const std::wstring& name) : GraphElementBase(name) {}
+
+GraphElement::~GraphElement()
+{
+    for (Pin* pin : pins_)
+        delete pin;
+}
+
+void GraphElement::Insert(Pin* pin)
+{
+    pins_.push_back(pin);
+}
+
+void GraphElement::ClosePins()
+{
+    for (Pin* pin : pins_)
+        if (pin)
+            pin->Close();
+    state_ = Clear;
+}
+
+void GraphElement::GuardedProcess(GraphElement& element)
+{
+    try
+    {
+        element.Process();
+    }
+    catch (const std::exception& e)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s]", e.what());
+        Breakpad::Dump();
+    }
+    catch (...)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Unknown exception");
+        Breakpad::Dump();
+    }
+}
+
+void GraphElement::Process()
+{
+    if (state_ == Processed)
+        return;
+    state_ = Processing;
+    for (Pin* pin : pins_)
+    {
+        if (!pin || pin->GetDirection() == PD_Output)
+            continue;
+        if (Pin* source = pin->GetConnection())
+            GuardedProcess(source->GetOwner());
+    }
+    // Not guarded: an exception leaves the state at Processing and reaches whoever pulled.
+    ProcessFrame();
+    state_ = Processed;
+}

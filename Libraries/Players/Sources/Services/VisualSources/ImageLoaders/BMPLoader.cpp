@@ -1,0 +1,14 @@
+#include "Services/VisualSources/ImageLoaders/BMPLoader.h"
+
+#include "Services/VisualSources/FourCC.h"
+#include "Services/VisualSources/ImageLoaders/ImageSource.h"
+
+VisualSource* BMPLoader::CreateSource(const Path& path) const
+{
+    return new ImageSource(path, FILETYPE_BMP);
+}
+
+int32_t BMPLoader::GetFourCC() const
+{
+    return MakeFourCC("BMP ");
+}

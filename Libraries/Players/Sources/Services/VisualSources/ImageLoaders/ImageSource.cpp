@@ -1,0 +1,317 @@
+#include "Services/VisualSources/ImageLoaders/ImageSource.h"
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <wx/image.h>
+#include <wx/stream.h>
+// After the toolkit: FreeImage defines the Windows guard macros that the toolkit tests.
+#include <FreeImage.h>
+
+#include "Framework/T_Installable.h"
+#include "Framework/Trace.h"
+#include "Framework/ZelBitmap.h"
+#include "Framework/ZelResourcesService.h"
+#include "Services/VisualSources/VisualSizer.h"
+#include "Services/VisualSources/VisualSourceService.h"
+#include "System/BlitterService.h"
+#include "System/StringService.h"
+#include "Tools/AlphaBackgroundProvider.h"
+
+namespace
+{
+const wchar_t* CodecLabel(ZelFileType type)
+{
+    switch (type)
+    {
+    case FILETYPE_JPEG:
+        return L"JPEG";
+    case FILETYPE_BMP:
+        return L"BMP";
+    case FILETYPE_GIF:
+        return L"GIF";
+    case FILETYPE_PNG:
+        return L"PNG";
+    default:
+        return L"";
+    }
+}
+
+void InitialiseFreeImageOnce()
+{
+    static const bool initialised = []
+    {
+        FreeImage_Initialise(FALSE);
+        return true;
+    }();
+    (void)initialised;
+}
+
+// Frees whatever FreeImage objects a load made, on every way out of it.
+struct FreeImageLoad
+{
+    FIBITMAP* bitmap = nullptr;
+    FIMEMORY* memory = nullptr;
+    ~FreeImageLoad()
+    {
+        if (bitmap)
+            FreeImage_Unload(bitmap);
+        if (memory)
+            FreeImage_CloseMemory(memory);
+    }
+    void Replace(FIBITMAP* other)
+    {
+        if (bitmap && bitmap != other)
+            FreeImage_Unload(bitmap);
+        bitmap = other;
+    }
+};
+
+bool HasPixels(FIBITMAP* bitmap)
+{
+    return bitmap && FreeImage_HasPixels(bitmap);
+}
+
+// Many tools write BMP files with the later (108- and 124-byte) info headers, which FreeImage
+// refuses. Rewrites such a file in memory with the classic 40-byte header (plus the three colour
+// masks of a bit-field picture); the colour-space fields it drops do not change the pixels.
+bool NormaliseBmpHeader(std::vector<unsigned char>& bytes)
+{
+    auto read32 = [&](size_t at)
+    {
+        return static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8) |
+               (static_cast<uint32_t>(bytes[at + 2]) << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
+    };
+    auto write32 = [](unsigned char* at, uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            at[i] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    if (bytes.size() < 14 + 124 || bytes[0] != 'B' || bytes[1] != 'M')
+        return false;
+    const uint32_t headerSize = read32(14);
+    const uint32_t pixelOffset = read32(10);
+    const uint32_t compression = read32(30);
+    if ((headerSize != 108 && headerSize != 124) || (compression != 0 && compression != 3))
+        return false;
+    if (pixelOffset < 14 + headerSize || pixelOffset > bytes.size())
+        return false;
+    std::vector<unsigned char> fixed(bytes.begin(), bytes.begin() + 14 + 40);
+    write32(&fixed[14], 40);
+    if (compression == 3)
+        fixed.insert(fixed.end(), bytes.begin() + 14 + 40, bytes.begin() + 14 + 52);
+    fixed.insert(fixed.end(), bytes.begin() + 14 + headerSize, bytes.begin() + pixelOffset); // palette
+    const uint32_t newOffset = static_cast<uint32_t>(fixed.size());
+    fixed.insert(fixed.end(), bytes.begin() + pixelOffset, bytes.end());
+    write32(&fixed[10], newOffset);
+    write32(&fixed[2], static_cast<uint32_t>(fixed.size()));
+    bytes.swap(fixed);
+    return true;
+}
+
+// Reads a plain file whole, for pictures FreeImage refuses by name.
+bool ReadWholeFile(const std::string& name, std::vector<unsigned char>& bytes)
+{
+    std::ifstream file(name, std::ios::binary);
+    if (!file)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !bytes.empty();
+}
+
+// The resources service hands out toolkit streams; reads the whole stream into bytes.
+bool ReadWholeStream(wxInputStream& stream, std::vector<unsigned char>& bytes)
+{
+    const wxFileOffset size = stream.GetLength();
+    if (size < 1)
+        return false;
+    bytes.resize(static_cast<size_t>(size));
+    stream.Read(bytes.data(), bytes.size());
+    return stream.LastRead() == bytes.size();
+}
+} // namespace
+
+ImageSource::ImageSource(const Path& path, ZelFileType type)
+    : imagePath_(path), fileType_(type), codecLabel_(CodecLabel(type))
+{
+}
+
+ImageSource::~ImageSource() = default;
+
+bool ImageSource::GetImage(const Path& path, boost::scoped_ptr<ZelBitmap>& holder, bool& hasAlpha,
+                           bool useSizer)
+{
+    InitialiseFreeImageOnce();
+    const std::wstring wide = path.GetPath();
+    std::string name;
+    if (!StringService::Native_to_MultiByte(wide, name))
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Failed coverting string %ls", wide.c_str());
+        return false;
+    }
+
+    FreeImageLoad load;
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(name.c_str(), 0);
+    if (format == FIF_UNKNOWN)
+        format = FreeImage_GetFIFFromFilename(name.c_str());
+    if (format != FIF_UNKNOWN)
+        load.bitmap = FreeImage_Load(format, name.c_str(), 0);
+
+    std::vector<unsigned char> bytes;
+    if (!HasPixels(load.bitmap))
+    {
+        // Pictures inside the resource archives cannot be opened by name.
+        ZelResourcesService* resources = T_Installable<ZelResourcesService>::Instance();
+        std::unique_ptr<wxInputStream> stream(resources ? resources->CreateInputStream(path) : nullptr);
+        if (stream)
+        {
+            if (stream->GetLength() < 1)
+                return false;
+            if (!ReadWholeStream(*stream, bytes))
+            {
+                Trace::UserLog(__FILE_NAME__, __LINE__,
+                               L"Cannot read pixel data from file %ls with converted filename %ls",
+                               wide.c_str(), StringService::Convert(name).c_str());
+                return false;
+            }
+        }
+        else if (path.IsResource() || !ReadWholeFile(name, bytes))
+        {
+            return false;
+        }
+        NormaliseBmpHeader(bytes);
+        load.memory = FreeImage_OpenMemory(bytes.data(), static_cast<DWORD>(bytes.size()));
+        if (!load.memory)
+            return false;
+        FREE_IMAGE_FORMAT memoryFormat = FreeImage_GetFileTypeFromMemory(load.memory, 0);
+        if (memoryFormat == FIF_UNKNOWN)
+            memoryFormat = format;
+        if (memoryFormat != FIF_UNKNOWN)
+            load.Replace(FreeImage_LoadFromMemory(memoryFormat, load.memory, 0));
+    }
+    if (!HasPixels(load.bitmap))
+        return false;
+
+    hasAlpha = FreeImage_IsTransparent(load.bitmap) != FALSE;
+    if (FreeImage_GetBPP(load.bitmap) != 32)
+    {
+        FIBITMAP* converted = FreeImage_ConvertTo32Bits(load.bitmap);
+        if (!converted)
+        {
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"Unsupported image %ls", wide.c_str());
+            return false;
+        }
+        load.Replace(converted);
+    }
+
+    const int loadedWidth = static_cast<int>(FreeImage_GetWidth(load.bitmap));
+    const int loadedHeight = static_cast<int>(FreeImage_GetHeight(load.bitmap));
+    int width = loadedWidth;
+    int height = loadedHeight;
+    if (useSizer)
+        if (VisualSizer* sizer = VisualSourceService::Instance()->GetSizer(VST_Image))
+            sizer->Size(width, height);
+    if (width < 1 || height < 1)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Unsupported image %ls", wide.c_str());
+        return false;
+    }
+    if (width != loadedWidth || height != loadedHeight)
+    {
+        FIBITMAP* scaled = FreeImage_Rescale(load.bitmap, width, height, FILTER_BICUBIC);
+        if (!scaled)
+        {
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"Unsupported image %ls", wide.c_str());
+            return false;
+        }
+        load.Replace(scaled);
+    }
+
+    holder.reset(ZelBitmap::CreateBitmap(width, height, ZBT_ARGB, true));
+    if (!holder)
+        return false;
+    // FreeImage keeps rows bottom-up; ours run top-down. Both hold bytes B, G, R, A.
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int i = 0; i < height; ++i)
+    {
+        const BYTE* line = FreeImage_GetScanLine(load.bitmap, height - 1 - i);
+        if (!line)
+            return false;
+        std::copy(line, line + rowBytes,
+                  holder->GetDataPtr() + static_cast<size_t>(i) * holder->GetRowBytes());
+    }
+    return true;
+}
+
+bool ImageSource::onInit()
+{
+    bool hasAlpha = false;
+    if (!GetImage(imagePath_, image_, hasAlpha, useSizer_))
+    {
+        image_.reset();
+        return false;
+    }
+    hasAlpha_ = hasAlpha;
+    width_ = image_->GetWidth();
+    height_ = image_->GetHeight();
+    return true;
+}
+
+void ImageSource::onClose()
+{
+    image_.reset();
+}
+
+bool ImageSource::onStart()
+{
+    setUpdated(true);
+    return true;
+}
+
+ZelBitmap* ImageSource::GetSnapshot(float position)
+{
+    if (snapshot_)
+        return snapshot_.get();
+    ZelBitmap* image = GetBitmap();
+    if (!image)
+        return nullptr;
+    int width = image->GetWidth();
+    int height = image->GetHeight();
+    if (position >= 0.0f)
+        if (VisualSizer* sizer = VisualSourceService::Instance()->GetSnapshotSizer())
+            sizer->Size(width, height);
+    std::unique_ptr<ZelBitmap> snapshot(ZelBitmap::CreateBitmap(width, height, ZBT_ARGB, true));
+    if (!snapshot)
+        return nullptr;
+    if (width == image->GetWidth() && height == image->GetHeight())
+        BlitterService::blitSameSizeSameType(*image, *snapshot);
+    else if (BlitterService* blitter = BlitterService::Instance())
+        blitter->Blit(*image, *snapshot);
+    else
+        BlitterService::blitStretchARGBtoARGB(*image, *snapshot);
+    if (HasAlphaChannel())
+        AlphaBackgroundProvider::Instance()->AddBackgroundToBitmapARGB(*snapshot);
+    snapshot_ = std::move(snapshot);
+    return snapshot_.get();
+}
+
+bool ImageSource::GetCachedSnapshot(wxImage& image)
+{
+    ZelBitmap* snapshot = GetSnapshot(0.5f);
+    if (!snapshot)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Failed to get snapshot");
+        return false;
+    }
+    if (!image.Create(snapshot->GetWidth(), snapshot->GetHeight(), true))
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Failed to create image");
+        return false;
+    }
+    if (BlitterService* blitter = BlitterService::Instance())
+        blitter->Blit(*snapshot, image);
+    snapshot_.reset();
+    return true;
+}

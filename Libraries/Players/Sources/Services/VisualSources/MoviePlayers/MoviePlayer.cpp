@@ -1,0 +1,193 @@
+#include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <wx/image.h>
+
+#include "Framework/Trace.h"
+#include "Framework/ZelBitmap.h"
+#include "Services/VisualSources/VisualSizer.h"
+#include "Services/VisualSources/VisualSourceFrame.h"
+#include "Services/VisualSources/VisualSourceService.h"
+#include "System/BlitterService.h"
+#include "Tools/AlphaBackgroundProvider.h"
+
+namespace
+{
+// Any picture type into a 32-bit bitmap of any size; through the installed blitter when there is
+// one, else through its plain stretches.
+void BlitInto(ZelBitmap& source, ZelBitmap& target)
+{
+    if (BlitterService* blitter = BlitterService::Instance())
+    {
+        blitter->Blit(source, target);
+        return;
+    }
+    switch (source.GetType())
+    {
+    case ZBT_ARGB:
+        BlitterService::blitStretchARGBtoARGB(source, target);
+        break;
+    case ZBT_UYVY:
+        BlitterService::blitStretchUYVYtoARGB(source, target);
+        break;
+    case ZBT_YUY2:
+        BlitterService::blitStretchYUY2toARGB(source, target);
+        break;
+    default:
+        break;
+    }
+}
+
+void BlitInto(ZelBitmap& source, wxImage& image)
+{
+    if (BlitterService* blitter = BlitterService::Instance())
+    {
+        blitter->Blit(source, image);
+        return;
+    }
+    if (source.GetType() != ZBT_ARGB || !source.GetDataPtr())
+        return;
+    unsigned char* out = image.GetData();
+    const int width = std::min(source.GetWidth(), image.GetWidth());
+    const int height = std::min(source.GetHeight(), image.GetHeight());
+    for (int y = 0; y < height; ++y)
+    {
+        const unsigned char* in = source.GetDataPtr() + static_cast<size_t>(y) * source.GetRowBytes();
+        unsigned char* row = out + static_cast<size_t>(y) * image.GetWidth() * 3;
+        for (int x = 0; x < width; ++x)
+        {
+            row[x * 3 + 0] = in[x * 4 + 2];
+            row[x * 3 + 1] = in[x * 4 + 1];
+            row[x * 3 + 2] = in[x * 4 + 0];
+        }
+    }
+}
+} // namespace
+
+MoviePlayer::MoviePlayer(const wchar_t* fileName) : fileName_(fileName ? fileName : L"") {}
+
+MoviePlayer::~MoviePlayer()
+{
+    delete cachedSnapshot_;
+}
+
+void MoviePlayer::SetCachedSnapshotBitmap(ZelBitmap* snapshot)
+{
+    if (snapshot == cachedSnapshot_)
+        return;
+    delete cachedSnapshot_;
+    cachedSnapshot_ = snapshot;
+}
+
+void MoviePlayer::RequestFrame(VisualSourceFrame& frame)
+{
+    requestedFrame_ = &frame;
+    double time = 0.0;
+    Trigger(time, nullptr);
+}
+
+void MoviePlayer::onTrigger(double&, const RenderTargetProperties*)
+{
+    // Flash movies render on every trigger; a movie keeps its picture while the position stays.
+    if (wantedPosition_ == position_ && GetType() != VST_Flash)
+        return;
+    const double wanted = wantedPosition_;
+    grabFrame(wanted);
+    position_ = wanted;
+}
+
+bool MoviePlayer::onStart()
+{
+    playMode_ = 1;
+    position_ = -1.0;
+    setUpdated(false);
+    return true;
+}
+
+std::wstring MoviePlayer::GetTestInfoDetails()
+{
+    wchar_t buffer[64];
+    std::swprintf(buffer, 64, L"Duration [%f]", GetDuration());
+    return buffer;
+}
+
+ZelBitmap* MoviePlayer::GetSnapshot(float position)
+{
+    if (cachedSnapshot_ && position == snapshotPosition_)
+        return cachedSnapshot_;
+    VisualSourceFrame* frame = AllocateFrame();
+    if (!frame)
+        return nullptr;
+
+    Start(true);
+    wantedPosition_ = position * duration_;
+    requestedFrame_ = frame;
+    double time = 0.0;
+    Trigger(time, nullptr);
+    WaitForFrame();
+    snapshotPosition_ = position;
+
+    ZelBitmap* picture = frame->bitmap_;
+    if (picture && picture->GetDataPtr())
+    {
+        int width = picture->GetWidth();
+        int height = picture->GetHeight();
+        if (VisualSizer* sizer = VisualSourceService::Instance()->GetSnapshotSizer())
+            sizer->Size(width, height);
+        ZelBitmap* snapshot = ZelBitmap::CreateBitmap(width, height, ZBT_ARGB, true);
+        if (snapshot)
+        {
+            Lock();
+            BlitInto(*picture, *snapshot);
+            Unlock();
+            if (HasAlphaChannel())
+                AlphaBackgroundProvider::Instance()->AddBackgroundToBitmapARGB(*snapshot);
+        }
+        SetCachedSnapshotBitmap(snapshot);
+    }
+    else
+    {
+        // A grab that left no pixels still gives a picture: black and fully transparent.
+        ZelBitmap* empty = ZelBitmap::CreateBitmap(16, 16, ZBT_ARGB, true);
+        if (empty)
+            std::fill_n(empty->GetDataPtr(), static_cast<size_t>(empty->GetRowBytes()) * 16, 0);
+        SetCachedSnapshotBitmap(empty);
+    }
+    Stop();
+    EndRequestFrame(*frame);
+    ReleaseFrame(frame);
+    return cachedSnapshot_;
+}
+
+bool MoviePlayer::GetCachedSnapshot(wxImage& image)
+{
+    ZelBitmap* snapshot = GetSnapshot(snapshotPosition_);
+    if (!snapshot)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Failed to get snapshot");
+        return false;
+    }
+    if (!image.Create(snapshot->GetWidth(), snapshot->GetHeight(), true))
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Failed to create image");
+        return false;
+    }
+    BlitInto(*snapshot, image);
+    SetCachedSnapshotBitmap(nullptr);
+    return true;
+}
+
+void MoviePlayer::GetHumanReadableTimeValues(double seconds, unsigned char& hours, unsigned char& minutes,
+                                             unsigned char& secs, unsigned char& hundredths)
+{
+    const int h = static_cast<int>(seconds / 3600.0);
+    hours = static_cast<unsigned char>(h);
+    const double afterHours = seconds - h * 3600.0;
+    const int m = std::min(59, static_cast<int>(afterHours / 60.0));
+    minutes = static_cast<unsigned char>(m);
+    const int s = std::min(59, static_cast<int>(seconds - m * 60.0 - h * 3600.0));
+    secs = static_cast<unsigned char>(s);
+    hundredths = static_cast<unsigned char>(static_cast<int>((seconds - h * 3600.0 - m * 60.0 - s) * 100.0));
+}

@@ -1,0 +1,115 @@
+#include "Services/VisualSources/Threading/VisualSourceThreader.h"
+
+#include <exception>
+
+#include "Framework/Breakpad.h"
+#include "Framework/TimeService.h"
+#include "Framework/Trace.h"
+#include "Services/VisualSources/VisualSource.h"
+
+VisualSourceThreader::VisualSourceThreader(VisualSource* source) : source_(source)
+{
+    thread_ = std::thread(&VisualSourceThreader::Run, this);
+}
+
+VisualSourceThreader::~VisualSourceThreader()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+    }
+    posted_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void VisualSourceThreader::PostMessage(VisualThreaderMessage type, double time, bool wait)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return currentMessage_.load() == VTM_None; });
+    currentMessage_.store(type);
+    timeArgument_ = time;
+    posted_.notify_all();
+    if (wait)
+        done_.wait(lock, [this] { return currentMessage_.load() == VTM_None; });
+}
+
+bool VisualSourceThreader::IsProcessingMessage(VisualThreaderMessage& message) const
+{
+    const int current = currentMessage_.load();
+    if (current == VTM_None)
+        return false;
+    message = static_cast<VisualThreaderMessage>(current);
+    return true;
+}
+
+void VisualSourceThreader::WaitForMessageCompletion()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return currentMessage_.load() == VTM_None; });
+}
+
+void VisualSourceThreader::Dispatch(VisualThreaderMessage message, double time)
+{
+    switch (message)
+    {
+    case VTM_Start:
+        lastStartResult_.store(source_->onStart());
+        break;
+    case VTM_Stop:
+        source_->onStop();
+        break;
+    case VTM_Trigger:
+        source_->onTrigger(time, nullptr);
+        break;
+    case VTM_TriggerAudio:
+        source_->onTriggerAudio(time);
+        break;
+    default:
+        break;
+    }
+}
+
+void VisualSourceThreader::Run()
+{
+    bool finished = false;
+    while (!finished)
+    {
+        VisualThreaderMessage message;
+        double time;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            posted_.wait(lock, [this] { return quit_ || currentMessage_.load() != VTM_None; });
+            if (currentMessage_.load() == VTM_None)
+                return; // told to quit with nothing pending
+            message = static_cast<VisualThreaderMessage>(currentMessage_.load());
+            time = timeArgument_;
+        }
+        TimeService* clock = TimeService::Instance();
+        const double t0 = clock->GetTime();
+        // A player's exception must not end the process through the thread: it is reported once
+        // and the mailbox is emptied as after a normal message.
+        try
+        {
+            Dispatch(message, time);
+        }
+        catch (const std::exception& e)
+        {
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s]", e.what());
+            Breakpad::Dump();
+        }
+        catch (...)
+        {
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Unknown exception");
+            Breakpad::Dump();
+        }
+        finished = message == VTM_Stop;
+        const double t1 = clock->GetTime();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            currentMessage_.store(VTM_None);
+            lastResolutionTime_.store(t1 - t0);
+            done_.notify_all();
+        }
+    }
+}

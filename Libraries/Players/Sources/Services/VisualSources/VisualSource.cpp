@@ -1,0 +1,272 @@
+#include "Services/VisualSources/VisualSource.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Framework/SetupData.h"
+#include "Framework/TimeService.h"
+#include "Framework/ZelBitmap.h"
+#include "GPUService/BitmapTexture2D.h"
+#include "Services/VisualSources/Threading/VisualSourceThreader.h"
+#include "System/BlitterService.h"
+
+#include <wx/image.h>
+
+namespace
+{
+double Now()
+{
+    return TimeService::Instance()->GetTime();
+}
+} // namespace
+
+VisualSource::VisualSource() : touchTime_(Now())
+{
+    bool forceRGBA = true;
+    SetupData::Instance()->ReadBool(L"FORCERGBA", forceRGBA);
+    forceRGBA_ = forceRGBA;
+}
+
+VisualSource::~VisualSource()
+{
+    delete worker_;
+    worker_ = nullptr;
+    delete deInterlaceView_;
+    delete texture_;
+}
+
+void VisualSource::SetContentDigest(const unsigned char digest[16])
+{
+    std::memcpy(digest_, digest, sizeof(digest_));
+}
+
+bool VisualSource::Init()
+{
+    if (initialised_)
+        return true;
+    startCount_ = 0;
+    if (!onInit())
+        return false;
+    initialised_ = 1;
+    return true;
+}
+
+void VisualSource::Close()
+{
+    if (initialised_)
+    {
+        lastTriggerTime_ = 0.0;
+        onClose();
+    }
+    initialised_ = 0;
+    lastBitmap_ = nullptr;
+}
+
+bool VisualSource::Start(bool synchronous)
+{
+    startTime_ = Now();
+    if (startCount_ != 0)
+    {
+        ++startCount_;
+        return true;
+    }
+    if (!initialised_)
+    {
+        startCount_ = 0;
+        if (onInit())
+            initialised_ = 1;
+    }
+    ++startCount_;
+    if (IsThreadSafe() && !worker_)
+        worker_ = new VisualSourceThreader(this);
+    if (worker_)
+    {
+        if (!synchronous)
+        {
+            worker_->PostMessage(VTM_Start, 0.0, false);
+            return true;
+        }
+        onBeforeSynchronousCrossThreadCall();
+        worker_->PostMessage(VTM_Start, 0.0, true);
+        onAfterSynchronousCrossThreadCall();
+        // The caller waited for the worker, so it gets the worker's own answer.
+        return worker_->GetLastStartResult();
+    }
+    return onStart();
+}
+
+void VisualSource::Stop()
+{
+    if (--startCount_ != 0)
+        return;
+    DropTexture();
+    if (worker_)
+    {
+        onBeforeSynchronousCrossThreadCall();
+        worker_->PostMessage(VTM_Stop, 0.0, true);
+        onAfterSynchronousCrossThreadCall();
+        delete worker_;
+        worker_ = nullptr;
+    }
+    else
+    {
+        onStop();
+    }
+    touchTime_ = Now();
+}
+
+void VisualSource::Touch()
+{
+    touchTime_ = Now();
+}
+
+void VisualSource::Trigger(double& time, const RenderTargetProperties* properties)
+{
+    updated_ = false;
+    lastTriggerTime_ = time;
+    if (worker_)
+        worker_->PostMessage(VTM_Trigger, time, false);
+    else
+        onTrigger(time, properties);
+}
+
+void VisualSource::TriggerAudio(double& time)
+{
+    if (worker_)
+        worker_->PostMessage(VTM_TriggerAudio, time, false);
+    else
+        onTriggerAudio(time);
+}
+
+bool VisualSource::IsWaitingForFrame() const
+{
+    VisualThreaderMessage message;
+    return worker_ && worker_->IsProcessingMessage(message) && message == VTM_Trigger;
+}
+
+void VisualSource::WaitForFrame()
+{
+    if (worker_)
+        worker_->WaitForMessageCompletion();
+}
+
+double VisualSource::GetLastResolutionTime() const
+{
+    return worker_ ? worker_->GetLastResolutionTime() : 0.0;
+}
+
+bool VisualSource::CanDeInterlace()
+{
+    const VisualSourceType type = GetType();
+    return (type == VST_Movie || type == VST_Live) && GetHeight() % 2 == 0;
+}
+
+void VisualSource::DropTexture()
+{
+    delete deInterlaceView_;
+    deInterlaceView_ = nullptr;
+    delete texture_;
+    texture_ = nullptr;
+}
+
+void VisualSource::DestroyTexture()
+{
+    delete texture_;
+    texture_ = nullptr;
+}
+
+GPU::BitmapTexture2D* VisualSource::GetTexture(GPU::Renderer& renderer)
+{
+    ZelBitmap* bitmap = GetBitmap();
+    if (bitmap != lastBitmap_)
+        DropTexture();
+    if (!bitmap)
+        return texture_;
+    if (updated())
+    {
+        lastBitmap_ = bitmap;
+        if (texture_)
+        {
+            // The player may have moved its pixels since the view was made.
+            if (deInterlaceView_)
+                deInterlaceView_->SetContent(bitmap->GetWidth(), bitmap->GetHeight() / 2, bitmap->GetDataPtr(),
+                                             bitmap->GetType(), bitmap->GetRowBytes() * 2, false);
+            texture_->Update();
+            return texture_;
+        }
+    }
+    else
+    {
+        if (texture_)
+            return texture_;
+        lastBitmap_ = bitmap;
+    }
+
+    ZelBitmap* upload = bitmap;
+    if (deInterlace_)
+    {
+        if (!deInterlaceView_)
+        {
+            // Even rows only: a header over the same pixels with a doubled row stride.
+            deInterlaceView_ = ZelBitmap::CreateBitmap();
+            deInterlaceView_->SetContent(bitmap->GetWidth(), bitmap->GetHeight() / 2, bitmap->GetDataPtr(),
+                                         bitmap->GetType(), bitmap->GetRowBytes() * 2, false);
+        }
+        upload = deInterlaceView_;
+    }
+    const ZelBitmapType type = bitmap->GetType();
+    if (type == ZBT_UYVY || type == ZBT_YUY2)
+        texture_ = GPU::BitmapTexture2D::CreateFromBitmap(renderer, *upload, 0);
+    else
+        texture_ = GPU::BitmapTexture2D::CreateFromBitmap(
+            renderer, *upload, HasAlphaChannel() ? GPU::TCF_RGBA32 : GPU::TCF_RGB32, 0);
+    // The texture is filled from the bitmap when it is made; a second upload would copy the same
+    // pixels again.
+    return texture_;
+}
+
+bool VisualSource::GetCachedSnapshot(wxImage& image)
+{
+    ZelBitmap* snapshot = GetSnapshot(0.5f);
+    if (!snapshot)
+        return false;
+    if (!image.Create(snapshot->GetWidth(), snapshot->GetHeight(), true))
+        return false;
+    BlitterService* blitter = BlitterService::Instance();
+    if (!blitter)
+        return false;
+    blitter->Blit(*snapshot, image);
+    return true;
+}
+
+std::wstring VisualSource::GetTestInfo(const Path& base)
+{
+    std::wstring line = L"Name [";
+    const wchar_t* relative = path_.GetRelativePath(base, L'/');
+    line += relative ? relative : path_.GetPath();
+    line += L"] Player [";
+    line += GetPlayerName();
+    line += L"] Info [";
+    line += GetInfo();
+    line += L"] Size [";
+    wchar_t buffer[64];
+    std::swprintf(buffer, 64, L"%dx%d", GetWidth(), GetHeight());
+    line += buffer;
+    line += L"] ";
+    const std::wstring details = GetTestInfoDetails();
+    if (!details.empty())
+    {
+        line += details;
+        line += L" ";
+    }
+    if (ZelBitmap* snapshot = GetSnapshot(0.5f))
+    {
+        std::swprintf(buffer, 64, L"Checksum [0x%08x] ", static_cast<unsigned>(snapshot->calcCheckSum()));
+        line += buffer;
+    }
+    else
+    {
+        line += L" (no snapshot) ";
+    }
+    return line;
+}

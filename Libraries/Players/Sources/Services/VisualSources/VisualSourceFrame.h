@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+class ZelBitmap;
+
+// A frame handed out for frame requests; players derive their own with pixel buffers.
+class VisualSourceFrame
+{
+public:
+    virtual ~VisualSourceFrame() = default;
+    virtual uint32_t GetTexture() { return texture_; }
+
+    ZelBitmap* bitmap_ = nullptr; // may be null; owned by the deriving player
+    uint32_t texture_ = 0;        // 0 when the frame carries no texture
+};

@@ -1,0 +1,98 @@
+#include "Services/VisualSources/VisualSourceService.h"
+
+#include "Framework/Path.h"
+#include "Framework/Trace.h"
+#include "Services/VisualSources/VisualHandler.h"
+#include "Services/VisualSources/VisualSizer.h"
+#include "Services/VisualSources/VisualSource.h"
+#include "SystemAdapters/OSX/SourceHandlerFactory.h"
+
+VisualSourceService::VisualSourceService() = default;
+
+VisualSourceService::~VisualSourceService()
+{
+    for (VisualHandler* handler : handlers_)
+        delete handler;
+    handlers_.clear();
+    delete snapshotSizer_;
+    snapshotSizer_ = nullptr;
+}
+
+bool VisualSourceService::Boot(bool first, bool second)
+{
+    SourceHandlerFactory::InstallHandlers(first, second);
+    return true;
+}
+
+VisualSource* VisualSourceService::GetSource(const Path& path, int* fourCC, bool useSizer)
+{
+    const ZelFileType type = static_cast<ZelFileType>(path.GetFileType());
+    for (VisualHandler* handler : handlers_)
+    {
+        if (!handler->HandleType(type))
+            continue;
+        VisualSource* source = handler->CreateSource(path);
+        if (!source)
+            continue;
+        source->ActivateImageSizer(useSizer);
+        if (source->Init())
+        {
+            if (fourCC)
+                *fourCC = handler->GetFourCC();
+            source->SetPath(path);
+            return source;
+        }
+        // A pseudo path's source belongs to its enumerator or library and must survive.
+        const bool pseudo =
+            path.GetText().rfind(L"#", 0) == 0 || source->GetPath().GetText().rfind(L"#", 0) == 0;
+        if (!pseudo)
+            delete source;
+    }
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"No hander for file %ls of type %d found", path.GetPath(),
+                   static_cast<int>(type));
+    return nullptr;
+}
+
+void VisualSourceService::AddVisualSourceHandler(VisualHandler* handler)
+{
+    if (handler)
+        handlers_.push_back(handler);
+}
+
+VisualHandler* VisualSourceService::GetHandler(int fourCC) const
+{
+    for (VisualHandler* handler : handlers_)
+        if (handler->GetFourCC() == fourCC)
+            return handler;
+    return nullptr;
+}
+
+void VisualSourceService::SetSizer(VisualSourceType type, VisualSizer* sizer)
+{
+    if (type >= 0 && type < SizerCount)
+        sizers_[type] = sizer;
+}
+
+VisualSizer* VisualSourceService::GetSizer(VisualSourceType type) const
+{
+    return type >= 0 && type < SizerCount ? sizers_[type] : nullptr;
+}
+
+void VisualSourceService::SetSnapshotSizer(VisualSizer* sizer)
+{
+    if (sizer == snapshotSizer_)
+        return;
+    delete snapshotSizer_;
+    snapshotSizer_ = sizer;
+}
+
+void VisualSourceService::SetFlashFrameRateDivider(int divider)
+{
+    flashFrameRateDivider_ = divider > 0 ? divider : 1;
+}
+
+void VisualSourceService::OnFramePresented()
+{
+    SetChanged();
+    NotifyObservers(nullptr);
+}

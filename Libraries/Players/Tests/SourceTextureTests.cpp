@@ -1,0 +1,189 @@
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Framework/ZelBitmap.h"
+#include "GL/GLContext.h"
+#include "GPUService/BitmapTexture2D.h"
+#include "GPUService/OGL/TextureImplOGL.h"
+#include "GPUService/Renderer.h"
+#include "GPUService/Service.h"
+#include "PlayersTestEnvironment.h"
+#include "Services/VisualSources/VisualSource.h"
+#include "System/DisplayProperties.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+
+namespace
+{
+// A movie-like source whose current bitmap the test chooses.
+class BitmapSource : public VisualSource
+{
+public:
+    int GetWidth() override { return bitmap ? bitmap->GetWidth() : 0; }
+    int GetHeight() override { return bitmap ? bitmap->GetHeight() : 0; }
+    bool HasAlphaChannel() override { return alpha; }
+    bool CanUnload() override { return true; }
+    ZelBitmap* GetBitmap() override { return bitmap; }
+    VisualSourceType GetType() override { return VST_Movie; }
+    ZelBitmap* GetSnapshot(float) override { return nullptr; }
+
+    ZelBitmap* bitmap = nullptr;
+    bool alpha = false;
+
+protected:
+    void onTrigger(double&, const RenderTargetProperties*) override {}
+    bool onInit() override { return true; }
+    void onClose() override {}
+    bool onStart() override { return true; }
+    void onStop() override {}
+};
+
+// Pixel (x, y) is 0xFF000000 | y << 8 | x, so every row and column can be told apart.
+std::unique_ptr<ZelBitmap> Numbered(int width, int height, uint32_t tag = 0)
+{
+    std::unique_ptr<ZelBitmap> bitmap(ZelBitmap::CreateBitmap(width, height, ZBT_ARGB, true));
+    for (int y = 0; y < height; ++y)
+    {
+        auto* row = reinterpret_cast<uint32_t*>(bitmap->GetDataPtr() + y * bitmap->GetRowBytes());
+        for (int x = 0; x < width; ++x)
+            row[x] = 0xFF000000u | tag << 16 | static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(x);
+    }
+    return bitmap;
+}
+
+class SourceTextureTest : public PlayersTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
+        if (!T_Installable<GPU::Service>::Instance())
+        {
+            bool a = true, b = true, c = true;
+            GPU::Service::Boot(a, b, c);
+        }
+    }
+    void SetUp() override
+    {
+        PlayersTest::SetUp();
+        properties_.refreshRate = 60;
+        renderer_ = T_Installable<GPU::Service>::Instance()->CreateRenderer(
+            properties_, GPU::Vector2DI(16, 16), GPU::RendererParameters());
+        ASSERT_NE(renderer_, nullptr);
+        ASSERT_EQ(renderer_->GetStatus(), 0);
+    }
+    void TearDown() override
+    {
+        source_.Stop();
+        source_.Close();
+        source_.DestroyTexture();
+        delete renderer_;
+        PlayersTest::TearDown();
+    }
+
+    // The texture's pixels as BGRA words, rows top first as uploaded.
+    static std::vector<uint32_t> ReadBack(GPU::BitmapTexture2D& texture)
+    {
+        auto* gl = static_cast<GPU::TextureImplOGL*>(texture.GetImplementation());
+        std::vector<uint32_t> pixels(static_cast<size_t>(texture.GetSize().x) * texture.GetSize().y);
+        glBindTexture(gl->GetTarget(), gl->GetTextureName());
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(gl->GetTarget(), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+        glBindTexture(gl->GetTarget(), 0);
+        return pixels;
+    }
+
+    DisplayProperties properties_;
+    GPU::Renderer* renderer_ = nullptr;
+    BitmapSource source_;
+};
+
+TEST_F(SourceTextureTest, UploadsOnceAndAgainOnlyWhenThePlayerMarksANewPicture)
+{
+    std::unique_ptr<ZelBitmap> bitmap = Numbered(8, 4);
+    source_.bitmap = bitmap.get();
+    source_.Start(true);
+    source_.setUpdated(true);
+    GPU::BitmapTexture2D* texture = source_.GetTexture(*renderer_);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(ReadBack(*texture)[8 * 2 + 3], 0xFF000203u);
+
+    // Same picture, not updated: the cached texture comes back without an upload.
+    double time = 0.0;
+    source_.Trigger(time, nullptr);
+    reinterpret_cast<uint32_t*>(bitmap->GetDataPtr())[0] = 0xFF123456u;
+    EXPECT_EQ(source_.GetTexture(*renderer_), texture);
+    EXPECT_EQ(ReadBack(*texture)[0], 0xFF000000u);
+
+    source_.setUpdated(true);
+    EXPECT_EQ(source_.GetTexture(*renderer_), texture) << "an updated picture goes into the same texture";
+    EXPECT_EQ(ReadBack(*texture)[0], 0xFF123456u);
+}
+
+TEST_F(SourceTextureTest, NewBitmapFromThePlayerRebuildsTheTexture)
+{
+    std::unique_ptr<ZelBitmap> first = Numbered(8, 4, 1);
+    std::unique_ptr<ZelBitmap> second = Numbered(6, 2, 2);
+    source_.Start(true);
+    source_.bitmap = first.get();
+    GPU::BitmapTexture2D* texture = source_.GetTexture(*renderer_);
+    ASSERT_NE(texture, nullptr);
+    source_.bitmap = second.get();
+    texture = source_.GetTexture(*renderer_);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetBitmap(), second.get());
+    EXPECT_EQ(texture->GetSize().x, 6);
+    EXPECT_EQ(ReadBack(*texture)[6 + 5], 0xFF020105u);
+    source_.bitmap = nullptr;
+    EXPECT_EQ(source_.GetTexture(*renderer_), nullptr);
+}
+
+TEST_F(SourceTextureTest, DeInterlacingUploadsTheEvenRowsAtHalfHeight)
+{
+    std::unique_ptr<ZelBitmap> bitmap = Numbered(4, 6);
+    source_.bitmap = bitmap.get();
+    source_.Start(true);
+    source_.SetDeInterlace(true);
+    GPU::BitmapTexture2D* texture = source_.GetTexture(*renderer_);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetSize().x, 4);
+    EXPECT_EQ(texture->GetSize().y, 3);
+    const std::vector<uint32_t> pixels = ReadBack(*texture);
+    EXPECT_EQ(pixels[0 * 4 + 1], 0xFF000001u);
+    EXPECT_EQ(pixels[1 * 4 + 1], 0xFF000201u);
+    EXPECT_EQ(pixels[2 * 4 + 1], 0xFF000401u);
+
+    // A new picture in the same bitmap reaches the half-height texture.
+    reinterpret_cast<uint32_t*>(bitmap->GetDataPtr() + 2 * bitmap->GetRowBytes())[1] = 0xFFABCDEFu;
+    source_.setUpdated(true);
+    EXPECT_EQ(source_.GetTexture(*renderer_), texture);
+    EXPECT_EQ(ReadBack(*texture)[1 * 4 + 1], 0xFFABCDEFu);
+}
+
+TEST_F(SourceTextureTest, ColourFormatFollowsAlphaExceptForPackedVideo)
+{
+    std::unique_ptr<ZelBitmap> rgba = Numbered(4, 2);
+    source_.Start(true);
+    source_.bitmap = rgba.get();
+    GPU::BitmapTexture2D* opaque = source_.GetTexture(*renderer_);
+    ASSERT_NE(opaque, nullptr);
+    EXPECT_EQ(opaque->GetColorFormat(), GPU::TCF_RGB32);
+
+    std::unique_ptr<ZelBitmap> other = Numbered(4, 2);
+    source_.alpha = true;
+    source_.bitmap = other.get();
+    GPU::BitmapTexture2D* withAlpha = source_.GetTexture(*renderer_);
+    ASSERT_NE(withAlpha, nullptr);
+    EXPECT_EQ(withAlpha->GetColorFormat(), GPU::TCF_RGBA32);
+
+    std::unique_ptr<ZelBitmap> video(ZelBitmap::CreateBitmap(4, 2, ZBT_UYVY, true));
+    source_.bitmap = video.get();
+    GPU::BitmapTexture2D* packed = source_.GetTexture(*renderer_);
+    ASSERT_NE(packed, nullptr);
+    EXPECT_EQ(packed->GetColorFormat(), GPU::TCF_YCbCr422)
+        << "packed video keeps its own format despite alpha";
+}
+} // namespace

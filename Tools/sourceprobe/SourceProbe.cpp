@@ -1,0 +1,140 @@
+// sourceprobe MEDIA [OUT.png] [--base FOLDER] [--no-sizer]
+//
+// Opens MEDIA through the visual source registry, starts it, asks for its frame at time 0,
+// prints the source's test line (name, player, info, size, checksum) on standard output and, when
+// OUT.png is given, writes the frame there. Log lines go to standard error. Exit status 0 on
+// success, 1 for bad arguments, 2 when no source opens, 3 when the frame cannot be written.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Framework/Path.h"
+#include "Framework/Trace.h"
+#include "Framework/ZelBitmap.h"
+#include "Services/VisualSources/FourCC.h"
+#include "Services/VisualSources/VisualSource.h"
+#include "Services/VisualSources/VisualSourceService.h"
+#include "SystemAdapters/OSX/OSXStringService.h"
+#include "SystemAdapters/WXW/WXWSysFileSystem.h"
+#include "SystemAdapters/WXW/WXWSysTime.h"
+
+#include <FreeImage.h>
+
+namespace
+{
+class StderrTrace : public Trace
+{
+public:
+    StderrTrace() : Trace(nullptr) {}
+    void AddDebugBuffer(const char*, unsigned long, const wchar_t*) override {}
+    void AddUserLogBuffer(const char* file, unsigned long line, const wchar_t* text) override
+    {
+        std::fprintf(stderr, "[%s:%lu] %s\n", file ? file : "", line, Trace::ToUTF8(text).c_str());
+    }
+};
+
+std::wstring Widen(const char* text)
+{
+    return StringService::Convert(std::string(text));
+}
+
+// Writes a 32-bit top-down bitmap (bytes B, G, R, A) as a PNG with its alpha.
+bool WritePng(ZelBitmap& bitmap, bool withAlpha, const std::string& file)
+{
+    if (bitmap.GetType() != ZBT_ARGB || !bitmap.GetDataPtr())
+        return false;
+    const int width = bitmap.GetWidth();
+    const int height = bitmap.GetHeight();
+    FIBITMAP* picture =
+        FreeImage_Allocate(width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    if (!picture)
+        return false;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(FreeImage_GetScanLine(picture, height - 1 - y),
+                    bitmap.GetDataPtr() + static_cast<size_t>(y) * bitmap.GetRowBytes(),
+                    static_cast<size_t>(width) * 4);
+    FreeImage_SetTransparent(picture, withAlpha ? TRUE : FALSE);
+    const bool written = FreeImage_Save(FIF_PNG, picture, file.c_str(), 0) != FALSE;
+    FreeImage_Unload(picture);
+    return written;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char* media = nullptr;
+    const char* output = nullptr;
+    std::string base;
+    bool useSizer = true;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--base") == 0 && i + 1 < argc)
+            base = argv[++i];
+        else if (std::strcmp(argv[i], "--no-sizer") == 0)
+            useSizer = false;
+        else if (!media)
+            media = argv[i];
+        else if (!output)
+            output = argv[i];
+        else
+            media = nullptr, i = argc;
+    }
+    if (!media)
+    {
+        std::fprintf(stderr, "usage: sourceprobe MEDIA [OUT.png] [--base FOLDER] [--no-sizer]\n");
+        return 1;
+    }
+
+    T_Installable<StringService>::Install(new OSXStringService());
+    T_Installable<SysFileSystem>::Install(new WXWSysFileSystem());
+    T_Installable<SysTime>::Install(new WXWSysTime());
+    Trace::Install(new StderrTrace());
+
+    VisualSourceService* service = VisualSourceService::Instance();
+    service->Boot(true, true);
+
+    // Names in the test line are relative to the base folder, by default the medium's own.
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(media, ignored);
+    const Path path(Widen(absolute.empty() ? media : absolute.c_str()));
+    if (base.empty())
+        base = absolute.parent_path().string();
+    else
+        base = std::filesystem::absolute(base, ignored).lexically_normal().string();
+    if (base.empty() || base.back() != '/')
+        base += '/';
+
+    int fourCC = 0;
+    std::unique_ptr<VisualSource> source(service->GetSource(path, &fourCC, useSizer));
+    if (!source)
+        return 2;
+
+    source->Start(true);
+    double time = 0.0;
+    source->Trigger(time, nullptr);
+    source->WaitForFrame();
+    std::printf("%s\n", Trace::ToUTF8(source->GetTestInfo(Path(Widen(base.c_str()))).c_str()).c_str());
+    std::printf("Loader [%s]\n", Trace::ToUTF8(FourCCToString(fourCC).c_str()).c_str());
+
+    int status = 0;
+    if (output)
+    {
+        source->Lock();
+        ZelBitmap* frame = source->GetBitmap();
+        if (!frame)
+            frame = source->GetSnapshot(-1.0f);
+        if (!frame || !WritePng(*frame, source->HasAlphaChannel(), output))
+        {
+            std::fprintf(stderr, "cannot write the frame to %s\n", output);
+            status = 3;
+        }
+        source->Unlock();
+    }
+    source->Stop();
+    source->Close();
+    source.reset();
+    Trace::Uninstall();
+    return status;
+}
