@@ -1,0 +1,48 @@
+#include "Application/Persistency/Persistent.h"
+
+#include "Application/Persistency/XmlText.h"
+
+#include <tinyxml.h>
+
+Persistent::Persistent(const wchar_t* elementName) : elementName_(elementName ? elementName : L"") {}
+
+void Persistent::Save(TiXmlElement& parent) const
+{
+    TiXmlElement element(XmlText::ToUtf8(elementName_));
+    saveContent(element);
+    parent.InsertEndChild(element);
+}
+
+bool Persistent::Restore(TiXmlElement& element)
+{
+    if (XmlText::GetName(element) != elementName_)
+        return false;
+    return restoreContent(element);
+}
+
+std::wstring Persistent::ToString() const
+{
+    TiXmlDocument document;
+    TiXmlElement clipboard("CLIPBOARDDATA");
+    Save(clipboard);
+    document.InsertEndChild(clipboard);
+    // The stream form: no declaration, no indentation, no line breaks.
+    std::string text;
+    text << document;
+    return XmlText::FromUtf8(text);
+}
+
+bool Persistent::FromString(const std::wstring& text)
+{
+    TiXmlDocument document;
+    document.Parse(XmlText::ToUtf8(text).c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (document.Error())
+        return false;
+    TiXmlNode* clipboard = document.FirstChild("CLIPBOARDDATA");
+    if (!clipboard)
+        return false;
+    TiXmlElement* element = clipboard->FirstChildElement();
+    if (!element)
+        return false;
+    return restoreContent(*element);
+}

@@ -1,0 +1,30 @@
+#include "Model/FourCC.h"
+
+std::wstring FourCCToString(int id)
+{
+    std::wstring text;
+    uint32_t v = static_cast<uint32_t>(id);
+    for (int i = 0; i < 4; ++i)
+    {
+        wchar_t c = static_cast<wchar_t>((v >> (8 * i)) & 0xFF);
+        if (c == 0)
+            break;
+        text.push_back(c);
+    }
+    return text;
+}
+
+int FourCCFromString(const std::wstring& text)
+{
+    if (text.size() < 4)
+        return 0;
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        // Narrowed as the classic locale does: a character without a one-byte form becomes '?'.
+        wchar_t c = text[i];
+        unsigned char b = (c >= 0 && c < 128) ? static_cast<unsigned char>(c) : '?';
+        v |= static_cast<uint32_t>(b) << (8 * i);
+    }
+    return static_cast<int>(v);
+}

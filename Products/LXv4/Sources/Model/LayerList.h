@@ -1,0 +1,48 @@
+#pragma once
+
+#include <thread>
+
+#include <boost/container/static_vector.hpp>
+
+#include "Framework/T_Singleton.h"
+#include "Model/Layer.h"
+
+class TiXmlElement;
+
+// The eight mixer layers (index 0 on top) and the model lock that guards them against the
+// engine thread, which takes it once per frame to copy the layers.
+class LayerList : public T_Singleton<LayerList>
+{
+public:
+    static constexpr int kLayerCount = 8;
+
+    LayerList();
+    ~LayerList() override;
+
+    // The model lock, recursive. The UI thread passes true: it keeps running idle processing while
+    // it waits. The engine thread passes false and blocks.
+    static void Lock(bool pumpIdle);
+    static void Unlock();
+    // Records the calling thread as the main (UI) thread.
+    static void SetMainThread();
+    static void ClearMainThread();
+
+    Layer& GetLayer(int index) { return layers_[index]; }
+    int GetLayerCount() const { return kLayerCount; }
+    Layer* FindRunningLayer(LXv4::Cell& cell);
+    Layer* FindRunningLayerBySourceCell(LXv4::Cell& cell);
+    void Reset();
+    void Close();
+    // A cell is going away: no layer may keep following or naming it.
+    void ForgetCell(LXv4::Cell& cell);
+    void InitDefaultTransitions();
+    void SetRenderLayerIndexToAllLayers(int index);
+
+    virtual void SaveContent(TiXmlElement& parent);
+    virtual bool RestoreContent(TiXmlElement& element);
+    virtual void SaveMixerState(TiXmlElement& root);
+    virtual bool RestoreMixerState(TiXmlElement& root);
+
+private:
+    boost::container::static_vector<Layer, kLayerCount> layers_;
+};

@@ -1,0 +1,63 @@
+#include "Model/Mappings/BankTriggerMapping.h"
+
+#include "Application/Persistency/XmlText.h"
+
+#include <tinyxml.h>
+
+#include <memory>
+
+BankTriggerMapping::BankTriggerMapping(BankSetType bankSetType, BankTriggerMappingType mappingType)
+    : T_ObservableSimpleList<CellTriggerMapping>(true, false), Persistent(L"TRIGGERMAPPINGS"),
+      bankSetType_(bankSetType), mappingType_(mappingType)
+{
+}
+
+BankTriggerMapping::~BankTriggerMapping()
+{
+    Empty();
+}
+
+CellTriggerMapping* BankTriggerMapping::FindByCellID(int cellId)
+{
+    std::unique_ptr<I_Iterator<CellTriggerMapping>> it(GetIterator());
+    for (; !it->IsDone(); it->Next())
+        if (it->CurrentItem()->GetCellID() == cellId)
+            return it->CurrentItem();
+    return nullptr;
+}
+
+const wchar_t* BankTriggerMapping::GetTypeName(BankTriggerMappingType type)
+{
+    switch (type)
+    {
+    case BankTriggerMappingType_Keyboard:
+        return L"KEYBOARD";
+    case BankTriggerMappingType_MIDI:
+        return L"MIDI";
+    case BankTriggerMappingType_OSC:
+        return L"OSC";
+    }
+    return L"";
+}
+
+void BankTriggerMapping::saveContent(TiXmlElement& element) const
+{
+    XmlText::SetAttribute(element, "TYPE", GetTypeName(mappingType_));
+    auto& self = const_cast<BankTriggerMapping&>(*this);
+    std::unique_ptr<I_Iterator<CellTriggerMapping>> it(self.GetIterator());
+    for (; !it->IsDone(); it->Next())
+        it->CurrentItem()->Save(element);
+}
+
+bool BankTriggerMapping::restoreContent(TiXmlElement& element)
+{
+    // Only mapping elements are read; the writer produces nothing else.
+    for (TiXmlElement* child = element.FirstChildElement("CELLTRIGGERMAPPING"); child;
+         child = child->NextSiblingElement("CELLTRIGGERMAPPING"))
+    {
+        auto mapping = std::make_unique<CellTriggerMapping>(0, std::wstring());
+        if (mapping->Restore(*child))
+            Insert(mapping.release());
+    }
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Application/Persistency/Persistent.h"
+#include "Model/Mappings/CellTriggerMapping.h"
+#include "Model/T_ObservableSimpleList.h"
+
+enum BankSetType
+{
+    BankSetType_Matrix = 0,
+    BankSetType_Keyboard = 1
+};
+
+enum BankTriggerMappingType
+{
+    BankTriggerMappingType_Keyboard = 0,
+    BankTriggerMappingType_MIDI = 1,
+    BankTriggerMappingType_OSC = 2
+};
+
+// The cell-trigger mappings of one input kind for a whole bank set ("TRIGGERMAPPINGS").
+class BankTriggerMapping : public T_ObservableSimpleList<CellTriggerMapping>, public Persistent
+{
+public:
+    BankTriggerMapping(BankSetType bankSetType, BankTriggerMappingType mappingType);
+    ~BankTriggerMapping() override;
+
+    BankSetType GetBankSetType() const { return bankSetType_; }
+    BankTriggerMappingType GetMappingType() const { return mappingType_; }
+    // The mapping of a cell position, or null.
+    CellTriggerMapping* FindByCellID(int cellId);
+    static const wchar_t* GetTypeName(BankTriggerMappingType type);
+
+protected:
+    void saveContent(TiXmlElement& element) const override;
+    bool restoreContent(TiXmlElement& element) override;
+
+private:
+    BankSetType bankSetType_;
+    BankTriggerMappingType mappingType_;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Application/Persistency/Persistent.h"
+#include "Framework/Observer.h"
+#include "Model/Mappings/ChannelMapping.h"
+#include "Services/Channel.h"
+
+class ControlNode;
+
+// Drives one control-tree node from a controller channel, through the mapping's own channel
+// which the node observes.
+class NodeMapping : public ChannelMapping, public Persistent, public Channel, public Observer
+{
+public:
+    NodeMapping();
+    ~NodeMapping() override;
+
+    bool Init(const wchar_t* channel, const wchar_t* node);
+    const std::wstring& GetNodeURL() const { return nodeAddress_; }
+    ControlNode* GetNode() const { return node_; }
+
+    bool connect() override;
+    void disconnect() override;
+    void updateValue() override;
+    void ObserverUpdate(Observable& observable, ObservableData* data) override;
+
+    // Both bases are observable; the mapping's own observers are those of its ChannelMapping side.
+    using ChannelMapping::AddObserver;
+    using ChannelMapping::RemoveObserver;
+
+protected:
+    void saveContent(TiXmlElement& element) const override;
+    bool restoreContent(TiXmlElement& element) override;
+
+private:
+    std::wstring nodeAddress_;
+    ControlNode* node_ = nullptr; // not owned; null while unresolved
+};

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <string>
+
+#include <boost/container/static_vector.hpp>
+
+#include "Framework/ObservableBase.h"
+#include "Framework/Observer.h"
+#include "Model/ControlVariable.h"
+#include "Model/LX4WatchedVariable.h"
+
+class Effect;
+class PropertyList;
+namespace LXv4
+{
+class Cell;
+}
+
+// Sent by a property list when one of its variables changed.
+class PropertyChangedEvent : public ObservableData
+{
+public:
+    PropertyChangedEvent(PropertyList& list, WatchedVariable& variable) : list_(list), variable_(variable) {}
+    PropertyList& GetPropertyList() const { return list_; }
+    WatchedVariable& GetVariable() const { return variable_; }
+
+private:
+    PropertyList& list_;
+    WatchedVariable& variable_;
+};
+
+// The blend, masking, playback and shape enumerations, stored in float variables.
+enum BlenderCopyMode
+{
+    BlenderCopyMode_Copy = 0,
+    BlenderCopyMode_Minimum = 13,
+    BlenderCopyMode_Screen = 14,
+    BlenderCopyMode_Count = 23
+};
+enum LayerMaskingMode
+{
+    LayerMaskingMode_None = 0,
+    LayerMaskingMode_Count = 5
+};
+enum LayerPlaybackMode
+{
+    LayerPlaybackMode_LoopForward = 0,
+    LayerPlaybackMode_OnceForward = 1,
+    LayerPlaybackMode_LoopBackward = 2,
+    LayerPlaybackMode_OnceBackward = 3,
+    LayerPlaybackMode_PingPong = 4,
+    LayerPlaybackMode_ShowInFrame = 5,
+    LayerPlaybackMode_ShowLastFrame = 6,
+    LayerPlaybackMode_OnceForwardFreeze = 7,
+    LayerPlaybackMode_OnceBackwardFreeze = 8,
+    LayerPlaybackMode_TimeCode = 9,
+    LayerPlaybackMode_RandomPosition = 10
+};
+enum LayerShape
+{
+    LayerShape_Plane = 0,
+    LayerShape_Cube = 1,
+    LayerShape_Sphere = 2,
+    LayerShape_Count = 6
+};
+
+// The fixed set of named, typed variables of a cell, a layer or a mixer output. Variables live
+// inside the list and never move; the list observes each of them and re-notifies every change to
+// its own observers with a PropertyChangedEvent. Used on the UI thread (the engine reads its own
+// copies of the layers, refreshed under the model lock); takes no lock.
+class PropertyList : public Observer, public ObservableBase<ObserverSmallVector>
+{
+public:
+    static constexpr int kMaxControlVariables = 48;
+    static constexpr int kMaxWatchedVariables = 16;
+    using ControlArray = boost::container::static_vector<ControlVariable, kMaxControlVariables>;
+    using WatchedArray = boost::container::static_vector<LX4WatchedVariable, kMaxWatchedVariables>;
+
+    explicit PropertyList(LXv4::Cell* owner = nullptr);
+    ~PropertyList() override;
+    PropertyList(const PropertyList&) = delete;
+    PropertyList& operator=(const PropertyList&) = delete;
+
+    // Adding past the capacity throws std::bad_alloc; the arrays never grow.
+    ControlVariable& AddControlVariable(const wchar_t* name, int id, PropertyGroup group, float defaultValue,
+                                        const wchar_t* displayName = nullptr);
+    ControlVariable& AddControlVariable(const wchar_t* name, int id, PropertyGroup group, int minimum,
+                                        int maximum, int defaultValue, const wchar_t* displayName = nullptr);
+    ControlVariable& AddFloatControlVariable(const wchar_t* name, int id, PropertyGroup group,
+                                             float defaultValue);
+    ControlVariable& AddIntControlVariable(const wchar_t* name, int id, PropertyGroup group, int minimum,
+                                           int maximum, int defaultValue);
+    LX4WatchedVariable& AddLX4WatchedVariable(const wchar_t* name, int id, PropertyGroup group, int value);
+    LX4WatchedVariable& AddLX4WatchedVariable(const wchar_t* name, int id, PropertyGroup group, float value);
+    LX4WatchedVariable& AddLX4WatchedVariable(const wchar_t* name, int id, PropertyGroup group,
+                                              const wchar_t* value);
+    LX4WatchedVariable& AddLX4WatchedVariable(const wchar_t* name, int id, PropertyGroup group, void* value);
+    LX4WatchedVariable& AddLX4WatchedVariable(const wchar_t* name, int id, PropertyGroup group,
+                                              wchar_t** choices, int count, int selection);
+    // The cell vocabulary: 6 watched and 44 control variables at their defaults.
+    void AddDefaultVariables();
+
+    // Control variables first, then watched ones; null when absent.
+    WatchedVariable* FindVariable(int id);
+    ControlVariable* FindControlVariable(int id, int hint = 0);
+    LX4WatchedVariable* FindWatchedVariable(int id, int hint = 0);
+    ControlVariable* FindControlVariable(const std::wstring& name);
+
+    // Copies the values of the other list's variables of the same identifiers; without force only
+    // the property groups the application reports active.
+    void CopyFrom(PropertyList& other, bool force);
+    // Sets EFFECT; an effect also resets up to four effect parameters to its defaults.
+    void SetEffect(Effect* effect);
+
+    // Binds each control variable to the assignable control-tree node of its name under path.
+    void Attach(const std::wstring& path);
+    void Detach();
+    bool IsAttached() const { return attached_; }
+    void Empty();
+
+    int GetControlVariableCount() const { return static_cast<int>(controls_.size()); }
+    int GetWatchedVariableCount() const { return static_cast<int>(watched_.size()); }
+    ControlVariable& GetControlVariable(int index) { return controls_[index]; }
+    LX4WatchedVariable& GetWatchedVariable(int index) { return watched_[index]; }
+    LXv4::Cell* GetOwner() const { return owner_; }
+
+    void ObserverUpdate(Observable& observable, ObservableData* data) override;
+
+    static float CopyModeToFloat(int mode);
+    static int FloatToCopyMode(float value);
+    static int OldFloatToCopyMode(float value);
+    static float MaskingModeToFloat(int mode);
+    static int FloatToMaskingMode(float value);
+    static float PlaybackModeToFloat(int mode);
+    static int FloatToPlaybackMode(float value);
+    static float ShapeToFloat(int shape);
+    static int FloatToShape(float value);
+    static const wchar_t* GetBlendingModeString(int mode);
+    static const wchar_t* GetMaskingModeString(int mode);
+    static const wchar_t* GetPlaybackModeString(int mode);
+    static const wchar_t* GetShapeString(int shape);
+    static int GetBlendingModeFromString(const std::wstring& name);
+
+private:
+    ControlArray controls_;
+    WatchedArray watched_;
+    LXv4::Cell* owner_;
+    bool attached_ = false;
+};

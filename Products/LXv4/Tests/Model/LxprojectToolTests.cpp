@@ -1,0 +1,90 @@
+#include "ModelTestSupport.h"
+
+#include <cstdio>
+
+using namespace modeltest;
+
+namespace
+{
+const std::string kTool = std::string(MRV_BINARY_DIR) + "/Morvane/bin/lxproject";
+const std::string kFixture =
+    std::string(MRV_SOURCE_DIR) + "/Products/LXv4/Tests/Model/Fixtures/handwritten-v2.lx";
+
+// Standard output of a command line made of fixed text and our temporary paths.
+std::string Capture(const std::string& command, int& status)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+    {
+        status = -1;
+        return out;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    status = pclose(pipe);
+    return out;
+}
+
+// The file with its PATH attribute emptied: the path is where it was saved, not its content.
+std::string WithoutPath(std::string utf8)
+{
+    std::size_t start = utf8.find(" PATH=\"");
+    if (start != std::string::npos)
+    {
+        std::size_t end = utf8.find('"', start + 7);
+        utf8.erase(start, end - start + 1);
+    }
+    return utf8;
+}
+} // namespace
+
+class LxprojectToolTest : public ModelTest
+{
+protected:
+    std::string env() const
+    {
+        return "HOME='" + home_ + "' XDG_CONFIG_HOME='" + home_ + "/.config' XDG_DATA_HOME='" + home_ +
+               "/.local/share' ";
+    }
+    std::string utf8(const std::string& file)
+    {
+        int status = 0;
+        std::string text = Capture("iconv -f UTF-16 -t UTF-8 '" + file + "'", status);
+        EXPECT_EQ(status, 0) << file;
+        return text;
+    }
+};
+
+TEST_F(LxprojectToolTest, PrintsAndSavesAProjectThatReloadsEqual)
+{
+    ASSERT_TRUE(std::filesystem::exists(kTool)) << kTool;
+    const std::string first = home_ + "/first.lx", second = home_ + "/second.lx";
+    int status = 0;
+    std::string out = Capture(env() + "'" + kTool + "' '" + kFixture + "' '" + first + "'", status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("bank set matrix: 32 banks, active bank 18"), std::string::npos) << out;
+    EXPECT_NE(out.find("bank 1 \"Intro\": 12 cells"), std::string::npos);
+    EXPECT_NE(out.find("cell 0: TEXT=Opening titles, LAYERASSIGN=2"), std::string::npos);
+    EXPECT_NE(out.find("bank set keyboard: 32 banks, active bank 4"), std::string::npos);
+    EXPECT_EQ(out.find("cell 1:"), std::string::npos); // empty cells are not listed
+
+    out = Capture(env() + "'" + kTool + "' '" + first + "' '" + second + "'", status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(WithoutPath(utf8(first)), WithoutPath(utf8(second)));
+    for (const std::string& file : {first, second})
+        EXPECT_EQ(Run("iconv -f UTF-16 -t UTF-8 '" + file + "' | xmllint --noout - 2>/dev/null"), 0) << file;
+    EXPECT_EQ(Run("xmllint --noout '" + kFixture + "' 2>/dev/null"), 0);
+}
+
+TEST_F(LxprojectToolTest, RefusesAProjectOfANewerVersion)
+{
+    const std::string newer = home_ + "/newer.lx";
+    WriteFile(newer, "<Morvane version=\"9.0.0\"><PROJECT VERSION=\"3\"/></Morvane>");
+    int status = 0;
+    Capture(env() + "'" + kTool + "' '" + newer + "' 2>/dev/null", status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(ReadFile(newer), "<Morvane version=\"9.0.0\"><PROJECT VERSION=\"3\"/></Morvane>");
+}

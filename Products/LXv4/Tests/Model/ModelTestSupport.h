@@ -1,0 +1,236 @@
+#pragma once
+
+// A temporary HOME with the XDG folders, the string and file services installed, the "prefs",
+// "bin" and "userres" aliases inside it, a host whose mode and libraries a test sets, and a log
+// that records its lines.
+
+#include "Framework/Path.h"
+#include "Framework/SetupData.h"
+#include "Framework/Trace.h"
+#include "Model/Control/ControlRoom.h"
+#include "Model/LayerList.h"
+#include "Model/ModelHost.h"
+#include "Model/Project.h"
+#include "Model/VisualLibraryElement.h"
+#include "Services/Channel.h"
+#include "Services/ControllerSource.h"
+#include "System/StringService.h"
+#include "System/SysFileSystem.h"
+#include "SystemAdapters/OSX/OSXStringService.h"
+#include "SystemAdapters/WXW/WXWSysFileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace modeltest
+{
+class CapturingTrace : public Trace
+{
+public:
+    CapturingTrace() : Trace(nullptr) {}
+    void AddDebugBuffer(const char*, unsigned long, const wchar_t*) override {}
+    void AddUserLogBuffer(const char*, unsigned long, const wchar_t* text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.emplace_back(text);
+    }
+    bool Contains(const std::wstring& part)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& line : lines)
+            if (line.find(part) != std::wstring::npos)
+                return true;
+        return false;
+    }
+    std::mutex mutex;
+    std::vector<std::wstring> lines;
+};
+
+// Library objects are opaque to the model: tests hand it the addresses of these records.
+struct FakeEffect
+{
+    std::wstring name;
+    std::vector<float> defaults;
+};
+
+inline Effect* AsEffect(FakeEffect& e)
+{
+    return reinterpret_cast<Effect*>(&e);
+}
+inline Transition* AsTransition(FakeEffect& e)
+{
+    return reinterpret_cast<Transition*>(&e);
+}
+struct FakeVisual
+{
+    std::wstring path;
+};
+inline VisualSource* AsVisual(FakeVisual& v)
+{
+    return reinterpret_cast<VisualSource*>(&v);
+}
+
+class TestHost : public ModelHost
+{
+public:
+    int mode = 0;
+    bool groupActive[PropertyGroup_Count] = {true, true, true, true, true, true, true};
+    std::vector<FakeEffect*> effects;
+    std::vector<FakeEffect*> transitions;
+    std::map<std::wstring, std::unique_ptr<FakeVisual>> visuals;
+    int idleCalls = 0;
+    int kills = 0;
+
+    int GetMode() override { return mode; }
+    bool IsPropertyGroupActive(int group) override
+    {
+        return mode == 0 || (group >= 0 && group < PropertyGroup_Count && groupActive[group]);
+    }
+    void DoIdle() override { ++idleCalls; }
+    Effect* FindEffect(const std::wstring& name) override
+    {
+        for (FakeEffect* e : effects)
+            if (e->name == name)
+                return AsEffect(*e);
+        return nullptr;
+    }
+    Transition* FindTransition(const std::wstring& name) override
+    {
+        for (FakeEffect* e : transitions)
+            if (e->name == name)
+                return AsTransition(*e);
+        return nullptr;
+    }
+    std::wstring GetEffectName(const Effect* e) override
+    {
+        return reinterpret_cast<const FakeEffect*>(e)->name;
+    }
+    std::wstring GetTransitionName(const Transition* t) override
+    {
+        return reinterpret_cast<const FakeEffect*>(t)->name;
+    }
+    int GetEffectParameterCount(const Effect* e) override
+    {
+        return static_cast<int>(reinterpret_cast<const FakeEffect*>(e)->defaults.size());
+    }
+    float GetEffectParameterDefault(const Effect* e, int i) override
+    {
+        return reinterpret_cast<const FakeEffect*>(e)->defaults[i];
+    }
+    int GetTransitionParameterCount(const Transition* t) override
+    {
+        return static_cast<int>(reinterpret_cast<const FakeEffect*>(t)->defaults.size());
+    }
+    float GetTransitionParameterDefault(const Transition* t, int i) override
+    {
+        return reinterpret_cast<const FakeEffect*>(t)->defaults[i];
+    }
+    // Every stored path opens: the library hands out one record per path.
+    VisualSource* GetVisual(const std::wstring& path) override
+    {
+        auto& slot = visuals[path];
+        if (!slot)
+            slot = std::make_unique<FakeVisual>(FakeVisual{path});
+        return AsVisual(*slot);
+    }
+    std::wstring GetVisualPath(const VisualSource* v) override
+    {
+        return reinterpret_cast<const FakeVisual*>(v)->path;
+    }
+    void KillLayer(Layer& layer) override
+    {
+        ++kills;
+        layer.Kill();
+    }
+};
+
+// A controller source of class "test" named "0" whose channels tests set directly.
+class TestSource : public ControllerSource
+{
+public:
+    TestSource() : ControllerSource(L"test", L"0") {}
+    bool IsRunning() override { return true; }
+    Channel* GetChannel(const std::wstring& specification) override
+    {
+        auto& slot = channels[specification];
+        if (!slot)
+            slot = std::make_unique<Channel>(specification);
+        return slot.get();
+    }
+    void Trigger(double) override
+    {
+        for (auto& c : channels)
+            c.second->Trigger();
+    }
+    std::map<std::wstring, std::unique_ptr<Channel>> channels;
+};
+
+class ModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/morvane-model-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home_ = pattern;
+        setenv("HOME", home_.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
+        setenv("XDG_STATE_HOME", (home_ + "/.local/state").c_str(), 1);
+        if (StringService::Instance() == nullptr)
+            StringService::Install(new OSXStringService());
+        if (SysFileSystem::Instance() == nullptr)
+            SysFileSystem::Install(new WXWSysFileSystem());
+        std::filesystem::create_directories(home_ + "/.config/Morvane");
+        std::filesystem::create_directories(home_ + "/bin");
+        std::filesystem::create_directories(home_ + "/.local/share/Zentil/Morvane");
+        Path::SetAlias(L"prefs", Wide(home_ + "/.config/Morvane").c_str());
+        Path::SetAlias(L"bin", Wide(home_ + "/bin").c_str());
+        Path::SetAlias(L"userres", Wide(home_ + "/.local/share/Zentil/Morvane").c_str());
+        trace_ = new CapturingTrace;
+        Trace::Install(trace_);
+        host_ = new TestHost;
+        ModelHost::Install(host_);
+    }
+
+    void TearDown() override
+    {
+        T_Singleton<LayerList>::Reset();
+        T_Singleton<Project>::Reset();
+        T_Singleton<ControlRoom>::Reset();
+        T_Singleton<SetupData>::Reset();
+        VisualLibraryElement::Instance().Clear();
+        ModelHost::Install(nullptr);
+        Trace::Uninstall();
+        std::error_code ignored;
+        std::filesystem::remove_all(home_, ignored);
+    }
+
+    static std::wstring Wide(const std::string& text) { return StringService::Convert(text); }
+    static std::string Narrow(const std::wstring& text) { return StringService::Convert(text); }
+
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static void WriteFile(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    static int Run(const std::string& command) { return std::system(command.c_str()); }
+
+    std::string home_;
+    CapturingTrace* trace_ = nullptr;
+    TestHost* host_ = nullptr;
+};
+} // namespace modeltest

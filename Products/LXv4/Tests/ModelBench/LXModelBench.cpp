@@ -1,0 +1,124 @@
+// What the engine pays every frame to copy the eight layers under the model lock, and what a full
+// project (32 matrix and 32 keyboard banks, every matrix cell filled) costs to save and load.
+
+#include "Application/Persistency/ProjectFile.h"
+#include "Framework/Path.h"
+#include "Model/Control/ControlRoom.h"
+#include "Model/FourCC.h"
+#include "Model/LayerList.h"
+#include "Model/Project.h"
+#include "SystemAdapters/OSX/OSXStringService.h"
+#include "SystemAdapters/WXW/WXWSysFileSystem.h"
+#include "System/StringService.h"
+#include "System/SysFileSystem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string gFolder;
+
+void Setup()
+{
+    if (!gFolder.empty())
+        return;
+    char pattern[] = "/tmp/morvane-bench-XXXXXX";
+    gFolder = mkdtemp(pattern);
+    setenv("HOME", gFolder.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (gFolder + "/.config").c_str(), 1);
+    std::filesystem::create_directories(gFolder + "/.config/Morvane");
+    StringService::Install(new OSXStringService());
+    SysFileSystem::Install(new WXWSysFileSystem());
+    Path::SetAlias(L"prefs", StringService::Convert(gFolder + "/.config/Morvane").c_str());
+}
+
+void BM_CopyEightLayersUnderLock(benchmark::State& state)
+{
+    Setup();
+    LayerList& layers = *T_Singleton<LayerList>::Instance();
+    for (int i = 0; i < LayerList::kLayerCount; ++i)
+    {
+        layers.GetLayer(i).StartEmpty();
+        layers.GetLayer(i).FindVariable(VarID::POSITIONX)->SetFloat(0.1f * i);
+    }
+    std::vector<std::unique_ptr<Layer>> copies;
+    for (int i = 0; i < LayerList::kLayerCount; ++i)
+        copies.push_back(std::make_unique<Layer>(i, true));
+    for (auto _ : state)
+    {
+        LayerList::Lock(false);
+        for (int i = 0; i < LayerList::kLayerCount; ++i)
+            copies[i]->CopyFrom(layers.GetLayer(i));
+        LayerList::Unlock();
+        benchmark::DoNotOptimize(copies[7]->GetPosition());
+    }
+    copies.clear();
+    T_Singleton<LayerList>::Reset();
+}
+BENCHMARK(BM_CopyEightLayersUnderLock)->Unit(benchmark::kMicrosecond);
+
+void FillProject(Project& project)
+{
+    project.Init();
+    BankSet& matrix = *project.GetBankSet(BankSetType_Matrix);
+    for (int b = 0; b < matrix.GetCount(); ++b)
+    {
+        Bank& bank = *matrix.GetBank(b);
+        for (int c = 0; c < bank.GetCellCount(); ++c)
+        {
+            LXv4::Cell& cell = bank.GetCell(c);
+            cell.FindVariable(VarID::TEXT)->SetString(L"A cell with text");
+            cell.FindVariable(VarID::TRANSPARENCY)->SetFloat(0.5f);
+            cell.FindVariable(VarID::POSITIONX)->SetFloat(0.25f);
+            cell.FindVariable(VarID::COPYMODE)->SetFloat(PropertyList::CopyModeToFloat(3));
+        }
+    }
+}
+
+void BM_SaveFullProject(benchmark::State& state)
+{
+    Setup();
+    Project& project = *T_Singleton<Project>::Instance();
+    FillProject(project);
+    const std::wstring path = StringService::Convert(gFolder + "/full.lx");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ProjectFile::Save(project, path));
+    T_Singleton<Project>::Reset();
+}
+BENCHMARK(BM_SaveFullProject)->Unit(benchmark::kMillisecond);
+
+void BM_LoadFullProject(benchmark::State& state)
+{
+    Setup();
+    const std::wstring path = StringService::Convert(gFolder + "/full.lx");
+    FillProject(*T_Singleton<Project>::Instance());
+    ProjectFile::Save(*T_Singleton<Project>::Instance(), path);
+    for (auto _ : state)
+    {
+        T_Singleton<Project>::Reset();
+        T_Singleton<ControlRoom>::Reset();
+        benchmark::DoNotOptimize(ProjectFile::Load(*T_Singleton<Project>::Instance(), path));
+    }
+    T_Singleton<Project>::Reset();
+}
+BENCHMARK(BM_LoadFullProject)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!gFolder.empty())
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(gFolder, ignored);
+    }
+    return 0;
+}
