@@ -158,11 +158,11 @@ class TestSource : public ControllerSource
 public:
     TestSource() : ControllerSource(L"test", L"0") {}
     bool IsRunning() override { return true; }
-    Channel* GetChannel(const std::wstring& specification) override
+    Channel* GetChannel(const std::wstring& channelName) override
     {
-        auto& slot = channels[specification];
+        auto& slot = channels[channelName];
         if (!slot)
-            slot = std::make_unique<Channel>(specification);
+            slot = std::make_unique<Channel>(channelName);
         return slot.get();
     }
     void Trigger(double) override
