@@ -18,7 +18,8 @@ GPUCropSurface::GPUCropSurface(GPU::Renderer& renderer, unsigned char units,
     SetMesh(GPU::Mesh::Create(renderer, 6, GPU::VCM_TriangleFan, configuration_));
     if (mesh_->normals)
     {
-        std::memcpy(mesh_->normals, SurfaceTables::crop_surface_normals, sizeof(SurfaceTables::crop_surface_normals));
+        std::memcpy(mesh_->normals, SurfaceTables::crop_surface_normals,
+                    sizeof(SurfaceTables::crop_surface_normals));
         mesh_->UpdateNormalsBuffer();
     }
     Build();
@@ -38,7 +39,8 @@ void GPUCropSurface::Build()
         centre.x += c.x * 0.25f;
         centre.y += c.y * 0.25f;
     }
-    const GPU::Vector2DF points[6] = {centre, corners_[0], corners_[1], corners_[2], corners_[3], corners_[0]};
+    const GPU::Vector2DF points[6] = {centre,      corners_[0], corners_[1],
+                                      corners_[2], corners_[3], corners_[0]};
     for (int v = 0; v < 6; ++v)
     {
         mesh_->positions[3 * v] = 2.0f * points[v].x - 1.0f + pixelOffset_.x;

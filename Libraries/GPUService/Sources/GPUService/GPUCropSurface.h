@@ -18,7 +18,8 @@ class Texture;
 class GPUCropSurface : public GPU::GraphicalObject
 {
 public:
-    GPUCropSurface(GPU::Renderer& renderer, unsigned char units, const GPU::MeshArraysConfiguration& configuration);
+    GPUCropSurface(GPU::Renderer& renderer, unsigned char units,
+                   const GPU::MeshArraysConfiguration& configuration);
     ~GPUCropSurface() override;
 
     using GPU::GraphicalObject::Display;

@@ -7,8 +7,9 @@
 #include "GPUService/Renderer.h"
 #include "GPUService/SurfaceTools.h"
 
-GPUGrid::GPUGrid(GPU::Renderer& renderer, unsigned char units, const GPU::MeshArraysConfiguration& configuration,
-                 const GPU::Vector2DI& resolution, const GPU::Vector2DF& size)
+GPUGrid::GPUGrid(GPU::Renderer& renderer, unsigned char units,
+                 const GPU::MeshArraysConfiguration& configuration, const GPU::Vector2DI& resolution,
+                 const GPU::Vector2DF& size)
     : GPU::GraphicalObject(renderer), size_(size),
       resolution_(resolution.x < 1 ? 1 : resolution.x, resolution.y < 1 ? 1 : resolution.y), units_(units),
       configuration_(configuration)

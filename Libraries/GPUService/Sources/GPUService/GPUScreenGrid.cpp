@@ -52,7 +52,8 @@ void GPUScreenGrid::SetGrid(const GPU::Vector2DI& position, const GPU::Vector2DI
     cellHeight_ = CellSide(size.y, thickness, rows);
     const unsigned long vertices = 6 * columns * (rows + 2) + 6;
     if (!mesh_ || mesh_->vertexCount != vertices)
-        SetMesh(GPU::Mesh::Create(*renderer_, vertices, GPU::VCM_Triangles, GPU::MeshArraysConfiguration(true, false)));
+        SetMesh(GPU::Mesh::Create(*renderer_, vertices, GPU::VCM_Triangles,
+                                  GPU::MeshArraysConfiguration(true, false)));
     const float t = static_cast<float>(thickness);
     const float cw = static_cast<float>(cellWidth_);
     const float ch = static_cast<float>(cellHeight_);
@@ -93,8 +94,8 @@ void GPUScreenGrid::SetHighlight(int cell, const GPU::Color& color)
     {
         if (!highlightMesh_)
         {
-            highlightMesh_ =
-                GPU::Mesh::Create(*renderer_, 24, GPU::VCM_Triangles, GPU::MeshArraysConfiguration(true, false));
+            highlightMesh_ = GPU::Mesh::Create(*renderer_, 24, GPU::VCM_Triangles,
+                                               GPU::MeshArraysConfiguration(true, false));
             made = true;
         }
         const unsigned long row = static_cast<unsigned long>(cell) / columns_;
@@ -134,8 +135,8 @@ int GPUScreenGrid::Display()
         renderer_->UnbindMapping();
     GPU::TransformationMatrix* modelview = renderer_->GetModelviewMatrix();
     modelview->Push();
-    modelview->Orthographic(0.0f, static_cast<float>(screenSize_.x), static_cast<float>(screenSize_.y), 0.0f, 0.0f,
-                            1.0f);
+    modelview->Orthographic(0.0f, static_cast<float>(screenSize_.x), static_cast<float>(screenSize_.y), 0.0f,
+                            0.0f, 1.0f);
     int result = renderer_->DrawMesh(*mesh_, -1);
     if (highlighted_ >= 0 && highlightMesh_ && static_cast<unsigned long>(highlighted_) < rows_ * columns_)
         result = renderer_->DrawMesh(*highlightMesh_, -1);

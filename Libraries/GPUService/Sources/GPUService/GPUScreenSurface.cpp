@@ -40,8 +40,8 @@ int GPUScreenSurface::Display()
 {
     GPU::TransformationMatrix* modelview = renderer_->GetModelviewMatrix();
     modelview->Push();
-    modelview->Orthographic(0.0f, static_cast<float>(screenSize_.x), static_cast<float>(screenSize_.y), 0.0f, 0.0f,
-                            1.0f);
+    modelview->Orthographic(0.0f, static_cast<float>(screenSize_.x), static_cast<float>(screenSize_.y), 0.0f,
+                            0.0f, 1.0f);
     const int result = GPU::GraphicalObject::Display();
     modelview->Pop();
     return result;

@@ -15,11 +15,13 @@ class Texture;
 class GPUScreenSurface : public GPU::GraphicalObject
 {
 public:
-    GPUScreenSurface(GPU::Renderer& renderer, unsigned char units, const GPU::MeshArraysConfiguration& configuration);
+    GPUScreenSurface(GPU::Renderer& renderer, unsigned char units,
+                     const GPU::MeshArraysConfiguration& configuration);
     ~GPUScreenSurface() override;
 
     int Display() override;
-    void SetShape(const GPU::Vector2DI& position, const GPU::Vector2DI& size, const GPU::Vector2DI& screenSize);
+    void SetShape(const GPU::Vector2DI& position, const GPU::Vector2DI& size,
+                  const GPU::Vector2DI& screenSize);
 
     int SetTexture(unsigned char unit, GPU::Texture& texture);
     void SetColor(const GPU::Color& color);

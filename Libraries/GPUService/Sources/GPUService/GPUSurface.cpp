@@ -8,8 +8,9 @@
 #include "GPUService/SurfaceTables.h"
 #include "GPUService/SurfaceTools.h"
 
-GPUSurface::GPUSurface(GPU::Renderer& renderer, unsigned char units, const GPU::MeshArraysConfiguration& configuration,
-                       const GPU::Vector2DF& size, const GPU::Vector2DF& offsetScale)
+GPUSurface::GPUSurface(GPU::Renderer& renderer, unsigned char units,
+                       const GPU::MeshArraysConfiguration& configuration, const GPU::Vector2DF& size,
+                       const GPU::Vector2DF& offsetScale)
     : GPU::GraphicalObject(renderer), size_(size), units_(units), configuration_(configuration),
       offsetScale_(offsetScale)
 {

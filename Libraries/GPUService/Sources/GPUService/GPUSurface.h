@@ -17,8 +17,9 @@ class Texture;
 class GPUSurface : public GPU::GraphicalObject
 {
 public:
-    GPUSurface(GPU::Renderer& renderer, unsigned char units, const GPU::MeshArraysConfiguration& configuration,
-               const GPU::Vector2DF& size, const GPU::Vector2DF& offsetScale);
+    GPUSurface(GPU::Renderer& renderer, unsigned char units,
+               const GPU::MeshArraysConfiguration& configuration, const GPU::Vector2DF& size,
+               const GPU::Vector2DF& offsetScale);
     ~GPUSurface() override;
 
     int Display() override;

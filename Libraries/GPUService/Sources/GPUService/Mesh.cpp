@@ -8,12 +8,12 @@
 namespace GPU
 {
 
-Mesh::Mesh(Renderer& renderer_, unsigned long vertexCount_, unsigned long indexCount_, VertexCombinationMode mode_,
-           const MeshArraysConfiguration& configuration_, bool interleaved_)
+Mesh::Mesh(Renderer& renderer_, unsigned long vertexCount_, unsigned long indexCount_,
+           VertexCombinationMode mode_, const MeshArraysConfiguration& configuration_, bool interleaved_)
     : Object(L"Mesh"), renderer(&renderer_), interleaved(interleaved_), indexed(indexCount_ > 0),
       arrayCount(static_cast<uint8_t>(configuration_.GetTexelArrayCount())),
-      vertexCount(static_cast<uint32_t>(vertexCount_)), indexCount(static_cast<uint32_t>(indexCount_)), mode(mode_),
-      configuration(configuration_)
+      vertexCount(static_cast<uint32_t>(vertexCount_)), indexCount(static_cast<uint32_t>(indexCount_)),
+      mode(mode_), configuration(configuration_)
 {
     const size_t n = vertexCount;
     if (interleaved)
@@ -105,10 +105,11 @@ Mesh* Mesh::CreateInterwinedIndexed(Renderer& renderer, unsigned long vertexCoun
     return new MeshOGL(renderer, vertexCount, indexCount, mode, configuration, true);
 }
 
-Mesh* Mesh::CreateFromTrianglesArray(Renderer& renderer, unsigned long triangleCount, float* source, Color color,
-                                     bool withNormals)
+Mesh* Mesh::CreateFromTrianglesArray(Renderer& renderer, unsigned long triangleCount, float* source,
+                                     Color color, bool withNormals)
 {
-    Mesh* mesh = Create(renderer, 3 * triangleCount, VCM_Triangles, MeshArraysConfiguration(true, withNormals));
+    Mesh* mesh =
+        Create(renderer, 3 * triangleCount, VCM_Triangles, MeshArraysConfiguration(true, withNormals));
     std::memcpy(mesh->positions, source, sizeof(float) * 9 * triangleCount);
     for (unsigned long v = 0; v < 3 * triangleCount; ++v)
     {
@@ -176,7 +177,8 @@ void Mesh::ResetInterwinedArrayCursors()
 namespace
 {
 // Writes `count` floats at the cursor of an interleaved buffer when they fit, then advances.
-void WriteAt(unsigned char* buffer, size_t total, size_t& cursor, int32_t stride, const float* values, int count)
+void WriteAt(unsigned char* buffer, size_t total, size_t& cursor, int32_t stride, const float* values,
+             int count)
 {
     const size_t bytes = sizeof(float) * static_cast<size_t>(count);
     if (buffer && cursor + bytes <= total)
@@ -187,13 +189,15 @@ void WriteAt(unsigned char* buffer, size_t total, size_t& cursor, int32_t stride
 
 void Mesh::SetNextInterwinedVertex(const float* position)
 {
-    WriteAt(interleavedBuffer, static_cast<size_t>(stride) * vertexCount, positionCursor_, stride, position, 3);
+    WriteAt(interleavedBuffer, static_cast<size_t>(stride) * vertexCount, positionCursor_, stride, position,
+            3);
 }
 
 void Mesh::SetNextInterwinedNormal(const float* normal)
 {
     if (normalOffset_ >= 0)
-        WriteAt(interleavedBuffer, static_cast<size_t>(stride) * vertexCount, normalCursor_, stride, normal, 3);
+        WriteAt(interleavedBuffer, static_cast<size_t>(stride) * vertexCount, normalCursor_, stride, normal,
+                3);
 }
 
 void Mesh::SetNextInterwinedColor(const float* color)
@@ -205,19 +209,22 @@ void Mesh::SetNextInterwinedColor(const float* color)
 void Mesh::SetNextInterwined1DTexel(unsigned char array, float texel)
 {
     if (array < MeshArraysConfiguration::MaxTexelArrays && texelOffsets_[array] >= 0)
-        WriteAt(interleavedBuffer, static_cast<size_t>(stride) * vertexCount, texelCursors_[array], stride, &texel, 1);
+        WriteAt(interleavedBuffer, static_cast<size_t>(stride) * vertexCount, texelCursors_[array], stride,
+                &texel, 1);
 }
 
 void Mesh::SetNextInterwined2DTexel(unsigned char array, const float* texel)
 {
     if (array < MeshArraysConfiguration::MaxTexelArrays && texelOffsets_[array] >= 0)
-        WriteAt(interleavedBuffer, static_cast<size_t>(stride) * vertexCount, texelCursors_[array], stride, texel, 2);
+        WriteAt(interleavedBuffer, static_cast<size_t>(stride) * vertexCount, texelCursors_[array], stride,
+                texel, 2);
 }
 
 void Mesh::SetNextInterwined3DTexel(unsigned char array, const float* texel)
 {
     if (array < MeshArraysConfiguration::MaxTexelArrays && texelOffsets_[array] >= 0)
-        WriteAt(interleavedBuffer, static_cast<size_t>(stride) * vertexCount, texelCursors_[array], stride, texel, 3);
+        WriteAt(interleavedBuffer, static_cast<size_t>(stride) * vertexCount, texelCursors_[array], stride,
+                texel, 3);
 }
 
 void Mesh::SetIndex(unsigned long i, uint32_t value)
@@ -234,7 +241,8 @@ uint32_t Mesh::GetIndex(unsigned long i) const
 {
     if (!indexes || i >= indexCount)
         return 0;
-    return indexSize == 2 ? static_cast<const uint16_t*>(indexes)[i] : static_cast<const uint32_t*>(indexes)[i];
+    return indexSize == 2 ? static_cast<const uint16_t*>(indexes)[i]
+                          : static_cast<const uint32_t*>(indexes)[i];
 }
 
 } // namespace GPU

@@ -26,13 +26,15 @@ public:
                                VertexCombinationMode mode, const MeshArraysConfiguration& configuration);
     static Mesh* CreateInterwined(Renderer& renderer, unsigned long vertexCount, VertexCombinationMode mode,
                                   const MeshArraysConfiguration& configuration);
-    static Mesh* CreateInterwinedIndexed(Renderer& renderer, unsigned long vertexCount, unsigned long indexCount,
-                                         VertexCombinationMode mode, const MeshArraysConfiguration& configuration);
+    static Mesh* CreateInterwinedIndexed(Renderer& renderer, unsigned long vertexCount,
+                                         unsigned long indexCount, VertexCombinationMode mode,
+                                         const MeshArraysConfiguration& configuration);
     // Separate triangles (9 floats each) of one colour; with normals, each triangle's face normal.
     static Mesh* CreateFromTrianglesArray(Renderer& renderer, unsigned long triangleCount, float* positions,
                                           Color color, bool normals);
     // Separate lines (6 floats each) of one colour.
-    static Mesh* CreateFromLinesArray(Renderer& renderer, unsigned long lineCount, float* positions, Color color);
+    static Mesh* CreateFromLinesArray(Renderer& renderer, unsigned long lineCount, float* positions,
+                                      Color color);
 
     ~Mesh() override;
     Mesh(const Mesh&) = delete;

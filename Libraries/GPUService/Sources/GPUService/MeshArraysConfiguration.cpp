@@ -8,7 +8,8 @@
 namespace GPU
 {
 
-MeshArraysConfiguration::MeshArraysConfiguration(bool colors_, bool normals_) : colors(colors_), normals(normals_)
+MeshArraysConfiguration::MeshArraysConfiguration(bool colors_, bool normals_)
+    : colors(colors_), normals(normals_)
 {
 }
 

@@ -56,7 +56,8 @@ public:
     // Floats per vertex of array i (0 for an entry above 3).
     int GetTexelComponents(size_t array) const
     {
-        return array < texelTypes.size() && texelTypes[array] <= TCT_3D ? static_cast<int>(texelTypes[array]) : 0;
+        return array < texelTypes.size() && texelTypes[array] <= TCT_3D ? static_cast<int>(texelTypes[array])
+                                                                        : 0;
     }
 
     bool colors;

@@ -15,8 +15,8 @@ Overlay* OverlayService::Create(Renderer& renderer)
 
 Overlay::Overlay(Renderer& renderer) : renderer_(&renderer)
 {
-    background_ = new GPUSurface(renderer, 1, MeshArraysConfiguration(false, false, {TCT_2D}), Vector2DF(1.0f, 1.0f),
-                                 Vector2DF(1.0f, 1.0f));
+    background_ = new GPUSurface(renderer, 1, MeshArraysConfiguration(false, false, {TCT_2D}),
+                                 Vector2DF(1.0f, 1.0f), Vector2DF(1.0f, 1.0f));
 }
 
 Overlay::~Overlay()

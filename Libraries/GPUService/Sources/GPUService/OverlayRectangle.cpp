@@ -11,7 +11,8 @@ OverlayRectangle::OverlayRectangle(Renderer& renderer, const Vector2DF& centre, 
                                    const Color& color)
     : renderer_(&renderer), position_(centre), size_(halfExtents), color_(color)
 {
-    surface_ = new GPUSurface(renderer, 1, MeshArraysConfiguration(true, false), halfExtents, Vector2DF(1.0f, 1.0f));
+    surface_ =
+        new GPUSurface(renderer, 1, MeshArraysConfiguration(true, false), halfExtents, Vector2DF(1.0f, 1.0f));
     surface_->SetColor(color);
 }
 

@@ -15,7 +15,8 @@ class Renderer;
 class OverlayRectangle
 {
 public:
-    OverlayRectangle(Renderer& renderer, const Vector2DF& centre, const Vector2DF& halfExtents, const Color& color);
+    OverlayRectangle(Renderer& renderer, const Vector2DF& centre, const Vector2DF& halfExtents,
+                     const Color& color);
     ~OverlayRectangle();
     OverlayRectangle(const OverlayRectangle&) = delete;
     OverlayRectangle& operator=(const OverlayRectangle&) = delete;

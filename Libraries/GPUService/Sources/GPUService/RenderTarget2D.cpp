@@ -27,7 +27,8 @@ RenderTarget2D::RenderTarget2D(Renderer& renderer, const Vector2DI& size, Textur
     SetStatus(implementation_->AllocateRenderTarget2D());
 }
 
-RenderTarget2D::RenderTarget2D(Renderer& renderer, const std::wstring& name) : Texture2D(renderer, TF_BottomUp)
+RenderTarget2D::RenderTarget2D(Renderer& renderer, const std::wstring& name)
+    : Texture2D(renderer, TF_BottomUp)
 {
     SetName(name);
 }

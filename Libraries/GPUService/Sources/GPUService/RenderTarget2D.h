@@ -18,8 +18,8 @@ public:
                                   std::wstring name);
 
     // `targetFlag` adds texture flag 0x40 (the pool passes its request's flag).
-    RenderTarget2D(Renderer& renderer, const Vector2DI& size, TextureColorFormat format, const std::wstring& name,
-                   bool targetFlag);
+    RenderTarget2D(Renderer& renderer, const Vector2DI& size, TextureColorFormat format,
+                   const std::wstring& name, bool targetFlag);
 
 protected:
     // For targets around objects made elsewhere: flags and name only.

@@ -26,7 +26,8 @@ void Put32(std::vector<unsigned char>& out, uint32_t v)
 
 bool SaveZelBitmapToFile(const ZelBitmap& bitmap, const std::wstring& path, bool flip)
 {
-    if (bitmap.GetType() != ZBT_ARGB || !bitmap.GetDataPtr() || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0)
+    if (bitmap.GetType() != ZBT_ARGB || !bitmap.GetDataPtr() || bitmap.GetWidth() <= 0 ||
+        bitmap.GetHeight() <= 0)
         return false;
     const uint32_t width = static_cast<uint32_t>(bitmap.GetWidth());
     const uint32_t height = static_cast<uint32_t>(bitmap.GetHeight());

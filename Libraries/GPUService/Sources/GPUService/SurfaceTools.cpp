@@ -45,7 +45,8 @@ void WriteTexels(GPU::Mesh& mesh, const float* pairs)
 GPU::Mapping* CreateSurfaceMapping(GPU::Renderer& renderer, unsigned char units, bool previousAlpha)
 {
     GPU::Mapping* mapping = GPU::Mapping::Create(renderer, units);
-    const GPU::SamplerAlphaCombination alpha(GPU::SAF_Replace, previousAlpha ? GPU::SAA_Previous : GPU::SAA_Texture,
+    const GPU::SamplerAlphaCombination alpha(GPU::SAF_Replace,
+                                             previousAlpha ? GPU::SAA_Previous : GPU::SAA_Texture,
                                              GPU::SAA_Texture, GPU::SAA_Texture);
     for (unsigned char unit = 0; unit < mapping->GetUnitCount(); ++unit)
         mapping->SetAlphaCombination(unit, alpha);

@@ -21,7 +21,8 @@ TextureToBitmapConverter::~TextureToBitmapConverter()
 
 int SaveTextureToFile(Renderer& renderer, Texture2D& texture, const std::wstring& path)
 {
-    std::unique_ptr<TextureToBitmapConverter> converter(TextureToBitmapConverter::Create(renderer, texture.GetSize()));
+    std::unique_ptr<TextureToBitmapConverter> converter(
+        TextureToBitmapConverter::Create(renderer, texture.GetSize()));
     int result = converter->convert(texture);
     if (result != 0 || !converter->GetBitmap())
         return result != 0 ? result : -1;

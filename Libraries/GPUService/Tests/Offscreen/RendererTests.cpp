@@ -62,7 +62,8 @@ TEST_F(RendererStateMachine, RestoresSceneDefaultsWhateverThePreviousSceneLeft)
 
     ASSERT_EQ(renderer_->BeginScene(-1), 0);
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    // Blending is on but only replaces, so the blend stage itself is skipped.
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     GLint value = 0;

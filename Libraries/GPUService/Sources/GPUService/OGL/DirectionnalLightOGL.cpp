@@ -5,7 +5,8 @@
 namespace GPU
 {
 
-DirectionnalLight* DirectionnalLight::Create(Renderer& renderer, const Vector3DF& direction, const Color& color)
+DirectionnalLight* DirectionnalLight::Create(Renderer& renderer, const Vector3DF& direction,
+                                             const Color& color)
 {
     return new DirectionnalLightOGL(renderer, direction, color);
 }

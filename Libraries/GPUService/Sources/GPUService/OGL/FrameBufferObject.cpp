@@ -52,14 +52,15 @@ unsigned int TextureNameOf(RenderTarget2D& target)
 }
 } // namespace
 
-FrameBufferObject* FrameBufferObject::CreateFBO(RendererOGL& renderer, unsigned int target, unsigned int pixelFormat,
-                                                const Vector2DI& size, PlatformGL::GLContext* context)
+FrameBufferObject* FrameBufferObject::CreateFBO(RendererOGL& renderer, unsigned int target,
+                                                unsigned int pixelFormat, const Vector2DI& size,
+                                                PlatformGL::GLContext* context)
 {
     return new FrameBufferObject(renderer, context, target, pixelFormat, size);
 }
 
-FrameBufferObject::FrameBufferObject(RendererOGL& renderer, PlatformGL::GLContext* context, unsigned int target,
-                                     unsigned int pixelFormat, const Vector2DI& size)
+FrameBufferObject::FrameBufferObject(RendererOGL& renderer, PlatformGL::GLContext* context,
+                                     unsigned int target, unsigned int pixelFormat, const Vector2DI& size)
     : Object(L"FrameBufferObject"), pixelFormat_(pixelFormat), target_(target), context_(context),
       renderer_(&renderer), size_(size), ownContext_(context == nullptr)
 {

@@ -29,7 +29,8 @@ GLenum PrimitiveOf(VertexCombinationMode mode)
 } // namespace
 
 MeshOGL::MeshOGL(Renderer& renderer_, unsigned long vertexCount_, unsigned long indexCount_,
-                 VertexCombinationMode mode_, const MeshArraysConfiguration& configuration_, bool interleaved_)
+                 VertexCombinationMode mode_, const MeshArraysConfiguration& configuration_,
+                 bool interleaved_)
     : Mesh(renderer_, vertexCount_, indexCount_, mode_, configuration_, interleaved_)
 {
     primitive_ = PrimitiveOf(mode);
@@ -102,18 +103,22 @@ int MeshOGL::Draw(int count)
     if (configuration.HasNormals())
     {
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, step, interleaved ? static_cast<const void*>(base + normalOffset_) : normals);
+        glNormalPointer(GL_FLOAT, step,
+                        interleaved ? static_cast<const void*>(base + normalOffset_) : normals);
     }
     if (configuration.HasColors())
     {
         glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(4, GL_FLOAT, step, interleaved ? static_cast<const void*>(base + colorOffset_) : colors);
+        glColorPointer(4, GL_FLOAT, step,
+                       interleaved ? static_cast<const void*>(base + colorOffset_) : colors);
     }
     for (int i = static_cast<int>(arrayCount) - 1; i >= 0; --i)
     {
         const int k = configuration.GetTexelComponents(static_cast<size_t>(i));
-        const void* data = interleaved ? (texelOffsets_[i] >= 0 ? static_cast<const void*>(base + texelOffsets_[i]) : nullptr)
-                                       : texels[i];
+        const void* data =
+            interleaved
+                ? (texelOffsets_[i] >= 0 ? static_cast<const void*>(base + texelOffsets_[i]) : nullptr)
+                : texels[i];
         if (k == 0 || !data)
             continue;
         glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
@@ -125,8 +130,9 @@ int MeshOGL::Draw(int count)
         glDrawElements(primitive_, static_cast<GLsizei>(indexCount), indexType_, indexes);
     else
         glDrawArrays(primitive_, 0,
-                     count < 0 || static_cast<uint32_t>(count) > vertexCount ? static_cast<GLsizei>(vertexCount)
-                                                                             : static_cast<GLsizei>(count));
+                     count < 0 || static_cast<uint32_t>(count) > vertexCount
+                         ? static_cast<GLsizei>(vertexCount)
+                         : static_cast<GLsizei>(count));
     glPopClientAttrib();
     return 0;
 }

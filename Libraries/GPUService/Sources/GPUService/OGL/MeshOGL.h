@@ -10,8 +10,8 @@ namespace GPU
 class MeshOGL : public Mesh
 {
 public:
-    MeshOGL(Renderer& renderer, unsigned long vertexCount, unsigned long indexCount, VertexCombinationMode mode,
-            const MeshArraysConfiguration& configuration, bool interleaved);
+    MeshOGL(Renderer& renderer, unsigned long vertexCount, unsigned long indexCount,
+            VertexCombinationMode mode, const MeshArraysConfiguration& configuration, bool interleaved);
     ~MeshOGL() override;
 
     void UpdateVertexBuffer() override;

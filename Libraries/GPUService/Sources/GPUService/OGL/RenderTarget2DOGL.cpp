@@ -12,8 +12,8 @@ RenderTarget2DOGL* RenderTarget2DOGL::Create(Renderer& renderer, FrameBufferObje
     return new RenderTarget2DOGL(renderer, frameBuffer, textureName, name);
 }
 
-RenderTarget2DOGL::RenderTarget2DOGL(Renderer& renderer, FrameBufferObject& frameBuffer, unsigned int textureName,
-                                     const std::wstring& name)
+RenderTarget2DOGL::RenderTarget2DOGL(Renderer& renderer, FrameBufferObject& frameBuffer,
+                                     unsigned int textureName, const std::wstring& name)
     : RenderTarget2D(renderer, name)
 {
     size_ = frameBuffer.GetSize();

@@ -13,8 +13,8 @@ class RenderTarget2DOGL : public RenderTarget2D
 {
 public:
     // Returned whatever its status.
-    static RenderTarget2DOGL* Create(Renderer& renderer, FrameBufferObject& frameBuffer, unsigned int textureName,
-                                     std::wstring name);
+    static RenderTarget2DOGL* Create(Renderer& renderer, FrameBufferObject& frameBuffer,
+                                     unsigned int textureName, std::wstring name);
 
     RenderTarget2DOGL(Renderer& renderer, FrameBufferObject& frameBuffer, unsigned int textureName,
                       const std::wstring& name);

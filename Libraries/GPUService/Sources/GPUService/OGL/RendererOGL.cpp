@@ -331,14 +331,25 @@ int RendererOGL::SetViewportSpecific(const Vector2DI& origin, const Vector2DI& s
     return 0;
 }
 
+void RendererOGL::ApplyBlendStage()
+{
+    // Add with one/zero writes the source unchanged; on a software rasteriser the blend stage
+    // still reads every destination pixel, so it is skipped for that case.
+    if (blendRequested_ && !blendReplaces_)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+}
+
 void RendererOGL::SetRenderState(RenderStateType state, bool enable)
 {
     GLenum capability;
     switch (state)
     {
     case RST_Blending:
-        capability = GL_BLEND;
-        break;
+        blendRequested_ = enable;
+        ApplyBlendStage();
+        return;
     case RST_DepthTest:
         capability = GL_DEPTH_TEST;
         break;
@@ -361,6 +372,8 @@ void RendererOGL::SetBlending(const Blending& blending)
 {
     glBlendEquation(BlendEquation(blending.function));
     glBlendFunc(SrcFactor(blending.src), DstFactor(blending.dst));
+    blendReplaces_ = blending.function == BF_Add && blending.src == BSF_One && blending.dst == BDF_Zero;
+    ApplyBlendStage();
 }
 
 void RendererOGL::SetBlending(const BlendingSeparate& blending)
@@ -368,6 +381,10 @@ void RendererOGL::SetBlending(const BlendingSeparate& blending)
     glBlendEquation(BlendEquation(blending.function));
     glBlendFuncSeparate(SrcFactor(blending.colorSrc), DstFactor(blending.colorDst),
                         SrcFactor(blending.alphaSrc), DstFactor(blending.alphaDst));
+    blendReplaces_ = blending.function == BF_Add && blending.colorSrc == BSF_One &&
+                     blending.colorDst == BDF_Zero && blending.alphaSrc == BSF_One &&
+                     blending.alphaDst == BDF_Zero;
+    ApplyBlendStage();
 }
 
 void RendererOGL::SetRasterizationMode(RasterizationMode mode)

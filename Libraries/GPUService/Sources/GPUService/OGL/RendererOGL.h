@@ -97,6 +97,8 @@ protected:
 
 private:
     void SetInitialState();
+    // The blend stage runs only when blending is on and does not merely replace the target's pixels.
+    void ApplyBlendStage();
 
     PlatformGL::GLContext* mainContext_ = nullptr;
     PlatformGL::GLContext* currentContext_ = nullptr;
@@ -106,6 +108,8 @@ private:
     ExtensionsOGL* extensions_ = nullptr;
     std::vector<unsigned int> textureObjects_;
     bool ati_ = false;
+    bool blendRequested_ = false;
+    bool blendReplaces_ = true;
     // Refresh measurement, guarded by measureMutex_.
     double previousTime_ = 0.0;
     float frequency_ = 0.0f;

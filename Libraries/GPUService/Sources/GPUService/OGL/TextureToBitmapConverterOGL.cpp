@@ -34,8 +34,8 @@ TextureToBitmapConverterOGL::TextureToBitmapConverterOGL(Renderer& renderer, con
         renderTarget_ = nullptr;
         return;
     }
-    surface_ = new GPUSurface(renderer, 2, MeshArraysConfiguration(false, false, {TCT_2D}), Vector2DF(1.0f, 1.0f),
-                              Vector2DF(1.0f, 1.0f));
+    surface_ = new GPUSurface(renderer, 2, MeshArraysConfiguration(false, false, {TCT_2D}),
+                              Vector2DF(1.0f, 1.0f), Vector2DF(1.0f, 1.0f));
 }
 
 TextureToBitmapConverterOGL::~TextureToBitmapConverterOGL()
@@ -96,8 +96,8 @@ int TextureToBitmapConverterOGL::ReadBack(Texture& texture)
             glBindBuffer(GL_PIXEL_PACK_BUFFER, packBuffer_);
             glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_READ);
             glReadPixels(0, 0, size_.x, size_.y, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-            const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes),
-                                                  GL_MAP_READ_BIT);
+            const void* mapped =
+                glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes), GL_MAP_READ_BIT);
             if (mapped)
                 std::memcpy(bitmap_->GetDataPtr(), mapped, bytes);
             else

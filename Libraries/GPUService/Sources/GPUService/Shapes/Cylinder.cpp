@@ -55,8 +55,9 @@ void Cylinder::SetColor(const Color& color)
     SurfaceTools::SetMeshColor(*mesh_, color);
 }
 
-SymetricCylinder::SymetricCylinder(Renderer& renderer, Mapping& mapping, const MeshArraysConfiguration& configuration,
-                                   const Vector3DF& size, const Vector2DI& resolution)
+SymetricCylinder::SymetricCylinder(Renderer& renderer, Mapping& mapping,
+                                   const MeshArraysConfiguration& configuration, const Vector3DF& size,
+                                   const Vector2DI& resolution)
     : Cylinder(renderer, mapping, configuration, size, resolution)
 {
     for (int array = 0; array < mesh_->arrayCount; ++array)

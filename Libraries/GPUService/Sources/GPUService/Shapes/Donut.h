@@ -15,8 +15,8 @@ namespace GPU
 class Donut : public GraphicalObject
 {
 public:
-    Donut(Renderer& renderer, Mapping& mapping, const MeshArraysConfiguration& configuration, const Vector3DF& size,
-          const Vector2DF& tubeRadii, const Vector2DI& resolution);
+    Donut(Renderer& renderer, Mapping& mapping, const MeshArraysConfiguration& configuration,
+          const Vector3DF& size, const Vector2DF& tubeRadii, const Vector2DI& resolution);
 
     virtual void UpdateTexels(int array, const Vector2DF& last, const Vector2DF& first);
     void SetColor(const Color& color);

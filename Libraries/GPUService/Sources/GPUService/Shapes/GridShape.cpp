@@ -13,7 +13,8 @@ Mesh* CreateMesh(Renderer& renderer, unsigned long columns, unsigned long rows,
                  const MeshArraysConfiguration& configuration)
 {
     const unsigned long width = columns + 1;
-    Mesh* mesh = Mesh::CreateIndexed(renderer, width * (rows + 1), 2 * width * rows, VCM_TriangleStrip, configuration);
+    Mesh* mesh =
+        Mesh::CreateIndexed(renderer, width * (rows + 1), 2 * width * rows, VCM_TriangleStrip, configuration);
     unsigned long n = 0;
     for (unsigned long k = 0; k < width * rows; ++k)
     {

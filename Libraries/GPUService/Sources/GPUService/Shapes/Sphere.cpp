@@ -58,8 +58,9 @@ void Sphere::SetColor(const Color& color)
     SurfaceTools::SetMeshColor(*mesh_, color);
 }
 
-SymetricSphere::SymetricSphere(Renderer& renderer, Mapping& mapping, const MeshArraysConfiguration& configuration,
-                               const Vector3DF& size, unsigned long resolution)
+SymetricSphere::SymetricSphere(Renderer& renderer, Mapping& mapping,
+                               const MeshArraysConfiguration& configuration, const Vector3DF& size,
+                               unsigned long resolution)
     : Sphere(renderer, mapping, configuration, size, resolution)
 {
     for (int array = 0; array < mesh_->arrayCount; ++array)

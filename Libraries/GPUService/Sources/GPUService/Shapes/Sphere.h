@@ -13,8 +13,8 @@ namespace GPU
 class Sphere : public GraphicalObject
 {
 public:
-    Sphere(Renderer& renderer, Mapping& mapping, const MeshArraysConfiguration& configuration, const Vector3DF& size,
-           unsigned long resolution);
+    Sphere(Renderer& renderer, Mapping& mapping, const MeshArraysConfiguration& configuration,
+           const Vector3DF& size, unsigned long resolution);
 
     virtual void UpdateTexels(int array, const Vector2DF& last, const Vector2DF& first);
     void SetColor(const Color& color);
