@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cwchar>
 #include <map>
 
 #include "Effects/EffectCategory.h"
@@ -21,6 +22,9 @@ public:
     // (equal or lower level than the one registered), is deleted here.
     void Add(T& effect, const wchar_t* categoryName)
     {
+        // Registering the same object twice would delete an effect the list still holds.
+        if (effects_.Contains(effect))
+            return;
         GPULevel level = GPULevelService::Instance()->GetLevel();
         if (effect.GetRequiredGPULevel() > level)
         {
@@ -48,12 +52,13 @@ public:
     T* FindByName(const wchar_t* name, int* index = nullptr)
     {
         int position = 0;
-        for (auto* n = First(); n; n = n->next, ++position)
-            if (name && std::wcscmp(n->element->GetName(), name) == 0)
+        T_SimpleListIterator<T> it(effects_);
+        for (it.Begin(); !it.IsDone(); it.Next(), ++position)
+            if (name && std::wcscmp(it.CurrentItem()->GetName(), name) == 0)
             {
                 if (index)
                     *index = position;
-                return n->element;
+                return it.CurrentItem();
             }
         if (index)
             *index = -1;
@@ -68,8 +73,9 @@ public:
         {
             indexMap_.clear();
             int position = 0;
-            for (auto* n = First(); n; n = n->next)
-                indexMap_[position++] = n->element;
+            T_SimpleListIterator<T> it(effects_);
+            for (it.Begin(); !it.IsDone(); it.Next())
+                indexMap_[position++] = it.CurrentItem();
             indexDirty_ = false;
         }
         auto found = indexMap_.find(index);
@@ -114,22 +120,23 @@ protected:
         {
             if (effects_.GetCount() == 0)
                 return false;
-            next = First()->element;
-            previous = Last()->element;
+            next = Step(nullptr, false);
+            previous = Step(nullptr, true);
             return true;
         }
         bool found = false;
-        for (auto* n = First(); n; n = n->next)
+        T_SimpleListIterator<T> it(effects_);
+        for (it.Begin(); !it.IsDone(); it.Next())
         {
             if (found)
             {
-                next = n->element;
+                next = it.CurrentItem();
                 break;
             }
-            if (n->element == effect)
+            if (it.CurrentItem() == effect)
                 found = true;
             else
-                previous = n->element;
+                previous = it.CurrentItem();
         }
         return true;
     }
@@ -161,19 +168,6 @@ protected:
             previousName = L"-";
             nextName = L"-";
         }
-    }
-
-    typename T_SimpleList<T>::Node* First()
-    {
-        T_SimpleListIterator<T> it(effects_);
-        it.Begin();
-        return it.IsDone() ? nullptr : Node(it);
-    }
-    typename T_SimpleList<T>::Node* Last()
-    {
-        T_SimpleListIterator<T> it(effects_, true);
-        it.Begin();
-        return it.IsDone() ? nullptr : Node(it);
     }
 
     T_SimpleList<T> effects_{true, false};

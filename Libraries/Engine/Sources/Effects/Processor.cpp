@@ -2,6 +2,7 @@
 
 #include "Framework/Breakpad.h"
 #include "Framework/Trace.h"
+#include "GPUService/Mapping.h"
 #include "GPUService/Renderer.h"
 #include "GPUService/Texture.h"
 
@@ -36,4 +37,12 @@ void Processor::ReportException(GPU::Renderer& renderer, const char* what)
     Breakpad::Dump();
     if (renderer.IsInScene())
         renderer.EndScene();
+}
+
+void Processor::MatchFiltering(GPU::Mapping& mapping, unsigned char unit, const GPU::Texture2D& texture,
+                               const GPU::Vector2DI& drawSize)
+{
+    const GPU::SamplerFilteringParameter mode =
+        texture.GetSize() == drawSize ? GPU::SFP_Point : GPU::SFP_Linear;
+    mapping.SetSamplerFiltering(unit, GPU::SamplerFiltering(mode, mode));
 }

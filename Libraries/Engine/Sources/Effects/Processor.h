@@ -3,10 +3,12 @@
 #include <exception>
 
 #include "GPU/Common/Vector2DF.h"
+#include "GPU/Common/Vector2DI.h"
 #include "GPUService/RenderTargetProperties.h"
 
 namespace GPU
 {
+class Mapping;
 class Renderer;
 class RenderTarget2D;
 class Texture2D;
@@ -50,6 +52,10 @@ public:
 
     // A texture that exists and was made without error.
     static bool IsUsable(const GPU::Texture2D* texture);
+    // Nearest sampling when the texture is drawn texel for pixel (the same picture, several times
+    // cheaper on software renderers), linear otherwise.
+    static void MatchFiltering(GPU::Mapping& mapping, unsigned char unit, const GPU::Texture2D& texture,
+                               const GPU::Vector2DI& drawSize);
     // Runs one drawing step. An exception is logged ("Exception [%s]" or "Unknown exception"), a
     // crash report is written, a scene left open is ended and the step counts as not drawn, so the
     // caller never hands on a half-drawn target.

@@ -1,0 +1,247 @@
+// Milliseconds per 1920 x 1080 pass of the layer blender (by group of blend modes) and of each
+// built-in effect, next to a plain copy pass measured in the same run. Every pass ends with
+// glFinish so the time is the GPU's (llvmpipe's) work, not just the submission.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Effects/Contrast/Contrast.h"
+#include "Effects/EarthQuake/EarthQuake.h"
+#include "Effects/Invert/Invert.h"
+#include "Effects/Mirror/Mirror.h"
+#include "Effects/Processor.h"
+#include "Framework/ZelBitmap.h"
+#include "GL/GLContext.h"
+#include "GPU/GPUResourceService.h"
+#include "GPUService/BitmapTexture2D.h"
+#include "GPUService/GPULevelService.h"
+#include "GPUService/GPUSurface.h"
+#include "GPUService/Mapping.h"
+#include "GPUService/RenderTarget2D.h"
+#include "GPUService/Renderer.h"
+#include "GPUService/Service.h"
+#include "System/DisplayProperties.h"
+#include "Transitions/Transparency/TransitionTransparencyProcessor.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+
+namespace
+{
+
+const GPU::Vector2DI kSize(1920, 1080);
+
+struct Bench
+{
+    DisplayProperties properties;
+    GPU::Renderer* renderer = nullptr;
+    int measuredLevel = -1;
+    std::unique_ptr<ZelBitmap> bitmapA, bitmapB;
+    std::unique_ptr<GPU::BitmapTexture2D> a, b;
+    std::unique_ptr<GPU::RenderTarget2D> target;
+};
+Bench gBench;
+
+std::unique_ptr<ZelBitmap> Picture(uint32_t seed, bool withAlpha)
+{
+    std::unique_ptr<ZelBitmap> bitmap(ZelBitmap::CreateBitmap(kSize.x, kSize.y, ZBT_ARGB, true));
+    for (int y = 0; y < kSize.y; ++y)
+    {
+        auto* row = reinterpret_cast<uint32_t*>(bitmap->GetDataPtr() + y * bitmap->GetRowBytes());
+        for (int x = 0; x < kSize.x; ++x)
+        {
+            uint32_t v = (static_cast<uint32_t>(x) * 7u + static_cast<uint32_t>(y) * 13u + seed) & 0xFFu;
+            uint32_t alpha = withAlpha ? ((x / 64) % 2 ? 0xFFu : 0x80u) : 0xFFu;
+            row[x] = alpha << 24 | v << 16 | (255 - v) << 8 | ((v * 3) & 0xFF);
+        }
+    }
+    return bitmap;
+}
+
+bool Setup()
+{
+    PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
+    bool first = true, second = true, third = true;
+    GPU::Service::Boot(first, second, third);
+    GPU::Service* service = T_Installable<GPU::Service>::Instance();
+    if (!service)
+        return false;
+    GPULevelService::Instance()->Init(&gBench.properties);
+    gBench.measuredLevel = GPULevelService::Instance()->GetLevel();
+    gBench.properties.refreshRate = 60;
+    gBench.renderer = service->CreateRenderer(gBench.properties, kSize, GPU::RendererParameters());
+    if (!gBench.renderer || gBench.renderer->GetStatus() != 0 || gBench.renderer->BeginFrame() != 0)
+        return false;
+    GPUResourceService::Instance()->CreateResources(*gBench.renderer);
+    gBench.bitmapA = Picture(0, false);
+    gBench.bitmapB = Picture(91, true);
+    gBench.a.reset(GPU::BitmapTexture2D::CreateFromBitmap(*gBench.renderer, *gBench.bitmapA, GPU::TCF_RGBA32, 0));
+    gBench.b.reset(GPU::BitmapTexture2D::CreateFromBitmap(*gBench.renderer, *gBench.bitmapB, GPU::TCF_RGBA32, 0));
+    gBench.target.reset(GPU::RenderTarget2D::Create(*gBench.renderer, kSize, GPU::TCF_RGBA32, L"bench target"));
+    return gBench.a && gBench.b && gBench.target && gBench.target->GetStatus() == 0;
+}
+
+// A plain full-frame copy of texture A, the yardstick of every other pass.
+void CopyPass()
+{
+    static GPUSurface* surface = nullptr;
+    if (!surface)
+    {
+        surface = new GPUSurface(*gBench.renderer, 1, GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D}),
+                                 GPU::Vector2DF(1, 1), GPU::Vector2DF(1, 1));
+        surface->SetTexture(0, *gBench.a);
+        // Texel for pixel, sampled as the engine samples 1:1 passes.
+        Processor::MatchFiltering(*surface->GetMapping(), 0, *gBench.a, kSize);
+    }
+    gBench.renderer->BeginScene(*gBench.target);
+    gBench.renderer->SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero));
+    surface->Display(kSize);
+    gBench.renderer->EndScene();
+}
+
+double Timed(const std::function<void()>& pass)
+{
+    auto start = std::chrono::steady_clock::now();
+    pass();
+    glFinish();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs `pass` once per iteration (with glFinish) and a copy pass beside it, so the ratio x_copy
+// compares the two under the same machine load.
+void Measure(benchmark::State& state, const std::function<void()>& pass)
+{
+    Timed(pass);
+    Timed(CopyPass);
+    double total = 0.0, copies = 0.0;
+    for (auto _ : state)
+    {
+        double seconds = Timed(pass);
+        state.SetIterationTime(seconds);
+        total += seconds;
+        copies += Timed(CopyPass);
+    }
+    const double n = static_cast<double>(state.iterations());
+    if (n > 0)
+    {
+        state.counters["ms_per_pass"] = total * 1000.0 / n;
+        state.counters["copy_ms"] = copies * 1000.0 / n;
+        state.counters["x_copy"] = copies > 0 ? total / copies : 0.0;
+    }
+}
+
+void PlainCopy(benchmark::State& state)
+{
+    Measure(state, CopyPass);
+}
+
+void Blend(benchmark::State& state, int level, std::vector<BlenderCopyMode> modes, float fade)
+{
+    GPULevelService::Instance()->SetLevel(level);
+    TransitionProcessor::LoadResources(*gBench.renderer);
+    TransitionTransparencyProcessor processor(*gBench.renderer, TC_Linear);
+    const GPU::Vector4DF full(0, 0, 1, 1);
+    const float opacity = 1.0f;
+    size_t next = 0;
+    auto pass = [&] {
+        processor.SetCopyMode(modes[next++ % modes.size()]);
+        processor.ProcessFrame(*gBench.renderer, gBench.target.get(), gBench.a.get(), gBench.b.get(),
+                               RenderTargetProperties(kSize, false), fade, opacity, full, full, GPU::Vector2DI(0, 0),
+                               kSize, GPU::Vector2DF(0, 0), GPU::Vector2DF(1, 1), 0, nullptr);
+    };
+    // The software renderer builds each program's code on its first draw: not part of a mix.
+    for (size_t i = 0; i < modes.size(); ++i)
+        Timed(pass);
+    Measure(state, pass);
+    TransitionProcessor::UnloadResources();
+    GPULevelService::Instance()->SetLevel(gBench.measuredLevel);
+}
+
+template <class E> void RunEffect(benchmark::State& state, int level, std::vector<float> values)
+{
+    GPULevelService::Instance()->SetLevel(level);
+    E effect;
+    effect.Init(*gBench.renderer);
+    std::unique_ptr<Processor> processor(effect.CreateProcessor());
+    double time = 0.0;
+    if (!processor || !processor->Start(*gBench.renderer, time))
+    {
+        state.SkipWithError("processor did not start");
+        GPULevelService::Instance()->SetLevel(gBench.measuredLevel);
+        return;
+    }
+    Measure(state, [&] {
+        time += 1.0 / 60.0;
+        processor->BeforeFrame(time);
+        processor->ProcessFrame(*gBench.renderer, gBench.target.get(), gBench.a.get(), RenderTargetProperties(kSize, false),
+                                static_cast<int>(values.size()), values.data());
+        processor->AfterFrame();
+    });
+    processor->Stop();
+    GPULevelService::Instance()->SetLevel(gBench.measuredLevel);
+}
+
+void Register()
+{
+    auto add = [](const std::string& name, std::function<void(benchmark::State&)> run) {
+        benchmark::RegisterBenchmark(name.c_str(), [run](benchmark::State& s) { run(s); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
+    };
+    add("Copy/plain_pass", PlainCopy);
+    const int level = gBench.measuredLevel >= 2 ? gBench.measuredLevel : 2;
+    const std::vector<std::pair<std::string, std::vector<BlenderCopyMode>>> groups = {
+        {"over", {BCM_None}},
+        {"arithmetic", {BCM_Multiply, BCM_Add, BCM_Subtract, BCM_Difference, BCM_Exclusion, BCM_InvertMultiply,
+                        BCM_Minimum, BCM_Maximum, BCM_Screen, BCM_Invert, BCM_LinearBurn, BCM_LinearLight}},
+        {"brightness_pick", {BCM_Darken, BCM_Lighten}},
+        {"piecewise", {BCM_Overlay, BCM_HardLight, BCM_SoftLight, BCM_PinLight, BCM_HardMix}},
+        {"dodge_burn", {BCM_ColorDodge, BCM_ColorBurn, BCM_VividLight}},
+        {"crossfade_no_alpha", {BCM_NoneNoAlpha}},
+    };
+    for (const auto& [name, modes] : groups)
+    {
+        auto m = modes;
+        add("Blend/shader/" + name, [level, m](benchmark::State& s) { Blend(s, level, m, 0.5f); });
+    }
+    const std::vector<BlenderCopyMode> fixed = {BCM_None, BCM_Multiply, BCM_Add, BCM_Subtract, BCM_Minimum, BCM_Maximum};
+    add("Blend/fixed_function/full_weight", [fixed](benchmark::State& s) { Blend(s, 1, fixed, 1.0f); });
+    add("Blend/fixed_function/faded", [fixed](benchmark::State& s) { Blend(s, 1, fixed, 0.5f); });
+
+    const int shaderLevel = gBench.measuredLevel >= 1 ? gBench.measuredLevel : 1;
+    add("Effect/Invert", [](benchmark::State& s) { RunEffect<Invert>(s, 0, {}); });
+    add("Effect/Contrast/shader", [shaderLevel](benchmark::State& s) { RunEffect<Contrast>(s, shaderLevel, {0.7f, 0.4f}); });
+    add("Effect/Contrast/blending_passes", [](benchmark::State& s) { RunEffect<Contrast>(s, 0, {0.7f, 0.4f}); });
+    add("Effect/EarthQuake", [](benchmark::State& s) { RunEffect<EarthQuake>(s, 0, {0.5f, 0.5f}); });
+    add("Effect/Mirror", [](benchmark::State& s) { RunEffect<Mirror>(s, 0, {0.5f, 0.5f}); });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!Setup())
+    {
+        std::fprintf(stderr, "EngineFxBench: no offscreen GPU renderer\n");
+        return 1;
+    }
+    Register();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    GPUResourceService::Instance()->ReleaseResources();
+    gBench.target.reset();
+    gBench.a.reset();
+    gBench.b.reset();
+    gBench.renderer->EndFrame();
+    delete gBench.renderer;
+    return 0;
+}

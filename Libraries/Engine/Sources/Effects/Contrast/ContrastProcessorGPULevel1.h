@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Effects/Processor.h"
+
+class Contrast;
+class GPUSurface;
+namespace GPU
+{
+class PixelShader;
+class ShaderProgram;
+} // namespace GPU
+
+// One pass through the contrast pixel shader.
+class ContrastProcessorGPULevel1 : public Processor
+{
+public:
+    ContrastProcessorGPULevel1(GPU::Renderer& renderer, Contrast& effect);
+    ~ContrastProcessorGPULevel1() override;
+
+    using Processor::ProcessFrame;
+    bool Start(GPU::Renderer& renderer, double& time) override;
+    void Stop() override;
+    void BeforeFrame(double& time) override { time_ = time; }
+    bool ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* input,
+                      const RenderTargetProperties& properties, int count, float* values) override;
+    void AfterFrame() override {}
+
+protected:
+    virtual bool Draw(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D& input,
+                      const RenderTargetProperties& properties, float v, float k);
+
+private:
+    double time_ = 0.0;
+    GPUSurface* surface_ = nullptr;
+    Contrast& effect_;
+    GPU::PixelShader* shader_ = nullptr;
+    GPU::ShaderProgram* program_ = nullptr;
+};

@@ -1,0 +1,13 @@
+#include "Effects/Contrast/ContrastValues.h"
+
+#include "Effects/Contrast/Contrast.h"
+
+bool ContrastValues(const Contrast& effect, int count, const float* values, float& v, float& k)
+{
+    float b = count >= 1 && values ? values[0] : 0.0f;
+    k = count >= 2 && values ? values[1] : 0.0f;
+    if (b == effect.GetPameterDefault(0) && k == effect.GetPameterDefault(1))
+        return false;
+    v = (b - 0.5f) - 0.5f * k;
+    return true;
+}

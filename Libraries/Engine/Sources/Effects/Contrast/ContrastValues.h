@@ -1,0 +1,7 @@
+#pragma once
+
+class Contrast;
+
+// The common start of both contrast processors: false when the values are the defaults (the
+// caller passes the input through); otherwise the shift v and the stretch k.
+bool ContrastValues(const Contrast& effect, int count, const float* values, float& v, float& k);

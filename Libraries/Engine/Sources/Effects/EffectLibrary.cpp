@@ -1,0 +1,43 @@
+#include "Effects/EffectLibrary.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "Graph/Base/GraphInitParams.h"
+
+EffectLibrary::EffectLibrary()
+{
+    std::srand(seedOverride_ ? *seedOverride_ : static_cast<unsigned>(std::time(nullptr)));
+}
+
+EffectLibrary::~EffectLibrary() = default;
+
+void EffectLibrary::GetAdjacentEffectNames(Effect* effect, const wchar_t*& previousName, const wchar_t*& nextName)
+{
+    AdjacentNames(effect, previousName, nextName, L"no effect");
+}
+
+bool EffectLibrary::OnGraphInit(GraphInitParams& params)
+{
+    // Without a renderer nothing could be initialised; the effects stay registered for a later start.
+    if (!params.renderer)
+        return true;
+    T_SimpleListIterator<Effect> it(effects_);
+    for (it.Begin(); !it.IsDone(); it.Next())
+    {
+        Effect* effect = it.CurrentItem();
+        if (!effect->OnInit(*params.renderer))
+        {
+            effects_.Remove(*effect);
+            indexDirty_ = true;
+        }
+    }
+    return true;
+}
+
+void EffectLibrary::OnGraphClose()
+{
+    T_SimpleListIterator<Effect> it(effects_);
+    for (it.Begin(); !it.IsDone(); it.Next())
+        it.CurrentItem()->Close();
+}

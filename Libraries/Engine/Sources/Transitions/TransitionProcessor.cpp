@@ -1,0 +1,297 @@
+#include "Transitions/TransitionProcessor.h"
+
+#include <memory>
+#include <vector>
+
+#include "GPU/GPUEnginePreferencesService.h"
+#include "GPU/GPUResourceService.h"
+#include "GPUService/BitmapTexture2D.h"
+#include "GPUService/GPULevelService.h"
+#include "GPUService/GPUSurface.h"
+#include "GPUService/Mapping.h"
+#include "GPUService/RenderTarget2D.h"
+#include "GPUService/Renderer.h"
+#include "GPUService/Shader.h"
+#include "GPUService/ShaderFactory.h"
+#include "GPUService/ShaderProgram.h"
+#include "Transitions/platform_specific/CGGL/BlendShaderSources.h"
+
+const wchar_t* const blenderCopyModeNames[BCM_Count] = {
+    L"none",         L"invert",      L"multiply",    L"add",         L"subtract",     L"difference",
+    L"exclusion",    L"darken",      L"lighten",     L"invert_multiply", L"pin_light", L"hard_mix",
+    L"minimum",      L"maximum",     L"screen",      L"overlay",     L"hard_light",   L"soft_light",
+    L"color_dodge",  L"color_burn",  L"linear_burn", L"vivid_light", L"linear_light", L"none_no_alpha"};
+
+std::wstring TransitionProcessor::defaultPixelShaderProfile_ = L"CG_PROFILE_ARBFP1";
+
+namespace
+{
+
+struct FixedBlending
+{
+    bool present;
+    GPU::BlendingFunction function;
+    GPU::BlendingSrcFactor src;
+    GPU::BlendingDstFactor dst;
+};
+
+// The modes blending equations can do below GPU level 2.
+const FixedBlending kFixed[BCM_Count] = {
+    {true, GPU::BF_Add, GPU::BSF_SrcAlpha, GPU::BDF_OneMinusSrcAlpha},
+    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
+    {true, GPU::BF_Add, GPU::BSF_DstColor, GPU::BDF_Zero},
+    {true, GPU::BF_Add, GPU::BSF_One, GPU::BDF_One},
+    {true, GPU::BF_ReverseSubtract, GPU::BSF_One, GPU::BDF_One},
+    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
+    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
+    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
+    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
+    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
+    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
+    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
+    {true, GPU::BF_Min, GPU::BSF_One, GPU::BDF_One},
+    {true, GPU::BF_Max, GPU::BSF_One, GPU::BDF_One},
+    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
+    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
+    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
+    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
+    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
+    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
+    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
+    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
+    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
+    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
+};
+
+const GPU::Blending kCopy(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero);
+
+// Shared by every transition processor; engine thread only.
+struct Resources
+{
+    GPU::Texture2D* transparentTexture = nullptr;
+    std::unique_ptr<GPUSurface> quad1;
+    std::unique_ptr<GPUSurface> quad2;
+    std::unique_ptr<GPU::RenderTarget2D> renderTarget;
+    std::vector<std::unique_ptr<GPU::PixelShader>> pixelShaders;
+    std::vector<std::unique_ptr<GPU::ShaderProgram>> shaderPrograms;
+
+    void Clear()
+    {
+        shaderPrograms.clear();
+        pixelShaders.clear();
+        quad1.reset();
+        quad2.reset();
+        renderTarget.reset();
+        transparentTexture = nullptr;
+    }
+};
+
+// Never destroyed by the exit code: its GPU objects belong to a renderer that is gone by then, so
+// the engine's stop (UnloadResources) is the one place they are freed.
+Resources& Shared()
+{
+    static Resources* resources = new Resources;
+    return *resources;
+}
+
+int Level()
+{
+    return GPULevelService::Instance()->GetLevel();
+}
+
+} // namespace
+
+TransitionProcessor::TransitionProcessor(GPU::Renderer& renderer) : Processor(renderer), blending_(kCopy) {}
+
+TransitionProcessor::~TransitionProcessor() = default;
+
+bool TransitionProcessor::LoadResources(GPU::Renderer& renderer)
+{
+    Resources& r = Shared();
+    r.transparentTexture = GPUResourceService::Instance()->transparentTexture;
+    const GPU::Vector2DF one(1.0f, 1.0f);
+    if (Level() < 2)
+    {
+        r.quad1.reset(new GPUSurface(renderer, 1, GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D}), one, one));
+        r.quad1->GetMapping()->SetAlphaCombination(
+            0, GPU::SamplerAlphaCombination(GPU::SAF_Replace, GPU::SAA_Texture, GPU::SAA_Texture, GPU::SAA_Texture));
+        r.quad2.reset(new GPUSurface(renderer, 1, GPU::MeshArraysConfiguration(true, false, {GPU::TCT_2D}), one, one));
+        r.renderTarget.reset(GPU::RenderTarget2D::Create(renderer, GPUEnginePreferencesService::Instance()->GetBestRenderTargetSize(renderer),
+                                                         GPU::TCF_RGBA32, L"Transition for level <2"));
+    }
+    else
+    {
+        r.shaderPrograms.clear();
+        r.pixelShaders.clear();
+        for (int mode = 0; mode < BCM_Count; ++mode)
+        {
+            std::wstring source = BlendShaderSources::Get(static_cast<BlenderCopyMode>(mode));
+            GPU::PixelShader* shader = ShaderFactory::CreatePixelShader(renderer, source, defaultPixelShaderProfile_);
+            r.pixelShaders.emplace_back(shader);
+            r.shaderPrograms.emplace_back(shader ? ShaderFactory::CreateShaderProgram(*shader) : nullptr);
+        }
+        r.quad1.reset(new GPUSurface(renderer, 2,
+                                     GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D, GPU::TCT_2D}), one,
+                                     one));
+    }
+    return true;
+}
+
+void TransitionProcessor::UnloadResources()
+{
+    Shared().Clear();
+}
+
+void TransitionProcessor::SetCopyMode(BlenderCopyMode mode)
+{
+    if (mode < 0 || mode >= BCM_Count)
+        return;
+    if (Level() >= 2)
+    {
+        Resources& r = Shared();
+        if (static_cast<size_t>(mode) < r.pixelShaders.size())
+        {
+            currentShader_ = r.pixelShaders[mode].get();
+            currentProgram_ = r.shaderPrograms[mode].get();
+        }
+    }
+    else if (kFixed[mode].present)
+    {
+        blending_ = GPU::Blending(kFixed[mode].function, kFixed[mode].src, kFixed[mode].dst);
+    }
+}
+
+void TransitionProcessor::SetCopyModeNoneNoAlpha()
+{
+    if (Level() >= 2)
+        SetCopyMode(BCM_NoneNoAlpha);
+}
+
+GPU::Vector4DF TransitionProcessor::ComputeTexcoFix(const GPU::Texture2D& texture, const GPU::Vector4DF& rectangle)
+{
+    const float w = static_cast<float>(texture.GetSize().x);
+    const float h = static_cast<float>(texture.GetSize().y);
+    const float y = (texture.GetFlags() & GPU::TF_BottomUp) ? h * (1.0f - (rectangle.y + rectangle.w)) : h * rectangle.y;
+    return GPU::Vector4DF(w * rectangle.x, y, rectangle.z, rectangle.w);
+}
+
+GPU::RenderTarget2D* TransitionProcessor::GetIntermediateTarget()
+{
+    return Shared().renderTarget.get();
+}
+
+GPU::Texture2D* TransitionProcessor::GetTransparentTexture()
+{
+    return Shared().transparentTexture;
+}
+
+GPU::PixelShader* TransitionProcessor::GetBlendShader(BlenderCopyMode mode)
+{
+    Resources& r = Shared();
+    return mode >= 0 && static_cast<size_t>(mode) < r.pixelShaders.size() ? r.pixelShaders[mode].get() : nullptr;
+}
+
+void TransitionProcessor::RenderDefaultCopy(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* a,
+                                            GPU::Texture2D* b, float factorA, float factorB,
+                                            const GPU::Vector4DF& rectangleA, const GPU::Vector4DF& rectangleB,
+                                            const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize)
+{
+    Resources& r = Shared();
+    if (!a)
+        a = r.transparentTexture;
+    if (!b)
+        b = r.transparentTexture;
+    if (!target || !a || !b || !r.quad1)
+        return;
+    if (Level() >= 2)
+        RenderWithShader(renderer, *target, *a, *b, factorA, factorB, rectangleA, rectangleB, viewportOrigin,
+                         viewportSize);
+    else
+        RenderFixedFunction(renderer, *target, *a, *b, factorB);
+}
+
+void TransitionProcessor::RenderWithShader(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D& a,
+                                           GPU::Texture2D& b, float factorA, float factorB,
+                                           const GPU::Vector4DF& rectangleA, const GPU::Vector4DF& rectangleB,
+                                           const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize)
+{
+    GPUSurface& quad = *Shared().quad1;
+    // A processor that never had a mode selected mixes as "none" rather than not at all.
+    if (!currentShader_)
+        SetCopyMode(BCM_None);
+    Guarded(renderer, [&] {
+        if (renderer.BeginScene(target) != 0)
+            return renderer.EndScene(), false;
+        renderer.SetViewport(viewportOrigin, viewportSize);
+        renderer.SetRenderState(GPU::RST_DepthTest, false);
+        renderer.SetBlending(kCopy);
+        quad.SetTexture(0, a);
+        quad.SetTexture(1, b);
+        const GPU::Vector4DF full(0, 0, 1, 1);
+        if (rectangleA == full)
+            MatchFiltering(*quad.GetMapping(), 0, a, viewportSize);
+        else
+            MatchFiltering(*quad.GetMapping(), 0, a, GPU::Vector2DI(0, 0));
+        if (rectangleB == full)
+            MatchFiltering(*quad.GetMapping(), 1, b, viewportSize);
+        else
+            MatchFiltering(*quad.GetMapping(), 1, b, GPU::Vector2DI(0, 0));
+        if (currentShader_)
+        {
+            currentShader_->SetParameter(GPU::ShaderFloat4("texcoAFix", ComputeTexcoFix(a, rectangleA)));
+            currentShader_->SetParameter(GPU::ShaderFloat4("texcoBFix", ComputeTexcoFix(b, rectangleB)));
+            currentShader_->SetParameter(GPU::ShaderFloat("factor_A", factorA));
+            currentShader_->SetParameter(GPU::ShaderFloat("factor_B", factorB));
+        }
+        if (currentProgram_)
+            renderer.BindShaderProgram(*currentProgram_, false);
+        quad.Display(viewportSize);
+        renderer.EndScene();
+        return true;
+    });
+}
+
+void TransitionProcessor::RenderFixedFunction(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D& a,
+                                              GPU::Texture2D& b, float factorB)
+{
+    Resources& r = Shared();
+    GPUSurface& quad1 = *r.quad1;
+    const bool direct = factorB == 1.0f;
+    GPU::RenderTarget2D* sceneTarget = direct ? &target : r.renderTarget.get();
+    if (!sceneTarget || sceneTarget->GetStatus() != 0 || !r.quad2)
+        return;
+    Guarded(renderer, [&] {
+        if (renderer.BeginScene(*sceneTarget) != 0)
+            return renderer.EndScene(), false;
+        renderer.SetRenderState(GPU::RST_DepthTest, false);
+        renderer.SetBlending(kCopy);
+        quad1.SetTexture(0, a);
+        MatchFiltering(*quad1.GetMapping(), 0, a, sceneTarget->GetSize());
+        quad1.Display(sceneTarget->GetSize());
+        renderer.SetBlending(blending_);
+        quad1.SetTexture(0, b);
+        MatchFiltering(*quad1.GetMapping(), 0, b, sceneTarget->GetSize());
+        quad1.Display(sceneTarget->GetSize());
+        renderer.EndScene();
+        return true;
+    });
+    if (direct)
+        return;
+    GPUSurface& quad2 = *r.quad2;
+    Guarded(renderer, [&] {
+        if (renderer.BeginScene(target) != 0)
+            return renderer.EndScene(), false;
+        renderer.SetBlending(kCopy);
+        quad1.SetTexture(0, a);
+        MatchFiltering(*quad1.GetMapping(), 0, a, target.GetSize());
+        quad1.Display(target.GetSize());
+        renderer.SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_SrcAlpha, GPU::BDF_OneMinusSrcAlpha));
+        quad2.SetTexture(0, *r.renderTarget);
+        MatchFiltering(*quad2.GetMapping(), 0, *r.renderTarget, target.GetSize());
+        quad2.SetColor(GPU::Color(1.0f, 1.0f, 1.0f, factorB));
+        quad2.Display(target.GetSize());
+        renderer.SetBlending(kCopy);
+        renderer.EndScene();
+        return true;
+    });
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <string>
+
+#include "Effects/Processor.h"
+#include "GPU/Common/Vector2DI.h"
+#include "GPU/Common/Vector4DF.h"
+#include "GPUService/GPUTypes.h"
+#include "Transitions/BlenderCopyMode.h"
+
+namespace GPU
+{
+class PixelShader;
+class ShaderProgram;
+} // namespace GPU
+
+// The processor of every transition and the layer blender: lays texture B (the layer) over
+// texture A (the layers below) with one of the 24 blend modes and two weights. From GPU level 2
+// each mode is a pixel shader; below it six modes are blending equations, mixed through an
+// intermediate target when the layer is faded. The shaders, surfaces and that target are shared
+// by every transition processor between LoadResources and UnloadResources. Engine thread only.
+class TransitionProcessor : public Processor
+{
+public:
+    explicit TransitionProcessor(GPU::Renderer& renderer);
+    ~TransitionProcessor() override;
+
+    using Processor::ProcessFrame;
+    // The transition's frame: level and opacity of the layer (0..1), the rectangles of the two
+    // pictures in their textures, the viewport, the layer's placement and the parameters.
+    virtual bool ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* a,
+                              GPU::Texture2D* b, const RenderTargetProperties& properties, const float& level,
+                              const float& opacity, const GPU::Vector4DF& rectangleA,
+                              const GPU::Vector4DF& rectangleB, const GPU::Vector2DI& viewportOrigin,
+                              const GPU::Vector2DI& viewportSize, const GPU::Vector2DF& position,
+                              const GPU::Vector2DF& size, int count, float* values) = 0;
+
+    // Always true; at engine start.
+    static bool LoadResources(GPU::Renderer& renderer);
+    static void UnloadResources();
+
+    void SetCopyMode(BlenderCopyMode mode);
+    void SetCopyModeNoneNoAlpha();
+    void RenderDefaultCopy(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* a,
+                           GPU::Texture2D* b, float factorA, float factorB, const GPU::Vector4DF& rectangleA,
+                           const GPU::Vector4DF& rectangleB, const GPU::Vector2DI& viewportOrigin,
+                           const GPU::Vector2DI& viewportSize);
+
+    // Where a rectangle (x, y, w, h, in 0..1 from the top left) of a texture starts, in texels,
+    // and its scale: (W x, H y, w, h), or counted from the bottom for a picture stored upside down.
+    static GPU::Vector4DF ComputeTexcoFix(const GPU::Texture2D& texture, const GPU::Vector4DF& rectangle);
+
+    const GPU::Blending& GetBlending() const { return blending_; }
+    GPU::PixelShader* GetCurrentShader() const { return currentShader_; }
+    GPU::ShaderProgram* GetCurrentProgram() const { return currentProgram_; }
+    // The shared objects, for diagnostics.
+    static GPU::RenderTarget2D* GetIntermediateTarget();
+    static GPU::Texture2D* GetTransparentTexture();
+    static GPU::PixelShader* GetBlendShader(BlenderCopyMode mode);
+
+    static std::wstring defaultPixelShaderProfile_;
+
+private:
+    void RenderWithShader(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D& a,
+                          GPU::Texture2D& b, float factorA, float factorB, const GPU::Vector4DF& rectangleA,
+                          const GPU::Vector4DF& rectangleB, const GPU::Vector2DI& viewportOrigin,
+                          const GPU::Vector2DI& viewportSize);
+    void RenderFixedFunction(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D& a,
+                             GPU::Texture2D& b, float factorB);
+
+    GPU::Blending blending_;
+    GPU::PixelShader* currentShader_ = nullptr;
+    GPU::ShaderProgram* currentProgram_ = nullptr;
+};

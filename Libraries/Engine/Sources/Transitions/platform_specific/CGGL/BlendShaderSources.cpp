@@ -1,0 +1,90 @@
+#include "Transitions/platform_specific/CGGL/BlendShaderSources.h"
+
+namespace
+{
+
+const char* const kHeader = "SAMPLER_0_2D_NPOT;\n"
+                            "SAMPLER_1_2D_NPOT;\n"
+                            "uniform vec4 texcoAFix;\n"
+                            "uniform vec4 texcoBFix;\n"
+                            "uniform float factor_A;\n"
+                            "uniform float factor_B;\n"
+                            "float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }\n"
+                            "float dodge(float a, float b) { return a <= 0.0 ? 0.0 : (b >= 1.0 ? 1.0 : min(1.0, a / (1.0 - b))); }\n"
+                            "float burn(float a, float b) { return a >= 1.0 ? 1.0 : (b <= 0.0 ? 0.0 : 1.0 - min(1.0, (1.0 - a) / b)); }\n";
+
+// Each mode as a function of the lower picture a and the layer b (colour channels only).
+const char* const kModes[BCM_Count] = {
+    /* none */ "vec3 blend(vec3 a, vec3 b) { return b; }\n",
+    /* invert */ "vec3 blend(vec3 a, vec3 b) { return vec3(1.0) - a; }\n",
+    /* multiply */ "vec3 blend(vec3 a, vec3 b) { return a * b; }\n",
+    /* add */ "vec3 blend(vec3 a, vec3 b) { return a + b; }\n",
+    /* subtract */ "vec3 blend(vec3 a, vec3 b) { return a - b; }\n",
+    /* difference */ "vec3 blend(vec3 a, vec3 b) { return abs(a - b); }\n",
+    /* exclusion */ "vec3 blend(vec3 a, vec3 b) { return a + b - 2.0 * a * b; }\n",
+    /* darken */ "vec3 blend(vec3 a, vec3 b) { return luma(b) < luma(a) ? b : a; }\n",
+    /* lighten */ "vec3 blend(vec3 a, vec3 b) { return luma(b) > luma(a) ? b : a; }\n",
+    /* invert_multiply */ "vec3 blend(vec3 a, vec3 b) { return a * (vec3(1.0) - b); }\n",
+    /* pin_light */
+    "float pin(float a, float b) { return b < 0.5 ? min(a, 2.0 * b) : max(a, 2.0 * b - 1.0); }\n"
+    "vec3 blend(vec3 a, vec3 b) { return vec3(pin(a.r, b.r), pin(a.g, b.g), pin(a.b, b.b)); }\n",
+    /* hard_mix */ "vec3 blend(vec3 a, vec3 b) { return step(vec3(1.0), a + b); }\n",
+    /* minimum */ "vec3 blend(vec3 a, vec3 b) { return min(a, b); }\n",
+    /* maximum */ "vec3 blend(vec3 a, vec3 b) { return max(a, b); }\n",
+    /* screen */ "vec3 blend(vec3 a, vec3 b) { return vec3(1.0) - (vec3(1.0) - a) * (vec3(1.0) - b); }\n",
+    /* overlay */
+    "vec3 blend(vec3 a, vec3 b) { return mix(2.0 * a * b, vec3(1.0) - 2.0 * (vec3(1.0) - a) * (vec3(1.0) - b), "
+    "step(vec3(0.5), a)); }\n",
+    /* hard_light */
+    "vec3 blend(vec3 a, vec3 b) { return mix(2.0 * a * b, vec3(1.0) - 2.0 * (vec3(1.0) - a) * (vec3(1.0) - b), "
+    "step(vec3(0.5), b)); }\n",
+    /* soft_light */ "vec3 blend(vec3 a, vec3 b) { return (vec3(1.0) - 2.0 * b) * a * a + 2.0 * b * a; }\n",
+    /* color_dodge */
+    "vec3 blend(vec3 a, vec3 b) { return vec3(dodge(a.r, b.r), dodge(a.g, b.g), dodge(a.b, b.b)); }\n",
+    /* color_burn */ "vec3 blend(vec3 a, vec3 b) { return vec3(burn(a.r, b.r), burn(a.g, b.g), burn(a.b, b.b)); }\n",
+    /* linear_burn */ "vec3 blend(vec3 a, vec3 b) { return a + b - vec3(1.0); }\n",
+    /* vivid_light */
+    "float vivid(float a, float b) { return b < 0.5 ? burn(a, 2.0 * b) : dodge(a, 2.0 * b - 1.0); }\n"
+    "vec3 blend(vec3 a, vec3 b) { return vec3(vivid(a.r, b.r), vivid(a.g, b.g), vivid(a.b, b.b)); }\n",
+    /* linear_light */ "vec3 blend(vec3 a, vec3 b) { return a + 2.0 * b - vec3(1.0); }\n",
+    /* none_no_alpha */ "",
+};
+
+const char* const kSample = "    vec4 a = TEX_0_2D_NPOT(texcoAFix.xy + gl_TexCoord[0].xy * texcoAFix.zw);\n"
+                            "    vec4 b = TEX_1_2D_NPOT(texcoBFix.xy + gl_TexCoord[1].xy * texcoBFix.zw);\n";
+
+const char* const kMix = "void main()\n"
+                         "{\n"
+                         "%SAMPLE%"
+                         "    float wA = 1.0 - (1.0 - factor_A) * b.a;\n"
+                         "    float wB = factor_B * b.a;\n"
+                         "    vec3 c = clamp(blend(a.rgb, b.rgb), 0.0, 1.0);\n"
+                         "    gl_FragColor = clamp(vec4(a.rgb * wA + c * wB, a.a * wA + wB), 0.0, 1.0);\n"
+                         "}\n";
+
+const char* const kCrossFade = "void main()\n"
+                               "{\n"
+                               "%SAMPLE%"
+                               "    gl_FragColor = clamp(a * factor_A + b * factor_B, 0.0, 1.0);\n"
+                               "}\n";
+
+std::wstring Widen(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+} // namespace
+
+namespace BlendShaderSources
+{
+
+std::wstring Get(BlenderCopyMode mode)
+{
+    if (mode < 0 || mode >= BCM_Count)
+        return std::wstring();
+    std::string main = mode == BCM_NoneNoAlpha ? kCrossFade : kMix;
+    main.replace(main.find("%SAMPLE%"), 8, kSample);
+    return Widen(std::string(kHeader) + kModes[mode] + main);
+}
+
+} // namespace BlendShaderSources

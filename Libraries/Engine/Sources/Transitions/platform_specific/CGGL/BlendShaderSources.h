@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "Transitions/BlenderCopyMode.h"
+
+// GLSL of the blend pixel shaders, compiled under the blender's pixel profile (whose prelude
+// declares the samplers). A on unit 0, B on unit 1; "texcoAFix" and "texcoBFix" place each
+// picture's rectangle in its texture, "factor_A" and "factor_B" are the transition's weights.
+//
+// Every mode but "none_no_alpha" mixes as
+//   wA = 1 - (1 - factor_A) * B.a,  wB = factor_B * B.a
+//   rgb = A.rgb * wA + mode(A.rgb, B.rgb) * wB,  alpha = A.a * wA + wB   (all clamped to 0..1)
+// so where the layer is transparent the layers below stay untouched, and a linear fade at full
+// level is a plain "over". "none_no_alpha" ignores B's alpha: A * factor_A + B * factor_B.
+namespace BlendShaderSources
+{
+std::wstring Get(BlenderCopyMode mode);
+}

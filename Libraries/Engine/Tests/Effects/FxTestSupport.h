@@ -1,0 +1,98 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Framework/Trace.h"
+#include "Framework/ZelBitmap.h"
+#include "GPUService/BitmapTexture2D.h"
+#include "GPUService/RenderTarget2D.h"
+#include "GPUService/Renderer.h"
+#include "System/DisplayProperties.h"
+
+// Keeps the user log in memory.
+class FxTrace : public Trace
+{
+public:
+    FxTrace() : Trace(nullptr) {}
+    void AddDebugBuffer(const char*, unsigned long, const wchar_t*) override {}
+    void AddUserLogBuffer(const char*, unsigned long, const wchar_t* text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_.push_back(text);
+    }
+    size_t Count(const std::wstring& text)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        size_t n = 0;
+        for (const auto& entry : entries_)
+            n += entry.find(text) != std::wstring::npos ? 1 : 0;
+        return n;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::wstring> entries_;
+};
+
+// An offscreen renderer (EGL, no display) inside a frame, textures made from colour functions and
+// read-back of render targets. The GPU level is measured once and restored after every test.
+class FxTest : public ::testing::Test
+{
+protected:
+    static constexpr int kSize = 8;
+
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    void ForceLevel(int level);
+    static int MeasuredLevel() { return measuredLevel_; }
+
+    // A kSize x kSize texture (or w x h) whose pixel (x, y from the top) is colour(x, y) as 0xAARRGGBB.
+    template <class F> GPU::BitmapTexture2D* MakeTexture(F colour, int w = kSize, int h = kSize)
+    {
+        std::unique_ptr<ZelBitmap> bitmap(ZelBitmap::CreateBitmap(w, h, ZBT_ARGB, true));
+        for (int y = 0; y < h; ++y)
+        {
+            auto* row = reinterpret_cast<uint32_t*>(bitmap->GetDataPtr() + y * bitmap->GetRowBytes());
+            for (int x = 0; x < w; ++x)
+                row[x] = colour(x, y);
+        }
+        auto* texture = GPU::BitmapTexture2D::CreateFromBitmap(*renderer_, *bitmap, GPU::TCF_RGBA32, 0);
+        bitmaps_.push_back(std::move(bitmap));
+        textures_.emplace_back(texture);
+        return texture;
+    }
+    GPU::RenderTarget2D* MakeTarget(int w = kSize, int h = kSize);
+    // Fills a target with one colour.
+    void Clear(GPU::RenderTarget2D& target, uint32_t argb);
+    // Copies a texture into a target (a picture stored upside down, as targets are).
+    void Copy(GPU::Texture2D& texture, GPU::RenderTarget2D& target);
+    // The target's pixels as 0xAARRGGBB, rows from the top.
+    std::vector<uint32_t> Read(GPU::RenderTarget2D& target);
+
+    DisplayProperties properties_;
+    GPU::Renderer* renderer_ = nullptr;
+    FxTrace* trace_ = nullptr;
+
+private:
+    std::vector<std::unique_ptr<ZelBitmap>> bitmaps_;
+    std::vector<std::unique_ptr<GPU::Texture2D>> textures_;
+    static inline int measuredLevel_ = -1;
+};
+
+// Largest channel difference of two 0xAARRGGBB pixels.
+int ChannelDistance(uint32_t a, uint32_t b);
+uint32_t Argb(int a, int r, int g, int b);
+// Channel 0 blue, 1 green, 2 red, 3 alpha, as 0..255.
+inline int Channel(uint32_t pixel, int c)
+{
+    return static_cast<int>((pixel >> (8 * c)) & 0xFF);
+}

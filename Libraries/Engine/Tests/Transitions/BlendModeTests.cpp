@@ -1,0 +1,297 @@
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "../Effects/FxTestSupport.h"
+#include "GPUService/GPULevelService.h"
+#include "GPUService/Shader.h"
+#include "Transitions/Transparency/TransitionTransparencyProcessor.h"
+
+namespace
+{
+
+// Sample pairs, one per column: channel values of the lower picture A and the layer B (red,
+// green, blue), chosen away from every mode's thresholds (0.5, a + b = 1, equal brightness).
+const int kA[8][3] = {{182, 50, 38}, {86, 199, 164}, {192, 73, 216}, {47, 57, 214},
+                      {69, 218, 106}, {113, 165, 186}, {11, 201, 146}, {239, 234, 115}};
+const int kB[8][3] = {{52, 175, 70}, {220, 181, 48}, {234, 211, 186}, {55, 78, 232},
+                      {233, 78, 244}, {65, 64, 208}, {23, 79, 82}, {180, 86, 97}};
+// Layer alpha by row: opaque on top, half transparent below, one transparent row.
+int LayerAlpha(int row)
+{
+    return row < 4 ? 255 : (row < 7 ? 128 : 0);
+}
+
+float Clamp(float v)
+{
+    return std::min(1.0f, std::max(0.0f, v));
+}
+float Luma(const float* c)
+{
+    return 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
+}
+float Dodge(float a, float b)
+{
+    return a <= 0 ? 0 : (b >= 1 ? 1 : std::min(1.0f, a / (1 - b)));
+}
+float Burn(float a, float b)
+{
+    return a >= 1 ? 1 : (b <= 0 ? 0 : 1 - std::min(1.0f, (1 - a) / b));
+}
+
+// Each mode's definition, channel by channel (darken and lighten pick a whole pixel by brightness).
+void Mode(BlenderCopyMode mode, const float* a, const float* b, float* out)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        float x = a[i], y = b[i], r = 0;
+        switch (mode)
+        {
+        case BCM_None: r = y; break;
+        case BCM_Invert: r = 1 - x; break;
+        case BCM_Multiply: r = x * y; break;
+        case BCM_Add: r = x + y; break;
+        case BCM_Subtract: r = x - y; break;
+        case BCM_Difference: r = std::fabs(x - y); break;
+        case BCM_Exclusion: r = x + y - 2 * x * y; break;
+        case BCM_Darken: r = Luma(b) < Luma(a) ? y : x; break;
+        case BCM_Lighten: r = Luma(b) > Luma(a) ? y : x; break;
+        case BCM_InvertMultiply: r = x * (1 - y); break;
+        case BCM_PinLight: r = y < 0.5f ? std::min(x, 2 * y) : std::max(x, 2 * y - 1); break;
+        case BCM_HardMix: r = x + y >= 1 ? 1 : 0; break;
+        case BCM_Minimum: r = std::min(x, y); break;
+        case BCM_Maximum: r = std::max(x, y); break;
+        case BCM_Screen: r = 1 - (1 - x) * (1 - y); break;
+        case BCM_Overlay: r = x < 0.5f ? 2 * x * y : 1 - 2 * (1 - x) * (1 - y); break;
+        case BCM_HardLight: r = y < 0.5f ? 2 * x * y : 1 - 2 * (1 - x) * (1 - y); break;
+        case BCM_SoftLight: r = (1 - 2 * y) * x * x + 2 * y * x; break;
+        case BCM_ColorDodge: r = Dodge(x, y); break;
+        case BCM_ColorBurn: r = Burn(x, y); break;
+        case BCM_LinearBurn: r = x + y - 1; break;
+        case BCM_VividLight: r = y < 0.5f ? Burn(x, 2 * y) : Dodge(x, 2 * y - 1); break;
+        case BCM_LinearLight: r = x + 2 * y - 1; break;
+        default: r = y; break;
+        }
+        out[i] = Clamp(r);
+    }
+}
+
+// The shader mix: the layer counts where it is opaque, weighted by the fade's factors.
+uint32_t ShaderMix(BlenderCopyMode mode, int column, int row, float factorA, float factorB)
+{
+    float a[4], b[4];
+    for (int i = 0; i < 3; ++i)
+    {
+        a[i] = kA[column][i] / 255.0f;
+        b[i] = kB[column][i] / 255.0f;
+    }
+    a[3] = 1.0f;
+    b[3] = LayerAlpha(row) / 255.0f;
+    float out[4];
+    if (mode == BCM_NoneNoAlpha)
+    {
+        for (int i = 0; i < 4; ++i)
+            out[i] = Clamp(a[i] * factorA + b[i] * factorB);
+    }
+    else
+    {
+        float c[3];
+        Mode(mode, a, b, c);
+        float wA = 1 - (1 - factorA) * b[3];
+        float wB = factorB * b[3];
+        for (int i = 0; i < 3; ++i)
+            out[i] = Clamp(a[i] * wA + c[i] * wB);
+        out[3] = Clamp(a[3] * wA + wB);
+    }
+    auto byte = [](float v) { return static_cast<int>(std::lround(v * 255.0f)); };
+    return Argb(byte(out[3]), byte(out[0]), byte(out[1]), byte(out[2]));
+}
+
+class BlendTest : public FxTest
+{
+protected:
+    void SetUp() override
+    {
+        FxTest::SetUp();
+        a_ = MakeTexture([](int x, int) { return Argb(255, kA[x][0], kA[x][1], kA[x][2]); });
+        b_ = MakeTexture([](int x, int y) { return Argb(LayerAlpha(y), kB[x][0], kB[x][1], kB[x][2]); });
+    }
+    // One fade frame through the transparency processor with the given mode selected.
+    std::vector<uint32_t> Fade(TransitionTransparencyProcessor& processor, BlenderCopyMode mode, float level,
+                               GPU::Texture2D* a, GPU::Texture2D* b)
+    {
+        auto* target = MakeTarget();
+        processor.SetCopyMode(mode);
+        const float opacity = 1.0f;
+        const GPU::Vector4DF full(0, 0, 1, 1);
+        EXPECT_TRUE(processor.ProcessFrame(*renderer_, target, a, b, RenderTargetProperties(target->GetSize(), false),
+                                           level, opacity, full, full, GPU::Vector2DI(0, 0), target->GetSize(),
+                                           GPU::Vector2DF(0, 0), GPU::Vector2DF(1, 1), 0, nullptr));
+        EXPECT_FALSE(renderer_->IsInScene());
+        return Read(*target);
+    }
+
+    GPU::Texture2D* a_ = nullptr;
+    GPU::Texture2D* b_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(BlendTest, EveryShaderModeMatchesItsFormula)
+{
+    if (MeasuredLevel() < 2)
+        GTEST_SKIP() << "the blend shaders need GPU level 2";
+    for (int level : {2, MeasuredLevel()})
+    {
+        ForceLevel(level);
+        ASSERT_TRUE(TransitionProcessor::LoadResources(*renderer_));
+        for (int m = 0; m < BCM_Count; ++m)
+        {
+            auto* shader = TransitionProcessor::GetBlendShader(static_cast<BlenderCopyMode>(m));
+            ASSERT_NE(shader, nullptr);
+            ASSERT_EQ(shader->GetStatus(), 0) << blenderCopyModeNames[m] << shader->GetCompilationResultString();
+        }
+        struct Weights
+        {
+            TransparencyCurve curve;
+            float level;
+        };
+        for (const Weights& w : {Weights{TC_Linear, 1.0f}, Weights{TC_Exponential, 0.5f}, Weights{TC_Linear, 0.25f}})
+        {
+            TransitionTransparencyProcessor processor(*renderer_, w.curve);
+            float factorA, factorB;
+            ASSERT_TRUE(TransitionTransparencyProcessor::ComputeWeights(w.curve, w.level, factorA, factorB));
+            for (int m = 0; m < BCM_Count; ++m)
+            {
+                const auto mode = static_cast<BlenderCopyMode>(m);
+                auto pixels = Fade(processor, mode, w.level, a_, b_);
+                for (int row = 0; row < kSize; ++row)
+                    for (int column = 0; column < kSize; ++column)
+                    {
+                        uint32_t expected = ShaderMix(mode, column, row, factorA, factorB);
+                        uint32_t got = pixels[row * kSize + column];
+                        ASSERT_LE(ChannelDistance(got, expected), 2)
+                            << blenderCopyModeNames[m] << " level " << level << " fade " << w.level << " at "
+                            << column << "," << row << " expected " << std::hex << expected << " got " << got;
+                    }
+            }
+        }
+        TransitionProcessor::UnloadResources();
+    }
+}
+
+namespace
+{
+// The blending equations below level 2, applied to A (in the target) and B (drawn over it).
+uint32_t FixedMix(BlenderCopyMode mode, int column, int row, float factorB)
+{
+    float a[4], b[4], c[4];
+    for (int i = 0; i < 3; ++i)
+    {
+        a[i] = kA[column][i] / 255.0f;
+        b[i] = kB[column][i] / 255.0f;
+    }
+    a[3] = 1.0f;
+    b[3] = LayerAlpha(row) / 255.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        switch (mode)
+        {
+        case BCM_None: c[i] = b[i] * b[3] + a[i] * (1 - b[3]); break;
+        case BCM_Multiply: c[i] = b[i] * a[i]; break;
+        case BCM_Add: c[i] = a[i] + b[i]; break;
+        case BCM_Subtract: c[i] = a[i] - b[i]; break;
+        case BCM_Minimum: c[i] = std::min(a[i], b[i]); break;
+        case BCM_Maximum: c[i] = std::max(a[i], b[i]); break;
+        default: c[i] = b[i]; break; // no equation: B is copied
+        }
+        c[i] = Clamp(c[i]);
+    }
+    float out[4];
+    if (factorB == 1.0f)
+        std::copy(c, c + 4, out);
+    else
+        for (int i = 0; i < 4; ++i)
+            out[i] = Clamp(c[i] * factorB + a[i] * (1 - factorB));
+    out[3] = factorB == 1.0f ? c[3] : Clamp(factorB * factorB + a[3] * (1 - factorB));
+    auto byte = [](float v) { return static_cast<int>(std::lround(v * 255.0f)); };
+    return Argb(byte(out[3]), byte(out[0]), byte(out[1]), byte(out[2]));
+}
+} // namespace
+
+TEST_F(BlendTest, BlendingEquationsBelowLevelTwoMatchTheirFormulas)
+{
+    ForceLevel(1);
+    ASSERT_TRUE(TransitionProcessor::LoadResources(*renderer_));
+    EXPECT_EQ(TransitionProcessor::GetBlendShader(BCM_None), nullptr) << "no shaders below level 2";
+    const BlenderCopyMode modes[] = {BCM_None,    BCM_Multiply, BCM_Add,       BCM_Subtract,
+                                     BCM_Minimum, BCM_Maximum,  BCM_Difference, BCM_Screen};
+    for (float level : {1.0f, 0.5f})
+        for (BlenderCopyMode mode : modes)
+        {
+            // A fresh processor: modes without an equation keep the plain copy it starts with.
+            TransitionTransparencyProcessor processor(*renderer_, TC_Linear);
+            auto pixels = Fade(processor, mode, level, a_, b_);
+            for (int row = 0; row < kSize; ++row)
+                for (int column = 0; column < kSize; ++column)
+                {
+                    uint32_t expected = FixedMix(mode, column, row, level);
+                    uint32_t got = pixels[row * kSize + column];
+                    ASSERT_LE(ChannelDistance(got, expected), 2)
+                        << blenderCopyModeNames[mode] << " fade " << level << " at " << column << "," << row
+                        << " expected " << std::hex << expected << " got " << got;
+                }
+        }
+}
+
+TEST_F(BlendTest, BelowLevelTwoModesWithoutAnEquationKeepTheLastBlending)
+{
+    ForceLevel(1);
+    TransitionTransparencyProcessor processor(*renderer_, TC_Linear);
+    processor.SetCopyMode(BCM_Difference);
+    EXPECT_EQ(processor.GetBlending().function, GPU::BF_Add);
+    EXPECT_EQ(processor.GetBlending().src, GPU::BSF_One);
+    EXPECT_EQ(processor.GetBlending().dst, GPU::BDF_Zero);
+    processor.SetCopyMode(BCM_Subtract);
+    processor.SetCopyMode(BCM_Overlay);
+    processor.SetCopyModeNoneNoAlpha();
+    EXPECT_EQ(processor.GetBlending().function, GPU::BF_ReverseSubtract);
+    EXPECT_EQ(processor.GetCurrentShader(), nullptr);
+}
+
+TEST_F(BlendTest, FullWeightBelowLevelTwoDrawsStraightIntoTheTarget)
+{
+    ForceLevel(1);
+    ASSERT_TRUE(TransitionProcessor::LoadResources(*renderer_));
+    GPU::RenderTarget2D* intermediate = TransitionProcessor::GetIntermediateTarget();
+    ASSERT_NE(intermediate, nullptr);
+    ASSERT_EQ(intermediate->GetStatus(), 0);
+    Clear(*intermediate, 0xFF010203u);
+    TransitionTransparencyProcessor processor(*renderer_, TC_Linear);
+    Fade(processor, BCM_Add, 1.0f, a_, b_);
+    EXPECT_EQ(Read(*intermediate)[0], 0xFF010203u);
+    Fade(processor, BCM_Add, 0.5f, a_, b_);
+    EXPECT_NE(Read(*intermediate)[0], 0xFF010203u);
+}
+
+TEST_F(BlendTest, MissingLayerIsTheTransparentTexture)
+{
+    for (int level : {1, MeasuredLevel()})
+    {
+        ForceLevel(level);
+        ASSERT_TRUE(TransitionProcessor::LoadResources(*renderer_));
+        ASSERT_NE(TransitionProcessor::GetTransparentTexture(), nullptr);
+        TransitionTransparencyProcessor processor(*renderer_, TC_Linear);
+        for (BlenderCopyMode mode : {BCM_None, BCM_Add, BCM_Multiply})
+        {
+            if (level < 2 && mode == BCM_Multiply)
+                continue; // multiplying by a transparent black layer is black there
+            auto pixels = Fade(processor, mode, 1.0f, a_, nullptr);
+            for (int column = 0; column < kSize; ++column)
+                EXPECT_LE(ChannelDistance(pixels[kSize * 2 + column], Argb(255, kA[column][0], kA[column][1], kA[column][2])), 1)
+                    << blenderCopyModeNames[mode] << " level " << level;
+        }
+        TransitionProcessor::UnloadResources();
+    }
+}
