@@ -1,19 +1,24 @@
-// sourceprobe MEDIA [OUT.png] [--base FOLDER] [--no-sizer]
+// sourceprobe MEDIA [OUT.png] [--base FOLDER] [--no-sizer] [--at T1,T2,...]
 //
 // Opens MEDIA through the visual source registry, starts it, asks for its frame at time 0,
 // prints the source's test line (name, player, info, size, checksum) on standard output and, when
-// OUT.png is given, writes the frame there. Log lines go to standard error. Exit status 0 on
-// success, 1 for bad arguments, 2 when no source opens, 3 when the frame cannot be written.
+// OUT.png is given, writes the frame there. With --at, a movie is grabbed at each of the times
+// (seconds) and OUT.png receives the last grabbed frame (see MovieGrabs.h). Log lines go to
+// standard error. Exit status 0 on success, 1 for bad arguments, 2 when no source opens (or a
+// movie hands out no frames), 3 when the frame cannot be written.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Framework/Path.h"
 #include "Framework/Trace.h"
 #include "Framework/ZelBitmap.h"
+#include "MovieGrabs.h"
 #include "Services/VisualSources/FourCC.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "SystemAdapters/OSX/OSXStringService.h"
@@ -68,12 +73,16 @@ int main(int argc, char** argv)
     const char* output = nullptr;
     std::string base;
     bool useSizer = true;
+    const char* grabTimesText = nullptr;
+    std::vector<double> grabTimes;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--base") == 0 && i + 1 < argc)
             base = argv[++i];
         else if (std::strcmp(argv[i], "--no-sizer") == 0)
             useSizer = false;
+        else if (std::strcmp(argv[i], "--at") == 0 && i + 1 < argc)
+            grabTimesText = argv[++i];
         else if (!media)
             media = argv[i];
         else if (!output)
@@ -81,9 +90,12 @@ int main(int argc, char** argv)
         else
             media = nullptr, i = argc;
     }
+    if (grabTimesText && !ParseGrabTimes(grabTimesText, grabTimes))
+        media = nullptr;
     if (!media)
     {
-        std::fprintf(stderr, "usage: sourceprobe MEDIA [OUT.png] [--base FOLDER] [--no-sizer]\n");
+        std::fprintf(stderr,
+                     "usage: sourceprobe MEDIA [OUT.png] [--base FOLDER] [--no-sizer] [--at T1,T2,...]\n");
         return 1;
     }
 
@@ -93,6 +105,7 @@ int main(int argc, char** argv)
     Trace::Install(new StderrTrace());
 
     VisualSourceService* service = VisualSourceService::Instance();
+    FFMPEGMovieLoader::Register();
     service->Boot(true, true);
 
     // Names in the test line are relative to the base folder, by default the medium's own.
@@ -119,12 +132,21 @@ int main(int argc, char** argv)
     std::printf("Loader [%s]\n", Trace::ToUTF8(FourCCToString(fourCC).c_str()).c_str());
 
     int status = 0;
-    if (output)
+    if (!grabTimes.empty())
+    {
+        status = GrabMovieFrames(*source, grabTimes, output);
+    }
+    else if (output)
     {
         source->Lock();
         ZelBitmap* frame = source->GetBitmap();
         if (!frame)
+        {
+            // A threaded player fills its snapshot on its worker, which takes this lock.
+            source->Unlock();
             frame = source->GetSnapshot(-1.0f);
+            source->Lock();
+        }
         if (!frame || !WritePng(*frame, source->HasAlphaChannel(), output))
         {
             std::fprintf(stderr, "cannot write the frame to %s\n", output);

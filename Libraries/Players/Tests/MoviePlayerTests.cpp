@@ -24,7 +24,8 @@ public:
 class RecordingMovie : public MoviePlayer
 {
 public:
-    RecordingMovie(VisualSourceType type, bool threaded) : MoviePlayer(L"/clips/test.mov"), type_(type), threaded_(threaded)
+    RecordingMovie(VisualSourceType type, bool threaded)
+        : MoviePlayer(L"/clips/test.mov"), type_(type), threaded_(threaded)
     {
     }
     int GetWidth() override { return 4; }
@@ -130,6 +131,24 @@ TEST_F(MoviePlayerTest, FirstTriggerAfterStartGrabsEvenAtTheSamePosition)
     EXPECT_EQ(movie.grabs, (std::vector<double>{0.0, 0.0}));
 }
 
+TEST_F(MoviePlayerTest, AnotherFrameAtTheSamePositionIsFilledToo)
+{
+    RecordingMovie movie(VST_Movie, true);
+    ASSERT_TRUE(movie.Start(true));
+    TestFrame first;
+    TestFrame second;
+    movie.SetPosition(2.0);
+    movie.RequestFrame(first);
+    movie.WaitForFrame();
+    movie.RequestFrame(first);
+    movie.WaitForFrame();
+    movie.RequestFrame(second);
+    movie.WaitForFrame();
+    movie.Stop();
+    EXPECT_EQ(movie.grabs, (std::vector<double>{2.0, 2.0}));
+    EXPECT_EQ(second.bitmap_->GetDataPtr()[0], 20);
+}
+
 TEST_F(MoviePlayerTest, SnapshotIsCachedPerFractionAndLeavesTheSourceStopped)
 {
     RecordingMovie movie(VST_Movie, true);
@@ -186,7 +205,8 @@ TEST_F(MoviePlayerTest, SplitsDurationsIntoReadableParts)
         double seconds;
         int hours, minutes, secs, hundredths;
     };
-    const Case cases[] = {{3725.5, 1, 2, 5, 50}, {59.999, 0, 0, 59, 99}, {0.0, 0, 0, 0, 0}, {61.25, 0, 1, 1, 25}};
+    const Case cases[] = {
+        {3725.5, 1, 2, 5, 50}, {59.999, 0, 0, 59, 99}, {0.0, 0, 0, 0, 0}, {61.25, 0, 1, 1, 25}};
     for (const Case& c : cases)
     {
         unsigned char h = 9, m = 9, s = 9, cs = 9;

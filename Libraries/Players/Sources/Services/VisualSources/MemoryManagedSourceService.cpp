@@ -80,15 +80,18 @@ unsigned MemoryManagedSourceService::ReserveForBudgetMB(unsigned budgetMB)
 }
 
 MemoryManagedSourceService::MemoryManagedSourceService(unsigned long maximumOpen)
-    : MemoryManagedSourceService(maximumOpen, PhysicalMemoryBudgetMB(), ReserveForBudgetMB(PhysicalMemoryBudgetMB()))
+    : MemoryManagedSourceService(maximumOpen, PhysicalMemoryBudgetMB(),
+                                 ReserveForBudgetMB(PhysicalMemoryBudgetMB()))
 {
 }
 
 MemoryManagedSourceService::MemoryManagedSourceService(unsigned long maximumOpen, unsigned budgetMB,
                                                        unsigned reserveMB)
-    : maximumOpen_(std::min(maximumOpen, MaximumOpenLimit)), memoryBudget_(budgetMB), memoryReserve_(reserveMB)
+    : maximumOpen_(std::min(maximumOpen, MaximumOpenLimit)), memoryBudget_(budgetMB),
+      memoryReserve_(reserveMB)
 {
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"Maximum available memory is %d MB, maximum files kept open is %d",
+    Trace::UserLog(__FILE_NAME__, __LINE__,
+                   L"Maximum available memory is %d MB, maximum files kept open is %d",
                    static_cast<int>(memoryBudget_), static_cast<int>(maximumOpen));
 }
 
@@ -353,7 +356,8 @@ void MemoryManagedSourceService::SetDisplayStatistics(bool display)
 bool MemoryManagedSourceService::InitOOMResources()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    VisualSource* placeholder = VisualSourceService::Instance()->GetSource(Path(L"bitmap:OOM.png", true), nullptr, true);
+    VisualSource* placeholder =
+        VisualSourceService::Instance()->GetSource(Path(L"bitmap:OOM.png", true), nullptr, true);
     if (outOfMemory_)
     {
         outOfMemory_->Close();
@@ -366,7 +370,8 @@ bool MemoryManagedSourceService::InitOOMResources()
 // ---------------------------------------------------------------------------------------------
 // Snapshots, descriptions and information
 
-bool MemoryManagedSourceService::LoadThumbnailFor(VisualSource* source, wxImage* image, std::wstring* description,
+bool MemoryManagedSourceService::LoadThumbnailFor(VisualSource* source, wxImage* image,
+                                                  std::wstring* description,
                                                   VisualSourceInformation* information)
 {
     if (!source->WriteThumbnailFile())
@@ -480,8 +485,10 @@ std::wstring MemoryManagedSourceService::GenerateDescription(VisualSource* sourc
             if (MoviePlayer* movie = dynamic_cast<MoviePlayer*>(source))
             {
                 unsigned char hours = 0, minutes = 0, seconds = 0, hundredths = 0;
-                MoviePlayer::GetHumanReadableTimeValues(movie->GetDuration(), hours, minutes, seconds, hundredths);
-                std::swprintf(buffer, 128, L"\nDuration: %02d:%d'%d\"%d", hours, minutes, seconds, hundredths / 10);
+                MoviePlayer::GetHumanReadableTimeValues(movie->GetDuration(), hours, minutes, seconds,
+                                                        hundredths);
+                std::swprintf(buffer, 128, L"\nDuration: %02d:%d'%d\"%d", hours, minutes, seconds,
+                              hundredths / 10);
                 text += buffer;
             }
         return text;

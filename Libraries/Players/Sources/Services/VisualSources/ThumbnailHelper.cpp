@@ -130,7 +130,8 @@ bool ThumbnailHelper::InitThumbnailFile(const std::wstring& medium)
 }
 
 bool ThumbnailHelper::WriteThumbnail(const wxImage& image, const std::wstring& description,
-                                     const VisualSourceInformation& information, const std::string& digest) const
+                                     const VisualSourceInformation& information,
+                                     const std::string& digest) const
 {
     if (fileName_.empty() || digest.empty() || !image.IsOk())
         return false;
@@ -138,7 +139,8 @@ bool ThumbnailHelper::WriteThumbnail(const wxImage& image, const std::wstring& d
     const int width = image.GetWidth();
     const int height = image.GetHeight();
     LoadedBitmap out;
-    out.bitmap = FreeImage_Allocate(width, height, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    out.bitmap =
+        FreeImage_Allocate(width, height, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
     if (!out.bitmap)
         return false;
     const unsigned char* pixels = image.GetData();
@@ -153,15 +155,16 @@ bool ThumbnailHelper::WriteThumbnail(const wxImage& image, const std::wstring& d
             row[x * 3 + FI_RGBA_BLUE] = in[x * 3 + 2];
         }
     }
-    if (!description.empty() && !SetTagData(out.bitmap, DescriptionKey, Hex(StringService::Convert(description))))
+    if (!description.empty() &&
+        !SetTagData(out.bitmap, DescriptionKey, Hex(StringService::Convert(description))))
         return false;
     if (!SetTagData(out.bitmap, DigestKey, digest))
         return false;
     char data[256];
-    std::snprintf(data, sizeof(data), "%llu|%llu|%llu|%u|%u|%u|%u",
-                  static_cast<unsigned long long>(modificationTime_), static_cast<unsigned long long>(information.duration),
-                  static_cast<unsigned long long>(fileSize_), fourCC_, information.width, information.height,
-                  information.frameRate);
+    std::snprintf(
+        data, sizeof(data), "%llu|%llu|%llu|%u|%u|%u|%u", static_cast<unsigned long long>(modificationTime_),
+        static_cast<unsigned long long>(information.duration), static_cast<unsigned long long>(fileSize_),
+        fourCC_, information.width, information.height, information.frameRate);
     if (!SetTagData(out.bitmap, SourceDataKey, data))
         return false;
 
@@ -181,7 +184,8 @@ bool ThumbnailHelper::WriteThumbnail(const wxImage& image, const std::wstring& d
 }
 
 bool ThumbnailHelper::LoadThumbnail(const std::wstring& medium, wxImage* image, std::wstring* description,
-                                    VisualSourceInformation* information, const VisualSourceHash* expectedDigest)
+                                    VisualSourceInformation* information,
+                                    const VisualSourceHash* expectedDigest)
 {
     const std::wstring name = GetThumbnailFileName(medium);
     if (name.empty())
@@ -275,8 +279,8 @@ const char* ThumbnailHelper::GetTagData(FIBITMAP* bitmap, const char* key, unsig
     FITAG* tag = nullptr;
     if (!bitmap || !FreeImage_GetMetadata(FIMD_COMMENTS, bitmap, key, &tag) || !tag)
         return nullptr;
-    if (FreeImage_GetTagType(tag) != FIDT_ASCII || FreeImage_GetTagCount(tag) != FreeImage_GetTagLength(tag) ||
-        FreeImage_GetTagCount(tag) == 0)
+    if (FreeImage_GetTagType(tag) != FIDT_ASCII ||
+        FreeImage_GetTagCount(tag) != FreeImage_GetTagLength(tag) || FreeImage_GetTagCount(tag) == 0)
         return nullptr;
     const char* value = static_cast<const char*>(FreeImage_GetTagValue(tag));
     if (!value)
@@ -346,7 +350,8 @@ bool ThumbnailHelper::ParseSourceData(const std::string& text, SourceData& data)
         return true;
     };
     uint64_t values[7] = {};
-    const uint64_t limits[7] = {UINT64_MAX, UINT64_MAX, UINT64_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX};
+    const uint64_t limits[7] = {UINT64_MAX, UINT64_MAX, UINT64_MAX, UINT32_MAX,
+                                UINT32_MAX, UINT32_MAX, UINT32_MAX};
     for (int i = 0; i < 7; ++i)
     {
         if (i > 0 && !separator())

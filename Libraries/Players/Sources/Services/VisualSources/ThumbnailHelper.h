@@ -45,7 +45,8 @@ public:
     // Reads the parts asked for (non-null pointers) from the medium's thumbnail, provided it is
     // still valid for the medium and, when expectedDigest is given, records that digest.
     static bool LoadThumbnail(const std::wstring& medium, wxImage* image, std::wstring* description,
-                              VisualSourceInformation* information, const VisualSourceHash* expectedDigest = nullptr);
+                              VisualSourceInformation* information,
+                              const VisualSourceHash* expectedDigest = nullptr);
 
     // The loaded thumbnail of that name, or null when it is not a usable thumbnail. The caller
     // unloads it.

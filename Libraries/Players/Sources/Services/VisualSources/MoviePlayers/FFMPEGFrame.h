@@ -14,6 +14,6 @@ public:
     FFMPEGFrame(const FFMPEGFrame&) = delete;
     FFMPEGFrame& operator=(const FFMPEGFrame&) = delete;
 
-    AVFrame* picture_ = nullptr;         // header over buffer_ (plane 0, line size = row bytes)
-    unsigned char* buffer_ = nullptr;    // the converted pixels
+    AVFrame* picture_ = nullptr;      // header over buffer_ (plane 0, line size = row bytes)
+    unsigned char* buffer_ = nullptr; // the converted pixels
 };

@@ -13,6 +13,7 @@ extern "C"
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/mem.h>
 #include <libswscale/swscale.h>
@@ -58,6 +59,17 @@ bool IsOneOf(AVCodecID id, std::initializer_list<AVCodecID> ids)
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// Damaged files would otherwise flood the terminal with decoder messages.
+void QuietFFmpegOnce()
+{
+    static const bool quiet = []
+    {
+        av_log_set_level(AV_LOG_FATAL);
+        return true;
+    }();
+    (void)quiet;
+}
+
 void LogException(const char* what)
 {
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s]", what);
@@ -69,6 +81,7 @@ FFMPEGMoviePlayer::FFMPEGMoviePlayer(const wchar_t* path, bool multiThreaded, bo
     : MoviePlayer(path), lastPacketPts_(AV_NOPTS_VALUE), acceptMpeg2AndMpeg4_(acceptMpeg2AndMpeg4),
       multiThreaded_(multiThreaded), service_(VisualSourceService::Instance())
 {
+    QuietFFmpegOnce();
     grabTimerStart_ = decodeTimerStart_ = NowMicroseconds();
 }
 
@@ -87,7 +100,11 @@ bool FFMPEGMoviePlayer::onInit()
 {
     try
     {
-        return doInit();
+        if (doInit())
+            return true;
+        // Nothing half-open stays behind: a failed source may still be started.
+        releaseAll();
+        return false;
     }
     catch (const std::exception& error)
     {
@@ -98,6 +115,7 @@ bool FFMPEGMoviePlayer::onInit()
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Unknown exception");
         Breakpad::Dump();
     }
+    releaseAll();
     return false;
 }
 
@@ -160,8 +178,8 @@ bool FFMPEGMoviePlayer::doInit()
                       AV_CODEC_ID_DNXHD, AV_CODEC_ID_INDEO4, AV_CODEC_ID_HAP, AV_CODEC_ID_DXV}))
         return false;
     if (!acceptMpeg2AndMpeg4_ &&
-        IsOneOf(id, {AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_MPEG4, AV_CODEC_ID_MSMPEG4V1,
-                     AV_CODEC_ID_MSMPEG4V2, AV_CODEC_ID_MSMPEG4V3}))
+        IsOneOf(id, {AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_MPEG4, AV_CODEC_ID_MSMPEG4V1, AV_CODEC_ID_MSMPEG4V2,
+                     AV_CODEC_ID_MSMPEG4V3}))
         return false;
 
     if (!infoBuilt_)
@@ -321,7 +339,8 @@ int FFMPEGMoviePlayer::GetAudioStream() const
     for (unsigned i = 0; i < formatContext_->nb_streams; ++i)
     {
         const AVStream* stream = formatContext_->streams[i];
-        if (stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || stream->codecpar->ch_layout.nb_channels <= 0)
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO ||
+            stream->codecpar->ch_layout.nb_channels <= 0)
             continue;
         // An AVI audio stream without an index cannot be followed while seeking.
         if (avi && avformat_index_get_entries_count(stream) <= 0)
@@ -351,9 +370,12 @@ bool FFMPEGMoviePlayer::allocateFrameBuffer()
         releaseFrameBuffer();
         return false;
     }
+    if (!videoStream_)
+        return false;
     // While an on-demand decoder is closed the stream's parameters describe its pictures.
     const AVCodecParameters* parameters = videoStream_->codecpar;
-    const AVPixelFormat source = codecContext_ ? codecContext_->pix_fmt : static_cast<AVPixelFormat>(parameters->format);
+    const AVPixelFormat source =
+        codecContext_ ? codecContext_->pix_fmt : static_cast<AVPixelFormat>(parameters->format);
     bool uyvy = false;
     if (!forceRGBA())
         uyvy = source == AV_PIX_FMT_NONE || source == AV_PIX_FMT_YUV420P || source == AV_PIX_FMT_YUV422P ||
@@ -379,8 +401,8 @@ bool FFMPEGMoviePlayer::allocateFrameBuffer()
     if (source == AV_PIX_FMT_NONE)
         return true;
     scaler_ = sws_getContext(width_, height_, source, width_, height_,
-                             static_cast<AVPixelFormat>(outputPixelFormat_), SWS_FAST_BILINEAR, nullptr, nullptr,
-                             nullptr);
+                             static_cast<AVPixelFormat>(outputPixelFormat_), SWS_FAST_BILINEAR, nullptr,
+                             nullptr, nullptr);
     return scaler_ != nullptr;
 }
 
@@ -458,7 +480,8 @@ double FFMPEGMoviePlayer::getMovieDuration()
     const int result = av_seek_frame(formatContext_, -1, 0, AVSEEK_FLAG_BACKWARD);
     if (result < 0)
     {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error in FFMPEG Movie Player: 2nd av_seek_frame returned %ld, file %ls",
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"Error in FFMPEG Movie Player: 2nd av_seek_frame returned %ld, file %ls",
                        static_cast<long>(result), fileName_.c_str());
         return -1.0;
     }
@@ -545,8 +568,8 @@ bool FFMPEGMoviePlayer::onStart()
         catch (const std::bad_alloc&)
         {
             // Every observer slot is taken: the player plays on without the presentation clock.
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"FFMPEG: too many players observe the frame clock, file %ls",
-                           fileName_.c_str());
+            Trace::UserLog(__FILE_NAME__, __LINE__,
+                           L"FFMPEG: too many players observe the frame clock, file %ls", fileName_.c_str());
         }
     }
     return true;
@@ -572,7 +595,8 @@ void FFMPEGMoviePlayer::onStop()
     {
         char lines[512];
         generatePlayerStatistics(lines, sizeof(lines));
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"FFMPEG: statistics for file %ls\n%s", fileName_.c_str(), lines);
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"FFMPEG: statistics for file %ls\n%s", fileName_.c_str(),
+                       lines);
     }
     clearStatistics();
     {
@@ -601,6 +625,9 @@ void FFMPEGMoviePlayer::releaseAll()
     codec_ = nullptr;
     videoStream_ = nullptr;
     lastGrabTime_ = -1.0;
+    lastTargetPts_ = -1;
+    lastDecodedPts_ = -1;
+    lastPacketPts_ = AV_NOPTS_VALUE;
     videoStreamIndex_ = -1;
     avformat_close_input(&formatContext_);
 }
@@ -629,16 +656,16 @@ VisualSourceFrame* FFMPEGMoviePlayer::AllocateFrame()
         return nullptr;
     }
     const AVPixelFormat format = static_cast<AVPixelFormat>(outputPixelFormat_);
-    const int size = av_image_get_buffer_size(format, outputRowBytes_ / (outputBitsPerPixel_ / 8), height_, 1);
+    const int size =
+        av_image_get_buffer_size(format, outputRowBytes_ / (outputBitsPerPixel_ / 8), height_, 1);
     if (size <= 0)
     {
         delete frame;
         return nullptr;
     }
     frame->buffer_ = static_cast<unsigned char*>(av_malloc(static_cast<size_t>(size) + 32));
-    if (!frame->buffer_ ||
-        av_image_fill_arrays(frame->picture_->data, frame->picture_->linesize, frame->buffer_, format, width_,
-                             height_, 1) < 0)
+    if (!frame->buffer_ || av_image_fill_arrays(frame->picture_->data, frame->picture_->linesize,
+                                                frame->buffer_, format, width_, height_, 1) < 0)
     {
         delete frame;
         return nullptr;
@@ -663,6 +690,9 @@ void FFMPEGMoviePlayer::ReleaseFrame(VisualSourceFrame* frame)
         return;
     if (GetRequestedFrame() == frame)
         SetRequestedFrame(nullptr);
+    ForgetFrame(frame);
+    if (lastFilledFrame_ == frame)
+        lastFilledFrame_ = nullptr;
     delete frame;
 }
 
@@ -674,7 +704,8 @@ ZelBitmap* FFMPEGMoviePlayer::GetSnapshot(float position)
         return cached;
     boost::scoped_ptr<ZelBitmap> picture;
     bool hasAlpha = false;
-    if (!ImageSource::GetImage(Path(L"bitmap:audio/Audio Only.jpg", true), picture, hasAlpha, false) || !picture)
+    if (!ImageSource::GetImage(Path(L"bitmap:audio/Audio Only.jpg", true), picture, hasAlpha, false) ||
+        !picture)
         return nullptr;
     int width = picture->GetWidth();
     int height = picture->GetHeight();
@@ -730,6 +761,13 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, FFMPEGFrame* frame)
         }
     }
 
+    if (skipDecode && video && frameValid_ && frame != lastFilledFrame_)
+    {
+        // The picture is there, but not in this frame.
+        std::lock_guard<std::recursive_mutex> lock(frameMutex_);
+        convertFrame(*frame);
+        setUpdated(true);
+    }
     if (!skipDecode)
     {
         try
@@ -836,6 +874,8 @@ void FFMPEGMoviePlayer::seekIfNeeded(double time)
 
 int FFMPEGMoviePlayer::seek(int64_t& position)
 {
+    if (!formatContext_)
+        return -1;
     if (openCodecOnDemand_ && !codecContext_)
         openDecoder();
     decodesSinceSeek_ = 0;
@@ -989,7 +1029,9 @@ void FFMPEGMoviePlayer::convertFrame(FFMPEGFrame& frame)
         return;
     uint8_t* planes[4] = {frame.buffer_, nullptr, nullptr, nullptr};
     int lines[4] = {outputRowBytes_, 0, 0, 0};
-    sws_scale(scaler_, decodePicture_->data, decodePicture_->linesize, 0, decodePicture_->height, planes, lines);
+    sws_scale(scaler_, decodePicture_->data, decodePicture_->linesize, 0, decodePicture_->height, planes,
+              lines);
+    lastFilledFrame_ = &frame;
     if (statisticsEnabled_)
         updatePlayerStatistics();
     presentedPts_ = lastDecodedPts_;

@@ -111,7 +111,8 @@ private:
     int64_t ToMicroseconds(int64_t streamTime) const;
     void updatePlayerStatistics();
     static void RecordTime(int64_t* ring, int& count, int64_t value);
-    static void UpdateRingStatistics(const int64_t* ring, int count, double& sum, double& mean, double& deviation);
+    static void UpdateRingStatistics(const int64_t* ring, int count, double& sum, double& mean,
+                                     double& deviation);
 
     double lastGrabTime_ = -1.0;
     bool hasAlpha_ = false;
@@ -160,6 +161,7 @@ private:
     bool seekBackByGop_ = false;
     bool decodeErrorLogged_ = false;
     SwsContext* scaler_ = nullptr;
+    FFMPEGFrame* lastFilledFrame_ = nullptr; // not owned: the frame the last conversion wrote
     int64_t startPts_ = 0;
     int64_t lastTargetPts_ = -1;
     int64_t lastDecodedPts_ = -1;

@@ -90,12 +90,14 @@ void MoviePlayer::RequestFrame(VisualSourceFrame& frame)
 
 void MoviePlayer::onTrigger(double&, const RenderTargetProperties*)
 {
-    // Flash movies render on every trigger; a movie keeps its picture while the position stays.
-    if (wantedPosition_ == position_ && GetType() != VST_Flash)
+    // Flash movies render on every trigger; a movie keeps its picture while the position stays,
+    // unless the picture is asked for in another frame than the one the last grab filled.
+    if (wantedPosition_ == position_ && requestedFrame_ == grabbedFrame_ && GetType() != VST_Flash)
         return;
     const double wanted = wantedPosition_;
     grabFrame(wanted);
     position_ = wanted;
+    grabbedFrame_ = requestedFrame_;
 }
 
 bool MoviePlayer::onStart()
@@ -158,6 +160,7 @@ ZelBitmap* MoviePlayer::GetSnapshot(float position)
     Stop();
     EndRequestFrame(*frame);
     ReleaseFrame(frame);
+    ForgetFrame(frame);
     return cachedSnapshot_;
 }
 

@@ -64,6 +64,12 @@ protected:
 
     VisualSourceFrame* GetRequestedFrame() const { return requestedFrame_; }
     void SetRequestedFrame(VisualSourceFrame* frame) { requestedFrame_ = frame; }
+    // A released frame may come back at the same address: it no longer holds the last grab.
+    void ForgetFrame(VisualSourceFrame* frame)
+    {
+        if (grabbedFrame_ == frame)
+            grabbedFrame_ = nullptr;
+    }
     void SetDuration(double duration) { duration_ = duration; }
     void SetInfo(const std::wstring& info) { info_ = info; }
     std::wstring& Info() { return info_; }
@@ -78,9 +84,10 @@ private:
     float snapshotPosition_ = 0.5f;
     std::wstring info_ = L"Unknown";
     VisualSourceFrame* requestedFrame_ = nullptr; // not owned
-    ZelBitmap* cachedSnapshot_ = nullptr;          // owned
+    VisualSourceFrame* grabbedFrame_ = nullptr;   // not owned: the frame the last grab filled
+    ZelBitmap* cachedSnapshot_ = nullptr;         // owned
     float speedHint_ = 1.0f;
-    double position_ = -1.0;      // time of the last grab; worker thread
+    double position_ = -1.0; // time of the last grab; worker thread
     double timeHint_ = 0.0;
     double wantedPosition_ = -1.0; // written by the controlling thread, read by the worker
     int playMode_ = 0;

@@ -1,0 +1,614 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "Framework/SetupData.h"
+#include "Framework/ZelBitmap.h"
+#include "PlayersTestEnvironment.h"
+#include "Services/VisualSources/FourCC.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
+#include "Services/VisualSources/VisualSourceFrame.h"
+#include "Services/VisualSources/VisualSourceService.h"
+#include "SystemAdapters/OSX/SourceHandlerFactory.h"
+
+namespace
+{
+// Standard output of a fixed command line.
+std::string Capture(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, read);
+    pclose(pipe);
+    return output;
+}
+
+std::vector<double> Numbers(const std::string& text)
+{
+    std::vector<double> values;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        line.erase(std::remove(line.begin(), line.end(), ','), line.end());
+        if (!line.empty() && line != "N/A")
+            values.push_back(std::stod(line));
+    }
+    return values;
+}
+
+// Grabs through the frame-request path the render graph uses.
+class Grabber
+{
+public:
+    explicit Grabber(FFMPEGMoviePlayer& player) : player_(player), frame_(player.AllocateFrame()) {}
+    ~Grabber() { player_.ReleaseFrame(frame_); }
+    bool HasFrame() const { return frame_ != nullptr; }
+    void At(double time)
+    {
+        player_.SetPosition(time);
+        player_.RequestFrame(*frame_);
+        player_.WaitForFrame();
+    }
+    ZelBitmap& Bitmap() { return *frame_->bitmap_; }
+
+private:
+    FFMPEGMoviePlayer& player_;
+    VisualSourceFrame* frame_;
+};
+
+const char* const Source2s = "-f lavfi -i testsrc2=size=64x48:rate=25:duration=2";
+
+class FFMPEGMoviePlayerTest : public PlayersTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        char pattern[] = "/tmp/ffmpeg-clips-XXXXXX";
+        clips_ = mkdtemp(pattern);
+    }
+
+    // The clip of that name, made by ffmpeg the first time a test of this run asks for it.
+    static std::string Clip(const std::string& name)
+    {
+        const std::string path = clips_ + "/" + name;
+        if (std::filesystem::exists(path))
+            return path;
+        const std::string h264 = std::string(Source2s) + " -c:v libx264 -g 25 -pix_fmt yuv420p ";
+        const std::map<std::string, std::string> recipes = {
+            {"h264.mp4", h264 + "h264.mp4"},
+            {"h264.mkv", h264 + "h264.mkv"},
+            {"h264.mov", h264 + "h264.mov"},
+            {"h264.ts", h264 + "-f mpegts h264.ts"},
+            {"mpeg4.avi", std::string(Source2s) + " -c:v mpeg4 -g 25 mpeg4.avi"},
+            {"mjpeg.mov", std::string(Source2s) + " -c:v mjpeg -pix_fmt yuvj420p mjpeg.mov"},
+            {"png.mov", std::string(Source2s) + " -c:v png png.mov"},
+            {"anim.gif", "-f lavfi -i testsrc2=size=64x48:rate=10:duration=1 anim.gif"},
+            {"prores.mov", std::string(Source2s) + " -c:v prores_ks prores.mov"},
+            {"mpeg2.mov", std::string(Source2s) + " -c:v mpeg2video mpeg2.mov"},
+            {"mpeg2.avi", std::string(Source2s) + " -c:v mpeg2video mpeg2.avi"},
+            {"red.mp4",
+             "-f lavfi -i color=c=red:size=66x48:rate=25:duration=1 -c:v libx264 -pix_fmt yuv420p red.mp4"},
+            {"audio.mp3", "-f lavfi -i sine=frequency=440:duration=2 -c:a libmp3lame audio.mp3"},
+            {"cover.png", "-f lavfi -i color=c=blue:size=32x32 -frames:v 1 cover.png"},
+            {"cover.mp3",
+             "-i audio.mp3 -i cover.png -map 0:a -map 1:v -c:a copy -c:v png -disposition:v attached_pic "
+             "-id3v2_version 3 cover.mp3"},
+        };
+        if (name == "cover.mp3")
+        {
+            Clip("audio.mp3");
+            Clip("cover.png");
+        }
+        const auto recipe = recipes.find(name);
+        if (recipe == recipes.end())
+            return path;
+        const std::string command = "cd " + clips_ + " && ffmpeg -v error -y " + recipe->second;
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return path;
+    }
+
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(clips_, ignored);
+    }
+
+    void SetUp() override
+    {
+        PlayersTest::SetUp();
+        VisualSourceService::Instance();
+    }
+
+    std::unique_ptr<FFMPEGMoviePlayer> Open(const std::string& name, bool acceptMpeg2AndMpeg4 = true)
+    {
+        auto player =
+            std::make_unique<FFMPEGMoviePlayer>(Wide(Clip(name)).c_str(), true, acceptMpeg2AndMpeg4);
+        if (!player->Init())
+            return nullptr;
+        player->SetPath(Path(Wide(Clip(name))));
+        return player;
+    }
+
+    static std::vector<double> VideoDecodeTimes(const std::string& name)
+    {
+        return Numbers(Capture(
+            "ffprobe -v error -select_streams v:0 -show_entries packet=dts_time -of csv=p=0 " + Clip(name)));
+    }
+    static double FirstVideoDts(const std::string& name) { return VideoDecodeTimes(name).front(); }
+
+    static std::vector<double> FramePresentationTimes(const std::string& name)
+    {
+        std::vector<double> times = Numbers(Capture("ffprobe -v error -select_streams v:0 -show_entries "
+                                                    "frame=best_effort_timestamp_time -of csv=p=0 " +
+                                                    Clip(name)));
+        std::sort(times.begin(), times.end());
+        return times;
+    }
+
+    static inline std::string clips_;
+};
+
+int Channel(ZelBitmap& bitmap, int x, int y, int byte)
+{
+    return bitmap
+        .GetDataPtr()[static_cast<size_t>(y) * bitmap.GetRowBytes() + x * bitmap.GetPixelSize() + byte];
+}
+} // namespace
+
+TEST_F(FFMPEGMoviePlayerTest, OpensTheFormatsUsersHave)
+{
+    struct Case
+    {
+        const char* clip;
+        const char* codec;
+    };
+    const Case cases[] = {
+        {"h264.mp4", "h264"},   {"h264.mkv", "h264"}, {"h264.mov", "h264"}, {"mpeg4.avi", "mpeg4"},
+        {"mjpeg.mov", "mjpeg"}, {"png.mov", "png"},   {"anim.gif", "gif"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.clip);
+        auto player = Open(c.clip);
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->GetWidth(), 64);
+        EXPECT_EQ(player->GetHeight(), 48);
+        EXPECT_EQ(std::wstring(player->GetInfo()).rfind(Wide(c.codec) + L" - RGB", 0), 0u)
+            << player->GetInfo();
+        // The length runs from the first to the last decode time stamp of the video packets.
+        const std::vector<double> dts = VideoDecodeTimes(c.clip);
+        ASSERT_FALSE(dts.empty());
+        EXPECT_NEAR(player->GetDuration(), static_cast<int>((dts.back() - dts.front()) * 1000 + 0.5) / 1000.0,
+                    1e-6);
+        EXPECT_EQ(std::wstring(player->GetPlayerName()), L"FFMPEG Player");
+        EXPECT_TRUE(player->IsThreadSafe());
+        EXPECT_EQ(player->GetBitmap(), nullptr);
+
+        ASSERT_TRUE(player->Start(true));
+        Grabber grab(*player);
+        ASSERT_TRUE(grab.HasFrame());
+        grab.At(0.5);
+        EXPECT_TRUE(player->Updated());
+        EXPECT_EQ(grab.Bitmap().GetType(), ZBT_ARGB);
+        EXPECT_NE(grab.Bitmap().calcCheckSum(), 0);
+        EXPECT_NEAR(player->GetFramePosition(), 0.5, 0.1);
+        player->Stop();
+    }
+}
+
+TEST_F(FFMPEGMoviePlayerTest, PresentsTheFramesFfprobeListsForEachTime)
+{
+    for (const char* clip : {"h264.mp4", "h264.mkv", "h264.mov", "mpeg4.avi", "mjpeg.mov"})
+    {
+        SCOPED_TRACE(clip);
+        auto player = Open(clip);
+        ASSERT_NE(player, nullptr);
+        const double start = FirstVideoDts(clip);
+        EXPECT_NEAR(player->GetStartPts(), start * 1e6, 2);
+        const std::vector<double> frames = FramePresentationTimes(clip);
+        ASSERT_GT(frames.size(), 40u);
+        const double halfFrame = player->GetFrameDurationMicroseconds() / 2e6;
+        EXPECT_EQ(player->GetFrameRateNumerator(), 25);
+        EXPECT_EQ(player->GetFrameRateDenominator(), 1);
+
+        ASSERT_TRUE(player->Start(true));
+        Grabber grab(*player);
+        for (double t : {0.0, 0.3, 0.72, 1.36, 0.5, 1.04, 1.62})
+        {
+            grab.At(t);
+            const double target = start + t;
+            const auto expected = std::find_if(frames.begin(), frames.end(),
+                                               [&](double pts) { return pts >= target - halfFrame - 1e-6; });
+            ASSERT_NE(expected, frames.end());
+            EXPECT_NEAR(player->GetPresentedPts(), *expected * 1e6, 2) << "grab at " << t;
+            EXPECT_NEAR(player->GetFramePosition(), *expected - start, 1e-5) << "grab at " << t;
+        }
+        player->Stop();
+    }
+}
+
+TEST_F(FFMPEGMoviePlayerTest, SeeksOnlyBackwardsOrMoreThanHalfASecondAhead)
+{
+    auto player = Open("h264.mp4");
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Start(true));
+    Grabber grab(*player);
+    grab.At(0.2);
+    const int decoded = player->GetDecodedPictureCount();
+    const int seeks = player->GetSeekCount();
+    EXPECT_GT(decoded, 0);
+
+    grab.At(0.2); // the same time: nothing decoded
+    EXPECT_EQ(player->GetDecodedPictureCount(), decoded);
+    grab.At(0.205); // 5 ms later: nothing decoded
+    EXPECT_EQ(player->GetDecodedPictureCount(), decoded);
+    EXPECT_FALSE(player->Updated());
+
+    grab.At(0.6); // 0.4 s ahead: decodes forward
+    EXPECT_GT(player->GetDecodedPictureCount(), decoded);
+    EXPECT_EQ(player->GetSeekCount(), seeks);
+    EXPECT_EQ(player->GetPerformanceJumpCount(), 0);
+    EXPECT_TRUE(player->Updated());
+
+    grab.At(1.2); // 0.6 s ahead: a jump
+    EXPECT_EQ(player->GetSeekCount(), seeks + 1);
+    EXPECT_EQ(player->GetPerformanceJumpCount(), 1);
+
+    grab.At(1.0); // backwards: a seek, no jump
+    EXPECT_EQ(player->GetSeekCount(), seeks + 2);
+    EXPECT_EQ(player->GetPerformanceJumpCount(), 1);
+    EXPECT_NEAR(player->GetFramePosition(), 1.0, 0.03);
+    player->Stop();
+}
+
+TEST_F(FFMPEGMoviePlayerTest, SeekLandingOnANonKeyPacketMakesLaterSeeksStartAGopEarlier)
+{
+    // Seeks in an MPEG transport stream land on any packet, not only on key frames.
+    auto player = Open("h264.ts");
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Start(true));
+    Grabber grab(*player);
+    grab.At(0.0);
+    EXPECT_FALSE(player->IsSeekingBackByGop());
+    const int64_t start = player->GetStartPts();
+    const int64_t frame = player->GetFrameDurationMicroseconds();
+
+    grab.At(1.5);
+    EXPECT_TRUE(player->IsSeekingBackByGop());
+    EXPECT_NEAR(player->GetFramePosition(), 1.5, 0.05);
+
+    grab.At(1.2);
+    const int64_t gop = player->GetDecoderGopSize();
+    ASSERT_GT(gop, 0);
+    EXPECT_EQ(player->GetLastSeekPosition(), start + 1200000 - gop * frame);
+    EXPECT_NEAR(player->GetFramePosition(), 1.2, 0.05);
+    player->Stop();
+}
+
+namespace
+{
+// A stream whose every video packet is damaged: nothing ever decodes.
+class DamagedPlayer : public FFMPEGMoviePlayer
+{
+public:
+    using FFMPEGMoviePlayer::FFMPEGMoviePlayer;
+
+protected:
+    int playerReadFrame(int, AVPacket* packet) override
+    {
+        const int result = av_read_frame(formatContext_, packet);
+        if (result >= 0 && packet->stream_index == videoStreamIndex_ && av_packet_make_writable(packet) >= 0)
+        {
+            std::memset(packet->data, 0, static_cast<size_t>(packet->size));
+            packet->flags &= ~AV_PKT_FLAG_KEY;
+        }
+        return result;
+    }
+};
+
+// A file whose pictures end at one second although its packets say two.
+class CutShortPlayer : public FFMPEGMoviePlayer
+{
+public:
+    using FFMPEGMoviePlayer::FFMPEGMoviePlayer;
+
+protected:
+    int playerReadFrame(int, AVPacket* packet) override
+    {
+        const int result = av_read_frame(formatContext_, packet);
+        if (result >= 0 && packet->stream_index == videoStreamIndex_ &&
+            packet->pts * av_q2d(formatContext_->streams[videoStreamIndex_]->time_base) > 1.0 + 1e-6)
+        {
+            av_packet_unref(packet);
+            return AVERROR_EOF;
+        }
+        return result;
+    }
+};
+} // namespace
+
+TEST_F(FFMPEGMoviePlayerTest, GrabThatFindsNoPictureStopsSteppingBackAtTheStart)
+{
+    DamagedPlayer player(Wide(Clip("h264.mp4")).c_str(), true, true);
+    ASSERT_TRUE(player.Init());
+    ASSERT_TRUE(player.Start(true));
+    {
+        Grabber grab(player);
+        auto done = std::async(std::launch::async, [&] { grab.At(1.5); });
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+            << "the grab never ended";
+        EXPECT_TRUE(player.IsSeekingBackByGop());
+        EXPECT_EQ(player.GetDecodedPictureCount(), 0);
+        EXPECT_FALSE(player.Updated());
+        EXPECT_LE(player.GetSeekCount(), 25);
+        EXPECT_EQ(player.GetLastSeekPosition(), 0);
+    }
+    player.Stop();
+}
+
+TEST_F(FFMPEGMoviePlayerTest, DurationShrinksToTheLastPictureAtTheEndOfFile)
+{
+    CutShortPlayer player(Wide(Clip("mpeg4.avi")).c_str(), true, true);
+    ASSERT_TRUE(player.Init());
+    EXPECT_NEAR(player.GetDuration(), 1.96, 0.01);
+    ASSERT_TRUE(player.Start(true));
+    {
+        Grabber grab(player);
+        grab.At(1.8);
+        EXPECT_NEAR(player.GetDuration(), 1.0, 1e-6);
+        EXPECT_EQ(player.GetEndPts(), player.GetStartPts() + 1000000);
+        // The last picture before the end is shown.
+        EXPECT_NEAR(player.GetFramePosition(), 1.0, 1e-6);
+        EXPECT_TRUE(player.Updated());
+    }
+    player.Stop();
+}
+
+TEST_F(FFMPEGMoviePlayerTest, GrabBeyondTheEndShowsTheLastPicture)
+{
+    auto player = Open("mpeg4.avi");
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Start(true));
+    Grabber grab(*player);
+    grab.At(5.0);
+    EXPECT_TRUE(player->Updated());
+    EXPECT_NEAR(player->GetFramePosition(), 1.96, 1e-6);
+    player->Stop();
+}
+
+TEST_F(FFMPEGMoviePlayerTest, ConvertsToBgraOrToUyvyAsTheSettingAndPictureFormatSay)
+{
+    struct Case
+    {
+        bool forceRGBA;
+        const char* clip;
+        ZelBitmapType type;
+        int rowBytes;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {true, "red.mp4", ZBT_ARGB, 288, true},   // 66 × 4 = 264, rounded up to 288
+        {false, "red.mp4", ZBT_UYVY, 160, false}, // 66 × 2 = 132, rounded up to 160
+        {false, "png.mov", ZBT_ARGB, 256, true},  // RGB pictures stay RGB
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.clip) + (c.forceRGBA ? " forced RGBA" : ""));
+        SetupData::Instance()->SaveBool(L"FORCERGBA", c.forceRGBA);
+        auto player = Open(c.clip);
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->GetOutputBitmapType(), c.type);
+        EXPECT_EQ(player->GetOutputRowBytes(), c.rowBytes);
+        EXPECT_EQ(player->HasAlphaChannel(), c.alpha);
+        EXPECT_NE(std::wstring(player->GetInfo()).find(c.type == ZBT_UYVY ? L" - UYVY" : L" - RGB"),
+                  std::wstring::npos);
+        ASSERT_TRUE(player->Start(true));
+        Grabber grab(*player);
+        grab.At(0.2);
+        ZelBitmap& bitmap = grab.Bitmap();
+        EXPECT_EQ(bitmap.GetType(), c.type);
+        EXPECT_EQ(bitmap.GetRowBytes(), c.rowBytes);
+        if (std::string(c.clip) == "red.mp4")
+        {
+            if (c.type == ZBT_ARGB)
+            {
+                EXPECT_NEAR(Channel(bitmap, 10, 10, 0), 0, 12);   // blue
+                EXPECT_NEAR(Channel(bitmap, 10, 10, 1), 0, 12);   // green
+                EXPECT_NEAR(Channel(bitmap, 10, 10, 2), 255, 12); // red
+                EXPECT_EQ(Channel(bitmap, 10, 10, 3), 255);
+            }
+            else
+            {
+                // Red in studio-range BT.601: Y 81, U 90, V 240.
+                EXPECT_NEAR(Channel(bitmap, 10, 10, 0), 90, 6);
+                EXPECT_NEAR(Channel(bitmap, 10, 10, 1), 81, 6);
+                EXPECT_NEAR(Channel(bitmap, 10, 10, 2), 240, 6);
+            }
+        }
+        player->Stop();
+        if (std::string(c.clip) == "red.mp4")
+        {
+            // Snapshots are 32-bit whatever the frames are.
+            ZelBitmap* snapshot = player->GetSnapshot(0.5f);
+            ASSERT_NE(snapshot, nullptr);
+            EXPECT_EQ(snapshot->GetType(), ZBT_ARGB);
+            EXPECT_GT(Channel(*snapshot, 10, 10, 2), 220);
+            EXPECT_LT(Channel(*snapshot, 10, 10, 0), 40);
+        }
+    }
+}
+
+TEST_F(FFMPEGMoviePlayerTest, AudioOnlyFileSnapshotsAsTheAudioOnlyPicture)
+{
+    std::filesystem::create_directories(folder_ + "/bitmaps/audio");
+    Run("convert -size 40x30 xc:lime '" + folder_ + "/bitmaps/audio/Audio Only.jpg'");
+    Path::SetAlias(L"bitmap", Wide(folder_ + "/bitmaps").c_str());
+
+    auto player = Open("audio.mp3");
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->IsAudioOnly());
+    EXPECT_EQ(player->GetFrameRateNumerator(), 120);
+    EXPECT_EQ(player->GetFrameRateDenominator(), 1);
+    const double container =
+        Numbers(Capture("ffprobe -v error -show_entries format=duration -of csv=p=0 " + Clip("audio.mp3")))
+            .front();
+    EXPECT_NEAR(player->GetDuration(), static_cast<int>(container * 1000) / 1000.0, 1e-9);
+    EXPECT_EQ(player->AllocateFrame(), nullptr);
+
+    ZelBitmap* snapshot = player->GetSnapshot(0.5f);
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->GetWidth(), 40);
+    EXPECT_EQ(snapshot->GetHeight(), 30);
+    EXPECT_GT(Channel(*snapshot, 5, 5, 1), 200); // lime: green
+    EXPECT_LT(Channel(*snapshot, 5, 5, 2), 40);
+    EXPECT_EQ(player->GetSnapshot(0.1f), snapshot);
+}
+
+TEST_F(FFMPEGMoviePlayerTest, Mp3CoverIsThePictureAtEveryTime)
+{
+    auto player = Open("cover.mp3");
+    ASSERT_NE(player, nullptr);
+    EXPECT_FALSE(player->IsAudioOnly());
+    EXPECT_TRUE(player->IsStillPicture());
+    EXPECT_EQ(player->GetWidth(), 32);
+    ASSERT_TRUE(player->Start(true));
+    {
+        Grabber grab(*player);
+        for (double t : {1.2, 0.0, 1.7, 0.4})
+        {
+            grab.At(t);
+            EXPECT_GT(Channel(grab.Bitmap(), 8, 8, 0), 200) << "blue at " << t;
+            EXPECT_LT(Channel(grab.Bitmap(), 8, 8, 2), 40) << "no red at " << t;
+        }
+    }
+    player->Stop();
+    ZelBitmap* snapshot = player->GetSnapshot(0.5f);
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_GT(Channel(*snapshot, 8, 8, 0), 200);
+}
+
+TEST_F(FFMPEGMoviePlayerTest, RefusesProResAndCodecsOutsideTheQuickTimeList)
+{
+    EXPECT_EQ(Open("prores.mov"), nullptr);
+    EXPECT_EQ(Open("mpeg2.mov"), nullptr);
+    EXPECT_NE(Open("mpeg2.avi"), nullptr);
+    EXPECT_EQ(Open("mpeg2.avi", false), nullptr);
+    EXPECT_EQ(Open("mpeg4.avi", false), nullptr);
+    EXPECT_NE(Open("h264.mp4", false), nullptr);
+    // A refused file leaves no message: the registry simply tries the next handler.
+    EXPECT_EQ(trace_->Entries().size(), 0u);
+
+    // Started and triggered all the same, a refused source stays harmless.
+    FFMPEGMoviePlayer refused(Wide(Clip("prores.mov")).c_str(), true, true);
+    EXPECT_TRUE(refused.Start(true));
+    EXPECT_EQ(refused.AllocateFrame(), nullptr);
+    for (double position : {1.0, 0.0})
+    {
+        refused.SetPosition(position);
+        double time = 0.0;
+        refused.Trigger(time, nullptr);
+        refused.WaitForFrame();
+    }
+    EXPECT_FALSE(refused.Updated());
+    refused.Stop();
+}
+
+TEST_F(FFMPEGMoviePlayerTest, RegistryOpensMoviesGifsAndAudioThroughTheLoader)
+{
+    T_Singleton<VisualSourceService>::Reset();
+    FFMPEGMovieLoader::Register();
+    VisualSourceService* service = VisualSourceService::Instance();
+    service->Boot(true, true);
+    for (const char* clip : {"h264.mov", "anim.gif", "audio.mp3"})
+    {
+        SCOPED_TRACE(clip);
+        int fourCC = 0;
+        std::unique_ptr<VisualSource> source(service->GetSource(Path(Wide(Clip(clip))), &fourCC, true));
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(fourCC, MakeFourCC("FFMG"));
+        EXPECT_EQ(std::wstring(source->GetPlayerName()), L"FFMPEG Player");
+        EXPECT_EQ(source->GetType(), VST_Movie);
+    }
+    Run("cp " + Clip("audio.mp3") + " " + File("sound.wma"));
+    EXPECT_EQ(service->GetSource(Path(Wide(File("sound.wma"))), nullptr, true), nullptr);
+    // ProRes is refused without a platform movie handler to take it.
+    EXPECT_EQ(service->GetSource(Path(Wide(Clip("prores.mov"))), nullptr, true), nullptr);
+    T_Singleton<VisualSourceService>::Reset();
+}
+
+TEST_F(FFMPEGMoviePlayerTest, StatisticsCountGrabsWhileStarted)
+{
+    auto player = Open("h264.mp4");
+    ASSERT_NE(player, nullptr);
+    char text[600] = {};
+    EXPECT_EQ(player->GetStatistics(text, sizeof(text)), 0); // not started
+    player->DisplayStatistics(true);
+    ASSERT_TRUE(player->Start(true));
+    {
+        Grabber grab(*player);
+        grab.At(0.0);
+        grab.At(1.0);
+    }
+    ASSERT_EQ(player->GetStatistics(text, sizeof(text)), 1);
+    const std::string lines(text);
+    EXPECT_NE(lines.find("frame counter     0000"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("performance jumps 000001"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("grab  decode time 00.000 ms"), std::string::npos) << lines;
+    player->Stop();
+    EXPECT_EQ(trace_->CountContaining(L"FFMPEG: statistics for file"), 1);
+}
+
+TEST_F(FFMPEGMoviePlayerTest, EverySnapshotOfASinglePictureShowsIt)
+{
+    // One picture: every fraction of its zero duration is the same time, each in a new frame.
+    Run("convert -size 24x8 xc:red -size 24x8 xc:blue -append " + File("still.gif"));
+    FFMPEGMoviePlayer player(Wide(File("still.gif")).c_str(), true, true);
+    ASSERT_TRUE(player.Init());
+    EXPECT_EQ(player.GetDuration(), 0.0);
+    for (float fraction : {0.5f, -1.0f, 0.25f})
+    {
+        ZelBitmap* snapshot = player.GetSnapshot(fraction);
+        ASSERT_NE(snapshot, nullptr);
+        EXPECT_GT(Channel(*snapshot, 2, 2, 2), 220) << fraction;  // red on top
+        EXPECT_GT(Channel(*snapshot, 2, 13, 0), 220) << fraction; // blue below
+    }
+}
+
+TEST_F(FFMPEGMoviePlayerTest, SnapshotOfAMovieIsTakenAtTheFraction)
+{
+    auto player = Open("h264.mp4");
+    ASSERT_NE(player, nullptr);
+    ZelBitmap* snapshot = player->GetSnapshot(0.5f);
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->GetWidth(), 64);
+    EXPECT_EQ(snapshot->GetType(), ZBT_ARGB);
+    EXPECT_EQ(player->GetStartCount(), 0);
+    EXPECT_FALSE(player->HasWorker());
+    const std::wstring line = player->GetTestInfo(Path(Wide(clips_ + "/")));
+    EXPECT_EQ(line.rfind(L"Name [h264.mp4] Player [FFMPEG Player] Info [h264 - RGB - 25.00 FPS] Size [64x48] "
+                         L"Duration [1.960000] Checksum [0x",
+                         0),
+              0u)
+        << line;
+}
