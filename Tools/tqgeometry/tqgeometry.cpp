@@ -152,6 +152,14 @@ struct Edit
 int ApplyEdit(SWGridObject& grid, const Edit& edit)
 {
     SWGridObjectCoreData& core = grid.GetCoreData();
+    auto editedPoint = [&]()
+    {
+        SWControlPoint* p = core.GetControlPointPointer(edit.row, edit.column);
+        if (!p)
+            std::fprintf(stderr, "tqgeometry: no control point at row %d, column %d\n", edit.row,
+                         edit.column);
+        return p;
+    };
     switch (edit.kind)
     {
     case Edit::None:
@@ -176,13 +184,9 @@ int ApplyEdit(SWGridObject& grid, const Edit& edit)
     }
     case Edit::Move:
     {
-        SWControlPoint* p = core.GetControlPointPointer(edit.row, edit.column);
+        SWControlPoint* p = editedPoint();
         if (!p)
-        {
-            std::fprintf(stderr, "tqgeometry: no control point at row %d, column %d\n", edit.row,
-                         edit.column);
             return 3;
-        }
         p->position = Vector2DF(p->position.x + edit.dx, p->position.y + edit.dy);
         grid.InvalidateControlPoint(GPU::Vector2DI(edit.row, edit.column));
         std::printf("moved control point at row %d, column %d\n", edit.row, edit.column);
@@ -190,13 +194,9 @@ int ApplyEdit(SWGridObject& grid, const Edit& edit)
     }
     case Edit::Delete:
     {
-        SWControlPoint* p = core.GetControlPointPointer(edit.row, edit.column);
+        SWControlPoint* p = editedPoint();
         if (!p)
-        {
-            std::fprintf(stderr, "tqgeometry: no control point at row %d, column %d\n", edit.row,
-                         edit.column);
             return 3;
-        }
         const GPU::Vector2DI before = core.size;
         p->marked = 1;
         grid.DeleteMarkedControlPoints();

@@ -1,18 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/panel.h>
 
-#include "../../Platform/Sources/Display/Tests/XvfbServer.h"
 #include "Framework/ApplicationBase.h"
 #include "Framework/SingletonRegistry.h"
 #include "SystemAdapters/WXW/AbstractBootApp.h"
+#include "ToolkitGuiTest.h"
 
 namespace
 {
@@ -32,37 +29,11 @@ struct IdleApplication : ApplicationBase
 };
 
 // Real windows on a private X server: idle processing walks the whole window tree.
-class ApplicationBaseGuiTest : public ::testing::Test
+class ApplicationBaseGuiTest : public ToolkitGuiTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        server_ = new XvfbServer({"640x480x24"});
-        if (!server_->Ok())
-            return;
-        setenv("DISPLAY", server_->Name().c_str(), 1);
-        setenv("GDK_BACKEND", "x11", 1);
-        static int argc = 1;
-        static char name[] = "ApplicationBaseGuiTest";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        toolkit_ = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }
-    static void TearDownTestSuite()
-    {
-        if (toolkit_)
-            wxEntryCleanup();
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!server_->Ok() || !toolkit_)
-            GTEST_SKIP() << "no X server or toolkit";
-    }
-
-    static inline XvfbServer* server_ = nullptr;
-    static inline bool toolkit_ = false;
+    static void SetUpTestSuite() { StartToolkit({"640x480x24"}, "ApplicationBaseGuiTest"); }
+    static void TearDownTestSuite() { StopToolkit(); }
 };
 } // namespace
 

@@ -1,54 +1,24 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
-#include "../../Platform/Sources/Display/Tests/XvfbServer.h"
 #include "Services/KeyRouting.h"
+#include "ToolkitGuiTest.h"
 
 namespace
 {
 // Real toolkit controls on a private X server: the focus check must classify each kind.
-class KeyRoutingGuiTest : public ::testing::Test
+class KeyRoutingGuiTest : public ToolkitGuiTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        server_ = new XvfbServer({"640x480x24"});
-        if (!server_->Ok())
-            return;
-        setenv("DISPLAY", server_->Name().c_str(), 1);
-        setenv("GDK_BACKEND", "x11", 1);
-        static int argc = 1;
-        static char name[] = "KeyRoutingGuiTest";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        toolkit_ = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }
-    static void TearDownTestSuite()
-    {
-        if (toolkit_)
-            wxEntryCleanup();
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!server_->Ok() || !toolkit_)
-            GTEST_SKIP() << "no X server or toolkit";
-    }
-
-    static inline XvfbServer* server_ = nullptr;
-    static inline bool toolkit_ = false;
+    static void SetUpTestSuite() { StartToolkit({"640x480x24"}, "KeyRoutingGuiTest"); }
+    static void TearDownTestSuite() { StopToolkit(); }
 };
 } // namespace
 

@@ -4,72 +4,37 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <memory>
-#include <string>
 
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
-#include "../../Platform/Sources/Display/Tests/XvfbServer.h"
+#include "../../Platform/Sources/Display/Tests/XrandrModes.h"
 #include "Display/DisplayServices.h"
 #include "System/StringService.h"
 #include "SystemAdapters/OSX/OSXDisplayProperties.h"
 #include "SystemAdapters/OSX/OSXMonitor.h"
 #include "SystemAdapters/OSX/OSXMonitorService.h"
 #include "SystemAdapters/OSX/OSXStringService.h"
+#include "ToolkitGuiTest.h"
 
 namespace
 {
 
-void AddMode(::Display* dpy, int screen, unsigned width, unsigned height)
-{
-    ::Window root = RootWindow(dpy, screen);
-    XRRScreenResources* res = XRRGetScreenResources(dpy, root);
-    XRRModeInfo info;
-    std::memset(&info, 0, sizeof info);
-    info.width = width;
-    info.height = height;
-    info.hTotal = width + 160;
-    info.vTotal = height + 30;
-    info.dotClock = static_cast<unsigned long>(info.hTotal) * info.vTotal * 60;
-    std::string name = std::to_string(width) + "x" + std::to_string(height) + "_gui";
-    info.name = name.data();
-    info.nameLength = static_cast<unsigned>(name.size());
-    XRRAddOutputMode(dpy, res->outputs[0], XRRCreateMode(dpy, root, &info));
-    XSync(dpy, False);
-    XRRFreeScreenResources(res);
-}
-
 // The monitor service on a private two-screen X server, with the toolkit running on it.
-class MonitorServiceGuiTest : public ::testing::Test
+class MonitorServiceGuiTest : public ToolkitGuiTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        server_ = new XvfbServer({"1920x1080x24", "1280x720x24"});
-        if (!server_->Ok())
-            return;
-        setenv("DISPLAY", server_->Name().c_str(), 1);
-        setenv("GDK_BACKEND", "x11", 1);
-        static int argc = 1;
-        static char name[] = "MonitorServiceGuiTest";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        toolkit_ = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-        if (StringService::Instance() == nullptr)
+        StartToolkit({"1920x1080x24", "1280x720x24"}, "MonitorServiceGuiTest");
+        if (server_->Ok() && StringService::Instance() == nullptr)
             StringService::Install(new OSXStringService());
     }
     static void TearDownTestSuite()
     {
         PlatformDisplay::Set(nullptr);
-        if (toolkit_)
-            wxEntryCleanup();
-        delete server_;
-        server_ = nullptr;
+        StopToolkit();
     }
 
     void SetUp() override
@@ -91,13 +56,9 @@ protected:
 
     OSXMonitor* MonitorAt(int i) { return static_cast<OSXMonitor*>(service_.GetMonitor(i)); }
 
-    static XvfbServer* server_;
-    static bool toolkit_;
     ::Display* probe_ = nullptr;
     OSXMonitorService service_;
 };
-XvfbServer* MonitorServiceGuiTest::server_ = nullptr;
-bool MonitorServiceGuiTest::toolkit_ = false;
 
 TEST_F(MonitorServiceGuiTest, ListsBothScreensNamedByPositionAndRenderer)
 {

@@ -3,33 +3,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "Crash/CrashReporter.h"
+#include "FileTestSupport.h"
 #include "Framework/Breakpad.h"
 
 namespace
 {
-std::string readFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
-        ++n;
-    return n;
-}
-
 std::filesystem::path makeFolder(const char* name)
 {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / (name + std::to_string(getpid()));
@@ -75,8 +59,8 @@ TEST_F(BreakpadTest, DumpsFromManyThreadsWriteOneReportWithAnnotationsAndAttachm
             check(Breakpad::HasDumped(), "dumped");
             std::string path = CrashReporter::ReportPath();
             check(path.rfind((folder / "crashlogs").string(), 0) == 0, "report below crashlogs: " + path);
-            std::string report = readFile(path);
-            check(count(report, "=== crash report ===") == 1, "one report");
+            std::string report = ReadWholeFile(path);
+            check(CountOccurrences(report, "=== crash report ===") == 1, "one report");
             for (const char* key :
                  {"prod=Morvane", "product=Morvane", "id=install-1", "date=2026/12/16-21:00:00"})
                 check(report.find(key) != std::string::npos, key);
@@ -104,7 +88,7 @@ TEST_F(BreakpadTest, WithoutLogPathReportsGoBelowTheCacheFolderWithoutLogAttachm
             Breakpad second("Other", (folder / "x" / "log.txt").c_str(), "", "", "id", "rev", "date");
             check(CrashReporter::ReportPath() == path, "same reporter");
             Breakpad::Dump();
-            std::string report = readFile(path);
+            std::string report = ReadWholeFile(path);
             check(report.find("logfile") == std::string::npos, "no log attachment");
             check(report.find("product: Morvane") != std::string::npos, "product");
             std::filesystem::remove_all(folder);

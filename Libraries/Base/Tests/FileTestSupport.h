@@ -19,6 +19,32 @@
 #include <string>
 #include <vector>
 
+// The whole file as bytes; empty when it cannot be read.
+inline std::string ReadWholeFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// How often what stands in text, overlapping matches included.
+inline int CountOccurrences(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
+        ++n;
+    return n;
+}
+
+// Points HOME and the XDG folders into home.
+inline void PointHomeAt(const std::string& home)
+{
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+}
+
 class TempHomeTest : public ::testing::Test
 {
 protected:
@@ -27,11 +53,7 @@ protected:
         char pattern[] = "/tmp/morvane-files-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         home_ = pattern;
-        setenv("HOME", home_.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
-        setenv("XDG_STATE_HOME", (home_ + "/.local/state").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (home_ + "/.cache").c_str(), 1);
+        PointHomeAt(home_);
         if (StringService::Instance() == nullptr)
             StringService::Install(new OSXStringService());
         if (SysFileSystem::Instance() == nullptr)

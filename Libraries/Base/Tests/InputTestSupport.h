@@ -1,35 +1,14 @@
 #pragma once
 
-#include <mutex>
-#include <string>
 #include <vector>
 
+#include "CapturingTrace.h"
 #include "Framework/Observer.h"
-#include "Framework/Trace.h"
 #include "Services/Channel.h"
 
 namespace inputtest
 {
-// Records what reaches the user log while it is installed.
-class CapturingTrace : public Trace
-{
-public:
-    CapturingTrace() : Trace(nullptr) {}
-    void AddDebugBuffer(const char*, unsigned long, const wchar_t*) override {}
-    void AddUserLogBuffer(const char*, unsigned long, const wchar_t* text) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        lines.emplace_back(text);
-    }
-    std::vector<std::wstring> Lines()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return lines;
-    }
-
-    std::mutex mutex;
-    std::vector<std::wstring> lines;
-};
+using ::CapturingTrace;
 
 // Installs a CapturingTrace for the scope and removes it afterwards.
 struct ScopedTrace

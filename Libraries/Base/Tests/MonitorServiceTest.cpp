@@ -3,12 +3,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "Display/VirtualDisplayBackend.h"
+#include "FileTestSupport.h"
 #include "Framework/Trace.h"
 #include "System/StringService.h"
 #include "SystemAdapters/OSX/OSXDisplayProperties.h"
@@ -61,13 +60,7 @@ protected:
         std::filesystem::remove_all(dir_, ignored);
     }
 
-    std::string Log()
-    {
-        std::ifstream in(logPath_);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Log() { return ReadWholeFile(logPath_); }
 
     void AddTwoDisplays()
     {

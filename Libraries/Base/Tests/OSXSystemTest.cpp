@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "FileTestSupport.h"
 #include "System/StringService.h"
 #include "SystemAdapters/OSX/OSXStringService.h"
 #include "SystemAdapters/OSX/OSXSystem.h"
@@ -31,10 +32,7 @@ protected:
         char pattern[] = "/tmp/morvane-system-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
-        setenv("HOME", dir_.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (dir_ + "/.config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (dir_ + "/.local/share").c_str(), 1);
-        setenv("XDG_STATE_HOME", (dir_ + "/.local/state").c_str(), 1);
+        PointHomeAt(dir_);
         if (StringService::Instance() == nullptr)
             StringService::Install(new OSXStringService());
     }

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -15,6 +14,7 @@
 #include <wx/init.h>
 
 #include "Crash/CrashReporter.h"
+#include "FileTestSupport.h"
 #include "Framework/Breakpad.h"
 #include "Framework/Trace.h"
 #include "System/SysThread.h"
@@ -23,22 +23,6 @@
 
 namespace
 {
-std::string readFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
-        ++n;
-    return n;
-}
-
 struct Throwing : SysThread
 {
     explicit Throwing(bool standard) : SysThread("Thrower"), standard(standard) {}
@@ -106,7 +90,7 @@ protected:
     std::string log()
     {
         Trace::Uninstall();
-        return readFile(folder_ / "log.txt");
+        return ReadWholeFile(folder_ / "log.txt");
     }
 
     // The toolkit's threads need its modules, not its windows: a console application object keeps
@@ -147,12 +131,14 @@ TEST_F(SysThreadTest, BodyThatThrowsFinishesWithFalseLogsAndWritesOneReportPerRu
             started = second.Start() && started;
             finished = waitFinished(second) && finished;
             std::string text = log();
-            std::string report = readFile(CrashReporter::ReportPath());
+            std::string report = ReadWholeFile(CrashReporter::ReportPath());
             bool ok = !result && direct.IsFinished() && started && finished &&
-                      count(text, "Exception [boom]") == 1 &&
-                      count(text, "last message repeated 1 times") == 1 &&
-                      count(text, "Unknown exception") == 1 && count(report, "=== crash report ===") == 1 &&
-                      count(report, "annotations:") == 1 && count(report, "logfile") >= 1;
+                      CountOccurrences(text, "Exception [boom]") == 1 &&
+                      CountOccurrences(text, "last message repeated 1 times") == 1 &&
+                      CountOccurrences(text, "Unknown exception") == 1 &&
+                      CountOccurrences(report, "=== crash report ===") == 1 &&
+                      CountOccurrences(report, "annotations:") == 1 &&
+                      CountOccurrences(report, "logfile") >= 1;
             if (!ok)
                 fprintf(stderr, "log:\n%s\nreport:\n%s\n", text.c_str(), report.c_str());
             _exit(ok ? 0 : 1);

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <thread>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "FileTestSupport.h"
 #include "Framework/Trace.h"
 #include "SystemAdapters/OSX/OSXTrace.h"
 
@@ -40,13 +40,7 @@ protected:
             out.push_back(line);
         return out;
     }
-    std::string content()
-    {
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string content() { return ReadWholeFile(path_); }
 
     std::filesystem::path folder_;
     std::string path_;

@@ -58,19 +58,12 @@ bool WriteDocument(const std::wstring& path, const TiXmlDocument& document)
     document.Accept(&printer);
     const std::wstring text = StringService::Convert(std::string(printer.CStr()));
 
-    const std::wstring temporary = path + L".tmp";
-    std::unique_ptr<ZelFile> file(fs->CreateZelFile(temporary.c_str(), L"wb"));
-    if (!file)
-        return false;
-    static const unsigned char mark[2] = {0xFF, 0xFE};
-    bool written = file->Write(mark, 2, 1) == 1;
-    written = written && file->Puts(text.c_str()) == 1;
-    written = file->Close() && written;
-    file.reset();
-    if (written && fs->Rename(temporary.c_str(), path.c_str()))
-        return true;
-    fs->RemoveFile(temporary.c_str());
-    return false;
+    return fs->ReplaceFile(path,
+                           [&text](ZelFile& file)
+                           {
+                               static const unsigned char mark[2] = {0xFF, 0xFE};
+                               return file.Write(mark, 2, 1) == 1 && file.Puts(text.c_str()) == 1;
+                           });
 }
 
 // A settings file we cannot read is moved out of the way, never overwritten.

@@ -5,25 +5,31 @@
 
 MidiService::MidiService() = default;
 
+namespace
+{
+template <class Device> void DeleteAll(T_SimpleList<Device>& list)
+{
+    while (list.GetCount() > 0)
+    {
+        T_SimpleListIterator<Device> it(list);
+        it.Begin();
+        Device* d = it.CurrentItem();
+        list.Unlink(*d);
+        delete d;
+    }
+}
+} // namespace
+
 MidiService::~MidiService()
 {
+    deleteDevices();
+}
+
+void MidiService::deleteDevices()
+{
     // Inputs first, then outputs, each from first to last.
-    while (inputs_.GetCount() > 0)
-    {
-        T_SimpleListIterator<MidiDevice> it(inputs_);
-        it.Begin();
-        MidiDevice* d = it.CurrentItem();
-        inputs_.Unlink(*d);
-        delete d;
-    }
-    while (outputs_.GetCount() > 0)
-    {
-        T_SimpleListIterator<MidiOutDevice> it(outputs_);
-        it.Begin();
-        MidiOutDevice* d = it.CurrentItem();
-        outputs_.Unlink(*d);
-        delete d;
-    }
+    DeleteAll(inputs_);
+    DeleteAll(outputs_);
 }
 
 bool MidiService::AddMidiInDevice(MidiDevice& device)

@@ -27,6 +27,9 @@ public:
     int GetMidiOutCount() const { return outputs_.GetCount(); }
 
 protected:
+    // Deletes every device; for services whose devices must go before something else they own.
+    void deleteDevices();
+
     T_SimpleList<MidiDevice> inputs_;     // owned; deleted by the destructor
     T_SimpleList<MidiOutDevice> outputs_; // owned; deleted by the destructor
 };

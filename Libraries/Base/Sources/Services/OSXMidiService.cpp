@@ -36,22 +36,7 @@ OSXMidiService::OSXMidiService()
 OSXMidiService::~OSXMidiService()
 {
     // The devices hold ports of the client: delete them before it.
-    while (inputs_.GetCount() > 0)
-    {
-        T_SimpleListIterator<MidiDevice> it(inputs_);
-        it.Begin();
-        MidiDevice* d = it.CurrentItem();
-        inputs_.Unlink(*d);
-        delete d;
-    }
-    while (outputs_.GetCount() > 0)
-    {
-        T_SimpleListIterator<MidiOutDevice> it(outputs_);
-        it.Begin();
-        MidiOutDevice* d = it.CurrentItem();
-        outputs_.Unlink(*d);
-        delete d;
-    }
+    deleteDevices();
     client_.reset();
 }
 

@@ -81,6 +81,29 @@ void stretchYUV(const ZelBitmap& source, ZelBitmap& destination, const GroupLayo
     }
 }
 
+// Copies the three colour bytes of each pixel between the 3- and 4-byte layouts; a 4-byte destination
+// is made opaque.
+template <int From, int To> void copyColourBytes(const ZelBitmap& source, ZelBitmap& destination)
+{
+    const unsigned char* src = source.GetDataPtr();
+    unsigned char* dst = destination.GetDataPtr();
+    if (!src || !dst)
+        return;
+    for (int y = 0; y < source.GetHeight(); ++y)
+    {
+        const unsigned char* s = src + static_cast<ptrdiff_t>(y) * source.GetRowBytes();
+        unsigned char* d = dst + static_cast<ptrdiff_t>(y) * destination.GetRowBytes();
+        for (int x = 0; x < source.GetWidth(); ++x, s += From, d += To)
+        {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            if constexpr (To == 4)
+                d[3] = 255;
+        }
+    }
+}
+
 } // namespace
 
 void BlitterService::blitStretchARGBtoARGB(const ZelBitmap& source, ZelBitmap& destination)
@@ -134,41 +157,12 @@ void BlitterService::blitSameSizeSameType(const ZelBitmap& source, ZelBitmap& de
 
 void BlitterService::blitSameSizeRGBtoARGB(const ZelBitmap& source, ZelBitmap& destination)
 {
-    const unsigned char* src = source.GetDataPtr();
-    unsigned char* dst = destination.GetDataPtr();
-    if (!src || !dst)
-        return;
-    for (int y = 0; y < source.GetHeight(); ++y)
-    {
-        const unsigned char* s = src + static_cast<ptrdiff_t>(y) * source.GetRowBytes();
-        unsigned char* d = dst + static_cast<ptrdiff_t>(y) * destination.GetRowBytes();
-        for (int x = 0; x < source.GetWidth(); ++x, s += 3, d += 4)
-        {
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-            d[3] = 255;
-        }
-    }
+    copyColourBytes<3, 4>(source, destination);
 }
 
 void BlitterService::blitSameSizeARGBtoRGB(const ZelBitmap& source, ZelBitmap& destination)
 {
-    const unsigned char* src = source.GetDataPtr();
-    unsigned char* dst = destination.GetDataPtr();
-    if (!src || !dst)
-        return;
-    for (int y = 0; y < source.GetHeight(); ++y)
-    {
-        const unsigned char* s = src + static_cast<ptrdiff_t>(y) * source.GetRowBytes();
-        unsigned char* d = dst + static_cast<ptrdiff_t>(y) * destination.GetRowBytes();
-        for (int x = 0; x < source.GetWidth(); ++x, s += 4, d += 3)
-        {
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-        }
-    }
+    copyColourBytes<4, 3>(source, destination);
 }
 
 void BlitterService::blitSameSizeUYVYtoARGB(const ZelBitmap& source, ZelBitmap& destination)

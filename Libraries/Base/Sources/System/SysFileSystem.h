@@ -2,6 +2,7 @@
 
 #include "Framework/T_Installable.h"
 
+#include <functional>
 #include <string>
 
 class Path;
@@ -35,4 +36,8 @@ public:
     virtual ZelFile* CreateZelFile(const wchar_t* path, const wchar_t* mode) = 0;
     // The caller deletes the iterator; the paths it walks belong to the service until its next listing.
     virtual T_SimpleListIterator<Path>* GetDirContent(const wchar_t* dir, const wchar_t* filter) = 0;
+
+    // Writes path through a temporary file beside it, which replaces it only when write succeeded
+    // and the file closed cleanly; otherwise the temporary goes and the old file stays as it was.
+    bool ReplaceFile(const std::wstring& path, const std::function<bool(ZelFile&)>& write);
 };

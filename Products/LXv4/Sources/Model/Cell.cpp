@@ -1,12 +1,12 @@
 #include "Model/Cell.h"
 
-#include "Application/Persistency/PathTokens.h"
 #include "Application/Persistency/VariableElement.h"
 #include "Application/Persistency/XmlText.h"
 #include "Model/CellObserverData.h"
 #include "Model/FourCC.h"
 #include "Model/LayerList.h"
 #include "Model/ModelHost.h"
+#include "Model/ReferenceElement.h"
 #include "Model/Vocabulary.h"
 
 #include <tinyxml.h>
@@ -148,40 +148,13 @@ const wchar_t* Cell::GetParameterDisplayName(int id)
 void Cell::saveContent(TiXmlElement& element) const
 {
     auto& list = const_cast<PropertyList&>(list_);
-    ModelHost& host = ModelHost::Get();
     for (int i = 0; i < list.GetWatchedVariableCount(); ++i)
     {
         LX4WatchedVariable& v = list.GetWatchedVariable(i);
-        switch (v.GetID())
-        {
-        case VarID::EFFECT:
-            if (v.GetPointer())
-                VariableElement::Write(element, v, host.GetEffectName(static_cast<Effect*>(v.GetPointer())));
-            break;
-        case VarID::TRANSITION:
-            if (v.GetPointer())
-                VariableElement::Write(element, v,
-                                       host.GetTransitionName(static_cast<Transition*>(v.GetPointer())));
-            break;
-        case VarID::TEXT:
-            if (v.GetString() != L"TEXT")
-                VariableElement::Write(element, v, v.GetString());
-            break;
-        case VarID::VISUAL:
-            if (v.GetPointer())
-                VariableElement::Write(
-                    element, v,
-                    PathTokens::ToStoredPath(host.GetVisualPath(static_cast<VisualSource*>(v.GetPointer())),
-                                             true));
-            break;
-        case VarID::PRIORITY:
-        case VarID::LAYERASSIGN:
-            if (v.GetInt() != 0)
-                VariableElement::Write(element, v, v.GetString());
-            break;
-        default:
-            break;
-        }
+        if (ReferenceElement::Write(element, v, true))
+            continue;
+        if ((v.GetID() == VarID::PRIORITY || v.GetID() == VarID::LAYERASSIGN) && v.GetInt() != 0)
+            VariableElement::Write(element, v, v.GetString());
     }
     for (int i = 0; i < list.GetControlVariableCount(); ++i)
     {
@@ -217,8 +190,7 @@ bool Cell::restoreContent(TiXmlElement& element)
         priority->SetInt(0);
     mappings_.Empty();
 
-    ModelHost& host = ModelHost::Get();
-    bool visualSet = false, effectSet = false, transitionSet = false;
+    ReferenceElement::Found found;
     for (TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
     {
         VariableElement::Entry entry;
@@ -229,35 +201,8 @@ bool Cell::restoreContent(TiXmlElement& element)
             continue;
         if (!XmlText::HasName(*child, "COPYMODE"))
         {
-            switch (entry.id)
-            {
-            case VarID::FADE:
-                break;
-            case VarID::EFFECT:
-                if (Effect* effect = host.FindEffect(entry.value))
-                {
-                    v->SetPointer(effect);
-                    effectSet = true;
-                }
-                break;
-            case VarID::TRANSITION:
-                if (Transition* transition = host.FindTransition(entry.value))
-                {
-                    v->SetPointer(transition);
-                    transitionSet = true;
-                }
-                break;
-            case VarID::VISUAL:
-                if (VisualSource* visual = host.GetVisual(entry.value))
-                {
-                    v->SetPointer(visual);
-                    visualSet = true;
-                }
-                break;
-            default:
-                VariableElement::Assign(*v, entry.value);
-                break;
-            }
+            if (entry.id != VarID::FADE)
+                ReferenceElement::Restore(*v, entry, found);
             continue;
         }
         // Blend modes are stored by name since VERSION 1; older files hold the old float scale.
@@ -273,12 +218,12 @@ bool Cell::restoreContent(TiXmlElement& element)
             v->SetFloat(PropertyList::CopyModeToFloat(PropertyList::OldFloatToCopyMode(v->GetFloat())));
         }
     }
-    if (!visualSet)
+    if (!found.visual)
         SetVisual(nullptr);
-    if (!effectSet)
+    if (!found.effect)
         if (WatchedVariable* v = list_.FindWatchedVariable(VarID::EFFECT, 1))
             v->SetPointer(nullptr);
-    if (!transitionSet)
+    if (!found.transition)
         ClearTransition();
     if (TiXmlElement* mappings = element.FirstChildElement("PROPERTYMAPPINGLIST"))
         mappings_.Restore(*mappings);

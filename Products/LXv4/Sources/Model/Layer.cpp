@@ -1,6 +1,5 @@
 #include "Model/Layer.h"
 
-#include "Application/Persistency/PathTokens.h"
 #include "Application/Persistency/VariableElement.h"
 #include "Application/Persistency/XmlText.h"
 #include "Framework/Trace.h"
@@ -10,6 +9,7 @@
 #include "Model/LayerList.h"
 #include "Model/ModelHost.h"
 #include "Model/Project.h"
+#include "Model/ReferenceElement.h"
 #include "Model/Vocabulary.h"
 
 #include <tinyxml.h>
@@ -526,29 +526,10 @@ namespace
 // something to say.
 void WriteWatched(TiXmlElement& element, LX4WatchedVariable& v)
 {
-    ModelHost& host = ModelHost::Get();
+    if (ReferenceElement::Write(element, v, false))
+        return;
     switch (v.GetID())
     {
-    case VarID::EFFECT:
-        if (v.GetPointer())
-            VariableElement::Write(element, v, host.GetEffectName(static_cast<Effect*>(v.GetPointer())));
-        break;
-    case VarID::TRANSITION:
-        if (v.GetPointer())
-            VariableElement::Write(element, v,
-                                   host.GetTransitionName(static_cast<Transition*>(v.GetPointer())));
-        break;
-    case VarID::TEXT:
-        if (v.GetString() != L"TEXT")
-            VariableElement::Write(element, v, v.GetString());
-        break;
-    case VarID::VISUAL:
-        if (v.GetPointer())
-            VariableElement::Write(
-                element, v,
-                PathTokens::ToStoredPath(host.GetVisualPath(static_cast<VisualSource*>(v.GetPointer())),
-                                         false));
-        break;
     case VarID::PRIORITY:
     case VarID::RENDERLAYEROUTPUTENABLED:
         if (v.GetInt() != 0)
@@ -595,55 +576,29 @@ void Layer::notifyCleared(WatchedVariable* variable)
     NotifyObservers(&data);
 }
 
+void Layer::clearUnfound(const ReferenceElement::Found& found)
+{
+    if (!found.visual)
+        notifyCleared(vars_[V_VISUAL]);
+    if (!found.effect)
+        notifyCleared(vars_[V_EFFECT]);
+    if (!found.transition)
+        notifyCleared(vars_[V_TRANSITION]);
+}
+
 bool Layer::restoreContent(TiXmlElement& element)
 {
     resetForRestore();
-    ModelHost& host = ModelHost::Get();
-    bool visualSet = false, effectSet = false, transitionSet = false;
+    ReferenceElement::Found found;
     for (TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
     {
         VariableElement::Entry entry;
-        if (!VariableElement::Read(*child, entry))
+        if (!VariableElement::Read(*child, entry) || entry.id == VarID::LAYERPROPS)
             continue;
-        WatchedVariable* v = list_->FindVariable(entry.id);
-        if (!v)
-            continue;
-        switch (entry.id)
-        {
-        case VarID::LAYERPROPS:
-            break;
-        case VarID::EFFECT:
-            if (Effect* effect = host.FindEffect(entry.value))
-            {
-                v->SetPointer(effect);
-                effectSet = true;
-            }
-            break;
-        case VarID::TRANSITION:
-            if (Transition* transition = host.FindTransition(entry.value))
-            {
-                v->SetPointer(transition);
-                transitionSet = true;
-            }
-            break;
-        case VarID::VISUAL:
-            if (VisualSource* visual = host.GetVisual(entry.value))
-            {
-                v->SetPointer(visual);
-                visualSet = true;
-            }
-            break;
-        default:
-            VariableElement::Assign(*v, entry.value);
-            break;
-        }
+        if (WatchedVariable* v = list_->FindVariable(entry.id))
+            ReferenceElement::Restore(*v, entry, found);
     }
-    if (!visualSet)
-        notifyCleared(vars_[V_VISUAL]);
-    if (!effectSet)
-        notifyCleared(vars_[V_EFFECT]);
-    if (!transitionSet)
-        notifyCleared(vars_[V_TRANSITION]);
+    clearUnfound(found);
     return true;
 }
 
@@ -685,8 +640,7 @@ bool Layer::RestoreState(TiXmlElement& element)
     if (!XmlText::HasName(element, "LAYER"))
         return false;
     resetForRestore();
-    ModelHost& host = ModelHost::Get();
-    bool effectSet = false, transitionSet = false;
+    ReferenceElement::Found found;
     for (TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
     {
         VariableElement::Entry entry;
@@ -705,40 +659,14 @@ bool Layer::RestoreState(TiXmlElement& element)
             }
             continue;
         }
-        if (!VariableElement::Read(*child, entry))
+        // A mixer state keeps no visual: the layer comes back without one.
+        if (!VariableElement::Read(*child, entry) || entry.id == VarID::LAYERPROPS ||
+            entry.id == VarID::VISUAL)
             continue;
-        WatchedVariable* v = list_->FindVariable(entry.id);
-        if (!v)
-            continue;
-        switch (entry.id)
-        {
-        case VarID::LAYERPROPS:
-        case VarID::VISUAL:
-            break;
-        case VarID::EFFECT:
-            if (Effect* effect = host.FindEffect(entry.value))
-            {
-                v->SetPointer(effect);
-                effectSet = true;
-            }
-            break;
-        case VarID::TRANSITION:
-            if (Transition* transition = host.FindTransition(entry.value))
-            {
-                v->SetPointer(transition);
-                transitionSet = true;
-            }
-            break;
-        default:
-            VariableElement::Assign(*v, entry.value);
-            break;
-        }
+        if (WatchedVariable* v = list_->FindVariable(entry.id))
+            ReferenceElement::Restore(*v, entry, found);
     }
-    notifyCleared(vars_[V_VISUAL]);
-    if (!effectSet)
-        notifyCleared(vars_[V_EFFECT]);
-    if (!transitionSet)
-        notifyCleared(vars_[V_TRANSITION]);
+    clearUnfound(found);
     TiXmlElement* output = element.FirstChildElement("LAYEROUTPUT");
     return output ? output_.RestoreState(*output) : false;
 }

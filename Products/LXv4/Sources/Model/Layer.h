@@ -19,6 +19,10 @@ namespace LXv4
 {
 class Cell;
 }
+namespace ReferenceElement
+{
+struct Found;
+}
 
 // One of the eight mixer layers. Everything it shows, its run state included, is in its property
 // list. The UI thread starts, kills and edits it (starts and kills take the model lock); the engine
@@ -198,6 +202,8 @@ private:
     void resetForRestore();
     bool mapsSelectedLayerOnly() const;
     void notifyCleared(WatchedVariable* variable);
+    // Clears, with a notification each, the references a restore did not find.
+    void clearUnfound(const ReferenceElement::Found& found);
 
     int index_;
     TQOutput output_;

@@ -5,6 +5,7 @@
 #include "Framework/Trace.h"
 #include "Model/Control/ControlRoom.h"
 #include "Model/ModelHost.h"
+#include "Model/PersistentItems.h"
 #include "Model/VisualLibraryElement.h"
 
 #include <tinyxml.h>
@@ -166,10 +167,7 @@ void Project::saveContent(TiXmlElement& element) const
 
     VisualLibraryElement::Instance().Save(element);
 
-    auto& self = const_cast<Project&>(*this);
-    std::unique_ptr<I_Iterator<BankSet>> it(self.GetIterator());
-    for (; !it->IsDone(); it->Next())
-        it->CurrentItem()->Save(element);
+    PersistentItems::Save<BankSet>(*this, element);
 
     T_Singleton<ControlRoom>::Instance()->GetNodeMappingList().Save(element);
 }

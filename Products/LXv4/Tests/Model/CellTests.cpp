@@ -19,17 +19,7 @@ std::string SavedCell(LXv4::Cell& cell)
 {
     TiXmlElement parent("P");
     cell.Save(parent);
-    std::string text;
-    text << *parent.FirstChildElement();
-    return text;
-}
-
-TiXmlElement Parse(const std::string& text)
-{
-    TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    EXPECT_FALSE(document.Error()) << text;
-    return *document.RootElement();
+    return Print(*parent.FirstChildElement());
 }
 
 float Value(LXv4::Cell& cell, int id)

@@ -12,17 +12,6 @@
 
 using namespace modeltest;
 
-namespace
-{
-TiXmlElement Parse(const std::string& text)
-{
-    TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    EXPECT_FALSE(document.Error()) << text;
-    return *document.RootElement();
-}
-} // namespace
-
 class LayerListTest : public ModelTest
 {
 protected:

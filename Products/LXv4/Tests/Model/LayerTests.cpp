@@ -11,14 +11,6 @@ using namespace modeltest;
 
 namespace
 {
-TiXmlElement Parse(const std::string& text)
-{
-    TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    EXPECT_FALSE(document.Error()) << text;
-    return *document.RootElement();
-}
-
 std::string Saved(const Layer& layer, bool state)
 {
     TiXmlElement parent("P");
@@ -26,9 +18,7 @@ std::string Saved(const Layer& layer, bool state)
         layer.SaveState(parent);
     else
         layer.Save(parent);
-    std::string text;
-    text << *parent.FirstChildElement();
-    return text;
+    return Print(*parent.FirstChildElement());
 }
 
 float Value(Layer& layer, int id)

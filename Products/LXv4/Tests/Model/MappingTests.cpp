@@ -9,24 +9,6 @@
 
 using namespace modeltest;
 
-namespace
-{
-TiXmlElement Parse(const std::string& text)
-{
-    TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    EXPECT_FALSE(document.Error()) << text;
-    return *document.RootElement();
-}
-
-std::string Print(const TiXmlElement& element)
-{
-    std::string text;
-    text << element;
-    return text;
-}
-} // namespace
-
 class MappingTest : public ModelTest
 {
 protected:

@@ -1,9 +1,11 @@
 #pragma once
 
-// A temporary HOME with the XDG folders, the string and file services installed, the "prefs",
-// "bin" and "userres" aliases inside it, a host whose mode and libraries a test sets, and a log
-// that records its lines.
+// XML in and out of text, a temporary HOME with the XDG folders, the string and file services installed, the
+// "prefs", "bin" and "userres" aliases inside it, a host whose mode and libraries a test sets, and a log that
+// records its lines.
 
+#include "../../../../Libraries/Base/Tests/CapturingTrace.h"
+#include "../../../../Libraries/Base/Tests/FileTestSupport.h"
 #include "Framework/Path.h"
 #include "Framework/SetupData.h"
 #include "Framework/Trace.h"
@@ -15,44 +17,36 @@
 #include "Services/Channel.h"
 #include "Services/ControllerSource.h"
 #include "System/StringService.h"
-#include "System/SysFileSystem.h"
-#include "SystemAdapters/OSX/OSXStringService.h"
-#include "SystemAdapters/WXW/WXWSysFileSystem.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace modeltest
 {
-class CapturingTrace : public Trace
+// The root of a piece of XML; a parse error fails the test.
+inline TiXmlElement Parse(const std::string& text)
 {
-public:
-    CapturingTrace() : Trace(nullptr) {}
-    void AddDebugBuffer(const char*, unsigned long, const wchar_t*) override {}
-    void AddUserLogBuffer(const char*, unsigned long, const wchar_t* text) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        lines.emplace_back(text);
-    }
-    bool Contains(const std::wstring& part)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const auto& line : lines)
-            if (line.find(part) != std::wstring::npos)
-                return true;
-        return false;
-    }
-    std::mutex mutex;
-    std::vector<std::wstring> lines;
-};
+    TiXmlDocument document;
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    EXPECT_FALSE(document.Error()) << text;
+    return *document.RootElement();
+}
+
+inline std::string Print(const TiXmlElement& element)
+{
+    std::string text;
+    text << element;
+    return text;
+}
+
+using ::CapturingTrace;
 
 // Library objects are opaque to the model: tests hand it the addresses of these records.
 struct FakeEffect
@@ -173,26 +167,16 @@ public:
     std::map<std::wstring, std::unique_ptr<Channel>> channels;
 };
 
-class ModelTest : public ::testing::Test
+class ModelTest : public TempHomeTest
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/morvane-model-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home_ = pattern;
-        setenv("HOME", home_.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
-        setenv("XDG_STATE_HOME", (home_ + "/.local/state").c_str(), 1);
-        if (StringService::Instance() == nullptr)
-            StringService::Install(new OSXStringService());
-        if (SysFileSystem::Instance() == nullptr)
-            SysFileSystem::Install(new WXWSysFileSystem());
-        std::filesystem::create_directories(home_ + "/.config/Morvane");
+        TempHomeTest::SetUp();
+        if (HasFatalFailure())
+            return;
         std::filesystem::create_directories(home_ + "/bin");
         std::filesystem::create_directories(home_ + "/.local/share/Zentil/Morvane");
-        Path::SetAlias(L"prefs", Wide(home_ + "/.config/Morvane").c_str());
         Path::SetAlias(L"bin", Wide(home_ + "/bin").c_str());
         Path::SetAlias(L"userres", Wide(home_ + "/.local/share/Zentil/Morvane").c_str());
         trace_ = new CapturingTrace;
@@ -210,11 +194,9 @@ protected:
         VisualLibraryElement::Instance().Clear();
         ModelHost::Install(nullptr);
         Trace::Uninstall();
-        std::error_code ignored;
-        std::filesystem::remove_all(home_, ignored);
+        TempHomeTest::TearDown();
     }
 
-    static std::wstring Wide(const std::string& text) { return StringService::Convert(text); }
     static std::string Narrow(const std::wstring& text) { return StringService::Convert(text); }
 
     static std::string ReadFile(const std::string& path)
@@ -222,14 +204,8 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    static void WriteFile(const std::string& path, const std::string& bytes)
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    static int Run(const std::string& command) { return std::system(command.c_str()); }
+    static void WriteFile(const std::string& path, const std::string& bytes) { WriteText(path, bytes); }
 
-    std::string home_;
     CapturingTrace* trace_ = nullptr;
     TestHost* host_ = nullptr;
 };

@@ -107,17 +107,8 @@ bool WriteValues(const std::wstring& path, const Values& values)
     std::string content;
     for (const auto& [key, value] : values)
         content += Escape(key) + "\t" + Escape(value) + "\n";
-    const std::wstring temporary = path + L".tmp";
-    std::unique_ptr<ZelFile> file(fs->CreateZelFile(temporary.c_str(), L"wb"));
-    if (!file)
-        return false;
-    bool written = content.empty() || file->Write(content.data(), content.size(), 1) == 1;
-    written = file->Close() && written;
-    file.reset();
-    if (written && fs->Rename(temporary.c_str(), path.c_str()))
-        return true;
-    fs->RemoveFile(temporary.c_str());
-    return false;
+    return fs->ReplaceFile(path, [&content](ZelFile& file)
+                           { return content.empty() || file.Write(content.data(), content.size(), 1) == 1; });
 }
 
 // Cuts UTF-8 text to at most limit bytes without splitting a character.

@@ -54,14 +54,22 @@ std::wstring OSXUserFolders::StateHome()
     return belowHome("XDG_STATE_HOME", L"/.local/state");
 }
 
-std::wstring OSXUserFolders::ExecutableFolder()
+std::string OSXUserFolders::ExecutablePath()
 {
     char path[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0)
-        return std::wstring();
+        return std::string();
     path[length] = '\0';
-    std::wstring text = StringService::Convert(std::string(path));
+    return path;
+}
+
+std::wstring OSXUserFolders::ExecutableFolder()
+{
+    const std::string path = ExecutablePath();
+    if (path.empty())
+        return std::wstring();
+    std::wstring text = StringService::Convert(path);
     std::size_t slash = text.rfind(L'/');
     return slash == std::wstring::npos ? std::wstring() : text.substr(0, slash);
 }

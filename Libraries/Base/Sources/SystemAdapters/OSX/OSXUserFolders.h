@@ -13,4 +13,6 @@ public:
     static std::wstring StateHome();  // $XDG_STATE_HOME or ~/.local/state
     // The folder of the running executable, without a trailing "/".
     static std::wstring ExecutableFolder();
+    // The running executable's path as the system names it; empty when it cannot be read.
+    static std::string ExecutablePath();
 };

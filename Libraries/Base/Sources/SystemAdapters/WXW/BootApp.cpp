@@ -1,7 +1,6 @@
 #include "SystemAdapters/WXW/BootApp.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <spawn.h>
 #include <string>
@@ -22,6 +21,7 @@
 #include "System/SysTime.h"
 #include "System/System.h"
 #include "SystemAdapters/OSX/OSXSystem.h"
+#include "SystemAdapters/OSX/OSXUserFolders.h"
 
 extern char** environ;
 
@@ -101,12 +101,7 @@ void BootApp::ReleaseSingletonsAndServices()
 
 std::string BootApp::RunningProgram()
 {
-    char self[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        return std::string();
-    self[length] = '\0';
-    return self;
+    return OSXUserFolders::ExecutablePath();
 }
 
 bool BootApp::Restart(const std::string& program, const std::vector<std::wstring>& arguments)

@@ -4,38 +4,18 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
-#include <cstring>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "Display/DisplayServices.h"
+#include "XrandrModes.h"
 #include "XvfbServer.h"
 
 using namespace PlatformDisplay;
 
 namespace
 {
-
-// Gives the output of a screen one more mode, as a driver would list it.
-RRMode AddMode(::Display* dpy, int screen, unsigned width, unsigned height)
-{
-    ::Window root = RootWindow(dpy, screen);
-    XRRScreenResources* res = XRRGetScreenResources(dpy, root);
-    XRRModeInfo info;
-    std::memset(&info, 0, sizeof info);
-    info.width = width;
-    info.height = height;
-    info.dotClock = static_cast<unsigned long>(width + 160) * (height + 30) * 60;
-    info.hTotal = width + 160;
-    info.vTotal = height + 30;
-    std::string name = std::to_string(width) + "x" + std::to_string(height) + "_test";
-    info.name = name.data();
-    info.nameLength = static_cast<unsigned>(name.size());
-    RRMode mode = XRRCreateMode(dpy, root, &info);
-    XRRAddOutputMode(dpy, res->outputs[0], mode);
-    XSync(dpy, False);
-    XRRFreeScreenResources(res);
-    return mode;
-}
 
 class X11DisplayBackendTest : public ::testing::Test
 {

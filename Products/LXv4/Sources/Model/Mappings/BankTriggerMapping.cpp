@@ -1,6 +1,7 @@
 #include "Model/Mappings/BankTriggerMapping.h"
 
 #include "Application/Persistency/XmlText.h"
+#include "Model/PersistentItems.h"
 
 #include <tinyxml.h>
 
@@ -43,21 +44,14 @@ const wchar_t* BankTriggerMapping::GetTypeName(BankTriggerMappingType type)
 void BankTriggerMapping::saveContent(TiXmlElement& element) const
 {
     XmlText::SetAttribute(element, "TYPE", GetTypeName(mappingType_));
-    auto& self = const_cast<BankTriggerMapping&>(*this);
-    std::unique_ptr<I_Iterator<CellTriggerMapping>> it(self.GetIterator());
-    for (; !it->IsDone(); it->Next())
-        it->CurrentItem()->Save(element);
+    PersistentItems::Save<CellTriggerMapping>(*this, element);
 }
 
 bool BankTriggerMapping::restoreContent(TiXmlElement& element)
 {
     // Only mapping elements are read; the writer produces nothing else.
-    for (TiXmlElement* child = element.FirstChildElement("CELLTRIGGERMAPPING"); child;
-         child = child->NextSiblingElement("CELLTRIGGERMAPPING"))
-    {
-        auto mapping = std::make_unique<CellTriggerMapping>(0, std::wstring());
-        if (mapping->Restore(*child))
-            Insert(mapping.release());
-    }
+    PersistentItems::Restore<CellTriggerMapping>(
+        *this, element, "CELLTRIGGERMAPPING",
+        [] { return std::make_unique<CellTriggerMapping>(0, std::wstring()); });
     return true;
 }

@@ -1,5 +1,6 @@
 #include "Model/Mappings/ChannelMapping.h"
 
+#include "Application/Persistency/VariableElement.h"
 #include "Application/Persistency/XmlText.h"
 
 #include <tinyxml.h>
@@ -46,4 +47,19 @@ void ChannelMapping::SetRange(const MappingRange& range, bool apply)
     range_ = range;
     if (apply)
         updateValue();
+}
+
+void ChannelMapping::saveChannel(TiXmlElement& element) const
+{
+    XmlText::SetAttribute(element, "CHANNEL", address_);
+    range_.Save(element);
+}
+
+bool ChannelMapping::restoreChannel(const TiXmlElement& element, std::wstring& address, MappingRange& range)
+{
+    if (!XmlText::GetAttribute(element, "CHANNEL", address))
+        return false;
+    if (!ChannelAddress::IsAcceptable(address, __FILE_NAME__, __LINE__))
+        return false;
+    return range.Restore(element);
 }

@@ -48,6 +48,12 @@ public:
     virtual void updateValue() = 0;
 
 protected:
+    // Writes "CHANNEL" and "RANGE" into the mapping's element.
+    void saveChannel(TiXmlElement& element) const;
+    // Reads "CHANNEL" and "RANGE" of a stored mapping; false, with a log line where the address is
+    // refused, when either is missing or unusable.
+    static bool restoreChannel(const TiXmlElement& element, std::wstring& address, MappingRange& range);
+
     MappingType type_;
     std::wstring address_;
     Channel* source_ = nullptr; // not owned; null while unresolved

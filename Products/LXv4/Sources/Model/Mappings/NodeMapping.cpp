@@ -1,6 +1,5 @@
 #include "Model/Mappings/NodeMapping.h"
 
-#include "Application/Persistency/VariableElement.h"
 #include "Application/Persistency/XmlText.h"
 #include "Model/Control/ControlRoom.h"
 #include "Model/ModelHost.h"
@@ -75,8 +74,7 @@ void NodeMapping::ObserverUpdate(Observable&, ObservableData*)
 void NodeMapping::saveContent(TiXmlElement& element) const
 {
     XmlText::SetAttribute(element, "TARGET", nodeAddress_);
-    XmlText::SetAttribute(element, "CHANNEL", address_);
-    range_.Save(element);
+    saveChannel(element);
 }
 
 bool NodeMapping::restoreContent(TiXmlElement& element)
@@ -84,12 +82,8 @@ bool NodeMapping::restoreContent(TiXmlElement& element)
     std::wstring target, channel;
     if (!XmlText::GetAttribute(element, "TARGET", target))
         return false;
-    if (!XmlText::GetAttribute(element, "CHANNEL", channel))
-        return false;
-    if (!ChannelAddress::IsAcceptable(channel, __FILE_NAME__, __LINE__))
-        return false;
     MappingRange range;
-    if (!range.Restore(element))
+    if (!restoreChannel(element, channel, range))
         return false;
     nodeAddress_ = target;
     address_ = channel;

@@ -1,5 +1,7 @@
 #include "Model/Mappings/NodeMappingList.h"
 
+#include "Model/PersistentItems.h"
+
 #include <tinyxml.h>
 
 #include <cwchar>
@@ -45,20 +47,12 @@ NodeMapping* NodeMappingList::FindOscMapping(const wchar_t* path)
 
 void NodeMappingList::saveContent(TiXmlElement& element) const
 {
-    auto& self = const_cast<NodeMappingList&>(*this);
-    std::unique_ptr<I_Iterator<NodeMapping>> it(self.GetIterator());
-    for (; !it->IsDone(); it->Next())
-        it->CurrentItem()->Save(element);
+    PersistentItems::Save<NodeMapping>(*this, element);
 }
 
 bool NodeMappingList::restoreContent(TiXmlElement& element)
 {
-    for (TiXmlElement* child = element.FirstChildElement("NODEMAPPING"); child;
-         child = child->NextSiblingElement("NODEMAPPING"))
-    {
-        auto mapping = std::make_unique<NodeMapping>();
-        if (mapping->Restore(*child))
-            Insert(mapping.release());
-    }
+    PersistentItems::Restore<NodeMapping>(*this, element, "NODEMAPPING",
+                                          [] { return std::make_unique<NodeMapping>(); });
     return true;
 }

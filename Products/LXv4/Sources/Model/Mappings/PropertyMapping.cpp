@@ -1,6 +1,5 @@
 #include "Model/Mappings/PropertyMapping.h"
 
-#include "Application/Persistency/VariableElement.h"
 #include "Application/Persistency/XmlText.h"
 #include "Model/FourCC.h"
 #include "Model/ModelHost.h"
@@ -77,8 +76,7 @@ void PropertyMapping::ObserverUpdate(Observable&, ObservableData*)
 void PropertyMapping::saveContent(TiXmlElement& element) const
 {
     XmlText::SetAttribute(element, "TARGET", FourCCToString(target_));
-    XmlText::SetAttribute(element, "CHANNEL", address_);
-    range_.Save(element);
+    saveChannel(element);
 }
 
 bool PropertyMapping::restoreContent(TiXmlElement& element)
@@ -87,12 +85,8 @@ bool PropertyMapping::restoreContent(TiXmlElement& element)
     if (!XmlText::GetAttribute(element, "TARGET", target) || target.size() < 4)
         return false;
     std::wstring channel;
-    if (!XmlText::GetAttribute(element, "CHANNEL", channel))
-        return false;
-    if (!ChannelAddress::IsAcceptable(channel, __FILE_NAME__, __LINE__))
-        return false;
     MappingRange range;
-    if (!range.Restore(element))
+    if (!restoreChannel(element, channel, range))
         return false;
     target_ = FourCCFromString(target);
     address_ = channel;

@@ -1,6 +1,7 @@
 #include "Model/Mappings/PropertyMappingList.h"
 
 #include "Application/Persistency/XmlText.h"
+#include "Model/PersistentItems.h"
 
 #include <tinyxml.h>
 
@@ -52,20 +53,12 @@ void PropertyMappingList::EnablePropertyMapping(bool enable)
 
 void PropertyMappingList::saveContent(TiXmlElement& element) const
 {
-    auto& self = const_cast<PropertyMappingList&>(*this);
-    std::unique_ptr<I_Iterator<PropertyMapping>> it(self.GetIterator());
-    for (; !it->IsDone(); it->Next())
-        it->CurrentItem()->Save(element);
+    PersistentItems::Save<PropertyMapping>(*this, element);
 }
 
 bool PropertyMappingList::restoreContent(TiXmlElement& element)
 {
-    for (TiXmlElement* child = element.FirstChildElement("PROPERTYMAPPING"); child;
-         child = child->NextSiblingElement("PROPERTYMAPPING"))
-    {
-        auto mapping = std::make_unique<PropertyMapping>(list_);
-        if (mapping->Restore(*child))
-            Insert(mapping.release());
-    }
+    PersistentItems::Restore<PropertyMapping>(*this, element, "PROPERTYMAPPING",
+                                              [this] { return std::make_unique<PropertyMapping>(list_); });
     return true;
 }

@@ -1,5 +1,8 @@
 #include "Model/VirtualScreen/Geometry/TQGeometry.h"
 
+#include "GPU/Common/LittleTools.h"
+#include "LibBase/System/Debug/TQLog.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,21 +14,10 @@ TQGeometry::TQGeometry(EVIRTSCREENTGEOMTYPE kind, ItemType itemType, Vertices& v
 
 void TQGeometry::RecalcAABB(GPU::Rectangle& out) const
 {
-    if (vertices_.empty())
-    {
-        out = GPU::Rectangle(0, 0, 0, 0);
-        return;
-    }
-    float minX = vertices_[0].x, maxX = vertices_[0].x, minY = vertices_[0].y, maxY = vertices_[0].y;
+    Bounds bounds;
     for (const auto& v : vertices_)
-    {
-        minX = std::min(minX, v.x);
-        maxX = std::max(maxX, v.x);
-        minY = std::min(minY, v.y);
-        maxY = std::max(maxY, v.y);
-    }
-    out = GPU::Rectangle((minX + maxX) * 0.5f, (minY + maxY) * 0.5f, (maxX - minX) * 0.5f,
-                         (maxY - minY) * 0.5f);
+        bounds.Add(v.x, v.y);
+    out = bounds.Box();
 }
 
 bool TQGeometry::pointInTriangle2D(const GPU::Vector2DF& q, const GPU::Vector3DF& p0,
@@ -72,10 +64,137 @@ void TQGeometry::scaleVertices(Vertices& vertices, const GPU::Vector2DF& oldMin,
     }
 }
 
+bool TQGeometry::restoreBox(const tinyxml2::XMLElement* e, const char* const names[5], const wchar_t* what,
+                            float values[5]) const
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        values[i] = 0.0f;
+        if (!restoreAttribute(e, names[i], values[i], false))
+            return false;
+    }
+    for (int i = 0; i < 5; ++i)
+        if (!std::isfinite(values[i]))
+        {
+            TQLog::UserLog(__FILE__, __LINE__, L"%ls holds a value that is not a finite number", what);
+            return false;
+        }
+    return true;
+}
+
 GPU::Vector2DF TQGeometry::rotateAspect(const GPU::Vector2DF& v, float c, float s) const
 {
     const float a = aspect_.x, b = aspect_.y;
     return GPU::Vector2DF(c * v.x - s * b * v.y, (s * v.x + c * b * v.y) * a);
+}
+
+TQGeometry::Bounds::Bounds(const GPU::Rectangle& box)
+    : empty_(false), minX_(box.x - box.halfWidth), maxX_(box.x + box.halfWidth),
+      minY_(box.y - box.halfHeight), maxY_(box.y + box.halfHeight)
+{
+}
+
+void TQGeometry::Bounds::Add(float x, float y)
+{
+    if (empty_)
+    {
+        minX_ = maxX_ = x;
+        minY_ = maxY_ = y;
+        empty_ = false;
+    }
+    minX_ = std::min(minX_, x);
+    maxX_ = std::max(maxX_, x);
+    minY_ = std::min(minY_, y);
+    maxY_ = std::max(maxY_, y);
+}
+
+GPU::Rectangle TQGeometry::Bounds::Box() const
+{
+    if (empty_)
+        return GPU::Rectangle(0, 0, 0, 0);
+    return GPU::Rectangle((minX_ + maxX_) * 0.5f, (minY_ + maxY_) * 0.5f, (maxX_ - minX_) * 0.5f,
+                          (maxY_ - minY_) * 0.5f);
+}
+
+GPU::Rectangle TQGeometry::rotatedBounds(std::initializer_list<GPU::Vector2DF> points,
+                                         const GPU::Vector2DF& centre, float angle) const
+{
+    const float c = std::cos(angle), s = std::sin(angle);
+    Bounds bounds;
+    for (const GPU::Vector2DF& p : points)
+    {
+        const GPU::Vector2DF r = rotateAspect(GPU::Vector2DF(p.x - centre.x, p.y - centre.y), c, s);
+        bounds.Add(r.x + centre.x, r.y + centre.y);
+    }
+    return bounds.Box();
+}
+
+void TQGeometry::placeRotationHandle(const GPU::Vector3DF& a, const GPU::Vector3DF& b, float length,
+                                     GPU::Vector3DF& base, GPU::Vector3DF& offset) const
+{
+    base = GPU::Vector3DF((b.x + a.x) * 0.5f, (b.y + a.y) * 0.5f, (b.z + a.z) * 0.5f);
+    const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+    const float k = aspect_.x;
+    const float len = std::sqrt(dz * dz + (dx * k) * (dx * k) + dy * dy);
+    // An edge of no length gives no outward direction.
+    if (!(len > 0.0f))
+        offset = GPU::Vector3DF(0, 0, 0);
+    else
+        offset = GPU::Vector3DF(dy / len * length, -dx * k / len * length, dz / len);
+}
+
+void TQGeometry::translateVertices(const GPU::Vector2DF& d, bool textureCoordinates)
+{
+    for (auto& v : vertices_)
+    {
+        v.x += d.x;
+        v.y += d.y;
+        if (textureCoordinates)
+        {
+            v.u += 0.5f * d.x;
+            v.v -= 0.5f * d.y;
+        }
+    }
+}
+
+bool TQGeometry::snapToCorner(const GPU::Vector3DF& corner, const GPU::Vector3DF& p, const GPU::Vector2DF& w,
+                              float& distance, GPU::Vector3DF& snapped)
+{
+    const float dx = std::fabs(corner.x - p.x), dy = std::fabs(corner.y - p.y);
+    if (!(dx <= w.x && dy <= w.y))
+        return false;
+    snapped = corner;
+    distance = std::sqrt(dx * dx + dy * dy);
+    return true;
+}
+
+bool TQGeometry::nearestEdge(const GPU::Vector3DF& p, const GPU::Vector2DF& w, float yScale,
+                             const int (*edges)[2], int count, float& distance,
+                             const GPU::VERTEX_3P4C2T2T*& a, const GPU::VERTEX_3P4C2T2T*& b, float& t) const
+{
+    float best = 0.0f, bestT = 0.0f;
+    int bestEdge = -1;
+    for (int e = 0; e < count; ++e)
+    {
+        const auto& ea = vertices_[static_cast<size_t>(edges[e][0])];
+        const auto& eb = vertices_[static_cast<size_t>(edges[e][1])];
+        float et = 0.0f;
+        const float d = GPU::LittleTools::DistanceFromPointToLineSegment(
+            GPU::Vector2DF(p.x, p.y), GPU::Vector2DF(ea.x, ea.y), GPU::Vector2DF(eb.x, eb.y), yScale, &et);
+        if (bestEdge < 0 || d < best)
+        {
+            best = d;
+            bestT = et;
+            bestEdge = e;
+        }
+    }
+    if (bestEdge < 0 || !(best <= w.x))
+        return false;
+    a = &vertices_[static_cast<size_t>(edges[bestEdge][0])];
+    b = &vertices_[static_cast<size_t>(edges[bestEdge][1])];
+    distance = best;
+    t = bestT;
+    return true;
 }
 
 GPU::VERTEX_3P4C2T2T TQMakeVertex(float x, float y, float z, float u, float v, float u2, float v2)

@@ -8,6 +8,7 @@
 #include "GPU/Common/VertexTypes.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 class TQOutputGroup;
@@ -68,8 +69,45 @@ protected:
     void saveContent(tinyxml2::XMLElement*) const override {}
     bool restoreContent(const tinyxml2::XMLElement*) override { return true; }
 
+    // Reads the five attributes of a stored box (centre x and y, width, height, angle) under the given
+    // names; false, with a log line naming the box as what, when one is missing or not a finite number.
+    bool restoreBox(const tinyxml2::XMLElement* e, const char* const names[5], const wchar_t* what,
+                    float values[5]) const;
+
     // Rotation in canvas proportions: x' = c*x - s*b*y, y' = (s*x + c*b*y)*a.
     GPU::Vector2DF rotateAspect(const GPU::Vector2DF& v, float cosA, float sinA) const;
+
+    // The smallest box holding every point added.
+    class Bounds
+    {
+    public:
+        Bounds() = default;
+        explicit Bounds(const GPU::Rectangle& box);
+        void Add(float x, float y);
+        // Empty bounds give the empty box at the origin.
+        GPU::Rectangle Box() const;
+
+    private:
+        bool empty_ = true;
+        float minX_ = 0.0f, maxX_ = 0.0f, minY_ = 0.0f, maxY_ = 0.0f;
+    };
+    // The box around the points once each is turned by angle about centre (canvas proportions).
+    GPU::Rectangle rotatedBounds(std::initializer_list<GPU::Vector2DF> points, const GPU::Vector2DF& centre,
+                                 float angle) const;
+    // The rotation handle on the edge a-b: its base at the middle, its offset pointing outward,
+    // length pixels long in canvas proportions, with the edge's own z slope.
+    void placeRotationHandle(const GPU::Vector3DF& a, const GPU::Vector3DF& b, float length,
+                             GPU::Vector3DF& base, GPU::Vector3DF& offset) const;
+    // Moves every vertex by d; with textureCoordinates the texture follows (half scale, v down).
+    void translateVertices(const GPU::Vector2DF& d, bool textureCoordinates);
+    // True, with the corner as the snapped point and its distance, when it lies in the window round p.
+    static bool snapToCorner(const GPU::Vector3DF& corner, const GPU::Vector3DF& p,
+                             const GPU::Vector2DF& window, float& distance, GPU::Vector3DF& snapped);
+    // The vertex edge (pairs of indices) nearest to p, when within the window's width: its ends, the
+    // distance (y scaled by yScale) and how far along it the nearest point lies.
+    bool nearestEdge(const GPU::Vector3DF& p, const GPU::Vector2DF& window, float yScale,
+                     const int (*edges)[2], int count, float& distance, const GPU::VERTEX_3P4C2T2T*& a,
+                     const GPU::VERTEX_3P4C2T2T*& b, float& t) const;
 
     const GPU::Vector2DF& aspect_;
     Vertices& vertices_;

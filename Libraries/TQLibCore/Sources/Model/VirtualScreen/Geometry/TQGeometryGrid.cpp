@@ -9,28 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 
 using GPU::Vector2DF;
 using GPU::Vector3DF;
-
-namespace
-{
-
-// A box that is not a number would never recover: the next box is computed from the current one.
-bool AllFinite(std::initializer_list<float> values)
-{
-    for (float v : values)
-        if (!std::isfinite(v))
-        {
-            TQLog::UserLog(__FILE__, __LINE__, L"%ls",
-                           L"geometry box holds a value that is not a finite number");
-            return false;
-        }
-    return true;
-}
-
-} // namespace
 
 TQGeometryGrid::TQGeometryGrid(ItemType itemType, GRIDTEXCOORDPOLICY policy0, GRIDTEXCOORDPOLICY policy1,
                                Vertices& vertices, const unsigned int& groupId,
@@ -59,40 +40,16 @@ bool TQGeometryGrid::SnapToOuterEdge(const Vector3DF& point, const Vector2DF& wi
 void TQGeometryGrid::RecalcAABB(GPU::Rectangle& out) const
 {
     TQGeometry::RecalcAABB(out);
-    float minX = out.x - out.halfWidth, maxX = out.x + out.halfWidth;
-    float minY = out.y - out.halfHeight, maxY = out.y + out.halfHeight;
+    Bounds bounds(out);
     for (const auto& b : cornerBoxes3_)
-    {
-        minX = std::min(minX, b.x);
-        maxX = std::max(maxX, b.x);
-        minY = std::min(minY, b.y);
-        maxY = std::max(maxY, b.y);
-    }
-    out = GPU::Rectangle((minX + maxX) * 0.5f, (minY + maxY) * 0.5f, (maxX - minX) * 0.5f,
-                         (maxY - minY) * 0.5f);
+        bounds.Add(b.x, b.y);
+    out = bounds.Box();
 }
 
 void TQGeometryGrid::GetRotatedAABB(GPU::Rectangle& out, const Vector2DF& centre, float angle) const
 {
-    const float c = std::cos(angle), s = std::sin(angle);
-    float minX = 0, maxX = 0, minY = 0, maxY = 0;
-    for (int k = 0; k < 4; ++k)
-    {
-        const Vector3DF& b = cornerBoxes3_[static_cast<size_t>(2 * k)];
-        Vector2DF r = rotateAspect(Vector2DF(b.x - centre.x, b.y - centre.y), c, s);
-        r = Vector2DF(r.x + centre.x, r.y + centre.y);
-        if (k == 0)
-        {
-            minX = maxX = r.x;
-            minY = maxY = r.y;
-        }
-        minX = std::min(minX, r.x);
-        maxX = std::max(maxX, r.x);
-        minY = std::min(minY, r.y);
-        maxY = std::max(maxY, r.y);
-    }
-    out = GPU::Rectangle((minX + maxX) * 0.5f, (minY + maxY) * 0.5f, (maxX - minX) * 0.5f,
-                         (maxY - minY) * 0.5f);
+    auto xy = [this](size_t i) { return Vector2DF(cornerBoxes3_[i].x, cornerBoxes3_[i].y); };
+    out = rotatedBounds({xy(0), xy(2), xy(4), xy(6)}, centre, angle);
 }
 
 void TQGeometryGrid::Resize(const GPU::Rectangle& o, const GPU::Rectangle& n)
@@ -169,17 +126,8 @@ void TQGeometryGrid::CalcOBBCornerBoxes()
 
 void TQGeometryGrid::calcRotationHandlePos()
 {
-    const Vector3DF& b4 = cornerBoxes3_[4];
-    const Vector3DF& b6 = cornerBoxes3_[6];
-    rotationHandleBase_ = Vector3DF((b4.x + b6.x) * 0.5f, (b4.y + b6.y) * 0.5f, (b4.z + b6.z) * 0.5f);
-    const float dx = b6.x - b4.x, dy = b6.y - b4.y, dz = b6.z - b4.z;
-    const float a = aspect_.x;
-    const float len = std::sqrt(dz * dz + (dx * a) * (dx * a) + dy * dy);
-    // A box without width gives no outward direction.
-    if (!(len > 0.0f))
-        rotationHandleOffset_ = Vector3DF(0, 0, 0);
-    else
-        rotationHandleOffset_ = Vector3DF(20.0f * dy / len, -20.0f * dx * a / len, dz / len);
+    placeRotationHandle(cornerBoxes3_[4], cornerBoxes3_[6], 20.0f, rotationHandleBase_,
+                        rotationHandleOffset_);
 }
 
 void TQGeometryGrid::setNewRectangle(float angle, const GPU::Rectangle& box)
@@ -232,16 +180,7 @@ void TQGeometryGrid::SendGhostControlPointUpdate()
 
 void TQGeometryGrid::moveGrid(const Vector2DF& d, bool textureCoordinates)
 {
-    for (auto& v : vertices_)
-    {
-        v.x += d.x;
-        v.y += d.y;
-        if (textureCoordinates)
-        {
-            v.u += 0.5f * d.x;
-            v.v -= 0.5f * d.y;
-        }
-    }
+    translateVertices(d, textureCoordinates);
     grid_->Move(d);
     boxCentre_ = Vector2DF(boxCentre_.x + d.x, boxCentre_.y + d.y);
     for (auto& b : cornerBoxes3_)
@@ -288,16 +227,13 @@ bool TQGeometryGrid::restoreContent(const tinyxml2::XMLElement* element)
 
     if (size)
     {
-        float x = 0, y = 0, w = 0, h = 0, r = 0;
-        if (!restoreAttribute(size, "X", x, false) || !restoreAttribute(size, "Y", y, false) ||
-            !restoreAttribute(size, "WIDTH", w, false) || !restoreAttribute(size, "HEIGHT", h, false) ||
-            !restoreAttribute(size, "ROTATION", r, false))
+        static const char* const names[5] = {"X", "Y", "WIDTH", "HEIGHT", "ROTATION"};
+        float box[5];
+        if (!restoreBox(size, names, L"geometry box", box))
             return false;
-        if (!AllFinite({x, y, w, h, r}))
-            return false;
-        boxCentre_ = Vector2DF(x, y);
-        boxHalf_ = Vector2DF(w * 0.5f, h * 0.5f);
-        angle_ = r;
+        boxCentre_ = Vector2DF(box[0], box[1]);
+        boxHalf_ = Vector2DF(box[2] * 0.5f, box[3] * 0.5f);
+        angle_ = box[4];
         // The older form describes a plain quad: the grid starts again from its four corners.
         grid_->ResetControlPoints();
         const float c = std::cos(angle_), s = std::sin(angle_);
@@ -317,16 +253,13 @@ bool TQGeometryGrid::restoreContent(const tinyxml2::XMLElement* element)
     }
     else
     {
-        float cx = 0, cy = 0, w = 0, h = 0, a = 0;
-        if (!restoreAttribute(obb, "c_x", cx, false) || !restoreAttribute(obb, "c_y", cy, false) ||
-            !restoreAttribute(obb, "w", w, false) || !restoreAttribute(obb, "h", h, false) ||
-            !restoreAttribute(obb, "angle", a, false))
+        static const char* const names[5] = {"c_x", "c_y", "w", "h", "angle"};
+        float box[5];
+        if (!restoreBox(obb, names, L"geometry box", box))
             return false;
-        if (!AllFinite({cx, cy, w, h, a}))
-            return false;
-        boxCentre_ = Vector2DF(cx, cy);
-        boxHalf_ = Vector2DF(w * 0.5f, h * 0.5f);
-        angle_ = a;
+        boxCentre_ = Vector2DF(box[0], box[1]);
+        boxHalf_ = Vector2DF(box[2] * 0.5f, box[3] * 0.5f);
+        angle_ = box[4];
         if (!grid_->Restore(geomgrid))
             return false;
     }

@@ -15,6 +15,16 @@ bool TQGeometryRectangle::SnapToOuterEdge(const GPU::Vector3DF&, const GPU::Vect
 
 void TQGeometryRectangle::GetRotatedAABB(GPU::Rectangle&, const GPU::Vector2DF&, float) const {}
 
+GPU::Vector2DF TQGeometryRectangle::cornerPosition(int i, bool rotate) const
+{
+    static const float sx[4] = {-1, 1, -1, 1};
+    static const float sy[4] = {-1, -1, 1, 1};
+    GPU::Vector2DF local(rectangle_.halfWidth * sx[i], rectangle_.halfHeight * sy[i]);
+    if (rotate)
+        local = rotateAspect(local, std::cos(angle_), std::sin(angle_));
+    return GPU::Vector2DF(local.x + rectangle_.x, local.y + rectangle_.y);
+}
+
 bool TQGeometryRectangle::IsInVSPolygon(const GPU::Vector2DF& p) const
 {
     return std::fabs(rectangle_.x - p.x) <= std::fabs(rectangle_.halfWidth) &&

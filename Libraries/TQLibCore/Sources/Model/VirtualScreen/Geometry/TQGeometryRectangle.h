@@ -21,6 +21,10 @@ public:
     const GPU::Vector2DF& GetRotationHandleOffset() const { return rotationHandleOffset_; }
 
 protected:
+    // Corner i of the current box in vertex order, turned by the angle about the centre when
+    // rotate is set.
+    GPU::Vector2DF cornerPosition(int i, bool rotate) const;
+
     GPU::Vector2DF rotationHandleBase_;
     GPU::Vector2DF rotationHandleOffset_;
     GPU::Rectangle rectangle_{0.25f, 0.25f, 0.125f, 0.125f};

@@ -11,22 +11,17 @@ void TQGeometryRectangleOutput::Reconstruct(TQGeometry* partner)
     if (!partner || partner->GetVertices().size() < 4)
         return;
     const Vertices& pv = partner->GetVertices();
-    static const float sx[4] = {-1, 1, -1, 1};
-    static const float sy[4] = {-1, -1, 1, 1};
     vertices_.clear();
     for (int i = 0; i < 4; ++i)
-        vertices_.push_back(TQMakeVertex(rectangle_.x + sx[i] * rectangle_.halfWidth,
-                                         rectangle_.y + sy[i] * rectangle_.halfHeight, 0.0f, pv[i].u, pv[i].v,
-                                         0, 0));
+    {
+        const GPU::Vector2DF p = cornerPosition(i, false);
+        vertices_.push_back(TQMakeVertex(p.x, p.y, 0.0f, pv[i].u, pv[i].v, 0, 0));
+    }
 }
 
 void TQGeometryRectangleOutput::Move(const GPU::Vector2DF& d)
 {
-    for (auto& v : vertices_)
-    {
-        v.x += d.x;
-        v.y += d.y;
-    }
+    translateVertices(d, false);
     rectangle_.x += d.x;
     rectangle_.y += d.y;
 }

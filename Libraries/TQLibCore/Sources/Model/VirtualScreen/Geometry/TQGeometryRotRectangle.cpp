@@ -2,11 +2,8 @@
 
 #include "LibBase/System/Debug/TQLog.h"
 
-#include "GPU/Common/LittleTools.h"
-
 #include <tinyxml2.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -23,16 +20,6 @@ void TQGeometryRotRectangle::rotateVector2D(Vector2DF& out, const Vector2DF& in,
                                             const float& s) const
 {
     out = rotateAspect(in, c, s);
-}
-
-Vector2DF TQGeometryRotRectangle::cornerPosition(int i, bool rotate) const
-{
-    static const float sx[4] = {-1, 1, -1, 1};
-    static const float sy[4] = {-1, -1, 1, 1};
-    Vector2DF local(rectangle_.halfWidth * sx[i], rectangle_.halfHeight * sy[i]);
-    if (rotate)
-        rotateVector2D(local, local, std::cos(angle_), std::sin(angle_));
-    return Vector2DF(local.x + rectangle_.x, local.y + rectangle_.y);
 }
 
 void TQGeometryRotRectangle::repositionCornerBoxes()
@@ -106,64 +93,20 @@ bool TQGeometryRotRectangle::SnapToOuterEdge(const Vector3DF& p, const Vector2DF
     if (vertices_.size() < 4)
         return false;
     for (size_t i = 0; i < 4; ++i)
-    {
-        const auto& v = vertices_[i];
-        const float dx = std::fabs(v.x - p.x), dy = std::fabs(v.y - p.y);
-        if (dx <= w.x && dy <= w.y)
-        {
-            snapped = Vector3DF(v.x, v.y, v.z);
-            distance = std::sqrt(dx * dx + dy * dy);
+        if (snapToCorner(Vector3DF(vertices_[i].x, vertices_[i].y, vertices_[i].z), p, w, distance, snapped))
             return true;
-        }
-    }
     static const int edges[4][2] = {{0, 1}, {0, 2}, {2, 3}, {3, 1}};
-    float best = 0.0f, bestT = 0.0f;
-    int bestEdge = -1;
-    for (int e = 0; e < 4; ++e)
-    {
-        const auto& a = vertices_[static_cast<size_t>(edges[e][0])];
-        const auto& b = vertices_[static_cast<size_t>(edges[e][1])];
-        float t = 0.0f;
-        const float d = GPU::LittleTools::DistanceFromPointToLineSegment(
-            Vector2DF(p.x, p.y), Vector2DF(a.x, a.y), Vector2DF(b.x, b.y), f, &t);
-        if (bestEdge < 0 || d < best)
-        {
-            best = d;
-            bestT = t;
-            bestEdge = e;
-        }
-    }
-    if (!(best <= w.x))
+    const GPU::VERTEX_3P4C2T2T *a = nullptr, *b = nullptr;
+    float t = 0.0f;
+    if (!nearestEdge(p, w, f, edges, 4, distance, a, b, t))
         return false;
-    const auto& a = vertices_[static_cast<size_t>(edges[bestEdge][0])];
-    const auto& b = vertices_[static_cast<size_t>(edges[bestEdge][1])];
-    distance = best;
-    snapped = Vector3DF(a.x + (b.x - a.x) * bestT, a.y + (b.y - a.y) * bestT, a.z + (b.z - a.z) * bestT);
+    snapped = Vector3DF(a->x + (b->x - a->x) * t, a->y + (b->y - a->y) * t, a->z + (b->z - a->z) * t);
     return true;
 }
 
 void TQGeometryRotRectangle::GetRotatedAABB(GPU::Rectangle& out, const Vector2DF& centre, float angle) const
 {
-    const float c = std::cos(angle), s = std::sin(angle);
-    float minX = 0, maxX = 0, minY = 0, maxY = 0;
-    for (int k = 0; k < 4; ++k)
-    {
-        const Vector2DF& b = cornerBoxes_[2 * k];
-        Vector2DF r;
-        rotateVector2D(r, Vector2DF(b.x - centre.x, b.y - centre.y), c, s);
-        r = Vector2DF(r.x + centre.x, r.y + centre.y);
-        if (k == 0)
-        {
-            minX = maxX = r.x;
-            minY = maxY = r.y;
-        }
-        minX = std::min(minX, r.x);
-        maxX = std::max(maxX, r.x);
-        minY = std::min(minY, r.y);
-        maxY = std::max(maxY, r.y);
-    }
-    out = GPU::Rectangle((minX + maxX) * 0.5f, (minY + maxY) * 0.5f, (maxX - minX) * 0.5f,
-                         (maxY - minY) * 0.5f);
+    out = rotatedBounds({cornerBoxes_[0], cornerBoxes_[2], cornerBoxes_[4], cornerBoxes_[6]}, centre, angle);
 }
 
 void TQGeometryRotRectangle::saveContent(tinyxml2::XMLElement* element) const
@@ -190,17 +133,11 @@ bool TQGeometryRotRectangle::restoreContent(const tinyxml2::XMLElement* element)
         TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"'SIZE' element missing");
         return false;
     }
-    float x = 0, y = 0, w = 0, h = 0, r = 0;
-    if (!restoreAttribute(size, "X", x, false) || !restoreAttribute(size, "Y", y, false) ||
-        !restoreAttribute(size, "WIDTH", w, false) || !restoreAttribute(size, "HEIGHT", h, false) ||
-        !restoreAttribute(size, "ROTATION", r, false))
+    static const char* const names[5] = {"X", "Y", "WIDTH", "HEIGHT", "ROTATION"};
+    float box[5];
+    if (!restoreBox(size, names, L"'SIZE'", box))
         return false;
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h) || !std::isfinite(r))
-    {
-        TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"'SIZE' holds a value that is not a finite number");
-        return false;
-    }
-    rectangle_ = GPU::Rectangle(x, y, w * 0.5f, h * 0.5f);
-    angle_ = r;
+    rectangle_ = GPU::Rectangle(box[0], box[1], box[2] * 0.5f, box[3] * 0.5f);
+    angle_ = box[4];
     return true;
 }

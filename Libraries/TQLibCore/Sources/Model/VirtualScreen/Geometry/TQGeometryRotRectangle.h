@@ -24,6 +24,4 @@ public:
 protected:
     void saveContent(tinyxml2::XMLElement* element) const override;
     bool restoreContent(const tinyxml2::XMLElement* element) override;
-    // Corner i of the current box, rotated when rotate is set.
-    GPU::Vector2DF cornerPosition(int i, bool rotate) const;
 };

@@ -57,11 +57,7 @@ void TQGeometryRotRectangleOutput::Reconstruct(TQGeometry* partner)
 
 void TQGeometryRotRectangleOutput::Move(const Vector2DF& d)
 {
-    for (auto& v : vertices_)
-    {
-        v.x += d.x;
-        v.y += d.y;
-    }
+    translateVertices(d, false);
     rectangle_.x += d.x;
     rectangle_.y += d.y;
     repositionCornerBoxes();

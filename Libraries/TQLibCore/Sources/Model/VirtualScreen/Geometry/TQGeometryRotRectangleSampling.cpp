@@ -25,13 +25,7 @@ void TQGeometryRotRectangleSampling::Reconstruct(TQGeometry*)
 
 void TQGeometryRotRectangleSampling::Move(const Vector2DF& d)
 {
-    for (auto& v : vertices_)
-    {
-        v.x += d.x;
-        v.y += d.y;
-        v.u += 0.5f * d.x;
-        v.v -= 0.5f * d.y;
-    }
+    translateVertices(d, true);
     rectangle_.x += d.x;
     rectangle_.y += d.y;
     repositionCornerBoxes();

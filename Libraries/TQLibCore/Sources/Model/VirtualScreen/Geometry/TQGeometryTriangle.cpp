@@ -1,10 +1,7 @@
 #include "Model/VirtualScreen/Geometry/TQGeometryTriangle.h"
 
-#include "GPU/Common/LittleTools.h"
-
 #include <tinyxml2.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -24,19 +21,9 @@ Vector2DF TQGeometryTriangle::GetCentre2D() const
 
 void TQGeometryTriangle::calcRotationHandlePos()
 {
-    const Vector3DF& c1 = corners_[1];
-    const Vector3DF& c2 = corners_[2];
-    rotationHandleBase_ = Vector3DF((c2.x + c1.x) * 0.5f, (c2.y + c1.y) * 0.5f, (c2.z + c1.z) * 0.5f);
-    const float dx = c2.x - c1.x, dy = c2.y - c1.y, dz = c2.z - c1.z;
-    const float a = aspect_.x;
-    const float len = std::sqrt(dz * dz + (dx * a) * (dx * a) + dy * dy);
-    // Coincident corners 1 and 2 give no outward direction.
-    if (!(len > 0.0f))
-        rotationHandleOffset_ = Vector3DF(0, 0, 0);
-    else
-        rotationHandleOffset_ = Vector3DF(dy / len * 15.0f, -dx * a / len * 15.0f, dz / len);
-    edgeMidpoint_ = Vector3DF((corners_[0].x + c2.x) * 0.5f, (corners_[0].y + c2.y) * 0.5f,
-                              (corners_[0].z + c2.z) * 0.5f);
+    placeRotationHandle(corners_[1], corners_[2], 15.0f, rotationHandleBase_, rotationHandleOffset_);
+    edgeMidpoint_ = Vector3DF((corners_[0].x + corners_[2].x) * 0.5f, (corners_[0].y + corners_[2].y) * 0.5f,
+                              (corners_[0].z + corners_[2].z) * 0.5f);
 }
 
 void TQGeometryTriangle::Rotate(float angle)
@@ -57,63 +44,24 @@ bool TQGeometryTriangle::SnapToOuterEdge(const Vector3DF& p, const Vector2DF& w,
                                          Vector3DF& snapped) const
 {
     for (const auto& c : corners_)
-    {
-        const float dx = std::fabs(c.x - p.x), dy = std::fabs(c.y - p.y);
-        if (dx <= w.x && dy <= w.y)
-        {
-            snapped = c;
-            distance = std::sqrt(dx * dx + dy * dy);
+        if (snapToCorner(c, p, w, distance, snapped))
             return true;
-        }
-    }
     if (vertices_.size() < 3)
         return false;
     static const int edges[3][2] = {{0, 1}, {1, 2}, {2, 0}};
-    float best = 0.0f, bestT = 0.0f;
-    int bestEdge = -1;
-    for (int e = 0; e < 3; ++e)
-    {
-        const auto& a = vertices_[static_cast<size_t>(edges[e][0])];
-        const auto& b = vertices_[static_cast<size_t>(edges[e][1])];
-        float t = 0.0f;
-        const float d = GPU::LittleTools::DistanceFromPointToLineSegment(
-            Vector2DF(p.x, p.y), Vector2DF(a.x, a.y), Vector2DF(b.x, b.y), f, &t);
-        if (bestEdge < 0 || d < best)
-        {
-            best = d;
-            bestT = t;
-            bestEdge = e;
-        }
-    }
-    if (!(best <= w.x))
+    const GPU::VERTEX_3P4C2T2T *a = nullptr, *b = nullptr;
+    float t = 0.0f;
+    if (!nearestEdge(p, w, f, edges, 3, distance, a, b, t))
         return false;
-    const auto& a = vertices_[static_cast<size_t>(edges[bestEdge][0])];
-    const auto& b = vertices_[static_cast<size_t>(edges[bestEdge][1])];
-    distance = best;
-    snapped = Vector3DF(a.x + (b.x - a.x) * bestT, a.y + (b.y - a.y) * bestT, 0.0f);
+    snapped = Vector3DF(a->x + (b->x - a->x) * t, a->y + (b->y - a->y) * t, 0.0f);
     return true;
 }
 
 void TQGeometryTriangle::GetRotatedAABB(GPU::Rectangle& out, const Vector2DF& centre, float angle) const
 {
-    const float c = std::cos(angle), s = std::sin(angle);
-    float minX = 0, maxX = 0, minY = 0, maxY = 0;
-    for (int k = 0; k < 3; ++k)
-    {
-        Vector2DF r = rotateAspect(Vector2DF(corners_[k].x - centre.x, corners_[k].y - centre.y), c, s);
-        r = Vector2DF(r.x + centre.x, r.y + centre.y);
-        if (k == 0)
-        {
-            minX = maxX = r.x;
-            minY = maxY = r.y;
-        }
-        minX = std::min(minX, r.x);
-        maxX = std::max(maxX, r.x);
-        minY = std::min(minY, r.y);
-        maxY = std::max(maxY, r.y);
-    }
-    out = GPU::Rectangle((minX + maxX) * 0.5f, (minY + maxY) * 0.5f, (maxX - minX) * 0.5f,
-                         (maxY - minY) * 0.5f);
+    out = rotatedBounds({Vector2DF(corners_[0].x, corners_[0].y), Vector2DF(corners_[1].x, corners_[1].y),
+                         Vector2DF(corners_[2].x, corners_[2].y)},
+                        centre, angle);
 }
 
 bool TQGeometryTriangle::IsInVSPolygon(const Vector2DF& point) const
@@ -123,16 +71,7 @@ bool TQGeometryTriangle::IsInVSPolygon(const Vector2DF& point) const
 
 void TQGeometryTriangle::moveCorners(const Vector2DF& d, bool textureCoordinates)
 {
-    for (auto& v : vertices_)
-    {
-        v.x += d.x;
-        v.y += d.y;
-        if (textureCoordinates)
-        {
-            v.u += 0.5f * d.x;
-            v.v -= 0.5f * d.y;
-        }
-    }
+    translateVertices(d, textureCoordinates);
     for (auto& c : corners_)
     {
         c.x += d.x;

@@ -145,23 +145,20 @@ void SWGridObject::InvalidateControlPoint(const Vector2DI& index)
     if (i < 0 || j < 0 || i >= m || j >= n)
         return;
     // The bicubic patch of a cell reads up to two points on each side.
-    std::vector<int> cellRows, cellColumns;
-    if (i - 2 >= 0)
-        cellRows.push_back(i - 2);
-    if (i > 0)
-        cellRows.push_back(i - 1);
-    if (i < m - 1)
-        cellRows.push_back(i);
-    if (i + 1 < m - 1)
-        cellRows.push_back(i + 1);
-    if (j - 2 >= 0)
-        cellColumns.push_back(j - 2);
-    if (j > 0)
-        cellColumns.push_back(j - 1);
-    if (j < n - 1)
-        cellColumns.push_back(j);
-    if (j + 1 < n - 1)
-        cellColumns.push_back(j + 1);
+    auto cellsAround = [](int k, int points)
+    {
+        std::vector<int> cells;
+        if (k - 2 >= 0)
+            cells.push_back(k - 2);
+        if (k > 0)
+            cells.push_back(k - 1);
+        if (k < points - 1)
+            cells.push_back(k);
+        if (k + 1 < points - 1)
+            cells.push_back(k + 1);
+        return cells;
+    };
+    const std::vector<int> cellRows = cellsAround(i, m), cellColumns = cellsAround(j, n);
     for (int r : cellRows)
         for (int c : cellColumns)
             if (r < static_cast<int>(core_.cells.size()) &&
@@ -539,23 +536,29 @@ bool SWGridObject::quadContains(int i, int j, const Vector2DF& p) const
     for (int x = j * qx; x < j * qx + qx; ++x)
         for (int y = i * qy; y < i * qy + qy; ++y)
         {
-            const auto* q0 = vertexAt(y, x);
-            const auto* q1 = vertexAt(y, x + 1);
-            const auto* q2 = vertexAt(y + 1, x);
-            const auto* q3 = vertexAt(y + 1, x + 1);
-            if (!q0 || !q1 || !q2 || !q3)
-                continue;
-            const float minX = std::min({q0->x, q1->x, q2->x, q3->x}),
-                        maxX = std::max({q0->x, q1->x, q2->x, q3->x});
-            const float minY = std::min({q0->y, q1->y, q2->y, q3->y}),
-                        maxY = std::max({q0->y, q1->y, q2->y, q3->y});
-            if (p.x < minX || p.x > maxX || p.y < minY || p.y > maxY)
-                continue;
-            const Vector2DF a(q0->x, q0->y), b(q1->x, q1->y), c(q2->x, q2->y), d(q3->x, q3->y);
-            if (InTriangleInclusive(p, a, c, d) || InTriangleInclusive(p, a, d, b))
+            const GPU::VERTEX_3P4C2T2T* q[4];
+            if (vertexQuadHolds(y, x, p, q))
                 return true;
         }
     return false;
+}
+
+bool SWGridObject::vertexQuadHolds(int y, int x, const Vector2DF& p, const GPU::VERTEX_3P4C2T2T* q[4]) const
+{
+    q[0] = vertexAt(y, x);
+    q[1] = vertexAt(y, x + 1);
+    q[2] = vertexAt(y + 1, x);
+    q[3] = vertexAt(y + 1, x + 1);
+    if (!q[0] || !q[1] || !q[2] || !q[3])
+        return false;
+    const float minX = std::min({q[0]->x, q[1]->x, q[2]->x, q[3]->x}),
+                maxX = std::max({q[0]->x, q[1]->x, q[2]->x, q[3]->x});
+    const float minY = std::min({q[0]->y, q[1]->y, q[2]->y, q[3]->y}),
+                maxY = std::max({q[0]->y, q[1]->y, q[2]->y, q[3]->y});
+    if (p.x < minX || p.x > maxX || p.y < minY || p.y > maxY)
+        return false;
+    const Vector2DF a(q[0]->x, q[0]->y), b(q[1]->x, q[1]->y), c(q[2]->x, q[2]->y), d(q[3]->x, q[3]->y);
+    return InTriangleInclusive(p, a, c, d) || InTriangleInclusive(p, a, d, b);
 }
 
 bool SWGridObject::IsInPolygon(const Vector2DF& position)
@@ -793,23 +796,11 @@ void SWGridObject::ResolveVertexPosToTexcoordPos(const Vector2DF& position,
             for (int x = j * qx; x < j * qx + qx; ++x)
                 for (int y = i * qy; y < i * qy + qy; ++y)
                 {
-                    const auto* q0 = vertexAt(y, x);
-                    const auto* q1 = vertexAt(y, x + 1);
-                    const auto* q2 = vertexAt(y + 1, x);
-                    const auto* q3 = vertexAt(y + 1, x + 1);
-                    if (!q0 || !q1 || !q2 || !q3)
-                        continue;
-                    const float minX = std::min({q0->x, q1->x, q2->x, q3->x}),
-                                maxX = std::max({q0->x, q1->x, q2->x, q3->x});
-                    const float minY = std::min({q0->y, q1->y, q2->y, q3->y}),
-                                maxY = std::max({q0->y, q1->y, q2->y, q3->y});
-                    if (position.x < minX || position.x > maxX || position.y < minY || position.y > maxY)
-                        continue;
-                    const Vector2DF a(q0->x, q0->y), b(q1->x, q1->y), c(q2->x, q2->y), d(q3->x, q3->y);
-                    if (!InTriangleInclusive(position, a, c, d) && !InTriangleInclusive(position, a, d, b))
+                    const GPU::VERTEX_3P4C2T2T* q[4];
+                    if (!vertexQuadHolds(y, x, position, q))
                         continue;
                     Vector2DF out;
-                    if (inverserBiLinearInterpolation(out, position, q2, q0, q1, q3))
+                    if (inverserBiLinearInterpolation(out, position, q[2], q[0], q[1], q[3]))
                         append(out, false, false);
                 }
         }

@@ -117,6 +117,9 @@ private:
     SWControlPoint* navigate(int dRow, int dColumn, bool wrapToNextRow);
     const GPU::VERTEX_3P4C2T2T* vertexAt(int vy, int vx) const;
     bool quadContains(int cellRow, int cellColumn, const GPU::Vector2DF& p) const;
+    // True, with its corners (top left, top right, bottom left, bottom right), when the vertex quad
+    // at (vy, vx) exists and holds p.
+    bool vertexQuadHolds(int vy, int vx, const GPU::Vector2DF& p, const GPU::VERTEX_3P4C2T2T* q[4]) const;
     bool cellHasCurvedEdge(int i, int j) const;
 
     SWGridObjectCoreData core_;

@@ -16,12 +16,9 @@ namespace
 constexpr int kMinPointsPerLine = 2;
 constexpr int kMaxPointsPerLine = 31;
 
-bool RestoreRow(const XMLElement* e, SWControlPoints& row)
+// A stored row or line needs children and a count a grid line can hold.
+bool AcceptsList(const XMLElement* e, const wchar_t* node, const wchar_t* what, int count)
 {
-    int count = 0;
-    if (!Persistent::restoreAttribute("CTRPOINTSV", e, "ch_count", count, false))
-        return false;
-    row.points.clear();
     if (!e->FirstChildElement())
     {
         TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"empty node");
@@ -29,9 +26,20 @@ bool RestoreRow(const XMLElement* e, SWControlPoints& row)
     }
     if (count < 0 || count > kMaxPointsPerLine)
     {
-        TQLog::UserLog(__FILE__, __LINE__, L"CTRPOINTSV: point count %d out of range", count);
+        TQLog::UserLog(__FILE__, __LINE__, L"%ls: %ls count %d out of range", node, what, count);
         return false;
     }
+    return true;
+}
+
+bool RestoreRow(const XMLElement* e, SWControlPoints& row)
+{
+    int count = 0;
+    if (!Persistent::restoreAttribute("CTRPOINTSV", e, "ch_count", count, false))
+        return false;
+    row.points.clear();
+    if (!AcceptsList(e, L"CTRPOINTSV", L"point", count))
+        return false;
     for (const XMLElement* c = e->FirstChildElement("CTRPT"); c; c = c->NextSiblingElement("CTRPT"))
     {
         SWControlPoint p;
@@ -63,16 +71,8 @@ bool RestoreLine(const XMLElement* e, SWControlSegments& line)
         return false;
     line.addi = addi;
     line.segments.clear();
-    if (!e->FirstChildElement())
-    {
-        TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"empty node");
+    if (!AcceptsList(e, L"SEG", L"segment", count))
         return false;
-    }
-    if (count < 0 || count > kMaxPointsPerLine)
-    {
-        TQLog::UserLog(__FILE__, __LINE__, L"SEG: segment count %d out of range", count);
-        return false;
-    }
     for (const XMLElement* c = e->FirstChildElement("SEG"); c; c = c->NextSiblingElement("SEG"))
     {
         int type = 0;

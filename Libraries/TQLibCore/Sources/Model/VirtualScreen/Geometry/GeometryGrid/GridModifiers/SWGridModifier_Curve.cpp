@@ -69,6 +69,38 @@ Vector2DF SamplingMapping(float x, float y)
     return Vector2DF(0.5f * x + 0.5f, 0.5f - 0.5f * y);
 }
 
+// Walks the vertices of every cell of an evaluable grid, W vertices a row. cellVisit(i, j) is asked
+// once per cell for what to do with each of its vertices: visit(fx, fy, vertex), with fx and fy the
+// vertex's place across and down the cell (0 to 1).
+template <class CellVisit>
+void ForEachCellVertex(const SWGridObjectCoreData& d, int W, SWGridModifier_Curve::Vertices& vertices,
+                       CellVisit cellVisit)
+{
+    const int m = static_cast<int>(d.rows.size());
+    const int n = static_cast<int>(d.rows[0].points.size());
+    const int s = d.ivs;
+    const float step = 1.0f / static_cast<float>(s + 1);
+    for (int i = 0; i < m - 1; ++i)
+    {
+        for (int j = 0; j < n - 1; ++j)
+        {
+            auto visit = cellVisit(i, j);
+            float fy = 0.0f;
+            for (int k = 0; k <= s + 1; ++k, fy += step)
+            {
+                float fx = 0.0f;
+                for (int l = 0; l <= s + 1; ++l, fx += step)
+                {
+                    const size_t idx = static_cast<size_t>(i * (s + 1) + k) * static_cast<size_t>(W) +
+                                       static_cast<size_t>(j * (s + 1) + l);
+                    if (idx < vertices.size())
+                        visit(fx, fy, vertices[idx]);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 struct SWGridModifier_Curve::RowLine
@@ -102,6 +134,16 @@ void SWGridModifier_Curve::prepareRowLine(SWGridObjectCoreData& d, int row, int 
     }
     out.curved = true;
     out.cache = seg.spline.get();
+}
+
+void SWGridModifier_Curve::prepareRowLines(SWGridObjectCoreData& d, int i, int j, bool topCurved,
+                                           bool bottomCurved, RowLine lines[4])
+{
+    const int m = static_cast<int>(d.rows.size());
+    prepareRowLine(d, std::max(i - 1, 0), j, topCurved, lines[0]);
+    prepareRowLine(d, i, j, topCurved, lines[1]);
+    prepareRowLine(d, i + 1, j, bottomCurved, lines[2]);
+    prepareRowLine(d, std::min(i + 2, m - 1), j, bottomCurved, lines[3]);
 }
 
 Vector2DF SWGridModifier_Curve::evalRowLine(RowLine& line, float k)
@@ -202,10 +244,7 @@ void SWGridModifier_Curve::UpdateGrid(Vertices& vertices, GPU::Vector2DI& size, 
             else
             {
                 RowLine lines[4];
-                prepareRowLine(d, std::max(i - 1, 0), j, topCurved, lines[0]);
-                prepareRowLine(d, i, j, topCurved, lines[1]);
-                prepareRowLine(d, i + 1, j, bottomCurved, lines[2]);
-                prepareRowLine(d, std::min(i + 2, m - 1), j, bottomCurved, lines[3]);
+                prepareRowLines(d, i, j, topCurved, bottomCurved, lines);
                 for (int x = j * qx; x <= j * qx + qx; ++x)
                 {
                     const float K = static_cast<float>(x - j * qx) / static_cast<float>(qx);
@@ -279,10 +318,7 @@ void SWGridModifier_Curve::UpdatePoint(Vertices&, GPU::Vector2DI&, SWGridObjectC
     else
     {
         RowLine lines[4];
-        prepareRowLine(d, std::max(i - 1, 0), j, topCurved, lines[0]);
-        prepareRowLine(d, i, j, topCurved, lines[1]);
-        prepareRowLine(d, i + 1, j, bottomCurved, lines[2]);
-        prepareRowLine(d, std::min(i + 2, m - 1), j, bottomCurved, lines[3]);
+        prepareRowLines(d, i, j, topCurved, bottomCurved, lines);
         Vector2DF r[4];
         for (int l = 0; l < 4; ++l)
             r[l] = evalRowLine(lines[l], K);
@@ -350,48 +386,31 @@ void SWGridModifier_Curve::UpdateTexcoordsBasedOnRectangle(const int& which, Ver
 {
     if (!Evaluable(d))
         return;
-    const int m = static_cast<int>(d.rows.size());
-    const int n = static_cast<int>(d.rows[0].points.size());
-    const int s = d.ivs;
-    const int W = size.x;
-    const float step = 1.0f / static_cast<float>(s + 1);
-    for (int i = 0; i < m - 1; ++i)
-    {
-        for (int j = 0; j < n - 1; ++j)
-        {
-            const SWControlPoint& p00 = P(d, i, j);
-            const SWControlPoint& p11 = P(d, i + 1, j + 1);
-            const Vector2DF g0(p00.uv.x, 1.0f - p00.uv.y);
-            const Vector2DF ext(p11.uv.x - g0.x, (1.0f - p11.uv.y) - g0.y);
-            float fy = 0.0f;
-            for (int k = 0; k <= s + 1; ++k, fy += step)
-            {
-                float fx = 0.0f;
-                for (int l = 0; l <= s + 1; ++l, fx += step)
-                {
-                    const size_t idx = static_cast<size_t>(i * (s + 1) + k) * static_cast<size_t>(W) +
-                                       static_cast<size_t>(j * (s + 1) + l);
-                    if (idx >= vertices.size())
-                        continue;
-                    const float gx = g0.x + fx * ext.x, gy = g0.y + fy * ext.y;
-                    const Vector2DF top = Lerp(a, b, gx);
-                    const Vector2DF bottom = Lerp(c, dd, gx);
-                    const Vector2DF val = Lerp(top, bottom, gy);
-                    GPU::VERTEX_3P4C2T2T& v = vertices[idx];
-                    if (which == 0)
-                    {
-                        v.u = val.x;
-                        v.v = val.y;
-                    }
-                    else
-                    {
-                        v.u2 = val.x;
-                        v.v2 = val.y;
-                    }
-                }
-            }
-        }
-    }
+    ForEachCellVertex(d, size.x, vertices,
+                      [&](int i, int j)
+                      {
+                          const SWControlPoint& p00 = P(d, i, j);
+                          const SWControlPoint& p11 = P(d, i + 1, j + 1);
+                          const Vector2DF g0(p00.uv.x, 1.0f - p00.uv.y);
+                          const Vector2DF ext(p11.uv.x - g0.x, (1.0f - p11.uv.y) - g0.y);
+                          return [&, g0, ext](float fx, float fy, GPU::VERTEX_3P4C2T2T& v)
+                          {
+                              const float gx = g0.x + fx * ext.x, gy = g0.y + fy * ext.y;
+                              const Vector2DF top = Lerp(a, b, gx);
+                              const Vector2DF bottom = Lerp(c, dd, gx);
+                              const Vector2DF val = Lerp(top, bottom, gy);
+                              if (which == 0)
+                              {
+                                  v.u = val.x;
+                                  v.v = val.y;
+                              }
+                              else
+                              {
+                                  v.u2 = val.x;
+                                  v.v2 = val.y;
+                              }
+                          };
+                      });
 }
 
 void SWGridModifier_Curve::UpdateTexcoordsBasedOnGrid(Vertices& vertices, GPU::Vector2DI& size,
@@ -400,39 +419,22 @@ void SWGridModifier_Curve::UpdateTexcoordsBasedOnGrid(Vertices& vertices, GPU::V
     if (!Evaluable(d) || !Evaluable(partner) || partner.rows.size() != d.rows.size() ||
         partner.rows[0].points.size() != d.rows[0].points.size())
         return;
-    const int m = static_cast<int>(d.rows.size());
-    const int n = static_cast<int>(d.rows[0].points.size());
-    const int s = d.ivs;
-    const int W = size.x;
-    const float step = 1.0f / static_cast<float>(s + 1);
-    for (int i = 0; i < m - 1; ++i)
-    {
-        for (int j = 0; j < n - 1; ++j)
-        {
-            const Vector2DF a = SamplingMapping(P(partner, i, j).position.x, P(partner, i, j).position.y);
-            const Vector2DF b =
-                SamplingMapping(P(partner, i, j + 1).position.x, P(partner, i, j + 1).position.y);
-            const Vector2DF c =
-                SamplingMapping(P(partner, i + 1, j).position.x, P(partner, i + 1, j).position.y);
-            const Vector2DF e =
-                SamplingMapping(P(partner, i + 1, j + 1).position.x, P(partner, i + 1, j + 1).position.y);
-            float fy = 0.0f;
-            for (int k = 0; k <= s + 1; ++k, fy += step)
-            {
-                float fx = 0.0f;
-                for (int l = 0; l <= s + 1; ++l, fx += step)
-                {
-                    const size_t idx = static_cast<size_t>(i * (s + 1) + k) * static_cast<size_t>(W) +
-                                       static_cast<size_t>(j * (s + 1) + l);
-                    if (idx >= vertices.size())
-                        continue;
-                    const Vector2DF val = Lerp(Lerp(a, b, fx), Lerp(c, e, fx), fy);
-                    vertices[idx].u = val.x;
-                    vertices[idx].v = val.y;
-                }
-            }
-        }
-    }
+    ForEachCellVertex(d, size.x, vertices,
+                      [&](int i, int j)
+                      {
+                          auto corner = [&](int r, int c) {
+                              return SamplingMapping(P(partner, r, c).position.x,
+                                                     P(partner, r, c).position.y);
+                          };
+                          const Vector2DF a = corner(i, j), b = corner(i, j + 1), c = corner(i + 1, j),
+                                          e = corner(i + 1, j + 1);
+                          return [a, b, c, e](float fx, float fy, GPU::VERTEX_3P4C2T2T& v)
+                          {
+                              const Vector2DF val = Lerp(Lerp(a, b, fx), Lerp(c, e, fx), fy);
+                              v.u = val.x;
+                              v.v = val.y;
+                          };
+                      });
 }
 
 void SWGridModifier_Curve::UpdateTexcoordsBasedOnGrid(Vertices& vertices, GPU::Vector2DI&,

@@ -47,6 +47,9 @@ public:
 private:
     struct RowLine;
     void prepareRowLine(SWGridObjectCoreData& data, int row, int column, bool curved, RowLine& out);
+    // The four row lines a bicubic patch of cell (row, column) reads, nearest rows at the grid's edges.
+    void prepareRowLines(SWGridObjectCoreData& data, int row, int column, bool topCurved, bool bottomCurved,
+                         RowLine lines[4]);
     GPU::Vector2DF evalRowLine(RowLine& line, float k);
     // Evaluates the column curve through r0..r3 at chord fraction f; r1 and r2 are its ends.
     GPU::Vector2DF evalColumn(GPU::Vector2DF r[4], float f, bool tablePrepared);
