@@ -4,12 +4,9 @@
 // back and writes it as a PNG (default "gpudraw.png"). With --check, compares pixels at computed
 // points and exits with status 1 when one differs. Log lines go to standard error.
 
-#include <FreeImage.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <string>
@@ -27,6 +24,7 @@
 #include "GPUService/Renderer.h"
 #include "GPUService/Service.h"
 #include "GPUService/TextureToBitmapConverter.h"
+#include "Services/VisualSources/ImageLoaders/PNGWriter.h"
 #include "System/DisplayProperties.h"
 
 namespace
@@ -59,22 +57,6 @@ std::unique_ptr<ZelBitmap> MakePicture(int width, int height)
         }
     }
     return bitmap;
-}
-
-bool WritePng(const ZelBitmap& bitmap, const std::string& file)
-{
-    const int width = bitmap.GetWidth(), height = bitmap.GetHeight();
-    FIBITMAP* picture =
-        FreeImage_Allocate(width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
-    if (!picture)
-        return false;
-    // FreeImage stores rows bottom up; the read-back is top first.
-    for (int y = 0; y < height; ++y)
-        std::memcpy(FreeImage_GetScanLine(picture, height - 1 - y),
-                    bitmap.GetDataPtr() + y * bitmap.GetRowBytes(), static_cast<size_t>(width) * 4);
-    const bool written = FreeImage_Save(FIF_PNG, picture, file.c_str(), 0) != FALSE;
-    FreeImage_Unload(picture);
-    return written;
 }
 
 uint32_t PixelAt(const ZelBitmap& bitmap, double fx, double fy)
@@ -189,7 +171,7 @@ int main(int argc, char** argv)
 
         std::unique_ptr<GPU::TextureToBitmapConverter> converter(
             GPU::TextureToBitmapConverter::Create(*renderer, GPU::Vector2DI(width, height)));
-        if (converter->convert(*target) != 0 || !WritePng(*converter->GetBitmap(), out))
+        if (converter->convert(*target) != 0 || !PNGWriter::Write(*converter->GetBitmap(), true, out))
         {
             std::fprintf(stderr, "gpudraw: read-back or writing %s failed\n", out.c_str());
             return 1;

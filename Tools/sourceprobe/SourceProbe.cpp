@@ -18,14 +18,13 @@
 #include "Framework/ZelBitmap.h"
 #include "MovieGrabs.h"
 #include "Services/VisualSources/FourCC.h"
+#include "Services/VisualSources/ImageLoaders/PNGWriter.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "SystemAdapters/OSX/OSXStringService.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
 #include "SystemAdapters/WXW/WXWSysTime.h"
-
-#include <FreeImage.h>
 
 namespace
 {
@@ -43,27 +42,6 @@ public:
 std::wstring Widen(const char* text)
 {
     return StringService::Convert(std::string(text));
-}
-
-// Writes a 32-bit top-down bitmap (bytes B, G, R, A) as a PNG with its alpha.
-bool WritePng(ZelBitmap& bitmap, bool withAlpha, const std::string& file)
-{
-    if (bitmap.GetType() != ZBT_ARGB || !bitmap.GetDataPtr())
-        return false;
-    const int width = bitmap.GetWidth();
-    const int height = bitmap.GetHeight();
-    FIBITMAP* picture =
-        FreeImage_Allocate(width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
-    if (!picture)
-        return false;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(FreeImage_GetScanLine(picture, height - 1 - y),
-                    bitmap.GetDataPtr() + static_cast<size_t>(y) * bitmap.GetRowBytes(),
-                    static_cast<size_t>(width) * 4);
-    FreeImage_SetTransparent(picture, withAlpha ? TRUE : FALSE);
-    const bool written = FreeImage_Save(FIF_PNG, picture, file.c_str(), 0) != FALSE;
-    FreeImage_Unload(picture);
-    return written;
 }
 } // namespace
 
@@ -147,7 +125,7 @@ int main(int argc, char** argv)
             frame = source->GetSnapshot(-1.0f);
             source->Lock();
         }
-        if (!frame || !WritePng(*frame, source->HasAlphaChannel(), output))
+        if (!frame || !PNGWriter::Write(*frame, source->HasAlphaChannel(), output))
         {
             std::fprintf(stderr, "cannot write the frame to %s\n", output);
             status = 3;

@@ -28,21 +28,6 @@ extern "C"
 
 namespace
 {
-// Standard output of a fixed command line.
-std::string Capture(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, read);
-    pclose(pipe);
-    return output;
-}
-
 std::vector<double> Numbers(const std::string& text)
 {
     std::vector<double> values;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -15,6 +16,21 @@
 #include "SystemAdapters/OSX/OSXStringService.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
 #include "SystemAdapters/WXW/WXWSysTime.h"
+
+// Standard output of a command line of fixed test text (no outside input).
+inline std::string Capture(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, read);
+    pclose(pipe);
+    return output;
+}
 
 // Keeps every user-log entry in memory; entries may come from worker threads.
 class RecordingTrace : public Trace

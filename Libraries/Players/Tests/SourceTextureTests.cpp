@@ -3,17 +3,12 @@
 #include <vector>
 
 #include "Framework/ZelBitmap.h"
-#include "GL/GLContext.h"
 #include "GPUService/BitmapTexture2D.h"
-#include "GPUService/OGL/TextureImplOGL.h"
 #include "GPUService/Renderer.h"
-#include "GPUService/Service.h"
+#include "GPUTestSupport.h"
 #include "PlayersTestEnvironment.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "System/DisplayProperties.h"
-
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
 
 namespace
 {
@@ -43,14 +38,9 @@ protected:
 // Pixel (x, y) is 0xFF000000 | y << 8 | x, so every row and column can be told apart.
 std::unique_ptr<ZelBitmap> Numbered(int width, int height, uint32_t tag = 0)
 {
-    std::unique_ptr<ZelBitmap> bitmap(ZelBitmap::CreateBitmap(width, height, ZBT_ARGB, true));
-    for (int y = 0; y < height; ++y)
-    {
-        auto* row = reinterpret_cast<uint32_t*>(bitmap->GetDataPtr() + y * bitmap->GetRowBytes());
-        for (int x = 0; x < width; ++x)
-            row[x] = 0xFF000000u | tag << 16 | static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(x);
-    }
-    return bitmap;
+    return GPUTestSupport::MakeBitmap(width, height, [tag](int x, int y) {
+        return 0xFF000000u | tag << 16 | static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(x);
+    });
 }
 
 class SourceTextureTest : public PlayersTest
@@ -58,19 +48,13 @@ class SourceTextureTest : public PlayersTest
 protected:
     static void SetUpTestSuite()
     {
-        PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
-        if (!T_Installable<GPU::Service>::Instance())
-        {
-            bool a = true, b = true, c = true;
-            GPU::Service::Boot(a, b, c);
-        }
+        GPUTestSupport::BootService();
     }
     void SetUp() override
     {
         PlayersTest::SetUp();
         properties_.refreshRate = 60;
-        renderer_ = T_Installable<GPU::Service>::Instance()->CreateRenderer(
-            properties_, GPU::Vector2DI(16, 16), GPU::RendererParameters());
+        renderer_ = GPUTestSupport::CreateRenderer(properties_, 16, 16);
         ASSERT_NE(renderer_, nullptr);
         ASSERT_EQ(renderer_->GetStatus(), 0);
     }
@@ -86,14 +70,7 @@ protected:
     // The texture's pixels as BGRA words, rows top first as uploaded.
     static std::vector<uint32_t> ReadBack(GPU::BitmapTexture2D& texture)
     {
-        auto* gl = static_cast<GPU::TextureImplOGL*>(texture.GetImplementation());
-        std::vector<uint32_t> pixels(static_cast<size_t>(texture.GetSize().x) * texture.GetSize().y);
-        glBindTexture(gl->GetTarget(), gl->GetTextureName());
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glGetTexImage(gl->GetTarget(), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
-        glBindTexture(gl->GetTarget(), 0);
-        return pixels;
+        return GPUTestSupport::ReadTexels(texture);
     }
 
     DisplayProperties properties_;

@@ -16,20 +16,6 @@
 
 namespace
 {
-std::string Capture(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, read);
-    pclose(pipe);
-    return output;
-}
-
 // The PNG's text chunks (tEXt and iTXt) as "keyword=text" lines, read by a plain PNG chunk walk.
 std::string TextChunks(const std::string& png)
 {

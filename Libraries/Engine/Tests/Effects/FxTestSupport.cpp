@@ -1,19 +1,13 @@
 #include "FxTestSupport.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "GL/GLContext.h"
 #include "GPU/GPUResourceService.h"
 #include "GPUService/GPULevelService.h"
 #include "GPUService/GPUSurface.h"
 #include "GPUService/Mapping.h"
-#include "GPUService/Service.h"
 #include "Transitions/TransitionProcessor.h"
-
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
 
 namespace
 {
@@ -23,21 +17,8 @@ std::string gHome;
 void FxTest::SetUpTestSuite()
 {
     if (gHome.empty())
-    {
-        char pattern[] = "/tmp/fx-tests-XXXXXX";
-        if (const char* dir = mkdtemp(pattern))
-        {
-            gHome = dir;
-            for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-                setenv(variable, dir, 1);
-        }
-    }
-    PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
-    if (!T_Installable<GPU::Service>::Instance())
-    {
-        bool a = true, b = true, c = true;
-        GPU::Service::Boot(a, b, c);
-    }
+        gHome = GPUTestSupport::UseTemporaryHome("fx-tests");
+    OffscreenRendererTest::SetUpTestSuite();
     if (measuredLevel_ < 0)
     {
         DisplayProperties properties;
@@ -56,13 +37,9 @@ void FxTest::TearDownTestSuite()
 
 void FxTest::SetUp()
 {
-    trace_ = new FxTrace();
+    trace_ = new MemoryTrace();
     T_Installable<Trace>::Install(trace_);
-    properties_.refreshRate = 60;
-    renderer_ = T_Installable<GPU::Service>::Instance()->CreateRenderer(properties_, GPU::Vector2DI(kSize, kSize),
-                                                                       GPU::RendererParameters());
-    ASSERT_NE(renderer_, nullptr);
-    ASSERT_EQ(renderer_->GetStatus(), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeRenderer(kSize, kSize));
     ASSERT_EQ(renderer_->BeginFrame(), 0);
     GPUResourceService::Instance()->CreateResources(*renderer_);
 }
@@ -74,11 +51,8 @@ void FxTest::TearDown()
     textures_.clear();
     bitmaps_.clear();
     if (renderer_)
-    {
         renderer_->EndFrame();
-        delete renderer_;
-        renderer_ = nullptr;
-    }
+    OffscreenRendererTest::TearDown();
     GPULevelService::Instance()->SetLevel(measuredLevel_);
     T_Installable<Trace>::Uninstall();
     trace_ = nullptr;
@@ -121,28 +95,15 @@ std::vector<uint32_t> FxTest::Read(GPU::RenderTarget2D& target)
 {
     const int w = target.GetSize().x;
     const int h = target.GetSize().y;
-    std::vector<uint32_t> bottomUp(static_cast<size_t>(w) * h);
     EXPECT_EQ(renderer_->BeginScene(target), 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bottomUp.data());
+    std::vector<uint32_t> pixels = GPUTestSupport::ReadFramebuffer(w, h);
     renderer_->EndScene();
-    std::vector<uint32_t> topDown(bottomUp.size());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            topDown[static_cast<size_t>(y) * w + x] = bottomUp[static_cast<size_t>(h - 1 - y) * w + x];
-    return topDown;
+    return pixels;
 }
 
 int ChannelDistance(uint32_t a, uint32_t b)
 {
-    int worst = 0;
-    for (int c = 0; c < 4; ++c)
-    {
-        int d = std::abs(Channel(a, c) - Channel(b, c));
-        worst = d > worst ? d : worst;
-    }
-    return worst;
+    return GPUTestSupport::ChannelDistance(a, b);
 }
 
 uint32_t Argb(int a, int r, int g, int b)

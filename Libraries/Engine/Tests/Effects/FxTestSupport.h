@@ -4,45 +4,19 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <string>
 #include <vector>
 
-#include "Framework/Trace.h"
 #include "Framework/ZelBitmap.h"
 #include "GPUService/BitmapTexture2D.h"
 #include "GPUService/RenderTarget2D.h"
 #include "GPUService/Renderer.h"
-#include "System/DisplayProperties.h"
-
-// Keeps the user log in memory.
-class FxTrace : public Trace
-{
-public:
-    FxTrace() : Trace(nullptr) {}
-    void AddDebugBuffer(const char*, unsigned long, const wchar_t*) override {}
-    void AddUserLogBuffer(const char*, unsigned long, const wchar_t* text) override
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        entries_.push_back(text);
-    }
-    size_t Count(const std::wstring& text)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        size_t n = 0;
-        for (const auto& entry : entries_)
-            n += entry.find(text) != std::wstring::npos ? 1 : 0;
-        return n;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::wstring> entries_;
-};
+#include "GPUTestSupport.h"
+#include "MemoryTrace.h"
+#include "OffscreenRendererTest.h"
 
 // An offscreen renderer (EGL, no display) inside a frame, textures made from colour functions and
 // read-back of render targets. The GPU level is measured once and restored after every test.
-class FxTest : public ::testing::Test
+class FxTest : public OffscreenRendererTest
 {
 protected:
     static constexpr int kSize = 8;
@@ -58,13 +32,7 @@ protected:
     // A kSize x kSize texture (or w x h) whose pixel (x, y from the top) is colour(x, y) as 0xAARRGGBB.
     template <class F> GPU::BitmapTexture2D* MakeTexture(F colour, int w = kSize, int h = kSize)
     {
-        std::unique_ptr<ZelBitmap> bitmap(ZelBitmap::CreateBitmap(w, h, ZBT_ARGB, true));
-        for (int y = 0; y < h; ++y)
-        {
-            auto* row = reinterpret_cast<uint32_t*>(bitmap->GetDataPtr() + y * bitmap->GetRowBytes());
-            for (int x = 0; x < w; ++x)
-                row[x] = colour(x, y);
-        }
+        std::unique_ptr<ZelBitmap> bitmap = GPUTestSupport::MakeBitmap(w, h, colour);
         auto* texture = GPU::BitmapTexture2D::CreateFromBitmap(*renderer_, *bitmap, GPU::TCF_RGBA32, 0);
         bitmaps_.push_back(std::move(bitmap));
         textures_.emplace_back(texture);
@@ -78,9 +46,7 @@ protected:
     // The target's pixels as 0xAARRGGBB, rows from the top.
     std::vector<uint32_t> Read(GPU::RenderTarget2D& target);
 
-    DisplayProperties properties_;
-    GPU::Renderer* renderer_ = nullptr;
-    FxTrace* trace_ = nullptr;
+    MemoryTrace* trace_ = nullptr;
 
 private:
     std::vector<std::unique_ptr<ZelBitmap>> bitmaps_;

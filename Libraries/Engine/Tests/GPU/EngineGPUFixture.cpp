@@ -1,59 +1,27 @@
 #include "EngineGPUFixture.h"
 
-#include <cstdlib>
+#include <string>
 
-#include "GL/GLContext.h"
 #include "GPUService/GPULevelService.h"
-#include "GPUService/Service.h"
 #include "GPUService/TextureToBitmapConverter.h"
+#include "GPUTestSupport.h"
 
 namespace
 {
-// HOME and the XDG folders point at a fresh temporary folder.
-struct EngineGPUHome
-{
-    EngineGPUHome()
-    {
-        char pattern[] = "/tmp/engine-gpu-tests-XXXXXX";
-        if (const char* dir = mkdtemp(pattern))
-        {
-            setenv("HOME", dir, 1);
-            setenv("XDG_CONFIG_HOME", dir, 1);
-            setenv("XDG_DATA_HOME", dir, 1);
-            setenv("XDG_STATE_HOME", dir, 1);
-            setenv("XDG_CACHE_HOME", dir, 1);
-        }
-    }
-};
-EngineGPUHome gHome;
+const std::string gHome = GPUTestSupport::UseTemporaryHome("engine-gpu-tests");
 } // namespace
-
-void EngineGPUTest::SetUpTestSuite()
-{
-    PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
-    if (!T_Installable<GPU::Service>::Instance())
-    {
-        bool a = true, b = true, c = true;
-        GPU::Service::Boot(a, b, c);
-    }
-}
 
 void EngineGPUTest::SetUp()
 {
-    trace_ = new EngineGPUTrace();
+    trace_ = new MemoryTrace();
     T_Installable<Trace>::Install(trace_);
-    properties_.refreshRate = 60;
-    renderer_ = T_Installable<GPU::Service>::Instance()->CreateRenderer(
-        properties_, GPU::Vector2DI(kWidth, kHeight), GPU::RendererParameters());
-    ASSERT_NE(renderer_, nullptr);
-    ASSERT_EQ(renderer_->GetStatus(), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeRenderer(kWidth, kHeight));
     GPULevelService::Instance()->Classify(Capabilities(8192, true));
 }
 
 void EngineGPUTest::TearDown()
 {
-    delete renderer_;
-    renderer_ = nullptr;
+    OffscreenRendererTest::TearDown();
     T_Installable<Trace>::Uninstall();
     trace_ = nullptr;
 }
@@ -94,11 +62,5 @@ uint32_t EngineGPUTest::ReadPixel(GPU::Texture& texture, int x, int y)
 
 int RgbDistance(uint32_t a, uint32_t b)
 {
-    int worst = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-    {
-        int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
-        worst = d > worst ? d : worst;
-    }
-    return worst;
+    return GPUTestSupport::ChannelDistance(a, b, 3);
 }

@@ -2,20 +2,18 @@
 
 #if __has_include("GPUService/BitmapTexture2D.h")
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Framework/ZelBitmap.h"
-#include "GL/GLContext.h"
 #include "GPUService/BitmapTexture2D.h"
 #include "GPUService/OGL/TextureImplOGL.h"
 #include "GPUService/Renderer.h"
-#include "GPUService/Service.h"
+#include "GPUTestSupport.h"
 #include "GraphTestSupport.h"
-#include "System/DisplayProperties.h"
+#include "OffscreenRendererTest.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -36,26 +34,13 @@ public:
     int references = 0;
 };
 
-class BitmapPinTextureTest : public ::testing::Test
+class BitmapPinTextureTest : public OffscreenRendererTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        char pattern[] = "/tmp/graph-tests-XXXXXX";
-        if (const char* dir = mkdtemp(pattern))
-        {
-            home_ = dir;
-            setenv("HOME", dir, 1);
-            setenv("XDG_CONFIG_HOME", dir, 1);
-            setenv("XDG_DATA_HOME", dir, 1);
-            setenv("XDG_STATE_HOME", dir, 1);
-        }
-        PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
-        if (!T_Installable<GPU::Service>::Instance())
-        {
-            bool a = true, b = true, c = true;
-            GPU::Service::Boot(a, b, c);
-        }
+        home_ = GPUTestSupport::UseTemporaryHome("graph-tests");
+        OffscreenRendererTest::SetUpTestSuite();
     }
     static void TearDownTestSuite()
     {
@@ -65,11 +50,7 @@ protected:
     }
     void SetUp() override
     {
-        properties_.refreshRate = 60;
-        renderer_ = T_Installable<GPU::Service>::Instance()->CreateRenderer(
-            properties_, GPU::Vector2DI(16, 16), GPU::RendererParameters());
-        ASSERT_NE(renderer_, nullptr);
-        ASSERT_EQ(renderer_->GetStatus(), 0);
+        ASSERT_NO_FATAL_FAILURE(MakeRenderer(16, 16));
         out_ = &producer_.AddOutput();
         in_ = &consumer_.AddInput();
         other_ = &second_.AddInput();
@@ -82,7 +63,7 @@ protected:
     void TearDown() override
     {
         out_->Close();
-        delete renderer_;
+        OffscreenRendererTest::TearDown();
     }
 
     static void Fill(ZelBitmap& bitmap, uint32_t colour)
@@ -91,16 +72,7 @@ protected:
         for (int i = 0; i < bitmap.GetWidth() * bitmap.GetHeight(); ++i)
             pixels[i] = colour;
     }
-    static uint32_t FirstTexel(GPU::Texture2D& texture)
-    {
-        auto* gl = static_cast<GPU::TextureImplOGL*>(texture.GetImplementation());
-        std::vector<uint32_t> pixels(static_cast<size_t>(texture.GetSize().x) * texture.GetSize().y);
-        glBindTexture(gl->GetTarget(), gl->GetTextureName());
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glGetTexImage(gl->GetTarget(), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
-        glBindTexture(gl->GetTarget(), 0);
-        return pixels[0];
-    }
+    static uint32_t FirstTexel(GPU::Texture2D& texture) { return GPUTestSupport::ReadTexels(texture)[0]; }
     static unsigned GLName(GPU::Texture2D& texture)
     {
         return static_cast<GPU::TextureImplOGL*>(texture.GetImplementation())->GetTextureName();
@@ -114,8 +86,6 @@ protected:
     BitmapPin* out_ = nullptr;
     BitmapPin* in_ = nullptr;
     BitmapPin* other_ = nullptr;
-    DisplayProperties properties_;
-    GPU::Renderer* renderer_ = nullptr;
     std::unique_ptr<ZelBitmap> bitmap_;
 };
 

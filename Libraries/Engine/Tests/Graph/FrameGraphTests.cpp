@@ -7,6 +7,7 @@
 #include "Graph/Base/Graph.h"
 #include "Graph/Base/SubGraphElement.h"
 #include "GraphTestSupport.h"
+#include "MemoryTrace.h"
 
 namespace
 {
@@ -55,7 +56,7 @@ class FrameGraphTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        trace_ = new GraphRecordingTrace();
+        trace_ = new MemoryTrace();
         Trace::Install(trace_);
     }
     void TearDown() override { Trace::Uninstall(); }
@@ -79,7 +80,7 @@ protected:
     }
 
     std::vector<std::wstring> journal_;
-    GraphRecordingTrace* trace_ = nullptr;
+    MemoryTrace* trace_ = nullptr;
     GraphInitParams params_;
 };
 

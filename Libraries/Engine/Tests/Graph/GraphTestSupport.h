@@ -1,31 +1,12 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "Framework/Trace.h"
 #include "Graph/Base/GraphElement.h"
 #include "Graph/Base/GraphInitParams.h"
 #include "Graph/SimpleElements/BitmapPin.h"
-
-// Keeps the user log in memory.
-class GraphRecordingTrace : public Trace
-{
-public:
-    GraphRecordingTrace() : Trace(nullptr) {}
-    void AddDebugBuffer(const char*, unsigned long, const wchar_t*) override {}
-    void AddUserLogBuffer(const char*, unsigned long, const wchar_t* text) override
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        entries.push_back(text);
-    }
-    std::vector<std::wstring> entries;
-
-private:
-    std::mutex mutex_;
-};
 
 // An element that writes every call into a shared journal as "<name>.<call>".
 class JournalElement : public GraphElement

@@ -10,14 +10,8 @@ BitmapTexture2D::BitmapTexture2D(Renderer& renderer, ZelBitmap& bitmap, TextureC
                                  unsigned long flags)
     : Texture2D(renderer, static_cast<uint32_t>(flags)), bitmap_(&bitmap)
 {
-    size_ = Vector2DI(bitmap.GetWidth(), bitmap.GetHeight());
-    if (size_.x <= 0 || size_.y <= 0 || !implementation_)
-    {
-        SetStatus(GPU_ERR_CREATION);
+    if (!Prepare(Vector2DI(bitmap.GetWidth(), bitmap.GetHeight()), format))
         return;
-    }
-    setPot();
-    colorFormat_ = format;
     if (implementation_->Allocate2DFromBitmap(bitmap) != 0)
         SetStatus(GPU_ERR_CREATION);
 }
@@ -46,12 +40,8 @@ int BitmapTexture2D::Update()
 
 int BitmapTexture2D::ChangeBitmap(ZelBitmap& bitmap)
 {
-    if (bitmap.GetWidth() != bitmap_->GetWidth() || bitmap.GetHeight() != bitmap_->GetHeight())
-        return GPU_ERR_BITMAP_SIZE;
-    if (bitmap.GetRowBytes() != bitmap_->GetRowBytes())
-        return GPU_ERR_ROW_BYTES;
-    if (bitmap.GetType() != bitmap_->GetType())
-        return GPU_ERR_COLOR_FORMAT;
+    if (int error = TextureImpl::CheckSameLayout(*bitmap_, bitmap))
+        return error;
     bitmap_ = &bitmap;
     return 0;
 }

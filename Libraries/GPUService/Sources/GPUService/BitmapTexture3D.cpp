@@ -33,12 +33,8 @@ BitmapTexture3D* BitmapTexture3D::CreateFromBitmap(Renderer& renderer, ZelBitmap
 
 int BitmapTexture3D::ChangeBitmap(ZelBitmap& bitmap)
 {
-    if (bitmap.GetWidth() != bitmap_->GetWidth() || bitmap.GetHeight() != bitmap_->GetHeight())
-        return GPU_ERR_BITMAP_SIZE;
-    if (bitmap.GetRowBytes() != bitmap_->GetRowBytes())
-        return GPU_ERR_ROW_BYTES;
-    if (bitmap.GetType() != bitmap_->GetType())
-        return GPU_ERR_COLOR_FORMAT;
+    if (int error = TextureImpl::CheckSameLayout(*bitmap_, bitmap))
+        return error;
     bitmap_ = &bitmap;
     return 0;
 }

@@ -16,6 +16,18 @@
 namespace
 {
 const char* kFile = "GPULevelService";
+
+// "M.m": a major version of 1 to 3 and a minor of 1 to 5, each shown as 0 otherwise.
+std::wstring VersionString(int major, int minor)
+{
+    std::wstring text(3, L'0');
+    text[1] = L'.';
+    if (major >= 1 && major <= 3)
+        text[0] = static_cast<wchar_t>(L'0' + major);
+    if (minor >= 1 && minor <= 5)
+        text[2] = static_cast<wchar_t>(L'0' + minor);
+    return text;
+}
 }
 
 bool GPULevelService::Init(DisplayProperties* properties)
@@ -152,28 +164,15 @@ unsigned long GPULevelService::GetBestResolution(unsigned long size) const
 
 std::wstring GPULevelService::getVertexVersionStringFromCaps() const
 {
-    int major = capabilities_.VertexShaderMajorVersion;
-    int minor = capabilities_.VertexShaderMinorVersion;
-    std::wstring text(3, L'0');
-    text[1] = L'.';
-    if (major >= 1 && major <= 3)
-        text[0] = static_cast<wchar_t>(L'0' + major);
-    if (minor >= 1 && minor <= 5)
-        text[2] = static_cast<wchar_t>(L'0' + minor);
-    return text;
+    return VersionString(capabilities_.VertexShaderMajorVersion, capabilities_.VertexShaderMinorVersion);
 }
 
 std::wstring GPULevelService::getPixelVersionStringFromCaps() const
 {
     int major = capabilities_.PixelShaderMajorVersion;
     int minor = capabilities_.PixelShaderMinorVersion;
-    std::wstring text(3, L'0');
-    text[1] = L'.';
-    if (major >= 1 && major <= 3)
-        text[0] = static_cast<wchar_t>(L'0' + major);
-    if (minor >= 1 && minor <= 5)
-        text[2] = static_cast<wchar_t>(L'0' + minor);
-    else if (minor == 0 && major == 2 && capabilities_.PixelShader20NumInstruction > 511)
+    std::wstring text = VersionString(major, minor);
+    if (minor == 0 && major == 2 && capabilities_.PixelShader20NumInstruction > 511)
         text[2] = L'x';
     return text;
 }

@@ -16,14 +16,8 @@ RenderTarget2D::RenderTarget2D(Renderer& renderer, const Vector2DI& size, Textur
     : Texture2D(renderer, TF_BottomUp | (targetFlag ? static_cast<uint32_t>(TF_TargetFlag) : 0u))
 {
     SetName(name);
-    size_ = size;
-    if (size.x <= 0 || size.y <= 0 || !implementation_)
-    {
-        SetStatus(GPU_ERR_CREATION);
+    if (!Prepare(size, format))
         return;
-    }
-    setPot();
-    colorFormat_ = format;
     SetStatus(implementation_->AllocateRenderTarget2D());
 }
 

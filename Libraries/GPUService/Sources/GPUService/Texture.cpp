@@ -21,6 +21,19 @@ Texture::~Texture()
     }
 }
 
+bool Texture2D::Prepare(const Vector2DI& size, TextureColorFormat format)
+{
+    size_ = size;
+    if (size.x <= 0 || size.y <= 0 || !implementation_)
+    {
+        SetStatus(GPU_ERR_CREATION);
+        return false;
+    }
+    setPot();
+    colorFormat_ = format;
+    return true;
+}
+
 void Texture2D::setPot()
 {
     bool pot = size_.x > 0 && size_.y > 0 &&

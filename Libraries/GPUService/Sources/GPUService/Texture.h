@@ -83,6 +83,9 @@ public:
 
 protected:
     Texture2D(Renderer& renderer, uint32_t flags) : Texture(renderer, TT_2D, flags) {}
+    // The constructors' common start: takes the size and format and sets the power-of-two flag;
+    // false (status GPU_ERR_CREATION) for an empty size or a missing back-end object.
+    bool Prepare(const Vector2DI& size, TextureColorFormat format);
     Vector2DI size_;
 };
 

@@ -10,14 +10,8 @@ Texture2DOGL::Texture2DOGL(Renderer& renderer, unsigned int textureName, Vector2
     : Texture2D(renderer, static_cast<uint32_t>(flags) | TF_ForeignName)
 {
     SetName(name);
-    size_ = size;
-    if (size.x <= 0 || size.y <= 0 || !implementation_)
-    {
-        SetStatus(GPU_ERR_CREATION);
+    if (!Prepare(size, format))
         return;
-    }
-    setPot();
-    colorFormat_ = format;
     int result = static_cast<TextureImplOGL*>(implementation_)->Allocate2DFromOpenGLData(textureName);
     if (result != 0)
         SetStatus(result);

@@ -11,6 +11,17 @@ TextureImpl* TextureImpl::Create(Texture& texture)
     return new TextureImplOGL(texture);
 }
 
+int TextureImpl::CheckSameLayout(const ZelBitmap& current, const ZelBitmap& next)
+{
+    if (next.GetWidth() != current.GetWidth() || next.GetHeight() != current.GetHeight())
+        return GPU_ERR_BITMAP_SIZE;
+    if (next.GetRowBytes() != current.GetRowBytes())
+        return GPU_ERR_ROW_BYTES;
+    if (next.GetType() != current.GetType())
+        return GPU_ERR_COLOR_FORMAT;
+    return 0;
+}
+
 TextureColorFormat TextureImpl::getColorFormat(const ZelBitmap& bitmap)
 {
     switch (bitmap.GetType())

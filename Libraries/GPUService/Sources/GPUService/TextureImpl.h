@@ -29,6 +29,9 @@ public:
     static int getColorFormat(TextureColorFormat format);
     static int GetRowPixels(const ZelBitmap& bitmap);
     static int GetPixelComponentCount(const ZelBitmap& bitmap);
+    // 0 when `next` can stand in for `current` in an allocated texture (same size, row bytes and
+    // type), else the GPU error code for the first difference.
+    static int CheckSameLayout(const ZelBitmap& current, const ZelBitmap& next);
 
     Texture& GetTexture() const { return *texture_; }
     Renderer& GetRenderer() const { return *renderer_; }

@@ -7,18 +7,17 @@
 
 #include "Framework/ZelBitmap.h"
 #include "GPUService/Renderer.h"
-#include "System/DisplayProperties.h"
+#include "GPUTestSupport.h"
+#include "OffscreenRendererTest.h"
 
 // A booted GPU service and an offscreen renderer (EGL pbuffer, no display needed).
-class GPUTest : public ::testing::Test
+class GPUTest : public OffscreenRendererTest
 {
 protected:
     static constexpr int kWidth = 64;
     static constexpr int kHeight = 48;
 
-    static void SetUpTestSuite();
     void SetUp() override;
-    void TearDown() override;
 
     // Reads the drawable back as BGRA, rows top first.
     std::vector<uint32_t> ReadPixels();
@@ -31,18 +30,8 @@ protected:
     // A 32-bit bitmap filled by a function of (x, y) returning 0xAARRGGBB.
     template <class F> static std::unique_ptr<ZelBitmap> MakeBitmap(int w, int h, F colour)
     {
-        std::unique_ptr<ZelBitmap> bitmap(ZelBitmap::CreateBitmap(w, h, ZBT_ARGB, true));
-        for (int y = 0; y < h; ++y)
-        {
-            auto* row = reinterpret_cast<uint32_t*>(bitmap->GetDataPtr() + y * bitmap->GetRowBytes());
-            for (int x = 0; x < w; ++x)
-                row[x] = colour(x, y);
-        }
-        return bitmap;
+        return GPUTestSupport::MakeBitmap(w, h, colour);
     }
-
-    DisplayProperties properties_;
-    GPU::Renderer* renderer_ = nullptr;
 };
 
 // Channel distance of two BGRA pixels, largest of the four.

@@ -3,10 +3,10 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 
 #include "GL/GLContext.h"
+#include "GPUTestSupport.h"
 #include "GPUService/OGL/RendererOGL.h"
 #include "GPUService/OGL/Zel_NSOpengGLView.h"
 #include "GPUService/Service.h"
@@ -23,26 +23,14 @@ class WindowRenderer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/gpuservice-window-XXXXXX";
-        if (const char* dir = mkdtemp(pattern))
-        {
-            setenv("HOME", dir, 1);
-            setenv("XDG_CONFIG_HOME", dir, 1);
-            setenv("XDG_DATA_HOME", dir, 1);
-            setenv("XDG_STATE_HOME", dir, 1);
-        }
+        GPUTestSupport::UseTemporaryHome("gpuservice-window");
         display_ = XOpenDisplay(nullptr);
         if (!display_)
             GTEST_SKIP() << "no X display";
-        PlatformGL::SetBackend(PlatformGL::Backend::X11);
         window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 80, 60, 0, 0, 0);
         XMapWindow(display_, window_);
         XSync(display_, False);
-        if (!T_Installable<Service>::Instance())
-        {
-            bool a, b, c;
-            Service::Boot(a, b, c);
-        }
+        GPUTestSupport::BootService(PlatformGL::Backend::X11);
         properties_.view = reinterpret_cast<void*>(window_);
         properties_.width = 80;
         properties_.height = 60;

@@ -16,14 +16,8 @@ RenderTarget2DOGL::RenderTarget2DOGL(Renderer& renderer, FrameBufferObject& fram
                                      unsigned int textureName, const std::wstring& name)
     : RenderTarget2D(renderer, name)
 {
-    size_ = frameBuffer.GetSize();
-    if (size_.x <= 0 || size_.y <= 0 || !implementation_)
-    {
-        SetStatus(GPU_ERR_CREATION);
+    if (!Prepare(frameBuffer.GetSize(), TCF_RGBA32))
         return;
-    }
-    setPot();
-    colorFormat_ = TCF_RGBA32;
     SetStatus(static_cast<TextureImplOGL*>(implementation_)
                   ->AllocateRenderTarget2DFromFrameBufferObject(frameBuffer, textureName));
 }

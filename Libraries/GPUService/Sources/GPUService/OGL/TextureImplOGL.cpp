@@ -194,6 +194,21 @@ int TextureImplOGL::Upload(ZelBitmap& bitmap, bool allocate)
     return 0;
 }
 
+void TextureImplOGL::BindNewName()
+{
+    glGenTextures(1, &name_);
+    ownsName_ = true;
+    glBindTexture(target_, name_);
+}
+
+void TextureImplOGL::SetLinearClamped()
+{
+    glTexParameteri(target_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(target_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(target_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(target_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 int TextureImplOGL::Allocate2DFromBitmap(ZelBitmap& bitmap)
 {
     if (ConvertPixelFormat(texture_->GetColorFormat(), pixelFormat_, pixelType_, internalFormat_) != 0)
@@ -206,9 +221,7 @@ int TextureImplOGL::Allocate2DFromBitmap(ZelBitmap& bitmap)
     if (TextureImpl::GetPixelComponentCount(bitmap) == 0 || !bitmap.GetDataPtr())
         return GPU_ERR_COLOR_FORMAT;
     SetTarget();
-    glGenTextures(1, &name_);
-    ownsName_ = true;
-    glBindTexture(target_, name_);
+    BindNewName();
     const bool direct = (texture_->GetFlags() & TF_CopyPixels) == 0;
     if (direct)
     {
@@ -217,10 +230,7 @@ int TextureImplOGL::Allocate2DFromBitmap(ZelBitmap& bitmap)
             return GPU_ERR_ROW_BYTES;
         GetRendererOGL().RegisterTextureObject(name_);
     }
-    glTexParameteri(target_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(target_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(target_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(target_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetLinearClamped();
     return Upload(bitmap, true);
 }
 
@@ -249,13 +259,8 @@ int TextureImplOGL::AllocateRenderTarget2D()
     if (format != TCF_RGB32 && format != TCF_RGBA32)
         return GPU_ERR_COLOR_FORMAT;
     SetTarget();
-    glGenTextures(1, &name_);
-    ownsName_ = true;
-    glBindTexture(target_, name_);
-    glTexParameteri(target_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(target_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(target_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(target_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    BindNewName();
+    SetLinearClamped();
     // Storage now, unsized RGBA with BGRA data: Mesa keeps B8G8R8A8, the order read-backs ask for,
     // and a target sampled before its first scene is a complete (transparent) texture.
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -299,13 +304,8 @@ int TextureImplOGL::Allocate3DFromBitmap(ZelBitmap& bitmap)
         return GPU_ERR_COLOR_FORMAT;
     auto& texture = static_cast<Texture3D&>(*texture_);
     target_ = GL_TEXTURE_3D;
-    glGenTextures(1, &name_);
-    ownsName_ = true;
-    glBindTexture(target_, name_);
-    glTexParameteri(target_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(target_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(target_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(target_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    BindNewName();
+    SetLinearClamped();
     glTexParameteri(target_, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
     int rowPixels = 0;
     const unsigned char* pixels = PreparePixels(bitmap, rowPixels);

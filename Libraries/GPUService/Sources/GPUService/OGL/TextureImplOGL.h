@@ -48,6 +48,10 @@ public:
 
 private:
     RendererOGL& GetRendererOGL() const;
+    // A new texture name, owned and bound to the target.
+    void BindNewName();
+    // Linear filtering and edge clamping in s and t on the bound texture.
+    void SetLinearClamped();
     // Uploads the whole image (allocate: specify, else replace) from the bitmap.
     int Upload(ZelBitmap& bitmap, bool allocate);
     // Pixels in the upload's layout, converted where the bitmap's layout is not one OpenGL reads.

@@ -2,11 +2,11 @@
 
 #include "Framework/ZelBitmap.h"
 #include "GL/GLContext.h"
+#include "GPUService/SaveZelBitmapToFile.h"
 #include "System/DisplayProperties.h"
 
-#include <cstdio>
+#include <memory>
 #include <mutex>
-#include <vector>
 
 namespace GPU
 {
@@ -28,12 +28,6 @@ void RunOnMainThread(const std::function<void()>& job)
         runner(job);
     else
         job();
-}
-
-void PutLE(std::vector<unsigned char>& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFF));
 }
 
 } // namespace
@@ -129,72 +123,23 @@ void SaveZelBitmapToFile(ZelBitmap& bitmap, const std::wstring& path, bool flip)
     const unsigned char* pixels = bitmap.GetDataPtr();
     if (width <= 0 || height <= 0 || !pixels || bitmap.GetRowBytes() < width * 4)
         return;
-    const uint32_t imageBytes = static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * 4;
-    std::vector<unsigned char> out;
-    out.reserve(54 + imageBytes);
-    out.push_back('B');
-    out.push_back('M');
-    PutLE(out, 54 + imageBytes, 4);
-    PutLE(out, 0, 4);
-    PutLE(out, 54, 4);
-    PutLE(out, 40, 4);
-    PutLE(out, static_cast<uint32_t>(width), 4);
-    PutLE(out, static_cast<uint32_t>(height), 4); // positive: rows stored bottom-up
-    PutLE(out, 1, 2);
-    PutLE(out, 32, 2);
-    PutLE(out, 0, 4);
-    PutLE(out, imageBytes, 4);
-    PutLE(out, 2835, 4);
-    PutLE(out, 2835, 4);
-    PutLE(out, 0, 4);
-    PutLE(out, 0, 4);
-    for (int row = 0; row < height; ++row)
+    // These bytes run R, G, B, A; the file writer takes B, G, R, A.
+    std::unique_ptr<ZelBitmap> swapped(ZelBitmap::CreateBitmap(width, height, ZBT_ARGB, true));
+    if (!swapped || !swapped->GetDataPtr())
+        return;
+    for (int y = 0; y < height; ++y)
     {
-        // Unflipped, the first bitmap row is the top of the picture (the file's last row).
-        int source = flip ? row : height - 1 - row;
-        const unsigned char* p =
-            pixels + static_cast<size_t>(source) * static_cast<size_t>(bitmap.GetRowBytes());
-        for (int x = 0; x < width; ++x, p += 4)
+        const unsigned char* in = pixels + static_cast<size_t>(y) * static_cast<size_t>(bitmap.GetRowBytes());
+        unsigned char* out = swapped->GetDataPtr() + static_cast<size_t>(y) * static_cast<size_t>(swapped->GetRowBytes());
+        for (int x = 0; x < width; ++x, in += 4, out += 4)
         {
-            out.push_back(p[2]);
-            out.push_back(p[1]);
-            out.push_back(p[0]);
-            out.push_back(p[3]);
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = in[3];
         }
     }
-    std::string narrow;
-    for (wchar_t c : path)
-    {
-        // Paths are UTF-32 here; encode as UTF-8 for the file system.
-        uint32_t u = static_cast<uint32_t>(c);
-        if (u < 0x80)
-        {
-            narrow += static_cast<char>(u);
-        }
-        else if (u < 0x800)
-        {
-            narrow += static_cast<char>(0xC0 | (u >> 6));
-            narrow += static_cast<char>(0x80 | (u & 0x3F));
-        }
-        else if (u < 0x10000)
-        {
-            narrow += static_cast<char>(0xE0 | (u >> 12));
-            narrow += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            narrow += static_cast<char>(0x80 | (u & 0x3F));
-        }
-        else
-        {
-            narrow += static_cast<char>(0xF0 | (u >> 18));
-            narrow += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-            narrow += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            narrow += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    if (FILE* file = std::fopen(narrow.c_str(), "wb"))
-    {
-        std::fwrite(out.data(), 1, out.size(), file);
-        std::fclose(file);
-    }
+    SaveZelBitmapToFile(static_cast<const ZelBitmap&>(*swapped), path, flip);
 }
 
 } // namespace GPU

@@ -401,13 +401,8 @@ bool MemoryManagedSourceService::PrepareForRequest(VisualSource* source)
     return true;
 }
 
-bool MemoryManagedSourceService::GetCachedSnapshot(VisualSource* source, wxImage& image)
+bool MemoryManagedSourceService::SnapshotFromSource(VisualSource* source, wxImage& image)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (!source)
-        return false;
-    if (LoadThumbnailFor(source, &image, nullptr, nullptr))
-        return true;
     if (!PrepareForRequest(source))
         return false;
     if (!source->GetCachedSnapshot(image))
@@ -416,6 +411,16 @@ bool MemoryManagedSourceService::GetCachedSnapshot(VisualSource* source, wxImage
         return false;
     }
     return true;
+}
+
+bool MemoryManagedSourceService::GetCachedSnapshot(VisualSource* source, wxImage& image)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!source)
+        return false;
+    if (LoadThumbnailFor(source, &image, nullptr, nullptr))
+        return true;
+    return SnapshotFromSource(source, image);
 }
 
 bool MemoryManagedSourceService::GetCachedSnapshot(VisualSource* source, wxImage& image, std::wstring& text)
@@ -429,13 +434,8 @@ bool MemoryManagedSourceService::GetCachedSnapshot(VisualSource* source, wxImage
         text = std::wstring(L"Visual: ") + source->GetPath().GetPath() + L"\n" + description;
         return true;
     }
-    if (!PrepareForRequest(source))
+    if (!SnapshotFromSource(source, image))
         return false;
-    if (!source->GetCachedSnapshot(image))
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Failed to get snapshot %ls", source->GetPath().GetPath());
-        return false;
-    }
     text = std::wstring(L"Visual: ") + source->GetPath().GetPath() + L"\n" + GenerateDescription(source);
     return true;
 }

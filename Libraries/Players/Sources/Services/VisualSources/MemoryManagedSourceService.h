@@ -84,6 +84,8 @@ private:
     bool LoadThumbnailFor(VisualSource* source, wxImage* image, std::wstring* description,
                           VisualSourceInformation* information);
     bool PrepareForRequest(VisualSource* source);
+    // The source's own snapshot, loaded for the request (no thumbnail file); logs a failure.
+    bool SnapshotFromSource(VisualSource* source, wxImage& image);
 
     std::list<VisualSource*> sources_; // owned, in allocation order; never shortened before the end
     VisualSource* candidates_[MaximumCandidates] = {};

@@ -417,27 +417,32 @@ void FFMPEGMoviePlayer::releaseFrameBuffer()
     presentedPts_ = -1;
 }
 
-void FFMPEGMoviePlayer::readStartTime_pts()
+bool FFMPEGMoviePlayer::ReadVideoTimestamp(bool untilEnd, int64_t& value)
 {
-    av_seek_frame(formatContext_, -1, 0, AVSEEK_FLAG_BACKWARD);
     AVPacket* packet = av_packet_alloc();
     bool found = false;
-    int64_t start = 0;
     while (packet && av_read_frame(formatContext_, packet) >= 0)
     {
         if (packet->stream_index == videoStreamIndex_)
         {
             if (packet->dts != AV_NOPTS_VALUE)
-                start = packet->dts, found = true;
+                value = packet->dts, found = true;
             else if (lastPacketPts_ != AV_NOPTS_VALUE)
-                start = lastPacketPts_, found = true;
+                value = lastPacketPts_, found = true;
         }
         av_packet_unref(packet);
-        if (found)
+        if (found && !untilEnd)
             break;
     }
     av_packet_free(&packet);
-    if (found)
+    return found;
+}
+
+void FFMPEGMoviePlayer::readStartTime_pts()
+{
+    av_seek_frame(formatContext_, -1, 0, AVSEEK_FLAG_BACKWARD);
+    int64_t start = 0;
+    if (ReadVideoTimestamp(false, start))
     {
         startPts_ = ToMicroseconds(start);
     }
@@ -459,21 +464,8 @@ double FFMPEGMoviePlayer::getMovieDuration()
         return 600.0;
     }
     streamFlushBuffers();
-    AVPacket* packet = av_packet_alloc();
-    bool measured = false;
     int64_t last = 0;
-    while (packet && av_read_frame(formatContext_, packet) >= 0)
-    {
-        if (packet->stream_index == videoStreamIndex_)
-        {
-            if (packet->dts != AV_NOPTS_VALUE)
-                last = packet->dts, measured = true;
-            else if (lastPacketPts_ != AV_NOPTS_VALUE)
-                last = lastPacketPts_, measured = true;
-        }
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
+    const bool measured = ReadVideoTimestamp(true, last);
 
     lastTargetPts_ = -1;
     lastDecodedPts_ = -1;

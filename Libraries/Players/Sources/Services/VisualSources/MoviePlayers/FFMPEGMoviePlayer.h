@@ -100,6 +100,10 @@ private:
     bool allocateFrameBuffer();
     void releaseFrameBuffer();
     void readStartTime_pts();
+    // Reads packets from the current position: the first (with `untilEnd`, the last) video
+    // packet's decoding time, the last presented time standing in for a packet without one.
+    // False when no video packet gave a time; `value` is then untouched.
+    bool ReadVideoTimestamp(bool untilEnd, int64_t& value);
     double getMovieDuration();
     void initFrameRate();
     // frame is null only without a video stream.

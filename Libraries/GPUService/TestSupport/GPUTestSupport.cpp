@@ -1,0 +1,77 @@
+#include "GPUTestSupport.h"
+
+#include <cstdlib>
+
+#include "GPUService/OGL/TextureImplOGL.h"
+#include "GPUService/Renderer.h"
+#include "GPUService/Service.h"
+#include "GPUService/Texture.h"
+#include "System/DisplayProperties.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+
+std::string GPUTestSupport::UseTemporaryHome(const char* prefix)
+{
+    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return std::string();
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        setenv(variable, pattern.c_str(), 1);
+    return pattern;
+}
+
+void GPUTestSupport::BootService(PlatformGL::Backend backend)
+{
+    PlatformGL::SetBackend(backend);
+    if (!T_Installable<GPU::Service>::Instance())
+    {
+        bool a = true, b = true, c = true;
+        GPU::Service::Boot(a, b, c);
+    }
+}
+
+GPU::Renderer* GPUTestSupport::CreateRenderer(DisplayProperties& properties, int width, int height)
+{
+    auto* service = T_Installable<GPU::Service>::Instance();
+    if (!service)
+        return nullptr;
+    return service->CreateRenderer(properties, GPU::Vector2DI(width, height), GPU::RendererParameters());
+}
+
+std::vector<uint32_t> GPUTestSupport::ReadFramebuffer(int width, int height)
+{
+    std::vector<uint32_t> bottomUp(static_cast<size_t>(width) * height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bottomUp.data());
+    std::vector<uint32_t> topDown(bottomUp.size());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            topDown[static_cast<size_t>(y) * width + x] = bottomUp[static_cast<size_t>(height - 1 - y) * width + x];
+    return topDown;
+}
+
+std::vector<uint32_t> GPUTestSupport::ReadTexels(GPU::Texture2D& texture)
+{
+    auto* gl = static_cast<GPU::TextureImplOGL*>(texture.GetImplementation());
+    std::vector<uint32_t> pixels(static_cast<size_t>(texture.GetSize().x) * texture.GetSize().y);
+    glBindTexture(gl->GetTarget(), gl->GetTextureName());
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(gl->GetTarget(), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    glBindTexture(gl->GetTarget(), 0);
+    return pixels;
+}
+
+int GPUTestSupport::ChannelDistance(uint32_t a, uint32_t b, int channels)
+{
+    int worst = 0;
+    for (int c = 0; c < channels; ++c)
+    {
+        const int shift = 8 * c;
+        int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+        worst = d > worst ? d : worst;
+    }
+    return worst;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Framework/ZelBitmap.h"
+#include "GL/GLContext.h"
+
+class DisplayProperties;
+
+namespace GPU
+{
+class Renderer;
+class Texture2D;
+} // namespace GPU
+
+// What the GPU-drawing tests of several libraries share: a private home, the booted GPU service,
+// renderers, pictures made from colour functions and pixel read-back.
+class GPUTestSupport
+{
+public:
+    // Points HOME and the XDG folders at a fresh folder "/tmp/<prefix>-XXXXXX" and returns it
+    // (empty when none could be made, the environment then unchanged).
+    static std::string UseTemporaryHome(const char* prefix);
+    // Selects the EGL back-end and boots the GPU service once per process.
+    static void BootService(PlatformGL::Backend backend = PlatformGL::Backend::Surfaceless);
+    // A renderer of the given drawable size from the booted service (null on failure).
+    static GPU::Renderer* CreateRenderer(DisplayProperties& properties, int width, int height);
+
+    // A 32-bit bitmap filled by a function of (x, y from the top) returning 0xAARRGGBB.
+    template <class F> static std::unique_ptr<ZelBitmap> MakeBitmap(int width, int height, F colour)
+    {
+        std::unique_ptr<ZelBitmap> bitmap(ZelBitmap::CreateBitmap(width, height, ZBT_ARGB, true));
+        for (int y = 0; y < height; ++y)
+        {
+            auto* row = reinterpret_cast<uint32_t*>(bitmap->GetDataPtr() + y * bitmap->GetRowBytes());
+            for (int x = 0; x < width; ++x)
+                row[x] = colour(x, y);
+        }
+        return bitmap;
+    }
+
+    // The current drawable's pixels as BGRA words (0xAARRGGBB), rows top first.
+    static std::vector<uint32_t> ReadFramebuffer(int width, int height);
+    // A texture's texels as BGRA words, rows in upload order.
+    static std::vector<uint32_t> ReadTexels(GPU::Texture2D& texture);
+
+    // Largest difference over the lowest `channels` 8-bit channels of two words (4: with alpha).
+    static int ChannelDistance(uint32_t a, uint32_t b, int channels = 4);
+};
