@@ -37,6 +37,7 @@
 #include "Services/OscService.h"
 #include "System/StringService.h"
 #include "SystemAdapters/OSX/OSXDatagramSocketService.h"
+#include "SystemAdapters/OSX/StderrTrace.h"
 
 namespace
 {
@@ -47,17 +48,6 @@ void OnSignal(int)
 {
     g_stop = true;
 }
-
-class StderrTrace : public Trace
-{
-public:
-    StderrTrace() : Trace(nullptr) {}
-    void AddDebugBuffer(const char*, unsigned long, const wchar_t*) override {}
-    void AddUserLogBuffer(const char* file, unsigned long line, const wchar_t* text) override
-    {
-        std::fprintf(stderr, "[%s:%lu] %s\n", file, line, Trace::ToUTF8(text).c_str());
-    }
-};
 
 class Printer : public Observer
 {

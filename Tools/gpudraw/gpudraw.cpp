@@ -26,20 +26,10 @@
 #include "GPUService/TextureToBitmapConverter.h"
 #include "Services/VisualSources/ImageLoaders/PNGWriter.h"
 #include "System/DisplayProperties.h"
+#include "SystemAdapters/OSX/StderrTrace.h"
 
 namespace
 {
-
-class StderrTrace : public Trace
-{
-public:
-    StderrTrace() : Trace(nullptr) {}
-    void AddDebugBuffer(const char*, unsigned long, const wchar_t*) override {}
-    void AddUserLogBuffer(const char* file, unsigned long line, const wchar_t* text) override
-    {
-        std::fprintf(stderr, "[%s:%lu] %s\n", file, line, Trace::ToUTF8(text).c_str());
-    }
-};
 
 // The picture: red, green, blue quadrants and a white one at half opacity (bottom right).
 constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kHalfWhite = 0x80FFFFFFu;

@@ -16,6 +16,7 @@
 #include "Model/ModelHost.h"
 #include "Model/Project.h"
 #include "SystemAdapters/OSX/OSXStringService.h"
+#include "SystemAdapters/OSX/StderrTrace.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
 #include "System/StringService.h"
 #include "System/SysFileSystem.h"
@@ -30,18 +31,6 @@
 
 namespace
 {
-// Lines of the user log go to standard error while the tool runs.
-class StderrTrace : public Trace
-{
-public:
-    StderrTrace() : Trace(nullptr) {}
-    void AddDebugBuffer(const char*, unsigned long, const wchar_t*) override {}
-    void AddUserLogBuffer(const char*, unsigned long, const wchar_t* text) override
-    {
-        std::fprintf(stderr, "log: %s\n", XmlText::ToUtf8(text).c_str());
-    }
-};
-
 // The program runs in the mode the project was saved in, so saving keeps it.
 class ToolHost : public ModelHost
 {

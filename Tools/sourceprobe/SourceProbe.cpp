@@ -23,22 +23,12 @@
 #include "Services/VisualSources/VisualSource.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "SystemAdapters/OSX/OSXStringService.h"
+#include "SystemAdapters/OSX/StderrTrace.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
 #include "SystemAdapters/WXW/WXWSysTime.h"
 
 namespace
 {
-class StderrTrace : public Trace
-{
-public:
-    StderrTrace() : Trace(nullptr) {}
-    void AddDebugBuffer(const char*, unsigned long, const wchar_t*) override {}
-    void AddUserLogBuffer(const char* file, unsigned long line, const wchar_t* text) override
-    {
-        std::fprintf(stderr, "[%s:%lu] %s\n", file ? file : "", line, Trace::ToUTF8(text).c_str());
-    }
-};
-
 std::wstring Widen(const char* text)
 {
     return StringService::Convert(std::string(text));

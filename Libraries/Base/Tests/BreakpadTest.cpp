@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "CapturingTrace.h"
 #include "Crash/CrashReporter.h"
 #include "FileTestSupport.h"
 #include "Framework/Breakpad.h"
@@ -103,6 +105,26 @@ TEST_F(BreakpadTest, DumpBeforeAnyReporterWritesNothingAndNeverFails)
         {
             check(Breakpad::Dump(), "dump result");
             check(CrashReporter::ReportPath().empty(), "no report");
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(BreakpadTest, GuardLogsWhatWasThrownAndTellsWhetherTheWorkCompleted)
+{
+    EXPECT_EXIT(
+        {
+            auto* trace = new CapturingTrace();
+            Trace::Install(trace);
+            int runs = 0;
+            check(Breakpad::Guard(__FILE_NAME__, __LINE__, [&] { ++runs; }), "plain work completes");
+            check(runs == 1 && trace->Lines().empty(), "plain work logs nothing");
+            check(!Breakpad::Guard(__FILE_NAME__, __LINE__, [] { throw std::runtime_error("disk gone"); }),
+                  "std::exception");
+            check(!Breakpad::Guard(__FILE_NAME__, __LINE__, [] { throw 7; }), "other type");
+            check(trace->Lines() == std::vector<std::wstring>{L"Exception [disk gone]", L"Unknown exception"},
+                  "log lines");
+            check(Breakpad::HasDumped(), "report requested");
             _exit(0);
         },
         ::testing::ExitedWithCode(0), "");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,6 +30,15 @@ public:
             if (line.find(part) != std::wstring::npos)
                 return true;
         return false;
+    }
+    // How many lines contain `part`.
+    size_t Count(const std::wstring& part)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        size_t n = 0;
+        for (const auto& line : lines)
+            n += line.find(part) != std::wstring::npos ? 1 : 0;
+        return n;
     }
 
     std::mutex mutex;

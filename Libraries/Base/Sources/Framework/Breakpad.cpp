@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "Crash/CrashReporter.h"
@@ -107,4 +108,23 @@ bool Breakpad::Dump()
 bool Breakpad::HasDumped()
 {
     return simulatedReport.load() != 0;
+}
+
+void Breakpad::ReportException(const char* file, unsigned long line)
+{
+    try
+    {
+        if (std::exception_ptr current = std::current_exception())
+            std::rethrow_exception(current);
+        Trace::UserLog(file, line, L"%ls", L"Unknown exception");
+    }
+    catch (const std::exception& e)
+    {
+        Trace::UserLog(file, line, L"Exception [%s]", e.what());
+    }
+    catch (...)
+    {
+        Trace::UserLog(file, line, L"%ls", L"Unknown exception");
+    }
+    Dump();
 }

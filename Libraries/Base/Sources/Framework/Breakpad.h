@@ -17,4 +17,22 @@ public:
     static bool Dump();
     // True once a report of this run has been written by Dump().
     static bool HasDumped();
+
+    // For catch blocks: logs the exception being handled under the caller's file and line
+    // ("Exception [what]" for a std::exception, "Unknown exception" for anything else), then Dump().
+    static void ReportException(const char* file, unsigned long line);
+    // Runs `work`; an exception it throws is reported as above and Guard returns false.
+    template <class Work> static bool Guard(const char* file, unsigned long line, Work&& work)
+    {
+        try
+        {
+            work();
+            return true;
+        }
+        catch (...)
+        {
+            ReportException(file, line);
+        }
+        return false;
+    }
 };

@@ -22,22 +22,8 @@ bool SysThread::startExecution()
 {
     finished_.exchange(false);
     bool result = false;
-    try
-    {
-        result = Execute();
-    }
-    catch (const std::exception& e)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s]", e.what());
-        Breakpad::Dump();
+    if (!Breakpad::Guard(__FILE_NAME__, __LINE__, [&] { result = Execute(); }))
         result = false;
-    }
-    catch (...)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Unknown exception");
-        Breakpad::Dump();
-        result = false;
-    }
     finished_.exchange(true);
     return result;
 }

@@ -28,13 +28,9 @@ bool Processor::IsUsable(const GPU::Texture2D* texture)
     return texture && texture->GetStatus() == 0 && texture->GetImplementation() != nullptr;
 }
 
-void Processor::ReportException(GPU::Renderer& renderer, const char* what)
+void Processor::ReportException(GPU::Renderer& renderer)
 {
-    if (what)
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s]", what);
-    else
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Unknown exception");
-    Breakpad::Dump();
+    Breakpad::ReportException(__FILE_NAME__, __LINE__);
     if (renderer.IsInScene())
         renderer.EndScene();
 }

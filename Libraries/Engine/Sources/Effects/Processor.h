@@ -65,19 +65,16 @@ public:
         {
             return draw();
         }
-        catch (const std::exception& e)
-        {
-            ReportException(renderer, e.what());
-        }
         catch (...)
         {
-            ReportException(renderer, nullptr);
+            ReportException(renderer);
         }
         return false;
     }
 
 protected:
-    static void ReportException(GPU::Renderer& renderer, const char* what);
+    // Called from a catch block.
+    static void ReportException(GPU::Renderer& renderer);
 
     GPU::Renderer& renderer_;
 };

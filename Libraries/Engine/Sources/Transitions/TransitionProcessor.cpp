@@ -27,43 +27,36 @@ std::wstring TransitionProcessor::defaultPixelShaderProfile_ = L"CG_PROFILE_ARBF
 namespace
 {
 
-struct FixedBlending
-{
-    bool present;
-    GPU::BlendingFunction function;
-    GPU::BlendingSrcFactor src;
-    GPU::BlendingDstFactor dst;
-};
-
-// The modes blending equations can do below GPU level 2.
-const FixedBlending kFixed[BCM_Count] = {
-    {true, GPU::BF_Add, GPU::BSF_SrcAlpha, GPU::BDF_OneMinusSrcAlpha},
-    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
-    {true, GPU::BF_Add, GPU::BSF_DstColor, GPU::BDF_Zero},
-    {true, GPU::BF_Add, GPU::BSF_One, GPU::BDF_One},
-    {true, GPU::BF_ReverseSubtract, GPU::BSF_One, GPU::BDF_One},
-    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
-    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
-    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
-    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
-    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
-    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
-    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
-    {true, GPU::BF_Min, GPU::BSF_One, GPU::BDF_One},
-    {true, GPU::BF_Max, GPU::BSF_One, GPU::BDF_One},
-    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
-    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
-    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
-    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
-    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
-    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
-    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
-    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
-    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
-    {false, GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero},
-};
-
 const GPU::Blending kCopy(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero);
+
+// Sets the blending of the modes blending equations can do below GPU level 2; the other modes
+// keep the blending already set.
+void SetFixedBlending(BlenderCopyMode mode, GPU::Blending& blending)
+{
+    switch (mode)
+    {
+    case BCM_None:
+        blending = GPU::Blending(GPU::BF_Add, GPU::BSF_SrcAlpha, GPU::BDF_OneMinusSrcAlpha);
+        break;
+    case BCM_Multiply:
+        blending = GPU::Blending(GPU::BF_Add, GPU::BSF_DstColor, GPU::BDF_Zero);
+        break;
+    case BCM_Add:
+        blending = GPU::Blending(GPU::BF_Add, GPU::BSF_One, GPU::BDF_One);
+        break;
+    case BCM_Subtract:
+        blending = GPU::Blending(GPU::BF_ReverseSubtract, GPU::BSF_One, GPU::BDF_One);
+        break;
+    case BCM_Minimum:
+        blending = GPU::Blending(GPU::BF_Min, GPU::BSF_One, GPU::BDF_One);
+        break;
+    case BCM_Maximum:
+        blending = GPU::Blending(GPU::BF_Max, GPU::BSF_One, GPU::BDF_One);
+        break;
+    default:
+        break;
+    }
+}
 
 // Shared by every transition processor; engine thread only.
 struct Resources
@@ -155,10 +148,8 @@ void TransitionProcessor::SetCopyMode(BlenderCopyMode mode)
             currentProgram_ = r.shaderPrograms[mode].get();
         }
     }
-    else if (kFixed[mode].present)
-    {
-        blending_ = GPU::Blending(kFixed[mode].function, kFixed[mode].src, kFixed[mode].dst);
-    }
+    else
+        SetFixedBlending(mode, blending_);
 }
 
 void TransitionProcessor::SetCopyModeNoneNoAlpha()

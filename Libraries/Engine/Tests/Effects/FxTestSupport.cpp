@@ -37,7 +37,7 @@ void FxTest::TearDownTestSuite()
 
 void FxTest::SetUp()
 {
-    trace_ = new MemoryTrace();
+    trace_ = new CapturingTrace();
     T_Installable<Trace>::Install(trace_);
     ASSERT_NO_FATAL_FAILURE(MakeRenderer(kSize, kSize));
     ASSERT_EQ(renderer_->BeginFrame(), 0);

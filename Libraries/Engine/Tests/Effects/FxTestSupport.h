@@ -11,7 +11,7 @@
 #include "GPUService/RenderTarget2D.h"
 #include "GPUService/Renderer.h"
 #include "GPUTestSupport.h"
-#include "MemoryTrace.h"
+#include "CapturingTrace.h"
 #include "OffscreenRendererTest.h"
 
 // An offscreen renderer (EGL, no display) inside a frame, textures made from colour functions and
@@ -46,7 +46,7 @@ protected:
     // The target's pixels as 0xAARRGGBB, rows from the top.
     std::vector<uint32_t> Read(GPU::RenderTarget2D& target);
 
-    MemoryTrace* trace_ = nullptr;
+    CapturingTrace* trace_ = nullptr;
 
 private:
     std::vector<std::unique_ptr<ZelBitmap>> bitmaps_;

@@ -13,7 +13,7 @@ const std::string gHome = GPUTestSupport::UseTemporaryHome("engine-gpu-tests");
 
 void EngineGPUTest::SetUp()
 {
-    trace_ = new MemoryTrace();
+    trace_ = new CapturingTrace();
     T_Installable<Trace>::Install(trace_);
     ASSERT_NO_FATAL_FAILURE(MakeRenderer(kWidth, kHeight));
     GPULevelService::Instance()->Classify(Capabilities(8192, true));

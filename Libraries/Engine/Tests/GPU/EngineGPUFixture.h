@@ -8,7 +8,7 @@
 #include "Framework/ZelBitmap.h"
 #include "GPUService/GPUTypes.h"
 #include "GPUService/Renderer.h"
-#include "MemoryTrace.h"
+#include "CapturingTrace.h"
 #include "OffscreenRendererTest.h"
 
 namespace GPU
@@ -32,7 +32,7 @@ protected:
     // Capability records for the working-size and level rules.
     static GPUCapabilities Capabilities(uint32_t textureMax, bool npot);
 
-    MemoryTrace* trace_ = nullptr;
+    CapturingTrace* trace_ = nullptr;
 };
 
 // Largest channel difference of two 0xAARRGGBB pixels, alpha ignored.

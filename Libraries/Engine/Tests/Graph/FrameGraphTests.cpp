@@ -7,7 +7,7 @@
 #include "Graph/Base/Graph.h"
 #include "Graph/Base/SubGraphElement.h"
 #include "GraphTestSupport.h"
-#include "MemoryTrace.h"
+#include "CapturingTrace.h"
 
 namespace
 {
@@ -56,7 +56,7 @@ class FrameGraphTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        trace_ = new MemoryTrace();
+        trace_ = new CapturingTrace();
         Trace::Install(trace_);
     }
     void TearDown() override { Trace::Uninstall(); }
@@ -80,7 +80,7 @@ protected:
     }
 
     std::vector<std::wstring> journal_;
-    MemoryTrace* trace_ = nullptr;
+    CapturingTrace* trace_ = nullptr;
     GraphInitParams params_;
 };
 
@@ -183,12 +183,12 @@ TEST_F(FrameGraphTest, ExceptionUpstreamIsLoggedOnceAndTheTerminalStillRuns)
     graph.Connect(output.AddInput(), player.AddOutput());
     player.onProcess = [] { throw std::runtime_error("decoder lost"); };
     graph.ProcessFrame();
-    EXPECT_EQ(trace_->entries, (std::vector<std::wstring>{L"Exception [decoder lost]"}));
+    EXPECT_EQ(trace_->lines, (std::vector<std::wstring>{L"Exception [decoder lost]"}));
     EXPECT_EQ(output.frames, 1);
     EXPECT_EQ(Count(L"player.AfterFrame"), 1);
     player.onProcess = nullptr;
     graph.ProcessFrame();
-    EXPECT_EQ(trace_->entries.size(), 1u) << "the next frame runs normally";
+    EXPECT_EQ(trace_->lines.size(), 1u) << "the next frame runs normally";
     EXPECT_EQ(player.GetState(), GraphElement::Processed);
 }
 
@@ -203,15 +203,15 @@ TEST_F(FrameGraphTest, FailedElementIsPulledAgainByItsSecondConsumer)
     for (const Case& c : cases)
     {
         journal_.clear();
-        trace_->entries.clear();
+        trace_->lines.clear();
         TestGraph graph(journal_);
         Diamond d(graph);
         d.source.onProcess = c.thrower;
         graph.ProcessFrame();
         // left pulled source and caught its exception; right pulled it again because the failed
         // element stays in the processing state.
-        EXPECT_EQ(trace_->entries.size(), 2u);
-        EXPECT_EQ(trace_->entries.front(), c.entry);
+        EXPECT_EQ(trace_->lines.size(), 2u);
+        EXPECT_EQ(trace_->lines.front(), c.entry);
         EXPECT_EQ(d.mix.frames, 1) << "the terminal still runs";
         EXPECT_EQ(d.left.frames, 1);
         EXPECT_EQ(d.source.GetState(), GraphElement::Processing);
@@ -225,8 +225,8 @@ TEST_F(FrameGraphTest, ExceptionInATerminalIsLoggedOnceAndOtherTerminalsRun)
     JournalElement& healthy = graph.Add(L"healthy", true);
     failing.onProcess = [] { throw std::logic_error("terminal failed"); };
     graph.ProcessFrame();
-    ASSERT_EQ(trace_->entries.size(), 1u);
-    EXPECT_EQ(trace_->entries[0], L"Exception [terminal failed]");
+    ASSERT_EQ(trace_->lines.size(), 1u);
+    EXPECT_EQ(trace_->lines[0], L"Exception [terminal failed]");
     EXPECT_EQ(healthy.frames, 1);
     EXPECT_EQ(Count(L"failing.AfterFrame"), 1);
 }

@@ -51,24 +51,13 @@ bool GPULevelService::Init(DisplayProperties* properties)
     properties->height = 0;
 
     GPU::Renderer* renderer = nullptr;
-    try
-    {
+    const bool created = Breakpad::Guard(kFile, __LINE__, [&] {
         renderer = service->CreateRenderer(*properties, GPU::Vector2DI(320, 240), GPU::RendererParameters());
         Trace::UserLog(kFile, __LINE__, L"Renderer=0x%08X",
                        static_cast<unsigned>(reinterpret_cast<uintptr_t>(renderer)));
-    }
-    catch (const std::exception& e)
-    {
-        Trace::UserLog(kFile, __LINE__, L"Exception [%s]", e.what());
-        Breakpad::Dump();
+    });
+    if (!created)
         renderer = nullptr;
-    }
-    catch (...)
-    {
-        Trace::UserLog(kFile, __LINE__, L"%ls", L"Unknown exception");
-        Breakpad::Dump();
-        renderer = nullptr;
-    }
     if (!renderer || renderer->GetStatus() != 0)
     {
         Trace::UserLog(kFile, __LINE__, L"%ls", L"Invalid renderer");

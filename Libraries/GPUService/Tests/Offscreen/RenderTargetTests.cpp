@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "CapturingTrace.h"
 #include "Framework/Trace.h"
 #include "GPUService/BitmapTexture2D.h"
 #include "GPUService/GPUSurface.h"
@@ -250,21 +251,9 @@ TEST_F(RenderTargetTest, ViewportsInATargetCountFromThePicturesTopAndScenesLeave
     EXPECT_EQ(BitmapPixel(*converter->GetBitmap(), kWidth * 3 / 4, kHeight / 4) & 0xFFFFFF, 0x0000FFu);
 }
 
-namespace
-{
-class LineTrace : public Trace
-{
-public:
-    LineTrace() : Trace(nullptr) {}
-    void AddDebugBuffer(const char*, unsigned long, const wchar_t*) override {}
-    void AddUserLogBuffer(const char*, unsigned long, const wchar_t* text) override { lines.push_back(text); }
-    std::vector<std::wstring> lines;
-};
-} // namespace
-
 TEST_F(RenderTargetTest, IncompleteFrameBufferIsLoggedAndTheSceneFallsBackToTheDrawable)
 {
-    auto* trace = new LineTrace();
+    auto* trace = new CapturingTrace();
     T_Installable<Trace>::Install(trace);
     // A depth texture is not colour-renderable: attached, it leaves the frame buffer incomplete.
     GLuint name = 0;

@@ -29,20 +29,7 @@ void GraphElement::ClosePins()
 
 void GraphElement::GuardedProcess(GraphElement& element)
 {
-    try
-    {
-        element.Process();
-    }
-    catch (const std::exception& e)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s]", e.what());
-        Breakpad::Dump();
-    }
-    catch (...)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Unknown exception");
-        Breakpad::Dump();
-    }
+    Breakpad::Guard(__FILE_NAME__, __LINE__, [&] { element.Process(); });
 }
 
 void GraphElement::Process()

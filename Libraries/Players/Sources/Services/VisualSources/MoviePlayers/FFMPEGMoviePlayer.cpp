@@ -69,12 +69,6 @@ void QuietFFmpegOnce()
     }();
     (void)quiet;
 }
-
-void LogException(const char* what)
-{
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s]", what);
-    Breakpad::Dump();
-}
 } // namespace
 
 FFMPEGMoviePlayer::FFMPEGMoviePlayer(const wchar_t* path, bool multiThreaded, bool acceptMpeg2AndMpeg4)
@@ -98,23 +92,11 @@ FFMPEGMoviePlayer::~FFMPEGMoviePlayer()
 
 bool FFMPEGMoviePlayer::onInit()
 {
-    try
-    {
-        if (doInit())
-            return true;
-        // Nothing half-open stays behind: a failed source may still be started.
-        releaseAll();
-        return false;
-    }
-    catch (const std::exception& error)
-    {
-        LogException(error.what());
-    }
-    catch (...)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Unknown exception");
-        Breakpad::Dump();
-    }
+    bool opened = false;
+    Breakpad::Guard(__FILE_NAME__, __LINE__, [&] { opened = doInit(); });
+    if (opened)
+        return true;
+    // Nothing half-open stays behind: a failed source may still be started.
     releaseAll();
     return false;
 }
@@ -762,8 +744,7 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, FFMPEGFrame* frame)
     }
     if (!skipDecode)
     {
-        try
-        {
+        Breakpad::Guard(__FILE_NAME__, __LINE__, [&] {
             seekIfNeeded(time);
             if (video)
             {
@@ -776,16 +757,7 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, FFMPEGFrame* frame)
                     setUpdated(true);
                 }
             }
-        }
-        catch (const std::exception& error)
-        {
-            LogException(error.what());
-        }
-        catch (...)
-        {
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Unknown exception");
-            Breakpad::Dump();
-        }
+        });
     }
 
     lastGrabTime_ = time;

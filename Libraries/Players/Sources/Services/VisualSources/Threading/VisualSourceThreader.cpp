@@ -89,20 +89,7 @@ void VisualSourceThreader::Run()
         const double t0 = clock->GetTime();
         // A player's exception must not end the process through the thread: it is reported once
         // and the mailbox is emptied as after a normal message.
-        try
-        {
-            Dispatch(message, time);
-        }
-        catch (const std::exception& e)
-        {
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s]", e.what());
-            Breakpad::Dump();
-        }
-        catch (...)
-        {
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Unknown exception");
-            Breakpad::Dump();
-        }
+        Breakpad::Guard(__FILE_NAME__, __LINE__, [&] { Dispatch(message, time); });
         finished = message == VTM_Stop;
         const double t1 = clock->GetTime();
         {
