@@ -125,30 +125,35 @@ void BM_RawGLFullFramePass(benchmark::State& state)
     std::unique_ptr<GPU::RenderTarget2D> target(
         GPU::RenderTarget2D::Create(*s.renderer, GPU::Vector2DI(kWidth, kHeight), GPU::TCF_RGBA32, L"raw"));
     const auto* implementation = static_cast<GPU::TextureImplOGL*>(s.texture->GetImplementation());
-    const unsigned targetName =
-        static_cast<GPU::TextureImplOGL*>(target->GetImplementation())->GetTextureName();
+    const auto* targetImplementation = static_cast<GPU::TextureImplOGL*>(target->GetImplementation());
+    const unsigned targetName = targetImplementation->GetTextureName();
+    const GLenum targetKind = targetImplementation->GetTarget();
+    const GLenum sourceKind = implementation->GetTarget();
+    // Rectangle textures are addressed in pixels, 2D textures from 0 to 1.
+    const float right = sourceKind == GL_TEXTURE_RECTANGLE ? kWidth : 1.0f;
+    const float bottom = sourceKind == GL_TEXTURE_RECTANGLE ? kHeight : 1.0f;
     s.renderer->BeginFrame();
     for (auto _ : state)
     {
         glBindFramebuffer(GL_FRAMEBUFFER, FrameBufferOf(*target));
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_RECTANGLE, targetName, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, targetKind, targetName, 0);
         glViewport(0, 0, kWidth, kHeight);
         glDisable(GL_BLEND);
-        glEnable(GL_TEXTURE_RECTANGLE);
-        glBindTexture(GL_TEXTURE_RECTANGLE, implementation->GetTextureName());
+        glEnable(sourceKind);
+        glBindTexture(sourceKind, implementation->GetTextureName());
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
         glBegin(GL_TRIANGLE_STRIP);
         glTexCoord2f(0, 0);
         glVertex2f(-1, 1);
-        glTexCoord2f(0, kHeight);
+        glTexCoord2f(0, bottom);
         glVertex2f(-1, -1);
-        glTexCoord2f(kWidth, 0);
+        glTexCoord2f(right, 0);
         glVertex2f(1, 1);
-        glTexCoord2f(kWidth, kHeight);
+        glTexCoord2f(right, bottom);
         glVertex2f(1, -1);
         glEnd();
-        glDisable(GL_TEXTURE_RECTANGLE);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_RECTANGLE, 0, 0);
+        glDisable(sourceKind);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, targetKind, 0, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glFinish();
     }
@@ -177,15 +182,17 @@ void BM_RawGLReadPixels1080p(benchmark::State& state)
 {
     Scene& s = TheScene();
     boost::intrusive_ptr<GPU::RenderTarget2D> target = s.pool.Allocate(s.pool.GetDefaultProperties());
-    const unsigned name = static_cast<GPU::TextureImplOGL*>(target->GetImplementation())->GetTextureName();
+    const auto* targetImplementation = static_cast<GPU::TextureImplOGL*>(target->GetImplementation());
+    const unsigned name = targetImplementation->GetTextureName();
+    const GLenum targetKind = targetImplementation->GetTarget();
     std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
     s.renderer->BeginFrame();
     for (auto _ : state)
     {
         glBindFramebuffer(GL_FRAMEBUFFER, FrameBufferOf(*target));
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_RECTANGLE, name, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, targetKind, name, 0);
         glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_RECTANGLE, 0, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, targetKind, 0, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         benchmark::DoNotOptimize(pixels.data());
     }

@@ -110,7 +110,8 @@ struct GPUCapabilities
 {
     bool RenderTargetSupport = false;
     uint32_t TextureSizeMax = 0;
-    bool NpotTextureSupport = false;
+    bool NpotTextureSupport = false; // rectangle textures
+    bool Npot2DTextureSupport = false; // 2D textures of any size
     bool VolumeTextureSupport = false;
     uint32_t MultitextureUnits = 0;
     bool MultitextureAddSupport = false;

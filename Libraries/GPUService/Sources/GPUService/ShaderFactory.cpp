@@ -4,6 +4,7 @@
 
 #include "GPUService/ShaderCG.h"
 #include "GPUService/ShaderProgram.h"
+#include "GPUService/Texture.h"
 #include "System/StringService.h"
 
 std::wstring ShaderFactory::defaultPixelShaderProfile_ = L"CG_PROFILE_ARBFP1";
@@ -43,18 +44,24 @@ std::string Line(const char* pattern, int unit)
 
 std::string ShaderFactory::GetPixelShaderPrelude()
 {
-    // GLSL forms of the per-unit macros: samplers are global uniforms (use as "SAMPLER_0_2D_NPOT;"),
-    // rectangle textures are addressed in pixels.
-    static const std::string prelude = []
+    // GLSL forms of the per-unit macros: samplers are global uniforms (use as "SAMPLER_0_2D_NPOT;").
+    // NPOT textures are addressed in pixels: rectangle textures are so natively; 2D textures scale
+    // the pixel position by "TEXEL_SIZE_<n>" (one over the size), which the renderer sets when it
+    // binds a mapping.
+    auto make = [](bool rectangle)
     {
-        static const char* const blocks[][2] = {
+        const char* const npotSample = rectangle ? "#define TEX_%d_2D_NPOT(texel) texture2DRect(texture_%d,(texel))"
+                                                 : "#define TEX_%d_2D_NPOT(texel) texture2D(texture_%d,(texel)*TEXEL_SIZE_%d)";
+        const char* const npotSampler =
+            rectangle ? "#define SAMPLER_%d_2D_NPOT uniform vec2 MAX_TEX_COORDS_%d; uniform sampler2DRect texture_%d"
+                      : "#define SAMPLER_%d_2D_NPOT uniform vec2 MAX_TEX_COORDS_%d; uniform sampler2D texture_%d; "
+                        "uniform vec2 TEXEL_SIZE_%d";
+        const char* const blocks[][2] = {
             {"#define TEX_%d_1D(texel) texture1D(texture_%d,texel)", nullptr},
-            {"#define TEX_%d_2D_NPOT(texel) texture2DRect(texture_%d,(texel))",
-             "#define TEX_%d_2D_POT(texel) texture2D(texture_%d,texel)"},
+            {npotSample, "#define TEX_%d_2D_POT(texel) texture2D(texture_%d,texel)"},
             {"#define TEX_%d_3D(texel) texture3D(texture_%d,texel)", nullptr},
             {"#define SAMPLER_%d_1D uniform sampler1D texture_%d", nullptr},
-            {"#define SAMPLER_%d_2D_NPOT uniform vec2 MAX_TEX_COORDS_%d; uniform sampler2DRect texture_%d",
-             "#define SAMPLER_%d_2D_POT uniform vec2 MAX_TEX_COORDS_%d; uniform sampler2D texture_%d"},
+            {npotSampler, "#define SAMPLER_%d_2D_POT uniform vec2 MAX_TEX_COORDS_%d; uniform sampler2D texture_%d"},
             {"#define SAMPLER_%d_3D uniform sampler3D texture_%d", nullptr},
             {"#define TEXEL_SCALE_UP_%d(x) x*MAX_TEX_COORDS_%d", nullptr},
             {"#define TEXEL_SCALE_DOWN_%d(x) x/MAX_TEX_COORDS_%d", nullptr},
@@ -71,8 +78,10 @@ std::string ShaderFactory::GetPixelShaderPrelude()
             }
         }
         return text;
-    }();
-    return prelude;
+    };
+    static const std::string texture2D = make(false);
+    static const std::string rectangle = make(true);
+    return GPU::Texture2D::UsesRectangleStorage() ? rectangle : texture2D;
 }
 
 GPU::PixelShader* ShaderFactory::CreatePixelShader(GPU::Renderer& renderer, std::wstring& source)

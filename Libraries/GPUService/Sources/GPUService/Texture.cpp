@@ -1,10 +1,27 @@
 #include "GPUService/Texture.h"
 
+#include <atomic>
+
 #include "GPUService/MathToolbox.h"
 #include "GPUService/TextureImpl.h"
 
 namespace GPU
 {
+
+namespace
+{
+std::atomic<bool> gRectangleStorage{false};
+}
+
+void Texture2D::SetRectangleStorage(bool rectangle)
+{
+    gRectangleStorage = rectangle;
+}
+
+bool Texture2D::UsesRectangleStorage()
+{
+    return gRectangleStorage;
+}
 
 Texture::Texture(Renderer& renderer, TextureType type, uint32_t flags)
     : Object(L"Texture2D"), renderer_(&renderer), type_(type), flags_(flags)

@@ -81,6 +81,13 @@ public:
     const Vector2DI& GetSize() const { return size_; }
     void setPot();
 
+    // Where 2D textures of any size live: in 2D textures (the default, and the cheaper to sample
+    // on a software rasteriser) or, on a GL without non-power-of-two 2D textures, in rectangle
+    // textures. Process-wide: every context of the process runs on the same GL. Shaders reach
+    // either through the prelude's NPOT sampler macros, in pixel coordinates.
+    static void SetRectangleStorage(bool rectangle);
+    static bool UsesRectangleStorage();
+
 protected:
     Texture2D(Renderer& renderer, uint32_t flags) : Texture(renderer, TT_2D, flags) {}
     // The constructors' common start: takes the size and format and sets the power-of-two flag;

@@ -9,6 +9,7 @@
 #include "GPUService/Shader.h"
 #include "GPUService/ShaderFactory.h"
 #include "GPUService/ShaderProgram.h"
+#include "GPUService/Texture.h"
 
 using namespace GPU;
 
@@ -68,16 +69,25 @@ TEST_F(Shaders, PixelShaderWithProfileSeesPreludeMacros)
 
 TEST_F(Shaders, PreludeDefinesMacrosForEveryUnit)
 {
-    std::string prelude = ShaderFactory::GetPixelShaderPrelude();
-    EXPECT_EQ(prelude.rfind("// \n", 0), 0u);
-    for (const char* line :
-         {"#define TEX_0_1D(texel) texture1D(texture_0,texel) \n",
-          "#define TEX_7_2D_NPOT(texel) texture2DRect(texture_7,(texel)) \n",
-          "#define SAMPLER_3_2D_POT uniform vec2 MAX_TEX_COORDS_3; uniform sampler2D texture_3 \n",
-          "#define TEXEL_SCALE_DOWN_5(x) x/MAX_TEX_COORDS_5 \n"})
-        EXPECT_NE(prelude.find(line), std::string::npos) << line;
-    // Every unit's NPOT line comes before its POT line.
-    EXPECT_LT(prelude.find("TEX_2_2D_NPOT"), prelude.find("TEX_2_2D_POT"));
+    for (bool rectangle : {false, true})
+    {
+        Texture2D::SetRectangleStorage(rectangle);
+        std::string prelude = ShaderFactory::GetPixelShaderPrelude();
+        Texture2D::SetRectangleStorage(false);
+        EXPECT_EQ(prelude.rfind("// \n", 0), 0u);
+        for (const char* line :
+             {"#define TEX_0_1D(texel) texture1D(texture_0,texel) \n",
+              rectangle ? "#define TEX_7_2D_NPOT(texel) texture2DRect(texture_7,(texel)) \n"
+                        : "#define TEX_7_2D_NPOT(texel) texture2D(texture_7,(texel)*TEXEL_SIZE_7) \n",
+              rectangle ? "#define SAMPLER_4_2D_NPOT uniform vec2 MAX_TEX_COORDS_4; uniform sampler2DRect texture_4 \n"
+                        : "#define SAMPLER_4_2D_NPOT uniform vec2 MAX_TEX_COORDS_4; uniform sampler2D texture_4; "
+                          "uniform vec2 TEXEL_SIZE_4 \n",
+              "#define SAMPLER_3_2D_POT uniform vec2 MAX_TEX_COORDS_3; uniform sampler2D texture_3 \n",
+              "#define TEXEL_SCALE_DOWN_5(x) x/MAX_TEX_COORDS_5 \n"})
+            EXPECT_NE(prelude.find(line), std::string::npos) << line;
+        // Every unit's NPOT line comes before its POT line.
+        EXPECT_LT(prelude.find("TEX_2_2D_NPOT"), prelude.find("TEX_2_2D_POT"));
+    }
 }
 
 TEST_F(Shaders, VertexAndPixelProgramsLinkAndReceiveTheTextureMatrix)

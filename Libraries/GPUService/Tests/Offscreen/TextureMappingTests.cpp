@@ -9,6 +9,9 @@
 #include "GPUService/Mapping.h"
 #include "GPUService/OGL/MappingImplOGL.h"
 #include "GPUService/OGL/TextureImplOGL.h"
+#include "GPUService/Shader.h"
+#include "GPUService/ShaderFactory.h"
+#include "GPUService/ShaderProgram.h"
 #include "GPUService/Texture2DOGL.h"
 
 using namespace GPU;
@@ -58,7 +61,7 @@ protected:
     }
 };
 
-TEST_F(TextureDrawing, BitmapOnRectangleTextureComesBackUprightWithItsColours)
+TEST_F(TextureDrawing, BitmapOnNonPowerOfTwoTextureComesBackUprightWithItsColours)
 {
     auto bitmap = MakeBitmap(10, 6, [](int x, int y) { return Quadrants(x, y, 10, 6); });
     renderer_->BeginFrame();
@@ -66,7 +69,7 @@ TEST_F(TextureDrawing, BitmapOnRectangleTextureComesBackUprightWithItsColours)
         BitmapTexture2D::CreateFromBitmap(*renderer_, *bitmap, TCF_RGBA32, 0));
     ASSERT_NE(texture, nullptr);
     auto* impl = static_cast<TextureImplOGL*>(texture->GetImplementation());
-    EXPECT_EQ(impl->GetTarget(), static_cast<unsigned>(GL_TEXTURE_RECTANGLE));
+    EXPECT_EQ(impl->GetTarget(), static_cast<unsigned>(GL_TEXTURE_2D));
     EXPECT_FALSE(texture->GetFlags() & TF_PowerOfTwo);
     ExpectQuadrants(DrawTexture(*texture), kRed, kGreen, kBlue, kWhite);
 }
@@ -168,8 +171,16 @@ TEST_F(TextureDrawing, ColourCombinationAddsUnitTextureToPreviousUnit)
     glActiveTexture(GL_TEXTURE0);
 }
 
+// Rectangle storage stays for a GL without non-power-of-two 2D textures.
+struct RectangleStorage
+{
+    RectangleStorage() { Texture2D::SetRectangleStorage(true); }
+    ~RectangleStorage() { Texture2D::SetRectangleStorage(false); }
+};
+
 TEST_F(TextureDrawing, RectangleTextureMatrixScalesToPixels)
 {
+    RectangleStorage rectangle;
     renderer_->BeginFrame();
     auto bitmap = MakeBitmap(64, 32, [](int, int) { return kRed; });
     struct Case
@@ -195,6 +206,49 @@ TEST_F(TextureDrawing, RectangleTextureMatrixScalesToPixels)
         EXPECT_FLOAT_EQ(m[0], 64.0f) << c.flags;
         EXPECT_FLOAT_EQ(m[5], c.scaleY) << c.flags;
         EXPECT_FLOAT_EQ(m[13], c.translateY) << c.flags;
+        renderer_->EndScene();
+    }
+}
+
+TEST_F(TextureDrawing, TwoDTextureMatrixScalesToPixelsOnlyForMacroSampling)
+{
+    renderer_->BeginFrame();
+    auto bitmap = MakeBitmap(64, 32, [](int, int) { return kRed; });
+    std::wstring source = L"SAMPLER_0_2D_NPOT;\n"
+                          L"void main() { gl_FragColor = TEX_0_2D_NPOT(gl_TexCoord[0].xy); }\n";
+    std::unique_ptr<PixelShader> shader(
+        ShaderFactory::CreatePixelShader(*renderer_, source, ShaderFactory::defaultPixelShaderProfile_));
+    ASSERT_EQ(shader->GetStatus(), 0) << shader->GetCompilationResultString();
+    std::unique_ptr<ShaderProgram> program(ShaderFactory::CreateShaderProgram(*shader));
+    struct Case
+    {
+        uint32_t flags;
+        bool program;
+        float scaleX, scaleY, translateY;
+    };
+    const Case cases[] = {{0, false, 1.0f, 1.0f, 0.0f},           {TF_FlipRectangle, false, 1.0f, -1.0f, 1.0f},
+                          {TF_BottomUp, false, 1.0f, -1.0f, 1.0f}, {0, true, 64.0f, 32.0f, 0.0f},
+                          {TF_BottomUp, true, 64.0f, -32.0f, 32.0f}};
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<BitmapTexture2D> texture(
+            BitmapTexture2D::CreateFromBitmap(*renderer_, *bitmap, TCF_RGBA32, c.flags));
+        ASSERT_EQ(static_cast<TextureImplOGL*>(texture->GetImplementation())->GetTarget(),
+                  static_cast<unsigned>(GL_TEXTURE_2D));
+        std::unique_ptr<Mapping> mapping(Mapping::Create(*renderer_, 1));
+        mapping->SetSamplerTexture(0, *texture);
+        renderer_->BeginScene(-1);
+        if (c.program)
+        {
+            ASSERT_EQ(renderer_->BindShaderProgram(*program, false), 0);
+        }
+        ASSERT_EQ(renderer_->BindMapping(*mapping), 0);
+        float m[16];
+        glActiveTexture(GL_TEXTURE0);
+        glGetFloatv(GL_TEXTURE_MATRIX, m);
+        EXPECT_FLOAT_EQ(m[0], c.scaleX) << c.flags << c.program;
+        EXPECT_FLOAT_EQ(m[5], c.scaleY) << c.flags << c.program;
+        EXPECT_FLOAT_EQ(m[13], c.translateY) << c.flags << c.program;
         renderer_->EndScene();
     }
 }

@@ -27,12 +27,12 @@ Processor* Contrast::CreateProcessor()
 
 const wchar_t* Contrast::GetShaderSource()
 {
-    return L"uniform sampler2DRect texture_0;\n"
+    return L"SAMPLER_0_2D_NPOT;\n"
            L"uniform float brightness;\n"
            L"uniform float contrast;\n"
            L"void main()\n"
            L"{\n"
-           L"    vec4 c = texture2DRect(texture_0, gl_TexCoord[0].xy);\n"
+           L"    vec4 c = TEX_0_2D_NPOT(gl_TexCoord[0].xy);\n"
            L"    gl_FragColor = vec4(clamp((c.rgb + vec3(brightness)) * (1.0 + contrast), 0.0, 1.0), c.a);\n"
            L"}\n";
 }

@@ -16,7 +16,7 @@ ContrastProcessorGPULevel1::ContrastProcessorGPULevel1(GPU::Renderer& renderer, 
     : Processor(renderer), effect_(effect)
 {
     std::wstring source = Contrast::GetShaderSource();
-    shader_ = ShaderFactory::CreatePixelShader(renderer, source);
+    shader_ = ShaderFactory::CreatePixelShader(renderer, source, ShaderFactory::defaultPixelShaderProfile_);
     if (shader_)
         program_ = ShaderFactory::CreateShaderProgram(*shader_);
 }

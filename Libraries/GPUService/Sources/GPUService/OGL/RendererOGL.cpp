@@ -38,6 +38,7 @@ struct TexUnitTables
     GLenum units[8];
     char samplerNames[8][64];
     char matrixNames[8][64];
+    char texelSizeNames[8][64];
     Cg::Program* pixelSamplers[8];
     Cg::Program* vertexSamplers[8];
 };
@@ -127,6 +128,7 @@ void RendererOGL::AllocateTexUnitsArray()
         gTables->units[i] = GL_TEXTURE0 + static_cast<GLenum>(i);
         std::snprintf(gTables->samplerNames[i], 64, "texture_%d", i);
         std::snprintf(gTables->matrixNames[i], 64, "texture_matrix_%d", i);
+        std::snprintf(gTables->texelSizeNames[i], 64, "TEXEL_SIZE_%d", i);
         gTables->pixelSamplers[i] = nullptr;
         gTables->vertexSamplers[i] = nullptr;
     }
@@ -476,31 +478,39 @@ int RendererOGL::BindMappingSpecific(Mapping& mapping, MappingImpl& implementati
         glBindTexture(d.textureTarget, d.textureName);
         glTexParameteri(d.textureTarget, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(d.minFilter));
         glTexParameteri(d.textureTarget, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(d.magFilter));
-        if (d.textureTarget == GL_TEXTURE_RECTANGLE)
-        {
-            // Rectangle textures are addressed in pixels; the matrix lets callers use 0 to 1.
-            const Vector2DI& size = static_cast<const Texture2D*>(texture)->GetSize();
-            glMatrixMode(GL_TEXTURE);
-            glLoadIdentity();
-            if (texture->GetFlags() & TF_FlipRectangle)
-            {
-                glTranslatef(0.0f, static_cast<float>(size.y), 0.0f);
-                glScalef(static_cast<float>(size.x), -static_cast<float>(size.y), 1.0f);
-            }
-            else
-            {
-                glScalef(static_cast<float>(size.x), static_cast<float>(size.y), 1.0f);
-            }
-        }
-        else
+        if (d.textureTarget != GL_TEXTURE_RECTANGLE)
         {
             glTexParameteri(d.textureTarget, GL_TEXTURE_WRAP_S, static_cast<GLint>(d.wrapS));
             if (coordinates >= 2)
                 glTexParameteri(d.textureTarget, GL_TEXTURE_WRAP_T, static_cast<GLint>(d.wrapT));
             if (coordinates >= 3)
                 glTexParameteri(d.textureTarget, GL_TEXTURE_WRAP_R, static_cast<GLint>(d.wrapR));
-            glMatrixMode(GL_TEXTURE);
-            glLoadIdentity();
+        }
+        // Rectangle textures are addressed in pixels, and so are 2D textures read through the
+        // prelude's NPOT macros (which scale back by the texel size); the matrix lets callers
+        // give coordinates from 0 to 1 either way.
+        const char* texelSize = tables.texelSizeNames[unit];
+        const bool macroSampled = d.textureTarget == GL_TEXTURE_2D && pixelProgram &&
+                                  texture->GetType() == TT_2D && pixelProgram->HasParameter(texelSize);
+        const bool pixels = d.textureTarget == GL_TEXTURE_RECTANGLE || macroSampled;
+        Vector2DF scale(1.0f, 1.0f);
+        if (pixels)
+        {
+            const Vector2DI& size = static_cast<const Texture2D*>(texture)->GetSize();
+            scale = Vector2DF(static_cast<float>(size.x), static_cast<float>(size.y));
+            if (macroSampled)
+                pixelProgram->Set(texelSize, 1.0f / scale.x, 1.0f / scale.y);
+        }
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        if (texture->GetType() == TT_2D && (texture->GetFlags() & TF_FlipRectangle))
+        {
+            glTranslatef(0.0f, scale.y, 0.0f);
+            glScalef(scale.x, -scale.y, 1.0f);
+        }
+        else if (pixels)
+        {
+            glScalef(scale.x, scale.y, 1.0f);
         }
         if (texture->GetFlags() & TF_BottomUp)
         {
@@ -614,7 +624,12 @@ int RendererOGL::FillCapabilitiesSpecific()
     GLint value = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
     capabilities_.TextureSizeMax = static_cast<uint32_t>(value);
-    capabilities_.NpotTextureSupport = ext.IsExtensionAvailable(L"GL_ARB_texture_rectangle");
+    const bool rectangle = ext.IsExtensionAvailable(L"GL_ARB_texture_rectangle");
+    capabilities_.Npot2DTextureSupport = ext.IsExtensionAvailable(L"GL_ARB_texture_non_power_of_two");
+    capabilities_.NpotTextureSupport = rectangle || capabilities_.Npot2DTextureSupport;
+    // Sampling a rectangle texture costs about twice a 2D one on a software rasteriser: rectangle
+    // storage only where 2D textures must have power-of-two sizes.
+    Texture2D::SetRectangleStorage(rectangle && !capabilities_.Npot2DTextureSupport);
     capabilities_.VolumeTextureSupport = ext.IsExtensionAvailable(L"GL_ARB_depth_texture");
     value = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &value);

@@ -105,7 +105,7 @@ void TextureImplOGL::SetTarget()
         target_ = GL_TEXTURE_1D;
         break;
     case TT_2D:
-        target_ = renderer_->GetGPUCapabilities().NpotTextureSupport ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
+        target_ = Texture2D::UsesRectangleStorage() ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
         break;
     case TT_3D:
         target_ = GL_TEXTURE_3D;
@@ -322,6 +322,20 @@ int TextureImplOGL::Allocate2DFromOpenGLData(unsigned int name)
     if (ConvertPixelFormat(texture_->GetColorFormat(), pixelFormat_, pixelType_, internalFormat_) != 0)
         return GPU_ERR_COLOR_FORMAT;
     SetTarget();
+    // A foreign name keeps the target its maker gave it: a name made for rectangle textures
+    // binds there, and a bind to another target fails and leaves the binding as it was.
+    if (name && glIsTexture(name))
+    {
+        GLint previous = 0, bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE, &previous);
+        glBindTexture(GL_TEXTURE_RECTANGLE, name);
+        glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE, &bound);
+        if (static_cast<unsigned int>(bound) == name)
+            target_ = GL_TEXTURE_RECTANGLE;
+        else
+            glGetError(); // the failed bind's error
+        glBindTexture(GL_TEXTURE_RECTANGLE, static_cast<GLuint>(previous));
+    }
     name_ = name;
     ownsName_ = false;
     return 0;
