@@ -99,8 +99,10 @@ void RenderTargetPool::ClearRenderTarget(PooledRenderTarget2D* target)
     renderer.EndScene();
 }
 
-boost::intrusive_ptr<GPU::RenderTarget2D> RenderTargetPool::Allocate(const RenderTargetProperties& properties)
+boost::intrusive_ptr<GPU::RenderTarget2D> RenderTargetPool::Allocate(const RenderTargetProperties& properties,
+                                                                    Contents contents)
 {
+    const bool clear = contents == Contents::Cleared;
     if (!renderer_)
         return nullptr;
     for (RenderTargetInstance& entry : entries_)
@@ -108,7 +110,8 @@ boost::intrusive_ptr<GPU::RenderTarget2D> RenderTargetPool::Allocate(const Rende
         if (entry.IsFree() && entry.properties == properties)
         {
             entry.Touch(Now());
-            ClearRenderTarget(entry.target.get());
+            if (clear)
+                ClearRenderTarget(entry.target.get());
             return boost::intrusive_ptr<GPU::RenderTarget2D>(entry.target.get());
         }
     }
@@ -120,7 +123,8 @@ boost::intrusive_ptr<GPU::RenderTarget2D> RenderTargetPool::Allocate(const Rende
     entries_.emplace_back(target.get(), properties, Now());
     ++created_;
     Trace::UserLog(kFile, __LINE__, L"Added new RT in pool (%d)", static_cast<int>(entries_.size()));
-    ClearRenderTarget(target.get());
+    if (clear)
+        ClearRenderTarget(target.get());
     return boost::intrusive_ptr<GPU::RenderTarget2D>(target.get());
 }
 

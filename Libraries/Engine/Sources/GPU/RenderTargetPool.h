@@ -18,8 +18,8 @@ class Renderer;
 class PooledRenderTarget2D;
 
 // The render targets every frame borrows for its intermediate pictures. A target is handed out
-// again (cleared to transparent black) once only the pool holds it, and freed when it has not been
-// handed out for 5 whole seconds. At most 360 targets; one more raises std::bad_alloc.
+// again once only the pool holds it (cleared to transparent black, unless the borrower covers it
+// whole and asks for it uncleared), and freed when it has not been handed out for 5 whole seconds. At most 360 targets; one more raises std::bad_alloc.
 // Thread: the engine thread only; no lock. The targets' reference counts are atomic, so a holder
 // may drop its reference on another thread.
 class RenderTargetPool : public T_Singleton<RenderTargetPool>
@@ -53,9 +53,19 @@ public:
 
     // Always true. Called at engine start, after the renderer exists.
     bool Init(GPU::Renderer& renderer, const GPU::Vector2DI& size);
-    // A cleared target matching the request, or null when a new one cannot be made. Call while no
-    // scene is open on the pool's renderer.
-    boost::intrusive_ptr<GPU::RenderTarget2D> Allocate(const RenderTargetProperties& properties);
+    // What a borrower needs in the target it is handed. A clear costs about a full-frame pass:
+    // a borrower whose first pass writes every pixel (a copy, an effect, an opaque blend) asks
+    // for Uncleared and gets whatever the last borrower left.
+    enum class Contents
+    {
+        Cleared, // transparent black
+        Uncleared
+    };
+
+    // A target matching the request, or null when a new one cannot be made. Call while no scene
+    // is open on the pool's renderer.
+    boost::intrusive_ptr<GPU::RenderTarget2D> Allocate(const RenderTargetProperties& properties,
+                                                       Contents contents = Contents::Cleared);
     // Frees expired free entries; once per engine frame, after the frame has been presented.
     void SanityCheck();
     // Drops every entry; a target someone still holds is logged and left to its holder.

@@ -61,6 +61,29 @@ TEST_F(RenderTargetPoolTest, HandsOutAgainOnlyTargetsNobodyElseHoldsAndClearsThe
     EXPECT_EQ(trace_->Count(L"Added new RT in pool (2)"), 1u);
 }
 
+TEST_F(RenderTargetPoolTest, ClearsAHandedOutTargetUnlessTheBorrowerCoversItWhole)
+{
+    struct Case
+    {
+        RenderTargetPool::Contents contents;
+        uint32_t expected;
+    };
+    const Case cases[] = {{RenderTargetPool::Contents::Cleared, 0x00000000u},
+                          {RenderTargetPool::Contents::Uncleared, 0xFF00FF00u}};
+    for (const Case& c : cases)
+    {
+        TargetPtr first = pool_->Allocate(Full(), c.contents);
+        ASSERT_TRUE(first);
+        Paint(*first, Color(0, 1, 0, 1));
+        RenderTarget2D* released = first.get();
+        first.reset();
+        TargetPtr again = pool_->Allocate(Full(), c.contents);
+        EXPECT_EQ(again.get(), released);
+        EXPECT_EQ(RgbDistance(ReadPixel(*again, 10, 10), c.expected), 0) << static_cast<int>(c.contents);
+    }
+    EXPECT_EQ(pool_->GetCreatedCount(), 1u);
+}
+
 TEST_F(RenderTargetPoolTest, OnlyTheSameSizeAndFlagAreReused)
 {
     const RenderTargetProperties requests[] = {Full(true), Full(false),
