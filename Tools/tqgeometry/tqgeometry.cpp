@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+using namespace TQ;
+
 using GPU::Vector2DF;
 using Vertices = std::vector<GPU::VERTEX_3P4C2T2T>;
 

@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+using namespace TQ;
+
 using GPU::Vector2DF;
 using GPU::Vector3DF;
 using Vertices = TQGeometry::Vertices;

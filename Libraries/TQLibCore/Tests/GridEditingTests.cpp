@@ -1,5 +1,7 @@
 #include "GridTestSupport.h"
 
+using namespace TQ;
+
 using GPU::Vector2DF;
 using GPU::Vector2DI;
 

@@ -8,6 +8,9 @@
 #include <memory>
 #include <vector>
 
+namespace TQ
+{
+
 // A warp grid with its own vertex array and square-canvas aspect pair.
 struct GridFixture
 {
@@ -81,3 +84,5 @@ struct GridFixture
     std::vector<GPU::VERTEX_3P4C2T2T> vertices;
     std::unique_ptr<SWGridObject> grid;
 };
+
+} // namespace TQ

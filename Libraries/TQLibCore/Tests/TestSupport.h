@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+namespace TQ
+{
+
 // Collects the user log for the lifetime of the object.
 class LogCapture
 {
@@ -29,3 +32,5 @@ public:
 private:
     TQLog::Sink previous_;
 };
+
+} // namespace TQ

@@ -5,6 +5,8 @@
 
 #include <tinyxml2.h>
 
+using namespace TQ;
+
 using GPU::Vector2DF;
 using GPU::Vector2DI;
 using Tools = SWGridBaseModifier_CatmullRomSplineTools;

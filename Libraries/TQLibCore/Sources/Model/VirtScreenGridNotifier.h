@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+namespace TQ
+{
+
 // An output group's notifier for changes of its grid virtual screens' control points.
 class VirtScreenGridNotifier : public Observable
 {
@@ -28,3 +31,5 @@ public:
         int32_t value1 = -1;
     };
 };
+
+} // namespace TQ

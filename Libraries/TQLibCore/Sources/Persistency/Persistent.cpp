@@ -9,6 +9,9 @@
 
 using namespace tinyxml2;
 
+namespace TQ
+{
+
 namespace
 {
 
@@ -185,3 +188,5 @@ bool Persistent::restoreAttribute(const XMLElement* e, const char* name, float& 
 {
     return restoreAttribute(elementName_.c_str(), e, name, value, optional);
 }
+
+} // namespace TQ

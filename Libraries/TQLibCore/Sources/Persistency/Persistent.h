@@ -7,6 +7,9 @@ namespace tinyxml2
 class XMLElement;
 }
 
+namespace TQ
+{
+
 // Base of every object of the mapping document saved as one named XML element. Derived classes
 // write and read the content of their own element; the element itself is made and checked here.
 class Persistent
@@ -61,3 +64,5 @@ protected:
 private:
     std::string elementName_;
 };
+
+} // namespace TQ

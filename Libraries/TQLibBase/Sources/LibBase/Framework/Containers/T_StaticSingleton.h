@@ -1,5 +1,8 @@
 #pragma once
 
+namespace TQ
+{
+
 // One process-wide instance of T, made on the first call (thread-safe) and destroyed at exit.
 template <class T> class T_StaticSingleton
 {
@@ -14,3 +17,5 @@ protected:
     T_StaticSingleton() = default;
     virtual ~T_StaticSingleton() = default;
 };
+
+} // namespace TQ

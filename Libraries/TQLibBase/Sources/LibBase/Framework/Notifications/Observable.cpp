@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+namespace TQ
+{
+
 Observable::~Observable()
 {
     callbacks.clear();
@@ -55,3 +58,5 @@ void Observable::NotifyObservers(ObservableData* data)
         hasRemovedEntries_ = false;
     }
 }
+
+} // namespace TQ

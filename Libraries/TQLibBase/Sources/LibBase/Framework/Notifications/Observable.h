@@ -2,6 +2,9 @@
 
 #include <vector>
 
+namespace TQ
+{
+
 class Observable;
 
 // Base of every notification record; records live on the sender's stack for the duration of the call.
@@ -56,3 +59,5 @@ private:
     int notifyDepth_ = 0;
     bool hasRemovedEntries_ = false;
 };
+
+} // namespace TQ

@@ -4,6 +4,9 @@
 
 #include <map>
 
+namespace TQ
+{
+
 // Mix-in of an observing class T: one member-function callback per observable. An observable must
 // outlive the observers still registered with it.
 template <class T> class T_CallbackObserver
@@ -48,3 +51,5 @@ public:
 protected:
     std::map<Observable*, __ObservableCallBackExecutable*> registrations;
 };
+
+} // namespace TQ

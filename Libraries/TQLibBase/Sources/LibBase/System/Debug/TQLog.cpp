@@ -5,6 +5,9 @@
 #include <cwchar>
 #include <vector>
 
+namespace TQ
+{
+
 namespace
 {
 
@@ -48,3 +51,5 @@ TQLog::Sink TQLog::SetSink(Sink sink)
     CurrentSink() = std::move(sink);
     return previous;
 }
+
+} // namespace TQ

@@ -3,6 +3,9 @@
 #include <functional>
 #include <string>
 
+namespace TQ
+{
+
 // The mapping program's user log. Messages go to the installed sink (the shell routes them to the
 // program's log file); without a sink they go to standard error. Never reports a failure.
 class TQLog
@@ -16,3 +19,5 @@ public:
     // Returns the previous sink; an empty sink restores standard error.
     static Sink SetSink(Sink sink);
 };
+
+} // namespace TQ

@@ -1,5 +1,8 @@
 #include "LibBase/System/Debug/TQStringConvert.h"
 
+namespace TQ
+{
+
 std::wstring TQStringConvert::Convert(const std::string& text)
 {
     std::wstring out(text.size(), L'\0');
@@ -18,3 +21,5 @@ std::string TQStringConvert::Convert(const std::wstring& text)
     }
     return out;
 }
+
+} // namespace TQ

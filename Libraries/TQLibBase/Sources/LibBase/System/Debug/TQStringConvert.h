@@ -2,6 +2,9 @@
 
 #include <string>
 
+namespace TQ
+{
+
 // Byte-wise widening and narrowing through the classic locale, as the log messages need.
 class TQStringConvert
 {
@@ -10,3 +13,5 @@ public:
     // A character without a narrow form becomes '?'.
     static std::string Convert(const std::wstring& text);
 };
+
+} // namespace TQ

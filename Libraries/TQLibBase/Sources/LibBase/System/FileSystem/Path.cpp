@@ -1,5 +1,8 @@
 #include "LibBase/System/FileSystem/Path.h"
 
+namespace TQ
+{
+
 std::vector<Path::Alias> Path::aliases_;
 
 Path::Path(const std::wstring& text)
@@ -87,3 +90,5 @@ std::wstring Path::searchAndReplace(const std::wstring& text, const std::wstring
     }
     return out;
 }
+
+} // namespace TQ

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+namespace TQ
+{
+
 // A wide-character path. A text "alias:rest" is resolved once, at construction, through the
 // process-wide alias list; an undefined alias leaves the text unchanged.
 class Path
@@ -46,3 +49,5 @@ private:
     std::wstring directory;
     std::wstring name;
 };
+
+} // namespace TQ

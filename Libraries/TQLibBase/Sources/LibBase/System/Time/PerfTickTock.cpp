@@ -2,6 +2,9 @@
 
 #include "LibBase/System/Time/TimeService.h"
 
+namespace TQ
+{
+
 PerfTickTock::PerfTickTock() : start_(T_StaticSingleton<TimeService>::Instance().GetElapsedTime()) {}
 
 void PerfTickTock::Tick()
@@ -18,3 +21,5 @@ double PerfTickTock::Tock(const wchar_t*) const
 {
     return Tock();
 }
+
+} // namespace TQ

@@ -1,5 +1,8 @@
 #pragma once
 
+namespace TQ
+{
+
 // A stopwatch on the time service's clock.
 class PerfTickTock
 {
@@ -13,3 +16,5 @@ public:
 private:
     double start_;
 };
+
+} // namespace TQ

@@ -2,6 +2,9 @@
 
 #include <sys/time.h>
 
+namespace TQ
+{
+
 double TimeService::Now()
 {
     timeval tv;
@@ -15,3 +18,5 @@ double TimeService::GetElapsedTime() const
 {
     return Now() - startTime;
 }
+
+} // namespace TQ

@@ -2,6 +2,9 @@
 
 #include "LibBase/Framework/Containers/T_StaticSingleton.h"
 
+namespace TQ
+{
+
 // Seconds since this service was made; the process-wide clock is T_StaticSingleton<TimeService>::Instance().
 class TimeService : public T_StaticSingleton<TimeService>
 {
@@ -15,3 +18,5 @@ public:
 
     double startTime;
 };
+
+} // namespace TQ

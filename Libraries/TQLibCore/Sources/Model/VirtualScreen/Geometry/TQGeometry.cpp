@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace TQ
+{
+
 TQGeometry::TQGeometry(EVIRTSCREENTGEOMTYPE kind, ItemType itemType, Vertices& vertices,
                        const GPU::Vector2DF& aspect)
     : Persistent("GEOMETRY"), aspect_(aspect), vertices_(vertices), kind_(kind), itemType_(itemType)
@@ -210,3 +213,5 @@ GPU::VERTEX_3P4C2T2T TQMakeVertex(float x, float y, float z, float u, float v, f
     out.v2 = v2;
     return out;
 }
+
+} // namespace TQ

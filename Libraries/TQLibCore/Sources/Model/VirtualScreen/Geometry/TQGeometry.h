@@ -11,6 +11,9 @@
 #include <initializer_list>
 #include <vector>
 
+namespace TQ
+{
+
 class TQOutputGroup;
 
 enum EVIRTSCREENTGEOMTYPE : int32_t
@@ -119,3 +122,5 @@ protected:
 
 // Writes one vertex with z = 0 and a white colour.
 GPU::VERTEX_3P4C2T2T TQMakeVertex(float x, float y, float z, float u, float v, float u2, float v2);
+
+} // namespace TQ

@@ -13,6 +13,9 @@
 using GPU::Vector2DF;
 using GPU::Vector3DF;
 
+namespace TQ
+{
+
 TQGeometryGrid::TQGeometryGrid(ItemType itemType, GRIDTEXCOORDPOLICY policy0, GRIDTEXCOORDPOLICY policy1,
                                Vertices& vertices, const unsigned int& groupId,
                                const unsigned int& virtualScreenId, const Vector2DF& aspect,
@@ -299,3 +302,5 @@ bool TQGeometryGrid::restoreContent(const tinyxml2::XMLElement* element)
     }
     return true;
 }
+
+} // namespace TQ

@@ -6,6 +6,9 @@
 #include <memory>
 #include <vector>
 
+namespace TQ
+{
+
 class VirtScreenGridNotifier;
 
 // A side whose shape is a warp grid. Keeps an oriented box around the control points with eight
@@ -61,3 +64,5 @@ protected:
     GPU::Vector2DF boxCentre_{1.0f, 1.0f};
     GPU::Vector2DF boxHalf_{1.0f, 1.0f};
 };
+
+} // namespace TQ

@@ -1,5 +1,8 @@
 #include "Model/VirtualScreen/Geometry/TQGeometryGridGeomCorrection.h"
 
+namespace TQ
+{
+
 TQGeometryGridGeomCorrection::TQGeometryGridGeomCorrection(Vertices& vertices, const unsigned int& groupId,
                                                            const unsigned int& virtualScreenId,
                                                            const GPU::Vector2DF& aspect,
@@ -8,3 +11,5 @@ TQGeometryGridGeomCorrection::TQGeometryGridGeomCorrection(Vertices& vertices, c
                      vertices, groupId, virtualScreenId, aspect, notifier)
 {
 }
+
+} // namespace TQ

@@ -2,6 +2,9 @@
 
 #include "Model/VirtualScreen/Geometry/TQGeometryGrid.h"
 
+namespace TQ
+{
+
 // The grid of an output group's geometric correction: it never moves, resizes or rebuilds through
 // the virtual-screen operations, and every point hits it.
 class TQGeometryGridGeomCorrection : public TQGeometryGrid
@@ -19,3 +22,5 @@ public:
     void SendControlPointSelectionUpdate() override {}
     bool IsInVSPolygon(const GPU::Vector2DF&) const override { return true; }
 };
+
+} // namespace TQ

@@ -1,5 +1,8 @@
 #include "Model/VirtualScreen/Geometry/TQGeometryGridOutput.h"
 
+namespace TQ
+{
+
 TQGeometryGridOutput::TQGeometryGridOutput(Vertices& vertices, const unsigned int& groupId,
                                            const unsigned int& virtualScreenId, const GPU::Vector2DF& aspect,
                                            VirtScreenGridNotifier& notifier)
@@ -33,3 +36,5 @@ void TQGeometryGridOutput::UpdateTextureCoords(TQGeometry* partner)
                                           GPU::Vector2DF(pv[2].u, pv[2].v), GPU::Vector2DF(pv[3].u, pv[3].v));
     }
 }
+
+} // namespace TQ

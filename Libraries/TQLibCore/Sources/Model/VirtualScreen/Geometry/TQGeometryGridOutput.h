@@ -2,6 +2,9 @@
 
 #include "Model/VirtualScreen/Geometry/TQGeometryGrid.h"
 
+namespace TQ
+{
+
 // The warp grid of an output side; its texture coordinates come from the sampling partner.
 class TQGeometryGridOutput : public TQGeometryGrid
 {
@@ -14,3 +17,5 @@ public:
     void Move(const GPU::Vector2DF& delta) override { moveGrid(delta, false); }
     void SendControlPointSelectionUpdate() override { notify(0); }
 };
+
+} // namespace TQ

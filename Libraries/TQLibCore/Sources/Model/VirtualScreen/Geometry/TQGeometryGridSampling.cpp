@@ -1,5 +1,8 @@
 #include "Model/VirtualScreen/Geometry/TQGeometryGridSampling.h"
 
+namespace TQ
+{
+
 TQGeometryGridSampling::TQGeometryGridSampling(Vertices& vertices, const unsigned int& groupId,
                                                const unsigned int& virtualScreenId,
                                                const GPU::Vector2DF& aspect, VirtScreenGridNotifier& notifier)
@@ -13,3 +16,5 @@ void TQGeometryGridSampling::Reconstruct(TQGeometry*)
     grid_->UpdateGrid(nullptr);
     CalcOBBCornerBoxes();
 }
+
+} // namespace TQ

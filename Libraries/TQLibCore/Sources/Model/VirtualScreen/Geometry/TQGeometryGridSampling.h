@@ -2,6 +2,9 @@
 
 #include "Model/VirtualScreen/Geometry/TQGeometryGrid.h"
 
+namespace TQ
+{
+
 // The warp grid of a sampling side; its texture coordinates follow its vertex positions.
 class TQGeometryGridSampling : public TQGeometryGrid
 {
@@ -15,3 +18,5 @@ public:
     void Move(const GPU::Vector2DF& delta) override { moveGrid(delta, true); }
     void SendControlPointSelectionUpdate() override { notify(0); }
 };
+
+} // namespace TQ

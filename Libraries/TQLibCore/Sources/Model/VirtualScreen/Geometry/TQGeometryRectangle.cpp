@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace TQ
+{
+
 TQGeometryRectangle::TQGeometryRectangle(ItemType itemType, Vertices& vertices, const GPU::Vector2DF& aspect)
     : TQGeometry(EVIRTSCREENTGEOMTYPE_ROTRECTANGLE, itemType, vertices, aspect)
 {
@@ -30,3 +33,5 @@ bool TQGeometryRectangle::IsInVSPolygon(const GPU::Vector2DF& p) const
     return std::fabs(rectangle_.x - p.x) <= std::fabs(rectangle_.halfWidth) &&
            std::fabs(rectangle_.y - p.y) <= std::fabs(rectangle_.halfHeight);
 }
+
+} // namespace TQ

@@ -2,6 +2,9 @@
 
 #include "Model/VirtualScreen/Geometry/TQGeometry.h"
 
+namespace TQ
+{
+
 // Base of the rectangle geometries: the unrotated box of the shape. Its vertices are the corners
 // (-w,-h), (+w,-h), (-w,+h), (+w,+h) about the centre, before rotation.
 class TQGeometryRectangle : public TQGeometry
@@ -29,3 +32,5 @@ protected:
     GPU::Vector2DF rotationHandleOffset_;
     GPU::Rectangle rectangle_{0.25f, 0.25f, 0.125f, 0.125f};
 };
+
+} // namespace TQ

@@ -1,5 +1,8 @@
 #include "Model/VirtualScreen/Geometry/TQGeometryRectangleOutput.h"
 
+namespace TQ
+{
+
 TQGeometryRectangleOutput::TQGeometryRectangleOutput(Vertices& vertices, const GPU::Vector2DF& aspect)
     : TQGeometryRectangle(ItemType_Output, vertices, aspect)
 {
@@ -33,3 +36,5 @@ void TQGeometryRectangleOutput::Resize(const GPU::Rectangle& o, const GPU::Recta
                   GPU::Vector2DF(n.x - n.halfWidth, n.y - n.halfHeight), s);
     rectangle_ = n;
 }
+
+} // namespace TQ

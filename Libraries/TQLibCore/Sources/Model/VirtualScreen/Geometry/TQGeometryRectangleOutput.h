@@ -2,6 +2,9 @@
 
 #include "Model/VirtualScreen/Geometry/TQGeometryRectangle.h"
 
+namespace TQ
+{
+
 // The axis-aligned quad of an output side; its texture coordinates come from the sampling partner.
 class TQGeometryRectangleOutput : public TQGeometryRectangle
 {
@@ -13,3 +16,5 @@ public:
     void UpdateTextureCoords(TQGeometry* partner) override { Reconstruct(partner); }
     void Reconstruct(TQGeometry* partner) override;
 };
+
+} // namespace TQ

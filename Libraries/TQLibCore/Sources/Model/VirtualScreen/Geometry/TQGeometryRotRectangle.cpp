@@ -10,6 +10,9 @@
 using GPU::Vector2DF;
 using GPU::Vector3DF;
 
+namespace TQ
+{
+
 TQGeometryRotRectangle::TQGeometryRotRectangle(ItemType itemType, Vertices& vertices, const Vector2DF& aspect)
     : TQGeometryRectangle(itemType, vertices, aspect)
 {
@@ -141,3 +144,5 @@ bool TQGeometryRotRectangle::restoreContent(const tinyxml2::XMLElement* element)
     angle_ = box[4];
     return true;
 }
+
+} // namespace TQ

@@ -2,6 +2,9 @@
 
 #include "Model/VirtualScreen/Geometry/TQGeometryRectangle.h"
 
+namespace TQ
+{
+
 // A rectangle rotated about its centre; saved as its "SIZE". Eight corner boxes run around the
 // outline (even ones at the corners) with the rotation handle on the upper edge.
 class TQGeometryRotRectangle : public TQGeometryRectangle
@@ -25,3 +28,5 @@ protected:
     void saveContent(tinyxml2::XMLElement* element) const override;
     bool restoreContent(const tinyxml2::XMLElement* element) override;
 };
+
+} // namespace TQ

@@ -4,6 +4,9 @@
 
 using GPU::Vector2DF;
 
+namespace TQ
+{
+
 TQGeometryRotRectangleOutput::TQGeometryRotRectangleOutput(Vertices& vertices, const Vector2DF& aspect)
     : TQGeometryRotRectangle(ItemType_Output, vertices, aspect)
 {
@@ -84,3 +87,5 @@ void TQGeometryRotRectangleOutput::Resize(const GPU::Rectangle& o, const GPU::Re
     }
     repositionCornerBoxes();
 }
+
+} // namespace TQ

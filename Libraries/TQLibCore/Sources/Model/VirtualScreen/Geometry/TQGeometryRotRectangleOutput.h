@@ -2,6 +2,9 @@
 
 #include "Model/VirtualScreen/Geometry/TQGeometryRotRectangle.h"
 
+namespace TQ
+{
+
 // The rotated rectangle of an output side; texture coordinates come from the sampling partner.
 class TQGeometryRotRectangleOutput : public TQGeometryRotRectangle
 {
@@ -14,3 +17,5 @@ public:
     void UpdateTextureCoords(TQGeometry* partner) override { Reconstruct(partner); }
     void Reconstruct(TQGeometry* partner) override;
 };
+
+} // namespace TQ

@@ -4,6 +4,9 @@
 
 using GPU::Vector2DF;
 
+namespace TQ
+{
+
 TQGeometryRotRectangleSampling::TQGeometryRotRectangleSampling(Vertices& vertices, const Vector2DF& aspect)
     : TQGeometryRotRectangle(ItemType_Sampling, vertices, aspect)
 {
@@ -41,3 +44,5 @@ void TQGeometryRotRectangleSampling::Resize(const GPU::Rectangle& o, const GPU::
     rectangle_.halfHeight = n.halfHeight;
     repositionCornerBoxes();
 }
+
+} // namespace TQ

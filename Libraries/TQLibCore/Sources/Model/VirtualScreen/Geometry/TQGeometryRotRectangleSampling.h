@@ -2,6 +2,9 @@
 
 #include "Model/VirtualScreen/Geometry/TQGeometryRotRectangle.h"
 
+namespace TQ
+{
+
 // The rotated rectangle of a sampling side: its texture coordinates follow its own position.
 class TQGeometryRotRectangleSampling : public TQGeometryRotRectangle
 {
@@ -13,3 +16,5 @@ public:
     void UpdateTextureCoords(TQGeometry*) override {}
     void Reconstruct(TQGeometry* partner) override;
 };
+
+} // namespace TQ

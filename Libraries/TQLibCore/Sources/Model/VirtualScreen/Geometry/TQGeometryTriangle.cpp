@@ -8,6 +8,9 @@
 using GPU::Vector2DF;
 using GPU::Vector3DF;
 
+namespace TQ
+{
+
 TQGeometryTriangle::TQGeometryTriangle(ItemType itemType, Vertices& vertices, const Vector2DF& aspect)
     : TQGeometry(EVIRTSCREENTGEOMTYPE_TRIANGLE, itemType, vertices, aspect)
 {
@@ -136,3 +139,5 @@ bool TQGeometryTriangle::restoreContent(const tinyxml2::XMLElement* element)
     }
     return true;
 }
+
+} // namespace TQ

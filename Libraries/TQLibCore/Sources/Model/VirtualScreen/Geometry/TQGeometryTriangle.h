@@ -2,6 +2,9 @@
 
 #include "Model/VirtualScreen/Geometry/TQGeometry.h"
 
+namespace TQ
+{
+
 // Three free corners; the vertex array holds corner 0, corner 2, corner 1 in this order.
 class TQGeometryTriangle : public TQGeometry
 {
@@ -35,3 +38,5 @@ protected:
     GPU::Vector3DF rotationHandleOffset_;
     GPU::Vector3DF edgeMidpoint_;
 };
+
+} // namespace TQ

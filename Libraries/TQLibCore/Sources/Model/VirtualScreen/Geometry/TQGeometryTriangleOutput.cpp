@@ -3,6 +3,9 @@
 using GPU::Vector2DF;
 using GPU::Vector3DF;
 
+namespace TQ
+{
+
 TQGeometryTriangleOutput::TQGeometryTriangleOutput(Vertices& vertices, const Vector2DF& aspect)
     : TQGeometryTriangle(ItemType_Output, vertices, aspect)
 {
@@ -21,3 +24,5 @@ void TQGeometryTriangleOutput::Reconstruct(TQGeometry* partner)
                                          pv[static_cast<size_t>(i)].v, t2[i][0], t2[i][1]));
     calcRotationHandlePos();
 }
+
+} // namespace TQ

@@ -2,6 +2,9 @@
 
 #include "Model/VirtualScreen/Geometry/TQGeometryTriangle.h"
 
+namespace TQ
+{
+
 // The triangle of an output side; its texture coordinates come from the sampling partner.
 class TQGeometryTriangleOutput : public TQGeometryTriangle
 {
@@ -12,3 +15,5 @@ public:
     void UpdateTextureCoords(TQGeometry* partner) override { Reconstruct(partner); }
     void Reconstruct(TQGeometry* partner) override;
 };
+
+} // namespace TQ

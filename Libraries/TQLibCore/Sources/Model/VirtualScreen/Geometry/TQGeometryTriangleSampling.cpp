@@ -3,6 +3,9 @@
 using GPU::Vector2DF;
 using GPU::Vector3DF;
 
+namespace TQ
+{
+
 TQGeometryTriangleSampling::TQGeometryTriangleSampling(Vertices& vertices, const Vector2DF& aspect)
     : TQGeometryTriangle(ItemType_Sampling, vertices, aspect)
 {
@@ -19,3 +22,5 @@ void TQGeometryTriangleSampling::Reconstruct(TQGeometry*)
     }
     calcRotationHandlePos();
 }
+
+} // namespace TQ

@@ -2,6 +2,9 @@
 
 #include "Model/VirtualScreen/Geometry/TQGeometryTriangle.h"
 
+namespace TQ
+{
+
 // The triangle of a sampling side; its texture coordinates follow its corners.
 class TQGeometryTriangleSampling : public TQGeometryTriangle
 {
@@ -12,3 +15,5 @@ public:
     void UpdateTextureCoords(TQGeometry*) override {}
     void Reconstruct(TQGeometry* partner) override;
 };
+
+} // namespace TQ

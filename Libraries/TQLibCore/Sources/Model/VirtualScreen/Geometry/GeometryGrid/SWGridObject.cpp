@@ -14,6 +14,9 @@ using GPU::Vector2DI;
 using GPU::Vector3DF;
 using namespace tinyxml2;
 
+namespace TQ
+{
+
 namespace
 {
 
@@ -874,3 +877,5 @@ bool SWGridObject::restoreContent(const XMLElement* element)
     ghostPoints_.clear();
     return true;
 }
+
+} // namespace TQ

@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace TQ
+{
+
 class SWScreenWarpObject;
 
 // One result of ResolveVertexPosToTexcoordPos: a grid parameter, and whether it lies on a row or a
@@ -133,3 +136,5 @@ private:
     int32_t lineCount_ = 0;
     const GPU::Vector2DF* aspect_;
 };
+
+} // namespace TQ

@@ -10,6 +10,9 @@
 
 using namespace tinyxml2;
 
+namespace TQ
+{
+
 namespace
 {
 
@@ -481,3 +484,5 @@ bool SWGridObjectCoreData::restoreContent(const XMLElement* element)
     RebuildLinks();
     return true;
 }
+
+} // namespace TQ

@@ -8,6 +8,9 @@
 
 #include <vector>
 
+namespace TQ
+{
+
 // The saved part of a warp grid: control points in rows, the segments along every row and column,
 // the cells between them, and the numbers that govern the grid. Row 0 is the bottom row.
 class SWGridObjectCoreData : public Persistent
@@ -59,3 +62,5 @@ protected:
 private:
     void resizeContainers();
 };
+
+} // namespace TQ

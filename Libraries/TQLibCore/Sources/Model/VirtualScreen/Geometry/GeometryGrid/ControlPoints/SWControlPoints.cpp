@@ -1,5 +1,8 @@
 #include "Model/VirtualScreen/Geometry/GeometryGrid/ControlPoints/SWControlPoints.h"
 
+namespace TQ
+{
+
 void SWControlPoints::CopyFrom(const SWControlPoints& other)
 {
     points.resize(other.points.size());
@@ -30,3 +33,5 @@ void SWControlSegments::SyncEssentialDataWith(const SWControlSegments& other)
     for (size_t i = 0; i < segments.size(); ++i)
         segments[i].CopyFrom(other.segments[i]);
 }
+
+} // namespace TQ

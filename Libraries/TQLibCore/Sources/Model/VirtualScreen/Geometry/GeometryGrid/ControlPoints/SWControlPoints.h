@@ -6,6 +6,9 @@
 #include <memory>
 #include <vector>
 
+namespace TQ
+{
+
 // Segment type chosen for a control point or stored in a segment; files hold 0 or 1.
 enum ECONTROLPOINTTYPE : int32_t
 {
@@ -104,3 +107,5 @@ struct SWControlCells
 {
     std::vector<SWControlCell> cells;
 };
+
+} // namespace TQ

@@ -11,6 +11,9 @@
 
 using GPU::Vector2DF;
 
+namespace TQ
+{
+
 namespace
 {
 
@@ -477,3 +480,5 @@ void SWControlPointsController::DeleteMarkedControlPoints(SWGridObjectCoreData& 
     UpdateSize(core);
     AdaptControlSegements(core);
 }
+
+} // namespace TQ

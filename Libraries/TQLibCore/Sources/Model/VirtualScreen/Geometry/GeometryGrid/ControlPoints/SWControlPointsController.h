@@ -3,6 +3,9 @@
 #include "GPU/Common/Vector2DF.h"
 #include "GPU/Common/Vector2DI.h"
 
+namespace TQ
+{
+
 class SWGridObject;
 class SWGridObjectCoreData;
 
@@ -30,3 +33,5 @@ public:
     GPU::Vector2DI AddControlPoint(SWGridObject& grid, SWGridObjectCoreData& core, const GPU::Vector2DF& uv);
     void DeleteMarkedControlPoints(SWGridObjectCoreData& core);
 };
+
+} // namespace TQ

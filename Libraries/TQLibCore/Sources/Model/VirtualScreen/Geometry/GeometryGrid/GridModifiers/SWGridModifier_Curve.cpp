@@ -5,6 +5,9 @@
 #include <algorithm>
 
 using GPU::Vector2DF;
+
+namespace TQ
+{
 using Tools = SWGridBaseModifier_CatmullRomSplineTools;
 
 namespace
@@ -448,3 +451,5 @@ void SWGridModifier_Curve::UpdateTexcoordsBasedOnGrid(Vertices& vertices, GPU::V
         vertices[k].v = t.y;
     }
 }
+
+} // namespace TQ

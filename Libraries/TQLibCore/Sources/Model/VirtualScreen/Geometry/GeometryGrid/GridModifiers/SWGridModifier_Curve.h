@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace TQ
+{
+
 class SWGridObjectCoreData;
 class SWScreenWarpObject;
 
@@ -60,3 +63,5 @@ private:
     bool scratchStraight_ = false;
     SWGridBaseModifier_CatmullRomSplineTools tools_;
 };
+
+} // namespace TQ

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace TQ
+{
+
 int SWGridBaseModifier_CatmullRomSplineTools::getClampedIndex(int index, int count)
 {
     if (index < 0)
@@ -80,3 +83,5 @@ float SWGridBaseModifier_CatmullRomSplineTools::GetCatmullRomConstantStepValue(f
     }
     return f >= table[99] ? 1.0f : 0.0f;
 }
+
+} // namespace TQ

@@ -2,6 +2,9 @@
 
 #include "GPU/Common/Vector2DF.h"
 
+namespace TQ
+{
+
 // Uniform Catmull-Rom curve arithmetic and the constant-step tables that space samples evenly
 // along a curve's chord.
 class SWGridBaseModifier_CatmullRomSplineTools
@@ -22,3 +25,5 @@ public:
     // Chords shorter than this are treated as a single point.
     static bool IsDegenerateChord(const GPU::Vector2DF& from, const GPU::Vector2DF& to);
 };
+
+} // namespace TQ
