@@ -444,6 +444,11 @@ TEST(GridCore, RestoreRejectsInconsistentGridsAndKeepsThePreviousOne)
 {
     const std::string row2 = std::string("<CTRPOINTSV ch_count=\"2\">") + kPt + kPt + "</CTRPOINTSV>";
     const std::string row3short = std::string("<CTRPOINTSV ch_count=\"3\">") + kPt + kPt + "</CTRPOINTSV>";
+    const std::string row1 = std::string("<CTRPOINTSV ch_count=\"1\">") + kPt + "</CTRPOINTSV>";
+    const std::string seg1 = "<SEG addi=\"0\" count=\"1\"><SEG type=\"0\"/></SEG>";
+    const std::string seg2 = "<SEG addi=\"0\" count=\"2\"><SEG type=\"0\"/><SEG type=\"0\"/></SEG>";
+    // A three-row grid whose "dimy" says two: the first two rows are used.
+    const std::string threeRowLines = "<SEGH>" + seg1 + seg1 + seg1 + "</SEGH><SEGV>" + seg2 + seg2 + "</SEGV>";
     struct Case
     {
         std::string xml;
@@ -453,7 +458,12 @@ TEST(GridCore, RestoreRejectsInconsistentGridsAndKeepsThePreviousOne)
         {GridXml("dimx=\"2\" dimy=\"2\"", (row2 + row2).c_str()), true},
         {GridXml("dimx=\"2\" dimy=\"2\"", (row2 + row2 + row2).c_str()), true}, // surplus rows ignored
         {GridXml("dimx=\"2\" dimy=\"2\"", row2.c_str()), false},                // missing row
-        {GridXml("dimx=\"2\" dimy=\"2\"", (row2 + row3short).c_str()), false},  // ragged row
+        {GridXml("dimx=\"2\" dimy=\"2\"", (row2 + row1).c_str()), false},       // short row
+        {GridXml("dimx=\"2\" dimy=\"2\"", (row2 + row3short).c_str()), true},   // long row cut to dimx
+        {GridXml("dimx=\"2\" dimy=\"2\"", (row2 + row2 + row2).c_str(), threeRowLines.c_str()), true},
+        {GridXml("dimx=\"2\" dimy=\"3\"", (row2 + row2 + row2).c_str(),
+                 ("<SEGV>" + seg1 + seg1 + "</SEGV>").c_str()),
+         false}, // column lines shorter than the rows need
         {GridXml("dimx=\"40\" dimy=\"2\"", (row2 + row2).c_str()), false},
         {GridXml("dimx=\"1\" dimy=\"2\"", (row2 + row2).c_str()), false},
         {GridXml("dimx=\"2\" dimy=\"2\"", (row2 + row2).c_str(),

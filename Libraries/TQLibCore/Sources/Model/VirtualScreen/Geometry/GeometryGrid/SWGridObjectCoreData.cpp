@@ -436,8 +436,12 @@ bool SWGridObjectCoreData::restoreContent(const XMLElement* element)
         for (auto& row : rows)
             newRows.emplace_back().CopyFrom(row);
     }
-    for (const auto& row : newRows)
+    // A file may hold more rows, columns or segments than its sizes use (a grid shrunk by an older
+    // writer): the first ones are taken. Fewer or shorter ones than the sizes need cannot be used.
+    for (auto& row : newRows)
     {
+        if (static_cast<int>(row.points.size()) > dimx)
+            row.points.resize(static_cast<size_t>(dimx));
         if (static_cast<int>(row.points.size()) != dimx)
         {
             TQLog::UserLog(__FILE__, __LINE__, L"GRIDCORE: row of %d points in a grid of %d columns",
@@ -445,8 +449,10 @@ bool SWGridObjectCoreData::restoreContent(const XMLElement* element)
             return false;
         }
     }
-    for (const auto& line : newH)
+    for (auto& line : newH)
     {
+        if (static_cast<int>(line.segments.size()) > dimx - 1)
+            line.segments.resize(static_cast<size_t>(dimx - 1));
         if (static_cast<int>(line.segments.size()) != dimx - 1)
         {
             TQLog::UserLog(__FILE__, __LINE__, L"GRIDCORE: row line of %d segments in a grid of %d columns",
@@ -454,8 +460,10 @@ bool SWGridObjectCoreData::restoreContent(const XMLElement* element)
             return false;
         }
     }
-    for (const auto& line : newV)
+    for (auto& line : newV)
     {
+        if (static_cast<int>(line.segments.size()) > dimy - 1)
+            line.segments.resize(static_cast<size_t>(dimy - 1));
         if (static_cast<int>(line.segments.size()) != dimy - 1)
         {
             TQLog::UserLog(__FILE__, __LINE__, L"GRIDCORE: column line of %d segments in a grid of %d rows",
