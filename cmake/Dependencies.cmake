@@ -33,6 +33,11 @@ target_link_libraries(mrv_freeimage INTERFACE ${FREEIMAGE_LIBRARY})
 # ALSA sequencer for the MIDI platform layer.
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 
+# Audio input and output (PortAudio with its ALSA and JACK host APIs) and linear time code.
+pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
+pkg_check_modules(JACK REQUIRED IMPORTED_TARGET jack)
+pkg_check_modules(LTC REQUIRED IMPORTED_TARGET ltc)
+
 # oscpack (Debian liboscpack-dev) for OSC input: no pkg-config file, headers in /usr/include/oscpack.
 find_path(OSCPACK_INCLUDE_DIR osc/OscReceivedElements.h PATH_SUFFIXES oscpack REQUIRED)
 find_library(OSCPACK_LIBRARY oscpack REQUIRED)

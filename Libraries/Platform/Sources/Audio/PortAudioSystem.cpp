@@ -1,0 +1,170 @@
+// The real backend: PortAudio with its ALSA, JACK and OSS host APIs.
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+#include <pa_jack.h>
+#include <portaudio.h>
+
+#include <mutex>
+
+#include "Audio/AudioSystem.h"
+
+namespace PlatformAudio
+{
+namespace
+{
+// ALSA and JACK print every failed probe of a missing card or server to standard error; the
+// layer reports what matters itself.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void quietJack(const char*) {}
+
+void quietLibraries()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        snd_lib_error_set_handler(quietAlsa);
+        jack_set_error_function(quietJack);
+        jack_set_info_function(quietJack);
+        PaJack_SetClientName("Morvane");
+    });
+}
+
+int paCallback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+               PaStreamCallbackFlags statusFlags, void* userData);
+
+class PortAudioStream : public Stream
+{
+public:
+    PortAudioStream(StreamCallback callback, void* context) : callback_(callback), context_(context) {}
+    ~PortAudioStream() override
+    {
+        if (stream_)
+        {
+            Pa_AbortStream(stream_);
+            Pa_CloseStream(stream_);
+        }
+    }
+
+    bool Start() override { return Pa_StartStream(stream_) == paNoError; }
+    void Stop() override
+    {
+        if (Pa_IsStreamStopped(stream_) == 0)
+            Pa_AbortStream(stream_);
+    }
+    bool IsActive() override { return Pa_IsStreamActive(stream_) == 1; }
+
+    PaStream* stream_ = nullptr;
+    StreamCallback callback_;
+    void* context_;
+};
+
+int paCallback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+               PaStreamCallbackFlags statusFlags, void* userData)
+{
+    auto* stream = static_cast<PortAudioStream*>(userData);
+    unsigned flags = 0;
+    if (statusFlags & paInputOverflow)
+        flags |= kInputOverflow;
+    if (statusFlags & paOutputUnderflow)
+        flags |= kOutputUnderflow;
+    stream->callback_(static_cast<const std::int16_t*>(input), static_cast<std::int16_t*>(output),
+                      static_cast<int>(frames), flags, stream->context_);
+    return paContinue;
+}
+
+class PortAudioSystem : public System
+{
+public:
+    PortAudioSystem() = default;
+    ~PortAudioSystem() override { Pa_Terminate(); }
+
+    int GetAPICount() override
+    {
+        int count = Pa_GetHostApiCount();
+        return count < 0 ? 0 : count;
+    }
+
+    std::string GetAPIName(int api) override
+    {
+        const PaHostApiInfo* info = Pa_GetHostApiInfo(api);
+        return info && info->name ? info->name : "";
+    }
+
+    int GetDefaultAPI() override
+    {
+        int api = Pa_GetDefaultHostApi();
+        return api < 0 ? 0 : api;
+    }
+
+    std::vector<DeviceInfo> GetDevices(int api) override
+    {
+        std::vector<DeviceInfo> devices;
+        const PaHostApiInfo* info = Pa_GetHostApiInfo(api);
+        if (!info)
+            return devices;
+        for (int i = 0; i < info->deviceCount; ++i)
+        {
+            PaDeviceIndex index = Pa_HostApiDeviceIndexToDeviceIndex(api, i);
+            const PaDeviceInfo* device = index >= 0 ? Pa_GetDeviceInfo(index) : nullptr;
+            if (!device)
+                continue;
+            devices.push_back({device->name ? device->name : "", std::to_string(index), device->maxInputChannels,
+                               device->maxOutputChannels});
+        }
+        return devices;
+    }
+
+    std::unique_ptr<Stream> OpenStream(Direction direction, const std::string& uid, int channels, int sampleRate,
+                                       int frames, StreamCallback callback, void* context, int& status,
+                                       std::string& error) override
+    {
+        PaStreamParameters parameters{};
+        try
+        {
+            parameters.device = std::stoi(uid);
+        }
+        catch (...)
+        {
+            status = paInvalidDevice;
+            error = Pa_GetErrorText(status);
+            return nullptr;
+        }
+        const PaDeviceInfo* device = Pa_GetDeviceInfo(parameters.device);
+        if (!device)
+        {
+            status = paInvalidDevice;
+            error = Pa_GetErrorText(status);
+            return nullptr;
+        }
+        parameters.channelCount = channels;
+        parameters.sampleFormat = paInt16;
+        parameters.suggestedLatency =
+            direction == Direction::Input ? device->defaultLowInputLatency : device->defaultLowOutputLatency;
+        auto stream = std::make_unique<PortAudioStream>(callback, context);
+        status = Pa_OpenStream(&stream->stream_, direction == Direction::Input ? &parameters : nullptr,
+                               direction == Direction::Output ? &parameters : nullptr, sampleRate,
+                               static_cast<unsigned long>(frames), paClipOff | paDitherOff, paCallback,
+                               stream.get());
+        if (status != paNoError)
+        {
+            error = Pa_GetErrorText(status);
+            stream->stream_ = nullptr;
+            return nullptr;
+        }
+        return stream;
+    }
+};
+} // namespace
+
+std::unique_ptr<System> CreatePortAudioSystem()
+{
+    quietLibraries();
+    PaError status = Pa_Initialize();
+    if (status != paNoError)
+    {
+        Log(std::string("PortAudio could not start: ") + Pa_GetErrorText(status));
+        Pa_Terminate();
+        return nullptr;
+    }
+    return std::make_unique<PortAudioSystem>();
+}
+} // namespace PlatformAudio
