@@ -89,3 +89,40 @@ run(${TOOL} "${WORK}/missing.xml")
 if(rc EQUAL 0)
     message(FATAL_ERROR "a missing file must fail")
 endif()
+
+# Every geometry of a mapping is shown as the program uses it: kind and side from its virtual
+# screen, texture coordinates from the sampling side of its pair, rotations in the group's proportions.
+file(WRITE "${WORK}/pair.xml" [=[<MAPPING><VIRTUAL_SCREEN_SET MAXIMUM_QUALITY_RENDERING="false">
+<VIRTUAL_SCREEN TYPE="Output" ID="1" GEOM_TYPE="Rectangle" NAME="Door"><GEOMETRY/></VIRTUAL_SCREEN>
+<VIRTUAL_SCREEN TYPE="Sampling" ID="2" GEOM_TYPE="Rectangle" NAME="Door"><GEOMETRY><CORNER_SET><CORNER X="0" Y="-1" Z="0"/><CORNER X="1" Y="-1" Z="0"/><CORNER X="0.5" Y="0" Z="0"/></CORNER_SET></GEOMETRY></VIRTUAL_SCREEN>
+</VIRTUAL_SCREEN_SET>
+<VIRTUAL_SCREEN_SET MAXIMUM_QUALITY_RENDERING="false">
+<VIRTUAL_SCREEN TYPE="Output" ID="3" GEOM_TYPE="RotRectangle" NAME="Wall"><GEOMETRY><SIZE X="0" Y="0" WIDTH="1" HEIGHT="1" ROTATION="0.5"/></GEOMETRY></VIRTUAL_SCREEN>
+<VIRTUAL_SCREEN TYPE="Sampling" ID="4" GEOM_TYPE="RotRectangle" NAME="Wall"><GEOMETRY><SIZE X="0" Y="0" WIDTH="2" HEIGHT="2" ROTATION="0"/></GEOMETRY></VIRTUAL_SCREEN>
+</VIRTUAL_SCREEN_SET></MAPPING>]=])
+expect_ok(${TOOL} "${WORK}/pair.xml" -o "${WORK}/pair-square.xml")
+set(square "${out}")
+foreach(expected "element 0: GEOMETRY \\(rectangle, output side\\)" "element 1: GEOMETRY \\(rectangle, sampling side\\)"
+        "element 2: GEOMETRY \\(rotated rectangle, output side\\)" "element 3: GEOMETRY \\(rotated rectangle, sampling side\\)")
+    if(NOT square MATCHES "${expected}")
+        message(FATAL_ERROR "tqgeometry did not show '${expected}':\n${square}")
+    endif()
+endforeach()
+expect_ok(${XMLLINT} --xpath "count(//VIRTUAL_SCREEN[@ID='1']/GEOMETRY)" "${WORK}/pair-square.xml")
+if(NOT out MATCHES "^1")
+    message(FATAL_ERROR "the rectangle's element did not stay in place")
+endif()
+expect_ok(${TOOL} "${WORK}/pair.xml" --aspect 16:9 -o "${WORK}/pair-wide.xml")
+string(REGEX MATCH "element 2:[^\n]*\n[^\n]*\n  v0 [^\n]*" squareCorner "${square}")
+string(REGEX MATCH "element 2:[^\n]*\n[^\n]*\n  v0 [^\n]*" wideCorner "${out}")
+if(squareCorner STREQUAL "" OR squareCorner STREQUAL wideCorner)
+    message(FATAL_ERROR "the canvas proportions do not change the rotated rectangle:\n${squareCorner}\n${wideCorner}")
+endif()
+
+# A lone output side takes its partner from another file.
+file(WRITE "${WORK}/lone.xml" [=[<GEOMETRY><SIZE X="0" Y="0" WIDTH="1" HEIGHT="1" ROTATION="0"/></GEOMETRY>]=])
+file(WRITE "${WORK}/partner.xml" [=[<GEOMETRY><SIZE X="0.5" Y="0.5" WIDTH="1" HEIGHT="1" ROTATION="0"/></GEOMETRY>]=])
+expect_ok(${TOOL} "${WORK}/lone.xml" --side output --partner "${WORK}/partner.xml")
+if(NOT out MATCHES "tex0=\\(0.500000, 0.500000\\)")
+    message(FATAL_ERROR "the partner file did not give the texture coordinates:\n${out}")
+endif()

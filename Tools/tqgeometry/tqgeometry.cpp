@@ -1,24 +1,33 @@
-// tqgeometry: shows a mapping geometry at work without the program's windows.
+// tqgeometry: shows mapping geometries at work without the program's windows.
 //
-//   tqgeometry FILE [--side sampling|output] [-o OUT] [EDIT]
+//   tqgeometry FILE [--side sampling|output] [--aspect W:H] [--partner FILE] [--index N] [-o OUT] [EDIT]
 //   EDIT: add U V | move ROW COLUMN DX DY | delete ROW COLUMN
 //
-// The first "GEOMETRY" or "GEOMGRID" element of FILE is read, its vertices, texture coordinates and
-// control points are printed, the edit (grids only) is applied and printed again, and the element is
-// written back in place (to OUT when given, otherwise to FILE) through a temporary file.
+// Every "GEOMETRY" element of FILE (or its "GEOMGRID" elements when it has no "GEOMETRY") is read as
+// the program would: the kind and side come from the enclosing "VIRTUAL_SCREEN" when there is one,
+// the canvas proportions from --aspect (a group's width over height; 1:1 by default), and an output
+// side takes its texture coordinates from the sampling side of its pair, from the first geometry of
+// the --partner file, or from a default sampling geometry. Vertices, texture coordinates and control
+// points are printed; the edit (grids only) applies to element N (0 by default) and is printed
+// again; the elements are written back in place (to OUT when given, otherwise to FILE) through a
+// temporary file.
 
 #include "Model/VirtScreenGridNotifier.h"
 #include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObject.h"
 #include "Model/VirtualScreen/Geometry/TQGeometryGridOutput.h"
 #include "Model/VirtualScreen/Geometry/TQGeometryGridSampling.h"
+#include "Model/VirtualScreen/Geometry/TQGeometryRectangleOutput.h"
 #include "Model/VirtualScreen/Geometry/TQGeometryRotRectangleOutput.h"
 #include "Model/VirtualScreen/Geometry/TQGeometryRotRectangleSampling.h"
 #include "Model/VirtualScreen/Geometry/TQGeometryTriangleOutput.h"
 #include "Model/VirtualScreen/Geometry/TQGeometryTriangleSampling.h"
 
+#include "Persistency/TQFiles.h"
+
 #include <tinyxml2.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,8 +45,8 @@ namespace
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: tqgeometry FILE [--side sampling|output] [-o OUT] "
-                         "[add U V | move ROW COLUMN DX DY | delete ROW COLUMN]\n");
+    std::fprintf(stderr, "usage: tqgeometry FILE [--side sampling|output] [--aspect W:H] [--partner FILE] "
+                         "[--index N] [-o OUT] [add U V | move ROW COLUMN DX DY | delete ROW COLUMN]\n");
     return 2;
 }
 
@@ -60,16 +69,16 @@ bool ParseInt(const char* text, int& out)
     return true;
 }
 
-tinyxml2::XMLElement* FindElement(tinyxml2::XMLElement* e)
+// The outermost elements of the given name, in document order.
+void CollectElements(tinyxml2::XMLElement* e, const char* name, std::vector<tinyxml2::XMLElement*>& out)
 {
     for (; e; e = e->NextSiblingElement())
     {
-        if (!std::strcmp(e->Name(), "GEOMETRY") || !std::strcmp(e->Name(), "GEOMGRID"))
-            return e;
-        if (tinyxml2::XMLElement* inner = FindElement(e->FirstChildElement()))
-            return inner;
+        if (!std::strcmp(e->Name(), name))
+            out.push_back(e);
+        else
+            CollectElements(e->FirstChildElement(), name, out);
     }
-    return nullptr;
 }
 
 const char* TypeName(int type)
@@ -101,29 +110,6 @@ void PrintGrid(const SWGridObject& grid)
         }
     std::printf("vertex grid: %d x %d, subdivision %d, lines %d\n", grid.GetVertexGridSize().x,
                 grid.GetVertexGridSize().y, core.ivs, grid.GetLineCount());
-}
-
-// Writes the document next to the target and renames it over the target, so a failed write
-// never leaves a half-written file behind.
-bool WriteAtomically(tinyxml2::XMLDocument& doc, const std::string& path)
-{
-    const std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f)
-    {
-        std::fprintf(stderr, "tqgeometry: cannot write %s: %s\n", tmp.c_str(), std::strerror(errno));
-        return false;
-    }
-    tinyxml2::XMLPrinter printer(f);
-    doc.Print(&printer);
-    const bool ok = std::fflush(f) == 0 && !std::ferror(f);
-    if (std::fclose(f) != 0 || !ok || std::rename(tmp.c_str(), path.c_str()) != 0)
-    {
-        std::fprintf(stderr, "tqgeometry: cannot write %s\n", path.c_str());
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
 }
 
 // Replaces `old` by what `object` saves, at the same place in the document.
@@ -212,14 +198,150 @@ int ApplyEdit(SWGridObject& grid, const Edit& edit)
     return 0;
 }
 
+const char* KindName(EVIRTSCREENTGEOMTYPE kind)
+{
+    switch (kind)
+    {
+    case EVIRTSCREENTGEOMTYPE_TRIANGLE:
+        return "triangle";
+    case EVIRTSCREENTGEOMTYPE_RECTANGLE:
+        return "rectangle";
+    case EVIRTSCREENTGEOMTYPE_ROTRECTANGLE:
+        return "rotated rectangle";
+    case EVIRTSCREENTGEOMTYPE_GRID:
+        return "grid";
+    }
+    return "?";
+}
+
+// The kind a stored geometry has: from the virtual screen's "GEOM_TYPE" when it names one, otherwise
+// from the element's children (older files wrote plain rectangles with an empty kind).
+EVIRTSCREENTGEOMTYPE KindOf(const tinyxml2::XMLElement* geometry)
+{
+    const tinyxml2::XMLElement* vs = geometry->Parent() ? geometry->Parent()->ToElement() : nullptr;
+    const char* text =
+        vs && !std::strcmp(vs->Name(), "VIRTUAL_SCREEN") ? vs->Attribute("GEOM_TYPE") : nullptr;
+    if (text && !std::strcmp(text, "Triangle"))
+        return EVIRTSCREENTGEOMTYPE_TRIANGLE;
+    if (text && !std::strcmp(text, "Rectangle"))
+        return EVIRTSCREENTGEOMTYPE_RECTANGLE;
+    if (text && !std::strcmp(text, "RotRectangle"))
+        return EVIRTSCREENTGEOMTYPE_ROTRECTANGLE;
+    if (text && !std::strcmp(text, "Grid"))
+        return EVIRTSCREENTGEOMTYPE_GRID;
+    if (geometry->FirstChildElement("OBB") || geometry->FirstChildElement("GEOMGRID"))
+        return EVIRTSCREENTGEOMTYPE_GRID;
+    if (geometry->FirstChildElement("CORNER_SET"))
+        return EVIRTSCREENTGEOMTYPE_TRIANGLE;
+    if (geometry->FirstChildElement("SIZE"))
+        return EVIRTSCREENTGEOMTYPE_ROTRECTANGLE;
+    return EVIRTSCREENTGEOMTYPE_RECTANGLE;
+}
+
+// The side from the virtual screen's "TYPE", otherwise the one asked for.
+bool IsOutputSide(const tinyxml2::XMLElement* geometry, bool asked)
+{
+    const tinyxml2::XMLElement* vs = geometry->Parent() ? geometry->Parent()->ToElement() : nullptr;
+    const char* type = vs && !std::strcmp(vs->Name(), "VIRTUAL_SCREEN") ? vs->Attribute("TYPE") : nullptr;
+    return type ? !std::strcmp(type, "Output") : asked;
+}
+
+std::unique_ptr<TQGeometry> MakeGeometry(EVIRTSCREENTGEOMTYPE kind, bool output, Vertices& vertices,
+                                         const Vector2DF& aspect, VirtScreenGridNotifier& notifier)
+{
+    switch (kind)
+    {
+    case EVIRTSCREENTGEOMTYPE_TRIANGLE:
+        if (output)
+            return std::make_unique<TQGeometryTriangleOutput>(vertices, aspect);
+        return std::make_unique<TQGeometryTriangleSampling>(vertices, aspect);
+    case EVIRTSCREENTGEOMTYPE_RECTANGLE:
+        // The sampling side of a plain rectangle is a triangle.
+        if (output)
+            return std::make_unique<TQGeometryRectangleOutput>(vertices, aspect);
+        return std::make_unique<TQGeometryTriangleSampling>(vertices, aspect);
+    case EVIRTSCREENTGEOMTYPE_ROTRECTANGLE:
+        if (output)
+            return std::make_unique<TQGeometryRotRectangleOutput>(vertices, aspect);
+        return std::make_unique<TQGeometryRotRectangleSampling>(vertices, aspect);
+    case EVIRTSCREENTGEOMTYPE_GRID:
+        if (output)
+            return std::make_unique<TQGeometryGridOutput>(vertices, 0, 0, aspect, notifier);
+        return std::make_unique<TQGeometryGridSampling>(vertices, 0, 0, aspect, notifier);
+    }
+    return nullptr;
+}
+
+// The sampling side stored with an output side in the same "VIRTUAL_SCREEN_SET".
+const tinyxml2::XMLElement* StoredPartner(const tinyxml2::XMLElement* geometry)
+{
+    const tinyxml2::XMLNode* vs = geometry->Parent();
+    const tinyxml2::XMLElement* set = vs && vs->Parent() ? vs->Parent()->ToElement() : nullptr;
+    if (!set || std::strcmp(set->Name(), "VIRTUAL_SCREEN_SET"))
+        return nullptr;
+    for (const auto* c = set->FirstChildElement("VIRTUAL_SCREEN"); c;
+         c = c->NextSiblingElement("VIRTUAL_SCREEN"))
+        if (c->Attribute("TYPE") && !std::strcmp(c->Attribute("TYPE"), "Sampling"))
+            return c->FirstChildElement("GEOMETRY");
+    return nullptr;
+}
+
+// One geometry of the file as the program uses it.
+struct Shown
+{
+    tinyxml2::XMLElement* element = nullptr;
+    Vertices vertices, partnerVertices;
+    std::unique_ptr<Persistent> object;
+    SWGridObject* grid = nullptr;
+    TQGeometry* geometry = nullptr;
+    std::unique_ptr<TQGeometry> partner;
+
+    void Rebuild()
+    {
+        if (geometry)
+            geometry->Reconstruct(partner.get());
+        else
+            grid->UpdateGrid(nullptr);
+    }
+    void Print() const
+    {
+        if (geometry && geometry->GetKind() == EVIRTSCREENTGEOMTYPE_TRIANGLE)
+        {
+            const auto* t = static_cast<const TQGeometryTriangle*>(geometry);
+            for (int i = 0; i < 3; ++i)
+                std::printf("  corner %d (%.6f, %.6f, %.6f)\n", i, t->GetCorner(i).x, t->GetCorner(i).y,
+                            t->GetCorner(i).z);
+        }
+        if (grid)
+            PrintGrid(*grid);
+        PrintVertices(vertices);
+    }
+};
+
+bool ParseAspect(const std::string& text, Vector2DF& aspect)
+{
+    float w = 0, h = 1;
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos
+            ? !ParseFloat(text.c_str(), w)
+            : !ParseFloat(text.substr(0, colon).c_str(), w) || !ParseFloat(text.substr(colon + 1).c_str(), h))
+        return false;
+    if (!(w > 0 && h > 0) || !std::isfinite(w / h))
+        return false;
+    aspect = Vector2DF(w / h, h / w);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2)
         return Usage();
-    std::string input = argv[1], output;
+    std::string input = argv[1], output, partnerFile;
     bool outputSide = false;
+    int index = 0;
+    Vector2DF aspect(1.0f, 1.0f);
     Edit edit;
     for (int i = 2; i < argc; ++i)
     {
@@ -230,6 +352,18 @@ int main(int argc, char** argv)
             if (side != "sampling" && side != "output")
                 return Usage();
             outputSide = side == "output";
+        }
+        else if (a == "--aspect" && i + 1 < argc)
+        {
+            if (!ParseAspect(argv[++i], aspect))
+                return Usage();
+        }
+        else if (a == "--partner" && i + 1 < argc)
+            partnerFile = argv[++i];
+        else if (a == "--index" && i + 1 < argc)
+        {
+            if (!ParseInt(argv[++i], index) || index < 0)
+                return Usage();
         }
         else if (a == "-o" && i + 1 < argc)
             output = argv[++i];
@@ -261,127 +395,135 @@ int main(int argc, char** argv)
     if (output.empty())
         output = input;
 
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc.LoadFile(input.c_str()) != tinyxml2::XML_SUCCESS)
+    auto load = [](tinyxml2::XMLDocument& doc, const std::string& path)
     {
-        std::fprintf(stderr, "tqgeometry: cannot read %s: %s\n", input.c_str(), doc.ErrorStr());
+        std::string text, error;
+        if (!TQFiles::ReadRegularFile(path, TQFiles::kMaxMappingFileBytes, text, error))
+        {
+            std::fprintf(stderr, "tqgeometry: cannot read %s: %s\n", path.c_str(), error.c_str());
+            return false;
+        }
+        if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+        {
+            std::fprintf(stderr, "tqgeometry: cannot read %s: %s\n", path.c_str(), doc.ErrorStr());
+            return false;
+        }
+        return true;
+    };
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (!load(doc, input))
         return 1;
-    }
-    tinyxml2::XMLElement* element = FindElement(doc.FirstChildElement());
-    if (!element)
+    std::vector<tinyxml2::XMLElement*> elements;
+    CollectElements(doc.FirstChildElement(), "GEOMETRY", elements);
+    const bool bareGrids = elements.empty();
+    if (bareGrids)
+        CollectElements(doc.FirstChildElement(), "GEOMGRID", elements);
+    if (elements.empty())
     {
         std::fprintf(stderr, "tqgeometry: %s holds no GEOMETRY or GEOMGRID element\n", input.c_str());
         return 1;
     }
+    if (index >= static_cast<int>(elements.size()))
+    {
+        std::fprintf(stderr, "tqgeometry: %s holds %zu geometries, no element %d\n", input.c_str(),
+                     elements.size(), index);
+        return 2;
+    }
+    tinyxml2::XMLDocument partnerDoc;
+    const tinyxml2::XMLElement* partnerElement = nullptr;
+    if (!partnerFile.empty())
+    {
+        if (!load(partnerDoc, partnerFile))
+            return 1;
+        std::vector<tinyxml2::XMLElement*> found;
+        CollectElements(partnerDoc.FirstChildElement(), "GEOMETRY", found);
+        if (found.empty())
+        {
+            std::fprintf(stderr, "tqgeometry: %s holds no GEOMETRY element\n", partnerFile.c_str());
+            return 1;
+        }
+        partnerElement = found.front();
+    }
 
-    const Vector2DF aspect(1.0f, 1.0f);
     VirtScreenGridNotifier notifier;
-    Vertices vertices, partnerVertices;
-    std::unique_ptr<Persistent> object;
-    SWGridObject* grid = nullptr;
-    TQGeometry* geometry = nullptr;
-    std::unique_ptr<TQGeometry> partner;
-
-    if (!std::strcmp(element->Name(), "GEOMGRID"))
+    std::vector<std::unique_ptr<Shown>> shown;
+    for (size_t k = 0; k < elements.size(); ++k)
     {
-        int p0 = outputSide ? GRIDTEXCOORDPOLICY_FROM_PARTNER : GRIDTEXCOORDPOLICY_FROM_POSITION;
-        int p1 = GRIDTEXCOORDPOLICY_GRID_PARAMETER;
-        element->QueryIntAttribute("tepol0", &p0);
-        element->QueryIntAttribute("tepol1", &p1);
-        auto g = std::make_unique<SWGridObject>(static_cast<GRIDTEXCOORDPOLICY>(p0),
-                                                static_cast<GRIDTEXCOORDPOLICY>(p1), vertices, aspect);
-        grid = g.get();
-        object = std::move(g);
-        std::printf("element: GEOMGRID\n");
-    }
-    else
-    {
-        const bool isGrid = element->FirstChildElement("OBB") || element->FirstChildElement("GEOMGRID");
-        const bool isTriangle = element->FirstChildElement("CORNER_SET") != nullptr;
-        std::unique_ptr<TQGeometry> g;
-        const char* kind = "rotated rectangle";
-        if (isGrid)
+        auto s = std::make_unique<Shown>();
+        s->element = elements[k];
+        if (bareGrids)
         {
-            kind = "grid";
-            if (outputSide)
-            {
-                g = std::make_unique<TQGeometryGridOutput>(vertices, 0, 0, aspect, notifier);
-                partner = std::make_unique<TQGeometryGridSampling>(partnerVertices, 0, 0, aspect, notifier);
-            }
-            else
-                g = std::make_unique<TQGeometryGridSampling>(vertices, 0, 0, aspect, notifier);
-        }
-        else if (isTriangle)
-        {
-            kind = "triangle";
-            if (outputSide)
-            {
-                g = std::make_unique<TQGeometryTriangleOutput>(vertices, aspect);
-                partner = std::make_unique<TQGeometryTriangleSampling>(partnerVertices, aspect);
-            }
-            else
-                g = std::make_unique<TQGeometryTriangleSampling>(vertices, aspect);
-        }
-        else if (outputSide)
-        {
-            g = std::make_unique<TQGeometryRotRectangleOutput>(vertices, aspect);
-            partner = std::make_unique<TQGeometryRotRectangleSampling>(partnerVertices, aspect);
+            int p0 = outputSide ? GRIDTEXCOORDPOLICY_FROM_PARTNER : GRIDTEXCOORDPOLICY_FROM_POSITION;
+            int p1 = GRIDTEXCOORDPOLICY_GRID_PARAMETER;
+            s->element->QueryIntAttribute("tepol0", &p0);
+            s->element->QueryIntAttribute("tepol1", &p1);
+            auto g = std::make_unique<SWGridObject>(static_cast<GRIDTEXCOORDPOLICY>(p0),
+                                                    static_cast<GRIDTEXCOORDPOLICY>(p1), s->vertices, aspect);
+            s->grid = g.get();
+            s->object = std::move(g);
+            std::printf("element %zu: GEOMGRID\n", k);
         }
         else
-            g = std::make_unique<TQGeometryRotRectangleSampling>(vertices, aspect);
-        std::printf("element: GEOMETRY (%s, %s side)\n", kind, outputSide ? "output" : "sampling");
-        if (isGrid)
-            grid = static_cast<TQGeometryGrid*>(g.get())->GetGridObject();
-        geometry = g.get();
-        object = std::move(g);
+        {
+            const EVIRTSCREENTGEOMTYPE kind = KindOf(s->element);
+            const bool isOutput = IsOutputSide(s->element, outputSide);
+            auto g = MakeGeometry(kind, isOutput, s->vertices, aspect, notifier);
+            if (isOutput)
+            {
+                const tinyxml2::XMLElement* stored = StoredPartner(s->element);
+                if (!stored)
+                    stored = partnerElement;
+                const EVIRTSCREENTGEOMTYPE partnerKind = stored ? KindOf(stored) : kind;
+                s->partner = MakeGeometry(partnerKind, false, s->partnerVertices, aspect, notifier);
+                if (stored && !s->partner->Restore(stored))
+                {
+                    std::fprintf(stderr, "tqgeometry: the partner of element %zu cannot be read\n", k);
+                    return 1;
+                }
+                s->partner->Reconstruct(nullptr);
+            }
+            std::printf("element %zu: GEOMETRY (%s, %s side)\n", k, KindName(kind),
+                        isOutput ? "output" : "sampling");
+            if (kind == EVIRTSCREENTGEOMTYPE_GRID)
+                s->grid = static_cast<TQGeometryGrid*>(g.get())->GetGridObject();
+            s->geometry = g.get();
+            s->object = std::move(g);
+        }
+        if (!s->object->Restore(s->element))
+        {
+            std::fprintf(stderr, "tqgeometry: %s: the %s element %zu cannot be read\n", input.c_str(),
+                         s->element->Name(), k);
+            return 1;
+        }
+        s->Rebuild();
+        s->Print();
+        shown.push_back(std::move(s));
     }
-
-    if (!object->Restore(element))
-    {
-        std::fprintf(stderr, "tqgeometry: %s: the %s element cannot be read\n", input.c_str(),
-                     element->Name());
-        return 1;
-    }
-    if (partner)
-        partner->Reconstruct(nullptr);
-    auto rebuild = [&]
-    {
-        if (geometry)
-            geometry->Reconstruct(partner.get());
-        else
-            grid->UpdateGrid(nullptr);
-    };
-    rebuild();
-    if (geometry && geometry->GetKind() == EVIRTSCREENTGEOMTYPE_TRIANGLE)
-    {
-        const auto* t = static_cast<TQGeometryTriangle*>(geometry);
-        for (int i = 0; i < 3; ++i)
-            std::printf("  corner %d (%.6f, %.6f, %.6f)\n", i, t->GetCorner(i).x, t->GetCorner(i).y,
-                        t->GetCorner(i).z);
-    }
-    if (grid)
-        PrintGrid(*grid);
-    PrintVertices(vertices);
 
     if (edit.kind != Edit::None)
     {
-        if (!grid)
+        Shown& s = *shown[static_cast<size_t>(index)];
+        if (!s.grid)
         {
             std::fprintf(stderr, "tqgeometry: only grids have control points to edit\n");
             return 3;
         }
-        const int rc = ApplyEdit(*grid, edit);
+        const int rc = ApplyEdit(*s.grid, edit);
         if (rc != 0)
             return rc;
-        rebuild();
+        s.Rebuild();
         std::printf("after the edit:\n");
-        PrintGrid(*grid);
-        PrintVertices(vertices);
+        s.Print();
     }
 
-    ReplaceElement(doc, element, *object);
-    if (!WriteAtomically(doc, output))
+    for (auto& s : shown)
+        ReplaceElement(doc, s->element, *s->object);
+    std::string error;
+    if (!TQFiles::SaveDocumentAtomically(doc, output, error))
+    {
+        std::fprintf(stderr, "tqgeometry: cannot write %s: %s\n", output.c_str(), error.c_str());
         return 1;
+    }
     std::printf("written: %s\n", output.c_str());
     return 0;
 }

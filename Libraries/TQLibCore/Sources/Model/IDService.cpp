@@ -1,0 +1,96 @@
+#include "Model/IDService.h"
+
+#include "LibBase/System/Debug/TQLog.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <set>
+
+namespace TQ
+{
+
+namespace
+{
+
+IDService*& TheInstance()
+{
+    static IDService* instance = nullptr;
+    return instance;
+}
+
+// Main thread only, like the whole document.
+std::multiset<unsigned int>& LiveIds()
+{
+    static std::multiset<unsigned int> ids;
+    return ids;
+}
+
+bool Usable(unsigned int id)
+{
+    return id != 0 && id != 0xFFFFFFFFu && LiveIds().count(id) == 0;
+}
+
+} // namespace
+
+IDService::IDService()
+{
+    std::srand(static_cast<unsigned int>(std::time(nullptr)));
+}
+
+IDService& IDService::Instance()
+{
+    if (!TheInstance())
+        TheInstance() = new IDService();
+    return *TheInstance();
+}
+
+void IDService::DestroyInstance()
+{
+    delete TheInstance();
+    TheInstance() = nullptr;
+}
+
+unsigned int IDService::GenerateNewID()
+{
+    const auto seconds = static_cast<unsigned int>(std::time(nullptr));
+    return (seconds << 16) | (static_cast<unsigned int>(std::rand()) & 0xFFFFu);
+}
+
+unsigned int IDService::ClaimNewID()
+{
+    unsigned int id = Instance().GenerateNewID();
+    // Within one second only the low 16 bits change: after many failed draws, count upwards.
+    for (int attempt = 0; attempt < 1000 && !Usable(id); ++attempt)
+        id = Instance().GenerateNewID();
+    while (!Usable(id))
+        ++id;
+    LiveIds().insert(id);
+    return id;
+}
+
+unsigned int IDService::ClaimID(unsigned int wanted, const wchar_t* what)
+{
+    if (Usable(wanted))
+    {
+        LiveIds().insert(wanted);
+        return wanted;
+    }
+    const unsigned int id = ClaimNewID();
+    TQLog::UserLog(__FILE__, __LINE__, L"%ls id %u is already in use or not valid: renumbered %u", what,
+                   wanted, id);
+    return id;
+}
+
+bool IDService::IsInUse(unsigned int id)
+{
+    return LiveIds().count(id) != 0;
+}
+
+void IDService::ReleaseID(unsigned int id)
+{
+    auto it = LiveIds().find(id);
+    if (it != LiveIds().end())
+        LiveIds().erase(it);
+}
+
+} // namespace TQ

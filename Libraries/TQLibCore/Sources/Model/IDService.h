@@ -1,0 +1,31 @@
+#pragma once
+
+namespace TQ
+{
+
+// Identifiers of groups, outputs, virtual screens and editors: the time in seconds in the high 16 bits
+// and a random number below. The service also keeps the ids of the live objects of the document, so
+// that an id drawn at random or read from a file never names two live objects: an object claims its
+// id when it is made and gives it back when it goes.
+class IDService
+{
+public:
+    static IDService& Instance();
+    static void DestroyInstance();
+
+    // A drawn id; it may be in use.
+    unsigned int GenerateNewID();
+
+    // A fresh id, claimed for the caller: never 0, never 0xFFFFFFFF, never one in use.
+    static unsigned int ClaimNewID();
+    // The wanted id when it is free (and neither 0 nor 0xFFFFFFFF), otherwise a fresh one; the log
+    // names what was renumbered.
+    static unsigned int ClaimID(unsigned int wanted, const wchar_t* what);
+    static bool IsInUse(unsigned int id);
+    static void ReleaseID(unsigned int id);
+
+private:
+    IDService();
+};
+
+} // namespace TQ

@@ -1,0 +1,85 @@
+#include "Model/VisualSources/TQImageSource.h"
+
+#include "LibBase/System/Debug/TQLog.h"
+#include "Model/TQText.h"
+#include "Persistency/TQFiles.h"
+
+#include <QImage>
+
+#include <cstring>
+
+namespace TQ
+{
+
+TQImageSource::TQImageSource(const unsigned long& id, const std::wstring& path)
+    : TQSource(id, ESOURCE_TYPE_IMAGE, path)
+{
+}
+
+void TQImageSource::Destroy()
+{
+    bitmap_.reset();
+    TQSource::Destroy();
+}
+
+bool TQImageSource::Init()
+{
+    const std::wstring& path = path_.GetPath();
+    std::string bytes, error;
+    QImage image;
+    if (!TQFiles::ReadRegularFile(TQText::EncodeUtf8(path), TQFiles::kMaxImageFileBytes, bytes, error) ||
+        !image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())))
+    {
+        TQLog::UserLog(__FILE__, __LINE__, L"TQImageSource: Could not open file %ls!", path.c_str());
+        if (!error.empty())
+            TQLog::UserLog(__FILE__, __LINE__, L"TQImageSource: %ls", TQText::DecodeUtf8(error).c_str());
+        return false;
+    }
+    if (image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    auto bitmap = std::make_unique<TQBitmap>();
+    bitmap->width = image.width();
+    bitmap->height = image.height();
+    bitmap->rowBytes = static_cast<int>(image.bytesPerLine());
+    bitmap->pixels.assign(image.constBits(), image.constBits() + image.sizeInBytes());
+    bitmap_ = std::move(bitmap);
+    GenerateQtThumbnail();
+    return true;
+}
+
+void TQImageSource::GenerateQtThumbnail()
+{
+    if (!bitmap_)
+        return;
+    const QImage image(bitmap_->pixels.data(), bitmap_->width, bitmap_->height, bitmap_->rowBytes,
+                       QImage::Format_ARGB32);
+    // The whole picture into the whole thumbnail: the aspect ratio is not kept.
+    thumbnail_ =
+        std::make_unique<QImage>(image.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                     .convertToFormat(QImage::Format_ARGB32));
+}
+
+bool TQImageSource::MakeTextureData(std::vector<uint8_t>& data, int& width, int& height, int& rowBytes) const
+{
+    if (!bitmap_)
+        return false;
+    width = bitmap_->width;
+    height = bitmap_->height;
+    rowBytes = bitmap_->rowBytes;
+    data.assign(static_cast<size_t>(rowBytes) * static_cast<size_t>(height), 0);
+    for (int i = 0; i < height; ++i)
+    {
+        const uint8_t* src = bitmap_->pixels.data() + static_cast<size_t>(height - 1 - i) * rowBytes;
+        uint8_t* dst = data.data() + static_cast<size_t>(i) * rowBytes;
+        for (int x = 0; x < width; ++x)
+        {
+            dst[4 * x + 0] = src[4 * x + 2];
+            dst[4 * x + 1] = src[4 * x + 1];
+            dst[4 * x + 2] = src[4 * x + 0];
+            dst[4 * x + 3] = src[4 * x + 3];
+        }
+    }
+    return true;
+}
+
+} // namespace TQ

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace tinyxml2
+{
+class XMLDocument;
+}
+
+namespace TQ
+{
+
+// File access of the mapping document: what it reads comes from regular files of bounded size only
+// (a path in a mapping may name a device, a pipe or a huge file), and what it writes replaces the
+// target only once the whole text is on disk.
+namespace TQFiles
+{
+
+constexpr size_t kMaxImageFileBytes = 256u * 1024u * 1024u;
+constexpr size_t kMaxMappingFileBytes = 64u * 1024u * 1024u;
+
+// The whole content of a regular file of at most maxBytes bytes. On failure returns false with the
+// reason in error.
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& content, std::string& error);
+
+// Writes text to a temporary file beside path, flushes it to disk and renames it over path. On
+// failure the target is untouched, the temporary file removed and the reason in error.
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error);
+
+// The document printed (indented, as TinyXML-2 prints it) and written as above.
+bool SaveDocumentAtomically(const tinyxml2::XMLDocument& doc, const std::string& path, std::string& error);
+
+} // namespace TQFiles
+
+} // namespace TQ

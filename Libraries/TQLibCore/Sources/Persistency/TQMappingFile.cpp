@@ -1,0 +1,90 @@
+#include "Persistency/TQMappingFile.h"
+
+#include "Model/TQOutputManager.h"
+#include "Persistency/TQFiles.h"
+
+#include <tinyxml2.h>
+
+#include <cstring>
+
+namespace TQ
+{
+
+bool TQMappingFile::Load(const std::string& path, TQOutputManager& manager, std::string& error)
+{
+    std::string text;
+    if (!TQFiles::ReadRegularFile(path, TQFiles::kMaxMappingFileBytes, text, error))
+    {
+        error = path + ": " + error;
+        return false;
+    }
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+    {
+        error = path + ": not a mapping file: " + (doc.ErrorStr() ? doc.ErrorStr() : "XML error");
+        return false;
+    }
+    const tinyxml2::XMLElement* root = doc.RootElement();
+    if (!root || std::strcmp(root->Name(), kRootName) != 0)
+    {
+        error = path + ": not a mapping file (the root element is not " + kRootName + ")";
+        return false;
+    }
+    rootVersion_ = root->Attribute("version") ? root->Attribute("version") : kRootVersion;
+    const tinyxml2::XMLElement* om = root->FirstChildElement("OUTPUTMANAGER");
+    if (!om)
+    {
+        error = path + ": the mapping holds no OUTPUTMANAGER element";
+        return false;
+    }
+    int version = 0;
+    if (om->Attribute("VERSION") && om->QueryIntAttribute("VERSION", &version) != tinyxml2::XML_SUCCESS)
+    {
+        error = path + ": the mapping's format version is not a number";
+        return false;
+    }
+    if (version > TQOutputManager::kFileVersion)
+    {
+        error = path + ": mapping format version " + std::to_string(version) +
+                " is newer than this program reads (" + std::to_string(TQOutputManager::kFileVersion) + ")";
+        return false;
+    }
+    keptElements_.clear();
+    for (const auto* e = om->NextSiblingElement(); e; e = e->NextSiblingElement())
+    {
+        tinyxml2::XMLPrinter printer;
+        e->Accept(&printer);
+        keptElements_.emplace_back(printer.CStr());
+    }
+    if (!manager.Restore(om))
+    {
+        error = path + ": the mapping cannot be read (see the log)";
+        return false;
+    }
+    return true;
+}
+
+bool TQMappingFile::Save(const std::string& path, const TQOutputManager& manager, std::string& error) const
+{
+    tinyxml2::XMLDocument doc;
+    doc.InsertEndChild(doc.NewDeclaration());
+    tinyxml2::XMLElement* root = doc.NewElement(kRootName);
+    root->SetAttribute("version", rootVersion_.c_str());
+    doc.InsertEndChild(root);
+    manager.Save(root);
+    for (const std::string& kept : keptElements_)
+    {
+        tinyxml2::XMLDocument part;
+        if (part.Parse(kept.c_str()) != tinyxml2::XML_SUCCESS || !part.RootElement())
+            continue;
+        root->InsertEndChild(part.RootElement()->DeepClone(&doc));
+    }
+    if (!TQFiles::SaveDocumentAtomically(doc, path, error))
+    {
+        error = "cannot save the mapping: " + error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace TQ
