@@ -24,6 +24,7 @@ pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 # Qt 5 (Core, Gui) for Tessaplanar: its document model decodes image and mask files with QImage.
 find_package(Qt5 REQUIRED COMPONENTS Core Gui)
+pkg_check_modules(QUAZIP REQUIRED IMPORTED_TARGET quazip)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xrandr)
 
 find_path(FREEIMAGE_INCLUDE_DIR FreeImage.h REQUIRED)

@@ -100,6 +100,7 @@ int Renderer::DrawMesh(Mesh& mesh, int count)
         return GPU_ERR_MESH;
     if (&mesh.GetRenderer() != this)
         return GPU_ERR_OTHER_RENDERER;
+    ++drawCount_;
     return mesh.Draw(count);
 }
 

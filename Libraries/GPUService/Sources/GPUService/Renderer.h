@@ -49,6 +49,8 @@ public:
 
     // -80 for an invalid mesh, -11 for a mesh of another renderer, else the mesh's own result.
     int DrawMesh(Mesh& mesh, int count);
+    // Meshes drawn since the renderer was made (what a frame costs, for tests and benchmarks).
+    long GetDrawCount() const { return drawCount_; }
     // Only lights whose status is 0 are switched.
     void ActivateLight(Light& light);
     void DeactivateLight(Light& light);
@@ -128,6 +130,7 @@ protected:
     Vector2DI viewportOrigin_;
     Vector2DI viewportSize_;
     int frameCount_ = 0;
+    long drawCount_ = 0;
     int api_ = 0;
     // Height of the bound render target; the viewport of a target counts from its top edge.
     int boundTargetHeight_ = 0;

@@ -30,7 +30,7 @@ private:
 };
 
 // The blend, masking, playback and shape enumerations, stored in float variables.
-enum BlenderCopyMode
+enum LayerCopyMode
 {
     BlenderCopyMode_Copy = 0,
     BlenderCopyMode_Minimum = 13,

@@ -1,0 +1,306 @@
+#include "Graph/RUDGraph.h"
+
+#include "GPU/GPUResourceService.h"
+#include "GPUService/BitmapTexture2D.h"
+#include "GPU/RenderLayerListEngine.h"
+#include "GPUService/Renderer.h"
+#include "Graph/Base/GraphInitParams.h"
+#include "Graph/RUDPlumbing.h"
+#include "Model/Layer.h"
+#include "Model/LayerList.h"
+#include "Model/ModelHost.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
+
+RUDGraph::RUDGraph()
+{
+    LayerList* list = LayerList::Instance();
+    RUDLayerElement* below = nullptr;
+    for (int index = list->GetLayerCount() - 1; index >= 0; --index)
+    {
+        auto* element = new RUDLayerElement(list->GetLayer(index), &displayOutputMode_);
+        layers_[index] = element;
+        AddElement(element);
+        if (below)
+            Connect(*element->GetPinIn(), *below->GetPinOut());
+        below = element;
+    }
+    mainOut_ = new RUDMainOutElement();
+    AddElement(mainOut_);
+    if (below)
+        Connect(*mainOut_->GetPin(), *below->GetPinOut());
+}
+
+RUDGraph::~RUDGraph()
+{
+    delete renderLayers_;
+    renderLayers_ = nullptr;
+}
+
+bool RUDGraph::Init(GraphInitParams& params)
+{
+    displayOutputMode_ = params.mappingMode;
+    renderer_ = params.renderer;
+    delete renderLayers_;
+    renderLayers_ = new RenderLayerListEngine;
+    zonesToRelease_.clear();
+    mixerZoneMap_.clear();
+    for (int i = 0; i < kLayerCount; ++i)
+        bypassCrossBlender_[i] = bypassRouting_[i] = bypassBlending_[i] = false;
+    return Graph::Init(params);
+}
+
+void RUDGraph::Stop()
+{
+    Graph::Stop();
+    zonesToRelease_.clear();
+    mixerZoneMap_.clear();
+    delete renderLayers_;
+    renderLayers_ = nullptr;
+    for (RUDLayerElement* element : layers_)
+        if (element)
+            element->ReAssignRenderLayer(nullptr);
+}
+
+void RUDGraph::Close()
+{
+    Graph::Close();
+}
+
+bool RUDGraph::IsApplicationInMixerMode() const
+{
+    return ModelHost::Get().GetMode() == 1;
+}
+
+bool RUDGraph::hasContent(Layer& layer)
+{
+    return layer.GetSource() || layer.GetEffect();
+}
+
+void RUDGraph::ProcessFrame()
+{
+    frameCounter_.TickStart();
+    LayerList* list = LayerList::Instance();
+    int onDeckA = 0, onMaster = 0;
+    LayerList::Lock(false);
+    for (int i = 0; i < kLayerCount; ++i)
+    {
+        if (!layers_[i])
+            continue;
+        layers_[i]->CopyLayerData();
+        const DeckSelector deck = layers_[i]->GetLiveLayer().GetDeck();
+        onDeckA += deck == DeckSelector_A;
+        onMaster += deck == DeckSelector_Master;
+    }
+    LayerList::Unlock();
+    // Everything that decides routing reads the private copies taken above, never the live layers.
+    syncRenderLayers();
+    initRenderLayersPerFrame();
+    allOnDeckA_ = onDeckA == list->GetLayerCount();
+    allOnMaster_ = onMaster == list->GetLayerCount();
+    Graph::ProcessFrame();
+    frameCounter_.TickStop();
+}
+
+void RUDGraph::syncRenderLayers()
+{
+    if (!renderLayers_ || !manager_ || !manager_->GetCurrentList())
+        return;
+    for (auto& [id, zone] : zonesToRelease_)
+        zone->ReleaseRenderTargets();
+    zonesToRelease_.clear();
+    const bool changed = renderLayers_->SyncWith(*manager_->GetCurrentList());
+    const bool mixer = IsApplicationInMixerMode();
+    if (mixer)
+    {
+        updateMixerRenderZoneLayerIndexMap();
+        computeMixerBypassFlags();
+    }
+    bool reassigned = false;
+    for (int i = 0; i < kLayerCount; ++i)
+    {
+        if (!layers_[i])
+            continue;
+        Layer& copy = layers_[i]->GetLayerCopy();
+        const int index = mixer ? copy.GetTQOutput().GetRenderLayerIndex() : copy.GetRenderLayerIndex();
+        reassigned =
+            layers_[i]->ReAssignRenderLayer(renderLayers_->GetRenderLayerEngineByIndex(index)) || reassigned;
+    }
+    if (!changed && !reassigned)
+        return;
+    for (auto& [id, zone] : renderLayers_->zones)
+        if (zone->targetB && zone->renderersThisFrame != 0)
+        {
+            zonesToRelease_[id] = zone;
+            zone->renderersThisFrame = 0;
+            clearRenderTarget(zone->targetB.get());
+        }
+}
+
+void RUDGraph::clearRenderTarget(GPU::RenderTarget2D* target)
+{
+    if (!target || !renderer_)
+        return;
+    if (renderer_->BeginScene(*target) == 0)
+        renderer_->ClearColorBuffer(GPU::Color(0, 0, 0, 0));
+    renderer_->EndScene();
+}
+
+void RUDGraph::computeMixerBypassFlags()
+{
+    bool below = false;
+    int count = 0;
+    for (int i = kLayerCount - 1; i >= 0; --i)
+    {
+        if (!layers_[i])
+            continue;
+        Layer& layer = layers_[i]->GetLayerCopy();
+        if (i == kLayerCount - 1)
+            bypassBlending_[i] = true;
+        else if (displayOutputMode_ == 1)
+            bypassBlending_[i] =
+                layers_[i + 1] && layers_[i + 1]->GetLayerCopy().IsRenderLayerOutputEnabled();
+        else
+            bypassBlending_[i] = false;
+        const bool content = hasContent(layer);
+        if (content)
+            ++count;
+        const bool own = displayOutputMode_ == 0
+                             ? i == 0
+                             : (displayOutputMode_ == 1 && layer.IsRenderLayerOutputEnabled());
+        bypassCrossBlender_[i] = (layer.GetDeck() == DeckSelector_Master || !content) && (!own || !below);
+        bypassRouting_[i] = count == 0;
+        const bool deckContent =
+            content && (layer.GetDeck() == DeckSelector_A || layer.GetDeck() == DeckSelector_B);
+        if (displayOutputMode_ == 1 && layer.IsRenderLayerOutputEnabled())
+            below = false;
+        else if (deckContent)
+            below = true;
+    }
+}
+
+void RUDGraph::updateMixerRenderZoneLayerIndexMap()
+{
+    mixerZoneMap_.clear();
+    int pending = 0;
+    for (int i = kLayerCount - 1; i >= 0; --i)
+    {
+        if (!layers_[i])
+            continue;
+        Layer& layer = layers_[i]->GetLayerCopy();
+        if (hasContent(layer))
+            ++pending;
+        if (displayOutputMode_ == 0 || (displayOutputMode_ == 1 && layer.IsRenderLayerOutputEnabled()))
+        {
+            RenderLayerEngine* renderLayer =
+                renderLayers_->GetRenderLayerEngineByIndex(layer.GetTQOutput().GetRenderLayerIndex());
+            if (pending > 0 && renderLayer)
+                for (RenderZoneEngine* zone : renderLayer->zones)
+                    if (zone)
+                        mixerZoneMap_[zone] = i;
+            pending = 0;
+        }
+    }
+}
+
+void RUDGraph::initRenderLayersPerFrame()
+{
+    if (!renderLayers_)
+        return;
+    const bool mixer = IsApplicationInMixerMode();
+    for (auto& [id, zone] : renderLayers_->zones)
+    {
+        zone->renderersThisFrame = 0;
+        zone->bufferState = 0;
+    }
+    if (mixer)
+    {
+        for (auto& [zone, layer] : mixerZoneMap_)
+            zone->renderersThisFrame = 1;
+    }
+    else
+        for (RUDLayerElement* element : layers_)
+            if (element)
+                element->RenderLayerPerFrameInit();
+    for (auto& [id, zone] : renderLayers_->zones)
+    {
+        if (!mixer)
+            zone->bufferState = zone->renderersThisFrame % 2 == 0 ? 2 : 0;
+        // The zone keeps its targets from frame to frame (no clear, no pool traffic); it takes
+        // new ones only when its size changed or it needs an intermediate it did not have.
+        if (zone->renderersThisFrame < 2)
+            zone->targetA.reset();
+        if (zone->renderersThisFrame == 0 && zone->renderersLastFrame == 0)
+            zone->targetB.reset();
+        zone->ReAllocateRenderTarget();
+        if (zone->renderersLastFrame > 0 && zone->renderersThisFrame == 0)
+            clearRenderTarget(zone->targetB.get());
+        zone->renderersLastFrame = zone->renderersThisFrame;
+    }
+}
+
+GPU::Texture2D* RUDGraph::GetMasterOutputTexture()
+{
+    return mainOut_ ? mainOut_->GetPin()->GetTexture() : nullptr;
+}
+
+GPU::Texture2D* RUDGraph::GetMasterPreviewTexture()
+{
+    GPU::Texture2D* black = GPUResourceService::Instance()->blackTexture;
+    if (displayOutputMode_ != 1)
+    {
+        GPU::Texture2D* top = GetMasterOutputTexture();
+        return top ? top : black;
+    }
+    GPU::Texture2D* texture = nullptr;
+    if (!IsApplicationInMixerMode())
+        if (RenderZoneEngine* zone =
+                renderLayers_ ? renderLayers_->GetFullscreenDisplayRenderZone() : nullptr)
+            texture = zone->targetB.get();
+    return texture ? texture : black;
+}
+
+int RUDGraph::FindOutputLayerIdForLayer(int index) const
+{
+    if (index > 7 || index < 0 || displayOutputMode_ == 0)
+        return 0;
+    for (int i = index; i >= 0; --i)
+        if (layers_[i] && layers_[i]->GetLayerCopy().IsRenderLayerOutputEnabled())
+            return i;
+    return 0;
+}
+
+GPU::Texture2D* RUDGraph::GetFinalTextureForInstantFullScreen()
+{
+    RenderZoneEngine* zone = renderLayers_ ? renderLayers_->GetFullscreenDisplayRenderZone() : nullptr;
+    return zone ? zone->targetB.get() : nullptr;
+}
+
+double RUDGraph::GetFPS() const
+{
+    const double fps = frameCounter_.GetFPS();
+    return fps <= 0.0 || fps > 10000.0 ? 10000.0 : fps;
+}
+
+bool RUDGraph::ShouldLayerBypassCrossBlender(const Layer& layer) const
+{
+    const int i = layer.GetIndex();
+    return i >= 0 && i < kLayerCount && bypassCrossBlender_[i];
+}
+
+bool RUDGraph::ShouldLayerBypassRouting(const Layer& layer) const
+{
+    const int i = layer.GetIndex();
+    return i >= 0 && i < kLayerCount && bypassRouting_[i];
+}
+
+bool RUDGraph::ShouldLayerBypassBlending(const Layer& layer) const
+{
+    const int i = layer.GetIndex();
+    return IsApplicationInMixerMode() && i >= 0 && i < kLayerCount && bypassBlending_[i];
+}
+
+int RUDGraph::GetLastLayerIndexRenderingOnRenderZone(RenderZoneEngine* zone) const
+{
+    auto it = mixerZoneMap_.find(zone);
+    return it == mixerZoneMap_.end() ? 0 : it->second;
+}

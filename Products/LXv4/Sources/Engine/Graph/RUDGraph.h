@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "Framework/T_Singleton.h"
+#include "Graph/Base/Graph.h"
+#include "Graph/FPSCounter.h"
+#include "Graph/RUDLayerElement.h"
+
+class Layer;
+class RenderLayerManager;
+class RenderLayerListEngine;
+class RenderZoneEngine;
+class RUDMainOutElement;
+namespace GPU
+{
+class Renderer;
+class RenderTarget2D;
+class Texture2D;
+} // namespace GPU
+
+// The main render graph: the eight layer sub-graphs chained from the bottom layer (7) to the
+// top (0) and the terminal main output after the top. Each frame it brings the engine's mirror of
+// the render layers and zones up to date, copies every layer under the model lock, computes the
+// routing decisions from those private copies, and renders without the lock.
+// Engine thread only; created by the first Instance() (the engine adapter's constructor).
+class RUDGraph : public Graph, public T_Singleton<RUDGraph>
+{
+public:
+    static constexpr int kLayerCount = 8;
+
+    RUDGraph();
+    ~RUDGraph() override;
+
+    bool Init(GraphInitParams& params) override;
+    void Close() override;
+    void Stop() override;
+    virtual void ProcessFrame();
+
+    // The render-layer manager whose current list the graph mirrors; set by the program at start
+    // (null: the frame renders with the render layers of the previous synchronisation).
+    void SetRenderLayerManager(RenderLayerManager* manager) { manager_ = manager; }
+
+    GPU::Texture2D* GetMasterPreviewTexture();
+    // The composite of the whole stack this frame (the main output's input), null when empty.
+    GPU::Texture2D* GetMasterOutputTexture();
+    int FindOutputLayerIdForLayer(int index) const;
+    GPU::Texture2D* GetFinalTextureForInstantFullScreen();
+    double GetFPS() const;
+    double GetLastFPS() const { return frameCounter_.GetLastFPS(); }
+    FPSCounter& GetFrameCounter() { return frameCounter_; }
+    bool ShouldLayerBypassCrossBlender(const Layer& layer) const;
+    bool ShouldLayerBypassRouting(const Layer& layer) const;
+    bool ShouldLayerBypassBlending(const Layer& layer) const;
+    int GetLastLayerIndexRenderingOnRenderZone(RenderZoneEngine* zone) const;
+    bool IsApplicationInMixerMode() const;
+    bool IsAllOnDeckA() const { return allOnDeckA_; }
+    bool IsAllOnMaster() const { return allOnMaster_; }
+
+    RUDLayerElement* GetLayerElement(int index) const
+    {
+        return index >= 0 && index < kLayerCount ? layers_[index] : nullptr;
+    }
+    RUDMainOutElement* GetMainOut() const { return mainOut_; }
+    RenderLayerListEngine* GetRenderLayers() const { return renderLayers_; }
+    int GetDisplayOutputMode() const { return displayOutputMode_; }
+    long NextProcessStamp() { return ++processStamp_; }
+
+private:
+    void syncRenderLayers();
+    void updateMixerRenderZoneLayerIndexMap();
+    void computeMixerBypassFlags();
+    void initRenderLayersPerFrame();
+    void clearRenderTarget(GPU::RenderTarget2D* target);
+    static bool hasContent(Layer& layer);
+
+    std::map<uint32_t, RenderZoneEngine*> zonesToRelease_;
+    RUDMainOutElement* mainOut_ = nullptr;
+    FPSCounter frameCounter_;
+    RUDLayerElement* layers_[kLayerCount] = {};
+    bool allOnDeckA_ = false;
+    bool allOnMaster_ = false;
+    RenderLayerListEngine* renderLayers_ = nullptr;
+    int displayOutputMode_ = 0;
+    GPU::Renderer* renderer_ = nullptr;
+    std::map<RenderZoneEngine*, int> mixerZoneMap_;
+    bool bypassCrossBlender_[kLayerCount] = {};
+    bool bypassRouting_[kLayerCount] = {};
+    bool bypassBlending_[kLayerCount] = {};
+    RenderLayerManager* manager_ = nullptr;
+    long processStamp_ = 0;
+};

@@ -1,0 +1,111 @@
+#include "Model/RenderLayers/RenderLayerManager.h"
+
+RenderLayerManager::RenderLayerManager()
+{
+    mappingList_.ReConstructMirrorAllRenderLayer(true);
+    ownOutputList_.ReConstructMirrorAllRenderLayer(true);
+}
+
+RenderLayerManager::~RenderLayerManager()
+{
+    Destroy();
+}
+
+bool RenderLayerManager::Init(RenderLayerIntegration* integration, RenderLayerPreferences* preferences)
+{
+    integration_ = integration;
+    preferences_ = preferences;
+    displayOutputMode_ = preferences_ ? preferences_->GetVideoMappingMode() : 0;
+    current_ = displayOutputMode_ == 1 ? &mappingList_ : &ownOutputList_;
+    return true;
+}
+
+bool RenderLayerManager::InitialUpdate()
+{
+    if (preferences_)
+        mappingResolution_ = preferences_->GetMappingResolution();
+    const bool canvas = integrationServiceUpdate(2);
+    const bool zones = integrationServiceUpdate(1);
+    return canvas && zones;
+}
+
+bool RenderLayerManager::integrationServiceUpdate(int type)
+{
+    if (!integration_ || !integration_->IsDataAvailable() || !current_)
+        return false;
+    switch (type)
+    {
+    case 1:
+        current_->IPCSync(integration_->GetRenderZones());
+        notify(RenderLayerManagerNotifierData::ZonesSynchronised);
+        break;
+    case 2:
+    {
+        const GPU::Vector2DI canvas = integration_->GetCanvasSize();
+        if (canvas.x != mappingResolution_.x || canvas.y != mappingResolution_.y)
+        {
+            mappingResolution_ = canvas;
+            if (preferences_)
+                preferences_->SetMappingResolution(canvas);
+        }
+        notify(RenderLayerManagerNotifierData::CanvasTaken);
+        break;
+    }
+    case 3:
+        current_->IPCSync(integration_->GetRenderZones());
+        notify(RenderLayerManagerNotifierData::ZoneNamesChanged);
+        break;
+    case 4:
+    {
+        {
+            std::lock_guard<std::recursive_mutex> lock(current_->mutex);
+            for (auto it = current_->layers.begin(); it != current_->layers.end();)
+                if (it->second->mirrored)
+                {
+                    it->second->Release();
+                    it = current_->layers.erase(it);
+                }
+                else
+                    ++it;
+        }
+        ++current_->changeCount;
+        ReconstructDefaultRenderZones(false);
+        notify(RenderLayerManagerNotifierData::NewMappingLoaded);
+        break;
+    }
+    default:
+        notify(RenderLayerManagerNotifierData::OtherNotification);
+        break;
+    }
+    return true;
+}
+
+void RenderLayerManager::preferences_Update()
+{
+    notify(RenderLayerManagerNotifierData::PreferencesChanged);
+}
+
+void RenderLayerManager::ReconstructDefaultRenderZones(bool notifyObservers)
+{
+    if (!preferences_ || !current_)
+        return;
+    const GPU::Vector2DI size = preferences_->GetFullScreenSize();
+    current_->ReConstructFullscreenDisplayRenderLayerZones(preferences_->GetVideoMappingMode() == 0, &size);
+    current_->ReConstructMirrorAllRenderLayer(true);
+    if (notifyObservers)
+        notify(RenderLayerManagerNotifierData::DefaultsRebuilt);
+}
+
+void RenderLayerManager::Destroy()
+{
+    integration_ = nullptr;
+    preferences_ = nullptr;
+}
+
+void RenderLayerManager::notify(int type)
+{
+    RenderLayerManagerNotifierData data;
+    data.type = type;
+    for (auto& observer : observers_)
+        observer(data);
+}

@@ -1,0 +1,432 @@
+#include "Model/RenderLayers/RenderLayerManagerService.h"
+
+#include <tinyxml.h>
+
+#include "Application/Persistency/XmlFile.h"
+#include "Model/RenderLayers/RenderLayerArchive.h"
+#include "Application/Persistency/XmlText.h"
+#include "Framework/Path.h"
+#include "Framework/T_Installable.h"
+#include "Framework/Trace.h"
+#include "System/SysFileSystem.h"
+
+namespace
+{
+bool IsFixedLayer(uint32_t id)
+{
+    return id == RLID_AllOutputs || id == RLID_VospaNet || id == RLID_Diodrix;
+}
+} // namespace
+
+RenderLayerManagerService::RenderLayerManagerService() : table_(kSlotCount, nullptr) {}
+
+RenderLayerManagerService::~RenderLayerManagerService() = default;
+
+void RenderLayerManagerService::SetFolders(const std::wstring& userFolder)
+{
+    std::wstring base = userFolder;
+    if (!base.empty() && base.back() != L'/')
+        base += L'/';
+    mappingFolder_ = base + L"Tessaplanar/";
+    mappingFile_ = mappingFolder_ + L"Outputs.xml";
+    userFile_ = base + L"Outputs.xml";
+}
+
+bool RenderLayerManagerService::Init(RenderLayerManager* manager)
+{
+    manager_ = manager;
+    list_ = manager ? manager->GetCurrentList() : nullptr;
+    table_.assign(kSlotCount, nullptr);
+    if (manager)
+        manager->AddObserver([this](const RenderLayerManagerNotifierData& data)
+                             { onRenderLayerListUpdate(data); });
+    if (mappingFolder_.empty())
+        SetFolders(Path(L"userres:").GetPath());
+    if (SysFileSystem* files = T_Installable<SysFileSystem>::Instance())
+        if (!Path(mappingFolder_).IsDirectory())
+            files->CreateDirRecursive(mappingFolder_.c_str());
+    displayOutputMode_ = manager ? manager->GetDisplayOutputMode() : 0;
+    return true;
+}
+
+void RenderLayerManagerService::Destroy()
+{
+    // The manager's observer list holds a callback into this object; the manager outlives
+    // nothing here, so only the pointers are dropped.
+    manager_ = nullptr;
+    list_ = nullptr;
+}
+
+void RenderLayerManagerService::onRenderLayerListUpdate(const RenderLayerManagerNotifierData& data)
+{
+    if (!manager_)
+        return;
+    switch (data.type)
+    {
+    case RenderLayerManagerNotifierData::ZonesSynchronised:
+        Update(false);
+        if (displayOutputMode_ == 1)
+        {
+            if (loaded_)
+                Save();
+            else
+            {
+                Load();
+                loaded_ = true;
+                Update(false);
+            }
+        }
+        break;
+    case RenderLayerManagerNotifierData::ZoneNamesChanged:
+        Update(true);
+        break;
+    case RenderLayerManagerNotifierData::NewMappingLoaded:
+        clearData();
+        break;
+    case RenderLayerManagerNotifierData::PreferencesChanged:
+    {
+        list_ = manager_->GetCurrentList();
+        const int mode = manager_->GetPreferences() ? manager_->GetPreferences()->GetVideoMappingMode() : 0;
+        if (mode != displayOutputMode_)
+        {
+            clearData();
+            loaded_ = false;
+        }
+        displayOutputMode_ = mode;
+        break;
+    }
+    case RenderLayerManagerNotifierData::DefaultsRebuilt:
+        Update(false);
+        if (displayOutputMode_ == 1 &&
+            !(manager_->GetIntegration() && manager_->GetIntegration()->GetMode() == 2))
+            break;
+        if (!loaded_)
+        {
+            Load();
+            loaded_ = true;
+            Update(false);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void RenderLayerManagerService::placeAt(int index, RenderLayer* layer)
+{
+    table_[index] = layer;
+    slotIds_[index] = layer ? layer->GetId() : 0;
+    slotMirrored_[index] = layer && layer->mirrored;
+}
+
+void RenderLayerManagerService::Update(bool force)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!list_)
+        return;
+    bool changed = false;
+    std::vector<bool> kept(kSlotCount, false);
+    {
+        std::lock_guard<std::recursive_mutex> listLock(list_->mutex);
+        for (auto& [id, layer] : list_->layers)
+        {
+            auto known = indexOfLayer_.find(id);
+            if (known != indexOfLayer_.end())
+            {
+                const int i = known->second;
+                kept[i] = true;
+                if (!table_[i])
+                {
+                    placeAt(i, layer);
+                    changed = true;
+                }
+                continue;
+            }
+            int fixed = -1;
+            if (id == RLID_Diodrix)
+                fixed = 250;
+            else if (id == RLID_VospaNet)
+                fixed = 251;
+            else if (id == RLID_AllOutputs)
+                fixed = 0;
+            if (fixed >= 0)
+            {
+                if (table_[fixed] != layer)
+                    changed = true;
+                placeAt(fixed, layer);
+                kept[fixed] = true;
+                continue;
+            }
+            const int first = layer->mirrored ? ranges_[2] : ranges_[0];
+            const int last = layer->mirrored ? ranges_[3] : ranges_[1];
+            for (int i = first; i <= last; ++i)
+                if (!table_[i] && !usedIndices_.count(i))
+                {
+                    placeAt(i, layer);
+                    indexOfLayer_[id] = i;
+                    usedIndices_.insert(i);
+                    kept[i] = true;
+                    changed = true;
+                    break;
+                }
+        }
+        // Slots whose layer left the list. The slot's layer may already be freed, so only what
+        // was recorded when it was placed is read: a preset forgets its index, a mapping layer
+        // keeps it for when it returns.
+        for (int i = 0; i < kSlotCount; ++i)
+            if (table_[i] && !kept[i])
+            {
+                if (slotMirrored_[i])
+                {
+                    indexOfLayer_.erase(slotIds_[i]);
+                    usedIndices_.erase(i);
+                }
+                placeAt(i, nullptr);
+                changed = true;
+            }
+        bool zonesDiffer = zoneSnapshot_.size() != list_->zones.size();
+        if (!zonesDiffer)
+        {
+            auto a = zoneSnapshot_.begin();
+            for (auto b = list_->zones.begin(); b != list_->zones.end(); ++a, ++b)
+                if (a->first != b->first || a->second != b->second)
+                {
+                    zonesDiffer = true;
+                    break;
+                }
+        }
+        if (zonesDiffer)
+            zoneSnapshot_ = list_->zones;
+        else if (!changed && !force)
+            return;
+    }
+    list_->UpdateRenderLayerIndexMap(table_);
+    notifyObservers();
+}
+
+void RenderLayerManagerService::notifyObservers()
+{
+    for (auto& observer : observers_)
+        observer();
+}
+
+void RenderLayerManagerService::setPresetAtIndex(RenderLayer* layer, int index)
+{
+    if (!layer || index < 0 || index >= kSlotCount || table_[index])
+        return;
+    placeAt(index, layer);
+    indexOfLayer_[layer->GetId()] = index;
+    usedIndices_.insert(index);
+}
+
+void RenderLayerManagerService::ReassignRenderLayer(RenderLayer* layer, int index)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!layer || index < 0 || index >= kSlotCount)
+        return;
+    auto known = indexOfLayer_.find(layer->GetId());
+    const int old = known == indexOfLayer_.end() ? -1 : known->second;
+    if (old == index)
+        return;
+    RenderLayer* other = table_[index];
+    if (other && other != layer && old >= 0)
+    {
+        placeAt(old, other);
+        indexOfLayer_[other->GetId()] = old;
+    }
+    else if (old >= 0)
+    {
+        placeAt(old, nullptr);
+        usedIndices_.erase(old);
+    }
+    else if (other)
+        indexOfLayer_.erase(other->GetId());
+    usedIndices_.insert(index);
+    placeAt(index, layer);
+    indexOfLayer_[layer->GetId()] = index;
+    if (list_)
+        list_->UpdateRenderLayerIndexMap(table_);
+}
+
+bool RenderLayerManagerService::GetRenderLayerIndex(RenderLayer* layer, unsigned& index) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!layer)
+        return false;
+    auto known = indexOfLayer_.find(layer->GetId());
+    if (known == indexOfLayer_.end())
+        return false;
+    index = static_cast<unsigned>(known->second);
+    return true;
+}
+
+int RenderLayerManagerService::GetPrevRenderLayerIndex(int index) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (index < 0 || index > kSlotCount)
+        return -1;
+    const int from = index == 0 ? kSlotCount - 1 : index - 1;
+    for (int i = from; i >= 0; --i)
+        if (table_[i])
+            return i;
+    return -1;
+}
+
+int RenderLayerManagerService::GetNextRenderLayerIndex(int index) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (index < 0 || index >= kSlotCount - 1)
+        return -1;
+    for (int i = index + 1; i < kSlotCount; ++i)
+        if (table_[i])
+            return i;
+    for (int i = 0; i <= index; ++i)
+        if (table_[i])
+            return i;
+    return -1;
+}
+
+void RenderLayerManagerService::clearData()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    indexOfLayer_.clear();
+    usedIndices_.clear();
+    for (int i = 0; i < kSlotCount; ++i)
+        placeAt(i, nullptr);
+    loaded_ = false;
+}
+
+bool RenderLayerManagerService::Load()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!list_)
+        return false;
+    TiXmlDocument document;
+    if (!XmlFile::Load(document, GetFilePath()))
+        return false;
+    const TiXmlElement* root = XmlText::FirstChild(document, "Outputs");
+    if (!root)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls has no Outputs element", GetFilePath().c_str());
+        return false;
+    }
+    indexOfLayer_.clear();
+    usedIndices_.clear();
+    for (int i = 0; i < kSlotCount; ++i)
+        placeAt(i, nullptr);
+    for (const TiXmlElement* e = root->FirstChildElement("Surface"); e; e = e->NextSiblingElement("Surface"))
+    {
+        int id = 0, index = -1;
+        XmlText::GetIntAttribute(*e, "udid", id);
+        XmlText::GetIntAttribute(*e, "index", index);
+        if (index < 0 || index >= kSlotCount)
+            continue;
+        if (RenderLayer* layer = list_->FindRenderLayer(static_cast<uint32_t>(id)))
+            setPresetAtIndex(layer, index);
+    }
+    {
+        std::lock_guard<std::recursive_mutex> listLock(list_->mutex);
+        for (auto it = list_->layers.begin(); it != list_->layers.end();)
+            if (it->second->mirrored && !IsFixedLayer(it->first))
+            {
+                it->second->Release();
+                it = list_->layers.erase(it);
+            }
+            else
+                ++it;
+    }
+    ++list_->changeCount;
+    for (const TiXmlElement* g = root->FirstChildElement("Group"); g; g = g->NextSiblingElement("Group"))
+    {
+        std::wstring name;
+        int id = 0, index = -1;
+        XmlText::GetAttribute(*g, "name", name);
+        XmlText::GetIntAttribute(*g, "udid", id);
+        XmlText::GetIntAttribute(*g, "index", index);
+        // A preset lives in the preset range only; anything else would write outside the table.
+        if (index < ranges_[2] || index > ranges_[3])
+        {
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls: group %d has an index out of range (%d)",
+                           GetFilePath().c_str(), id, index);
+            continue;
+        }
+        if (IsFixedLayer(static_cast<uint32_t>(id)) || list_->FindRenderLayer(static_cast<uint32_t>(id)))
+            continue;
+        auto* group = new RenderLayer(static_cast<uint32_t>(id));
+        group->hasZones = true;
+        group->InitMirrored(name);
+        for (const TiXmlElement* s = g->FirstChildElement("Surface"); s; s = s->NextSiblingElement("Surface"))
+        {
+            int zoneId = 0;
+            XmlText::GetIntAttribute(*s, "udid", zoneId);
+            if (RenderZone* zone = list_->FindRenderZone(static_cast<uint32_t>(zoneId)))
+                group->AddZone(*zone);
+        }
+        if (group->GetZones().empty())
+        {
+            group->Release();
+            continue;
+        }
+        group->Recalc();
+        setPresetAtIndex(group, index);
+        list_->InsertRenderLayer(group);
+    }
+    list_->UpdateRenderLayerIndexMap(table_);
+    return true;
+}
+
+bool RenderLayerManagerService::Save()
+{
+    TiXmlDocument document;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        auto* root = XmlText::NewElement(L"Outputs");
+        document.LinkEndChild(root);
+        for (int i = 0; i < kSlotCount; ++i)
+        {
+            RenderLayer* layer = table_[i];
+            if (!layer || IsFixedLayer(slotIds_[i]))
+                continue;
+            auto* element = XmlText::NewElement(layer->mirrored ? L"Group" : L"Surface");
+            XmlText::SetAttribute(*element, "name", layer->GetName());
+            XmlText::SetIntAttribute(*element, "udid", static_cast<int>(layer->GetId()));
+            XmlText::SetIntAttribute(*element, "index", i);
+            if (layer->mirrored)
+                for (const RenderZone* zone : layer->GetZones())
+                {
+                    auto* child = XmlText::NewElement(L"Surface");
+                    XmlText::SetIntAttribute(*child, "udid", static_cast<int>(zone->id));
+                    element->LinkEndChild(child);
+                }
+            root->LinkEndChild(element);
+        }
+    }
+    if (!XmlFile::Save(document, GetFilePath()))
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"The output table could not be saved to %ls",
+                       GetFilePath().c_str());
+        return false;
+    }
+    return true;
+}
+
+uint32_t RenderLayerManagerService::GenerateUniqueIdentifier()
+{
+    std::uniform_int_distribution<uint32_t> draw(0, 65535);
+    for (;;)
+    {
+        const uint32_t id = draw(random_);
+        if (id >= RLID_AllOutputs && id <= RLID_Diodrix)
+            continue;
+        if (!list_)
+            return id;
+        std::lock_guard<std::recursive_mutex> listLock(list_->mutex);
+        if (!list_->layers.count(id) && !list_->zones.count(id))
+            return id;
+    }
+}
+
+bool RenderLayerManagerService::Import(const std::wstring& archive)
+{
+    return RenderLayerArchive::Extract(archive, mappingFolder_);
+}

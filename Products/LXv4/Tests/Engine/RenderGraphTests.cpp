@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BlendFormula.h"
+#include "CapturingTrace.h"
+#include "Framework/Path.h"
+#include "Framework/T_Installable.h"
+#include "Framework/ZelBitmap.h"
+#include "GPU/GPUResourceService.h"
+#include "GPU/RenderLayerListEngine.h"
+#include "GPU/RenderTargetPool.h"
+#include "GPUService/GPULevelService.h"
+#include "GPUService/RenderTarget2D.h"
+#include "Graph/Base/GraphInitParams.h"
+#include "Graph/RUDBlenderElement.h"
+#include "Graph/RUDGraph.h"
+#include "Model/FourCC.h"
+#include "Model/LayerList.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
+#include "Model/RenderLayers/RenderLayerManagerService.h"
+#include "OffscreenRendererTest.h"
+#include "Services/VisualSources/ImageLoaders/ImageSource.h"
+#include "System/StringService.h"
+#include "SystemAdapters/OSX/OSXStringService.h"
+#include "Transitions/TransitionLibrary.h"
+#include "Transitions/TransitionProcessor.h"
+#include "Transitions/Transparency/TransitionTransparency.h"
+
+namespace
+{
+constexpr int kW = 64;
+constexpr int kH = 48;
+const std::string gHome = GPUTestSupport::UseTemporaryHome("render-graph-tests");
+
+// A picture of one colour, with alpha when the colour is not opaque.
+class SolidSource : public VisualSource
+{
+public:
+    explicit SolidSource(uint32_t argb)
+    {
+        bitmap_.reset(ZelBitmap::CreateBitmap(kW, kH, ZBT_ARGB, true));
+        auto* pixels = reinterpret_cast<uint32_t*>(bitmap_->GetDataPtr());
+        for (int i = 0; i < kW * kH; ++i)
+            pixels[i] = argb;
+        alpha_ = (argb >> 24) != 0xFF;
+    }
+    int GetWidth() override { return kW; }
+    int GetHeight() override { return kH; }
+    bool HasAlphaChannel() override { return alpha_; }
+    bool CanUnload() override { return true; }
+    ZelBitmap* GetBitmap() override { return bitmap_.get(); }
+    VisualSourceType GetType() override { return VST_Image; }
+    ZelBitmap* GetSnapshot(float) override { return nullptr; }
+
+protected:
+    void onTrigger(double&, const RenderTargetProperties*) override {}
+    bool onInit() override { return true; }
+    void onClose() override {}
+    bool onStart() override { return true; }
+    void onStop() override {}
+
+private:
+    std::unique_ptr<ZelBitmap> bitmap_;
+    bool alpha_ = false;
+};
+
+class Preferences : public RenderLayerPreferences
+{
+public:
+    int GetVideoMappingMode() override { return 0; }
+    GPU::Vector2DI GetMappingResolution() override { return GPU::Vector2DI(0, 0); }
+    void SetMappingResolution(const GPU::Vector2DI&) override {}
+    GPU::Vector2DI GetFullScreenSize() override { return GPU::Vector2DI(kW, kH); }
+};
+
+uint32_t Pixel(ZelBitmap& bitmap, int x, int y)
+{
+    return reinterpret_cast<const uint32_t*>(bitmap.GetDataPtr() + y * bitmap.GetRowBytes())[x];
+}
+
+void ToFloats(uint32_t argb, float* out)
+{
+    out[0] = ((argb >> 16) & 0xFF) / 255.0f;
+    out[1] = ((argb >> 8) & 0xFF) / 255.0f;
+    out[2] = (argb & 0xFF) / 255.0f;
+    out[3] = ((argb >> 24) & 0xFF) / 255.0f;
+}
+
+class RenderGraphTest : public OffscreenRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        trace_ = new CapturingTrace();
+        T_Installable<Trace>::Install(trace_);
+        if (!T_Installable<StringService>::Instance())
+            T_Installable<StringService>::Install(new OSXStringService());
+        ASSERT_NO_FATAL_FAILURE(MakeRenderer(kW, kH));
+        GPUCapabilities c;
+        c.RenderTargetSupport = true;
+        c.TextureSizeMax = 8192;
+        c.NpotTextureSupport = true;
+        c.MultitextureUnits = 8;
+        c.BlendSubtractSupport = true;
+        c.BlendMinMaxSupport = true;
+        c.PixelShaderMajorVersion = 2;
+        c.VertexShaderMajorVersion = 2;
+        GPULevelService::Instance()->Classify(c);
+        ASSERT_GE(GPULevelService::Instance()->GetLevel(), 2);
+        GPUResourceService::Instance()->Initialize();
+        GPUResourceService::Instance()->CreateResources(*renderer_);
+        RenderTargetPool::Instance()->Init(*renderer_, GPU::Vector2DI(kW, kH));
+        TransitionLibrary::Instance()->Add(*new TransitionTransparency(TC_Linear), L"Fades");
+        params_.renderer = renderer_;
+        params_.mappingMode = 0;
+        ASSERT_TRUE(TransitionLibrary::Instance()->OnGraphInit(params_));
+
+        manager_.Init(nullptr, &preferences_);
+        manager_.ReconstructDefaultRenderZones(false);
+        table_ = std::make_unique<RenderLayerManagerService>();
+        table_->SetFolders(Path(L"userres:").GetPath());
+        table_->Init(&manager_);
+        table_->Update(false);
+
+        // Still pictures made by ImageMagick: a vertical gradient and a horizontal one.
+        const std::filesystem::path folder = std::filesystem::path(gHome) / "media";
+        std::filesystem::create_directories(folder);
+        stills_[0] = MakeStill(folder / "vertical.png", "gradient:#ff2000-#0030ff");
+        stills_[1] =
+            MakeStill(folder / "horizontal.png", "-define gradient:direction=east gradient:#10e020-#f0f000");
+
+        graph_ = RUDGraph::Instance();
+        graph_->SetRenderLayerManager(&manager_);
+        ASSERT_TRUE(graph_->Init(params_));
+        ASSERT_TRUE(graph_->Start());
+    }
+
+    void TearDown() override
+    {
+        for (int i = 0; i < LayerList::kLayerCount; ++i)
+            LayerList::Instance()->GetLayer(i).Kill();
+        graph_->Stop();
+        graph_->Close();
+        T_Singleton<RUDGraph>::Reset();
+        T_Singleton<LayerList>::Reset();
+        table_.reset();
+        T_Singleton<TransitionLibrary>::Reset();
+        TransitionProcessor::UnloadResources();
+        RenderTargetPool::Instance()->Close();
+        GPUResourceService::Instance()->ReleaseResources();
+        sources_.clear();
+        for (auto& still : stills_)
+            still.reset();
+        OffscreenRendererTest::TearDown();
+        T_Installable<Trace>::Uninstall();
+    }
+
+    std::unique_ptr<ImageSource> MakeStill(const std::filesystem::path& file, const std::string& what)
+    {
+        const std::string made = "convert -size " + std::to_string(kW) + "x" + std::to_string(kH) + " " +
+                                 what + " " + file.string();
+        EXPECT_EQ(std::system(made.c_str()), 0) << made;
+        auto source = std::make_unique<ImageSource>(Path(file.wstring()), FILETYPE_PNG);
+        source->ActivateImageSizer(false);
+        EXPECT_TRUE(source->Init());
+        return source;
+    }
+
+    struct LayerSetup
+    {
+        int layer;
+        int source; // 0, 1: the stills; 2 and up: the solid colours of `colours`
+        BlenderCopyMode mode;
+        float transparency;
+    };
+
+    VisualSource* Source(int which, uint32_t colour)
+    {
+        if (which < 2)
+            return stills_[which].get();
+        sources_.push_back(std::make_unique<SolidSource>(colour));
+        sources_.back()->Init();
+        return sources_.back().get();
+    }
+
+    void Start(const LayerSetup& setup, uint32_t colour)
+    {
+        Layer& layer = LayerList::Instance()->GetLayer(setup.layer);
+        layer.StartVisualSource(Source(setup.source, colour));
+        layer.SetCopyMode(setup.mode);
+        layer.FindVariable(VarID::TRANSPARENCY)->SetFloat(setup.transparency);
+    }
+
+    // The master output, rows from the top, as 0xAARRGGBB; empty when nothing was drawn.
+    std::vector<uint32_t> ReadMaster()
+    {
+        auto* target = dynamic_cast<GPU::RenderTarget2D*>(graph_->GetMasterOutputTexture());
+        if (!target)
+            return {};
+        EXPECT_EQ(target->GetSize(), GPU::Vector2DI(kW, kH));
+        EXPECT_EQ(renderer_->BeginScene(*target), 0);
+        std::vector<uint32_t> pixels = GPUTestSupport::ReadFramebuffer(kW, kH);
+        renderer_->EndScene();
+        return pixels;
+    }
+
+    // Draws of one frame.
+    long Frame()
+    {
+        const long before = renderer_->GetDrawCount();
+        graph_->ProcessFrame();
+        return renderer_->GetDrawCount() - before;
+    }
+
+    CapturingTrace* trace_ = nullptr;
+    GraphInitParams params_;
+    Preferences preferences_;
+    RenderLayerManager manager_;
+    std::unique_ptr<RenderLayerManagerService> table_;
+    std::unique_ptr<ImageSource> stills_[2];
+    std::vector<std::unique_ptr<SolidSource>> sources_;
+    RUDGraph* graph_ = nullptr;
+};
+
+TEST_F(RenderGraphTest, CompositeFollowsTheBlendFormulasLayerByLayer)
+{
+    // The layer's stored blend mode reaches up to "maximum"; the modes above it are the
+    // transitions' own.
+    struct Case
+    {
+        const char* name;
+        std::vector<LayerSetup> layers; // bottom first
+        std::vector<uint32_t> colours;  // of the solid sources, in order of appearance
+        int draws;
+    };
+    const std::vector<Case> cases = {
+        {"one opaque still", {{7, 0, BCM_None, 1.0f}}, {}, 1},
+        {"three modes with alpha",
+         {{7, 2, BCM_None, 1.0f}, {5, 1, BCM_Multiply, 1.0f}, {2, 3, BCM_Exclusion, 0.6f}},
+         {0, 0, 0xFF2850C8u, 0x80C83232u},
+         3},
+        {"half, difference, hidden, add, darken",
+         {{6, 0, BCM_None, 0.5f},
+          {4, 2, BCM_Difference, 1.0f},
+          {3, 3, BCM_None, 0.0f},
+          {1, 1, BCM_Add, 0.3f},
+          {0, 4, BCM_Darken, 1.0f}},
+         {0, 0, 0xFF0AC864u, 0xFF000000u, 0x40FFFFFFu},
+         4},
+        {"top layer alone, lighten over nothing", {{0, 2, BCM_Lighten, 0.8f}}, {0, 0, 0xFF6040A0u}, 1},
+    };
+    const int points[][2] = {{2, 2}, {31, 10}, {50, 24}, {12, 40}, {63, 47}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < LayerList::kLayerCount; ++i)
+            LayerList::Instance()->GetLayer(i).Kill();
+        for (const LayerSetup& setup : c.layers)
+            Start(setup, setup.source < 2 ? 0 : c.colours[setup.source]);
+        Frame();
+        EXPECT_EQ(Frame(), c.draws);
+        const std::vector<uint32_t> master = ReadMaster();
+        ASSERT_EQ(master.size(), static_cast<size_t>(kW * kH));
+        for (const auto& p : points)
+        {
+            float below[4] = {0, 0, 0, 0};
+            for (const LayerSetup& setup : c.layers)
+            {
+                if (setup.transparency == 0.0f &&
+                    (setup.source < 2 || (c.colours[setup.source] >> 24) == 0xFF))
+                    continue;
+                float layer[4];
+                ToFloats(setup.source < 2 ? Pixel(*stills_[setup.source]->GetBitmap(), p[0], p[1])
+                                          : c.colours[setup.source],
+                         layer);
+                if (setup.source < 2)
+                    layer[3] = 1.0f;
+                float out[4];
+                BlendFormula::Mix(setup.mode, below, layer, 1.0f - setup.transparency, setup.transparency,
+                                  out);
+                for (int i = 0; i < 4; ++i)
+                    below[i] = out[i];
+            }
+            auto byte = [](float v) { return static_cast<uint32_t>(std::lround(v * 255.0f)); };
+            const uint32_t expected =
+                byte(below[3]) << 24 | byte(below[0]) << 16 | byte(below[1]) << 8 | byte(below[2]);
+            const uint32_t got = master[p[1] * kW + p[0]];
+            EXPECT_LE(GPUTestSupport::ChannelDistance(expected, got), 2 + static_cast<int>(c.layers.size()))
+                << std::hex << "at " << std::dec << p[0] << "," << p[1] << std::hex << " expected "
+                << expected << " got " << got;
+        }
+    }
+}
+
+TEST_F(RenderGraphTest, EveryLayerRunsOncePerFrameBottomFirstAndEmptyLayersDrawNothing)
+{
+    // Nothing running: no layer draws, the master carries nothing.
+    Frame();
+    EXPECT_EQ(Frame(), 0);
+    EXPECT_TRUE(ReadMaster().empty());
+
+    // Two running layers, six empty ones; one layer fully transparent with an opaque picture.
+    Start({6, 0, BCM_None, 1.0f}, 0);
+    Start({3, 1, BCM_Multiply, 0.0f}, 0);
+    Start({1, 1, BCM_Add, 0.5f}, 0);
+    const int before[RUDGraph::kLayerCount] = {
+        graph_->GetLayerElement(0)->GetProcessCount(), graph_->GetLayerElement(1)->GetProcessCount(),
+        graph_->GetLayerElement(2)->GetProcessCount(), graph_->GetLayerElement(3)->GetProcessCount(),
+        graph_->GetLayerElement(4)->GetProcessCount(), graph_->GetLayerElement(5)->GetProcessCount(),
+        graph_->GetLayerElement(6)->GetProcessCount(), graph_->GetLayerElement(7)->GetProcessCount()};
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        EXPECT_EQ(Frame(), 2) << frame;
+        for (int i = 0; i < RUDGraph::kLayerCount; ++i)
+        {
+            EXPECT_EQ(graph_->GetLayerElement(i)->GetProcessCount(), before[i] + frame + 1) << i;
+            // The top layer pulls the one below: each finishes after the layer under it.
+            if (i < RUDGraph::kLayerCount - 1)
+            {
+                EXPECT_EQ(graph_->GetLayerElement(i)->GetProcessStamp(),
+                          graph_->GetLayerElement(i + 1)->GetProcessStamp() + 1)
+                    << i;
+            }
+        }
+    }
+    // Both drawing layers share the fullscreen zone: the lower one draws into the intermediate
+    // target, the upper one into the zone's final picture, which is what the master shows.
+    RenderZoneEngine* zone = graph_->GetRenderLayers()->GetFullscreenDisplayRenderZone();
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->renderersLastFrame, 2);
+    EXPECT_EQ(graph_->GetMasterOutputTexture(), zone->targetB.get());
+    EXPECT_NE(zone->targetA, nullptr);
+
+    // After warm-up a frame takes no new render target.
+    const size_t made = RenderTargetPool::Instance()->GetCreatedCount();
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    EXPECT_EQ(RenderTargetPool::Instance()->GetCreatedCount(), made);
+}
+
+TEST_F(RenderGraphTest, AZoneNoLayerDrawsIntoAnyMoreIsClearedOnce)
+{
+    Start({4, 0, BCM_None, 1.0f}, 0);
+    Frame();
+    std::vector<uint32_t> shown = ReadMaster();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown[0] >> 24, 0u);
+    LayerList::Instance()->GetLayer(4).Kill();
+    EXPECT_EQ(Frame(), 0);
+    RenderZoneEngine* zone = graph_->GetRenderLayers()->GetFullscreenDisplayRenderZone();
+    ASSERT_NE(zone, nullptr);
+    ASSERT_NE(zone->targetB, nullptr);
+    EXPECT_EQ(renderer_->BeginScene(*zone->targetB), 0);
+    const std::vector<uint32_t> cleared = GPUTestSupport::ReadFramebuffer(kW, kH);
+    renderer_->EndScene();
+    EXPECT_EQ(cleared[0], 0u);
+    EXPECT_EQ(cleared[kW * kH - 1], 0u);
+}
+
+} // namespace

@@ -1,0 +1,273 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <tinyxml.h>
+
+#include "Application/Persistency/XmlFile.h"
+#include "Model/RenderLayers/RenderLayerArchive.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
+#include "Model/RenderLayers/RenderLayerManagerService.h"
+#include "ModelTestSupport.h"
+
+namespace
+{
+using namespace modeltest;
+
+TQ_IPC_DATA::RenderZoneInfo Zone(uint32_t id, const wchar_t* name, float left = 0, float top = 0,
+                                 float width = 960, float height = 540)
+{
+    TQ_IPC_DATA::RenderZoneInfo record;
+    const float geometry[8] = {1920, 1080, left, top, 0, 0, width, height};
+    std::copy(geometry, geometry + 8, record.geometry);
+    record.id = id;
+    record.name = name;
+    return record;
+}
+
+class Link : public RenderLayerIntegration, public RenderLayerPreferences
+{
+public:
+    bool IsDataAvailable() override { return true; }
+    std::vector<TQ_IPC_DATA::RenderZoneInfo> GetRenderZones() override { return zones; }
+    GPU::Vector2DI GetCanvasSize() override { return GPU::Vector2DI(1920, 1080); }
+    int GetMode() override { return 1; }
+    int GetVideoMappingMode() override { return 1; }
+    GPU::Vector2DI GetMappingResolution() override { return resolution; }
+    void SetMappingResolution(const GPU::Vector2DI& size) override { resolution = size; }
+    GPU::Vector2DI GetFullScreenSize() override { return GPU::Vector2DI(800, 600); }
+
+    std::vector<TQ_IPC_DATA::RenderZoneInfo> zones;
+    GPU::Vector2DI resolution;
+};
+
+class RenderLayerTableTest : public ModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        folder_ = home_ + "/.local/share/Zentil/Morvane/";
+        manager_.Init(&link_, &link_);
+        service_.SetFolders(Wide(folder_));
+        service_.Init(&manager_);
+        list_ = manager_.GetCurrentList();
+    }
+
+    void Sync(std::vector<TQ_IPC_DATA::RenderZoneInfo> zones)
+    {
+        link_.zones = std::move(zones);
+        manager_.integrationServiceUpdate(1);
+    }
+
+    int IndexOf(uint32_t id) const
+    {
+        for (int i = 0; i < RenderLayerManagerService::kSlotCount; ++i)
+            if (service_.GetSlot(i) && service_.GetSlot(i)->GetId() == id)
+                return i;
+        return -1;
+    }
+
+    // A preset of the given zones, inserted the way the output-group dialog does.
+    RenderLayer* AddPreset(uint32_t id, const wchar_t* name, std::vector<uint32_t> zones)
+    {
+        auto* preset = new RenderLayer(id);
+        preset->InitMirrored(name);
+        for (uint32_t zone : zones)
+            preset->AddZone(*list_->FindRenderZone(zone));
+        preset->Recalc();
+        list_->InsertRenderLayer(preset);
+        service_.Update(false);
+        return preset;
+    }
+
+    std::string folder_;
+    Link link_;
+    RenderLayerManager manager_;
+    RenderLayerManagerService service_;
+    RenderLayerList* list_ = nullptr;
+};
+
+TEST_F(RenderLayerTableTest, ZonesBecomeLayersWithIndicesInIdOrderAndAReturningZoneGetsItsIndexBack)
+{
+    const int before = list_->changeCount;
+    Sync({Zone(30, L"C"), Zone(10, L"A", 480, 270), Zone(20, L"B")});
+    EXPECT_GT(list_->changeCount, before);
+    ASSERT_NE(list_->FindRenderZone(10), nullptr);
+    const RenderZone& a = *list_->FindRenderZone(10);
+    EXPECT_EQ(a.sourceRectangle, GPU::Vector4DF(0.25f, 0.25f, 0.5f, 0.5f));
+    EXPECT_EQ(list_->FindRenderLayer(10)->size, GPU::Vector2DI(1920, 1080));
+    EXPECT_EQ(list_->FindRenderLayer(10)->GetName(), L"A");
+    EXPECT_EQ(list_->FindRenderLayer(RLID_AllOutputs)->GetZones().size(), 3u);
+
+    EXPECT_EQ(IndexOf(RLID_AllOutputs), 0);
+    EXPECT_EQ(IndexOf(10), 1);
+    EXPECT_EQ(IndexOf(20), 2);
+    EXPECT_EQ(IndexOf(30), 3);
+    EXPECT_EQ(list_->GetRenderLayerIndex(30), 3);
+    EXPECT_EQ(list_->GetRenderLayerByIndex(2)->GetId(), 20u);
+
+    RenderLayer* preset = AddPreset(500, L"Pair", {10, 20});
+    EXPECT_EQ(IndexOf(500), 200);
+
+    // Zone 20 goes: its layer leaves the table, the preset stays without it; a new zone does not
+    // take the index 20 left, and 20 regains it when it returns.
+    const int names = list_->nameListVersion;
+    Sync({Zone(30, L"C"), Zone(10, L"A", 480, 270)});
+    EXPECT_EQ(list_->FindRenderLayer(20), nullptr);
+    EXPECT_EQ(IndexOf(20), -1);
+    EXPECT_EQ(preset->GetZones().size(), 1u);
+    EXPECT_EQ(IndexOf(500), 200);
+    EXPECT_NE(list_->nameListVersion, names);
+    Sync({Zone(30, L"C"), Zone(10, L"A", 480, 270), Zone(40, L"D")});
+    EXPECT_EQ(IndexOf(40), 4);
+    Sync({Zone(30, L"C"), Zone(10, L"A", 480, 270), Zone(40, L"D"), Zone(20, L"B")});
+    EXPECT_EQ(IndexOf(20), 2);
+
+    // Geometry alone leaves the zone-name list as it was.
+    const int version = list_->nameListVersion;
+    Sync({Zone(30, L"C", 10, 10), Zone(10, L"A", 480, 270), Zone(40, L"D"), Zone(20, L"B")});
+    EXPECT_EQ(list_->nameListVersion, version);
+}
+
+TEST_F(RenderLayerTableTest, NextAndPreviousStepOverEmptySlotsAndWrap)
+{
+    Sync({Zone(10, L"A")});
+    service_.ReassignRenderLayer(list_->FindRenderLayer(10), 3);
+    ASSERT_EQ(IndexOf(10), 3);
+    ASSERT_EQ(IndexOf(RLID_AllOutputs), 0);
+    struct Step
+    {
+        int from, next, previous;
+    };
+    for (const Step& s :
+         {Step{0, 3, 3}, Step{3, 0, 0}, Step{1, 3, 0}, Step{255, -1, 3}, Step{256, -1, 3}, Step{-1, -1, -1}})
+    {
+        EXPECT_EQ(service_.GetNextRenderLayerIndex(s.from), s.next) << s.from;
+        EXPECT_EQ(service_.GetPrevRenderLayerIndex(s.from), s.previous) << s.from;
+    }
+}
+
+TEST_F(RenderLayerTableTest, OutputsFileIsWrittenReadBackAndItsBadIndicesAreRefused)
+{
+    Sync({Zone(10, L"A"), Zone(20, L"B")});
+    AddPreset(500, L"Pair", {10, 20});
+    list_->destroyRenderLayer(20);
+    service_.Update(false);
+    ASSERT_TRUE(service_.Save());
+
+    // What another XML reader sees in the file.
+    const std::string file = folder_ + "Tessaplanar/Outputs.xml";
+    auto count = [&](const char* path)
+    {
+        const std::string command = "xmllint --xpath '" + std::string(path) + "' " + file + " 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        char buffer[64] = {};
+        const size_t n = pipe ? fread(buffer, 1, sizeof buffer - 1, pipe) : 0;
+        if (pipe)
+            pclose(pipe);
+        std::string text(buffer, n);
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    };
+    EXPECT_EQ(count("count(/Outputs/Surface)"), "1");
+    EXPECT_EQ(count("string(/Outputs/Surface/@index)"), "1");
+    EXPECT_EQ(count("string(/Outputs/Group/@index)"), "200");
+    EXPECT_EQ(count("count(/Outputs/Group/Surface)"), "2");
+    EXPECT_EQ(count("string(/Outputs/Group/@name)"), "Pair");
+
+    // Read back into a fresh table: the layer goes to the file's index and the preset is rebuilt.
+    service_.Reset();
+    list_->destroyRenderLayer(500);
+    TiXmlDocument document;
+    ASSERT_TRUE(XmlFile::Load(document, Wide(file)));
+    TiXmlElement* root = document.FirstChildElement("Outputs");
+    root->FirstChildElement("Surface")->SetAttribute("index", "5");
+    // Out-of-range indices: a layer's is skipped, a group's is refused.
+    TiXmlElement bad("Group");
+    bad.SetAttribute("name", "Far");
+    bad.SetAttribute("udid", "600");
+    bad.SetAttribute("index", "300");
+    TiXmlElement zone("Surface");
+    zone.SetAttribute("udid", "10");
+    bad.InsertEndChild(zone);
+    root->InsertEndChild(bad);
+    bad.SetAttribute("udid", "601");
+    bad.SetAttribute("index", "7");
+    root->InsertEndChild(bad);
+    ASSERT_TRUE(XmlFile::Save(document, Wide(file)));
+    ASSERT_TRUE(service_.Load());
+    EXPECT_EQ(IndexOf(10), 5);
+    EXPECT_EQ(IndexOf(500), 200);
+    ASSERT_NE(list_->FindRenderLayer(500), nullptr);
+    EXPECT_EQ(list_->FindRenderLayer(500)->GetZones().size(), 2u);
+    EXPECT_EQ(list_->FindRenderLayer(600), nullptr);
+    EXPECT_EQ(list_->FindRenderLayer(601), nullptr);
+    EXPECT_TRUE(trace_->Contains(L"out of range"));
+
+    // A save that cannot replace the file says so and leaves what was there.
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file + "/blocked");
+    EXPECT_FALSE(service_.Save());
+    EXPECT_TRUE(std::filesystem::is_directory(file + "/blocked"));
+    EXPECT_TRUE(trace_->Contains(L"could not be saved"));
+}
+
+TEST_F(RenderLayerTableTest, ImportRefusesEntriesThatLeaveTheMappingFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path work = fs::path(home_) / "archives";
+    fs::create_directories(work / "good");
+    std::ofstream(work / "good" / "Mapping.xml") << "<Mapping/>";
+    std::ofstream(work / "good" / "Outputs.xml") << "<Outputs/>";
+    ASSERT_EQ(
+        std::system(
+            ("cd " + (work / "good").string() + " && zip -q ../good.tqp Mapping.xml Outputs.xml").c_str()),
+        0);
+    ASSERT_EQ(std::system(("cd " + (work / "good").string() +
+                           " && ln -s /etc/passwd link && zip -q --symlinks ../link.tqp Mapping.xml link")
+                              .c_str()),
+              0);
+    // Hostile names, written by a zip writer that takes names as given.
+    const std::string script =
+        "import zipfile,sys\n"
+        "for name,entry in (('dotdot','../escaped.xml'),('absolute','/tmp/morvane-absolute.xml'),"
+        "('nested','a/../../escaped.xml')):\n"
+        "  z=zipfile.ZipFile(sys.argv[1]+'/'+name+'.tqp','w')\n"
+        "  z.writestr('Mapping.xml','<Mapping/>')\n"
+        "  z.writestr(entry,'x')\n"
+        "  z.close()\n";
+    std::ofstream(work / "make.py") << script;
+    ASSERT_EQ(std::system(("python3 " + (work / "make.py").string() + " " + work.string()).c_str()), 0);
+
+    const fs::path mapping = fs::path(folder_) / "Tessaplanar";
+    for (const char* name : {"dotdot", "absolute", "nested", "link"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(service_.Import(Wide((work / (std::string(name) + ".tqp")).string())));
+        EXPECT_FALSE(fs::exists(mapping / "Mapping.xml"));
+        EXPECT_FALSE(fs::exists(mapping / "link"));
+    }
+    EXPECT_FALSE(fs::exists(fs::path(folder_) / "escaped.xml"));
+    EXPECT_FALSE(fs::exists("/tmp/morvane-absolute.xml"));
+    EXPECT_FALSE(service_.Import(Wide((work / "missing.tqp").string())));
+
+    ASSERT_TRUE(service_.Import(Wide((work / "good.tqp").string())));
+    std::ifstream mappingFile(mapping / "Mapping.xml");
+    std::string text((std::istreambuf_iterator<char>(mappingFile)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "<Mapping/>");
+    EXPECT_TRUE(fs::exists(mapping / "Outputs.xml"));
+    // Nothing of the staging folders is left beside it.
+    for (const auto& entry : fs::directory_iterator(folder_))
+        EXPECT_EQ(entry.path().filename().string().find(".import~"), std::string::npos);
+
+    for (const char* name : {"Outputs.xml", "a/b.xml", "x..y"})
+        EXPECT_TRUE(RenderLayerArchive::IsSafeEntryName(name)) << name;
+    for (const char* name : {"", "/etc/passwd", "../x", "a/../../x", "..", "C:\\x", "a\\..\\..\\x"})
+        EXPECT_FALSE(RenderLayerArchive::IsSafeEntryName(name)) << name;
+}
+
+} // namespace
