@@ -219,7 +219,10 @@ void TransitionProcessor::RenderWithShader(GPU::Renderer& renderer, GPU::RenderT
         quad.SetTexture(0, a);
         quad.SetTexture(1, b);
         const GPU::Vector4DF full(0, 0, 1, 1);
-        if (rectangleA == full)
+        // The shared transparent picture is one colour: sampled nearest it gives the same.
+        if (&a == Shared().transparentTexture)
+            MatchFiltering(*quad.GetMapping(), 0, a, a.GetSize());
+        else if (rectangleA == full)
             MatchFiltering(*quad.GetMapping(), 0, a, viewportSize);
         else
             MatchFiltering(*quad.GetMapping(), 0, a, GPU::Vector2DI(0, 0));

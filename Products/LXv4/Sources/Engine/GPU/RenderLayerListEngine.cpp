@@ -17,6 +17,8 @@ void RenderZoneEngine::ReleaseRenderTargets()
     targetB.reset();
 }
 
+// The first drawing of a frame covers the zone's target whole, and a zone nobody draws into any
+// more is cleared by the graph: the pool need not clear what it hands out here.
 bool RenderZoneEngine::ReAllocateRenderTarget()
 {
     framePosition = position;
@@ -27,7 +29,7 @@ bool RenderZoneEngine::ReAllocateRenderTarget()
     RenderTargetPool* pool = RenderTargetPool::Instance();
     if (renderersThisFrame >= 2 && (!targetA || targetA->GetSize() != frameSize))
     {
-        targetA = pool->Allocate(allocationProperties);
+        targetA = pool->Allocate(allocationProperties, RenderTargetPool::Contents::Uncleared);
         if (!targetA)
             return false;
     }
@@ -35,7 +37,7 @@ bool RenderZoneEngine::ReAllocateRenderTarget()
         return true;
     if (!targetB || targetB->GetSize() != frameSize)
     {
-        targetB = pool->Allocate(allocationProperties);
+        targetB = pool->Allocate(allocationProperties, RenderTargetPool::Contents::Uncleared);
         if (!targetB)
             return false;
     }

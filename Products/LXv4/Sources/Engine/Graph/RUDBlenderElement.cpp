@@ -317,7 +317,7 @@ void RUDBlenderElement::processFrameInDefautRenderTarget(bool alpha)
         }
         RenderTargetPool* pool = RenderTargetPool::Instance();
         const RenderTargetProperties& properties = pool->GetDefaultProperties();
-        mixerTarget_ = pool->Allocate(properties);
+        mixerTarget_ = pool->Allocate(properties, RenderTargetPool::Contents::Uncleared);
         if (mixerTarget_)
         {
             processor->SetCopyMode(static_cast<BlenderCopyMode>(copyMode_));
