@@ -277,7 +277,7 @@ GPU::Texture2D* RUDGraph::GetFinalTextureForInstantFullScreen()
 
 double RUDGraph::GetFPS() const
 {
-    const double fps = frameCounter_.GetFPS();
+    const double fps = frameCounter_.GetAverageValue();
     return fps <= 0.0 || fps > 10000.0 ? 10000.0 : fps;
 }
 

@@ -48,7 +48,8 @@ public:
     int FindOutputLayerIdForLayer(int index) const;
     GPU::Texture2D* GetFinalTextureForInstantFullScreen();
     double GetFPS() const;
-    double GetLastFPS() const { return frameCounter_.GetLastFPS(); }
+    // The last frame's duration in milliseconds.
+    double GetLastFPS() const { return frameCounter_.GetLast(); }
     FPSCounter& GetFrameCounter() { return frameCounter_; }
     bool ShouldLayerBypassCrossBlender(const Layer& layer) const;
     bool ShouldLayerBypassRouting(const Layer& layer) const;
