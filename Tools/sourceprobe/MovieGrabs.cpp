@@ -9,6 +9,7 @@
 #include <FreeImage.h>
 
 #include "Framework/ZelBitmap.h"
+#include "Services/VisualSources/ImageLoaders/PNGWriter.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
 #include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
 #include "Services/VisualSources/VisualSourceFrame.h"
@@ -55,7 +56,7 @@ bool WriteFramePng(ZelBitmap& frame, const char* file)
             row[x * 3 + FI_RGBA_RED] = in[x * 4 + 2];
         }
     }
-    const bool written = FreeImage_Save(FIF_PNG, out, file, 0) != FALSE;
+    const bool written = PNGWriter::Save(out, file);
     FreeImage_Unload(out);
     return written;
 }

@@ -243,12 +243,12 @@ TEST_F(SetupDataTest, FailedSaveIsReportedAndKeepsTheOtherSettings)
 {
     EXPECT_TRUE(Store().SaveString(L"keep", L"me"));
     const Bytes before = ReadBytes(file_);
-    // The temporary file cannot be made: a folder stands in its place.
-    std::filesystem::create_directories(file_ + ".tmp");
+    // The settings file is read-only: it is not replaced.
+    ASSERT_EQ(chmod(file_.c_str(), 0444), 0);
     EXPECT_FALSE(Store().SaveString(L"new", L"value"));
     EXPECT_EQ(ReadBytes(file_), before);
     EXPECT_NE(Log().find("]Could not write settings file "), std::string::npos);
-    std::filesystem::remove(file_ + ".tmp");
+    ASSERT_EQ(chmod(file_.c_str(), 0644), 0);
 
     // No prefs folder at all.
     Path::SetAlias(L"prefs", Wide(home_ + "/missing/folder").c_str());
@@ -273,6 +273,46 @@ TEST_F(SetupDataTest, ReadsUtf16BigEndianFiles)
     std::wstring text;
     EXPECT_TRUE(Store().ReadString(L"k", text));
     EXPECT_EQ(text, L"\u00E9");
+}
+
+TEST_F(SetupDataTest, DeeplyNestedFileIsRefusedAndKeptAside)
+{
+    // 60,000 nested elements (180 kB) overflowed the parser's stack at every start.
+    std::string nested = "<Settings>";
+    for (int i = 0; i < 60000; ++i)
+        nested += "<a>";
+    WriteText(file_, nested);
+    std::wstring text;
+    EXPECT_FALSE(Store().ReadString(L"a", text));
+    EXPECT_NE(Log().find("refused: elements nested deeper than 256 levels"), std::string::npos);
+    EXPECT_TRUE(Store().SaveString(L"b", L"2"));
+    EXPECT_EQ(ReadBytes(file_ + ".broken").size(), nested.size());
+    EXPECT_TRUE(Store().ReadString(L"b", text));
+}
+
+TEST_F(SetupDataTest, UnpairedSurrogateCostsOneCharacterAndIsLoggedWithItsOffset)
+{
+    // UTF-16LE: mark, then the text with a lone high surrogate in the value.
+    const std::wstring before = L"<Settings><ENTRY KEY=\"k\" DATA=\"a";
+    const std::wstring after = L"b\"/></Settings>";
+    Bytes bytes{0xFF, 0xFE};
+    auto put = [&bytes](unsigned unit)
+    {
+        bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(unit >> 8));
+    };
+    for (wchar_t c : before)
+        put(static_cast<unsigned>(c));
+    const size_t offset = bytes.size();
+    put(0xD800);
+    for (wchar_t c : after)
+        put(static_cast<unsigned>(c));
+    WriteBytes(file_, bytes);
+    std::wstring text;
+    ASSERT_TRUE(Store().ReadString(L"k", text));
+    EXPECT_EQ(text, L"a\uFFFDb");
+    EXPECT_NE(Log().find("surrogate at byte " + std::to_string(offset) + " replaced by U+FFFD"), std::string::npos)
+        << Log();
 }
 
 TEST_F(SetupDataTest, OverriddenNameChoosesAnotherFile)

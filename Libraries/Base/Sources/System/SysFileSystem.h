@@ -2,6 +2,7 @@
 
 #include "Framework/T_Installable.h"
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -37,7 +38,11 @@ public:
     // The caller deletes the iterator; the paths it walks belong to the service until its next listing.
     virtual T_SimpleListIterator<Path>* GetDirContent(const wchar_t* dir, const wchar_t* filter) = 0;
 
-    // Writes path through a temporary file beside it, which replaces it only when write succeeded
-    // and the file closed cleanly; otherwise the temporary goes and the old file stays as it was.
+    // A file over a stream someone else owns; call Release() on it before deleting it.
+    virtual ZelFile* WrapStream(FILE* stream) = 0;
+
+    // Every user file is written through here (SafeSave): write fills a fresh temporary file
+    // beside the target, which replaces the target only once it is whole and on disk; otherwise
+    // the old file stays as it was. Failures are logged with the reason.
     bool ReplaceFile(const std::wstring& path, const std::function<bool(ZelFile&)>& write);
 };

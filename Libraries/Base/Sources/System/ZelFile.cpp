@@ -37,6 +37,13 @@ void ZelFile::Flush()
         fflush(stream_);
 }
 
+FILE* ZelFile::Release()
+{
+    FILE* stream = stream_;
+    stream_ = nullptr;
+    return stream;
+}
+
 bool ZelFile::Close()
 {
     if (stream_ == nullptr)

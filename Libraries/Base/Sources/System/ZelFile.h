@@ -25,6 +25,8 @@ public:
     void Flush();
     // Flushes and closes the stream now; false when buffered data could not be written.
     bool Close();
+    // Hands the stream back to its owner: the file no longer closes it.
+    FILE* Release();
 
 protected:
     FILE* stream_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Files/SafeSave.h"
 #include "Framework/Trace.h"
 #include "Framework/ZelBitmap.h"
 
@@ -50,23 +51,27 @@ bool SaveZelBitmapToFile(const ZelBitmap& bitmap, const std::wstring& path, bool
     Put32(header, 2835);
     Put32(header, 0);
     Put32(header, 0);
-    const std::string narrow = Trace::ToUTF8(path.c_str());
-    FILE* file = std::fopen(narrow.c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
-    for (uint32_t row = 0; ok && row < height; ++row)
-    {
-        // Without flip the picture's top row is written last (it is the file's top).
-        const uint32_t source = flip ? row : height - 1 - row;
-        const unsigned char* pixels =
-            bitmap.GetDataPtr() + static_cast<size_t>(source) * static_cast<size_t>(bitmap.GetRowBytes());
-        ok = std::fwrite(pixels, 1, width * 4, file) == width * 4;
-    }
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok)
-        std::remove(narrow.c_str());
-    return ok;
+    std::string error;
+    const bool saved = SafeSave::Save(
+        Trace::ToUTF8(path.c_str()),
+        [&](std::FILE* file)
+        {
+            bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+            for (uint32_t row = 0; ok && row < height; ++row)
+            {
+                // Without flip the picture's top row is written last (it is the file's top).
+                const uint32_t source = flip ? row : height - 1 - row;
+                const unsigned char* pixels = bitmap.GetDataPtr() + static_cast<size_t>(source) *
+                                                                        static_cast<size_t>(bitmap.GetRowBytes());
+                ok = std::fwrite(pixels, 1, width * 4, file) == width * 4;
+            }
+            return ok;
+        },
+        &error);
+    if (!saved)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Could not save %ls: %ls", path.c_str(),
+                       std::wstring(error.begin(), error.end()).c_str());
+    return saved;
 }
 
 } // namespace GPU

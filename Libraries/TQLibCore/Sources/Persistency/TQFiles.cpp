@@ -1,5 +1,7 @@
 #include "Persistency/TQFiles.h"
 
+#include "Files/SafeSave.h"
+
 #include <tinyxml2.h>
 
 #include <cerrno>
@@ -66,46 +68,13 @@ bool TQFiles::ReadRegularFile(const std::string& path, size_t maxBytes, std::str
 
 bool TQFiles::WriteFileAtomically(const std::string& path, const std::string& text, std::string& error)
 {
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-    {
-        error = tmp + ": " + std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    bool ok = true;
-    while (done < text.size())
-    {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            error = tmp + ": " + std::strerror(errno);
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0)
-    {
-        error = tmp + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (::close(fd) != 0 && ok)
-    {
-        error = tmp + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0)
-    {
-        error = path + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (!ok)
-        ::unlink(tmp.c_str());
-    return ok;
+    // The one save routine of the tree: a fresh exclusive temporary beside the target, synced,
+    // renamed over it; links followed to the file they name, anything but a regular file refused.
+    std::string why;
+    if (SafeSave::Save(path, text, &why))
+        return true;
+    error = path + ": " + why;
+    return false;
 }
 
 bool TQFiles::SaveDocumentAtomically(const tinyxml2::XMLDocument& doc, const std::string& path,

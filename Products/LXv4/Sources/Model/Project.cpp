@@ -227,6 +227,14 @@ bool Project::restoreContent(TiXmlElement& element)
                                L"Bank index %d refused: the first bank becomes active", index);
                 index = 0;
             }
+            // A project has one matrix and one keyboard bank set; more would each cost a full set
+            // of banks and cells.
+            if ((type == BankSetType_Matrix || type == BankSetType_Keyboard) && GetBankSet(type))
+            {
+                Trace::UserLog(__FILE_NAME__, __LINE__, L"Extra bank set of type %d refused: the first is kept",
+                               type);
+                continue;
+            }
             BankSet* set = nullptr;
             if (type == BankSetType_Matrix)
                 set = new MatrixBankSet();

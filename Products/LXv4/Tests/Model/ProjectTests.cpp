@@ -7,7 +7,10 @@
 
 #include <tinyxml.h>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace modeltest;
 
@@ -355,24 +358,89 @@ TEST_F(ProjectTest, FailedSaveKeepsThePreviousFile)
     std::string before = ReadFile(target);
     matrix().GetBank(0)->SetName(L"Changed");
 
-    // The temporary file beside the target cannot be created: a folder stands in its way.
-    std::filesystem::create_directory(target + ".saving~");
+    // A read-only file is the user's word that it stays as it is.
+    ASSERT_EQ(chmod(target.c_str(), 0444), 0);
     EXPECT_FALSE(ProjectFile::Save(project(), Wide(target)));
     EXPECT_EQ(ReadFile(target), before);
     EXPECT_TRUE(trace_->Contains(L"Could not save"));
-    std::filesystem::remove(target + ".saving~");
+    EXPECT_TRUE(trace_->Contains(L"read-only"));
+    ASSERT_EQ(chmod(target.c_str(), 0644), 0);
 
     EXPECT_FALSE(ProjectFile::Save(project(), Wide(home_ + "/no/such/folder/show.lx")));
 
-    // A full device: the write reaches the disk short and the save is refused.
-    if (std::filesystem::exists("/dev/full"))
+    // A full disk: the file size limit stops the write short and the save is refused.
     {
-        std::filesystem::create_symlink("/dev/full", target + ".saving~");
-        EXPECT_FALSE(ProjectFile::Save(project(), Wide(target)));
+        struct rlimit old;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct rlimit small = old;
+        small.rlim_cur = 64;
+        void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool saved = ProjectFile::Save(project(), Wide(target));
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, handler);
+        EXPECT_FALSE(saved);
         EXPECT_EQ(ReadFile(target), before);
-        std::filesystem::remove(target + ".saving~");
     }
     ASSERT_TRUE(ProjectFile::Save(project(), Wide(target)));
     EXPECT_NE(ReadFile(target), before);
-    EXPECT_FALSE(std::filesystem::exists(target + ".saving~"));
+    for (const auto& entry : std::filesystem::directory_iterator(home_))
+        EXPECT_EQ(entry.path().filename().string().find(".saving"), std::string::npos) << entry.path();
+}
+
+TEST_F(ProjectTest, HostileProjectsAreBoundedAndLogged)
+{
+    auto repeat = [](const std::string& part, int times)
+    {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += part;
+        return text;
+    };
+    const std::string head = "<Morvane><PROJECT VERSION=\"2\">";
+    const std::string tail = "</PROJECT></Morvane>";
+
+    // 40,000 levels crashed the project tool: refused before the parser sees them.
+    const std::string deep = home_ + "/deep.lx";
+    WriteFile(deep, head + repeat("<a>", 40000));
+    EXPECT_EQ(ProjectFile::Load(project(), Wide(deep)), ProjectFile::OpenFailed);
+    EXPECT_TRUE(trace_->Contains(L"elements nested deeper than 256 levels"));
+
+    // 20 bank sets in 430 bytes took 2.5 GB: only one of each kind is kept.
+    const std::string sets = home_ + "/sets.lx";
+    WriteFile(sets, head + repeat("<BANKSET TYPE=\"0\"/><BANKSET TYPE=\"1\"/>", 10) + tail);
+    EXPECT_EQ(ProjectFile::Load(project(), Wide(sets)), ProjectFile::Loaded);
+    EXPECT_EQ(project().GetCount(), 2);
+    EXPECT_EQ(trace_->Count(L"Extra bank set of type"), 18u);
+
+    // Nesting kept verbatim in "LIBRARY" grew the saved file with its square.
+    const std::string library = home_ + "/library.lx";
+    WriteFile(library, head + "<LIBRARY>" + repeat("<F N=\"x\">", 200) + repeat("</F>", 200) + "</LIBRARY>" + tail);
+    EXPECT_EQ(ProjectFile::Load(project(), Wide(library)), ProjectFile::Loaded);
+    EXPECT_TRUE(trace_->Contains(L"Library content nested deeper than 32 levels dropped"));
+    const std::string saved = home_ + "/library-saved.lx";
+    ASSERT_TRUE(ProjectFile::Save(project(), Wide(saved)));
+    EXPECT_LT(std::filesystem::file_size(saved), 40000u);
+    TiXmlDocument document;
+    ASSERT_TRUE(XmlFile::Load(document, Wide(saved)));
+}
+
+TEST_F(ProjectTest, UnpairedSurrogateCostsOneCharacterOfTheProject)
+{
+    // UTF-16LE with a lone low surrogate inside a bank name.
+    const std::wstring before =
+        L"<Morvane><PROJECT VERSION=\"2\"><BANKSET TYPE=\"0\"><BANK><CELLS/><NAME name=\"A";
+    const std::wstring after = L"B\"/></BANK></BANKSET></PROJECT></Morvane>";
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : before)
+        bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    const size_t offset = bytes.size();
+    bytes += {'\x00', '\xDC'};
+    for (wchar_t c : after)
+        bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    const std::string path = home_ + "/surrogate.lx";
+    WriteFile(path, bytes);
+    EXPECT_EQ(ProjectFile::Load(project(), Wide(path)), ProjectFile::Loaded);
+    EXPECT_TRUE(trace_->Contains(L"surrogate at byte " + std::to_wstring(offset) + L" replaced by U+FFFD"));
+    EXPECT_EQ(std::wstring(matrix().GetBank(0)->GetName()), L"A\uFFFDB");
 }

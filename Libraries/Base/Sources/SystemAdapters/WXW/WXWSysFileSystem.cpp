@@ -288,6 +288,11 @@ ZelFile* WXWSysFileSystem::CreateZelFile(const wchar_t* path, const wchar_t* mod
     return new WXZelFile(stream);
 }
 
+ZelFile* WXWSysFileSystem::WrapStream(FILE* stream)
+{
+    return stream != nullptr ? new WXZelFile(stream) : nullptr;
+}
+
 T_SimpleListIterator<Path>* WXWSysFileSystem::GetDirContent(const wchar_t* dir, const wchar_t* filter)
 {
     wxLogNull quiet;

@@ -23,6 +23,7 @@ public:
     bool RemoveFile(const wchar_t* path) override;
     bool CopyFile(const wchar_t* from, const wchar_t* to, bool overwrite) override;
     ZelFile* CreateZelFile(const wchar_t* path, const wchar_t* mode) override;
+    ZelFile* WrapStream(FILE* stream) override;
     T_SimpleListIterator<Path>* GetDirContent(const wchar_t* dir, const wchar_t* filter) override;
 
     // The FileType of a lower-case extension from the table alone.

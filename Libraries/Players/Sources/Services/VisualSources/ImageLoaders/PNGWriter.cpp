@@ -1,9 +1,11 @@
 #include "Services/VisualSources/ImageLoaders/PNGWriter.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <FreeImage.h>
 
+#include "Files/SafeSave.h"
 #include "Framework/ZelBitmap.h"
 
 bool PNGWriter::Write(const ZelBitmap& bitmap, bool withAlpha, const std::string& file)
@@ -22,7 +24,42 @@ bool PNGWriter::Write(const ZelBitmap& bitmap, bool withAlpha, const std::string
                     bitmap.GetDataPtr() + static_cast<size_t>(y) * bitmap.GetRowBytes(),
                     static_cast<size_t>(width) * 4);
     FreeImage_SetTransparent(picture, withAlpha ? TRUE : FALSE);
-    const bool written = FreeImage_Save(FIF_PNG, picture, file.c_str(), 0) != FALSE;
+    const bool written = Save(picture, file);
     FreeImage_Unload(picture);
     return written;
+}
+
+namespace
+{
+unsigned DLL_CALLCONV WriteToStream(void* buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    return static_cast<unsigned>(std::fwrite(buffer, size, count, static_cast<std::FILE*>(handle)));
+}
+
+int DLL_CALLCONV SeekStream(fi_handle handle, long offset, int origin)
+{
+    return std::fseek(static_cast<std::FILE*>(handle), offset, origin);
+}
+
+long DLL_CALLCONV TellStream(fi_handle handle)
+{
+    return std::ftell(static_cast<std::FILE*>(handle));
+}
+} // namespace
+
+bool PNGWriter::Save(FIBITMAP* picture, const std::string& file, int flags, std::string* error)
+{
+    if (picture == nullptr)
+        return false;
+    return SafeSave::Save(
+        file,
+        [picture, flags](std::FILE* stream)
+        {
+            FreeImageIO io{};
+            io.write_proc = WriteToStream;
+            io.seek_proc = SeekStream;
+            io.tell_proc = TellStream;
+            return FreeImage_SaveToHandle(FIF_PNG, picture, &io, static_cast<fi_handle>(stream), flags) != FALSE;
+        },
+        error);
 }
