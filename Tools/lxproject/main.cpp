@@ -6,6 +6,7 @@
 // saves the project to OUTPUT (or over PROJECT when no output is given). Exit status: 0 done,
 // 1 usage, 2 the project did not load, 3 the project could not be saved.
 
+#include "Files/UserHome.h"
 #include "Application/Persistency/ProjectFile.h"
 #include "Application/Persistency/XmlText.h"
 #include "Framework/Path.h"
@@ -50,8 +51,7 @@ std::string Folder(const char* variable, const char* fallback)
     const char* value = std::getenv(variable);
     if (value && *value)
         return value;
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + fallback;
+    return UserHome::Find() + fallback;
 }
 
 void SetAlias(const wchar_t* name, const std::filesystem::path& folder)

@@ -208,12 +208,46 @@ TEST_F(OscPortTest, RealSendersOverLoopback)
                      "u.sendto(m('/p',0.9),('127.0.0.1'," +
                      std::to_string(udp) + "))\"";
     ASSERT_EQ(std::system(py.c_str()), 0);
+    // All three were sent before the poll: the truncated one is dropped and the one after it is
+    // applied in the same poll.
     PollUntilChanged(L"/q:", 0.0f);
-    EXPECT_FLOAT_EQ(Value(L"/p:"), 0.5f);
     EXPECT_FLOAT_EQ(Value(L"/q:"), 0.75f);
-    // The truncated packet ended that poll; the next one reads the message after it.
-    PollUntilChanged(L"/p:", 0.5f);
     EXPECT_FLOAT_EQ(Value(L"/p:"), 0.9f);
+    EXPECT_EQ(port->GetDroppedCount(), 1u);
+}
+
+TEST_F(OscPortTest, FloodOfMalformedDatagramsDelaysNoValidMessageAndIsLoggedOnceASecond)
+{
+    inputtest::ScopedTrace log;
+    double now = 100.0;
+    port->SetClock([&now] { return now; });
+    port->GetChannel(L"/go:");
+    const Bytes good = Message("/go", {F(0.5f)});
+    Bytes bad = good;
+    bad.resize(bad.size() - 2); // truncated argument
+
+    // 250 malformed datagrams, then a valid one: one poll applies it.
+    for (int i = 0; i < 250; ++i)
+        ASSERT_TRUE(SendToLoopback(udp, bad));
+    ASSERT_TRUE(SendToLoopback(udp, good));
+    port->Trigger();
+    EXPECT_FLOAT_EQ(Value(L"/go:"), 0.5f);
+    EXPECT_EQ(port->GetDroppedCount(), 250u);
+    EXPECT_EQ(log.trace->Count(L"250 malformed datagrams dropped"), 1u);
+
+    // A poll reads at most kMaxDatagramsPerPoll; the rest waits for the next tick.
+    for (int i = 0; i < OscPort::kMaxDatagramsPerPoll + 10; ++i)
+        ASSERT_TRUE(SendToLoopback(udp, bad));
+    now += 0.5;
+    port->Trigger();
+    EXPECT_EQ(port->GetDroppedCount(), 250u + OscPort::kMaxDatagramsPerPoll);
+    EXPECT_EQ(log.trace->Count(L"malformed datagrams dropped"), 1u) << "half a second later: no line";
+    now += 0.6;
+    port->Trigger();
+    EXPECT_EQ(port->GetDroppedCount(), 250u + OscPort::kMaxDatagramsPerPoll + 10);
+    EXPECT_EQ(log.trace->Count(L"malformed datagrams dropped"), 2u);
+    EXPECT_TRUE(log.trace->Contains(std::to_wstring(OscPort::kMaxDatagramsPerPoll + 10) +
+                                    L" malformed datagrams dropped"));
 }
 
 TEST_F(OscPortTest, ResetKeepsChannelsAndFallsBackWhenThePortCannotBeBound)

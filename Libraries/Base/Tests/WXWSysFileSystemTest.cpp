@@ -162,6 +162,10 @@ TEST_F(WXWSysFileSystemTest, ReadsTextByItsByteOrderMark)
         {"utf-8 mark stays", {0xEF, 0xBB, 0xBF, 0x61}, L"\uFEFFa"},
         {"bad utf-8 byte", {0x61, 0xFF, 0x62}, L"a?b"},
         {"utf-8 stops at zero byte", {0x61, 0x00, 0x62}, L"a"},
+        // A broken UTF-16 character costs that character only.
+        {"utf-16le unpaired low surrogate", {0xFF, 0xFE, 0x61, 0x00, 0x00, 0xDC}, L"a\uFFFD"},
+        {"utf-16be unpaired high surrogate", {0xFE, 0xFF, 0xD8, 0x00, 0x00, 0x62}, L"\uFFFDb"},
+        {"utf-16le odd last byte", {0xFF, 0xFE, 0x61, 0x00, 0x62}, L"a\uFFFD"},
     };
     for (const auto& c : cases)
     {
@@ -170,11 +174,6 @@ TEST_F(WXWSysFileSystemTest, ReadsTextByItsByteOrderMark)
         EXPECT_EQ(ReadText(home_ + "/t", ok), c.text) << c.name;
         EXPECT_TRUE(ok) << c.name;
     }
-    // A broken UTF-16 text reports failure.
-    WriteBytes(home_ + "/t", {0xFF, 0xFE, 0x61, 0x00, 0x00, 0xDC});
-    bool ok = true;
-    ReadText(home_ + "/t", ok);
-    EXPECT_FALSE(ok);
 }
 
 TEST_F(WXWSysFileSystemTest, WritesUtf16LeTextThatReadsBackWhole)

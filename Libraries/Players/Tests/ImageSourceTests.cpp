@@ -258,3 +258,31 @@ TEST_F(ImageSourceTest, TestInfoCarriesTheChecksumOfTheSnapshot)
               L"Name [t.png] Player [Image Loader] Info [PNG] Size [2x1] Checksum [0x0000020a] ");
 }
 } // namespace
+
+TEST_F(ImageSourceTest, PictureClaimingASizeBeyondTheTextureLimitIsRefusedBeforeDecoding)
+{
+    // A 9 kB BMP whose header claims a huge width made the loader take 4.7 GB. Made by
+    // ImageMagick, then the width field (offset 18) is rewritten; the same for a PNG's IHDR.
+    Run("convert -size 48x48 xc:red " + File("wide.bmp") + " && convert -size 48x48 xc:blue " + File("tall.png"));
+    Run("python3 -c \"import struct,zlib,sys\n"
+        "b=bytearray(open(sys.argv[1],'rb').read());b[18:22]=struct.pack('<i',400000000)\n"
+        "open(sys.argv[1],'wb').write(b)\n"
+        "p=bytearray(open(sys.argv[2],'rb').read());p[16:24]=struct.pack('>II',48,200000)\n"
+        "p[29:33]=struct.pack('>I',zlib.crc32(bytes(p[12:29])))\n"
+        "open(sys.argv[2],'wb').write(p)\" " +
+        File("wide.bmp") + " " + File("tall.png"));
+    const struct
+    {
+        const char* file;
+        const wchar_t* logged;
+    } cases[] = {{"wide.bmp", L"refused: 400000000 x 48 is beyond the texture limit"},
+                 {"tall.png", L"refused: 48 x 200000 is beyond the texture limit"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        boost::scoped_ptr<ZelBitmap> holder;
+        bool alpha = false;
+        EXPECT_FALSE(ImageSource::GetImage(Path(Wide(File(c.file))), holder, alpha, false));
+        EXPECT_EQ(trace_->CountContaining(c.logged), 1);
+    }
+}

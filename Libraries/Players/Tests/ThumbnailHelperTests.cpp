@@ -194,6 +194,24 @@ TEST_F(ThumbnailHelperTest, ChangedMediumOrOversizedThumbnailIsNotUsed)
     EXPECT_FALSE(helper.InitThumbnailFile(Wide(medium_)));
 }
 
+TEST_F(ThumbnailHelperTest, HugeSizeInTheHeaderIsRefusedBeforeDecoding)
+{
+    // A thumbnail whose header claims 60,000 x 20,000 was decoded (4 GB, 5 s) before its size was
+    // checked. The IHDR chunk of a real thumbnail is rewritten, with its checksum.
+    ASSERT_TRUE(WriteFor(medium_, Picture(4, 4), L"small"));
+    const std::wstring wide = ThumbnailHelper::GetThumbnailFileName(Wide(medium_));
+    const std::string thumbnail(wide.begin(), wide.end());
+    Run("python3 -c \"import struct,zlib,sys\n"
+        "p=sys.argv[1];b=bytearray(open(p,'rb').read())\n"
+        "b[16:24]=struct.pack('>II',60000,20000)\n"
+        "b[29:33]=struct.pack('>I',zlib.crc32(bytes(b[12:29])))\n"
+        "open(p,'wb').write(b)\" '" +
+        thumbnail + "'");
+    wxImage image;
+    EXPECT_FALSE(ThumbnailHelper::LoadThumbnail(Wide(medium_), &image, nullptr, nullptr));
+    EXPECT_EQ(trace_->CountContaining(L"refused: 60000 x 20000 is larger than 512 x 512"), 1);
+}
+
 TEST_F(ThumbnailHelperTest, ThumbnailRecordingAnotherDigestIsNotTakenForTheMedium)
 {
     ASSERT_TRUE(WriteFor(medium_, Picture(4, 4), L"first"));

@@ -1,5 +1,7 @@
 #include "Framework/Breakpad.h"
 
+#include "Files/UserHome.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <exception>
@@ -25,10 +27,8 @@ std::string cacheFolder()
     const char* cache = std::getenv("XDG_CACHE_HOME");
     if (cache && cache[0] == '/')
         return cache;
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return std::string(home) + "/.cache";
-    return std::string();
+    const std::string home = UserHome::Find();
+    return home.empty() ? std::string() : home + "/.cache";
 }
 
 std::string text(const char* s)

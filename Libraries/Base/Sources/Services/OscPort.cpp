@@ -7,6 +7,8 @@
 #include <osc/OscException.h>
 #include <osc/OscReceivedElements.h>
 
+#include "Framework/TimeService.h"
+#include "Framework/Trace.h"
 #include "Services/OscPacketValidator.h"
 #include "System/DatagramSocket.h"
 #include "System/DatagramSocketService.h"
@@ -96,16 +98,28 @@ void OscPort::Trigger()
 {
     if (!socket_)
         return;
-    for (;;)
+    for (int read = 0; read < kMaxDatagramsPerPoll; ++read)
     {
         GenericAddr from;
         unsigned length = kBufferSize;
+        // An empty read means nothing is waiting (an empty datagram cannot be told from it).
         if (!socket_->RecvFrom(from, buffer_.get(), length) || length == 0)
-            return;
-        // A malformed datagram ends this poll; the ones still waiting are read next tick.
+            break;
         if (!TreatPacket(buffer_.get(), length))
-            return;
+        {
+            ++dropped_;
+            ++droppedUnlogged_;
+        }
     }
+    if (droppedUnlogged_ == 0)
+        return;
+    const double now = clock_ ? clock_() : TimeService::Instance()->GetTime();
+    if (now - lastDropLog_ < 1.0)
+        return;
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC port %d: %lu malformed datagrams dropped", port_,
+                   droppedUnlogged_);
+    droppedUnlogged_ = 0;
+    lastDropLog_ = now;
 }
 
 bool OscPort::TreatPacket(const char* data, std::size_t size)

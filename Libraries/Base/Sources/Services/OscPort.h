@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +26,8 @@ class OscPort : public ControllerSource, public T_SimpleList<OscSniffer>
 {
 public:
     static constexpr unsigned kBufferSize = 65536;
+    // A poll reads at most this many datagrams, so a flood cannot hold the control tick.
+    static constexpr int kMaxDatagramsPerPoll = 256;
 
     OscPort(int port, const std::wstring& name);
     ~OscPort() override;
@@ -39,8 +42,14 @@ public:
     void Close();
     bool Reset(int port);
 
-    // The poll: reads and applies every waiting datagram.
+    // The poll: reads every waiting datagram (up to kMaxDatagramsPerPoll) and applies the
+    // well-formed ones; malformed ones are dropped at once and counted in the log, at most one
+    // line a second.
     void Trigger();
+    // The clock of the drop count's log line (seconds); the program clock unless a test sets one.
+    void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
+    // Malformed datagrams dropped since the port was made.
+    unsigned long GetDroppedCount() const { return dropped_; }
     // Applies one datagram; false (nothing applied) when it is not a well-formed OSC packet.
     bool TreatPacket(const char* data, std::size_t size);
     void TreatBundle(const osc::ReceivedBundle& bundle);
@@ -63,4 +72,9 @@ private:
     bool messageReceived_ = false;
     bool running_ = false;
     std::unique_ptr<char[]> buffer_; // the receive buffer, kBufferSize bytes
+    // Poll state, GUI thread only.
+    std::function<double()> clock_;
+    unsigned long dropped_ = 0;
+    unsigned long droppedUnlogged_ = 0;
+    double lastDropLog_ = -1.0e9;
 };

@@ -147,6 +147,46 @@ bool StringService::Native_to_UTF16BE(const void* input, unsigned long& inputByt
     return ok;
 }
 
+std::wstring StringService::DecodeUtf16(const unsigned char* bytes, size_t size, bool bigEndian, size_t* firstBad)
+{
+    const size_t none = std::wstring::npos;
+    size_t bad = none;
+    auto unit = [bytes, bigEndian](size_t at)
+    {
+        return bigEndian ? static_cast<unsigned>(bytes[at] << 8 | bytes[at + 1])
+                         : static_cast<unsigned>(bytes[at + 1] << 8 | bytes[at]);
+    };
+    std::wstring text;
+    text.reserve(size / 2);
+    size_t at = 0;
+    for (; at + 1 < size; at += 2)
+    {
+        const unsigned u = unit(at);
+        if (u >= 0xD800 && u <= 0xDBFF && at + 3 < size && unit(at + 2) >= 0xDC00 && unit(at + 2) <= 0xDFFF)
+        {
+            text += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (unit(at + 2) - 0xDC00));
+            at += 2;
+        }
+        else if (u >= 0xD800 && u <= 0xDFFF)
+        {
+            text += static_cast<wchar_t>(0xFFFD);
+            if (bad == none)
+                bad = at;
+        }
+        else
+            text += static_cast<wchar_t>(u);
+    }
+    if (at < size)
+    {
+        text += static_cast<wchar_t>(0xFFFD);
+        if (bad == none)
+            bad = at;
+    }
+    if (firstBad != nullptr)
+        *firstBad = bad;
+    return text;
+}
+
 void StringService::ToUpper(std::wstring& text)
 {
     for (wchar_t& c : text)

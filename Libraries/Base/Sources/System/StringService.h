@@ -41,6 +41,11 @@ public:
     // 0 when it is not one (overlong forms, surrogates and values past U+10FFFF included).
     static size_t DecodeUtf8(const unsigned char* text, size_t size, char32_t& codePoint);
 
+    // UTF-16 text to wide text. An unpaired surrogate (and a last odd byte) becomes U+FFFD;
+    // firstBad, when given, receives the byte offset of the first one, or npos when there is none.
+    static std::wstring DecodeUtf16(const unsigned char* bytes, size_t size, bool bigEndian,
+                                    size_t* firstBad = nullptr);
+
     static void ToUpper(std::wstring& text);
     static void ToUpper(wchar_t* text);
     static void ToLower(std::wstring& text);

@@ -83,10 +83,7 @@ void LXApplication::InitSpecific()
     if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
         std::setlocale(LC_CTYPE, "");
 
-    std::wstring logFolder = OSXUserFolders::StateHome();
-    if (logFolder.empty())
-        logFolder = L"/tmp";
-    logFolder += L"/Zentil/Morvane";
+    std::wstring logFolder = OSXUserFolders::StateHome() + L"/Zentil/Morvane";
     Path::SetAlias(L"log", logFolder.c_str());
     SysFileSystem* files = T_Installable<SysFileSystem>::Instance();
     bool logFolderMade = files && files->CreateDirRecursive(logFolder.c_str());

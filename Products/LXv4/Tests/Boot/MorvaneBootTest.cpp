@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <pwd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -172,4 +174,38 @@ TEST_F(MorvaneBootTest, ForcedCrashLeavesOneReportInTheLogFolder)
     EXPECT_NE(report.find("prod=Morvane"), std::string::npos);
     EXPECT_NE(report.find("Crash forced from the command line"), std::string::npos); // the log, attached
     EXPECT_NE(report.find("settingsfile"), std::string::npos);
+}
+
+TEST_F(MorvaneBootTest, WithoutAHomeFolderRefusesToStartAndWritesNothing)
+{
+    // A user without a passwd entry, no HOME, no XDG folders: the old fallback was a shared
+    // "/tmp/Zentil/Morvane" where another user's link could redirect the log.
+    uid_t nobody = 0;
+    for (uid_t uid = 54321; uid < 54400 && nobody == 0; ++uid)
+        if (getpwuid(uid) == nullptr)
+            nobody = uid;
+    if (getuid() != 0 || nobody == 0)
+        GTEST_SKIP() << "needs root to run the program as a user without a passwd entry";
+    const std::filesystem::path shared = "/tmp/Zentil/Morvane";
+    const bool sharedBefore = std::filesystem::exists(shared);
+    const std::filesystem::path errors = home_ / "stderr.txt";
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        const int out = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (out < 0 || dup2(out, 2) < 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+            _exit(90);
+        const char* argv[] = {MRV_PROGRAM, nullptr};
+        const char* envp[] = {"PATH=/usr/bin:/bin", nullptr};
+        execve(MRV_PROGRAM, const_cast<char**>(argv), const_cast<char**>(envp));
+        _exit(91);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), EXIT_FAILURE);
+    EXPECT_NE(readFile(errors).find("Morvane cannot start: no home folder: HOME is not set"), std::string::npos)
+        << readFile(errors);
+    EXPECT_EQ(std::filesystem::exists(shared), sharedBefore);
 }

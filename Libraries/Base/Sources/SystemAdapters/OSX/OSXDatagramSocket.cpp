@@ -22,6 +22,9 @@ OSXDatagramSocket::OSXDatagramSocket(unsigned port, std::uint32_t bindAddress) :
     int on = 1;
     if (setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0)
         return;
+    // Room for a burst between two control ticks (the system may grant less; that is no error).
+    int receiveBuffer = 1 << 20;
+    setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(bindAddress);

@@ -84,12 +84,11 @@ void OSXSystem::PostAppBoot() {}
 
 void OSXSystem::InitPrefPath(const std::wstring& folder)
 {
-    Path resources(L"res:");
-    std::wstring fallback = resources.GetPath();
-
+    // Without a home folder the settings are not kept: the program's own folder is no place
+    // for them.
     std::wstring config = OSXUserFolders::ConfigHome();
     if (config.empty())
-        Path::SetAlias(L"prefs", fallback.c_str());
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: no home folder: settings are not kept");
     else
     {
         std::wstring prefs = config + folder;

@@ -2,9 +2,9 @@
 
 #include <climits>
 #include <cstdlib>
-#include <pwd.h>
 #include <unistd.h>
 
+#include "Files/UserHome.h"
 #include "System/StringService.h"
 
 namespace
@@ -28,15 +28,9 @@ std::wstring belowHome(const char* variable, const wchar_t* fallback)
 }
 } // namespace
 
-std::wstring OSXUserFolders::Home()
+std::wstring OSXUserFolders::Home(std::string* error)
 {
-    std::wstring home = fromVariable("HOME");
-    if (!home.empty())
-        return home;
-    if (passwd* entry = getpwuid(getuid()))
-        if (entry->pw_dir && entry->pw_dir[0] == '/')
-            return StringService::Convert(std::string(entry->pw_dir));
-    return std::wstring();
+    return StringService::Convert(UserHome::Find(error));
 }
 
 std::wstring OSXUserFolders::ConfigHome()

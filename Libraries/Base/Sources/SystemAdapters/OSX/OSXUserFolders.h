@@ -7,7 +7,8 @@
 class OSXUserFolders
 {
 public:
-    static std::wstring Home();
+    // Never a shared folder (see UserHome); empty, with the reason in error, when there is none.
+    static std::wstring Home(std::string* error = nullptr);
     static std::wstring ConfigHome(); // $XDG_CONFIG_HOME or ~/.config
     static std::wstring DataHome();   // $XDG_DATA_HOME or ~/.local/share
     static std::wstring StateHome();  // $XDG_STATE_HOME or ~/.local/state

@@ -1,6 +1,7 @@
 #include "SystemAdapters/WXW/BootApp.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
 #include <string>
@@ -29,6 +30,16 @@ wxIMPLEMENT_APP_NO_MAIN(BootApp);
 
 int BootApp::Main(int argc, char** argv)
 {
+    // The log, settings and crash reports live below the home folder; a shared folder such as
+    // /tmp would let another user plant links there, so without a home the program stops here.
+    std::string noHome;
+    if (OSXUserFolders::Home(&noHome).empty())
+    {
+        const std::string program = argc > 0 && argv[0] ? argv[0] : "the program";
+        std::fprintf(stderr, "%s cannot start: %s.\nSet HOME to a folder of yours.\n",
+                     program.substr(program.rfind('/') + 1).c_str(), noHome.c_str());
+        return EXIT_FAILURE;
+    }
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
     return wxEntry(argc, argv);

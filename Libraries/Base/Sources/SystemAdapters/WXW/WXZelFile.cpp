@@ -1,6 +1,7 @@
 #include "SystemAdapters/WXW/WXZelFile.h"
 
 #include "Framework/T_Installable.h"
+#include "Framework/Trace.h"
 #include "System/StringService.h"
 
 #include <cstdarg>
@@ -98,17 +99,17 @@ bool WXZelFile::GetTextContent(std::wstring& text)
     const bool littleEndian = size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
     if (bigEndian || littleEndian)
     {
-        StringService* strings = T_Installable<StringService>::Instance();
-        if (strings == nullptr)
-            return false;
-        unsigned long inBytes = static_cast<unsigned long>(size - 2);
-        std::vector<wchar_t> wide(inBytes / 2 + 1, 0);
-        unsigned long outBytes = (wide.size() - 1) * sizeof(wchar_t);
-        const bool ok =
-            bigEndian ? StringService::UTF16BE_to_Native(bytes.data() + 2, inBytes, wide.data(), outBytes)
-                      : strings->UTF16LE_to_Native(bytes.data() + 2, inBytes, wide.data(), outBytes);
-        text.assign(wide.data());
-        return ok;
+        // Like bad UTF-8, a broken character costs that character only, not the whole text.
+        size_t bad = std::wstring::npos;
+        text = StringService::DecodeUtf16(bytes.data() + 2, static_cast<size_t>(size) - 2, bigEndian, &bad);
+        if (bad != std::wstring::npos)
+            Trace::UserLog(__FILE_NAME__, __LINE__,
+                           L"Unpaired UTF-16 surrogate at byte %lu replaced by U+FFFD (and any later ones)",
+                           static_cast<unsigned long>(bad + 2));
+        const size_t end = text.find(L'\0');
+        if (end != std::wstring::npos)
+            text.resize(end);
+        return true;
     }
     text = StringService::Convert(std::string(reinterpret_cast<const char*>(bytes.data())));
     return true;

@@ -13,6 +13,7 @@
 #include <FreeImage.h>
 
 #include "Framework/MD5.h"
+#include "Services/VisualSources/ImageLoaders/PNGWriter.h"
 #include "Framework/Trace.h"
 #include "System/StringService.h"
 
@@ -168,19 +169,7 @@ bool ThumbnailHelper::WriteThumbnail(const wxImage& image, const std::wstring& d
     if (!SetTagData(out.bitmap, SourceDataKey, data))
         return false;
 
-    const std::string name = Narrow(fileName_);
-    const std::string temporary = name + ".tmp" + std::to_string(static_cast<long>(getpid()));
-    if (!FreeImage_Save(FIF_PNG, out.bitmap, temporary.c_str(), PNG_DEFAULT))
-    {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), name.c_str()) != 0)
-    {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return PNGWriter::Save(out.bitmap, Narrow(fileName_), PNG_DEFAULT);
 }
 
 bool ThumbnailHelper::LoadThumbnail(const std::wstring& medium, wxImage* image, std::wstring* description,
@@ -259,6 +248,19 @@ FIBITMAP* ThumbnailHelper::DoLoadThumbnail(const std::wstring& name, SourceData&
     const std::string narrow = Narrow(name);
     if (FreeImage_GetFileType(narrow.c_str(), 0) != FIF_PNG)
         return nullptr;
+    // The size comes from the header first: a small file may claim a picture of gigabytes.
+    FIBITMAP* header = FreeImage_Load(FIF_PNG, narrow.c_str(), FIF_LOAD_NOPIXELS);
+    if (!header)
+        return nullptr;
+    const unsigned claimedWidth = FreeImage_GetWidth(header);
+    const unsigned claimedHeight = FreeImage_GetHeight(header);
+    FreeImage_Unload(header);
+    if (claimedWidth < 1 || claimedWidth > MaximumSide || claimedHeight < 1 || claimedHeight > MaximumSide)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Thumbnail %ls refused: %u x %u is larger than %d x %d",
+                       name.c_str(), claimedWidth, claimedHeight, MaximumSide, MaximumSide);
+        return nullptr;
+    }
     FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, narrow.c_str(), PNG_DEFAULT);
     if (!bitmap)
         return nullptr;

@@ -14,6 +14,7 @@
 #include "Framework/Trace.h"
 #include "Framework/ZelBitmap.h"
 #include "Framework/ZelResourcesService.h"
+#include "GPUService/GPULevelService.h"
 #include "Services/VisualSources/VisualSizer.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "System/BlitterService.h"
@@ -68,6 +69,32 @@ struct FreeImageLoad
         bitmap = other;
     }
 };
+
+// The largest picture the engine can show: the texture limit of the GPU once it is known.
+unsigned TextureLimit()
+{
+    const unsigned known = GPULevelService::Instance()->GetCapabilities().TextureSizeMax;
+    return known > 0 ? known : ImageSource::kDefaultTextureLimit;
+}
+
+// Reads the size from the header alone, before any pixel memory is taken, and refuses a picture
+// the engine could not show: a small file can claim a size that needs gigabytes. True when the
+// decoder may go on (also when the format cannot report its size without its pixels).
+bool SizeAccepted(FIBITMAP* header, const std::wstring& name)
+{
+    if (header == nullptr)
+        return true;
+    const unsigned width = FreeImage_GetWidth(header);
+    const unsigned height = FreeImage_GetHeight(header);
+    FreeImage_Unload(header);
+    const unsigned limit = TextureLimit();
+    if (width <= limit && height <= limit &&
+        static_cast<std::uint64_t>(width) * height <= ImageSource::kMaxPixels)
+        return true;
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Picture %ls refused: %u x %u is beyond the texture limit (%u, %llu pixels)",
+                   name.c_str(), width, height, limit, static_cast<unsigned long long>(ImageSource::kMaxPixels));
+    return false;
+}
 
 bool HasPixels(FIBITMAP* bitmap)
 {
@@ -157,7 +184,12 @@ bool ImageSource::GetImage(const Path& path, boost::scoped_ptr<ZelBitmap>& holde
     if (format == FIF_UNKNOWN)
         format = FreeImage_GetFIFFromFilename(name.c_str());
     if (format != FIF_UNKNOWN)
+    {
+        if (FreeImage_FIFSupportsNoPixels(format) &&
+            !SizeAccepted(FreeImage_Load(format, name.c_str(), FIF_LOAD_NOPIXELS), wide))
+            return false;
         load.bitmap = FreeImage_Load(format, name.c_str(), 0);
+    }
 
     std::vector<unsigned char> bytes;
     if (!HasPixels(load.bitmap))
@@ -189,7 +221,13 @@ bool ImageSource::GetImage(const Path& path, boost::scoped_ptr<ZelBitmap>& holde
         if (memoryFormat == FIF_UNKNOWN)
             memoryFormat = format;
         if (memoryFormat != FIF_UNKNOWN)
+        {
+            if (FreeImage_FIFSupportsNoPixels(memoryFormat) &&
+                !SizeAccepted(FreeImage_LoadFromMemory(memoryFormat, load.memory, FIF_LOAD_NOPIXELS), wide))
+                return false;
+            FreeImage_SeekMemory(load.memory, 0, SEEK_SET);
             load.Replace(FreeImage_LoadFromMemory(memoryFormat, load.memory, 0));
+        }
     }
     if (!HasPixels(load.bitmap))
         return false;

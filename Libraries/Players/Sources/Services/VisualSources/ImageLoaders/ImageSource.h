@@ -18,7 +18,14 @@ public:
     ImageSource(const Path& path, ZelFileType type);
     ~ImageSource() override;
 
-    // Decodes a picture into holder (its content replaced). False with a log line on failure.
+    // Until the GPU has told its own, the side the engine's textures may have.
+    static constexpr unsigned kDefaultTextureLimit = 16384;
+    // Beyond this many pixels a picture is refused even within the texture limit: it would take
+    // more than 256 MB per copy while it is decoded and converted.
+    static constexpr unsigned long long kMaxPixels = 8192ull * 8192ull;
+
+    // Decodes a picture into holder (its content replaced). False with a log line on failure,
+    // also when the header claims a size beyond the texture limit (checked before decoding).
     static bool GetImage(const Path& path, boost::scoped_ptr<ZelBitmap>& holder, bool& hasAlpha,
                          bool useSizer);
 
