@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Makes the seed corpora of the fuzz harnesses in DIR/<harness>/ from the inputs the tests use:
+# the tool test's geometry files, the model tests' project and bank texts, pictures made by
+# ImageMagick as the loader tests make them, OSC packets as the port tests build them.
+set -euo pipefail
+out=${1:?seed folder}
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+rm -rf "$out"
+for h in xmldepth osc settings preferences project bank geometry picture thumbnail; do mkdir -p "$out/$h"; done
+
+utf16() { printf '\xff\xfe' >"$2"; printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE >>"$2"; }
+
+project='<Morvane version="4.0.0"><PROJECT VERSION="2" PATH="/show"><DATA MODE="LX" MATRIXWIDTH="8" MATRIXHEIGHT="4"/><LIBRARY><FOLDER N="a"><F N="clip.mov"/></FOLDER></LIBRARY><BANKSET TYPE="0" ACTIVE="1"><BANK><CELLS><CELL/><CELL/></CELLS><NAME name="Bank 1"/></BANK><BANK_EXT><CELLS/><NAME name="Ext"/></BANK_EXT></BANKSET><BANKSET TYPE="1"/><NODEMAPPINGLIST/></PROJECT></Morvane>'
+printf '%s' "$project" >"$out/project/utf8.lx"
+utf16 "$project" "$out/project/utf16.lx"
+printf '%s' '<Morvane><PROJECT VERSION="2"><BANKSET TYPE="0"/><BANKSET TYPE="0"/></PROJECT></Morvane>' >"$out/project/twice.lx"
+printf '%s' '<BANK><CELLS><CELL><VAR N="a" VALUE="1"/></CELL><CELL/></CELLS><NAME name="A"/></BANK>' >"$out/bank/bank.xml"
+printf '%s' '<BANK_EXT><CELLS/><NAME name=""/></BANK_EXT>' >"$out/bank/ext.xml"
+
+settings='<Settings><ENTRY KEY="LASTPROJECT" DATA="/home/a/show.lx"/><ENTRY KEY="MATRIXWIDTH" DATA="8"/><ENTRY KEY="b" DATA="0A0B"/></Settings>'
+printf '%s' "$settings" >"$out/settings/utf8.xml"
+utf16 "$settings" "$out/settings/utf16.xml"
+printf 'key\tvalue\nother\t\\t\\n\\\\\n' >"$out/preferences/prefs"
+printf '' >"$out/preferences/empty"
+
+# The tool test's geometry files.
+sed -n '/file(WRITE/,/]=])/p' "$root/Tools/tqgeometry/RunToolTest.cmake" |
+    awk -v out="$out/geometry" '/file\(WRITE/{n++; f=out "/g" n ".xml"; sub(/.*\[=\[/, "")} {line=$0; if (sub(/\]=\]\).*/, "", line)) {print line > f; next} print > f}'
+printf '%s' '<GEOMETRY><OBB c_x="0" c_y="0" w="2" h="2" angle="0"/><SIZE X="0.5" Y="0" WIDTH="1" HEIGHT="2" ROTATION="0"/></GEOMETRY>' >"$out/geometry/obb.xml"
+cp "$out/geometry/"*.xml "$out/xmldepth/"
+cp "$out/project/utf8.lx" "$out/bank/bank.xml" "$out/settings/utf8.xml" "$out/xmldepth/"
+
+for f in png jpg bmp gif; do convert -size 8x3 xc:red -size 8x3 xc:blue -append "$out/picture/a.$f"; done
+convert -size 4x4 xc:'rgba(255,0,0,0.0)' "png32:$out/picture/alpha.png"
+convert -size 5x3 xc:green -type palette "bmp3:$out/picture/palette.bmp"
+convert -size 6x4 xc:gray "$out/picture/gray.tga" 2>/dev/null || true
+convert -size 16x12 gradient:red-blue -depth 8 "png24:$out/thumbnail/thumb.png"
+convert -size 16x12 gradient:red-blue -set comment "x" "png24:$out/thumbnail/comment.png"
+
+python3 - "$out/osc" <<'PY'
+import struct, sys
+out = sys.argv[1]
+def s(t):
+    b = t.encode() + b'\0'
+    return b + b'\0' * (-len(b) % 4)
+def m(a, tags, *args):
+    return s(a) + s(',' + tags) + b''.join(args)
+msgs = {
+    'float': m('/a', 'f', struct.pack('>f', 0.5)),
+    'xy': m('/a', 'ff', struct.pack('>f', 0.2), struct.pack('>f', 0.8)),
+    'types': m('/a', 'TFihdsm', struct.pack('>i', 3), struct.pack('>q', 4), struct.pack('>d', 0.25), s('x'), bytes([0, 0x90, 60, 100])),
+    'array': m('/b', 'f[ff]', *(struct.pack('>f', v) for v in (0.1, 0.2, 0.3))),
+}
+elements = [msgs['float'], msgs['xy']]
+msgs['bundle'] = s('#bundle') + struct.pack('>Q', 1) + b''.join(struct.pack('>i', len(e)) + e for e in elements)
+for name, data in msgs.items():
+    open(f'{out}/{name}', 'wb').write(data)
+PY
+echo "seeds in $out: $(find "$out" -type f | wc -l) files"

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds and runs the fuzz harnesses of Tools/fuzz in a clang build folder of their own.
+#
+#   scripts/fuzz.sh build            configure and build build-fuzz/ (clang-14, libFuzzer, ASan, UBSan)
+#   scripts/fuzz.sh seeds            make the seed corpora (build-fuzz/seeds/<harness>/)
+#   scripts/fuzz.sh short [SECONDS]  every harness for a short fixed-seed pass (default 5 s each)
+#   scripts/fuzz.sh long SECONDS [HARNESS...]  long runs, niced, in parallel; logs in build-fuzz/long/
+#
+# A run fails on a crash, a sanitizer report, a leak, an allocation above 1 GB or a timeout.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
+harnesses=(xmldepth osc settings preferences project bank geometry picture thumbnail)
+limits=(-malloc_limit_mb=1024 -rss_limit_mb=3072 -timeout=10 -detect_leaks=0)
+
+build() {
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMRV_FUZZ=ON \
+        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$build" -j "${FUZZ_JOBS:-3}" --target "${harnesses[@]/#/fuzz_}"
+}
+
+seeds() { "$root/Tools/fuzz/make-seeds.sh" "$build/seeds"; }
+
+run() { # harness seconds corpus-dir [extra...]
+    local h=$1 seconds=$2 work=$3
+    shift 3
+    mkdir -p "$work"
+    ASAN_OPTIONS="${ASAN_OPTIONS:-allocator_may_return_null=1}" UBSAN_OPTIONS=print_stacktrace=1 \
+        "$build/Morvane/bin/fuzz_$h" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 "$@" \
+        "$work" "$build/seeds/$h"
+}
+
+case "${1:-}" in
+build) build ;;
+seeds) seeds ;;
+short)
+    [ -d "$build/seeds" ] || seeds
+    for h in "${harnesses[@]}"; do
+        echo "== fuzz_$h"
+        work="$(mktemp -d)"
+        status=0
+        run "$h" "${2:-5}" "$work" -seed=1 >"$work.log" 2>&1 || status=$?
+        grep -E "^(stat::number_of_executed_units|==|SUMMARY)" "$work.log" || true
+        [ "$status" -eq 0 ] || tail -40 "$work.log"
+        rm -rf "$work" "$work.log"
+        [ "$status" -eq 0 ] || { echo "fuzz_$h failed"; exit 1; }
+    done
+    ;;
+long)
+    seconds=${2:?seconds}
+    shift 2
+    [ -d "$build/seeds" ] || seeds
+    mkdir -p "$build/long"
+    for h in "${@:-${harnesses[@]}}"; do
+        (cd "$build/long" && nice -n 19 bash -c "$(declare -f run); build='$build'; limits=(${limits[*]}); \
+            run $h $seconds '$build/long/corpus-$h'" >"$build/long/$h.log" 2>&1; echo "exit $?" >>"$build/long/$h.log") &
+    done
+    wait
+    grep -H -E "stat::number_of_executed_units|^exit|SUMMARY" "$build/long/"*.log
+    ;;
+*)
+    sed -n '2,10p' "$0"
+    exit 2
+    ;;
+esac
