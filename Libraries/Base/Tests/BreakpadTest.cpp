@@ -9,9 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "CapturingTrace.h"
+#include "Testing/CapturingTrace.h"
 #include "Crash/CrashReporter.h"
-#include "FileTestSupport.h"
+#include "Testing/TempHome.h"
 #include "Framework/Breakpad.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "CapturingTrace.h"
+#include "Testing/CapturingTrace.h"
 #include "Framework/Observer.h"
 #include "Services/Channel.h"
 

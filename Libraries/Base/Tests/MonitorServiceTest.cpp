@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Display/VirtualDisplayBackend.h"
-#include "FileTestSupport.h"
+#include "Testing/TempHome.h"
 #include "Framework/Trace.h"
 #include "System/StringService.h"
 #include "SystemAdapters/OSX/OSXDisplayProperties.h"
@@ -40,9 +40,8 @@ class MonitorServiceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/morvane-monitors-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = MakeTemporaryFolder("morvane-monitors");
+        ASSERT_FALSE(dir_.empty());
         if (StringService::Instance() == nullptr)
             StringService::Install(new OSXStringService());
         logPath_ = dir_ + "/log.txt";

@@ -16,7 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "FileTestSupport.h"
+#include "Testing/AtomicWrite.h"
+#include "Testing/TempHome.h"
 #include "System/StringService.h"
 #include "SystemAdapters/OSX/OSXStringService.h"
 #include "SystemAdapters/OSX/OSXSystem.h"
@@ -29,9 +30,8 @@ class OSXSystemTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/morvane-system-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = MakeTemporaryFolder("morvane-system");
+        ASSERT_FALSE(dir_.empty());
         PointHomeAt(dir_);
         if (StringService::Instance() == nullptr)
             StringService::Install(new OSXStringService());
@@ -47,12 +47,10 @@ protected:
     std::string WriteRecorder(const std::string& name)
     {
         const std::string path = dir_ + "/" + name;
-        std::ofstream out(path);
-        out << "#!/bin/sh\n"
-            << "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" << dir_ << "/args." << name << "'\n"
-            << "exit ${EXIT_CODE:-0}\n";
-        out.close();
-        chmod(path.c_str(), 0755);
+        EXPECT_TRUE(WriteScript(path, "#!/bin/sh\n"
+                                      "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" +
+                                          dir_ + "/args." + name + "'\n"
+                                          "exit ${EXIT_CODE:-0}\n"));
         return path;
     }
 

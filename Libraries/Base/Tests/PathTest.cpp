@@ -1,4 +1,4 @@
-#include "FileTestSupport.h"
+#include "Testing/TempHome.h"
 
 #include "Framework/Dir.h"
 #include "Framework/FileType.h"

@@ -1,4 +1,4 @@
-#include "FileTestSupport.h"
+#include "Testing/TempHome.h"
 
 #include "Framework/SetupData.h"
 #include "SystemAdapters/OSX/OSXTrace.h"

@@ -14,7 +14,7 @@
 #include <wx/init.h>
 
 #include "Crash/CrashReporter.h"
-#include "FileTestSupport.h"
+#include "Testing/TempHome.h"
 #include "Framework/Breakpad.h"
 #include "Framework/Trace.h"
 #include "System/SysThread.h"

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "FileTestSupport.h"
+#include "Testing/TempHome.h"
 #include "Framework/Trace.h"
 #include "SystemAdapters/OSX/OSXTrace.h"
 

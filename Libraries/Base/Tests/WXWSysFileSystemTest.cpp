@@ -1,4 +1,4 @@
-#include "FileTestSupport.h"
+#include "Testing/TempHome.h"
 
 #include "Framework/FileType.h"
 #include "Framework/T_SimpleList.h"

@@ -19,6 +19,7 @@ extern "C"
 #include "Framework/SetupData.h"
 #include "Framework/ZelBitmap.h"
 #include "PlayersTestEnvironment.h"
+#include "Testing/MediaMakers.h"
 #include "Services/VisualSources/FourCC.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
@@ -62,62 +63,18 @@ private:
     VisualSourceFrame* frame_;
 };
 
-const char* const Source2s = "-f lavfi -i testsrc2=size=64x48:rate=25:duration=2";
-
 class FFMPEGMoviePlayerTest : public PlayersTest
 {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { clips_ = new ClipFolder("ffmpeg-clips"); }
+    static void TearDownTestSuite()
     {
-        char pattern[] = "/tmp/ffmpeg-clips-XXXXXX";
-        clips_ = mkdtemp(pattern);
+        delete clips_;
+        clips_ = nullptr;
     }
 
     // The clip of that name, made by ffmpeg the first time a test of this run asks for it.
-    static std::string Clip(const std::string& name)
-    {
-        const std::string path = clips_ + "/" + name;
-        if (std::filesystem::exists(path))
-            return path;
-        const std::string h264 = std::string(Source2s) + " -c:v libx264 -g 25 -pix_fmt yuv420p ";
-        const std::map<std::string, std::string> recipes = {
-            {"h264.mp4", h264 + "h264.mp4"},
-            {"h264.mkv", h264 + "h264.mkv"},
-            {"h264.mov", h264 + "h264.mov"},
-            {"h264.ts", h264 + "-f mpegts h264.ts"},
-            {"mpeg4.avi", std::string(Source2s) + " -c:v mpeg4 -g 25 mpeg4.avi"},
-            {"mjpeg.mov", std::string(Source2s) + " -c:v mjpeg -pix_fmt yuvj420p mjpeg.mov"},
-            {"png.mov", std::string(Source2s) + " -c:v png png.mov"},
-            {"anim.gif", "-f lavfi -i testsrc2=size=64x48:rate=10:duration=1 anim.gif"},
-            {"prores.mov", std::string(Source2s) + " -c:v prores_ks prores.mov"},
-            {"mpeg2.mov", std::string(Source2s) + " -c:v mpeg2video mpeg2.mov"},
-            {"mpeg2.avi", std::string(Source2s) + " -c:v mpeg2video mpeg2.avi"},
-            {"red.mp4",
-             "-f lavfi -i color=c=red:size=66x48:rate=25:duration=1 -c:v libx264 -pix_fmt yuv420p red.mp4"},
-            {"audio.mp3", "-f lavfi -i sine=frequency=440:duration=2 -c:a libmp3lame audio.mp3"},
-            {"cover.png", "-f lavfi -i color=c=blue:size=32x32 -frames:v 1 cover.png"},
-            {"cover.mp3",
-             "-i audio.mp3 -i cover.png -map 0:a -map 1:v -c:a copy -c:v png -disposition:v attached_pic "
-             "-id3v2_version 3 cover.mp3"},
-        };
-        if (name == "cover.mp3")
-        {
-            Clip("audio.mp3");
-            Clip("cover.png");
-        }
-        const auto recipe = recipes.find(name);
-        if (recipe == recipes.end())
-            return path;
-        const std::string command = "cd " + clips_ + " && ffmpeg -v error -y " + recipe->second;
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        return path;
-    }
-
-    static void TearDownTestSuite()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(clips_, ignored);
-    }
+    static std::string Clip(const std::string& name) { return clips_->Clip(name); }
 
     void SetUp() override
     {
@@ -137,21 +94,21 @@ protected:
 
     static std::vector<double> VideoDecodeTimes(const std::string& name)
     {
-        return Numbers(Capture(
+        return Numbers(CaptureOutput(
             "ffprobe -v error -select_streams v:0 -show_entries packet=dts_time -of csv=p=0 " + Clip(name)));
     }
     static double FirstVideoDts(const std::string& name) { return VideoDecodeTimes(name).front(); }
 
     static std::vector<double> FramePresentationTimes(const std::string& name)
     {
-        std::vector<double> times = Numbers(Capture("ffprobe -v error -select_streams v:0 -show_entries "
+        std::vector<double> times = Numbers(CaptureOutput("ffprobe -v error -select_streams v:0 -show_entries "
                                                     "frame=best_effort_timestamp_time -of csv=p=0 " +
                                                     Clip(name)));
         std::sort(times.begin(), times.end());
         return times;
     }
 
-    static inline std::string clips_;
+    static inline ClipFolder* clips_ = nullptr;
 };
 
 int Channel(ZelBitmap& bitmap, int x, int y, int byte)
@@ -456,7 +413,7 @@ TEST_F(FFMPEGMoviePlayerTest, AudioOnlyFileSnapshotsAsTheAudioOnlyPicture)
     EXPECT_EQ(player->GetFrameRateNumerator(), 120);
     EXPECT_EQ(player->GetFrameRateDenominator(), 1);
     const double container =
-        Numbers(Capture("ffprobe -v error -show_entries format=duration -of csv=p=0 " + Clip("audio.mp3")))
+        Numbers(CaptureOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 " + Clip("audio.mp3")))
             .front();
     EXPECT_NEAR(player->GetDuration(), static_cast<int>(container * 1000) / 1000.0, 1e-9);
     EXPECT_EQ(player->AllocateFrame(), nullptr);
@@ -502,7 +459,7 @@ TEST_F(FFMPEGMoviePlayerTest, RefusesProResAndCodecsOutsideTheQuickTimeList)
     EXPECT_EQ(Open("mpeg4.avi", false), nullptr);
     EXPECT_NE(Open("h264.mp4", false), nullptr);
     // A refused file leaves no message: the registry simply tries the next handler.
-    EXPECT_EQ(trace_->Entries().size(), 0u);
+    EXPECT_EQ(trace_->Lines().size(), 0u);
 
     // Started and triggered all the same, a refused source stays harmless.
     FFMPEGMoviePlayer refused(Wide(Clip("prores.mov")).c_str(), true, true);
@@ -561,7 +518,7 @@ TEST_F(FFMPEGMoviePlayerTest, StatisticsCountGrabsWhileStarted)
     EXPECT_NE(lines.find("performance jumps 000001"), std::string::npos) << lines;
     EXPECT_NE(lines.find("grab  decode time 00.000 ms"), std::string::npos) << lines;
     player->Stop();
-    EXPECT_EQ(trace_->CountContaining(L"FFMPEG: statistics for file"), 1);
+    EXPECT_EQ(trace_->Count(L"FFMPEG: statistics for file"), 1);
 }
 
 TEST_F(FFMPEGMoviePlayerTest, EverySnapshotOfASinglePictureShowsIt)
@@ -590,7 +547,7 @@ TEST_F(FFMPEGMoviePlayerTest, SnapshotOfAMovieIsTakenAtTheFraction)
     EXPECT_EQ(snapshot->GetType(), ZBT_ARGB);
     EXPECT_EQ(player->GetStartCount(), 0);
     EXPECT_FALSE(player->HasWorker());
-    const std::wstring line = player->GetTestInfo(Path(Wide(clips_ + "/")));
+    const std::wstring line = player->GetTestInfo(Path(Wide(clips_->Folder() + "/")));
     EXPECT_EQ(line.rfind(L"Name [h264.mp4] Player [FFMPEG Player] Info [h264 - RGB - 25.00 FPS] Size [64x48] "
                          L"Duration [1.960000] Checksum [0x",
                          0),

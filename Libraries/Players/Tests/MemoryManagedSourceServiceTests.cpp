@@ -201,7 +201,7 @@ TEST_F(MemoryManagedSourceServiceTest, MemoryThatCannotBeFreedGivesThePlaceholde
     VisualSource* allocated = service_->AllocateSource(Path(Wide(File("late.mov"))));
     EXPECT_EQ(allocated, placeholder);
     EXPECT_EQ(OpenStates(sources), (std::vector<bool>{false, false, true}));
-    EXPECT_EQ(trace_->CountContaining(L"Failed to get free enough memory (memory 1000MB)"), 1);
+    EXPECT_EQ(trace_->Count(L"Failed to get free enough memory (memory 1000MB)"), 1);
     EXPECT_FALSE(service_->InitSource(sources[0]));
     EXPECT_FALSE(service_->StartSource(sources[0], false));
 
@@ -245,11 +245,11 @@ TEST_F(MemoryManagedSourceServiceTest, BrowsingSkipsPseudoPathsAndDestructionSpa
 TEST_F(MemoryManagedSourceServiceTest, UnknownFourCCIsLoggedAsQuotedCharacters)
 {
     EXPECT_EQ(service_->AllocateSourceUseFourCC(Path(L"/media/a.mov"), MakeFourCC("QTZ_")), nullptr);
-    EXPECT_EQ(trace_->CountContaining(
+    EXPECT_EQ(trace_->Count(
                   L"Can't find handler for FourCC 'Q''T''Z''_' (0x5F5A5451) for file /media/a.mov"),
               1);
     EXPECT_EQ(service_->AllocateSourceUseFourCC(Path(L"/media/b.mov"), 0x4241), nullptr);
-    EXPECT_EQ(trace_->CountContaining(L"Can't find handler for FourCC 'A''B''' (0x00004241)"), 1);
+    EXPECT_EQ(trace_->Count(L"Can't find handler for FourCC 'A''B''' (0x00004241)"), 1);
 }
 
 namespace
@@ -316,5 +316,5 @@ TEST_F(MemoryManagedSourceServiceTest, BudgetFollowsThePhysicalMemorySoANormalSe
     EXPECT_TRUE(service.CheckMemoryAvailable());
     EXPECT_EQ(MemoryManagedSourceService::ReserveForBudgetMB(64000), 2048u);
     EXPECT_EQ(MemoryManagedSourceService::ReserveForBudgetMB(2000), 500u);
-    EXPECT_GE(trace_->CountContaining(L"maximum files kept open is 20"), 1);
+    EXPECT_GE(trace_->Count(L"maximum files kept open is 20"), 1);
 }

@@ -5,7 +5,7 @@
 #include "Framework/ZelBitmap.h"
 #include "GPUService/BitmapTexture2D.h"
 #include "GPUService/Renderer.h"
-#include "GPUTestSupport.h"
+#include "Testing/GPU/GPUTestSupport.h"
 #include "PlayersTestEnvironment.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "System/DisplayProperties.h"

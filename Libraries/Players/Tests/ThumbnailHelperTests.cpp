@@ -7,6 +7,7 @@
 #include <wx/image.h>
 
 #include "PlayersTestEnvironment.h"
+#include "Testing/MediaMakers.h"
 #include "Services/VisualSources/FourCC.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
@@ -33,7 +34,7 @@ std::string TextChunks(const std::string& png)
     std::FILE* file = std::fopen(program.c_str(), "w");
     std::fputs(script.c_str(), file);
     std::fclose(file);
-    const std::string chunks = Capture("python3 '" + program + "' '" + png + "'");
+    const std::string chunks = CaptureOutput("python3 '" + program + "' '" + png + "'");
     std::remove(program.c_str());
     return chunks;
 }
@@ -88,7 +89,7 @@ TEST_F(ThumbnailHelperTest, NameIsTheHiddenWholeFileNameBesideTheMedium)
               ThumbnailHelper::GetThumbnailFileName(L"/media/clips/sunset.mov"));
     EXPECT_EQ(ThumbnailHelper::GetThumbnailFileName(L"/media/a.mov"), L"/media/.a.mov_thumbnail.png");
     EXPECT_EQ(ThumbnailHelper::GetThumbnailFileName(L"/media/clips/"), L"");
-    EXPECT_EQ(trace_->CountContaining(L"Invalid filename /media/clips/"), 1);
+    EXPECT_EQ(trace_->Count(L"Invalid filename /media/clips/"), 1);
 }
 
 TEST_F(ThumbnailHelperTest, SourceDataMustBeExactlySevenNumbers)
@@ -128,9 +129,9 @@ TEST_F(ThumbnailHelperTest, WritesTheThreeEntriesAndReadsThemBack)
     ASSERT_TRUE(WriteFor(medium_, Picture(8, 6), L"FFMPEG Player (64x48)\nCodec: h264"));
     const std::string thumbnail = File(".sunset.mov_thumbnail.png");
     ASSERT_TRUE(std::filesystem::exists(thumbnail));
-    EXPECT_EQ(Capture("identify -format '%wx%h %[channels]' '" + thumbnail + "'"), "8x6 srgb");
+    EXPECT_EQ(CaptureOutput("identify -format '%wx%h %[channels]' '" + thumbnail + "'"), "8x6 srgb");
 
-    const std::string md5 = Capture("md5sum " + medium_).substr(0, 32);
+    const std::string md5 = CaptureOutput("md5sum " + medium_).substr(0, 32);
     const std::string chunks = TextChunks(thumbnail);
     EXPECT_NE(chunks.find("Zentil-1=1614834367000|1960|5000|1196246598|64|48|25000\n"), std::string::npos)
         << chunks;
@@ -233,9 +234,7 @@ TEST_F(ThumbnailHelperTest, ThumbnailRecordingAnotherDigestIsNotTakenForTheMediu
 TEST_F(ThumbnailHelperTest, ThumbnailAwareAllocationWritesThenReusesTheThumbnail)
 {
     const std::string clip = File("clip.mp4");
-    Run("ffmpeg -v error -y -f lavfi -i testsrc2=size=64x48:rate=25:duration=2 -c:v libx264 -g 25 -pix_fmt "
-        "yuv420p " +
-        clip);
+    ASSERT_TRUE(MakeMovie(std::string(kTestClipSource) + " -c:v libx264 -g 25 -pix_fmt yuv420p", clip));
     T_Singleton<VisualSourceService>::Reset();
     FFMPEGMovieLoader::Register();
     VisualSourceService::Instance()->Boot(true, true);

@@ -277,7 +277,7 @@ TEST_F(VisualSourceLifecycleTest, ExceptionInAWorkerHookIsLoggedAndTheSourceGoes
     double time = 1.0;
     source.Trigger(time, nullptr);
     source.WaitForFrame();
-    EXPECT_EQ(trace_->CountContaining(L"Exception [decoder gave up]"), 1);
+    EXPECT_EQ(trace_->Count(L"Exception [decoder gave up]"), 1);
     source.throwOnTrigger = false;
     source.Trigger(time, nullptr);
     source.WaitForFrame();

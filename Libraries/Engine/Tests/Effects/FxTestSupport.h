@@ -10,9 +10,9 @@
 #include "GPUService/BitmapTexture2D.h"
 #include "GPUService/RenderTarget2D.h"
 #include "GPUService/Renderer.h"
-#include "GPUTestSupport.h"
-#include "CapturingTrace.h"
-#include "OffscreenRendererTest.h"
+#include "Testing/GPU/GPUTestSupport.h"
+#include "Testing/CapturingTrace.h"
+#include "Testing/GPU/OffscreenRendererTest.h"
 
 // An offscreen renderer (EGL, no display) inside a frame, textures made from colour functions and
 // read-back of render targets. The GPU level is measured once and restored after every test.

@@ -4,7 +4,7 @@
 
 #include "GPUService/GPULevelService.h"
 #include "GPUService/TextureToBitmapConverter.h"
-#include "GPUTestSupport.h"
+#include "Testing/GPU/GPUTestSupport.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include "Framework/ZelBitmap.h"
 #include "GPUService/GPUTypes.h"
 #include "GPUService/Renderer.h"
-#include "CapturingTrace.h"
-#include "OffscreenRendererTest.h"
+#include "Testing/CapturingTrace.h"
+#include "Testing/GPU/OffscreenRendererTest.h"
 
 namespace GPU
 {

@@ -11,9 +11,9 @@
 #include "GPUService/BitmapTexture2D.h"
 #include "GPUService/OGL/TextureImplOGL.h"
 #include "GPUService/Renderer.h"
-#include "GPUTestSupport.h"
+#include "Testing/GPU/GPUTestSupport.h"
 #include "GraphTestSupport.h"
-#include "OffscreenRendererTest.h"
+#include "Testing/GPU/OffscreenRendererTest.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>

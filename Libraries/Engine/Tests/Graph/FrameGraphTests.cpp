@@ -7,7 +7,7 @@
 #include "Graph/Base/Graph.h"
 #include "Graph/Base/SubGraphElement.h"
 #include "GraphTestSupport.h"
-#include "CapturingTrace.h"
+#include "Testing/CapturingTrace.h"
 
 namespace
 {

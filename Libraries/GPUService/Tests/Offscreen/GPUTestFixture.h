@@ -7,8 +7,8 @@
 
 #include "Framework/ZelBitmap.h"
 #include "GPUService/Renderer.h"
-#include "GPUTestSupport.h"
-#include "OffscreenRendererTest.h"
+#include "Testing/GPU/GPUTestSupport.h"
+#include "Testing/GPU/OffscreenRendererTest.h"
 
 // A booted GPU service and an offscreen renderer (EGL pbuffer, no display needed).
 class GPUTest : public OffscreenRendererTest

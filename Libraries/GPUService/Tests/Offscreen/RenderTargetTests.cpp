@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "CapturingTrace.h"
+#include "Testing/CapturingTrace.h"
 #include "Framework/Trace.h"
 #include "GPUService/BitmapTexture2D.h"
 #include "GPUService/GPUSurface.h"

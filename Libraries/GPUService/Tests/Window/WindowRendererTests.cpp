@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "GL/GLContext.h"
-#include "GPUTestSupport.h"
+#include "Testing/GPU/GPUTestSupport.h"
 #include "GPUService/OGL/RendererOGL.h"
 #include "GPUService/OGL/Zel_NSOpengGLView.h"
 #include "GPUService/Service.h"

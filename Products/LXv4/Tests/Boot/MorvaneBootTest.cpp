@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Testing/TempHome.h"
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -20,14 +22,6 @@ extern char** environ;
 
 namespace
 {
-std::string readFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> lines(const std::string& text)
 {
     std::vector<std::string> out;
@@ -114,13 +108,13 @@ TEST_F(MorvaneBootTest, BootsLogsWritesSettingsAndClosesInOrder)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
     ASSERT_TRUE(std::filesystem::exists(logFile()));
-    std::vector<std::string> log = lines(readFile(logFile()));
+    std::vector<std::string> log = lines(ReadWholeFile(logFile()));
     ASSERT_GE(log.size(), 4u);
     for (const std::string& line : log)
         EXPECT_TRUE(std::regex_match(line, kEntry)) << line;
     EXPECT_NE(log[0].find("Machine Name: "), std::string::npos) << log[0];
     EXPECT_NE(log[1].find("Machine Model: "), std::string::npos) << log[1];
-    std::string text = readFile(logFile());
+    std::string text = ReadWholeFile(logFile());
     std::size_t started = text.find("Morvane 4.0.0 started");
     std::size_t onExit = text.find("]BootApp::OnExit");
     std::size_t closed = text.find("]LXApplication::Close");
@@ -131,7 +125,7 @@ TEST_F(MorvaneBootTest, BootsLogsWritesSettingsAndClosesInOrder)
     EXPECT_LT(onExit, closed);
 
     // The settings file is UTF-16LE with a byte-order mark.
-    std::string settings = readFile(settingsFile());
+    std::string settings = ReadWholeFile(settingsFile());
     ASSERT_GE(settings.size(), 2u);
     EXPECT_EQ(static_cast<unsigned char>(settings[0]), 0xFF);
     EXPECT_EQ(static_cast<unsigned char>(settings[1]), 0xFE);
@@ -141,10 +135,10 @@ TEST_F(MorvaneBootTest, BootsLogsWritesSettingsAndClosesInOrder)
 TEST_F(MorvaneBootTest, SecondRunStartsANewLogAndReadsTheSettingsOfTheFirst)
 {
     ASSERT_EQ(run({}), 0);
-    std::string first = readFile(logFile());
+    std::string first = ReadWholeFile(logFile());
     EXPECT_EQ(first.find("Previous start:"), std::string::npos);
     ASSERT_EQ(run({}), 0);
-    std::string second = readFile(logFile());
+    std::string second = ReadWholeFile(logFile());
     EXPECT_NE(second.find("Previous start:"), std::string::npos);
     EXPECT_EQ(lines(second).size(), lines(first).size() + 1);
 }
@@ -156,7 +150,7 @@ TEST_F(MorvaneBootTest, AutoplayClosesAfterTheGivenSeconds)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_GE(seconds, 1.0);
-    EXPECT_NE(readFile(logFile()).find("Autoplay time is over, closing"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(logFile()).find("Autoplay time is over, closing"), std::string::npos);
 }
 
 TEST_F(MorvaneBootTest, ForcedCrashLeavesOneReportInTheLogFolder)
@@ -169,7 +163,7 @@ TEST_F(MorvaneBootTest, ForcedCrashLeavesOneReportInTheLogFolder)
     for (const auto& entry : std::filesystem::directory_iterator(crashlogs))
         reports.push_back(entry.path());
     ASSERT_EQ(reports.size(), 1u);
-    std::string report = readFile(reports[0]);
+    std::string report = ReadWholeFile(reports[0]);
     EXPECT_NE(report.find("signal: 11 (SIGSEGV)"), std::string::npos);
     EXPECT_NE(report.find("prod=Morvane"), std::string::npos);
     EXPECT_NE(report.find("Crash forced from the command line"), std::string::npos); // the log, attached

@@ -4,8 +4,8 @@
 // "prefs", "bin" and "userres" aliases inside it, a host whose mode and libraries a test sets, and a log that
 // records its lines.
 
-#include "../../../../Libraries/Base/Tests/CapturingTrace.h"
-#include "../../../../Libraries/Base/Tests/FileTestSupport.h"
+#include "Testing/CapturingTrace.h"
+#include "Testing/TempHome.h"
 #include "Framework/Path.h"
 #include "Framework/SetupData.h"
 #include "Framework/Trace.h"

@@ -1,4 +1,4 @@
-#include "GPUTestSupport.h"
+#include "Testing/GPU/GPUTestSupport.h"
 
 #include <cstdlib>
 
@@ -7,18 +7,17 @@
 #include "GPUService/Service.h"
 #include "GPUService/Texture.h"
 #include "System/DisplayProperties.h"
+#include "Testing/TempHome.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
 std::string GPUTestSupport::UseTemporaryHome(const char* prefix)
 {
-    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        return std::string();
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-        setenv(variable, pattern.c_str(), 1);
-    return pattern;
+    const std::string home = MakeTemporaryFolder(prefix);
+    if (!home.empty())
+        PointHomeAt(home);
+    return home;
 }
 
 void GPUTestSupport::BootService(PlatformGL::Backend backend)

@@ -2,6 +2,7 @@
 
 // A temporary HOME with the XDG folders inside it, the string and file-system services
 // installed, and "prefs" pointing into it. Tests never touch the real home.
+// Also the small file and command helpers every library's tests use.
 
 #include "Framework/Path.h"
 #include "System/StringService.h"
@@ -11,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,24 +34,25 @@ inline int CountOccurrences(const std::string& text, const std::string& what)
     return n;
 }
 
-// Points HOME and the XDG folders into home.
-inline void PointHomeAt(const std::string& home)
-{
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-}
+// A fresh folder "/tmp/<prefix>-XXXXXX"; empty when none could be made.
+std::string MakeTemporaryFolder(const std::string& prefix);
+
+// Points HOME and the XDG folders into home (".config", ".local/share", ".local/state", ".cache").
+void PointHomeAt(const std::string& home);
+
+// Runs a command line made of fixed test text and paths of the test's own folders; its exit code.
+int RunCommand(const std::string& command);
+
+// The standard output of such a command line (empty when it cannot start).
+std::string CaptureOutput(const std::string& command);
 
 class TempHomeTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/morvane-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home_ = pattern;
+        home_ = MakeTemporaryFolder("morvane-files");
+        ASSERT_FALSE(home_.empty());
         PointHomeAt(home_);
         if (StringService::Instance() == nullptr)
             StringService::Install(new OSXStringService());
@@ -89,8 +89,7 @@ protected:
         WriteBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
     }
 
-    // Runs a command line made of fixed text and paths of our temporary folder; its exit code.
-    static int Run(const std::string& command) { return std::system(command.c_str()); }
+    static int Run(const std::string& command) { return RunCommand(command); }
 
     std::string home_;
     std::string prefs_;

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "Display/DisplayServices.h"
-#include "XrandrModes.h"
-#include "XvfbServer.h"
+#include "Testing/XrandrModes.h"
+#include "Testing/XvfbServer.h"
 
 using namespace PlatformDisplay;
 

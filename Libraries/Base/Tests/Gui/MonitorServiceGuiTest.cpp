@@ -9,7 +9,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
-#include "../../Platform/Sources/Display/Tests/XrandrModes.h"
+#include "Testing/XrandrModes.h"
 #include "Display/DisplayServices.h"
 #include "System/StringService.h"
 #include "SystemAdapters/OSX/OSXDisplayProperties.h"

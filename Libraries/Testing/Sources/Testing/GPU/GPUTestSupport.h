@@ -21,8 +21,8 @@ class Texture2D;
 class GPUTestSupport
 {
 public:
-    // Points HOME and the XDG folders at a fresh folder "/tmp/<prefix>-XXXXXX" and returns it
-    // (empty when none could be made, the environment then unchanged).
+    // Points HOME and the XDG folders (PointHomeAt) into a fresh folder "/tmp/<prefix>-XXXXXX" and
+    // returns it (empty when none could be made, the environment then unchanged).
     static std::string UseTemporaryHome(const char* prefix);
     // Selects the EGL back-end and boots the GPU service once per process.
     static void BootService(PlatformGL::Backend backend = PlatformGL::Backend::Surfaceless);

@@ -9,7 +9,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include "../../Platform/Sources/Display/Tests/XvfbServer.h"
+#include "Testing/XvfbServer.h"
 
 // A test suite whose tests use real toolkit windows: a private X server with the given screens and
 // the toolkit started on it, once for the suite. Tests are skipped when either cannot start.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Testing/TempHome.h"
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -14,14 +16,6 @@
 
 namespace
 {
-std::string readFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::filesystem::path> reports(const std::filesystem::path& folder)
 {
     std::vector<std::filesystem::path> out;
@@ -98,7 +92,7 @@ TEST_F(CrashReporterTest, FatalSignalWritesTheReportAndTheProcessStillDiesOfIt)
         ::testing::KilledBySignal(SIGSEGV), "");
     std::vector<std::filesystem::path> found = reports(database);
     ASSERT_EQ(found.size(), 1u);
-    std::string report = readFile(found[0]);
+    std::string report = ReadWholeFile(found[0]);
     EXPECT_NE(report.find("signal: 11 (SIGSEGV)"), std::string::npos) << report;
     EXPECT_NE(report.find("product: Morvane"), std::string::npos);
     EXPECT_NE(report.find("backtrace:"), std::string::npos);
@@ -121,7 +115,7 @@ TEST_F(CrashReporterTest, RequestedReportsGoOnAndShareTheRunFile)
     std::vector<std::filesystem::path> found = reports(folder_ / "db");
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].string(), CrashReporter::ReportPath());
-    std::string report = readFile(found[0]);
+    std::string report = ReadWholeFile(found[0]);
     EXPECT_NE(report.find("report requested: first"), std::string::npos);
     EXPECT_NE(report.find("report requested: second"), std::string::npos);
 }
@@ -231,7 +225,7 @@ server.serve_forever()
         for (int i = 0; i < 10000 && !std::filesystem::exists(folder_ / "port"); ++i)
             usleep(1000);
         if (std::filesystem::exists(folder_ / "port"))
-            port_ = std::stoi(readFile(folder_ / "port"));
+            port_ = std::stoi(ReadWholeFile(folder_ / "port"));
     }
     ~LocalCollector()
     {
@@ -244,7 +238,7 @@ server.serve_forever()
     bool Ready() const { return port_ > 0; }
     std::string Url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/upload.php"; }
     std::string Certificate() const { return (folder_ / "cert.pem").string(); }
-    std::string Received() const { return readFile(folder_ / "received.bin"); }
+    std::string Received() const { return ReadWholeFile(folder_ / "received.bin"); }
 
 private:
     std::filesystem::path folder_;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GPUService/Renderer.h"
-#include "GPUTestSupport.h"
+#include "Testing/GPU/GPUTestSupport.h"
 #include "System/DisplayProperties.h"
 
 // A test with the GPU service booted offscreen (EGL surfaceless, no display) and one renderer,

@@ -1,0 +1,41 @@
+#include "Testing/TempHome.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+std::string MakeTemporaryFolder(const std::string& prefix)
+{
+    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return std::string();
+    return pattern;
+}
+
+void PointHomeAt(const std::string& home)
+{
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+}
+
+int RunCommand(const std::string& command)
+{
+    return std::system(command.c_str());
+}
+
+std::string CaptureOutput(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, read);
+    pclose(pipe);
+    return output;
+}
