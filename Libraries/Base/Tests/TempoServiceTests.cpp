@@ -61,16 +61,16 @@ TEST_F(TempoServiceTest, MetronomeBeatsOnceAfterEachHalfSecondAndOnceAfterAPause
     std::vector<int> beatsAt;
     for (int ms = 0; ms <= 2000; ms += 20)
     {
-        time.clock->milliseconds = ms;
+        time.clock->Set(ms);
         service->Trigger();
         if (service->IsBeatTime())
             beatsAt.push_back(ms);
     }
     EXPECT_EQ(beatsAt, (std::vector<int>{520, 1020, 1520}));
-    time.clock->milliseconds = 7010; // a pause of several seconds
+    time.clock->Set(7010); // a pause of several seconds
     service->Trigger();
     EXPECT_TRUE(service->IsBeatTime());
-    time.clock->milliseconds = 7030;
+    time.clock->Set(7030);
     service->Trigger();
     EXPECT_FALSE(service->IsBeatTime());
 }

@@ -19,3 +19,17 @@ public:
 private:
     std::atomic<int> now_;
 };
+
+// Installs a FakeClock as the program clock for its scope.
+struct ScopedFakeClock
+{
+    ScopedFakeClock() : clock(new FakeClock())
+    {
+        SysTime::Install(clock);
+    }
+    ~ScopedFakeClock() { SysTime::Uninstall(); }
+    ScopedFakeClock(const ScopedFakeClock&) = delete;
+    ScopedFakeClock& operator=(const ScopedFakeClock&) = delete;
+
+    FakeClock* clock; // owned by the installed-service slot
+};
