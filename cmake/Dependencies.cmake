@@ -50,3 +50,22 @@ target_link_libraries(mrv_oscpack INTERFACE ${OSCPACK_LIBRARY})
 
 # FFmpeg (Debian 12: 5.1) for the movie players.
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+
+# Outside packages with a rule about which libraries may use them (checked at the end of the
+# configure, see cmake/MorvaneLibrary.cmake and docs/architecture.md). Tests, benchmarks and tools
+# are not libraries and may link what they exercise. A new library that needs one of these joins
+# its USERS here; packages without a rule may be named by any library in its EXTERNAL_* lists.
+# The toolkit: its adapters (in Base), the application core and the UI. Players and Engine are
+# listed only until their last toolkit uses (wxImage snapshots and thumbnails, resource streams,
+# the idle wake-up, transition names as wxString) go behind the foundation's adapters; no other
+# library below the UI may join them.
+morvane_package(wxWidgets TARGETS mrv_wx INCLUDES "wx/" USERS "^Base$" "^Players$" "^Engine$" FROM_LAYER 5)
+# OpenGL, EGL and GLX: the platform GL, shader and display layers and the GPU libraries.
+morvane_package(OpenGL TARGETS OpenGL::OpenGL OpenGL::GL OpenGL::EGL OpenGL::GLX GLEW::GLEW GLEW::glew
+    INCLUDES "GL/|EGL/|GLES" USERS "^PlatformGL$" "^PlatformCg$" "^PlatformDisplay$" "^GPU" "^TestingGPU$")
+# Qt: the mapping program only.
+morvane_package(Qt TARGETS Qt5::Core Qt5::Gui Qt5::Widgets Qt5::OpenGL Qt5::Xml Qt5::Network
+    INCLUDES "Qt|Q[A-Z][a-z]" USERS "^TQ" "^Tessaplanar")
+# FFmpeg: the movie players.
+morvane_package(FFmpeg TARGETS PkgConfig::FFMPEG
+    INCLUDES "lib(avcodec|avformat|avutil|avfilter|avdevice|swscale|swresample)/" USERS "^Players$")

@@ -1,9 +1,12 @@
-# Declares the project's libraries, programs and test executables.
+# Declares the project's libraries, programs and test executables, and checks the structure.
 #
-# Every library states its layer; a library may depend only on libraries of a lower layer
-# (or on the same layer when the dependency is listed in ALLOW_SAME_LAYER). Static libraries
-# hide dependency cycles from CMake, so the check runs here, at the end of the configure,
-# and also writes the dependency graph to deps.dot in the build folder.
+# Every library states its layer; a library may depend only on libraries of a lower layer, or on
+# a library of its own layer that it names in SAME_LAYER. Outside packages with a rule (see
+# morvane_package in cmake/Dependencies.cmake) may be named in EXTERNAL_* only by the libraries the
+# rule lets use them, and no other library's files may include their headers. Every library folder
+# has a README.md. Static libraries hide dependency cycles from CMake, so the checks run here, at
+# the end of the configure (morvane_check_layers), which also writes the dependency graph to
+# deps.dot in the build folder. docs/architecture.md explains the rules.
 #
 # Layers, lowest first:
 #   0 platform layers (Libraries/Platform/Sources/<Area>)
@@ -17,23 +20,54 @@
 #   8 test support and tests
 
 set_property(GLOBAL PROPERTY MRV_LIBRARIES "")
+set_property(GLOBAL PROPERTY MRV_PACKAGES "")
 
-# morvane_library(NAME LAYER n DIRS dir... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...]
+# morvane_package(NAME TARGETS target... INCLUDES regex [USERS regex...] [FROM_LAYER n])
+# An outside package with a rule: the imported TARGETS that stand for it, the INCLUDES pattern its
+# headers match (what follows "#include <"), and who may use it: libraries whose name matches one of
+# USERS, and every library from layer FROM_LAYER up. Tests, benchmarks and tools are not libraries
+# and may link what they exercise.
+function(morvane_package name)
+    cmake_parse_arguments(A "" "INCLUDES;FROM_LAYER" "TARGETS;USERS" ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY MRV_PACKAGES ${name})
+    set_property(GLOBAL PROPERTY MRV_PACKAGE_TARGETS_${name} ${A_TARGETS})
+    set_property(GLOBAL PROPERTY MRV_PACKAGE_INCLUDES_${name} "${A_INCLUDES}")
+    set_property(GLOBAL PROPERTY MRV_PACKAGE_USERS_${name} ${A_USERS})
+    set_property(GLOBAL PROPERTY MRV_PACKAGE_FROM_LAYER_${name} "${A_FROM_LAYER}")
+endfunction()
+
+# morvane_library(NAME LAYER n DIRS dir... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [SAME_LAYER lib...]
 #                 [EXTERNAL_PUBLIC ...] [EXTERNAL_PRIVATE ...] [INCLUDE_DIRS ...] [EXCLUDE regex...])
 # Sources are every .cpp/.c below DIRS (searched recursively; a folder named Tests is skipped).
 # Headers are included relative to INCLUDE_DIRS (normally the library's Sources folder).
+# SAME_LAYER names the dependencies of the library's own layer that it is allowed.
+# EXTERNAL_PUBLIC/EXTERNAL_PRIVATE are the outside packages the library uses (imported targets).
 function(morvane_library name)
-    cmake_parse_arguments(A "" "LAYER" "DIRS;PUBLIC_DEPS;PRIVATE_DEPS;EXTERNAL_PUBLIC;EXTERNAL_PRIVATE;INCLUDE_DIRS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(A "" "LAYER"
+        "DIRS;PUBLIC_DEPS;PRIVATE_DEPS;SAME_LAYER;EXTERNAL_PUBLIC;EXTERNAL_PRIVATE;INCLUDE_DIRS;EXCLUDE" ${ARGN})
+    if("${A_LAYER}" STREQUAL "" OR NOT A_LAYER MATCHES "^[0-8]$")
+        message(FATAL_ERROR "library ${name}: LAYER must be a number from 0 to 8")
+    endif()
+    if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/README.md")
+        message(FATAL_ERROR "library ${name} has no README.md in ${CMAKE_CURRENT_SOURCE_DIR} "
+            "(what it owns, what it may use, which thread runs its code, main headers, test fixtures)")
+    endif()
     set(srcs "")
+    set(files "")
     foreach(d ${A_DIRS})
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
              "${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.c")
         list(APPEND srcs ${found})
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.h")
+        list(APPEND files ${found})
     endforeach()
     list(FILTER srcs EXCLUDE REGEX "/Tests/")
+    list(FILTER files EXCLUDE REGEX "/Tests/")
     foreach(rx ${A_EXCLUDE})
         list(FILTER srcs EXCLUDE REGEX "${rx}")
+        list(FILTER files EXCLUDE REGEX "${rx}")
     endforeach()
+    list(APPEND files ${srcs})
     if(srcs)
         add_library(${name} STATIC ${srcs})
         set(vis PUBLIC)
@@ -57,6 +91,9 @@ function(morvane_library name)
     set_property(GLOBAL APPEND PROPERTY MRV_LIBRARIES ${name})
     set_property(GLOBAL PROPERTY MRV_LAYER_${name} ${A_LAYER})
     set_property(GLOBAL PROPERTY MRV_DEPS_${name} ${A_PUBLIC_DEPS} ${A_PRIVATE_DEPS})
+    set_property(GLOBAL PROPERTY MRV_SAME_LAYER_${name} ${A_SAME_LAYER})
+    set_property(GLOBAL PROPERTY MRV_EXTERNAL_${name} ${A_EXTERNAL_PUBLIC} ${A_EXTERNAL_PRIVATE})
+    set_property(GLOBAL PROPERTY MRV_FILES_${name} ${files})
 endfunction()
 
 # morvane_tests(NAME DIRS dir... DEPS lib... [LABELS gui] [EXTERNAL ...] [EXCLUDE regex...])
@@ -86,24 +123,110 @@ function(morvane_tests name)
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" ${props})
 endfunction()
 
+# morvane_add_folders(folder...)
+# Adds the listed folders in order. A listed folder must exist and have a CMakeLists.txt; a folder
+# directly below Libraries/ or Products/ (or one or two below Utils/) that has one must be listed (a new library folder is added
+# by adding it to the list in the top CMakeLists.txt).
+function(morvane_add_folders)
+    foreach(folder ${ARGN})
+        if(NOT EXISTS "${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt")
+            message(FATAL_ERROR "folder ${folder} is listed in the top CMakeLists.txt but "
+                "${folder}/CMakeLists.txt does not exist: remove it from the list or add the folder")
+        endif()
+    endforeach()
+    file(GLOB present RELATIVE "${PROJECT_SOURCE_DIR}"
+         "${PROJECT_SOURCE_DIR}/Libraries/*/CMakeLists.txt" "${PROJECT_SOURCE_DIR}/Products/*/CMakeLists.txt"
+         "${PROJECT_SOURCE_DIR}/Utils/*/CMakeLists.txt" "${PROJECT_SOURCE_DIR}/Utils/*/*/CMakeLists.txt")
+    foreach(file ${present})
+        get_filename_component(folder "${file}" DIRECTORY)
+        if(NOT folder IN_LIST ARGN)
+            message(FATAL_ERROR "folder ${folder} has a CMakeLists.txt but is not listed in the top "
+                "CMakeLists.txt: add it to MRV_FOLDERS in layer order")
+        endif()
+    endforeach()
+    foreach(folder ${ARGN})
+        add_subdirectory(${folder})
+    endforeach()
+endfunction()
+
+# Whether `lib` (at `layer`) may use the outside package `pkg`.
+function(_morvane_may_use pkg lib layer out)
+    get_property(users GLOBAL PROPERTY MRV_PACKAGE_USERS_${pkg})
+    get_property(from GLOBAL PROPERTY MRV_PACKAGE_FROM_LAYER_${pkg})
+    set(ok FALSE)
+    if(NOT "${from}" STREQUAL "" AND NOT layer LESS from)
+        set(ok TRUE)
+    endif()
+    foreach(rx ${users})
+        if(lib MATCHES "${rx}")
+            set(ok TRUE)
+        endif()
+    endforeach()
+    set(${out} ${ok} PARENT_SCOPE)
+endfunction()
+
 function(morvane_check_layers)
     get_property(libs GLOBAL PROPERTY MRV_LIBRARIES)
-    set(dot "digraph deps {\n")
+    get_property(packages GLOBAL PROPERTY MRV_PACKAGES)
+    set(dot "digraph deps {\n  rankdir=BT;\n  node [shape=box, fontname=\"Helvetica\"];\n")
     foreach(lib ${libs})
         get_property(layer GLOBAL PROPERTY MRV_LAYER_${lib})
         get_property(deps GLOBAL PROPERTY MRV_DEPS_${lib})
+        get_property(same GLOBAL PROPERTY MRV_SAME_LAYER_${lib})
+        string(APPEND dot "  \"${lib}\" [label=\"${lib}\\n(layer ${layer})\"];\n")
+        foreach(dep ${same})
+            if(NOT dep IN_LIST deps)
+                message(FATAL_ERROR "library ${lib} names ${dep} in SAME_LAYER but does not depend on it")
+            endif()
+        endforeach()
         foreach(dep ${deps})
             if(NOT TARGET ${dep})
                 message(FATAL_ERROR "library ${lib} depends on unknown target ${dep}")
             endif()
             get_property(dlayer GLOBAL PROPERTY MRV_LAYER_${dep})
-            if(NOT "${dlayer}" STREQUAL "")
-                if(dlayer GREATER layer)
-                    message(FATAL_ERROR "library ${lib} (layer ${layer}) depends upward on ${dep} (layer ${dlayer})")
+            if("${dlayer}" STREQUAL "")
+                message(FATAL_ERROR "library ${lib} names ${dep} as a library dependency, but ${dep} is "
+                    "not declared with morvane_library (outside packages go in EXTERNAL_PUBLIC/EXTERNAL_PRIVATE)")
+            endif()
+            if(dlayer GREATER layer)
+                message(FATAL_ERROR "library ${lib} (layer ${layer}) depends upward on ${dep} (layer ${dlayer})")
+            endif()
+            if(dlayer EQUAL layer AND NOT dep IN_LIST same)
+                message(FATAL_ERROR "library ${lib} (layer ${layer}) depends on ${dep} of the same layer "
+                    "without naming it in SAME_LAYER")
+            endif()
+            string(APPEND dot "  \"${lib}\" -> \"${dep}\";\n")
+        endforeach()
+        # Outside packages: what the library names, then what its files include.
+        get_property(externals GLOBAL PROPERTY MRV_EXTERNAL_${lib})
+        set(pattern "")
+        foreach(pkg ${packages})
+            _morvane_may_use(${pkg} ${lib} ${layer} allowed)
+            get_property(targets GLOBAL PROPERTY MRV_PACKAGE_TARGETS_${pkg})
+            foreach(t ${targets})
+                if(t IN_LIST externals AND NOT allowed)
+                    message(FATAL_ERROR "library ${lib} (layer ${layer}) links ${t}, but ${pkg} is not "
+                        "allowed there (rule: morvane_package(${pkg}) in cmake/Dependencies.cmake)")
                 endif()
-                string(APPEND dot "  \"${lib}\" -> \"${dep}\";\n")
+            endforeach()
+            if(NOT allowed)
+                get_property(inc GLOBAL PROPERTY MRV_PACKAGE_INCLUDES_${pkg})
+                list(APPEND pattern "${inc}")
             endif()
         endforeach()
+        if(pattern)
+            list(JOIN pattern "|" alternatives)
+            get_property(files GLOBAL PROPERTY MRV_FILES_${lib})
+            foreach(f ${files})
+                file(STRINGS "${f}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*<(${alternatives})")
+                if(hits)
+                    list(GET hits 0 hit)
+                    string(STRIP "${hit}" hit)
+                    message(FATAL_ERROR "${f} (library ${lib}, layer ${layer}) has \"${hit}\": that package "
+                        "is not allowed in ${lib}; go through the adapter interfaces of the foundation")
+                endif()
+            endforeach()
+        endif()
     endforeach()
     # Cycle check: depth-first walk over the recorded edges.
     foreach(lib ${libs})
@@ -125,5 +248,6 @@ function(morvane_check_layers)
         endwhile()
     endforeach()
     string(APPEND dot "}\n")
-    file(WRITE "${PROJECT_BINARY_DIR}/deps.dot" "${dot}")
+    # Written only when it changes, so that the graph picture is not remade on every configure.
+    file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/deps.dot" CONTENT "${dot}" @ONLY)
 endfunction()
