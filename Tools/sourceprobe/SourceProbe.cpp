@@ -17,7 +17,7 @@
 #include "Framework/Trace.h"
 #include "Framework/ZelBitmap.h"
 #include "MovieGrabs.h"
-#include "Services/VisualSources/FourCC.h"
+#include "Framework/FourCC.h"
 #include "Services/VisualSources/ImageLoaders/PNGWriter.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
 #include "Services/VisualSources/VisualSource.h"

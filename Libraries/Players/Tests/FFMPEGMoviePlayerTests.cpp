@@ -20,7 +20,7 @@ extern "C"
 #include "Framework/ZelBitmap.h"
 #include "PlayersTestEnvironment.h"
 #include "Testing/MediaMakers.h"
-#include "Services/VisualSources/FourCC.h"
+#include "Framework/FourCC.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
 #include "Services/VisualSources/VisualSourceFrame.h"
@@ -101,9 +101,10 @@ protected:
 
     static std::vector<double> FramePresentationTimes(const std::string& name)
     {
-        std::vector<double> times = Numbers(CaptureOutput("ffprobe -v error -select_streams v:0 -show_entries "
-                                                    "frame=best_effort_timestamp_time -of csv=p=0 " +
-                                                    Clip(name)));
+        std::vector<double> times =
+            Numbers(CaptureOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                                  "frame=best_effort_timestamp_time -of csv=p=0 " +
+                                  Clip(name)));
         std::sort(times.begin(), times.end());
         return times;
     }
@@ -413,7 +414,8 @@ TEST_F(FFMPEGMoviePlayerTest, AudioOnlyFileSnapshotsAsTheAudioOnlyPicture)
     EXPECT_EQ(player->GetFrameRateNumerator(), 120);
     EXPECT_EQ(player->GetFrameRateDenominator(), 1);
     const double container =
-        Numbers(CaptureOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 " + Clip("audio.mp3")))
+        Numbers(
+            CaptureOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 " + Clip("audio.mp3")))
             .front();
     EXPECT_NEAR(player->GetDuration(), static_cast<int>(container * 1000) / 1000.0, 1e-9);
     EXPECT_EQ(player->AllocateFrame(), nullptr);

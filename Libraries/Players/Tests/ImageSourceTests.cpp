@@ -9,7 +9,7 @@
 #include "System/BlitterService.h"
 #include "Framework/ZelResourcesService.h"
 #include "PlayersTestEnvironment.h"
-#include "Services/VisualSources/FourCC.h"
+#include "Framework/FourCC.h"
 #include "Services/VisualSources/ImageLoaders/ImageSource.h"
 #include "Services/VisualSources/VisualSizer.h"
 #include "Services/VisualSources/VisualSourceService.h"

@@ -5,7 +5,7 @@
 
 #include "Framework/ZelBitmap.h"
 #include "PlayersTestEnvironment.h"
-#include "Services/VisualSources/FourCC.h"
+#include "Framework/FourCC.h"
 #include "Services/VisualSources/ImageLoaders/PNGLoader.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
@@ -245,8 +245,7 @@ TEST_F(MemoryManagedSourceServiceTest, BrowsingSkipsPseudoPathsAndDestructionSpa
 TEST_F(MemoryManagedSourceServiceTest, UnknownFourCCIsLoggedAsQuotedCharacters)
 {
     EXPECT_EQ(service_->AllocateSourceUseFourCC(Path(L"/media/a.mov"), MakeFourCC("QTZ_")), nullptr);
-    EXPECT_EQ(trace_->Count(
-                  L"Can't find handler for FourCC 'Q''T''Z''_' (0x5F5A5451) for file /media/a.mov"),
+    EXPECT_EQ(trace_->Count(L"Can't find handler for FourCC 'Q''T''Z''_' (0x5F5A5451) for file /media/a.mov"),
               1);
     EXPECT_EQ(service_->AllocateSourceUseFourCC(Path(L"/media/b.mov"), 0x4241), nullptr);
     EXPECT_EQ(trace_->Count(L"Can't find handler for FourCC 'A''B''' (0x00004241)"), 1);

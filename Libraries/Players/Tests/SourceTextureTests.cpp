@@ -38,18 +38,17 @@ protected:
 // Pixel (x, y) is 0xFF000000 | y << 8 | x, so every row and column can be told apart.
 std::unique_ptr<ZelBitmap> Numbered(int width, int height, uint32_t tag = 0)
 {
-    return GPUTestSupport::MakeBitmap(width, height, [tag](int x, int y) {
-        return 0xFF000000u | tag << 16 | static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(x);
-    });
+    return GPUTestSupport::MakeBitmap(width, height,
+                                      [tag](int x, int y) {
+                                          return 0xFF000000u | tag << 16 | static_cast<uint32_t>(y) << 8 |
+                                                 static_cast<uint32_t>(x);
+                                      });
 }
 
 class SourceTextureTest : public PlayersTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        GPUTestSupport::BootService();
-    }
+    static void SetUpTestSuite() { GPUTestSupport::BootService(); }
     void SetUp() override
     {
         PlayersTest::SetUp();

@@ -8,7 +8,7 @@
 
 #include "PlayersTestEnvironment.h"
 #include "Testing/MediaMakers.h"
-#include "Services/VisualSources/FourCC.h"
+#include "Framework/FourCC.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
 #include "Services/VisualSources/ThumbnailHelper.h"

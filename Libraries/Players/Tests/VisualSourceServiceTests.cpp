@@ -3,7 +3,7 @@
 
 #include "Framework/ZelBitmap.h"
 #include "PlayersTestEnvironment.h"
-#include "Services/VisualSources/FourCC.h"
+#include "Framework/FourCC.h"
 #include "Services/VisualSources/ImageLoaders/ImageSource.h"
 #include "Services/VisualSources/VisualHandler.h"
 #include "Services/VisualSources/VisualSizer.h"

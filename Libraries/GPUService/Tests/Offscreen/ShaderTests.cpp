@@ -8,6 +8,7 @@
 #include "GPUService/OGL/RendererOGL.h"
 #include "GPUService/Shader.h"
 #include "GPUService/ShaderFactory.h"
+#include "GPUService/Service.h"
 #include "GPUService/ShaderProgram.h"
 #include "GPUService/Texture.h"
 
@@ -79,9 +80,11 @@ TEST_F(Shaders, PreludeDefinesMacrosForEveryUnit)
              {"#define TEX_0_1D(texel) texture1D(texture_0,texel) \n",
               rectangle ? "#define TEX_7_2D_NPOT(texel) texture2DRect(texture_7,(texel)) \n"
                         : "#define TEX_7_2D_NPOT(texel) texture2D(texture_7,(texel)*TEXEL_SIZE_7) \n",
-              rectangle ? "#define SAMPLER_4_2D_NPOT uniform vec2 MAX_TEX_COORDS_4; uniform sampler2DRect texture_4 \n"
-                        : "#define SAMPLER_4_2D_NPOT uniform vec2 MAX_TEX_COORDS_4; uniform sampler2D texture_4; "
-                          "uniform vec2 TEXEL_SIZE_4 \n",
+              rectangle
+                  ? "#define SAMPLER_4_2D_NPOT uniform vec2 MAX_TEX_COORDS_4; uniform sampler2DRect "
+                    "texture_4 \n"
+                  : "#define SAMPLER_4_2D_NPOT uniform vec2 MAX_TEX_COORDS_4; uniform sampler2D texture_4; "
+                    "uniform vec2 TEXEL_SIZE_4 \n",
               "#define SAMPLER_3_2D_POT uniform vec2 MAX_TEX_COORDS_3; uniform sampler2D texture_3 \n",
               "#define TEXEL_SCALE_DOWN_5(x) x/MAX_TEX_COORDS_5 \n"})
             EXPECT_NE(prelude.find(line), std::string::npos) << line;
@@ -221,14 +224,22 @@ TEST_F(Shaders, MappingEnablesOnlySamplersTheProgramDeclares)
     std::unique_ptr<Mapping> mapping(Mapping::Create(*renderer_, 2));
     mapping->SetSamplerTexture(0, *texture);
     mapping->SetSamplerTexture(1, *texture);
+    std::unique_ptr<Renderer> other(T_Installable<Service>::Instance()->CreateRenderer(
+        properties_, Vector2DI(8, 8), RendererParameters()));
+    ASSERT_NE(other, nullptr);
+    renderer_->BeginFrame();
     renderer_->BeginScene(-1);
     ASSERT_EQ(renderer_->BindShaderProgram(*program, false), 0);
     ASSERT_EQ(renderer_->BindMapping(*mapping), 0);
-    EXPECT_NE(RendererOGL::GetEnabledSampler(true, 0), nullptr);
-    EXPECT_EQ(RendererOGL::GetEnabledSampler(true, 1), nullptr);
-    EXPECT_EQ(RendererOGL::GetEnabledSampler(false, 0), nullptr);
+    auto* ogl = static_cast<RendererOGL*>(renderer_);
+    EXPECT_NE(ogl->GetEnabledSampler(true, 0), nullptr);
+    EXPECT_EQ(ogl->GetEnabledSampler(true, 1), nullptr);
+    EXPECT_EQ(ogl->GetEnabledSampler(false, 0), nullptr);
+    // Another renderer (another drawing thread) keeps its own units: nothing enabled there.
+    EXPECT_EQ(static_cast<RendererOGL*>(other.get())->GetEnabledSampler(true, 0), nullptr);
     // Unbinding the program disables what the mapping enabled.
     EXPECT_EQ(renderer_->UnbindShaderProgram(), 0);
-    EXPECT_EQ(RendererOGL::GetEnabledSampler(true, 0), nullptr);
+    EXPECT_EQ(ogl->GetEnabledSampler(true, 0), nullptr);
     renderer_->EndScene();
+    renderer_->EndFrame();
 }

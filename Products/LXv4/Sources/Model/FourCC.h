@@ -1,22 +1,9 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "Framework/FourCC.h"
 
-// Variable identifiers pack four characters, the first in the lowest byte; files store them as
-// decimal integers.
-constexpr int MakeFourCC(const char (&text)[5])
-{
-    return static_cast<int>(static_cast<uint32_t>(static_cast<unsigned char>(text[0])) |
-                            (static_cast<uint32_t>(static_cast<unsigned char>(text[1])) << 8) |
-                            (static_cast<uint32_t>(static_cast<unsigned char>(text[2])) << 16) |
-                            (static_cast<uint32_t>(static_cast<unsigned char>(text[3])) << 24));
-}
-
-// The characters of an identifier, first from the lowest byte, ending early at a zero byte.
-std::wstring FourCCToString(int id);
-// The identifier of the first four characters of text; 0 when text is shorter than four.
-int FourCCFromString(const std::wstring& text);
+// Variable identifiers are four-character codes (MakeFourCC, FourCCToString, FourCCFromString in
+// Framework/FourCC.h); files store them as decimal integers.
 
 // The variable vocabulary of cells, layers and mixer outputs.
 namespace VarID

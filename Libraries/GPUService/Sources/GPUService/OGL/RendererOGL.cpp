@@ -31,24 +31,29 @@ namespace
 
 const char* kFile = "RendererOGL";
 
-// Process-wide texture-unit tables, made with the GPU service. The enabled sampler entries say
-// which program's "texture_<n>" the last mapping binding handed unit n to.
-struct TexUnitTables
+// The parameter names of each texture unit, the same for every renderer and never changed after
+// they are made (the first use makes them, thread-safely). Which program each unit was handed to
+// is the renderer's own state (RendererOGL::pixelSamplers_, vertexSamplers_).
+struct TexUnitNames
 {
-    GLenum units[8];
     char samplerNames[8][64];
     char matrixNames[8][64];
     char texelSizeNames[8][64];
-    Cg::Program* pixelSamplers[8];
-    Cg::Program* vertexSamplers[8];
+    TexUnitNames()
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            std::snprintf(samplerNames[i], 64, "texture_%d", i);
+            std::snprintf(matrixNames[i], 64, "texture_matrix_%d", i);
+            std::snprintf(texelSizeNames[i], 64, "TEXEL_SIZE_%d", i);
+        }
+    }
 };
-TexUnitTables* gTables = nullptr;
 
-TexUnitTables& Tables()
+const TexUnitNames& Names()
 {
-    if (!gTables)
-        RendererOGL::AllocateTexUnitsArray();
-    return *gTables;
+    static const TexUnitNames names;
+    return names;
 }
 
 Cg::Program* ProgramOf(Shader* shader)
@@ -118,33 +123,21 @@ GLenum DstFactor(BlendingDstFactor f)
 
 } // namespace
 
-void RendererOGL::AllocateTexUnitsArray()
+Cg::Program* RendererOGL::GetEnabledSampler(bool pixelShader, unsigned unit) const
 {
-    if (gTables)
-        return;
-    gTables = new TexUnitTables();
-    for (int i = 0; i < 8; ++i)
-    {
-        gTables->units[i] = GL_TEXTURE0 + static_cast<GLenum>(i);
-        std::snprintf(gTables->samplerNames[i], 64, "texture_%d", i);
-        std::snprintf(gTables->matrixNames[i], 64, "texture_matrix_%d", i);
-        std::snprintf(gTables->texelSizeNames[i], 64, "TEXEL_SIZE_%d", i);
-        gTables->pixelSamplers[i] = nullptr;
-        gTables->vertexSamplers[i] = nullptr;
-    }
-}
-
-Cg::Program* RendererOGL::GetEnabledSampler(bool pixelShader, unsigned unit)
-{
-    if (!gTables || unit >= 8)
+    if (unit >= 8)
         return nullptr;
-    return pixelShader ? gTables->pixelSamplers[unit] : gTables->vertexSamplers[unit];
+    return pixelShader ? pixelSamplers_[unit] : vertexSamplers_[unit];
 }
 
-void RendererOGL::DeallocateTexUnitsArray()
+void RendererOGL::ClearEnabledSamplers()
 {
-    delete gTables;
-    gTables = nullptr;
+    const unsigned limit = capabilities_.MultitextureUnits < 8 ? capabilities_.MultitextureUnits : 8;
+    for (unsigned unit = 0; unit < limit; ++unit)
+    {
+        pixelSamplers_[unit] = nullptr;
+        vertexSamplers_[unit] = nullptr;
+    }
 }
 
 RendererOGL::RendererOGL(const DisplayProperties& properties, const Vector2DI& size,
@@ -456,13 +449,8 @@ Matrix4x4 RendererOGL::GetModelviewProjectionMatrix4x4()
 
 int RendererOGL::BindMappingSpecific(Mapping& mapping, MappingImpl& implementation)
 {
-    TexUnitTables& tables = Tables();
-    const unsigned limit = capabilities_.MultitextureUnits < 8 ? capabilities_.MultitextureUnits : 8;
-    for (unsigned unit = 0; unit < limit; ++unit)
-    {
-        tables.pixelSamplers[unit] = nullptr;
-        tables.vertexSamplers[unit] = nullptr;
-    }
+    const TexUnitNames& names = Names();
+    ClearEnabledSamplers();
     auto& ogl = static_cast<MappingImplOGL&>(implementation);
     Cg::Program* pixelProgram = boundProgram_ ? ProgramOf(boundProgram_->GetPixelShader()) : nullptr;
     Cg::Program* vertexProgram = boundProgram_ ? ProgramOf(boundProgram_->GetVertexShader()) : nullptr;
@@ -489,7 +477,7 @@ int RendererOGL::BindMappingSpecific(Mapping& mapping, MappingImpl& implementati
         // Rectangle textures are addressed in pixels, and so are 2D textures read through the
         // prelude's NPOT macros (which scale back by the texel size); the matrix lets callers
         // give coordinates from 0 to 1 either way.
-        const char* texelSize = tables.texelSizeNames[unit];
+        const char* texelSize = names.texelSizeNames[unit];
         const bool macroSampled = d.textureTarget == GL_TEXTURE_2D && pixelProgram &&
                                   texture->GetType() == TT_2D && pixelProgram->HasParameter(texelSize);
         const bool pixels = d.textureTarget == GL_TEXTURE_RECTANGLE || macroSampled;
@@ -520,20 +508,20 @@ int RendererOGL::BindMappingSpecific(Mapping& mapping, MappingImpl& implementati
         glMatrixMode(GL_MODELVIEW);
         if (boundProgram_)
         {
-            if (pixelProgram && pixelProgram->HasParameter(tables.samplerNames[unit]))
+            if (pixelProgram && pixelProgram->HasParameter(names.samplerNames[unit]))
             {
-                pixelProgram->SetSampler(tables.samplerNames[unit], unit);
-                tables.pixelSamplers[unit] = pixelProgram;
+                pixelProgram->SetSampler(names.samplerNames[unit], unit);
+                pixelSamplers_[unit] = pixelProgram;
             }
             if (vertexProgram)
             {
-                if (vertexProgram->HasParameter(tables.samplerNames[unit]))
+                if (vertexProgram->HasParameter(names.samplerNames[unit]))
                 {
-                    vertexProgram->SetSampler(tables.samplerNames[unit], unit);
-                    tables.vertexSamplers[unit] = vertexProgram;
+                    vertexProgram->SetSampler(names.samplerNames[unit], unit);
+                    vertexSamplers_[unit] = vertexProgram;
                 }
-                if (vertexProgram->HasParameter(tables.matrixNames[unit]))
-                    vertexProgram->SetStateMatrix(tables.matrixNames[unit], Cg::StateMatrix::Texture);
+                if (vertexProgram->HasParameter(names.matrixNames[unit]))
+                    vertexProgram->SetStateMatrix(names.matrixNames[unit], Cg::StateMatrix::Texture);
             }
         }
         else
@@ -578,13 +566,7 @@ int RendererOGL::UnbindMappingSpecific()
 
 int RendererOGL::UnbindShaderProgramSpecific()
 {
-    TexUnitTables& tables = Tables();
-    const unsigned limit = capabilities_.MultitextureUnits < 8 ? capabilities_.MultitextureUnits : 8;
-    for (unsigned unit = 0; unit < limit; ++unit)
-    {
-        tables.pixelSamplers[unit] = nullptr;
-        tables.vertexSamplers[unit] = nullptr;
-    }
+    ClearEnabledSamplers();
     return 0;
 }
 

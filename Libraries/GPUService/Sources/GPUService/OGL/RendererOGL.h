@@ -59,11 +59,10 @@ public:
     static constexpr double MaxRefreshWaitSeconds = 0.5;
     static constexpr float FallbackRefreshRate = 60.0f;
 
-    // The program whose "texture_<unit>" sampler the last mapping binding handed the unit to.
-    static Cg::Program* GetEnabledSampler(bool pixelShader, unsigned unit);
-
-    static void AllocateTexUnitsArray();
-    static void DeallocateTexUnitsArray();
+    // The program whose "texture_<unit>" sampler this renderer's last mapping binding handed the
+    // unit to (null when none). Each renderer keeps its own, so renderers drawing on different
+    // threads do not share this state.
+    Cg::Program* GetEnabledSampler(bool pixelShader, unsigned unit) const;
 
     bool IsATI() const { return ati_; }
     const ExtensionsOGL* GetExtensions() const { return extensions_; }
@@ -99,6 +98,7 @@ private:
     void SetInitialState();
     // The blend stage runs only when blending is on and does not merely replace the target's pixels.
     void ApplyBlendStage();
+    void ClearEnabledSamplers();
 
     PlatformGL::GLContext* mainContext_ = nullptr;
     PlatformGL::GLContext* currentContext_ = nullptr;
@@ -110,6 +110,9 @@ private:
     bool ati_ = false;
     bool blendRequested_ = false;
     bool blendReplaces_ = true;
+    // Which program each texture unit's sampler was handed to; the drawing thread's.
+    Cg::Program* pixelSamplers_[8] = {};
+    Cg::Program* vertexSamplers_[8] = {};
     // Refresh measurement, guarded by measureMutex_.
     double previousTime_ = 0.0;
     float frequency_ = 0.0f;

@@ -9,13 +9,11 @@ namespace GPU
 ServiceOGL::ServiceOGL()
 {
     api_ = 3;
-    RendererOGL::AllocateTexUnitsArray();
     ShaderImplCG::Init();
 }
 
 ServiceOGL::~ServiceOGL()
 {
-    RendererOGL::DeallocateTexUnitsArray();
     ShaderImplCG::Destroy();
 }
 

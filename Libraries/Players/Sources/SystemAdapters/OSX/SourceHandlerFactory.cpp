@@ -1,7 +1,7 @@
 #include "SystemAdapters/OSX/SourceHandlerFactory.h"
 
 #include "Framework/SetupData.h"
-#include "Services/VisualSources/FourCC.h"
+#include "Framework/FourCC.h"
 #include "Services/VisualSources/ImageLoaders/BMPLoader.h"
 #include "Services/VisualSources/ImageLoaders/GIFLoader.h"
 #include "Services/VisualSources/ImageLoaders/JPEGLoader.h"

@@ -1,6 +1,6 @@
 #include "Services/VisualSources/ImageLoaders/BMPLoader.h"
 
-#include "Services/VisualSources/FourCC.h"
+#include "Framework/FourCC.h"
 #include "Services/VisualSources/ImageLoaders/ImageSource.h"
 
 VisualSource* BMPLoader::CreateSource(const Path& path) const

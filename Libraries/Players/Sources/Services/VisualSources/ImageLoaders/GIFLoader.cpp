@@ -1,6 +1,6 @@
 #include "Services/VisualSources/ImageLoaders/GIFLoader.h"
 
-#include "Services/VisualSources/FourCC.h"
+#include "Framework/FourCC.h"
 #include "Services/VisualSources/ImageLoaders/ImageSource.h"
 
 VisualSource* GIFLoader::CreateSource(const Path& path) const

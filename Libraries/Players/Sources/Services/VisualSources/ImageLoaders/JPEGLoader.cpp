@@ -1,6 +1,6 @@
 #include "Services/VisualSources/ImageLoaders/JPEGLoader.h"
 
-#include "Services/VisualSources/FourCC.h"
+#include "Framework/FourCC.h"
 #include "Services/VisualSources/ImageLoaders/ImageSource.h"
 
 VisualSource* JPEGLoader::CreateSource(const Path& path) const

@@ -1,6 +1,6 @@
 #include "Services/VisualSources/ImageLoaders/PNGLoader.h"
 
-#include "Services/VisualSources/FourCC.h"
+#include "Framework/FourCC.h"
 #include "Services/VisualSources/ImageLoaders/ImageSource.h"
 
 VisualSource* PNGLoader::CreateSource(const Path& path) const

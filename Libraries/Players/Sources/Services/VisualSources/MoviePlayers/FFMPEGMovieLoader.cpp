@@ -6,7 +6,7 @@ extern "C"
 }
 
 #include "Framework/Path.h"
-#include "Services/VisualSources/FourCC.h"
+#include "Framework/FourCC.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
 #include "SystemAdapters/OSX/SourceHandlerFactory.h"
 

@@ -1,6 +1,9 @@
 #include "Services/VisualSources/Threading/VisualSourceThreader.h"
 
+#include <atomic>
+#include <cstdio>
 #include <exception>
+#include <pthread.h>
 
 #include "Framework/Breakpad.h"
 #include "Framework/TimeService.h"
@@ -72,6 +75,11 @@ void VisualSourceThreader::Dispatch(VisualThreaderMessage message, double time)
 
 void VisualSourceThreader::Run()
 {
+    // Named so that a debugger, top -H or a crash report tells the workers apart ("source 3").
+    static std::atomic<unsigned> workers{0};
+    char name[16];
+    std::snprintf(name, sizeof(name), "source %u", (workers.fetch_add(1) + 1) % 100000);
+    pthread_setname_np(pthread_self(), name);
     bool finished = false;
     while (!finished)
     {
