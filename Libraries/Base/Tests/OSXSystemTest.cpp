@@ -49,7 +49,8 @@ protected:
         const std::string path = dir_ + "/" + name;
         EXPECT_TRUE(WriteScript(path, "#!/bin/sh\n"
                                       "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" +
-                                          dir_ + "/args." + name + "'\n"
+                                          dir_ + "/args." + name +
+                                          "'\n"
                                           "exit ${EXIT_CODE:-0}\n"));
         return path;
     }

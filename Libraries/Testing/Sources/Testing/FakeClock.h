@@ -23,10 +23,7 @@ private:
 // Installs a FakeClock as the program clock for its scope.
 struct ScopedFakeClock
 {
-    ScopedFakeClock() : clock(new FakeClock())
-    {
-        SysTime::Install(clock);
-    }
+    ScopedFakeClock() : clock(new FakeClock()) { SysTime::Install(clock); }
     ~ScopedFakeClock() { SysTime::Uninstall(); }
     ScopedFakeClock(const ScopedFakeClock&) = delete;
     ScopedFakeClock& operator=(const ScopedFakeClock&) = delete;

@@ -18,8 +18,8 @@ bool MakeMovie(const std::string& arguments, const std::string& path)
 {
     const std::filesystem::path file(path);
     const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");
-    return RunCommand("cd '" + folder + "' && ffmpeg -v error -y " + arguments + " '" + file.filename().string() +
-                      "'") == 0;
+    return RunCommand("cd '" + folder + "' && ffmpeg -v error -y " + arguments + " '" +
+                      file.filename().string() + "'") == 0;
 }
 
 ClipFolder::ClipFolder(const std::string& prefix) : folder_(MakeTemporaryFolder(prefix)) {}
@@ -53,8 +53,9 @@ std::string ClipFolder::Clip(const std::string& name)
         {"red.mp4", "-f lavfi -i color=c=red:size=66x48:rate=25:duration=1 -c:v libx264 -pix_fmt yuv420p"},
         {"audio.mp3", "-f lavfi -i sine=frequency=440:duration=2 -c:a libmp3lame"},
         {"cover.png", "-f lavfi -i color=c=blue:size=32x32 -frames:v 1"},
-        {"cover.mp3", "-i audio.mp3 -i cover.png -map 0:a -map 1:v -c:a copy -c:v png -disposition:v attached_pic "
-                      "-id3v2_version 3"},
+        {"cover.mp3",
+         "-i audio.mp3 -i cover.png -map 0:a -map 1:v -c:a copy -c:v png -disposition:v attached_pic "
+         "-id3v2_version 3"},
     };
     if (name == "cover.mp3")
     {

@@ -47,7 +47,8 @@ std::vector<uint32_t> GPUTestSupport::ReadFramebuffer(int width, int height)
     std::vector<uint32_t> topDown(bottomUp.size());
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            topDown[static_cast<size_t>(y) * width + x] = bottomUp[static_cast<size_t>(height - 1 - y) * width + x];
+            topDown[static_cast<size_t>(y) * width + x] =
+                bottomUp[static_cast<size_t>(height - 1 - y) * width + x];
     return topDown;
 }
 

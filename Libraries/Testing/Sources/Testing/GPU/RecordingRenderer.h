@@ -33,7 +33,10 @@ public:
 protected:
     int initSpecific() override { return Record("init"); }
     int BeginSceneSpecific() override { return Record("begin scene"); }
-    int BeginSceneSpecific(GPU::RenderTarget2D&, GPU::TextureImpl&) override { return Record("begin scene target"); }
+    int BeginSceneSpecific(GPU::RenderTarget2D&, GPU::TextureImpl&) override
+    {
+        return Record("begin scene target");
+    }
     int EndSceneSpecific() override { return Record("end scene"); }
     int BeginFrameSpecific() override { return Record("begin frame"); }
     int EndFrameSpecific() override { return Record("end frame"); }
