@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "BlendFormula.h"
-#include "CapturingTrace.h"
+#include "Testing/CapturingTrace.h"
 #include "Framework/Path.h"
 #include "Framework/T_Installable.h"
 #include "Framework/ZelBitmap.h"
@@ -24,7 +24,7 @@
 #include "Model/LayerList.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/RenderLayers/RenderLayerManagerService.h"
-#include "OffscreenRendererTest.h"
+#include "Testing/GPU/OffscreenRendererTest.h"
 #include "Services/VisualSources/ImageLoaders/ImageSource.h"
 #include "System/StringService.h"
 #include "SystemAdapters/OSX/OSXStringService.h"
