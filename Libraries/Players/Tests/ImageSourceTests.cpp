@@ -283,6 +283,6 @@ TEST_F(ImageSourceTest, PictureClaimingASizeBeyondTheTextureLimitIsRefusedBefore
         boost::scoped_ptr<ZelBitmap> holder;
         bool alpha = false;
         EXPECT_FALSE(ImageSource::GetImage(Path(Wide(File(c.file))), holder, alpha, false));
-        EXPECT_EQ(trace_->CountContaining(c.logged), 1);
+        EXPECT_EQ(trace_->Count(c.logged), 1);
     }
 }

@@ -210,7 +210,7 @@ TEST_F(ThumbnailHelperTest, HugeSizeInTheHeaderIsRefusedBeforeDecoding)
         thumbnail + "'");
     wxImage image;
     EXPECT_FALSE(ThumbnailHelper::LoadThumbnail(Wide(medium_), &image, nullptr, nullptr));
-    EXPECT_EQ(trace_->CountContaining(L"refused: 60000 x 20000 is larger than 512 x 512"), 1);
+    EXPECT_EQ(trace_->Count(L"refused: 60000 x 20000 is larger than 512 x 512"), 1);
 }
 
 TEST_F(ThumbnailHelperTest, ThumbnailRecordingAnotherDigestIsNotTakenForTheMedium)
