@@ -1,0 +1,129 @@
+#pragma once
+
+#include "GPU/Renderer/GPUObject.h"
+#include "GPU/Renderer/GPUTypes.h"
+
+namespace TQ::GPU
+{
+
+class Renderer;
+class SamplerState;
+
+// What a texture's memory counts: components x bytes of the format x width x height, times the
+// sample count when multisampled, plus every mip level (each side halves, 1 below 4) when mip-mapped.
+uint32_t TextureMemorySize(const ZEL_GPU_DESC_TEXTURE& descriptor, uint32_t sampleCount);
+
+// An image resource. The descriptor copy holds the values of creation (sizes cropped to the GPU's
+// limits); the memory size is reported to the renderer's statistics.
+class Texture : public GPUObject
+{
+public:
+    Texture(SZELGPUAPI api, uint32_t resourceKind) : GPUObject(api), resourceKind_(resourceKind) {}
+    ~Texture() override;
+    void Destroy() override;
+
+    SamplerState* GetTextureSamplerState() const { return sampler_; }
+    void SetTextureSamplerState(SamplerState* sampler);
+
+    uint32_t GetResourceKind() const { return resourceKind_; }
+    const ZEL_GPU_DESC_TEXTURE& GetDescriptor() const { return descriptor_; }
+    uint32_t GetMemorySize() const { return memorySize_; }
+    // The OpenGL name and target the renderer binds and attaches.
+    uint32_t GetOGLName() const { return name_; }
+    uint32_t GetOGLTarget() const { return target_; }
+
+    void internal_memory_Add();
+    void internal_memory_Remove();
+
+protected:
+    SamplerState* sampler_ = nullptr;
+    uint32_t resourceKind_;
+    ZEL_GPU_DESC_TEXTURE descriptor_{};
+    Renderer* renderer_ = nullptr; // referenced
+    uint32_t memorySize_ = 0;
+    bool memoryCounted_ = false;
+    uint32_t name_ = 0;
+    uint32_t target_ = 0;
+    bool ownsName_ = true;
+
+    void setRenderer(Renderer* renderer);
+    // Makes the OpenGL texture; sizes of 0 are refused, sizes above the GPU's limit cropped.
+    int createOGLStorage(ZEL_GPU_DESC_TEXTURE& descriptor, const ZEL_GPU_DESC_TEXTURE_DATA* data,
+                         uint32_t target);
+};
+
+class Texture2D : public Texture
+{
+public:
+    explicit Texture2D(SZELGPUAPI api) : Texture(api, ZEL_GPU_RESOURCE_TEXTURE2D) {}
+
+    int create(Renderer* renderer, ZEL_GPU_DESC_TEXTURE& descriptor, const ZEL_GPU_DESC_TEXTURE_DATA* data);
+    int createOGL(Renderer* renderer, ZEL_GPU_DESC_TEXTURE& descriptor, const ZEL_GPU_DESC_TEXTURE_DATA* data,
+                  uint32_t target);
+    // Wraps a texture made elsewhere; its name is never deleted here.
+    int createOGLTextureShell(Renderer* renderer, ZEL_GPU_DESC_TEXTURE& descriptor, uint32_t name,
+                              uint32_t target);
+};
+
+class RenderTarget2D : public Texture2D
+{
+public:
+    explicit RenderTarget2D(SZELGPUAPI api) : Texture2D(api) {}
+    ~RenderTarget2D() override;
+    void Destroy() override;
+    int createRenderTarget(Renderer* renderer, ZEL_GPU_DESC_TEXTURE& descriptor);
+};
+
+class DepthBuffer : public GPUObject
+{
+public:
+    explicit DepthBuffer(SZELGPUAPI api) : GPUObject(api) {}
+    ~DepthBuffer() override;
+    void Destroy() override;
+    int createDepthBuffer(Renderer* renderer, ZEL_GPU_DESC_TEXTURE& descriptor);
+
+    const ZEL_GPU_DESC_TEXTURE& GetDescriptor() const { return descriptor_; }
+    uint32_t GetMemorySize() const { return memorySize_; }
+    uint32_t GetOGLName() const { return name_; }
+    void internal_memory_Add();
+
+private:
+    ZEL_GPU_DESC_TEXTURE descriptor_{0, 0, 0, 0, 0, 0, 0};
+    Renderer* renderer_ = nullptr; // referenced
+    uint32_t memorySize_ = 0;
+    bool memoryCounted_ = false;
+    uint32_t name_ = 0;
+};
+
+// Colour targets and a depth buffer bound together. Holds no references: the renderer's cache drops
+// the object when one of its attachments is destroyed.
+class OGLFBO : public GPUObject
+{
+public:
+    OGLFBO(uint32_t count, Texture2D* const* targets, DepthBuffer* depth);
+    ~OGLFBO() override;
+    void Destroy() override;
+    int Create();
+
+    bool Matches(uint32_t count, Texture2D* const* targets, DepthBuffer* depth) const;
+    bool Uses(const void* attachment) const;
+    uint32_t GetName() const { return name_; }
+    uint32_t GetCount() const { return count_; }
+
+private:
+    uint32_t count_ = 0;
+    Texture2D* targets_[4] = {};
+    DepthBuffer* depth_ = nullptr;
+    uint32_t name_ = 0;
+};
+
+// A linked GLSL program as far as the renderer needs one; the shader layer derives from it.
+class ShaderProgram : public GPUObject
+{
+public:
+    using GPUObject::GPUObject;
+    virtual uint32_t GetOGLProgram() const = 0;
+    virtual int ApplyShaderParameters(Renderer* renderer) = 0;
+};
+
+} // namespace TQ::GPU
