@@ -196,7 +196,11 @@ int main(int argc, char** argv)
     float shownTempo = 0.0f;
     std::string shownCode;
 
+    // The input falls silent after the file: the last partial buffer is completed with silence and
+    // one more silent buffer follows, so that a time code frame ending with the file is read.
     std::size_t frames = sound.size() / 2;
+    frames = (frames + kFrames - 1) / kFrames * kFrames + kFrames;
+    sound.resize(frames * 2, 0);
     for (std::size_t at = 0; at + kFrames <= frames; at += kFrames)
     {
         clock->samples += kFrames;

@@ -159,6 +159,13 @@ inline std::vector<std::int16_t> makeLtc(double fps, bool dropFrame, int rate, c
         }
     }
     ltc_encoder_free(encoder);
+    // The decoder reads a frame at the edge that closes its last bit: end on one more edge.
+    std::int16_t last = out.empty() ? 0 : out.back();
+    for (int k = 0; k < 20; ++k)
+    {
+        out.push_back(static_cast<std::int16_t>(-last));
+        out.push_back(static_cast<std::int16_t>(-last));
+    }
     return out;
 }
 } // namespace testsounds

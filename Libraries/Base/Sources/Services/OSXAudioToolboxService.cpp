@@ -108,7 +108,7 @@ bool OSXAudioToolboxService::createInputQueue()
                                   channelCount_, sampleRate_, frameCount_, inputCallback, this, status, error);
     if (!m_inAQ_)
     {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"OSXAudioToolboxService::Init AudioQueueNewInput ERROR: %d (%s)\n",
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"OSXAudioToolboxService::Init AudioQueueNewInput ERROR: %d (%s)",
                        status, error.c_str());
         return false;
     }
@@ -127,7 +127,7 @@ bool OSXAudioToolboxService::createOutputQueue()
     if (!m_outAQ_)
     {
         Trace::UserLog(__FILE_NAME__, __LINE__,
-                       L"OSXAudioToolboxService::Init AudioQueueNewOutput ERROR: %d (%s)\n", status, error.c_str());
+                       L"OSXAudioToolboxService::Init AudioQueueNewOutput ERROR: %d (%s)", status, error.c_str());
         return false;
     }
     return true;
@@ -139,9 +139,9 @@ bool OSXAudioToolboxService::Start()
         return false;
     running_.store(true);
     if (m_outAQ_ && !m_outAQ_->Start())
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"OSXAudioToolboxService::Start AudioQueueStart output ERROR\n");
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"OSXAudioToolboxService::Start AudioQueueStart output ERROR");
     if (m_inAQ_ && !m_inAQ_->Start())
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"OSXAudioToolboxService::Start AudioQueueStart input ERROR\n");
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"OSXAudioToolboxService::Start AudioQueueStart input ERROR");
     startMonitor();
     return true;
 }

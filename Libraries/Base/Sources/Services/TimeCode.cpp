@@ -42,6 +42,7 @@ bool TimeCode::Init()
             reference_ = {};
             speed_ = 1.0;
             historyIndex_ = 0;
+            filled_ = 0;
             hasFields_ = false;
         }
         if (decoder_)
@@ -130,6 +131,7 @@ void TimeCode::drainPending()
         const Pending& slot = pending_[tail % kPending];
         historyIndex_ = (historyIndex_ + 1) % kHistory;
         history_[static_cast<std::size_t>(historyIndex_)] = slot.entry;
+        filled_ = std::min(filled_ + 1, kHistory);
         lastFields_ = slot.fields;
         hasFields_ = true;
     }
@@ -146,7 +148,8 @@ double TimeCode::GetLastTime(double& speed)
         const Entry& newest = history_[static_cast<std::size_t>(historyIndex_)];
         double sum = 0.0;
         int ratios = 0;
-        for (int k = 1; k < kHistory; ++k)
+        // Only entries that hold a decoded frame: the zeros left by Init are no measurement.
+        for (int k = 1; k < std::min(filled_, kHistory); ++k)
         {
             const Entry& older = history_[static_cast<std::size_t>((historyIndex_ - k + kHistory) % kHistory)];
             double dt = newest.moment - older.moment;

@@ -92,6 +92,7 @@ private:
     Entry reference_;                       // resultMutex_
     double speed_ = 1.0;                    // resultMutex_
     int historyIndex_ = 0;                  // resultMutex_
+    int filled_ = 0;                        // entries that hold a frame; resultMutex_
     Position lastFields_;                   // resultMutex_
     bool hasFields_ = false;                // resultMutex_
 };

@@ -15,6 +15,8 @@
 #include "Framework/SetupData.h"
 #include "Framework/Trace.h"
 #include "Framework/ZelResourcesService.h"
+#include "Services/OSXAudioToolboxService.h"
+#include "Services/TimeCode.h"
 #include "System/MonitorService.h"
 #include "System/RegistryService.h"
 #include "System/StringService.h"
@@ -75,6 +77,8 @@ void LXApplication::InitSpecific()
     if (System* system = System::Instance())
         system->InitPrefPath(kUserFolder);
 
+    AudioService::Install(new OSXAudioToolboxService);
+
     auto* registry = new OSXRegistryService;
     registry->Init(L"com.zentil.morvane");
     RegistryService::Install(registry);
@@ -124,10 +128,32 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     if (MonitorService* monitors = MonitorService::Instance())
         monitors->Initialize();
 
+    InitAudio();
+
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Morvane %d.%d.%d started", GetVersionMajor(), GetVersionMinor(),
                    GetSubVersion());
     ScheduleClose();
     return true;
+}
+
+void LXApplication::InitAudio()
+{
+    AudioService* audio = AudioService::Instance();
+    if (!audio)
+        return;
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Initializing Audio");
+    // Until the preferences name devices, listen to the first input of the default interface;
+    // nothing plays out yet.
+    audio->Init(L"", L"", L"No Audio", 512);
+    if (audio->GetInputCount() > 1)
+        audio->SelectInput(audio->GetInputName(1));
+    if (auto* toolbox = dynamic_cast<OSXAudioToolboxService*>(audio))
+        toolbox->Init();
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Initialize time code");
+    timeCode_ = std::make_unique<TimeCode>();
+    if (!timeCode_->Init())
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Initializing time code failed!");
+    audio->Start();
 }
 
 void LXApplication::ParseCommandLine()
@@ -217,6 +243,12 @@ void LXApplication::Close()
     if (closeTimer_)
         closeTimer_->Stop();
     closeTimer_.reset();
+    if (AudioService* audio = AudioService::Instance())
+        audio->Stop();
+    if (timeCode_)
+        timeCode_->Close();
+    if (AudioService* audio = AudioService::Instance())
+        audio->Close();
     Trace::UserLog(__FILE_NAME__, __LINE__, L"LXApplication::Close");
 }
 

@@ -6,6 +6,7 @@
 
 #include "Framework/ApplicationBase.h"
 
+class TimeCode;
 class wxTimer;
 
 // Morvane's application object: the product's services, folders, log, crash reporter and settings
@@ -43,6 +44,7 @@ private:
     void ParseCommandLine();
     void InitSettings();
     void ScheduleClose();
+    void InitAudio();
 
     std::vector<std::wstring> arguments_;
     std::wstring pendingFileOpen_;
@@ -51,4 +53,5 @@ private:
     bool restartNeeded_ = false;
     bool closed_ = false;
     std::unique_ptr<wxTimer> closeTimer_;
+    std::unique_ptr<TimeCode> timeCode_; // the linear time code reader; GUI thread
 };

@@ -124,6 +124,16 @@ TEST_F(MorvaneBootTest, BootsLogsWritesSettingsAndClosesInOrder)
     EXPECT_LT(started, onExit);
     EXPECT_LT(onExit, closed);
 
+    // On a machine without a sound card (and no JACK server) the audio service says so once.
+    if (!std::filesystem::exists("/proc/asound/cards") ||
+        readFile("/proc/asound/cards").find("no soundcards") != std::string::npos)
+    {
+        std::size_t first = text.find("No Devices Available");
+        EXPECT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(text.find("No Devices Available", first + 1), std::string::npos) << text;
+        EXPECT_NE(text.find("Initialize time code"), std::string::npos);
+    }
+
     // The settings file is UTF-16LE with a byte-order mark.
     std::string settings = ReadWholeFile(settingsFile());
     ASSERT_GE(settings.size(), 2u);
