@@ -121,7 +121,7 @@ TEST_F(MorvaneBootTest, BootsLogsWritesSettingsAndClosesInOrder)
     EXPECT_NE(log[0].find("Machine Name: "), std::string::npos) << log[0];
     EXPECT_NE(log[1].find("Machine Model: "), std::string::npos) << log[1];
     std::string text = readFile(logFile());
-    std::size_t started = text.find("Morvane 4.0.0 started");
+    std::size_t started = text.find("Morvane 2.2.1 started (build ");
     std::size_t onExit = text.find("]BootApp::OnExit");
     std::size_t closed = text.find("]LXApplication::Close");
     ASSERT_NE(started, std::string::npos);

@@ -3,6 +3,7 @@
 #include "Application/Persistency/XmlFile.h"
 #include "Application/Persistency/XmlText.h"
 #include "Framework/Path.h"
+#include "Framework/Trace.h"
 #include "Model/FourCC.h"
 #include "Model/LayerList.h"
 #include "Model/ModelHost.h"
@@ -17,7 +18,7 @@ bool Save(Project& project, const std::wstring& path)
     project.SetProjectPath(Path(path).GetCanonicalForm());
     TiXmlDocument document;
     TiXmlElement root(kRootName);
-    root.SetAttribute("version", kProgramVersion);
+    root.SetAttribute("version", kFormatVersion);
     project.Save(root);
     document.InsertEndChild(root);
     return XmlFile::Save(document, path);
@@ -26,26 +27,32 @@ bool Save(Project& project, const std::wstring& path)
 LoadResult Load(Project& project, const std::wstring& path)
 {
     TiXmlDocument document;
-    LoadResult result = Loaded;
-    project.Close(); // the element is restored into a project without bank sets
     if (!XmlFile::Load(document, path))
+        return OpenFailed;
+    // The root is the first node named "Morvane", and it must be an element.
+    TiXmlNode* root = document.FirstChild(kRootName);
+    if (!root || !root->ToElement())
     {
-        result = OpenFailed;
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls is not a Morvane project", Path(path).GetPath());
+        return NotAProject;
     }
-    else
+    TiXmlElement* element = root->FirstChildElement();
+    if (!element || !XmlText::HasName(*element, "PROJECT"))
+        return NotAProject;
+    int version = 0;
+    if (XmlText::GetIntAttribute(*element, "VERSION", version) &&
+        version > Project::GetSoftwarePatchVersion())
     {
-        TiXmlElement* root = document.RootElement();
-        TiXmlElement* element = root ? root->FirstChildElement() : nullptr;
-        if (!element || !project.Restore(*element))
-            result = project.GetPatchVersion() > Project::GetSoftwarePatchVersion() ? IncompatibleVersion
-                                                                                    : NotAProject;
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls was written by a newer version (%d)",
+                       Path(path).GetPath(), version);
+        return IncompatibleVersion;
     }
-    if (result != Loaded)
-    {
-        project.Close();
-        project.Init();
-    }
-    return result;
+    project.Close(); // the element is restored into a project without bank sets
+    if (project.Restore(*element))
+        return Loaded;
+    project.Close();
+    project.Init();
+    return NotAProject;
 }
 } // namespace ProjectFile
 
