@@ -6,6 +6,7 @@
 #include "Framework/Trace.h"
 #include "Model/FourCC.h"
 #include "Model/LayerList.h"
+#include "Model/MasterControl.h"
 #include "Model/ModelHost.h"
 #include "Model/Project.h"
 
@@ -63,7 +64,7 @@ bool Save(const std::wstring& path)
     TiXmlDocument document;
     TiXmlElement root("MIXERSTATE");
     T_Singleton<LayerList>::Instance()->SaveMixerState(root);
-    ModelHost::Get().SaveCrossFaderTransitionStates(root);
+    T_Singleton<MasterControl>::Instance()->SaveCrossFaderTransitionStates(root);
     document.InsertEndChild(root);
     return XmlFile::Save(document, path);
 }
@@ -85,7 +86,7 @@ bool Restore(const std::wstring& path)
     LayerList* layers = T_Singleton<LayerList>::Instance();
     layers->RestoreMixerState(*root);
     ModelHost& host = ModelHost::Get();
-    host.RestoreCrossFaderTransitionStates(*root);
+    T_Singleton<MasterControl>::Instance()->RestoreCrossFaderTransitionStates(*root);
     for (int i = 0; i < LayerList::kLayerCount; ++i)
     {
         Layer& layer = layers->GetLayer(i);
