@@ -121,7 +121,9 @@ TEST_F(MasterControlTest, ControlTreeSkeletonHasTheFixedNamesTitlesAndOrder)
         EXPECT_EQ(node->GetTitle(), c.title) << Narrow(c.path);
         std::vector<std::wstring> names = ChildNames(*node);
         if (c.childCount >= 0)
+        {
             EXPECT_EQ(static_cast<int>(names.size()), c.childCount) << Narrow(c.path);
+        }
         ASSERT_GE(names.size(), c.firstChildren.size() + c.lastChildren.size());
         for (std::size_t i = 0; i < c.firstChildren.size(); ++i)
             EXPECT_EQ(names[i], c.firstChildren[i]) << Narrow(c.path) << " child " << i;

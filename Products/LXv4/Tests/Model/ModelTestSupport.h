@@ -13,6 +13,7 @@
 #include "Model/LayerList.h"
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
+#include "Model/VisualLibrary.h"
 #include "Model/ModelHost.h"
 #include "Model/Project.h"
 #include "Model/VisualLibraryElement.h"
@@ -199,6 +200,7 @@ protected:
         // The master section's variables follow nodes of the control tree: it goes first.
         T_Singleton<MasterControl>::Reset();
         T_Singleton<Preferences>::Reset();
+        T_Singleton<VisualLibrary>::Reset();
         T_Singleton<LayerList>::Reset();
         T_Singleton<Project>::Reset();
         T_Singleton<ControlRoom>::Reset();

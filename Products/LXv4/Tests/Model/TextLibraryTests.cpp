@@ -28,7 +28,9 @@ TEST_F(ModelTest, TextLibraryListsSwfFilesAndMatchesNamesExactly)
         Path* path = texts.FindByName(c.name);
         EXPECT_EQ(path != nullptr, c.found) << Narrow(c.name);
         if (path)
+        {
             EXPECT_EQ(std::wstring(path->GetName()), c.name);
+        }
     }
     T_Singleton<TextLibrary>::Reset();
 }

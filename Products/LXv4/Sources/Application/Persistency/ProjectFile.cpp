@@ -9,6 +9,7 @@
 #include "Model/MasterControl.h"
 #include "Model/ModelHost.h"
 #include "Model/Project.h"
+#include "Model/VisualLibrary.h"
 
 #include <tinyxml.h>
 
@@ -49,7 +50,12 @@ LoadResult Load(Project& project, const std::wstring& path)
         return IncompatibleVersion;
     }
     project.Close(); // the element is restored into a project without bank sets
-    if (project.Restore(*element))
+    // Missing media are searched for beside the file being opened.
+    VisualLibrary& library = *T_Singleton<VisualLibrary>::Instance();
+    library.SetDocument(Path(path).GetCanonicalForm());
+    const bool restored = project.Restore(*element);
+    library.SetDocument(std::wstring());
+    if (restored)
         return Loaded;
     project.Close();
     project.Init();
