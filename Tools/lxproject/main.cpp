@@ -2,9 +2,10 @@
 //
 //     lxproject PROJECT.lx [OUTPUT.lx]
 //
-// Prints every bank set and bank, and each cell that holds anything beyond the defaults, then
-// saves the project to OUTPUT (or over PROJECT when no output is given). Exit status: 0 done,
-// 1 usage, 2 the project did not load, 3 the project could not be saved.
+// Prints every bank set and bank, and each cell that holds anything beyond the defaults, then,
+// only when OUTPUT is given, saves the project there; the input is never written. References to
+// effects, transitions and visuals that the tool cannot open are written back as they were read.
+// Exit status: 0 done, 1 usage, 2 the project did not load, 3 the project could not be saved.
 
 #include "Files/UserHome.h"
 #include "Application/Persistency/ProjectFile.h"
@@ -137,7 +138,6 @@ int main(int argc, char** argv)
     }
     InstallServices(argv[0]);
     const std::wstring input = Absolute(argv[1]);
-    const std::wstring output = Absolute(argc == 3 ? argv[2] : argv[1]);
 
     Project& project = *T_Singleton<Project>::Instance();
     ProjectFile::LoadResult result = ProjectFile::Load(project, input);
@@ -153,14 +153,17 @@ int main(int argc, char** argv)
     else
     {
         Print(project);
-        if (!ProjectFile::Save(project, output))
+        if (argc == 3)
         {
-            std::fprintf(stderr, "lxproject: could not save %s\n", argc == 3 ? argv[2] : argv[1]);
-            status = 3;
-        }
-        else
-        {
-            std::printf("saved %s\n", argc == 3 ? argv[2] : argv[1]);
+            if (!ProjectFile::Save(project, Absolute(argv[2])))
+            {
+                std::fprintf(stderr, "lxproject: could not save %s\n", argv[2]);
+                status = 3;
+            }
+            else
+            {
+                std::printf("saved %s\n", argv[2]);
+            }
         }
     }
     T_Singleton<LayerList>::Reset();

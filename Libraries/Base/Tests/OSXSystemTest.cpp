@@ -92,7 +92,6 @@ TEST_F(OSXSystemTest, FixedAnswersStayTheSameOnEveryMachine)
     EXPECT_EQ(system_.GetOSBit(), L"64");
     EXPECT_STREQ(system_.GetPlatformString(), L"OSX");
     EXPECT_EQ(system_.GetEndian(), 0);
-    EXPECT_EQ(system_.GetFreePhysicalMemory(), 1000);
     EXPECT_EQ(system_.GetMaximumApplicationMemory(), 4000);
     EXPECT_EQ(system_.CreateNewProcess(std::wstring(L"/bin/true")), -1);
     std::wstring path = L"unchanged";
@@ -112,6 +111,10 @@ TEST_F(OSXSystemTest, MachineFactsComeFromTheSystem)
     // /proc/meminfo leaves out memory the kernel keeps for itself: within a few percent.
     EXPECT_GT(mib, static_cast<int>(bytes / 1048576 * 8 / 10));
     EXPECT_LE(mib, static_cast<int>(bytes / 1048576) + 1);
+    // Free memory is the kernel's own available figure: some, never more than there is.
+    const int free = system_.GetFreePhysicalMemory();
+    EXPECT_GT(free, 0);
+    EXPECT_LE(free, mib);
 
     EXPECT_EQ(std::stol(Narrow(system_.GetCpuCores())), sysconf(_SC_NPROCESSORS_CONF));
     EXPECT_FALSE(system_.GetCpuName().empty());

@@ -151,7 +151,7 @@ void Cell::saveContent(TiXmlElement& element) const
     for (int i = 0; i < list.GetWatchedVariableCount(); ++i)
     {
         LX4WatchedVariable& v = list.GetWatchedVariable(i);
-        if (ReferenceElement::Write(element, v, true))
+        if (ReferenceElement::Write(element, list_, v, true))
             continue;
         if ((v.GetID() == VarID::PRIORITY || v.GetID() == VarID::LAYERASSIGN) && v.GetInt() != 0)
             VariableElement::Write(element, v, v.GetString());
@@ -225,6 +225,7 @@ bool Cell::restoreContent(TiXmlElement& element)
             v->SetPointer(nullptr);
     if (!found.transition)
         ClearTransition();
+    ReferenceElement::KeepUnresolved(list_, found);
     if (TiXmlElement* mappings = element.FirstChildElement("PROPERTYMAPPINGLIST"))
         mappings_.Restore(*mappings);
     return true;

@@ -524,9 +524,9 @@ namespace
 {
 // Writes a watched variable of a layer the way the "LAYER" element stores it, when it has
 // something to say.
-void WriteWatched(TiXmlElement& element, LX4WatchedVariable& v)
+void WriteWatched(TiXmlElement& element, const PropertyList& list, LX4WatchedVariable& v)
 {
-    if (ReferenceElement::Write(element, v, false))
+    if (ReferenceElement::Write(element, list, v, false))
         return;
     switch (v.GetID())
     {
@@ -549,7 +549,7 @@ void Layer::saveContent(TiXmlElement& element) const
 {
     PropertyList& l = *list_;
     for (int i = 0; i < l.GetWatchedVariableCount(); ++i)
-        WriteWatched(element, l.GetWatchedVariable(i));
+        WriteWatched(element, l, l.GetWatchedVariable(i));
     if (ModelHost::Get().GetMode() != 1)
         return;
     for (int i = 0; i < l.GetControlVariableCount(); ++i)
@@ -584,6 +584,7 @@ void Layer::clearUnfound(const ReferenceElement::Found& found)
         notifyCleared(vars_[V_EFFECT]);
     if (!found.transition)
         notifyCleared(vars_[V_TRANSITION]);
+    ReferenceElement::KeepUnresolved(*list_, found);
 }
 
 bool Layer::restoreContent(TiXmlElement& element)
@@ -623,7 +624,7 @@ void Layer::SaveState(TiXmlElement& parent) const
         PropertyGroup group = v.GetPropertyGroup();
         if (!host.IsPropertyGroupActive(group) || group == PropertyGroup_LayerState ||
             group == PropertyGroup_Routing)
-            WriteWatched(element, v);
+            WriteWatched(element, l, v);
     }
     for (int i = 0; i < l.GetControlVariableCount(); ++i)
     {

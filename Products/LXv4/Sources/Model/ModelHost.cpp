@@ -26,11 +26,6 @@ void ModelHost::KillLayer(Layer& layer)
     layer.Kill();
 }
 
-void ModelHost::SaveCrossFaderTransitionStates(TiXmlElement& root)
-{
-    root.InsertEndChild(TiXmlElement("CROSSTRANSITIONS"));
-}
-
 ModelHost& ModelHost::Get()
 {
     return *Installed();

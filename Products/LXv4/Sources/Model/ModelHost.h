@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class Effect;
 class Transition;
@@ -39,6 +40,8 @@ public:
     virtual float GetEffectParameterDefault(const Effect*, int) { return 0.5f; }
     virtual int GetTransitionParameterCount(const Transition*) { return 0; }
     virtual float GetTransitionParameterDefault(const Transition*, int) { return 0.5f; }
+    // Every transition of the library, in registration order.
+    virtual std::vector<Transition*> GetTransitions() { return {}; }
 
     // Visual library: the source for a stored path (VisualLibrary::GetVisual with notify set and
     // previewer-only clear), and the path a source was opened from.
@@ -54,9 +57,6 @@ public:
         return true;
     }
 
-    // The master section's crossfader transitions in the mixer-state file ("CROSSTRANSITIONS").
-    virtual void SaveCrossFaderTransitionStates(TiXmlElement& root);
-    virtual void RestoreCrossFaderTransitionStates(TiXmlElement&) {}
     // A layer started again from the mixer state: the main window and the feedback hear of it.
     virtual void OnLayerRestored(Layer&) {}
 

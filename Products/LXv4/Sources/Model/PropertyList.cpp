@@ -226,6 +226,26 @@ void PropertyList::Empty()
         v.RemoveObserver(*this);
     controls_.clear();
     watched_.clear();
+    unresolved_.clear();
+}
+
+void PropertyList::KeepUnresolved(int id, const std::wstring& text)
+{
+    for (auto& entry : unresolved_)
+        if (entry.first == id)
+        {
+            entry.second = text;
+            return;
+        }
+    unresolved_.emplace_back(id, text);
+}
+
+const std::wstring* PropertyList::GetUnresolved(int id) const
+{
+    for (const auto& entry : unresolved_)
+        if (entry.first == id)
+            return &entry.second;
+    return nullptr;
 }
 
 void PropertyList::ObserverUpdate(Observable& observable, ObservableData*)
@@ -233,6 +253,13 @@ void PropertyList::ObserverUpdate(Observable& observable, ObservableData*)
     auto* variable = dynamic_cast<WatchedVariable*>(&observable);
     if (!variable)
         return;
+    // Any new value replaces what a file named but nothing resolved.
+    for (auto it = unresolved_.begin(); it != unresolved_.end(); ++it)
+        if (it->first == variable->GetID())
+        {
+            unresolved_.erase(it);
+            break;
+        }
     SetChanged();
     PropertyChangedEvent event(*this, *variable);
     NotifyObservers(&event);

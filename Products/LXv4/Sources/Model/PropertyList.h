@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <boost/container/static_vector.hpp>
 
@@ -118,6 +120,11 @@ public:
     bool IsAttached() const { return attached_; }
     void Empty();
 
+    // A reference (effect, transition, visual) read from a file that nothing here could resolve:
+    // kept as text until the variable is set again, so that saving writes it back unchanged.
+    void KeepUnresolved(int id, const std::wstring& text);
+    const std::wstring* GetUnresolved(int id) const;
+
     int GetControlVariableCount() const { return static_cast<int>(controls_.size()); }
     int GetWatchedVariableCount() const { return static_cast<int>(watched_.size()); }
     ControlVariable& GetControlVariable(int index) { return controls_[index]; }
@@ -146,4 +153,5 @@ private:
     WatchedArray watched_;
     LXv4::Cell* owner_;
     bool attached_ = false;
+    std::vector<std::pair<int, std::wstring>> unresolved_;
 };

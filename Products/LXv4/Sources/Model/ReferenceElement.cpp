@@ -4,12 +4,28 @@
 #include "Framework/Variable.h"
 #include "Model/FourCC.h"
 #include "Model/ModelHost.h"
+#include "Model/PropertyList.h"
 
 namespace ReferenceElement
 {
-bool Write(TiXmlElement& element, const Variable& v, bool withUserResources)
+bool Write(TiXmlElement& element, const PropertyList& list, const Variable& v, bool withUserResources)
 {
     ModelHost& host = ModelHost::Get();
+    switch (v.GetID())
+    {
+    case VarID::EFFECT:
+    case VarID::TRANSITION:
+    case VarID::VISUAL:
+        if (!v.GetPointer())
+        {
+            if (const std::wstring* kept = list.GetUnresolved(v.GetID()))
+                VariableElement::Write(element, v, *kept);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
     switch (v.GetID())
     {
     case VarID::EFFECT:
@@ -48,6 +64,8 @@ void Restore(Variable& v, const VariableElement::Entry& entry, Found& found)
             v.SetPointer(effect);
             found.effect = true;
         }
+        else
+            found.unresolved.emplace_back(entry.id, entry.value);
         break;
     case VarID::TRANSITION:
         if (Transition* transition = host.FindTransition(entry.value))
@@ -55,6 +73,8 @@ void Restore(Variable& v, const VariableElement::Entry& entry, Found& found)
             v.SetPointer(transition);
             found.transition = true;
         }
+        else
+            found.unresolved.emplace_back(entry.id, entry.value);
         break;
     case VarID::VISUAL:
         if (VisualSource* visual = host.GetVisual(entry.value))
@@ -62,10 +82,18 @@ void Restore(Variable& v, const VariableElement::Entry& entry, Found& found)
             v.SetPointer(visual);
             found.visual = true;
         }
+        else
+            found.unresolved.emplace_back(entry.id, entry.value);
         break;
     default:
         VariableElement::Assign(v, entry.value);
         break;
     }
+}
+void KeepUnresolved(PropertyList& list, const Found& found)
+{
+    for (const auto& [id, text] : found.unresolved)
+        if (!text.empty())
+            list.KeepUnresolved(id, text);
 }
 } // namespace ReferenceElement

@@ -130,8 +130,9 @@ bool LXApplication::Init(int argc, wchar_t** argv)
 
     InitAudio();
 
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"Morvane %d.%d.%d started", GetVersionMajor(), GetVersionMinor(),
-                   GetSubVersion());
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Morvane %d.%d.%d started (build %d.%d.%d)", GetVersionMajor(),
+                   GetVersionMinor(), GetSubVersion(), MRV_VERSION_MAJOR, MRV_VERSION_MINOR,
+                   MRV_VERSION_PATCH);
     ScheduleClose();
     return true;
 }
@@ -272,17 +273,19 @@ std::wstring LXApplication::GetApplicationName(bool)
     return L"Morvane";
 }
 
+// The program's own version, which files and the update check carry; the build's version is
+// only logged beside it.
 int LXApplication::GetVersionMajor()
 {
-    return MRV_VERSION_MAJOR;
+    return 2;
 }
 
 int LXApplication::GetVersionMinor()
 {
-    return MRV_VERSION_MINOR;
+    return 2;
 }
 
 int LXApplication::GetSubVersion()
 {
-    return MRV_VERSION_PATCH;
+    return 1;
 }

@@ -115,7 +115,7 @@ TEST_F(MorvaneBootTest, BootsLogsWritesSettingsAndClosesInOrder)
     EXPECT_NE(log[0].find("Machine Name: "), std::string::npos) << log[0];
     EXPECT_NE(log[1].find("Machine Model: "), std::string::npos) << log[1];
     std::string text = ReadWholeFile(logFile());
-    std::size_t started = text.find("Morvane 4.0.0 started");
+    std::size_t started = text.find("Morvane 2.2.1 started (build ");
     std::size_t onExit = text.find("]BootApp::OnExit");
     std::size_t closed = text.find("]LXApplication::Close");
     ASSERT_NE(started, std::string::npos);
@@ -126,7 +126,7 @@ TEST_F(MorvaneBootTest, BootsLogsWritesSettingsAndClosesInOrder)
 
     // On a machine without a sound card (and no JACK server) the audio service says so once.
     if (!std::filesystem::exists("/proc/asound/cards") ||
-        readFile("/proc/asound/cards").find("no soundcards") != std::string::npos)
+        ReadWholeFile("/proc/asound/cards").find("no soundcards") != std::string::npos)
     {
         std::size_t first = text.find("No Devices Available");
         EXPECT_NE(first, std::string::npos) << text;

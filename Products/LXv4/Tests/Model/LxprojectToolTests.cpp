@@ -88,3 +88,56 @@ TEST_F(LxprojectToolTest, RefusesAProjectOfANewerVersion)
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(ReadFile(newer), "<Morvane version=\"9.0.0\"><PROJECT VERSION=\"3\"/></Morvane>");
 }
+
+// With no effect, transition or visual library behind it, the tool still writes back every
+// reference, library entry and trigger mapping it read, and writes only where it is told to.
+TEST_F(LxprojectToolTest, KeepsWhatItCannotResolveAndWritesOnlyToTheGivenOutput)
+{
+    const std::string input = home_ + "/show.lx", output = home_ + "/out.lx";
+    const std::string text =
+        "<Morvane version=\"2.2.1\"><PROJECT VERSION=\"2\"><DATA MODE=\"LX\"/>"
+        "<LIBRARY><FILE PATH=\"/media/shows/clip.mov\" DEINTERLACE=\"1\"/><FILE "
+        "PATH=\"bin:loops/a.png\"/></LIBRARY>"
+        "<BANKSET TYPE=\"0\" ACTIVE=\"0\"><BANK><CELLS><CELL/><CELL>"
+        "<VISUAL ID=\"1431521622\" VALUE=\"/media/shows/clip.mov\"/>"
+        "<EFFECT ID=\"1413695045\" VALUE=\"Kaleidoscope\"/>"
+        "<TRANSITION ID=\"1414746708\" VALUE=\"Wipe Left\"/>"
+        "</CELL></CELLS></BANK>"
+        "<TRIGGERMAPPINGS TYPE=\"MIDI\"><CELLTRIGGERMAPPING MAPPING=\"midi:Absent Pad:0:note:36\" "
+        "CELLID=\"1\"/></TRIGGERMAPPINGS>"
+        "<TRIGGERMAPPINGS TYPE=\"KEYBOARD\"><CELLTRIGGERMAPPING MAPPING=\"keyboard:0:q\" "
+        "CELLID=\"1\"/></TRIGGERMAPPINGS>"
+        "<TRIGGERMAPPINGS TYPE=\"OSC\"><CELLTRIGGERMAPPING MAPPING=\"osc:3:/cue/1:\" CELLID=\"0\"/>"
+        "<CELLTRIGGERMAPPING MAPPING=\"osc:3:/cue/2:\" CELLID=\"1\"/></TRIGGERMAPPINGS>"
+        "</BANKSET></PROJECT></Morvane>";
+    WriteFile(input, text);
+    int status = 0;
+    std::string out = Capture(env() + "'" + kTool + "' '" + input + "'", status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("trigger mappings midi 1 keyboard 1 osc 2"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(input), text);
+    EXPECT_FALSE(std::filesystem::exists(output));
+
+    out = Capture(env() + "'" + kTool + "' '" + input + "' '" + output + "'", status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(ReadFile(input), text);
+    std::string saved = utf8(output);
+    for (const char* kept :
+         {"<VISUAL ID=\"1431521622\" VALUE=\"/media/shows/clip.mov\"",
+          "<EFFECT ID=\"1413695045\" VALUE=\"Kaleidoscope\"",
+          "<TRANSITION ID=\"1414746708\" VALUE=\"Wipe Left\"",
+          "<FILE PATH=\"/media/shows/clip.mov\" DEINTERLACE=\"1\"", "<FILE PATH=\"bin:loops/a.png\"",
+          "<CELLTRIGGERMAPPING MAPPING=\"midi:Absent Pad:0:note:36\" CELLID=\"1\"",
+          "<TRIGGERMAPPINGS TYPE=\"OSC\">", "<CELLTRIGGERMAPPING MAPPING=\"osc:3:/cue/1:\" CELLID=\"0\"",
+          "<CELLTRIGGERMAPPING MAPPING=\"osc:3:/cue/2:\" CELLID=\"1\"",
+          "<CELLTRIGGERMAPPING MAPPING=\"keyboard:0:q\" CELLID=\"1\""})
+        EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n" << saved;
+    EXPECT_NE(saved.find("<Morvane version=\"2.2.1\">"), std::string::npos);
+    EXPECT_EQ(Run("iconv -f UTF-16 -t UTF-8 '" + output + "' | xmllint --noout - 2>/dev/null"), 0);
+
+    // Saved once more from its own output, nothing changes.
+    const std::string again = home_ + "/again.lx";
+    Capture(env() + "'" + kTool + "' '" + output + "' '" + again + "'", status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(WithoutPath(utf8(again)), WithoutPath(saved));
+}

@@ -11,6 +11,9 @@
 #include "Framework/Trace.h"
 #include "Model/Control/ControlRoom.h"
 #include "Model/LayerList.h"
+#include "Model/MasterControl.h"
+#include "Model/Preferences.h"
+#include "Model/VisualLibrary.h"
 #include "Model/ModelHost.h"
 #include "Model/Project.h"
 #include "Model/VisualLibraryElement.h"
@@ -79,6 +82,13 @@ public:
     bool groupActive[PropertyGroup_Count] = {true, true, true, true, true, true, true};
     std::vector<FakeEffect*> effects;
     std::vector<FakeEffect*> transitions;
+    std::vector<Transition*> GetTransitions() override
+    {
+        std::vector<Transition*> all;
+        for (FakeEffect* t : transitions)
+            all.push_back(AsTransition(*t));
+        return all;
+    }
     std::map<std::wstring, std::unique_ptr<FakeVisual>> visuals;
     int idleCalls = 0;
     int kills = 0;
@@ -187,6 +197,10 @@ protected:
 
     void TearDown() override
     {
+        // The master section's variables follow nodes of the control tree: it goes first.
+        T_Singleton<MasterControl>::Reset();
+        T_Singleton<Preferences>::Reset();
+        T_Singleton<VisualLibrary>::Reset();
         T_Singleton<LayerList>::Reset();
         T_Singleton<Project>::Reset();
         T_Singleton<ControlRoom>::Reset();

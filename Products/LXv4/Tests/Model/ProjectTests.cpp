@@ -335,19 +335,47 @@ TEST_F(ProjectTest, SavedProjectReloadsEqual)
     EXPECT_EQ(Run("iconv -f UTF-16 -t UTF-8 '" + Narrow(first) + "' | xmllint --noout - 2>/dev/null"), 0);
 }
 
-TEST_F(ProjectTest, LoadFailuresLeaveANewProject)
+TEST_F(ProjectTest, FilesThatDoNotLoadLeaveTheOpenProjectAsItWas)
 {
-    std::string newer = home_ + "/newer.lx";
-    WriteFile(newer, "<Morvane version=\"9.0.0\"><PROJECT VERSION=\"3\"/></Morvane>");
-    EXPECT_EQ(ProjectFile::Load(project(), Wide(newer)), ProjectFile::IncompatibleVersion);
-    EXPECT_EQ(matrix().GetCount(), 32);
+    ASSERT_EQ(ProjectFile::Load(project(), Wide(kFixtures + "handwritten-v2.lx")), ProjectFile::Loaded);
+    matrix().GetBank(0)->SetName(L"Unsaved work");
+    const std::wstring path = project().GetProjectPath();
+    struct Case
+    {
+        const char* text; // null: no file at all
+        ProjectFile::LoadResult result;
+    } cases[] = {
+        {"<Morvane version=\"9.0.0\"><PROJECT VERSION=\"3\"/></Morvane>", ProjectFile::IncompatibleVersion},
+        {"<Morvane><PROJECT VERSION=\"2\"><BANKSET", ProjectFile::OpenFailed},
+        {"<Tessaplanar version=\"2.2.1\"><PROJECT VERSION=\"2\"/></Tessaplanar>", ProjectFile::NotAProject},
+        {"<Morvane version=\"2.2.1\"><BANKSET/></Morvane>", ProjectFile::NotAProject},
+        {"<Morvane version=\"2.2.1\"/>", ProjectFile::NotAProject},
+        {nullptr, ProjectFile::OpenFailed},
+    };
+    for (const Case& c : cases)
+    {
+        std::string file = home_ + "/refused.lx";
+        std::filesystem::remove(file);
+        if (c.text)
+            WriteFile(file, c.text);
+        EXPECT_EQ(ProjectFile::Load(project(), Wide(file)), c.result) << (c.text ? c.text : "missing");
+        ASSERT_EQ(project().GetCount(), 2);
+        EXPECT_EQ(matrix().GetBank(0)->GetName(), L"Unsaved work") << (c.text ? c.text : "missing");
+        EXPECT_EQ(matrix().GetMidiTriggerMapping().GetCount(), 2);
+        EXPECT_EQ(project().GetProjectPath(), path);
+    }
+}
 
-    std::string broken = home_ + "/broken.lx";
-    WriteFile(broken, "<Morvane><PROJECT VERSION=\"2\"><BANKSET");
-    EXPECT_EQ(ProjectFile::Load(project(), Wide(broken)), ProjectFile::OpenFailed);
-    EXPECT_EQ(ProjectFile::Load(project(), Wide(home_ + "/missing.lx")), ProjectFile::OpenFailed);
-    EXPECT_EQ(matrix().GetCount(), 32);
-    EXPECT_EQ(project().GetCount(), 2);
+TEST_F(ProjectTest, RootCarriesTheFormatVersion)
+{
+    project().Init();
+    std::string file = home_ + "/versioned.lx";
+    ASSERT_TRUE(ProjectFile::Save(project(), Wide(file)));
+    TiXmlDocument document;
+    ASSERT_TRUE(XmlFile::Load(document, Wide(file)));
+    ASSERT_NE(document.RootElement(), nullptr);
+    EXPECT_STREQ(document.RootElement()->Value(), "Morvane");
+    EXPECT_STREQ(document.RootElement()->Attribute("version"), "2.2.1");
 }
 
 TEST_F(ProjectTest, FailedSaveKeepsThePreviousFile)

@@ -182,9 +182,22 @@ int OSXSystem::GetPhysicalMemory()
     return static_cast<int>((bytes / 1048576) & 0xFFFF);
 }
 
+// What the kernel could hand out without swapping, in megabytes: "MemAvailable" counts reclaimable
+// caches, which "MemFree" leaves out.
 int OSXSystem::GetFreePhysicalMemory()
 {
-    return 1000;
+    const std::string available = procField("/proc/meminfo", "MemAvailable"); // "8123456 kB"
+    if (!available.empty())
+    {
+        const long long kib = std::atoll(available.c_str());
+        if (kib >= 0)
+            return static_cast<int>(kib / 1024);
+    }
+    struct sysinfo info;
+    if (sysinfo(&info) != 0)
+        return 0;
+    const uint64_t bytes = (static_cast<uint64_t>(info.freeram) + info.bufferram) * info.mem_unit;
+    return static_cast<int>(bytes / 1048576);
 }
 
 int OSXSystem::GetApplicationMemory()

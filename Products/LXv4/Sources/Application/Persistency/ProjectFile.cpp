@@ -3,10 +3,13 @@
 #include "Application/Persistency/XmlFile.h"
 #include "Application/Persistency/XmlText.h"
 #include "Framework/Path.h"
+#include "Framework/Trace.h"
 #include "Model/FourCC.h"
 #include "Model/LayerList.h"
+#include "Model/MasterControl.h"
 #include "Model/ModelHost.h"
 #include "Model/Project.h"
+#include "Model/VisualLibrary.h"
 
 #include <tinyxml.h>
 
@@ -17,7 +20,7 @@ bool Save(Project& project, const std::wstring& path)
     project.SetProjectPath(Path(path).GetCanonicalForm());
     TiXmlDocument document;
     TiXmlElement root(kRootName);
-    root.SetAttribute("version", kProgramVersion);
+    root.SetAttribute("version", kFormatVersion);
     project.Save(root);
     document.InsertEndChild(root);
     return XmlFile::Save(document, path);
@@ -26,26 +29,37 @@ bool Save(Project& project, const std::wstring& path)
 LoadResult Load(Project& project, const std::wstring& path)
 {
     TiXmlDocument document;
-    LoadResult result = Loaded;
-    project.Close(); // the element is restored into a project without bank sets
     if (!XmlFile::Load(document, path))
+        return OpenFailed;
+    // The root is the first node named "Morvane", and it must be an element.
+    TiXmlNode* root = document.FirstChild(kRootName);
+    if (!root || !root->ToElement())
     {
-        result = OpenFailed;
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls is not a Morvane project", Path(path).GetPath());
+        return NotAProject;
     }
-    else
+    TiXmlElement* element = root->FirstChildElement();
+    if (!element || !XmlText::HasName(*element, "PROJECT"))
+        return NotAProject;
+    int version = 0;
+    if (XmlText::GetIntAttribute(*element, "VERSION", version) &&
+        version > Project::GetSoftwarePatchVersion())
     {
-        TiXmlElement* root = document.RootElement();
-        TiXmlElement* element = root ? root->FirstChildElement() : nullptr;
-        if (!element || !project.Restore(*element))
-            result = project.GetPatchVersion() > Project::GetSoftwarePatchVersion() ? IncompatibleVersion
-                                                                                    : NotAProject;
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls was written by a newer version (%d)",
+                       Path(path).GetPath(), version);
+        return IncompatibleVersion;
     }
-    if (result != Loaded)
-    {
-        project.Close();
-        project.Init();
-    }
-    return result;
+    project.Close(); // the element is restored into a project without bank sets
+    // Missing media are searched for beside the file being opened.
+    VisualLibrary& library = *T_Singleton<VisualLibrary>::Instance();
+    library.SetDocument(Path(path).GetCanonicalForm());
+    const bool restored = project.Restore(*element);
+    library.SetDocument(std::wstring());
+    if (restored)
+        return Loaded;
+    project.Close();
+    project.Init();
+    return NotAProject;
 }
 } // namespace ProjectFile
 
@@ -56,7 +70,7 @@ bool Save(const std::wstring& path)
     TiXmlDocument document;
     TiXmlElement root("MIXERSTATE");
     T_Singleton<LayerList>::Instance()->SaveMixerState(root);
-    ModelHost::Get().SaveCrossFaderTransitionStates(root);
+    T_Singleton<MasterControl>::Instance()->SaveCrossFaderTransitionStates(root);
     document.InsertEndChild(root);
     return XmlFile::Save(document, path);
 }
@@ -78,7 +92,7 @@ bool Restore(const std::wstring& path)
     LayerList* layers = T_Singleton<LayerList>::Instance();
     layers->RestoreMixerState(*root);
     ModelHost& host = ModelHost::Get();
-    host.RestoreCrossFaderTransitionStates(*root);
+    T_Singleton<MasterControl>::Instance()->RestoreCrossFaderTransitionStates(*root);
     for (int i = 0; i < LayerList::kLayerCount; ++i)
     {
         Layer& layer = layers->GetLayer(i);

@@ -13,17 +13,21 @@ enum LoadResult
     Loaded = 0,
     OpenFailed = 1,          // missing, unreadable or not XML
     IncompatibleVersion = 2, // written by a newer program
-    NotAProject = 3          // no "PROJECT" element, or it did not restore
+    NotAProject = 3          // another root, no "PROJECT" element, or it did not restore
 };
 
 constexpr const char* kRootName = "Morvane";
-constexpr const char* kProgramVersion = "4.0.0";
+// The root's "version": the file format's own value, which readers of the format expect; it does
+// not follow the version of this build.
+constexpr const char* kFormatVersion = "2.2.1";
 
 // Sets the project's path to the file's canonical path and saves atomically; false when the file
 // could not be written (the previous file is kept).
 bool Save(Project& project, const std::wstring& path);
-// Closes the project, then restores it from the file. On failure the project is closed and
-// re-initialised as a new untitled project.
+// Reads and checks the file first: a file that cannot be read, is not well-formed, has another
+// root than "Morvane", no "PROJECT" element or a newer "VERSION" leaves the open project as it
+// was. Only then is the project closed and restored; when that restore fails the project is
+// closed and re-initialised as a new untitled project.
 LoadResult Load(Project& project, const std::wstring& path);
 } // namespace ProjectFile
 

@@ -1,0 +1,245 @@
+#include "ModelTestSupport.h"
+
+#include "Application/Persistency/ProjectFile.h"
+#include "Model/LocateFileDialog.h"
+#include "Model/ModelLibrariesHost.h"
+#include "Model/VisualLibrary.h"
+#include "Services/VisualSources/ImageLoaders/PNGLoader.h"
+#include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/VisualSource.h"
+#include "Services/VisualSources/VisualSourceService.h"
+
+using namespace modeltest;
+
+namespace
+{
+// Answers the missing-file question from a script and records what was asked.
+class ScriptedLocateDialog : public I_LocateFileDialog
+{
+public:
+    struct Answer
+    {
+        int choice;
+        std::wstring located;
+    };
+    std::vector<Answer> answers;
+    std::vector<std::wstring> asked;
+    int Ask(const Path& missing, std::wstring& located) override
+    {
+        asked.push_back(missing.GetPath());
+        if (answers.empty())
+            return Choice_Skip;
+        Answer a = answers.front();
+        answers.erase(answers.begin());
+        located = a.located;
+        return a.choice;
+    }
+};
+
+struct EventRecorder : Observer
+{
+    std::vector<int> kinds;
+    void ObserverUpdate(Observable&, ObservableData* data) override
+    {
+        kinds.push_back(static_cast<VisualLibraryEvent*>(data)->GetKind());
+    }
+};
+} // namespace
+
+class VisualLibraryTest : public ModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        T_Singleton<VisualSourceService>::Reset();
+        VisualSourceService::Instance()->AddVisualSourceHandler(new PNGLoader());
+        T_Installable<MemoryManagedSourceService>::Install(new MemoryManagedSourceService(50, 4000, 100));
+        dialog_ = new ScriptedLocateDialog;
+        T_Installable<I_LocateFileDialog>::Install(dialog_);
+        library().AddObserver(events_);
+    }
+    void TearDown() override
+    {
+        library().RemoveObserver(events_);
+        T_Singleton<VisualLibrary>::Reset();
+        VisualLibrary::SetEngineRunning(false);
+        T_Installable<I_LocateFileDialog>::Uninstall();
+        T_Installable<MemoryManagedSourceService>::Uninstall();
+        T_Singleton<VisualSourceService>::Reset();
+        ModelTest::TearDown();
+    }
+    static VisualLibrary& library() { return *T_Singleton<VisualLibrary>::Instance(); }
+    // A small opaque PNG made by ImageMagick.
+    std::string Picture(const std::string& relative, const char* colour = "red")
+    {
+        std::string file = home_ + "/" + relative;
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        EXPECT_EQ(Run(std::string("convert -size 8x6 xc:") + colour + " PNG24:'" + file + "'"), 0) << file;
+        return file;
+    }
+    static int Loaded()
+    {
+        return T_Installable<MemoryManagedSourceService>::Instance()->GetLoadedSourceCount();
+    }
+    ScriptedLocateDialog* dialog_ = nullptr;
+    EventRecorder events_;
+};
+
+TEST_F(VisualLibraryTest, KeepsOneSourcePerExactPath)
+{
+    std::string upper = Picture("media/Clip.png", "red");
+    std::string lower = Picture("media/clip.png", "blue");
+    VisualSource* first = library().GetVisual(Path(Wide(upper)), true, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(library().GetVisual(Path(Wide(home_ + "/media//Clip.png")), true, false), first);
+    EXPECT_EQ(events_.kinds, std::vector<int>{VisualLibraryEvent_Added});
+    // Another letter case is another file here.
+    VisualSource* second = library().GetVisual(Path(Wide(lower)), true, false);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(library().GetVisual(Path(Wide(home_ + "/media/CLIP.png")), true, false), nullptr);
+    EXPECT_TRUE(trace_->Contains(L"Failed to load visual"));
+    // A previewer request makes its own item; project requests never see it.
+    VisualSource* preview = library().GetVisual(Path(Wide(upper)), false, true);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_NE(preview, first);
+    EXPECT_EQ(library().GetVisual(Path(Wide(upper)), true, false), first);
+    EXPECT_EQ(library().GetCount(), 3);
+
+    // Browsing walks the files and wraps around.
+    EXPECT_EQ(library().GetNextVisual(first), second);
+    EXPECT_EQ(library().GetPreviousVisual(second), first);
+    EXPECT_EQ(library().GetNextVisual(nullptr), first);
+    EXPECT_NE(library().GetNextVisual(preview), nullptr);
+
+    // Saved with "bin:" for the program's folder, previewer items left out.
+    std::string inBin = Picture("bin/loops/a.png");
+    ASSERT_NE(library().GetVisual(Path(Wide(inBin)), true, false), nullptr);
+    TiXmlElement parent("PROJECT");
+    library().Save(parent);
+    std::string text = Print(parent);
+    EXPECT_NE(text.find("<FILE PATH=\"" + upper + "\" />"), std::string::npos) << text;
+    EXPECT_NE(text.find("<FILE PATH=\"bin:/loops/a.png\" />"), std::string::npos) << text;
+    std::size_t files = 0;
+    for (std::size_t at = text.find("<FILE "); at != std::string::npos; at = text.find("<FILE ", at + 1))
+        ++files;
+    EXPECT_EQ(files, 3u) << text;
+}
+
+TEST_F(VisualLibraryTest, FindsMovedFilesBesideTheProjectAndReportsMissingOnes)
+{
+    // The project was saved in /old/shows; it now lives in HOME/new with its media folder.
+    Picture("new/media/a.png");
+    Picture("elsewhere/b.png");
+    Picture("elsewhere/c.png");
+    T_Singleton<Project>::Instance()->SetProjectPath(L"/old/shows/show.lx");
+    library().SetDocument(Wide(home_ + "/new/show.lx"));
+    TiXmlElement element = Parse("<LIBRARY>"
+                                 "<FILE PATH=\"/old/shows/media/a.png\"/>"
+                                 "<FILE PATH=\"/old/shows/b.png\"/>"
+                                 "<FILE PATH=\"/old/other/c.png\"/>"
+                                 "<FILE PATH=\"/old/shows/gone.png\"/>"
+                                 "<FILE PATH=\"/old/shows/notes.txt\"/>"
+                                 "<FILE PATH=\"/old/shows/after.png\"/>"
+                                 "</LIBRARY>");
+    dialog_->answers = {{I_LocateFileDialog::Choice_Locate, Wide(home_ + "/elsewhere/b.png")},
+                        {I_LocateFileDialog::Choice_SkipAll, L""}};
+    EXPECT_TRUE(library().Restore(element));
+
+    // Beside the project, by the name it was asked for.
+    VisualSource* a = library().GetVisual(Path(L"/old/shows/media/a.png"), true, false);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(std::wstring(a->GetPath().GetPath()), Wide(home_ + "/new/media/a.png"));
+    // Located by the user; its folder then serves the next missing file without asking.
+    EXPECT_NE(library().GetVisual(Path(L"/old/shows/b.png"), true, false), nullptr);
+    EXPECT_NE(library().GetVisual(Path(L"/old/other/c.png"), true, false), nullptr);
+    EXPECT_EQ(library().GetFoundFolders(), std::vector<std::wstring>{Wide(home_ + "/elsewhere")});
+    // gone.png was asked for and skipped for all: nothing after it loads; a text file is never asked.
+    EXPECT_EQ(dialog_->asked, (std::vector<std::wstring>{L"/old/shows/b.png", L"/old/shows/gone.png"}));
+    EXPECT_EQ(library().GetCount(), 3);
+    EXPECT_TRUE(trace_->Contains(L"Failed to load visual /old/shows/gone.png"));
+    ASSERT_FALSE(events_.kinds.empty());
+    EXPECT_EQ(events_.kinds.back(), VisualLibraryEvent_Reloaded);
+
+    // Cancel makes the restore fail.
+    dialog_->asked.clear();
+    dialog_->answers = {{I_LocateFileDialog::Choice_Cancel, L""}};
+    TiXmlElement cancelled = Parse(
+        "<LIBRARY><FILE PATH=\"/old/shows/gone.png\"/><FILE PATH=\"/old/shows/media/a.png\"/></LIBRARY>");
+    EXPECT_FALSE(library().Restore(cancelled));
+    EXPECT_EQ(dialog_->asked.size(), 1u);
+    EXPECT_EQ(library().GetCount(), 0);
+}
+
+TEST_F(VisualLibraryTest, RemovedSourcesCloseOnlyAfterTheEngineLetGoOfThem)
+{
+    std::string used = Picture("media/used.png", "green");
+    std::string unused = Picture("media/unused.png", "blue");
+    std::string removed = Picture("media/removed.png", "white");
+    T_Singleton<Project>::Instance()->Init();
+    VisualSource* kept = library().GetVisual(Path(Wide(used)), true, false);
+    VisualSource* dropped = library().GetVisual(Path(Wide(unused)), true, false);
+    ASSERT_NE(library().GetVisual(Path(Wide(removed)), true, false), nullptr);
+    ASSERT_NE(dropped, nullptr);
+    T_Singleton<Project>::Instance()
+        ->GetBankSet(BankSetType_Keyboard)
+        ->GetBank(3)
+        ->GetCell(5)
+        .SetVisual(kept);
+    const int open = Loaded();
+    ASSERT_EQ(open, 3);
+
+    VisualLibrary::SetEngineRunning(true);
+    events_.kinds.clear();
+    library().Purge();
+    EXPECT_EQ(events_.kinds, (std::vector<int>{VisualLibraryEvent_Removed, VisualLibraryEvent_Removed}));
+    EXPECT_EQ(library().GetCount(), 1);
+    EXPECT_EQ(library().GetVisual(Path(Wide(used)), true, false), kept);
+    EXPECT_TRUE(library().RemoveVisual(Path(Wide(used)), false));
+    // The frame drawing at the removal and the next one may hold copies: nothing closes yet.
+    EXPECT_EQ(Loaded(), open);
+    VisualLibrary::EngineFrameDone();
+    library().ReleasePending();
+    EXPECT_EQ(Loaded(), open);
+    VisualLibrary::EngineFrameDone();
+    library().ReleasePending();
+    EXPECT_EQ(Loaded(), 0);
+    EXPECT_EQ(library().GetPendingReleaseCount(), 0);
+
+    // Without a running engine a removal closes at once.
+    VisualLibrary::SetEngineRunning(false);
+    VisualSource* again = library().GetVisual(Path(Wide(unused)), true, false);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Loaded(), 1);
+    EXPECT_TRUE(library().RemoveVisual(Path(Wide(unused)), false));
+    EXPECT_FALSE(library().RemoveVisual(Path(Wide(unused)), false));
+    EXPECT_EQ(Loaded(), 0);
+}
+
+TEST_F(VisualLibraryTest, ProjectRoundTripThroughTheLibraryHost)
+{
+    ModelHost::Install(new ModelLibrariesHost);
+    host_ = nullptr;
+    std::string clip = Picture("show/media/loop.png");
+    Project& project = *T_Singleton<Project>::Instance();
+    project.Init();
+    VisualSource* source = library().GetVisual(Path(Wide(clip)), true, false);
+    ASSERT_NE(source, nullptr);
+    project.GetBankSet(BankSetType_Matrix)->GetBank(0)->GetCell(2).SetVisual(source);
+    project.GetBankSet(BankSetType_Matrix)->GetBank(1)->GetCell(0).SetVisual(source);
+    const std::wstring file = Wide(home_ + "/show/show.lx");
+    ASSERT_TRUE(ProjectFile::Save(project, file));
+
+    // The show folder moves; the project opened from its new place finds its media beside it.
+    std::filesystem::rename(home_ + "/show", home_ + "/moved");
+    T_Singleton<VisualLibrary>::Reset();
+    library().AddObserver(events_);
+    ASSERT_EQ(ProjectFile::Load(project, Wide(home_ + "/moved/show.lx")), ProjectFile::Loaded);
+    VisualSource* first = project.GetBankSet(BankSetType_Matrix)->GetBank(0)->GetCell(2).GetVisual();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(project.GetBankSet(BankSetType_Matrix)->GetBank(1)->GetCell(0).GetVisual(), first);
+    EXPECT_EQ(std::wstring(first->GetPath().GetPath()), Wide(home_ + "/moved/media/loop.png"));
+    EXPECT_EQ(library().GetCount(), 1);
+    EXPECT_TRUE(dialog_->asked.empty());
+}
