@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -223,4 +225,80 @@ TEST_F(PluginTest, HostRunsDebianPlugin)
         host.process(l.data(), r.data(), ol.data(), orr.data(), 512);
     for (float v : ol)
         ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 1.f) << v;
+}
+
+// A real host from Debian: Ardour's VST2 scanner loads the plug-in, instantiates it and writes
+// what it found into its cache.
+TEST_F(PluginTest, LoadsInArdoursPluginScanner)
+{
+    const std::string scanner = "/usr/lib/ardour7/ardour-vst-scanner";
+    ASSERT_TRUE(std::filesystem::exists(scanner)) << "ardour is installed by the set-up script";
+    const std::filesystem::path home = std::filesystem::path(MRV_BINARY_DIR) / "ardour-scan-home";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    const std::string command = "HOME=" + home.string() + " XDG_CACHE_HOME=" + (home / ".cache").string() +
+                                " LD_LIBRARY_PATH=/usr/lib/ardour7 " + scanner + " -f -q " + ZENTILVST_PATH;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string cache;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+        if (entry.path().extension() == ".v2i")
+        {
+            std::ifstream in(entry.path());
+            cache.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    for (const char* field :
+         {"name=\"Zentil Connect\"", "creator=\"Zentil\"", "n_inputs=\"2\"", "n_outputs=\"2\"",
+          "n_midi_inputs=\"1\"", "can_process_replace=\"1\"", "has_editor=\"1\""})
+        EXPECT_NE(cache.find(field), std::string::npos) << field << "\n" << cache;
+}
+
+// Ardour's headless session runner plays a track through the plug-in on its dummy audio backend;
+// Morvane's stream input finds the plug-in and receives the track's audio.
+TEST_F(PluginTest, StreamsFromArdourSession)
+{
+    ASSERT_TRUE(std::filesystem::exists("/usr/bin/ardour7-lua"))
+        << "ardour is installed by the set-up script";
+    const std::filesystem::path home = std::filesystem::path(MRV_BINARY_DIR) / "ardour-session-home";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    const std::string plugins = std::filesystem::path(ZENTILVST_PATH).parent_path().string();
+    {
+        std::ofstream script(home / "play.lua");
+        script << "AudioEngine:set_backend (\"None (Dummy)\", \"\", \"\")\n"
+                  "AudioEngine:start (false)\n"
+                  "assert (create_session (\""
+               << (home / "session").string()
+               << "\", \"stream\", 44100))\n"
+                  "local track = Session:new_audio_track (2, 2, nil, 1, \"t\", "
+                  "ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()\n"
+                  "local p = ARDOUR.LuaAPI.new_plugin (Session, \"Zentil Connect\", ARDOUR.PluginType.LXVST, "
+                  "\"\")\n"
+                  "assert (not p:isnil (), \"no plug-in\")\n"
+                  "assert (track:add_processor_by_index (p, 0, nil, true) == 0)\n"
+                  "Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)\n"
+                  "ARDOUR.LuaAPI.usleep (4000000)\n"
+                  "print (\"rolled\", Session:transport_sample ())\n"
+                  "close_session ()\n";
+    }
+    const std::string env = "HOME=" + home.string() + " XDG_CACHE_HOME=" + (home / ".cache").string() +
+                            " XDG_CONFIG_HOME=" + (home / ".config").string();
+    const std::string scan =
+        env + " LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -f -q " + ZENTILVST_PATH;
+    ASSERT_EQ(std::system(scan.c_str()), 0);
+
+    char hostName[256] = {};
+    gethostname(hostName, sizeof hostName - 1);
+    VSTinput* input = VSTinput::Instance();
+    ASSERT_TRUE(input->Init(512, 44100));
+    input->SetServerNameAutoConnect(std::string("ZentilConnect ") + hostName);
+    ASSERT_TRUE(input->StartRcvSound());
+
+    const std::string play = env + " LXVST_PATH=" + plugins + " ardour7-lua " + (home / "play.lua").string() +
+                             " > " + (home / "ardour.log").string() + " 2>&1";
+    std::thread ardour([&] { EXPECT_EQ(std::system(play.c_str()), 0) << "see " << (home / "ardour.log"); });
+    EXPECT_TRUE(waitFor([&] { return input->GetConnectionStatus(); }, 20000)) << "found in Ardour";
+    EXPECT_TRUE(waitFor([&] { return input->GetSourceCount() == 1; }, 5000)) << "the track's audio arrives";
+    ardour.join();
+    input->StopRcvSound();
+    VSTinput::DestroyInstance();
 }
