@@ -1,0 +1,111 @@
+#pragma once
+
+#include <list>
+#include <mutex>
+#include <string>
+
+#include "Framework/ObservableBase.h"
+#include "Framework/ObservableData.h"
+#include "Framework/ObserverContainers.h"
+#include "Services/AudioMixerTrack.h"
+#include "Services/MidiDevice.h"
+
+class TCPclient;
+class VstSource;
+class VstSourcesProcessor;
+
+class ConnectionStatusNotifier : public ObservableBase<ObserverSmallVector>
+{
+public:
+    struct Data : public ObservableData
+    {
+        explicit Data(int type) : type(type) {}
+        int type; // 0 connected, 1 disconnected
+    };
+};
+
+class VstInOutNotifier : public ObservableBase<ObserverSmallVector>
+{
+public:
+    struct Data : public ObservableData
+    {
+        explicit Data(int type) : type(type) {}
+        int type; // 0 audio out on, 1 audio out off
+    };
+};
+
+// The audio plug-in's stream as Morvane sees it: the MIDI input device "vst", an audio mixer
+// track and the analysis audio of the streamed tracks, and the connection to the server whose
+// announced name the preferences give. The receive thread fills the tracks' rings; the audio
+// thread mixes them; the GUI thread calls the setters.
+class VSTinput : public MidiDevice, public AudioMixerTrack
+{
+public:
+    static constexpr int kChannels = 2;
+    static constexpr int kSampleLimit = 32767;
+    static constexpr float kAnalysisGain = 0.5f;
+
+    static VSTinput* Instance();
+    static void DestroyInstance();
+    static bool IsInitialised();
+
+    bool Init(int framesPerBuffer, int sampleRate);
+    bool StartRcvSound();
+    bool StopRcvSound();
+    void GetServerNameList(std::list<std::string*>& names);
+    void SetServerNameAutoConnect(const std::string& name);
+    const std::string& GetServerNameAutoConnect() const { return autoConnectName_; }
+    void SetBufferSizeFactor(unsigned short factor);
+    unsigned short GetBufferSizeFactor() const { return factor_; }
+    bool GetConnectionStatus();
+    void ConnectionStatusHasChanged(bool connected);
+    ConnectionStatusNotifier* GetConnectionStatusNotifier() { return connectionNotifier_; }
+    VstInOutNotifier* GetVstInOutNotifier() { return inOutNotifier_; }
+    void NotifyAnalyserOutChanges();
+    void NotifyAudioOutChanges(bool on);
+    bool GetAudioOut() const { return audioOut_; }
+    // The audio service's frame count changed (audio thread).
+    void FrameCountChanged(int framesPerBuffer);
+
+    // Mixer track: the output rings of all tracks, on top of what buffer holds.
+    void addAudioSamples(unsigned char* buffer, int frames, float gain) override;
+    bool isPaused() const override { return false; }
+    // The analysis rings of all tracks at gain 0.5, on top of what buffer holds (audio thread).
+    void MixAnalysisAudio(unsigned char* buffer, int frames);
+
+    bool Init() override { return true; }
+    void Close() override;
+    bool Start() override;
+    void Stop() override;
+
+    // The receive thread hands each pass's MIDI here, in arrival order.
+    void QueueStreamMidi(unsigned char status, unsigned char data1, unsigned char data2);
+    // Receive thread: a new track's source, now owned by this input.
+    void AddSource(VstSource* source);
+    int GetSourceCount();
+    VstSource* GetSource(int index);
+    VstSourcesProcessor* GetProcessor() { return processor_; }
+
+private:
+    VSTinput();
+    ~VSTinput() override;
+    void mixAudioSources(unsigned char* buffer, int frames, float gain, bool analysis);
+    void resyncAllSources();
+
+    static VSTinput* instance_;
+
+    int framesPerBuffer_ = 512;
+    int channels_ = kChannels;
+    int outputSampleRate_ = 44100;
+    bool receiving_ = false;
+    TCPclient* client_ = nullptr; // owned; used by the receive thread
+    unsigned short factor_ = 4;
+    std::list<VstSource*> sources_; // owned; appended by the receive thread under sourcesLock_
+    std::mutex sourcesLock_;
+    VstSourcesProcessor* processor_ = nullptr; // owned
+    std::string autoConnectName_;
+    ConnectionStatusNotifier* connectionNotifier_ = nullptr; // owned
+    VstInOutNotifier* inOutNotifier_ = nullptr;              // owned
+    bool audioOut_ = false;
+    bool initialised_ = false;
+};

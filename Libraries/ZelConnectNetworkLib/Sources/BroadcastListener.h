@@ -1,0 +1,63 @@
+#pragma once
+
+#include <list>
+#include <netinet/in.h>
+#include <string>
+#include <vector>
+
+// One announced stream server.
+struct ServerReference
+{
+    sockaddr_in address{};            // source address of the announcement
+    unsigned char announcement[96]{}; // datagram bytes 32-127: name first, stream port at byte 72
+    unsigned char tag[8]{};           // datagram bytes 24-31
+    unsigned char reserved[8]{};      // datagram bytes 120-127
+    unsigned int netmask = 0;         // datagram bytes 116-119, host order
+    bool seen = false;                // announced during the latest poll
+
+    const char* GetName() const { return reinterpret_cast<const char*>(announcement); }
+    int GetStreamPort() const;
+};
+
+// Listens on UDP port 3001 for the plug-ins' discovery announcements and keeps the list of the
+// servers that announced themselves (at most 10, one per IPv4 address). Polled by one thread.
+class BroadcastListener
+{
+public:
+    static constexpr int kMaxServers = 10;
+    static constexpr int kDatagramBuffer = 1024;
+
+    BroadcastListener();
+    ~BroadcastListener();
+    BroadcastListener(const BroadcastListener&) = delete;
+    BroadcastListener& operator=(const BroadcastListener&) = delete;
+
+    int init();
+    // Reads at most one datagram; true when it was a valid announcement.
+    bool processUDPMessages();
+    void addServer(const sockaddr_in* from, const unsigned char* datagram);
+    int getNumServers() const { return count_; }
+    const ServerReference* getServer(const char* name) const;
+    void GetServerNameList(std::list<std::string*>& names) const;
+    std::vector<std::string> GetServerNames() const;
+    void getServers(const ServerReference*& entries, unsigned long& count) const;
+    void clearServerList();
+    void clearServers() { count_ = 0; }
+
+    int getLastError() const { return lastError_; }
+    int getLastSystemError() const { return lastSystemError_; }
+    // Why the latest datagram was refused, or null when it was accepted.
+    static const char* CheckAnnouncement(const unsigned char* datagram, long length);
+
+private:
+    int fail(int code);
+
+    int socket_ = 0;
+    int lastError_ = 0;
+    int lastSystemError_ = 0;
+    int datagramsReceived_ = 0;
+    int bytesReceived_ = 0;
+    sockaddr_in bindAddress_{};
+    ServerReference servers_[kMaxServers];
+    int count_ = 0;
+};

@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "PrivateNetwork.h"
+#include "Services/ControllerService.h"
+#include "Services/MidiChannel.h"
+#include "Services/VST/VSTinput.h"
+#include "Services/VST/VstSource.h"
+#include "VstTestHost.h"
+
+namespace
+{
+// The plug-in serves TCP port 3002 and broadcasts on every network: each test process gets a
+// network of its own.
+const std::string networkError = streamtest::EnterPrivateNetwork();
+
+class PluginTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ(networkError, ""); }
+};
+
+// Feeds an impulse at input frames 7 and 5000 through blocks of the given sizes and returns the
+// frames where the output is not silent, on both channels.
+template <class T> std::vector<int> impulseFrames(VstTestHost& host, bool inPlace)
+{
+    const int sizes[] = {64, 4096, 5000, 1};
+    const int total = 16000;
+    std::vector<int> found;
+    int frame = 0;
+    for (int b = 0; frame < total; ++b)
+    {
+        const int n = std::min(sizes[b % 4], total - frame);
+        std::vector<T> l(static_cast<std::size_t>(n), 0), r(static_cast<std::size_t>(n), 0), ol(l.size()),
+            orr(l.size());
+        for (int k : {7, 5000})
+            if (k >= frame && k < frame + n)
+                l[static_cast<std::size_t>(k - frame)] = r[static_cast<std::size_t>(k - frame)] = T(0.5);
+        T* outL = inPlace ? l.data() : ol.data();
+        T* outR = inPlace ? r.data() : orr.data();
+        if constexpr (sizeof(T) == sizeof(float))
+            host.process(l.data(), r.data(), outL, outR, n);
+        else
+            host.processDouble(l.data(), r.data(), outL, outR, n);
+        for (int i = 0; i < n; ++i)
+        {
+            EXPECT_EQ(outL[i], outR[i]);
+            if (outL[i] != 0)
+            {
+                EXPECT_EQ(outL[i], T(0.5));
+                found.push_back(frame + i);
+            }
+        }
+        frame += n;
+    }
+    return found;
+}
+} // namespace
+
+TEST_F(PluginTest, DelaysByItsLatencyAndStandsInWhenLoadedTwice)
+{
+    auto first = std::make_unique<VstTestHost>(ZENTILVST_PATH);
+    ASSERT_TRUE(first->ok()) << first->error;
+    AEffect* e = first->effect;
+    EXPECT_EQ(e->numInputs, 2);
+    EXPECT_EQ(e->numOutputs, 2);
+    EXPECT_EQ(e->initialDelay, 4096);
+    EXPECT_EQ(e->uniqueID, 0x5A656C56);
+    EXPECT_TRUE(e->flags & effFlagsCanReplacing);
+    EXPECT_TRUE(e->flags & effFlagsCanDoubleReplacing);
+    EXPECT_TRUE(e->flags & effFlagsHasEditor);
+    first->start();
+    EXPECT_EQ(first->text(effGetEffectName), "Zentil Connect");
+    EXPECT_EQ(first->text(effGetVendorString), "Zentil");
+    EXPECT_EQ(first->text(effGetParamName), "volume");
+    EXPECT_EQ(first->text(effGetProgramName), "Default");
+    EXPECT_EQ(first->dispatch(effGetVendorVersion), 10100);
+    char receive[] = "receiveVstMidiEvent", offline[] = "offline";
+    EXPECT_EQ(first->dispatch(effCanDo, 0, 0, receive), 1);
+    EXPECT_EQ(first->dispatch(effCanDo, 0, 0, offline), -1);
+    EXPECT_FLOAT_EQ(e->getParameter(e, 0), 0.8f);
+
+    EXPECT_EQ(impulseFrames<float>(*first, false), (std::vector<int>{7 + 4096, 5000 + 4096}));
+    EXPECT_EQ(impulseFrames<double>(*first, true), (std::vector<int>{7 + 4096, 5000 + 4096})) << "in place";
+
+    // A second instance in the same process streams nothing and delays nothing.
+    {
+        VstTestHost second(ZENTILVST_PATH);
+        ASSERT_TRUE(second.ok());
+        EXPECT_EQ(second.effect->initialDelay, 0) << "the pass-through reports no latency";
+        EXPECT_EQ(second.effect->flags & effFlagsHasEditor, 0);
+        EXPECT_EQ(second.dispatch(effGetVendorVersion), 1000);
+        second.start();
+        std::vector<float> l{0.25f, -1.f, 2.f}, r{1.f, 0.f, -0.5f};
+        second.process(l.data(), r.data(), l.data(), r.data(), 3);
+        EXPECT_EQ(l, (std::vector<float>{0.25f, -1.f, 2.f}));
+        EXPECT_EQ(r, (std::vector<float>{1.f, 0.f, -0.5f}));
+    }
+    first.reset();
+    VstTestHost third(ZENTILVST_PATH);
+    ASSERT_TRUE(third.ok());
+    EXPECT_EQ(third.effect->initialDelay, 4096) << "streams again once the first is gone";
+}
+
+namespace
+{
+class Sniffer : public MidiSniffer
+{
+public:
+    void OnMidiEvent(MidiEvent& e) override { events.push_back({e.status, e.data1, e.data2}); }
+    std::vector<std::array<int, 3>> events;
+};
+
+template <class Predicate> bool waitFor(Predicate done, int milliseconds)
+{
+    for (int i = 0; i < milliseconds / 5; ++i)
+    {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+short expected16(float sample, float volume)
+{
+    float v = sample * volume * 65535 * 0.5f;
+    v = std::clamp(v, -32767.f, 32767.f);
+    return static_cast<short>(static_cast<int>(v));
+}
+} // namespace
+
+// The host's audio blocks and MIDI events reach Morvane's stream input: the same samples in the
+// track's ring, the same MIDI bytes on the "vst" device.
+TEST_F(PluginTest, StreamsHostAudioAndMidiToMorvane)
+{
+    VstTestHost host(ZENTILVST_PATH);
+    ASSERT_TRUE(host.ok()) << host.error;
+    host.start(256);
+    host.effect->setParameter(host.effect, 0, 1.0f);
+
+    char hostName[256] = {};
+    gethostname(hostName, sizeof hostName - 1);
+    VSTinput* input = VSTinput::Instance();
+    ASSERT_TRUE(input->Init(512, 44100));
+    input->SetServerNameAutoConnect(std::string("ZentilConnect ") + hostName);
+    ASSERT_TRUE(input->StartRcvSound());
+    input->Start();
+    ASSERT_TRUE(waitFor([&] { return input->GetConnectionStatus(); }, 6000)) << "found by its announcement";
+    std::list<std::string*> names;
+    input->GetServerNameList(names);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(*names.front(), std::string("ZentilConnect ") + hostName);
+    delete names.front();
+
+    std::vector<float> left(512), right(512), outL(512), outR(512);
+    for (int i = 0; i < 512; ++i)
+    {
+        left[static_cast<std::size_t>(i)] = std::sin(i * 0.05f) * 0.9f;
+        right[static_cast<std::size_t>(i)] = -1.f + i / 256.f;
+    }
+    left[10] = 1.5f; // saturates
+    left[11] = -1.5f;
+    left[12] = 1.f;
+    left[13] = -1.f;
+    host.process(left.data(), right.data(), outL.data(), outR.data(), 256);
+    host.sendMidi({{0x90, 60, 100}, {0xB0, 7, 64}}, true);
+    host.process(left.data() + 256, right.data() + 256, outL.data(), outR.data(), 256);
+
+    ASSERT_TRUE(waitFor(
+        [&]
+        { return input->GetSourceCount() == 1 && input->GetSource(0)->GetOutWriteIndex() == 4096 + 2048; },
+        3000));
+    // The ring starts half full of silence (2048 frames of 4 bytes, half of them ahead).
+    std::vector<short> mixed(2 * (1024 + 512), 0);
+    input->addAudioSamples(reinterpret_cast<unsigned char*>(mixed.data()), 1024 + 512, 1.0f);
+    for (int i = 0; i < 2048; ++i)
+        ASSERT_EQ(mixed[static_cast<std::size_t>(i)], 0) << i;
+    for (int i = 0; i < 512; ++i)
+    {
+        ASSERT_EQ(mixed[2048 + 2 * i], expected16(left[static_cast<std::size_t>(i)], 1.f)) << "left " << i;
+        ASSERT_EQ(mixed[2048 + 2 * i + 1], expected16(right[static_cast<std::size_t>(i)], 1.f))
+            << "right " << i;
+    }
+    EXPECT_EQ(mixed[2048 + 20], 32767);
+    EXPECT_EQ(mixed[2048 + 22], -32767);
+
+    Sniffer sniffer;
+    input->AddSniffer(sniffer);
+    ASSERT_TRUE(waitFor([&] { return input->GetQueuedEventCount() == 2; }, 2000));
+    input->Trigger(1.0);
+    EXPECT_EQ(sniffer.events, (std::vector<std::array<int, 3>>{{0x90, 60, 100}, {0xB0, 7, 64}}))
+        << "three bytes per event, the system-exclusive event not streamed";
+    Channel* note = ControllerService::Instance()->GetChannel(L"midi:vst:0:note:60");
+    ASSERT_NE(note, nullptr);
+    input->RemoveSniffer(sniffer);
+
+    input->StopRcvSound();
+    VSTinput::DestroyInstance();
+}
+
+// Our host against a plug-in we did not write.
+TEST_F(PluginTest, HostRunsDebianPlugin)
+{
+    const std::string path = "/usr/lib/vst/lsp-plugins/comp-delay-stereo.so";
+    ASSERT_TRUE(std::filesystem::exists(path)) << "lsp-plugins-vst is installed by the set-up script";
+    VstTestHost host(path);
+    ASSERT_TRUE(host.ok()) << host.error;
+    EXPECT_EQ(host.effect->numInputs, 2);
+    EXPECT_EQ(host.effect->numOutputs, 2);
+    EXPECT_GT(host.effect->numParams, 0);
+    host.start(512);
+    EXPECT_FALSE(host.text(effGetEffectName).empty());
+    EXPECT_FALSE(host.text(effGetParamName, 0).empty());
+    std::vector<float> l(512, 0.25f), r(512, -0.25f), ol(512, 9.f), orr(512, 9.f);
+    for (int b = 0; b < 8; ++b)
+        host.process(l.data(), r.data(), ol.data(), orr.data(), 512);
+    for (float v : ol)
+        ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 1.f) << v;
+}
+
+// A real host from Debian: Ardour's VST2 scanner loads the plug-in, instantiates it and writes
+// what it found into its cache.
+TEST_F(PluginTest, LoadsInArdoursPluginScanner)
+{
+    const std::string scanner = "/usr/lib/ardour7/ardour-vst-scanner";
+    ASSERT_TRUE(std::filesystem::exists(scanner)) << "ardour is installed by the set-up script";
+    const std::filesystem::path home = std::filesystem::path(MRV_BINARY_DIR) / "ardour-scan-home";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    const std::string command = "HOME=" + home.string() + " XDG_CACHE_HOME=" + (home / ".cache").string() +
+                                " LD_LIBRARY_PATH=/usr/lib/ardour7 " + scanner + " -f -q " + ZENTILVST_PATH;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string cache;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+        if (entry.path().extension() == ".v2i")
+        {
+            std::ifstream in(entry.path());
+            cache.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    for (const char* field :
+         {"name=\"Zentil Connect\"", "creator=\"Zentil\"", "n_inputs=\"2\"", "n_outputs=\"2\"",
+          "n_midi_inputs=\"1\"", "can_process_replace=\"1\"", "has_editor=\"1\""})
+        EXPECT_NE(cache.find(field), std::string::npos) << field << "\n" << cache;
+}
+
+// Ardour's headless session runner plays a track through the plug-in on its dummy audio backend;
+// Morvane's stream input finds the plug-in and receives the track's audio.
+TEST_F(PluginTest, StreamsFromArdourSession)
+{
+    ASSERT_TRUE(std::filesystem::exists("/usr/bin/ardour7-lua"))
+        << "ardour is installed by the set-up script";
+    const std::filesystem::path home = std::filesystem::path(MRV_BINARY_DIR) / "ardour-session-home";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    const std::string plugins = std::filesystem::path(ZENTILVST_PATH).parent_path().string();
+    {
+        std::ofstream script(home / "play.lua");
+        script << "AudioEngine:set_backend (\"None (Dummy)\", \"\", \"\")\n"
+                  "AudioEngine:start (false)\n"
+                  "assert (create_session (\""
+               << (home / "session").string()
+               << "\", \"stream\", 44100))\n"
+                  "local track = Session:new_audio_track (2, 2, nil, 1, \"t\", "
+                  "ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()\n"
+                  "local p = ARDOUR.LuaAPI.new_plugin (Session, \"Zentil Connect\", ARDOUR.PluginType.LXVST, "
+                  "\"\")\n"
+                  "assert (not p:isnil (), \"no plug-in\")\n"
+                  "assert (track:add_processor_by_index (p, 0, nil, true) == 0)\n"
+                  "Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)\n"
+                  "ARDOUR.LuaAPI.usleep (4000000)\n"
+                  "print (\"rolled\", Session:transport_sample ())\n"
+                  "close_session ()\n";
+    }
+    const std::string env = "HOME=" + home.string() + " XDG_CACHE_HOME=" + (home / ".cache").string() +
+                            " XDG_CONFIG_HOME=" + (home / ".config").string();
+    const std::string scan =
+        env + " LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -f -q " + ZENTILVST_PATH;
+    ASSERT_EQ(std::system(scan.c_str()), 0);
+
+    char hostName[256] = {};
+    gethostname(hostName, sizeof hostName - 1);
+    VSTinput* input = VSTinput::Instance();
+    ASSERT_TRUE(input->Init(512, 44100));
+    input->SetServerNameAutoConnect(std::string("ZentilConnect ") + hostName);
+    ASSERT_TRUE(input->StartRcvSound());
+
+    const std::string play = env + " LXVST_PATH=" + plugins + " ardour7-lua " + (home / "play.lua").string() +
+                             " > " + (home / "ardour.log").string() + " 2>&1";
+    std::thread ardour([&] { EXPECT_EQ(std::system(play.c_str()), 0) << "see " << (home / "ardour.log"); });
+    EXPECT_TRUE(waitFor([&] { return input->GetConnectionStatus(); }, 20000)) << "found in Ardour";
+    EXPECT_TRUE(waitFor([&] { return input->GetSourceCount() == 1; }, 5000)) << "the track's audio arrives";
+    ardour.join();
+    input->StopRcvSound();
+    VSTinput::DestroyInstance();
+}
