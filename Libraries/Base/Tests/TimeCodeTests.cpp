@@ -36,9 +36,9 @@ TEST(TimeCode, EstimateRunsOnAtMostFiveFramesWithoutCode)
     double speed = 0.0;
     EXPECT_DOUBLE_EQ(reader.GetLastTime(speed), 0.0);
     EXPECT_EQ(speed, 1.0);
-    time.clock->milliseconds = 100;
+    time.clock->Set(100);
     EXPECT_DOUBLE_EQ(reader.GetLastTime(speed), 0.1);
-    time.clock->milliseconds = 10000;
+    time.clock->Set(10000);
     EXPECT_DOUBLE_EQ(reader.GetLastTime(speed), 5.0 / 24.0);
     EXPECT_EQ(reader.GetFrameRate(), 24);
     TimeCode::Position position;

@@ -10,7 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "../../../Libraries/Platform/Sources/Display/Tests/XvfbServer.h"
+#include "Testing/XvfbServer.h"
 #include "../Tests/VstTestHost.h"
 #include "PrivateNetwork.h"
 

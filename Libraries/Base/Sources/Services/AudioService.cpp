@@ -10,22 +10,24 @@ AudioService::~AudioService() = default;
 
 void AudioService::Publish(const ObserverList& list, int count)
 {
-    int old = active_.load(std::memory_order_acquire);
+    int old = active_.load();
     int next = 1 - old;
     // The spare array may still be walked by a callback that picked it up before the last switch.
-    while (users_[next].load(std::memory_order_acquire) != 0)
+    while (users_[next].load() != 0)
         std::this_thread::yield();
     lists_[next] = list;
     counts_[next] = count;
-    active_.store(next, std::memory_order_release);
-    while (users_[old].load(std::memory_order_acquire) != 0)
+    // Sequentially consistent: the store must be seen before the wait below reads the old
+    // array's users, or a callback that picked up the old index could still be walking it.
+    active_.store(next);
+    while (users_[old].load() != 0)
         std::this_thread::yield();
 }
 
 void AudioService::AddObserver(Observer& observer)
 {
     std::lock_guard<std::mutex> lock(listMutex_);
-    int current = active_.load(std::memory_order_acquire);
+    int current = active_.load();
     int count = counts_[current];
     if (count >= kMaxObservers)
         throw std::bad_alloc();
@@ -38,7 +40,7 @@ void AudioService::AddObserver(Observer& observer)
 void AudioService::RemoveObserver(Observer& observer)
 {
     std::lock_guard<std::mutex> lock(listMutex_);
-    int current = active_.load(std::memory_order_acquire);
+    int current = active_.load();
     int count = counts_[current];
     ObserverList list = {};
     int kept = 0;
@@ -61,7 +63,7 @@ void AudioService::RemoveObserver(Observer& observer)
 int AudioService::GetObserverCount()
 {
     std::lock_guard<std::mutex> lock(listMutex_);
-    return counts_[active_.load(std::memory_order_acquire)];
+    return counts_[active_.load()];
 }
 
 void AudioService::NotifyAudioObservers(AudioServiceEvent& event)
@@ -69,17 +71,17 @@ void AudioService::NotifyAudioObservers(AudioServiceEvent& event)
     int index;
     for (;;)
     {
-        index = active_.load(std::memory_order_acquire);
-        users_[index].fetch_add(1, std::memory_order_acq_rel);
-        if (active_.load(std::memory_order_acquire) == index)
+        index = active_.load();
+        users_[index].fetch_add(1);
+        if (active_.load() == index)
             break;
-        users_[index].fetch_sub(1, std::memory_order_acq_rel);
+        users_[index].fetch_sub(1);
     }
     const ObserverList& list = lists_[index];
     int count = counts_[index];
     for (int i = 0; i < count; ++i)
         list[i]->CheckedObserverUpdate(*this, &event);
-    users_[index].fetch_sub(1, std::memory_order_acq_rel);
+    users_[index].fetch_sub(1);
 }
 
 void AudioService::FilterInput(std::int16_t* samples, int count)

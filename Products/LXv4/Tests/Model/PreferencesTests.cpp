@@ -271,11 +271,12 @@ TEST_F(PreferencesTest, UnreadableFileIsKeptAsideAndFailedSaveIsReported)
     // A save that cannot replace the file says so and leaves the old file.
     ASSERT_TRUE(prefs().Save());
     std::string before = ReadFile(file());
-    std::filesystem::create_directory(file() + ".saving~");
+    // A read-only file is never replaced by a save.
+    std::filesystem::permissions(file(), std::filesystem::perms::owner_read);
     PreferenceParams p;
     p.oscPort = 7100;
     prefs().SetParams(p);
     EXPECT_FALSE(prefs().Save());
     EXPECT_EQ(ReadFile(file()), before);
-    std::filesystem::remove(file() + ".saving~");
+    std::filesystem::permissions(file(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
