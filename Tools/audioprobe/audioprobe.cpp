@@ -75,7 +75,8 @@ bool decodeFile(const char* path, std::vector<std::int16_t>& out)
         const AVCodecParameters* parameters = format->streams[stream]->codecpar;
         const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
         codec = decoder ? avcodec_alloc_context3(decoder) : nullptr;
-        if (codec && avcodec_parameters_to_context(codec, parameters) >= 0 && avcodec_open2(codec, decoder, nullptr) >= 0)
+        if (codec && avcodec_parameters_to_context(codec, parameters) >= 0 &&
+            avcodec_open2(codec, decoder, nullptr) >= 0)
         {
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
             AVChannelLayout inLayout;
@@ -92,18 +93,21 @@ bool decodeFile(const char* path, std::vector<std::int16_t>& out)
         if (!ok)
             std::fprintf(stderr, "audioprobe: cannot decode %s\n", path);
     }
-    auto convert = [&](const AVFrame* in) {
+    auto convert = [&](const AVFrame* in)
+    {
         int capacity = swr_get_out_samples(swr, in ? in->nb_samples : 0);
         if (capacity <= 0)
             return;
         std::size_t at = out.size();
         out.resize(at + static_cast<std::size_t>(capacity) * 2);
         std::uint8_t* dst = reinterpret_cast<std::uint8_t*>(out.data() + at);
-        int made = swr_convert(swr, &dst, capacity, in ? const_cast<const std::uint8_t**>(in->extended_data) : nullptr,
+        int made = swr_convert(swr, &dst, capacity,
+                               in ? const_cast<const std::uint8_t**>(in->extended_data) : nullptr,
                                in ? in->nb_samples : 0);
         out.resize(at + static_cast<std::size_t>(std::max(made, 0)) * 2);
     };
-    auto drain = [&] {
+    auto drain = [&]
+    {
         while (avcodec_receive_frame(codec, frame) >= 0)
         {
             convert(frame);
@@ -189,7 +193,8 @@ int main(int argc, char** argv)
     const char* names[] = {"volume", "bass", "mid", "high", "basspulse"};
     Channel* channels[5];
     for (int i = 0; i < 5; ++i)
-        channels[i] = ControllerService::Instance()->GetChannel(L"audio:0:" + std::wstring(names[i], names[i] + std::strlen(names[i])));
+        channels[i] = ControllerService::Instance()->GetChannel(
+            L"audio:0:" + std::wstring(names[i], names[i] + std::strlen(names[i])));
     float shown[5] = {-1, -1, -1, -1, -1};
     double nextTick = 0.0;
     double lastBandsLine = -1.0;

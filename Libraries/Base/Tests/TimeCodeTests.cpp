@@ -13,8 +13,7 @@ TEST(TimeCode, FrameCountsWithAndWithoutDropFrame)
         int frames, seconds, minutes, hours;
         long count;
     } cases[] = {
-        {25, false, 0, 0, 0, 1, 90000},
-        {24, false, 23, 59, 0, 0, 1439},
+        {25, false, 0, 0, 0, 1, 90000},     {24, false, 23, 59, 0, 0, 1439},
         {29.97, true, 29, 59, 0, 0, 1799},  // the frame before the first dropped numbers
         {29.97, true, 2, 0, 1, 0, 1800},    // 00:01:00;02 follows it
         {29.97, true, 29, 59, 9, 0, 17981}, // the end of a ten-minute block

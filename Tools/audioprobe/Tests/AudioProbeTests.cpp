@@ -50,7 +50,8 @@ struct ProbeTest : ::testing::Test
     {
         std::size_t end = out.find_last_not_of('\n');
         std::size_t start = out.rfind('\n', end);
-        return out.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+        return out.substr(start == std::string::npos ? 0 : start + 1,
+                          end - (start == std::string::npos ? 0 : start + 1) + 1);
     }
 
     static double summaryTempo(const std::string& out)
@@ -98,8 +99,8 @@ TEST_F(ProbeTest, SteadyTempoOfLoopsAndClickTracks)
     };
     for (const Case& c : cases)
     {
-        std::string name = std::string(c.style == Style::Loop ? "loop" : "click") + std::to_string(int(c.bpm)) + "-" +
-                           std::to_string(c.rate) + ".wav";
+        std::string name = std::string(c.style == Style::Loop ? "loop" : "click") +
+                           std::to_string(int(c.bpm)) + "-" + std::to_string(c.rate) + ".wav";
         std::string path = write(name, testsounds::makeBeat(c.style, c.bpm, c.rate, 30.0), c.rate);
         std::string out = probe(path, "--quiet");
         double bpm = summaryTempo(out);
@@ -122,7 +123,8 @@ TEST_F(ProbeTest, TempoChangeIsFollowed)
 {
     // 120 then 150 from 20 s on; the tracker holds a tempo it is confident of for up to about six
     // seconds (its hysteresis), so the new tempo must stand within 12 s of the change.
-    std::string path = write("change.wav", testsounds::makeBeat(Style::Loop, 120, 44100, 45.0, 150, 20.0), 44100);
+    std::string path =
+        write("change.wav", testsounds::makeBeat(Style::Loop, 120, 44100, 45.0, 150, 20.0), 44100);
     std::string out = probe(path);
     double at20 = 0.0, at32 = 0.0;
     char line[256];
@@ -162,8 +164,18 @@ TEST_F(ProbeTest, TimeCodeDecodesToTheWrittenTime)
         {"24 fps across a minute", 24, false, {{0, 0, 59, 0, 48}}, "00:01:00:23", "ltc=00:01:00:00"},
         {"25 fps across a minute", 25, false, {{0, 0, 59, 0, 50}}, "00:01:00:24", "ltc=00:01:00:00"},
         {"30 fps across a minute", 30, false, {{0, 0, 59, 0, 60}}, "00:01:00:29", "ltc=00:01:00:00"},
-        {"29.97 drop frame skips 00 and 01", 29.97, true, {{0, 0, 59, 0, 60}}, "00:01:01:01", "ltc=00:01:00:02"},
-        {"a jump is followed", 25, false, {{1, 0, 0, 0, 50}, {5, 30, 0, 0, 50}}, "05:30:01:24", "ltc=05:30:01:00"},
+        {"29.97 drop frame skips 00 and 01",
+         29.97,
+         true,
+         {{0, 0, 59, 0, 60}},
+         "00:01:01:01",
+         "ltc=00:01:00:02"},
+        {"a jump is followed",
+         25,
+         false,
+         {{1, 0, 0, 0, 50}, {5, 30, 0, 0, 50}},
+         "05:30:01:24",
+         "ltc=05:30:01:00"},
         // Played backwards a frame is complete at the sync word of the one before it in code order,
         // so the very last frame played is read only when the code goes on.
         {"code played backwards", 25, false, {{0, 10, 0, 0, 50, true}}, "00:09:58:02", "ltc=00:09:59:00"},

@@ -99,7 +99,8 @@ TEST(JackInput, AudioPlayedIntoTheInputReachesTheAnalysis)
     jack_set_error_function([](const char*) {}); // the connection attempts while jackd starts
     ToneClient tone;
     ASSERT_TRUE(waitFor(
-        [&] {
+        [&]
+        {
             tone.client = jack_client_open("tone", JackNoStartServer, nullptr);
             return tone.client != nullptr;
         },
@@ -112,7 +113,8 @@ TEST(JackInput, AudioPlayedIntoTheInputReachesTheAnalysis)
     SysTime::Install(new SteadyClock);
     TimeService::Reset();
     TimeService::Instance();
-    auto* service = new OSXAudioToolboxService(PlatformAudio::CreateSystem(PlatformAudio::Backend::PortAudio));
+    auto* service =
+        new OSXAudioToolboxService(PlatformAudio::CreateSystem(PlatformAudio::Backend::PortAudio));
     AudioService::Install(service);
     // Stops the streams before the server goes, also when an assertion ends the test early.
     struct Release
@@ -148,7 +150,8 @@ TEST(JackInput, AudioPlayedIntoTheInputReachesTheAnalysis)
     jack_free(inputs);
     EXPECT_EQ(connected, 2);
     EXPECT_TRUE(waitFor(
-        [&] {
+        [&]
+        {
             analyzer->Trigger();
             return volume->GetValue() > 0.3f;
         },

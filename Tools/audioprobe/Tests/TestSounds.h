@@ -12,7 +12,8 @@
 
 namespace testsounds
 {
-inline bool writeWav(const std::string& path, const std::vector<std::int16_t>& samples, int rate, int channels)
+inline bool writeWav(const std::string& path, const std::vector<std::int16_t>& samples, int rate,
+                     int channels)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
@@ -43,18 +44,20 @@ enum class Style
 };
 
 // `seconds` of stereo sound at `bpm`, changing to `bpm2` at `changeAt` seconds when given.
-inline std::vector<std::int16_t> makeBeat(Style style, double bpm, int rate, double seconds, double bpm2 = 0.0,
-                                          double changeAt = 1e9)
+inline std::vector<std::int16_t> makeBeat(Style style, double bpm, int rate, double seconds,
+                                          double bpm2 = 0.0, double changeAt = 1e9)
 {
     const double pi = 3.14159265358979;
     std::size_t n = static_cast<std::size_t>(seconds * rate);
     std::vector<double> mix(n, 0.0);
     std::uint32_t seed = 12345;
-    auto noise = [&] {
+    auto noise = [&]
+    {
         seed = seed * 1664525u + 1013904223u;
         return (static_cast<double>(seed >> 8) / 8388608.0) - 1.0;
     };
-    auto add = [&](double at, double length, auto voice) {
+    auto add = [&](double at, double length, auto voice)
+    {
         std::size_t start = static_cast<std::size_t>(at * rate);
         std::size_t count = static_cast<std::size_t>(length * rate);
         for (std::size_t i = 0; i < count && start + i < n; ++i)
@@ -76,28 +79,34 @@ inline std::vector<std::int16_t> makeBeat(Style style, double bpm, int rate, dou
             add(t, 0.01, [&](double x) { return 0.6 * std::sin(2 * pi * 1000 * x) * (1.0 - x / 0.01); });
             continue;
         }
-        add(t, 0.25, [&](double x) {
-            double f = 50.0 + 70.0 * std::exp(-x * 30.0);
-            return 0.7 * std::sin(2 * pi * f * x) * std::exp(-x * 12.0);
-        });
-        if (b % 2 == 1)
-            add(t, 0.15, [&](double x) {
-                return (0.35 * noise() + 0.2 * std::sin(2 * pi * 190 * x)) * std::exp(-x * 25.0);
+        add(t, 0.25,
+            [&](double x)
+            {
+                double f = 50.0 + 70.0 * std::exp(-x * 30.0);
+                return 0.7 * std::sin(2 * pi * f * x) * std::exp(-x * 12.0);
             });
+        if (b % 2 == 1)
+            add(t, 0.15,
+                [&](double x)
+                { return (0.35 * noise() + 0.2 * std::sin(2 * pi * 190 * x)) * std::exp(-x * 25.0); });
         double last = 0.0;
         for (int e = 0; e < 2; ++e)
-            add(t + e * period / 2, 0.05, [&](double x) {
-                double w = noise();
-                double hp = w - last; // a crude high-pass
-                last = w;
-                return 0.12 * hp * std::exp(-x * 90.0);
-            });
+            add(t + e * period / 2, 0.05,
+                [&](double x)
+                {
+                    double w = noise();
+                    double hp = w - last; // a crude high-pass
+                    last = w;
+                    return 0.12 * hp * std::exp(-x * 90.0);
+                });
         // Bass on the off-beat, a fifth up every other bar.
         double bassFrequency = (b / 4) % 2 ? 82.4 : 55.0;
-        add(t + period / 2, period * 0.45, [&](double x) {
-            double phase = std::fmod(x * bassFrequency, 1.0);
-            return 0.18 * (2.0 * phase - 1.0) * std::exp(-x * 4.0);
-        });
+        add(t + period / 2, period * 0.45,
+            [&](double x)
+            {
+                double phase = std::fmod(x * bassFrequency, 1.0);
+                return 0.18 * (2.0 * phase - 1.0) * std::exp(-x * 4.0);
+            });
     }
     std::vector<std::int16_t> out(n * 2);
     for (std::size_t i = 0; i < n; ++i)
@@ -117,9 +126,11 @@ struct LtcSpan
 };
 
 // Linear time code from libltc's encoder, mono spans one after the other, as stereo 16-bit.
-inline std::vector<std::int16_t> makeLtc(double fps, bool dropFrame, int rate, const std::vector<LtcSpan>& spans)
+inline std::vector<std::int16_t> makeLtc(double fps, bool dropFrame, int rate,
+                                         const std::vector<LtcSpan>& spans)
 {
-    LTCEncoder* encoder = ltc_encoder_create(rate, fps, fps == 25 ? LTC_TV_625_50 : LTC_TV_525_60, LTC_USE_DATE);
+    LTCEncoder* encoder =
+        ltc_encoder_create(rate, fps, fps == 25 ? LTC_TV_625_50 : LTC_TV_525_60, LTC_USE_DATE);
     std::vector<std::int16_t> out;
     std::vector<ltcsnd_sample_t> buffer(ltc_encoder_get_buffersize(encoder));
     for (const LtcSpan& span : spans)

@@ -77,10 +77,12 @@ void OSXAudioToolboxService::readHardwareInfos()
     std::vector<PlatformAudio::DeviceInfo> devices = system_->GetDevices(api);
     if (devices.empty())
     {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"OSXAudioToolboxService::readHardwareInfos - No Devices Available");
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"OSXAudioToolboxService::readHardwareInfos - No Devices Available");
         return;
     }
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"OSXAudioToolboxService::readHardwareInfos - Found %d audio devices",
+    Trace::UserLog(__FILE_NAME__, __LINE__,
+                   L"OSXAudioToolboxService::readHardwareInfos - Found %d audio devices",
                    static_cast<int>(devices.size()));
     for (int pass = 0; pass < 2; ++pass)
         for (std::size_t i = 0; i < devices.size(); ++i)
@@ -104,12 +106,14 @@ bool OSXAudioToolboxService::createInputQueue()
     inputBuffer_.assign(static_cast<std::size_t>(frameCount_ * channelCount_), 0);
     int status = 0;
     std::string error;
-    m_inAQ_ = system_->OpenStream(PlatformAudio::Direction::Input, inputDevices_[selectedInput_].uid,
-                                  channelCount_, sampleRate_, frameCount_, inputCallback, this, status, error);
+    m_inAQ_ =
+        system_->OpenStream(PlatformAudio::Direction::Input, inputDevices_[selectedInput_].uid, channelCount_,
+                            sampleRate_, frameCount_, inputCallback, this, status, error);
     if (!m_inAQ_)
     {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"OSXAudioToolboxService::Init AudioQueueNewInput ERROR: %d (%s)",
-                       status, error.c_str());
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"OSXAudioToolboxService::Init AudioQueueNewInput ERROR: %d (%s)", status,
+                       error.c_str());
         return false;
     }
     return true;
@@ -122,12 +126,14 @@ bool OSXAudioToolboxService::createOutputQueue()
     outputBufferSize_ = bytesPerSample_ * channelCount_ * frameCount_;
     int status = 0;
     std::string error;
-    m_outAQ_ = system_->OpenStream(PlatformAudio::Direction::Output, outputDevices_[selectedOutput_].uid,
-                                   channelCount_, sampleRate_, frameCount_, outputCallback, this, status, error);
+    m_outAQ_ =
+        system_->OpenStream(PlatformAudio::Direction::Output, outputDevices_[selectedOutput_].uid,
+                            channelCount_, sampleRate_, frameCount_, outputCallback, this, status, error);
     if (!m_outAQ_)
     {
         Trace::UserLog(__FILE_NAME__, __LINE__,
-                       L"OSXAudioToolboxService::Init AudioQueueNewOutput ERROR: %d (%s)", status, error.c_str());
+                       L"OSXAudioToolboxService::Init AudioQueueNewOutput ERROR: %d (%s)", status,
+                       error.c_str());
         return false;
     }
     return true;
@@ -139,7 +145,8 @@ bool OSXAudioToolboxService::Start()
         return false;
     running_.store(true);
     if (m_outAQ_ && !m_outAQ_->Start())
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"OSXAudioToolboxService::Start AudioQueueStart output ERROR");
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"OSXAudioToolboxService::Start AudioQueueStart output ERROR");
     if (m_inAQ_ && !m_inAQ_->Start())
         Trace::UserLog(__FILE_NAME__, __LINE__, L"OSXAudioToolboxService::Start AudioQueueStart input ERROR");
     startMonitor();
@@ -313,8 +320,8 @@ void OSXAudioToolboxService::SetFrameCount(int frames)
     NotifyAudioObservers(event);
 }
 
-void OSXAudioToolboxService::inputCallback(const std::int16_t* input, std::int16_t*, int frames, unsigned flags,
-                                           void* context)
+void OSXAudioToolboxService::inputCallback(const std::int16_t* input, std::int16_t*, int frames,
+                                           unsigned flags, void* context)
 {
     auto* self = static_cast<OSXAudioToolboxService*>(context);
     if (flags)
@@ -332,8 +339,8 @@ void OSXAudioToolboxService::inputCallback(const std::int16_t* input, std::int16
     self->NotifyAudioObservers(event);
 }
 
-void OSXAudioToolboxService::outputCallback(const std::int16_t*, std::int16_t* output, int frames, unsigned flags,
-                                            void* context)
+void OSXAudioToolboxService::outputCallback(const std::int16_t*, std::int16_t* output, int frames,
+                                            unsigned flags, void* context)
 {
     auto* self = static_cast<OSXAudioToolboxService*>(context);
     if (flags)
@@ -382,8 +389,8 @@ void OSXAudioToolboxService::monitorLoop(long reported)
         long now = overruns_.load(std::memory_order_relaxed);
         if (now != reported)
         {
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"OSXAudioToolboxService: %ld audio overruns (%ld in all)",
-                           now - reported, now);
+            Trace::UserLog(__FILE_NAME__, __LINE__,
+                           L"OSXAudioToolboxService: %ld audio overruns (%ld in all)", now - reported, now);
             reported = now;
         }
     }

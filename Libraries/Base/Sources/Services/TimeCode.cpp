@@ -151,7 +151,8 @@ double TimeCode::GetLastTime(double& speed)
         // Only entries that hold a decoded frame: the zeros left by Init are no measurement.
         for (int k = 1; k < std::min(filled_, kHistory); ++k)
         {
-            const Entry& older = history_[static_cast<std::size_t>((historyIndex_ - k + kHistory) % kHistory)];
+            const Entry& older =
+                history_[static_cast<std::size_t>((historyIndex_ - k + kHistory) % kHistory)];
             double dt = newest.moment - older.moment;
             if (std::fabs(dt) > 1e-6)
             {

@@ -73,11 +73,11 @@ private:
 
     std::recursive_mutex decoderMutex_;
     std::recursive_mutex resultMutex_;
-    LTCDecoder* decoder_ = nullptr; // decoderMutex_
-    std::int64_t samplesWritten_ = 0; // decoderMutex_
+    LTCDecoder* decoder_ = nullptr;                                                // decoderMutex_
+    std::int64_t samplesWritten_ = 0;                                              // decoderMutex_
     std::vector<unsigned char> samples8_ = std::vector<unsigned char>(kMaxFrames); // decoderMutex_
-    double lastPosition_ = 0.0; // decoderMutex_
-    bool registered_ = false;   // GUI thread
+    double lastPosition_ = 0.0;                                                    // decoderMutex_
+    bool registered_ = false;                                                      // GUI thread
 
     std::atomic<int> frameRate_{24};
     std::atomic<int> decoded_{0};

@@ -67,7 +67,8 @@ struct Chain
         service->Start();
         input.resize(kFrames * 2);
         for (int i = 0; i < kFrames * 2; ++i)
-            input[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(8000 * std::sin(i * 0.05) + (std::rand() % 2000));
+            input[static_cast<std::size_t>(i)] =
+                static_cast<std::int16_t>(8000 * std::sin(i * 0.05) + (std::rand() % 2000));
         output.resize(kFrames * 2);
     }
     BenchClock* clock;

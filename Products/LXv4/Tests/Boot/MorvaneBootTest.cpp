@@ -209,7 +209,8 @@ TEST_F(MorvaneBootTest, WithoutAHomeFolderRefusesToStartAndWritesNothing)
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), EXIT_FAILURE);
-    EXPECT_NE(ReadWholeFile(errors).find("Morvane cannot start: no home folder: HOME is not set"), std::string::npos)
+    EXPECT_NE(ReadWholeFile(errors).find("Morvane cannot start: no home folder: HOME is not set"),
+              std::string::npos)
         << ReadWholeFile(errors);
     EXPECT_EQ(std::filesystem::exists(shared), sharedBefore);
 }

@@ -230,7 +230,8 @@ TEST_F(LayerTest, MixerStateElementKeepsInactiveGroupsAndDeck)
     EXPECT_NE(state.find("<RENDERLAYEROUTPUTENABLED ID=\"1313164370\" VALUE=\"1\" />"), std::string::npos);
     EXPECT_NE(state.find("<FXPARAM1 ID=\"827349062\" VALUE=\"0.500000\" />"), std::string::npos);
     EXPECT_EQ(state.find("TRANSPARENCY"), std::string::npos);
-    EXPECT_NE(state.find("<LAYEROUTPUT><CROSSTRANSSEL ID=\"1280529487\" VALUE=\"0.000000\" />"), std::string::npos);
+    EXPECT_NE(state.find("<LAYEROUTPUT><CROSSTRANSSEL ID=\"1280529487\" VALUE=\"0.000000\" />"),
+              std::string::npos);
 
     Layer& other = layer(5);
     other.StartVisualSource(host_->GetVisual(L"/x.mov"));

@@ -278,5 +278,6 @@ TEST_F(PreferencesTest, UnreadableFileIsKeptAsideAndFailedSaveIsReported)
     prefs().SetParams(p);
     EXPECT_FALSE(prefs().Save());
     EXPECT_EQ(ReadFile(file()), before);
-    std::filesystem::permissions(file(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(file(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }

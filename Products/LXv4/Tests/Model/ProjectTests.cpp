@@ -443,7 +443,8 @@ TEST_F(ProjectTest, HostileProjectsAreBoundedAndLogged)
 
     // Nesting kept verbatim in "LIBRARY" grew the saved file with its square.
     const std::string library = home_ + "/library.lx";
-    WriteFile(library, head + "<LIBRARY>" + repeat("<F N=\"x\">", 200) + repeat("</F>", 200) + "</LIBRARY>" + tail);
+    WriteFile(library,
+              head + "<LIBRARY>" + repeat("<F N=\"x\">", 200) + repeat("</F>", 200) + "</LIBRARY>" + tail);
     EXPECT_EQ(ProjectFile::Load(project(), Wide(library)), ProjectFile::Loaded);
     EXPECT_TRUE(trace_->Contains(L"Library content nested deeper than 32 levels dropped"));
     const std::string saved = home_ + "/library-saved.lx";
