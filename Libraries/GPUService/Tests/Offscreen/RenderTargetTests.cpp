@@ -10,6 +10,7 @@
 #include "Framework/Trace.h"
 #include "GPUService/BitmapTexture2D.h"
 #include "GPUService/GPUSurface.h"
+#include "GPUService/Mapping.h"
 #include "GPUService/Mesh.h"
 #include "GPUService/OGL/FrameBufferObject.h"
 #include "GPUService/OGL/RenderTarget2DOGL.h"
@@ -333,6 +334,8 @@ TEST_F(RenderTargetTest, SurfaceTakesItsColourFromTheTextureAndItsAlphaFromItsVe
     GPUSurface surface(*renderer_, 1, MeshArraysConfiguration(true, false, {TCT_2D}), Vector2DF(1, 1),
                        Vector2DF(1, 1));
     surface.SetTexture(0, *texture);
+    // Texel for pixel, as a 1:1 pass samples.
+    surface.GetMapping()->SetSamplerFiltering(0, SamplerFiltering(SFP_Point, SFP_Point));
     struct Case
     {
         float topAlpha, bottomAlpha;

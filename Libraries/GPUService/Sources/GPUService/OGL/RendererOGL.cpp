@@ -116,11 +116,15 @@ GLenum DstFactor(BlendingDstFactor f)
     return f >= 0 && f <= 7 ? factors[f] : GL_ZERO;
 }
 
-// Whether a mapping's unit only shows its 2D texture: colour replaced from the texture, alpha from
-// the texture or from the vertex colour (a surface's transparency).
+// Whether a mapping's unit only shows its 2D texture texel for pixel (nearest sampling): colour
+// replaced from the texture, alpha from the texture or from the vertex colour (a surface's
+// transparency). Scaled, filtered draws stay with the fixed-function stage: on Mesa 22's software
+// rasteriser, a program sampling bilinearly through the fast path reads the wrong texels in
+// whole tiles.
 bool ShowsTextureOnly(const MappingImplOGL::Data& d)
 {
-    return d.textureTarget == GL_TEXTURE_2D && d.colorFunction == GL_REPLACE && d.colorSource[0] == GL_TEXTURE &&
+    return d.textureTarget == GL_TEXTURE_2D && d.minFilter == GL_NEAREST && d.magFilter == GL_NEAREST &&
+           d.colorFunction == GL_REPLACE && d.colorSource[0] == GL_TEXTURE &&
            d.colorOperand[0] == GL_SRC_COLOR && d.alphaFunction == GL_REPLACE &&
            (d.alphaSource[0] == GL_TEXTURE || d.alphaSource[0] == GL_PREVIOUS) && d.alphaOperand[0] == GL_SRC_ALPHA;
 }
