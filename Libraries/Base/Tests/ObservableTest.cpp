@@ -26,13 +26,14 @@ struct Counter : Observer
 
 using Small = ObservableBase<ObserverSmallVector>;
 using Fixed40 = ObservableBase<ObserverStaticVector<40>>;
+using Bounded40 = ObservableBase<ObserverBoundedVector<40>>;
 using SafeFixed64 = ThreadSafeObservableBase<ObserverStaticVector<64>>;
 using SafeSmall = ThreadSafeObservableBase<ObserverSmallVector>;
 
 template <class T> class ObservableBasesTest : public ::testing::Test
 {
 };
-using Bases = ::testing::Types<Small, Fixed40, SafeFixed64, SafeSmall>;
+using Bases = ::testing::Types<Small, Fixed40, Bounded40, SafeFixed64, SafeSmall>;
 TYPED_TEST_SUITE(ObservableBasesTest, Bases);
 } // namespace
 
@@ -80,6 +81,15 @@ TEST(ObservableLimitsTest, FixedContainersRefuseOneObserverTooManyAndStayUsable)
         forty.AddObserver(c);
     EXPECT_THROW(forty.AddObserver(c), std::bad_alloc);
     EXPECT_EQ(forty.GetObserverCount(), 40);
+
+    Bounded40 bounded;
+    for (int i = 0; i < 40; ++i)
+        bounded.AddObserver(c);
+    EXPECT_THROW(bounded.AddObserver(c), std::bad_alloc);
+    EXPECT_EQ(bounded.GetObserverCount(), 40);
+    bounded.RemoveObserver(c);
+    bounded.AddObserver(c);
+    EXPECT_EQ(bounded.GetObserverCount(), 40);
 
     SafeFixed64 sixtyFour;
     for (int i = 0; i < 64; ++i)

@@ -3,7 +3,8 @@
 #include "Framework/Observable.h"
 #include "Framework/ObserverContainers.h"
 
-// Observable without a lock, over ObserverSmallVector (unlimited) or ObserverStaticVector<40>.
+// Observable without a lock, over ObserverSmallVector (unlimited), ObserverStaticVector<40> or
+// ObserverBoundedVector<40>.
 // Used on one thread at a time. NotifyObservers walks the live list: observers must not add or
 // remove observers of this observable from inside the call (NotifyDynamicObservers allows it).
 template <class Container> class ObservableBase : public Observable

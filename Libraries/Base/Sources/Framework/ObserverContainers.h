@@ -8,9 +8,16 @@
 
 #include "Framework/Observer.h"
 
-// The two observer containers: 16 inline slots growing on the heap, or N fixed slots.
+// The observer containers: 16 inline slots growing on the heap; N fixed slots; or at most N
+// slots of which only the first is inline and the rest come from the heap when first used (for
+// the many variables of a project, which mostly have a single observer).
 using ObserverSmallVector = boost::container::small_vector<Observer*, 16>;
 template <std::size_t N> using ObserverStaticVector = boost::container::static_vector<Observer*, N>;
+template <std::size_t N> class ObserverBoundedVector : public boost::container::small_vector<Observer*, 1>
+{
+public:
+    static constexpr std::size_t max_size() noexcept { return N; }
+};
 
 namespace ObserverContainer
 {

@@ -4,8 +4,10 @@
 #include "Framework/Variable.h"
 
 // A variable that notifies its observers (at most 40) on every write, synchronously on the writing
-// thread. A write made by an observer during the notification does not notify again.
-class WatchedVariable : public Variable, public ObservableBase<ObserverStaticVector<40>>
+// thread. A write made by an observer during the notification does not notify again. One observer
+// is kept inline; storage for more is allocated when they come (a project has thousands of
+// variables, nearly all with one observer).
+class WatchedVariable : public Variable, public ObservableBase<ObserverBoundedVector<40>>
 {
 public:
     WatchedVariable(const wchar_t* name, int id, float value) : Variable(name, id, value) {}

@@ -1,6 +1,8 @@
 // Milliseconds per 1920 x 1080 pass of the layer blender (by group of blend modes) and of each
-// built-in effect, next to a plain copy pass measured in the same run. Every pass ends with
-// glFinish so the time is the GPU's (llvmpipe's) work, not just the submission.
+// built-in effect, next to a plain copy pass measured in the same run (x_copy). The copy pass and
+// the shader blends also run beside the same pass written in plain OpenGL (2D textures, nearest,
+// same size): x_plain_gl is the engine's time over plain OpenGL's. Every pass ends with glFinish
+// so the time is the GPU's (llvmpipe's) work, not just the submission.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -27,6 +29,7 @@
 #include "GPUService/RenderTarget2D.h"
 #include "GPUService/Renderer.h"
 #include "GPUService/Service.h"
+#include "PlainGLPass.h"
 #include "System/DisplayProperties.h"
 #include "Transitions/Transparency/TransitionTransparencyProcessor.h"
 
@@ -46,6 +49,7 @@ struct Bench
     std::unique_ptr<ZelBitmap> bitmapA, bitmapB;
     std::unique_ptr<GPU::BitmapTexture2D> a, b;
     std::unique_ptr<GPU::RenderTarget2D> target;
+    std::unique_ptr<PlainGLPass> plain;
 };
 Bench gBench;
 
@@ -85,7 +89,16 @@ bool Setup()
     gBench.a.reset(GPU::BitmapTexture2D::CreateFromBitmap(*gBench.renderer, *gBench.bitmapA, GPU::TCF_RGBA32, 0));
     gBench.b.reset(GPU::BitmapTexture2D::CreateFromBitmap(*gBench.renderer, *gBench.bitmapB, GPU::TCF_RGBA32, 0));
     gBench.target.reset(GPU::RenderTarget2D::Create(*gBench.renderer, kSize, GPU::TCF_RGBA32, L"bench target"));
-    return gBench.a && gBench.b && gBench.target && gBench.target->GetStatus() == 0;
+    auto packed = [](const ZelBitmap& bitmap)
+    {
+        std::vector<uint32_t> pixels(static_cast<size_t>(kSize.x) * kSize.y);
+        for (int y = 0; y < kSize.y; ++y)
+            std::memcpy(pixels.data() + static_cast<size_t>(y) * kSize.x,
+                        bitmap.GetDataPtr() + static_cast<size_t>(y) * bitmap.GetRowBytes(), kSize.x * 4u);
+        return pixels;
+    };
+    gBench.plain = std::make_unique<PlainGLPass>(kSize.x, kSize.y, packed(*gBench.bitmapA), packed(*gBench.bitmapB));
+    return gBench.a && gBench.b && gBench.target && gBench.target->GetStatus() == 0 && gBench.plain->IsValid();
 }
 
 // A plain full-frame copy of texture A, the yardstick of every other pass.
@@ -115,18 +128,24 @@ double Timed(const std::function<void()>& pass)
 }
 
 // Runs `pass` once per iteration (with glFinish) and a copy pass beside it, so the ratio x_copy
-// compares the two under the same machine load.
-void Measure(benchmark::State& state, const std::function<void()>& pass)
+// compares the two under the same machine load; with a plain OpenGL form of the pass, that too
+// (x_plain_gl).
+void Measure(benchmark::State& state, const std::function<void()>& pass,
+             const std::function<void()>& plain = nullptr)
 {
     Timed(pass);
     Timed(CopyPass);
-    double total = 0.0, copies = 0.0;
+    if (plain)
+        Timed(plain);
+    double total = 0.0, copies = 0.0, plains = 0.0;
     for (auto _ : state)
     {
         double seconds = Timed(pass);
         state.SetIterationTime(seconds);
         total += seconds;
         copies += Timed(CopyPass);
+        if (plain)
+            plains += Timed(plain);
     }
     const double n = static_cast<double>(state.iterations());
     if (n > 0)
@@ -134,15 +153,20 @@ void Measure(benchmark::State& state, const std::function<void()>& pass)
         state.counters["ms_per_pass"] = total * 1000.0 / n;
         state.counters["copy_ms"] = copies * 1000.0 / n;
         state.counters["x_copy"] = copies > 0 ? total / copies : 0.0;
+        if (plain)
+        {
+            state.counters["plain_gl_ms"] = plains * 1000.0 / n;
+            state.counters["x_plain_gl"] = plains > 0 ? total / plains : 0.0;
+        }
     }
 }
 
 void PlainCopy(benchmark::State& state)
 {
-    Measure(state, CopyPass);
+    Measure(state, CopyPass, [] { gBench.plain->Copy(); });
 }
 
-void Blend(benchmark::State& state, int level, std::vector<BlenderCopyMode> modes, float fade)
+void Blend(benchmark::State& state, int level, std::vector<BlenderCopyMode> modes, float fade, bool shader)
 {
     GPULevelService::Instance()->SetLevel(level);
     TransitionProcessor::LoadResources(*gBench.renderer);
@@ -159,7 +183,10 @@ void Blend(benchmark::State& state, int level, std::vector<BlenderCopyMode> mode
     // The software renderer builds each program's code on its first draw: not part of a mix.
     for (size_t i = 0; i < modes.size(); ++i)
         Timed(pass);
-    Measure(state, pass);
+    if (shader)
+        Measure(state, pass, [] { gBench.plain->Blend(); });
+    else
+        Measure(state, pass);
     TransitionProcessor::UnloadResources();
     GPULevelService::Instance()->SetLevel(gBench.measuredLevel);
 }
@@ -210,11 +237,11 @@ void Register()
     for (const auto& [name, modes] : groups)
     {
         auto m = modes;
-        add("Blend/shader/" + name, [level, m](benchmark::State& s) { Blend(s, level, m, 0.5f); });
+        add("Blend/shader/" + name, [level, m](benchmark::State& s) { Blend(s, level, m, 0.5f, true); });
     }
     const std::vector<BlenderCopyMode> fixed = {BCM_None, BCM_Multiply, BCM_Add, BCM_Subtract, BCM_Minimum, BCM_Maximum};
-    add("Blend/fixed_function/full_weight", [fixed](benchmark::State& s) { Blend(s, 1, fixed, 1.0f); });
-    add("Blend/fixed_function/faded", [fixed](benchmark::State& s) { Blend(s, 1, fixed, 0.5f); });
+    add("Blend/fixed_function/full_weight", [fixed](benchmark::State& s) { Blend(s, 1, fixed, 1.0f, false); });
+    add("Blend/fixed_function/faded", [fixed](benchmark::State& s) { Blend(s, 1, fixed, 0.5f, false); });
 
     const int shaderLevel = gBench.measuredLevel >= 1 ? gBench.measuredLevel : 1;
     add("Effect/Invert", [](benchmark::State& s) { RunEffect<Invert>(s, 0, {}); });
@@ -238,6 +265,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     GPUResourceService::Instance()->ReleaseResources();
+    gBench.plain.reset();
     gBench.target.reset();
     gBench.a.reset();
     gBench.b.reset();

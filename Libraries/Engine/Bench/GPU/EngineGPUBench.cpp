@@ -5,10 +5,15 @@
 //     into the same kind of frame buffer;
 //   - a 1080p read-back through the converter, synchronous and through a pixel-pack buffer,
 //     against a bare glReadPixels of a BGRA target;
-//   - pool hand-outs per frame after warm-up (counter new_targets_per_frame must be 0).
+//   - pool hand-outs per frame after warm-up (counter new_targets_per_frame must be 0), cleared and
+//     uncleared (for borrowers that cover their targets whole);
+//   - the full-frame pass next to the same pass in plain OpenGL (2D texture, nearest, same size),
+//     run alternately in one benchmark: x_plain_gl is the engine's time over plain OpenGL's.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,11 +22,13 @@
 #include "GPU/RenderTargetPool.h"
 #include "GPUService/BitmapTexture2D.h"
 #include "GPUService/GPUSurface.h"
+#include "GPUService/Mapping.h"
 #include "GPUService/OGL/FrameBufferObject.h"
 #include "GPUService/OGL/TextureImplOGL.h"
 #include "GPUService/OGL/TextureToBitmapConverterOGL.h"
 #include "GPUService/Renderer.h"
 #include "GPUService/Service.h"
+#include "PlainGLPass.h"
 #include "System/DisplayProperties.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -200,21 +207,27 @@ void BM_RawGLReadPixels1080p(benchmark::State& state)
 }
 BENCHMARK(BM_RawGLReadPixels1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One engine frame's borrowing: 8 layer targets, 2 effect targets of half size, released, checked.
+// One engine frame's borrowing: 8 layer targets, 2 effect targets of half size, released, checked;
+// cleared (argument 0) or uncleared (1).
 void BM_PoolFrameAfterWarmUp(benchmark::State& state)
 {
     Scene& s = TheScene();
     const RenderTargetProperties half(GPU::Vector2DI(kWidth / 2, kHeight / 2), false);
-    auto frame = [&s, &half]
+    const auto contents = state.range(0) == 0 ? RenderTargetPool::Contents::Cleared : RenderTargetPool::Contents::Uncleared;
+    state.SetLabel(state.range(0) == 0 ? "cleared" : "uncleared");
+    auto frame = [&s, &half, contents]
     {
+        s.renderer->BeginFrame();
         std::vector<boost::intrusive_ptr<GPU::RenderTarget2D>> held;
         for (int i = 0; i < 8; ++i)
-            held.push_back(s.pool.Allocate(s.pool.GetDefaultProperties()));
-        held.push_back(s.pool.Allocate(half));
-        held.push_back(s.pool.Allocate(half));
+            held.push_back(s.pool.Allocate(s.pool.GetDefaultProperties(), contents));
+        held.push_back(s.pool.Allocate(half, contents));
+        held.push_back(s.pool.Allocate(half, contents));
+        glFinish(); // the clears' work, not only their submission
         held.clear();
         s.now += 0.016;
         s.pool.SanityCheck();
+        s.renderer->EndFrame();
     };
     frame();
     const size_t warm = s.pool.GetCreatedCount();
@@ -224,7 +237,48 @@ void BM_PoolFrameAfterWarmUp(benchmark::State& state)
         static_cast<double>(s.pool.GetCreatedCount() - warm) / static_cast<double>(state.iterations());
     state.counters["pool_entries"] = static_cast<double>(s.pool.GetCount());
 }
-BENCHMARK(BM_PoolFrameAfterWarmUp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PoolFrameAfterWarmUp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The pass into a held target, nearest sampling as for a 1:1 copy, alternating with plain OpenGL.
+void BM_FullFramePassAgainstPlainGL(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * kWidth,
+                    s.bitmap->GetDataPtr() + static_cast<size_t>(y) * s.bitmap->GetRowBytes(), kWidth * 4u);
+    s.renderer->BeginFrame();
+    PlainGLPass plain(kWidth, kHeight, pixels, pixels);
+    s.renderer->EndFrame();
+    boost::intrusive_ptr<GPU::RenderTarget2D> target =
+        s.pool.Allocate(s.pool.GetDefaultProperties(), RenderTargetPool::Contents::Uncleared);
+    s.surface->GetMapping()->SetSamplerFiltering(0, GPU::SamplerFiltering(GPU::SFP_Point, GPU::SFP_Point));
+    using Clock = std::chrono::steady_clock;
+    double engine = 0.0, reference = 0.0;
+    for (auto _ : state)
+    {
+        const auto t0 = Clock::now();
+        s.renderer->BeginFrame();
+        s.renderer->BeginScene(*target);
+        s.surface->Display();
+        s.renderer->EndScene();
+        s.renderer->Present();
+        s.renderer->EndFrame();
+        const auto t1 = Clock::now();
+        s.renderer->BeginFrame();
+        plain.Copy();
+        s.renderer->EndFrame();
+        const auto t2 = Clock::now();
+        engine += std::chrono::duration<double>(t1 - t0).count();
+        reference += std::chrono::duration<double>(t2 - t1).count();
+    }
+    s.surface->GetMapping()->SetSamplerFiltering(0, GPU::SamplerFiltering(GPU::SFP_Linear, GPU::SFP_Linear));
+    const double n = static_cast<double>(state.iterations());
+    state.counters["engine_ms"] = engine * 1000.0 / n;
+    state.counters["plain_gl_ms"] = reference * 1000.0 / n;
+    state.counters["x_plain_gl"] = reference > 0.0 ? engine / reference : 0.0;
+}
+BENCHMARK(BM_FullFramePassAgainstPlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

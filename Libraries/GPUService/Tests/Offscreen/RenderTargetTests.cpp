@@ -1,5 +1,7 @@
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -8,9 +10,12 @@
 #include "Framework/Trace.h"
 #include "GPUService/BitmapTexture2D.h"
 #include "GPUService/GPUSurface.h"
+#include "GPUService/Mapping.h"
+#include "GPUService/Mesh.h"
 #include "GPUService/OGL/FrameBufferObject.h"
 #include "GPUService/OGL/RenderTarget2DOGL.h"
 #include "GPUService/OGL/RendererOGL.h"
+#include "GPUService/OGL/TextureImplOGL.h"
 #include "GPUService/OGL/TextureToBitmapConverterOGL.h"
 #include "GPUService/Overlay.h"
 #include "GPUService/OverlayRectangle.h"
@@ -284,4 +289,80 @@ TEST_F(RenderTargetTest, IncompleteFrameBufferIsLoggedAndTheSceneFallsBackToTheD
     frameBuffer.reset();
     glDeleteTextures(1, &name);
     T_Installable<Trace>::Uninstall();
+}
+
+TEST_F(RenderTargetTest, DepthBufferJoinsOnlyTheScenesThatUseDepth)
+{
+    renderer_->BeginFrame();
+    std::unique_ptr<RenderTarget2D> target(RenderTarget2D::Create(*renderer_, Vector2DI(32, 32), TCF_RGBA32, L"t"));
+    ASSERT_EQ(target->GetStatus(), 0);
+    FrameBufferObject* frameBuffer =
+        static_cast<TextureImplOGL*>(target->GetImplementation())->GetFrameBufferObject();
+    ASSERT_NE(frameBuffer->GetDepthBufferName(), 0u);
+    auto attachedDepth = []
+    {
+        GLint name = -1;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+        return name;
+    };
+    struct Case
+    {
+        const char* use;
+        std::function<void()> useDepth;
+    };
+    const Case cases[] = {{"none", [] {}},
+                          {"depth test", [this] { renderer_->SetRenderState(RST_DepthTest, true); }},
+                          {"depth clear", [this] { renderer_->ClearDepthBuffer(1.0f); }}};
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(renderer_->BeginScene(*target), 0);
+        EXPECT_EQ(attachedDepth(), 0) << c.use;
+        c.useDepth();
+        EXPECT_EQ(attachedDepth(), std::string(c.use) == "none" ? 0 : static_cast<GLint>(frameBuffer->GetDepthBufferName()))
+            << c.use;
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE)) << c.use;
+        renderer_->EndScene();
+    }
+}
+
+TEST_F(RenderTargetTest, SurfaceTakesItsColourFromTheTextureAndItsAlphaFromItsVertices)
+{
+    auto bitmap = MakeBitmap(32, 32, [](int, int) { return 0x40C08020u; }); // alpha 0x40
+    std::unique_ptr<BitmapTexture2D> texture(BitmapTexture2D::CreateFromBitmap(*renderer_, *bitmap, TCF_RGBA32, 0));
+    std::unique_ptr<RenderTarget2D> target(RenderTarget2D::Create(*renderer_, Vector2DI(32, 32), TCF_RGBA32, L"t"));
+    GPUSurface surface(*renderer_, 1, MeshArraysConfiguration(true, false, {TCT_2D}), Vector2DF(1, 1),
+                       Vector2DF(1, 1));
+    surface.SetTexture(0, *texture);
+    // Texel for pixel, as a 1:1 pass samples.
+    surface.GetMapping()->SetSamplerFiltering(0, SamplerFiltering(SFP_Point, SFP_Point));
+    struct Case
+    {
+        float topAlpha, bottomAlpha;
+        uint32_t topPixelAlpha, bottomPixelAlpha;
+    };
+    // One alpha for the whole surface, and alphas that differ between its vertices.
+    const Case cases[] = {{1.0f, 1.0f, 0xFF, 0xFF}, {0.5f, 0.5f, 0x80, 0x80}, {0.0f, 1.0f, 0x00, 0xFF}};
+    renderer_->BeginFrame();
+    for (const Case& c : cases)
+    {
+        Mesh& mesh = *surface.GetMesh();
+        for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+        {
+            float* colour = mesh.colors + 4 * v;
+            colour[0] = colour[1] = colour[2] = 1.0f;
+            colour[3] = mesh.positions[3 * v + 1] > 0.0f ? c.topAlpha : c.bottomAlpha;
+        }
+        mesh.UpdateColorsBuffer();
+        ASSERT_EQ(renderer_->BeginScene(*target), 0);
+        surface.Display();
+        uint32_t top = 0, bottom = 0;
+        glReadPixels(16, 31, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &top);
+        glReadPixels(16, 0, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &bottom);
+        renderer_->EndScene();
+        EXPECT_EQ(top & 0x00FFFFFFu, 0x00C08020u) << c.topAlpha;
+        EXPECT_NEAR(static_cast<int>(top >> 24), static_cast<int>(c.topPixelAlpha), 8) << c.topAlpha;
+        EXPECT_NEAR(static_cast<int>(bottom >> 24), static_cast<int>(c.bottomPixelAlpha), 8) << c.bottomAlpha;
+    }
+    renderer_->EndFrame();
 }

@@ -16,7 +16,7 @@ PropertyList::~PropertyList()
 ControlVariable& PropertyList::AddControlVariable(const wchar_t* name, int id, PropertyGroup group,
                                                   float defaultValue, const wchar_t* displayName)
 {
-    if (controls_.size() >= controls_.capacity())
+    if (controls_.size() >= kMaxControlVariables)
         throw std::bad_alloc();
     ControlVariable& v = controls_.emplace_back(name, id, group, defaultValue, displayName);
     v.AddObserver(*this);
@@ -27,7 +27,7 @@ ControlVariable& PropertyList::AddControlVariable(const wchar_t* name, int id, P
                                                   int minimum, int maximum, int defaultValue,
                                                   const wchar_t* displayName)
 {
-    if (controls_.size() >= controls_.capacity())
+    if (controls_.size() >= kMaxControlVariables)
         throw std::bad_alloc();
     ControlVariable& v = controls_.emplace_back(name, id, group, minimum, maximum, defaultValue, displayName);
     v.AddObserver(*this);
@@ -55,7 +55,7 @@ namespace
 template <class Array, class... Args>
 LX4WatchedVariable& AddWatched(Array& array, Observer& list, Args&&... args)
 {
-    if (array.size() >= array.capacity())
+    if (array.size() >= PropertyList::kMaxWatchedVariables)
         throw std::bad_alloc();
     LX4WatchedVariable& v = array.emplace_back(std::forward<Args>(args)...);
     v.AddObserver(list);

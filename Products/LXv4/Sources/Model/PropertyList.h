@@ -1,10 +1,9 @@
 #pragma once
 
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <boost/container/static_vector.hpp>
 
 #include "Framework/ObservableBase.h"
 #include "Framework/Observer.h"
@@ -75,8 +74,9 @@ class PropertyList : public Observer, public ObservableBase<ObserverSmallVector>
 public:
     static constexpr int kMaxControlVariables = 48;
     static constexpr int kMaxWatchedVariables = 16;
-    using ControlArray = boost::container::static_vector<ControlVariable, kMaxControlVariables>;
-    using WatchedArray = boost::container::static_vector<LX4WatchedVariable, kMaxWatchedVariables>;
+    // Appending never moves the variables already there; only the added ones take storage.
+    using ControlArray = std::deque<ControlVariable>;
+    using WatchedArray = std::deque<LX4WatchedVariable>;
 
     explicit PropertyList(LXv4::Cell* owner = nullptr);
     ~PropertyList() override;

@@ -1,5 +1,7 @@
-// What the engine pays every frame to copy the eight layers under the model lock, and what a full
-// project (32 matrix and 32 keyboard banks, every matrix cell filled) costs to save and load.
+// What the engine pays every frame to copy the eight layers under the model lock, what a full
+// project (32 matrix and 32 keyboard banks, every matrix cell filled) costs to save and load, and
+// what a default project holds in memory (counter model_MB, from the allocator's own count) and
+// costs to load.
 
 #include "Application/Persistency/ProjectFile.h"
 #include "Framework/Path.h"
@@ -15,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <malloc.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -108,6 +111,44 @@ void BM_LoadFullProject(benchmark::State& state)
     T_Singleton<Project>::Reset();
 }
 BENCHMARK(BM_LoadFullProject)->Unit(benchmark::kMillisecond);
+// Bytes the allocator has handed out and not had back.
+double AllocatedBytes()
+{
+    return static_cast<double>(mallinfo2().uordblks);
+}
+
+void BM_DefaultProjectMemory(benchmark::State& state)
+{
+    Setup();
+    double bytes = 0.0;
+    for (auto _ : state)
+    {
+        T_Singleton<Project>::Reset();
+        T_Singleton<ControlRoom>::Reset();
+        const double before = AllocatedBytes();
+        T_Singleton<Project>::Instance()->Init();
+        bytes = AllocatedBytes() - before;
+    }
+    state.counters["model_MB"] = bytes / (1024.0 * 1024.0);
+    T_Singleton<Project>::Reset();
+}
+BENCHMARK(BM_DefaultProjectMemory)->Unit(benchmark::kMillisecond);
+
+void BM_LoadDefaultProject(benchmark::State& state)
+{
+    Setup();
+    const std::wstring path = StringService::Convert(gFolder + "/default.lx");
+    T_Singleton<Project>::Instance()->Init();
+    ProjectFile::Save(*T_Singleton<Project>::Instance(), path);
+    for (auto _ : state)
+    {
+        T_Singleton<Project>::Reset();
+        T_Singleton<ControlRoom>::Reset();
+        benchmark::DoNotOptimize(ProjectFile::Load(*T_Singleton<Project>::Instance(), path));
+    }
+    T_Singleton<Project>::Reset();
+}
+BENCHMARK(BM_LoadDefaultProject)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -85,7 +85,6 @@ FrameBufferObject::FrameBufferObject(RendererOGL& renderer, PlatformGL::GLContex
     glGenRenderbuffers(1, &depthBuffer_);
     glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -128,10 +127,10 @@ int FrameBufferObject::bindFrameBufferTexture(RenderTarget2D& target)
     // nothing left to allocate.
     firstBind_ = false;
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target_, attachedTexture_, 0);
-    if (depthBuffer_)
+    if (depthAttached_)
     {
-        glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        depthAttached_ = false;
     }
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE)
@@ -149,6 +148,16 @@ int FrameBufferObject::bindFrameBufferTexture(RenderTarget2D& target)
     glBindTexture(target_, 0);
     glDisable(target_);
     return 0;
+}
+
+void FrameBufferObject::AttachDepthBuffer()
+{
+    if (!frameBuffer_ || !depthBuffer_ || depthAttached_ || !attachedTexture_)
+        return;
+    ContextSwitch use(context_);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+    depthAttached_ = true;
 }
 
 int FrameBufferObject::detachFrameBufferTexture()

@@ -18,7 +18,8 @@ class RendererOGL;
 // frame-buffer name and a 24-bit depth render buffer; made for a given context it is empty and
 // binding only selects that context (composition targets draw into what that context has bound).
 // Frame-buffer objects are not shared between contexts, so every call switches to the object's
-// own context under its lock and restores the previous one.
+// own context under its lock and restores the previous one. The depth buffer is attached only
+// while a scene uses depth.
 class FrameBufferObject : public Object
 {
 public:
@@ -32,6 +33,11 @@ public:
     bool Unbind();
     int bindFrameBufferTexture(RenderTarget2D& target);
     int detachFrameBufferTexture();
+    // The depth buffer joins the bound frame buffer only for scenes that use depth: attached, it
+    // keeps a software rasteriser off its fast path for plain texture passes (about twice the
+    // cost). Each bind starts without it.
+    void AttachDepthBuffer();
+    bool IsDepthBufferAttached() const { return depthAttached_; }
     static void printFrameBufferError(unsigned int status, unsigned int name);
 
     PlatformGL::GLContext* GetContext() const { return context_; }
@@ -50,6 +56,7 @@ private:
     unsigned int target_;
     unsigned int frameBuffer_ = 0;
     unsigned int depthBuffer_ = 0;
+    bool depthAttached_ = false;
     bool firstBind_ = false;
     unsigned int attachedTexture_ = 0;
     PlatformGL::GLContext* context_;

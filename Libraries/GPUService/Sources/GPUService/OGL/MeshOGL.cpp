@@ -1,6 +1,7 @@
 #include "GPUService/OGL/MeshOGL.h"
 
 #include "GPUService/OGL/GLHeaders.h"
+#include "GPUService/OGL/RendererOGL.h"
 
 namespace GPU
 {
@@ -85,6 +86,22 @@ void MeshOGL::UpdateInterwinedArray()
     Upload(interleavedBufferName_, interleavedBuffer, static_cast<size_t>(stride) * vertexCount);
 }
 
+float MeshOGL::SharedVertexAlpha() const
+{
+    if (!configuration.HasColors())
+    {
+        GLfloat current[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        glGetFloatv(GL_CURRENT_COLOR, current);
+        return current[3];
+    }
+    if (!colors || vertexCount == 0)
+        return -1.0f;
+    for (uint32_t v = 1; v < vertexCount; ++v)
+        if (colors[4 * v + 3] != colors[3])
+            return -1.0f;
+    return colors[3] < 0.0f ? 0.0f : colors[3];
+}
+
 int MeshOGL::Draw(int count)
 {
     // Drawing into an incomplete frame buffer would only raise errors.
@@ -126,6 +143,7 @@ int MeshOGL::Draw(int count)
         glTexCoordPointer(k, GL_FLOAT, step, data);
     }
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    static_cast<RendererOGL&>(GetRenderer()).PrepareCopyProgram(SharedVertexAlpha());
     if (indexed)
         glDrawElements(primitive_, static_cast<GLsizei>(indexCount), indexType_, indexes);
     else

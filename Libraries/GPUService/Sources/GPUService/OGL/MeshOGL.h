@@ -26,6 +26,10 @@ public:
     unsigned int GetIndexType() const { return indexType_; }
 
 private:
+    // The alpha every vertex carries (its colour's, or the current colour without colours), or a
+    // negative value when they differ.
+    float SharedVertexAlpha() const;
+
     void Upload(unsigned int& name, const void* data, size_t bytes);
 
     unsigned int positionBuffer_ = 0;

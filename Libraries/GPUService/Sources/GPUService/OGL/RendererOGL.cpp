@@ -121,7 +121,111 @@ GLenum DstFactor(BlendingDstFactor f)
     return f >= 0 && f <= 7 ? factors[f] : GL_ZERO;
 }
 
+// Whether a mapping's unit only shows its 2D texture texel for pixel (nearest sampling): colour
+// replaced from the texture, alpha from the texture or from the vertex colour (a surface's
+// transparency). Scaled, filtered draws stay with the fixed-function stage: on Mesa 22's software
+// rasteriser, a program sampling bilinearly through the fast path reads the wrong texels in
+// whole tiles.
+bool ShowsTextureOnly(const MappingImplOGL::Data& d)
+{
+    return d.textureTarget == GL_TEXTURE_2D && d.minFilter == GL_NEAREST && d.magFilter == GL_NEAREST &&
+           d.colorFunction == GL_REPLACE && d.colorSource[0] == GL_TEXTURE &&
+           d.colorOperand[0] == GL_SRC_COLOR && d.alphaFunction == GL_REPLACE &&
+           (d.alphaSource[0] == GL_TEXTURE || d.alphaSource[0] == GL_PREVIOUS) && d.alphaOperand[0] == GL_SRC_ALPHA;
+}
+
+GLuint CompileCopyStage(GLenum kind, const char* text)
+{
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (!compiled)
+    {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
 } // namespace
+
+bool RendererOGL::UseCopyProgram(CopyAlpha alpha)
+{
+    const int kind = static_cast<int>(alpha);
+    if (!copyPrograms_[kind] && !copyProgramFailed_[kind])
+    {
+        // The fixed-function stage's own maths: texture matrix on the coordinates, the texel's
+        // colour, and alpha from the texel, one value for the whole draw, or the vertices. Only
+        // the first two keep the rasteriser's fast path (no colour to interpolate).
+        static const char* const vertex = "#version 120\n"
+                                          "void main()\n"
+                                          "{\n"
+                                          "    gl_Position = ftransform();\n"
+                                          "    gl_TexCoord[0] = gl_TextureMatrix[0] * gl_MultiTexCoord0;\n"
+                                          "}\n";
+        static const char* const coloured = "#version 120\n"
+                                            "void main()\n"
+                                            "{\n"
+                                            "    gl_Position = ftransform();\n"
+                                            "    gl_FrontColor = gl_Color;\n"
+                                            "    gl_TexCoord[0] = gl_TextureMatrix[0] * gl_MultiTexCoord0;\n"
+                                            "}\n";
+        static const char* const pixels[] = {
+            "#version 120\n"
+            "uniform sampler2D picture;\n"
+            "void main() { gl_FragColor = texture2D(picture, gl_TexCoord[0].xy); }\n",
+            "#version 120\n"
+            "uniform sampler2D picture;\n"
+            "uniform float alpha;\n"
+            "void main() { gl_FragColor = vec4(texture2D(picture, gl_TexCoord[0].xy).rgb, alpha); }\n",
+            "#version 120\n"
+            "uniform sampler2D picture;\n"
+            "void main() { gl_FragColor = vec4(texture2D(picture, gl_TexCoord[0].xy).rgb, gl_Color.a); }\n"};
+        GLuint v = CompileCopyStage(GL_VERTEX_SHADER, alpha == CopyAlpha::Vertices ? coloured : vertex);
+        GLuint f = CompileCopyStage(GL_FRAGMENT_SHADER, pixels[kind]);
+        if (v && f)
+        {
+            GLuint program = glCreateProgram();
+            glAttachShader(program, v);
+            glAttachShader(program, f);
+            glLinkProgram(program);
+            GLint linked = GL_FALSE;
+            glGetProgramiv(program, GL_LINK_STATUS, &linked);
+            if (linked)
+            {
+                glProgramUniform1i(program, glGetUniformLocation(program, "picture"), 0);
+                copyPrograms_[kind] = program;
+            }
+            else
+            {
+                glDeleteProgram(program);
+            }
+        }
+        if (v)
+            glDeleteShader(v);
+        if (f)
+            glDeleteShader(f);
+        copyProgramFailed_[kind] = copyPrograms_[kind] == 0;
+    }
+    if (!copyPrograms_[kind])
+        return false;
+    glUseProgram(copyPrograms_[kind]);
+    return true;
+}
+
+void RendererOGL::PrepareCopyProgram(float vertexAlpha)
+{
+    if (!copyProgramInUse_ || !copyWantsVertexAlpha_)
+        return;
+    if (vertexAlpha >= 0.0f && UseCopyProgram(CopyAlpha::Uniform))
+        glUniform1f(glGetUniformLocation(copyPrograms_[static_cast<int>(CopyAlpha::Uniform)], "alpha"),
+                    vertexAlpha);
+    else
+        copyProgramInUse_ = UseCopyProgram(CopyAlpha::Vertices);
+}
+
 
 Cg::Program* RendererOGL::GetEnabledSampler(bool pixelShader, unsigned unit) const
 {
@@ -200,6 +304,11 @@ RendererOGL::~RendererOGL()
     if (holdsLock_ && currentContext_)
         currentContext_->Unlock();
     holdsLock_ = false;
+    // Otherwise the program goes with the context's share group.
+    if (mainContext_ && PlatformGL::GLContext::GetCurrent() == mainContext_)
+        for (unsigned int program : copyPrograms_)
+            if (program)
+                glDeleteProgram(program);
     // The record may be deleted on the GUI thread: its context must not stay current here.
     if (!parent_ || PlatformGL::GLContext::GetCurrent() == mainContext_)
         PlatformGL::GLContext::ClearCurrent();
@@ -347,6 +456,8 @@ void RendererOGL::SetRenderState(RenderStateType state, bool enable)
         return;
     case RST_DepthTest:
         capability = GL_DEPTH_TEST;
+        if (enable)
+            AttachDepthBuffer();
         break;
     case RST_Lighting:
         capability = GL_LIGHTING;
@@ -425,8 +536,18 @@ void RendererOGL::ClearColorBuffer(const Color& color)
     unlockCurrentContext();
 }
 
+void RendererOGL::AttachDepthBuffer()
+{
+    if (!boundTarget_)
+        return;
+    auto* implementation = static_cast<TextureImplOGL*>(boundTarget_->GetImplementation());
+    if (FrameBufferObject* frameBuffer = implementation ? implementation->GetFrameBufferObject() : nullptr)
+        frameBuffer->AttachDepthBuffer();
+}
+
 void RendererOGL::ClearDepthBuffer(float depth)
 {
+    AttachDepthBuffer();
     glClearDepth(depth);
     glClear(GL_DEPTH_BUFFER_BIT);
 }
@@ -543,11 +664,28 @@ int RendererOGL::BindMappingSpecific(Mapping& mapping, MappingImpl& implementati
     }
     // Later texture calls of other code go to unit 0, as they would without a mapping.
     glActiveTexture(GL_TEXTURE0);
+    if (!boundProgram_ && mapping.GetUnitCount() >= 1 && mapping.GetTexture(0) && ShowsTextureOnly(ogl.GetData(0)))
+    {
+        bool single = true;
+        for (unsigned char unit = 1; unit < mapping.GetUnitCount(); ++unit)
+            single = single && !mapping.GetTexture(unit);
+        // Lit vertices colour the surface in the fixed-function stage only.
+        if (single && !glIsEnabled(GL_LIGHTING))
+        {
+            copyWantsVertexAlpha_ = ogl.GetData(0).alphaSource[0] == GL_PREVIOUS;
+            copyProgramInUse_ = UseCopyProgram(copyWantsVertexAlpha_ ? CopyAlpha::Vertices : CopyAlpha::Texture);
+        }
+    }
     return 0;
 }
 
 int RendererOGL::UnbindMappingSpecific()
 {
+    if (copyProgramInUse_)
+    {
+        glUseProgram(Cg::GetActiveProgramObject());
+        copyProgramInUse_ = false;
+    }
     if (!boundMapping_)
         return 0;
     for (unsigned char unit = 0; unit < boundMapping_->GetUnitCount(); ++unit)

@@ -65,6 +65,9 @@ public:
     Cg::Program* GetEnabledSampler(bool pixelShader, unsigned unit) const;
 
     bool IsATI() const { return ati_; }
+    // Called by a mesh right before it draws with the bound mapping: the alpha all its vertices
+    // carry, or a negative value when they differ.
+    void PrepareCopyProgram(float vertexAlpha);
     const ExtensionsOGL* GetExtensions() const { return extensions_; }
 
     void ClearDepthBuffer(float depth) override;
@@ -87,7 +90,11 @@ protected:
     int EndFrameSpecific() override;
     int BindMappingSpecific(Mapping& mapping, MappingImpl& implementation) override;
     int UnbindMappingSpecific() override;
-    int BindShaderProgramSpecific() override { return 0; }
+    int BindShaderProgramSpecific() override
+    {
+        copyProgramInUse_ = false; // the bound program replaced it
+        return 0;
+    }
     int UnbindShaderProgramSpecific() override;
     int PresentSpecific() override;
     int SetViewportSpecific(const Vector2DI& origin, const Vector2DI& size) override;
@@ -108,6 +115,21 @@ private:
     ExtensionsOGL* extensions_ = nullptr;
     std::vector<unsigned int> textureObjects_;
     bool ati_ = false;
+    // A scene that tests or clears depth gets the bound target's depth buffer.
+    void AttachDepthBuffer();
+    // A mapping that only shows one 2D texture is drawn with a small program rather than the
+    // fixed-function texture stage, which costs about twice as much on a software rasteriser.
+    enum class CopyAlpha
+    {
+        Texture,
+        Uniform, // the vertices' one alpha
+        Vertices
+    };
+    bool UseCopyProgram(CopyAlpha alpha);
+    unsigned int copyPrograms_[3] = {};
+    bool copyProgramFailed_[3] = {};
+    bool copyProgramInUse_ = false;
+    bool copyWantsVertexAlpha_ = false;
     bool blendRequested_ = false;
     bool blendReplaces_ = true;
     // Which program each texture unit's sampler was handed to; the drawing thread's.
