@@ -86,9 +86,12 @@ bool Setup()
     GPUResourceService::Instance()->CreateResources(*gBench.renderer);
     gBench.bitmapA = Picture(0, false);
     gBench.bitmapB = Picture(91, true);
-    gBench.a.reset(GPU::BitmapTexture2D::CreateFromBitmap(*gBench.renderer, *gBench.bitmapA, GPU::TCF_RGBA32, 0));
-    gBench.b.reset(GPU::BitmapTexture2D::CreateFromBitmap(*gBench.renderer, *gBench.bitmapB, GPU::TCF_RGBA32, 0));
-    gBench.target.reset(GPU::RenderTarget2D::Create(*gBench.renderer, kSize, GPU::TCF_RGBA32, L"bench target"));
+    gBench.a.reset(
+        GPU::BitmapTexture2D::CreateFromBitmap(*gBench.renderer, *gBench.bitmapA, GPU::TCF_RGBA32, 0));
+    gBench.b.reset(
+        GPU::BitmapTexture2D::CreateFromBitmap(*gBench.renderer, *gBench.bitmapB, GPU::TCF_RGBA32, 0));
+    gBench.target.reset(
+        GPU::RenderTarget2D::Create(*gBench.renderer, kSize, GPU::TCF_RGBA32, L"bench target"));
     auto packed = [](const ZelBitmap& bitmap)
     {
         std::vector<uint32_t> pixels(static_cast<size_t>(kSize.x) * kSize.y);
@@ -97,8 +100,10 @@ bool Setup()
                         bitmap.GetDataPtr() + static_cast<size_t>(y) * bitmap.GetRowBytes(), kSize.x * 4u);
         return pixels;
     };
-    gBench.plain = std::make_unique<PlainGLPass>(kSize.x, kSize.y, packed(*gBench.bitmapA), packed(*gBench.bitmapB));
-    return gBench.a && gBench.b && gBench.target && gBench.target->GetStatus() == 0 && gBench.plain->IsValid();
+    gBench.plain =
+        std::make_unique<PlainGLPass>(kSize.x, kSize.y, packed(*gBench.bitmapA), packed(*gBench.bitmapB));
+    return gBench.a && gBench.b && gBench.target && gBench.target->GetStatus() == 0 &&
+           gBench.plain->IsValid();
 }
 
 // A plain full-frame copy of texture A, the yardstick of every other pass.
@@ -107,8 +112,9 @@ void CopyPass()
     static GPUSurface* surface = nullptr;
     if (!surface)
     {
-        surface = new GPUSurface(*gBench.renderer, 1, GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D}),
-                                 GPU::Vector2DF(1, 1), GPU::Vector2DF(1, 1));
+        surface =
+            new GPUSurface(*gBench.renderer, 1, GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D}),
+                           GPU::Vector2DF(1, 1), GPU::Vector2DF(1, 1));
         surface->SetTexture(0, *gBench.a);
         // Texel for pixel, sampled as the engine samples 1:1 passes.
         Processor::MatchFiltering(*surface->GetMapping(), 0, *gBench.a, kSize);
@@ -174,11 +180,13 @@ void Blend(benchmark::State& state, int level, std::vector<BlenderCopyMode> mode
     const GPU::Vector4DF full(0, 0, 1, 1);
     const float opacity = 1.0f;
     size_t next = 0;
-    auto pass = [&] {
+    auto pass = [&]
+    {
         processor.SetCopyMode(modes[next++ % modes.size()]);
         processor.ProcessFrame(*gBench.renderer, gBench.target.get(), gBench.a.get(), gBench.b.get(),
-                               RenderTargetProperties(kSize, false), fade, opacity, full, full, GPU::Vector2DI(0, 0),
-                               kSize, GPU::Vector2DF(0, 0), GPU::Vector2DF(1, 1), 0, nullptr);
+                               RenderTargetProperties(kSize, false), fade, opacity, full, full,
+                               GPU::Vector2DI(0, 0), kSize, GPU::Vector2DF(0, 0), GPU::Vector2DF(1, 1), 0,
+                               nullptr);
     };
     // The software renderer builds each program's code on its first draw: not part of a mix.
     for (size_t i = 0; i < modes.size(); ++i)
@@ -204,20 +212,24 @@ template <class E> void RunEffect(benchmark::State& state, int level, std::vecto
         GPULevelService::Instance()->SetLevel(gBench.measuredLevel);
         return;
     }
-    Measure(state, [&] {
-        time += 1.0 / 60.0;
-        processor->BeforeFrame(time);
-        processor->ProcessFrame(*gBench.renderer, gBench.target.get(), gBench.a.get(), RenderTargetProperties(kSize, false),
-                                static_cast<int>(values.size()), values.data());
-        processor->AfterFrame();
-    });
+    Measure(state,
+            [&]
+            {
+                time += 1.0 / 60.0;
+                processor->BeforeFrame(time);
+                processor->ProcessFrame(*gBench.renderer, gBench.target.get(), gBench.a.get(),
+                                        RenderTargetProperties(kSize, false), static_cast<int>(values.size()),
+                                        values.data());
+                processor->AfterFrame();
+            });
     processor->Stop();
     GPULevelService::Instance()->SetLevel(gBench.measuredLevel);
 }
 
 void Register()
 {
-    auto add = [](const std::string& name, std::function<void(benchmark::State&)> run) {
+    auto add = [](const std::string& name, std::function<void(benchmark::State&)> run)
+    {
         benchmark::RegisterBenchmark(name.c_str(), [run](benchmark::State& s) { run(s); })
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
@@ -227,8 +239,9 @@ void Register()
     const int level = gBench.measuredLevel >= 2 ? gBench.measuredLevel : 2;
     const std::vector<std::pair<std::string, std::vector<BlenderCopyMode>>> groups = {
         {"over", {BCM_None}},
-        {"arithmetic", {BCM_Multiply, BCM_Add, BCM_Subtract, BCM_Difference, BCM_Exclusion, BCM_InvertMultiply,
-                        BCM_Minimum, BCM_Maximum, BCM_Screen, BCM_Invert, BCM_LinearBurn, BCM_LinearLight}},
+        {"arithmetic",
+         {BCM_Multiply, BCM_Add, BCM_Subtract, BCM_Difference, BCM_Exclusion, BCM_InvertMultiply, BCM_Minimum,
+          BCM_Maximum, BCM_Screen, BCM_Invert, BCM_LinearBurn, BCM_LinearLight}},
         {"brightness_pick", {BCM_Darken, BCM_Lighten}},
         {"piecewise", {BCM_Overlay, BCM_HardLight, BCM_SoftLight, BCM_PinLight, BCM_HardMix}},
         {"dodge_burn", {BCM_ColorDodge, BCM_ColorBurn, BCM_VividLight}},
@@ -239,14 +252,22 @@ void Register()
         auto m = modes;
         add("Blend/shader/" + name, [level, m](benchmark::State& s) { Blend(s, level, m, 0.5f, true); });
     }
-    const std::vector<BlenderCopyMode> fixed = {BCM_None, BCM_Multiply, BCM_Add, BCM_Subtract, BCM_Minimum, BCM_Maximum};
-    add("Blend/fixed_function/full_weight", [fixed](benchmark::State& s) { Blend(s, 1, fixed, 1.0f, false); });
+    const std::vector<BlenderCopyMode> fixed = {BCM_None,     BCM_Multiply, BCM_Add,
+                                                BCM_Subtract, BCM_Minimum,  BCM_Maximum};
+    add("Blend/fixed_function/full_weight",
+        [fixed](benchmark::State& s) { Blend(s, 1, fixed, 1.0f, false); });
     add("Blend/fixed_function/faded", [fixed](benchmark::State& s) { Blend(s, 1, fixed, 0.5f, false); });
 
     const int shaderLevel = gBench.measuredLevel >= 1 ? gBench.measuredLevel : 1;
     add("Effect/Invert", [](benchmark::State& s) { RunEffect<Invert>(s, 0, {}); });
-    add("Effect/Contrast/shader", [shaderLevel](benchmark::State& s) { RunEffect<Contrast>(s, shaderLevel, {0.7f, 0.4f}); });
-    add("Effect/Contrast/blending_passes", [](benchmark::State& s) { RunEffect<Contrast>(s, 0, {0.7f, 0.4f}); });
+    add("Effect/Contrast/shader",
+        [shaderLevel](benchmark::State& s) {
+            RunEffect<Contrast>(s, shaderLevel, {0.7f, 0.4f});
+        });
+    add("Effect/Contrast/blending_passes",
+        [](benchmark::State& s) {
+            RunEffect<Contrast>(s, 0, {0.7f, 0.4f});
+        });
     add("Effect/EarthQuake", [](benchmark::State& s) { RunEffect<EarthQuake>(s, 0, {0.5f, 0.5f}); });
     add("Effect/Mirror", [](benchmark::State& s) { RunEffect<Mirror>(s, 0, {0.5f, 0.5f}); });
 }

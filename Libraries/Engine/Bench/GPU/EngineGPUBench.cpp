@@ -213,7 +213,8 @@ void BM_PoolFrameAfterWarmUp(benchmark::State& state)
 {
     Scene& s = TheScene();
     const RenderTargetProperties half(GPU::Vector2DI(kWidth / 2, kHeight / 2), false);
-    const auto contents = state.range(0) == 0 ? RenderTargetPool::Contents::Cleared : RenderTargetPool::Contents::Uncleared;
+    const auto contents =
+        state.range(0) == 0 ? RenderTargetPool::Contents::Cleared : RenderTargetPool::Contents::Uncleared;
     state.SetLabel(state.range(0) == 0 ? "cleared" : "uncleared");
     auto frame = [&s, &half, contents]
     {

@@ -72,7 +72,8 @@ unsigned int Link(const char* fragment)
 
 } // namespace
 
-PlainGLPass::PlainGLPass(int width, int height, const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+PlainGLPass::PlainGLPass(int width, int height, const std::vector<uint32_t>& a,
+                         const std::vector<uint32_t>& b)
     : width_(width), height_(height)
 {
     glGenTextures(2, textures_);

@@ -294,7 +294,8 @@ TEST_F(RenderTargetTest, IncompleteFrameBufferIsLoggedAndTheSceneFallsBackToTheD
 TEST_F(RenderTargetTest, DepthBufferJoinsOnlyTheScenesThatUseDepth)
 {
     renderer_->BeginFrame();
-    std::unique_ptr<RenderTarget2D> target(RenderTarget2D::Create(*renderer_, Vector2DI(32, 32), TCF_RGBA32, L"t"));
+    std::unique_ptr<RenderTarget2D> target(
+        RenderTarget2D::Create(*renderer_, Vector2DI(32, 32), TCF_RGBA32, L"t"));
     ASSERT_EQ(target->GetStatus(), 0);
     FrameBufferObject* frameBuffer =
         static_cast<TextureImplOGL*>(target->GetImplementation())->GetFrameBufferObject();
@@ -319,9 +320,11 @@ TEST_F(RenderTargetTest, DepthBufferJoinsOnlyTheScenesThatUseDepth)
         ASSERT_EQ(renderer_->BeginScene(*target), 0);
         EXPECT_EQ(attachedDepth(), 0) << c.use;
         c.useDepth();
-        EXPECT_EQ(attachedDepth(), std::string(c.use) == "none" ? 0 : static_cast<GLint>(frameBuffer->GetDepthBufferName()))
+        EXPECT_EQ(attachedDepth(),
+                  std::string(c.use) == "none" ? 0 : static_cast<GLint>(frameBuffer->GetDepthBufferName()))
             << c.use;
-        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE)) << c.use;
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE))
+            << c.use;
         renderer_->EndScene();
     }
 }
@@ -329,8 +332,10 @@ TEST_F(RenderTargetTest, DepthBufferJoinsOnlyTheScenesThatUseDepth)
 TEST_F(RenderTargetTest, SurfaceTakesItsColourFromTheTextureAndItsAlphaFromItsVertices)
 {
     auto bitmap = MakeBitmap(32, 32, [](int, int) { return 0x40C08020u; }); // alpha 0x40
-    std::unique_ptr<BitmapTexture2D> texture(BitmapTexture2D::CreateFromBitmap(*renderer_, *bitmap, TCF_RGBA32, 0));
-    std::unique_ptr<RenderTarget2D> target(RenderTarget2D::Create(*renderer_, Vector2DI(32, 32), TCF_RGBA32, L"t"));
+    std::unique_ptr<BitmapTexture2D> texture(
+        BitmapTexture2D::CreateFromBitmap(*renderer_, *bitmap, TCF_RGBA32, 0));
+    std::unique_ptr<RenderTarget2D> target(
+        RenderTarget2D::Create(*renderer_, Vector2DI(32, 32), TCF_RGBA32, L"t"));
     GPUSurface surface(*renderer_, 1, MeshArraysConfiguration(true, false, {TCT_2D}), Vector2DF(1, 1),
                        Vector2DF(1, 1));
     surface.SetTexture(0, *texture);

@@ -131,7 +131,8 @@ bool ShowsTextureOnly(const MappingImplOGL::Data& d)
     return d.textureTarget == GL_TEXTURE_2D && d.minFilter == GL_NEAREST && d.magFilter == GL_NEAREST &&
            d.colorFunction == GL_REPLACE && d.colorSource[0] == GL_TEXTURE &&
            d.colorOperand[0] == GL_SRC_COLOR && d.alphaFunction == GL_REPLACE &&
-           (d.alphaSource[0] == GL_TEXTURE || d.alphaSource[0] == GL_PREVIOUS) && d.alphaOperand[0] == GL_SRC_ALPHA;
+           (d.alphaSource[0] == GL_TEXTURE || d.alphaSource[0] == GL_PREVIOUS) &&
+           d.alphaOperand[0] == GL_SRC_ALPHA;
 }
 
 GLuint CompileCopyStage(GLenum kind, const char* text)
@@ -225,7 +226,6 @@ void RendererOGL::PrepareCopyProgram(float vertexAlpha)
     else
         copyProgramInUse_ = UseCopyProgram(CopyAlpha::Vertices);
 }
-
 
 Cg::Program* RendererOGL::GetEnabledSampler(bool pixelShader, unsigned unit) const
 {
@@ -664,7 +664,8 @@ int RendererOGL::BindMappingSpecific(Mapping& mapping, MappingImpl& implementati
     }
     // Later texture calls of other code go to unit 0, as they would without a mapping.
     glActiveTexture(GL_TEXTURE0);
-    if (!boundProgram_ && mapping.GetUnitCount() >= 1 && mapping.GetTexture(0) && ShowsTextureOnly(ogl.GetData(0)))
+    if (!boundProgram_ && mapping.GetUnitCount() >= 1 && mapping.GetTexture(0) &&
+        ShowsTextureOnly(ogl.GetData(0)))
     {
         bool single = true;
         for (unsigned char unit = 1; unit < mapping.GetUnitCount(); ++unit)
@@ -673,7 +674,8 @@ int RendererOGL::BindMappingSpecific(Mapping& mapping, MappingImpl& implementati
         if (single && !glIsEnabled(GL_LIGHTING))
         {
             copyWantsVertexAlpha_ = ogl.GetData(0).alphaSource[0] == GL_PREVIOUS;
-            copyProgramInUse_ = UseCopyProgram(copyWantsVertexAlpha_ ? CopyAlpha::Vertices : CopyAlpha::Texture);
+            copyProgramInUse_ =
+                UseCopyProgram(copyWantsVertexAlpha_ ? CopyAlpha::Vertices : CopyAlpha::Texture);
         }
     }
     return 0;
