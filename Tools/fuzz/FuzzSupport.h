@@ -10,7 +10,6 @@
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
 
 #include <cstdint>
-#include <iconv.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -46,14 +45,6 @@ inline const std::string& Folder()
         Path::SetAlias(L"prefs", Wide(pattern).c_str());
         Path::SetAlias(L"userres", Wide(pattern).c_str());
         Path::SetAlias(L"bin", Wide(pattern).c_str());
-        // The string service opens a converter per call; holding one of each kind open keeps the
-        // C library from loading and unloading its modules every time.
-        for (const char* pair : {"WCHAR_T|UTF-16LE", "UTF-16LE|WCHAR_T", "WCHAR_T|UTF-8", "UTF-8|WCHAR_T"})
-        {
-            const std::string names = pair;
-            const size_t bar = names.find('|');
-            iconv_open(names.substr(0, bar).c_str(), names.substr(bar + 1).c_str());
-        }
         return pattern;
     }();
     return folder;

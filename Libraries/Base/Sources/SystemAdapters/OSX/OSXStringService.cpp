@@ -7,6 +7,56 @@ namespace
 {
 // glibc's name for wchar_t text in native byte order (UTF-32 here).
 const char* const kWide = "WCHAR_T";
+
+// Opening a converter loads the C library's conversion module, which costs far more than a
+// conversion of a short text; each thread keeps the few it has used open until it ends.
+class Converters
+{
+public:
+    ~Converters()
+    {
+        for (int i = 0; i < count_; ++i)
+            iconv_close(entries_[i].cd);
+    }
+
+    // A converter in its initial state, or (iconv_t)-1 when the pair is unknown.
+    iconv_t Get(const char* to, const char* from)
+    {
+        for (int i = 0; i < count_; ++i)
+            if (std::strcmp(entries_[i].to, to) == 0 && std::strcmp(entries_[i].from, from) == 0)
+            {
+                iconv(entries_[i].cd, nullptr, nullptr, nullptr, nullptr);
+                return entries_[i].cd;
+            }
+        iconv_t cd = iconv_open(to, from);
+        if (cd == reinterpret_cast<iconv_t>(-1) || count_ == kMax)
+            return cd;
+        entries_[count_++] = {to, from, cd};
+        return cd;
+    }
+
+    // Closes a converter Get did not keep.
+    void Release(iconv_t cd)
+    {
+        for (int i = 0; i < count_; ++i)
+            if (entries_[i].cd == cd)
+                return;
+        iconv_close(cd);
+    }
+
+private:
+    struct Entry
+    {
+        const char* to;
+        const char* from;
+        iconv_t cd;
+    };
+    static constexpr int kMax = 8;
+    Entry entries_[kMax] = {};
+    int count_ = 0;
+};
+
+thread_local Converters t_converters;
 } // namespace
 
 bool OSXStringService::Run(const char* to, const char* from, const void* input, unsigned long& inputBytes,
@@ -17,7 +67,7 @@ bool OSXStringService::Run(const char* to, const char* from, const void* input, 
         std::memset(output, 0, capacity);
     outputBytes = 0;
 
-    iconv_t cd = iconv_open(to, from);
+    iconv_t cd = t_converters.Get(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return false;
 
@@ -60,7 +110,7 @@ bool OSXStringService::Run(const char* to, const char* from, const void* input, 
     size_t outLeft = output != nullptr ? capacity : 0;
 
     const size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
-    iconv_close(cd);
+    t_converters.Release(cd);
 
     inputBytes = inLeft + held;
     outputBytes = capacity - (output != nullptr ? outLeft : capacity);
