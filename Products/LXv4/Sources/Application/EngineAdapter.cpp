@@ -1,0 +1,703 @@
+#include "Application/EngineAdapter.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <thread>
+
+#include <wx/window.h>
+
+#include "Application/DisplayerService.h"
+#include "Application/TQIntegrationService.h"
+#include "Application/TextureToBitmapManager.h"
+#include "Effects/EffectLibrary.h"
+#include "Framework/Breakpad.h"
+#include "Framework/Trace.h"
+#include "GL/GLContext.h"
+#include "GPU/GPUEnginePreferencesService.h"
+#include "GPU/GPUResourceService.h"
+#include "GPU/RenderLayerListEngine.h"
+#include "GPU/RenderTargetPool.h"
+#include "GPUService/BitmapTexture2D.h"
+#include "GPUService/OGL/RendererOGL.h"
+#include "GPUService/OGL/TextureImplOGL.h"
+#include "GPUService/OGL/Zel_NSOpengGLView.h"
+#include "GPUService/RenderTarget2D.h"
+#include "GPUService/Renderer.h"
+#include "GPUService/Service.h"
+#include "Graph/Base/Graph.h"
+#include "Graph/Base/GraphInitParams.h"
+#include "Graph/RUDGraph.h"
+#include "Model/FourCC.h"
+#include "Model/MasterControl.h"
+#include "Model/ModelHost.h"
+#include "Model/Preferences.h"
+#include "Model/VisualLibrary.h"
+#include "Services/TempoService.h"
+#include "Services/VisualSources/VisualSourceService.h"
+#include "System/DisplayProperties.h"
+#include "System/Monitor.h"
+#include "System/MonitorService.h"
+#include "System/SysTime.h"
+#include "Transitions/TransitionLibrary.h"
+
+namespace
+{
+uint32_t Milliseconds()
+{
+    if (SysTime* time = SysTime::Instance())
+        return static_cast<uint32_t>(time->GetMilliSecs());
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void LogException(const char* file, unsigned long line)
+{
+    // Breakpad::ReportException logs "Exception [%s]" or "Unknown exception" and writes the
+    // report of the run.
+    Breakpad::ReportException(file, line);
+}
+
+// New properties of the display that shows the window (the main display without one), windowed,
+// with the given size.
+DisplayProperties* WindowProperties(wxWindow* window, int width, int height)
+{
+    MonitorService* monitors = MonitorService::Instance();
+    DisplayProperties* properties = monitors ? monitors->CreateFromWx(window) : nullptr;
+    if (!properties)
+        properties = new DisplayProperties();
+    properties->inFullscreen = false;
+    properties->width = width;
+    properties->height = height;
+    return properties;
+}
+} // namespace
+
+EngineAdapter::EngineAdapter()
+    : SysThread("Engine"), GPU::TextureAllocator(L"EngineAdapter"), graph_(RUDGraph::Instance()),
+      effects_(EffectLibrary::Instance()), transitions_(TransitionLibrary::Instance())
+{
+    // Made here, on the UI thread (Instance() is not thread-safe): the engine thread uses them.
+    MasterControl::Instance();
+    Preferences::Instance();
+    TempoService::Instance();
+    VisualSourceService::Instance();
+    GPUResourceService::Instance();
+    RenderTargetPool::Instance();
+    TextureToBitmapManagerPool::Instance();
+}
+
+EngineAdapter::~EngineAdapter()
+{
+    // The registry frees the driver at exit; a running engine thread must not outlive it.
+    if (threadStarted_ && !IsFinished())
+        Stop();
+    releaseDisplayProperties();
+}
+
+void EngineAdapter::SetMode(bool fullscreen, wxWindow* window)
+{
+    fullscreen_ = fullscreen;
+    if (window)
+        window_ = window;
+}
+
+void EngineAdapter::releaseDisplayProperties()
+{
+    // The fullscreen monitor's properties belong to the monitor.
+    if (displayProperties_ &&
+        !(fullscreenMonitor_ && fullscreenMonitor_->GetDisplayProperties() == displayProperties_))
+        delete displayProperties_;
+    displayProperties_ = nullptr;
+}
+
+void EngineAdapter::notifySurfaceLost()
+{
+    SurfaceLostEvent event;
+    SetChanged();
+    NotifyObservers(&event);
+}
+
+void EngineAdapter::fail()
+{
+    state_.store(Failed);
+    if (!failureNotified_.exchange(true))
+        notifySurfaceLost();
+}
+
+bool EngineAdapter::Start()
+{
+    if (threadStarted_ && !IsFinished())
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"Engine: Start: the engine thread of the previous run has not finished");
+        return false;
+    }
+    try
+    {
+        if (fullscreenMonitor_)
+            fullscreenMonitor_->StopFullscreenDisplay();
+        releaseDisplayProperties();
+        fullscreenMonitor_ = nullptr;
+        integrationEngine_.reset();
+        failureNotified_.store(false);
+
+        Preferences& preferences = *Preferences::Instance();
+        const PreferenceParams params = preferences.GetParams();
+        displayOutputMode_ = preferences.GetVideoMappingMode();
+        if (displayOutputMode_ == 1)
+        {
+            TQIntegrationService* service = TQIntegrationService::Instance();
+            integrationMode_ = service ? service->GetMode() : 1;
+            exclusive_ = false;
+            bool windowed = true;
+            if (service && integrationMode_ != 1)
+            {
+                service->RegenerateGPULayout();
+                if (fullscreen_ && !service->InTheMappingFileAreThereAnyFullscreenWindowsEnabled())
+                {
+                    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                                   L"Engine: Start: Warning there are no fullscreen displays enabled in the "
+                                   L"mapping file!");
+                    fullscreen_ = false;
+                }
+                else if (fullscreen_)
+                {
+                    TQINTEGRATION_INTEGRATION_OPTIONS options;
+                    options.showCursor = preferences.GetHideCursor() ? 0 : 1;
+                    integrationEngine_.reset(service->CreateIntServiceEngine(options));
+                    if (!integrationEngine_)
+                    {
+                        Trace::UserLog(
+                            __FILE_NAME__, __LINE__, L"%ls",
+                            L"Engine: Start: FAILURE: integrated mode could not get dll functions.");
+                        Breakpad::Dump();
+                        fullscreen_ = false;
+                        releaseDisplayProperties();
+                        fail();
+                        return false;
+                    }
+                    windowed = false;
+                }
+            }
+            if (windowed)
+            {
+                const GPU::Vector2DI size = GPUEnginePreferencesService::Instance()->GetFullScreenSize();
+                displayProperties_ = WindowProperties(window_, size.x, size.y);
+                gpuAdapterPreference_ = preferences.GetVideoMappingGPUAdapterPreference();
+            }
+        }
+        else
+        {
+            Monitor* selected = preferences.GetSelectedMonitor();
+            int width = params.fullScreenWidth, height = params.fullScreenHeight;
+            if (selected && selected->GetInfo().screenCount > 1)
+            {
+                width = params.bestResWidth;
+                height = params.bestResHeight;
+            }
+            exclusive_ = params.exclusiveMode;
+            integrationMode_ = 2;
+            if (fullscreen_)
+            {
+                if (!selected)
+                {
+                    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                                   L"The monitor selected for display has been disabled or disconnected");
+                    return false;
+                }
+                FullscreenProperties fullscreen;
+                fullscreen.width = params.fullScreenWidth;
+                fullscreen.height = params.fullScreenHeight;
+                fullscreen.exclusive = exclusive_;
+                fullscreen.fitToScreen = params.fitToScreen;
+                fullscreen.hideMenuBar = preferences.GetTimingSource() == 1 ? true : params.hideMenubar;
+                fullscreen.hideCursor = params.hideCursor;
+                fullscreen.flag = selected->GetInfo().flag;
+                wxWindow* focused = wxWindow::FindFocus();
+                if (!selected->StartFullscreenDisplay(&fullscreen))
+                    return false;
+                fullscreenMonitor_ = selected;
+                displayProperties_ = selected->GetDisplayProperties();
+                if (displayProperties_)
+                    displayProperties_->multiScreenArrangement = params.multiMonitorArrangement;
+                if (focused)
+                    focused->SetFocus();
+            }
+            else
+                displayProperties_ = WindowProperties(window_, width, height);
+            gpuAdapterPreference_ = -1;
+        }
+        if (!displayProperties_ && !integrationEngine_)
+            throw std::runtime_error("no display properties for the output");
+
+        state_.store(Starting);
+        frameCounter_.Reset();
+        averageRate_.store(0.0f);
+        frames_.store(0);
+        period_.store(0);
+        frequency_.store(0.0f);
+        VisualLibrary::SetEngineRunning(true);
+        threadStarted_ = true;
+        if (!SysThread::Start())
+        {
+            threadStarted_ = false;
+            VisualLibrary::SetEngineRunning(false);
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                           L"Engine: Start: the engine thread could not be started");
+            fail();
+            return false;
+        }
+        return true;
+    }
+    catch (...)
+    {
+        // A start that threw has started nothing: report it as the failure it is.
+        LogException(__FILE_NAME__, __LINE__);
+        if (fullscreenMonitor_)
+            fullscreenMonitor_->StopFullscreenDisplay();
+        releaseDisplayProperties();
+        fullscreenMonitor_ = nullptr;
+        integrationEngine_.reset();
+        fail();
+        return false;
+    }
+}
+
+bool EngineAdapter::createRenderer()
+{
+    if (displayOutputMode_ == 1 && integrationEngine_)
+    {
+        releaseDisplayProperties();
+        integrationEngine_->CreateSlaveDisplayProperties(&displayProperties_, window_);
+    }
+    GPU::RendererParameters parameters;
+    if (displayProperties_ && displayProperties_->inFullscreen)
+        parameters.flag = true;
+    parameters.value = 0;
+    renderer_.reset();
+    GPU::Service* service = GPU::Service::Instance();
+    if (service && displayProperties_)
+        renderer_.reset(service->CreateRenderer(
+            *displayProperties_, GPU::Vector2DI(displayProperties_->width, displayProperties_->height),
+            parameters));
+    if (renderer_ && renderer_->GetStatus() == 0)
+    {
+        if (!integrationEngine_)
+            return true;
+        auto* renderer = dynamic_cast<GPU::RendererOGL*>(renderer_.get());
+        if (renderer && integrationEngine_->LaunchEngine(renderer->GetMainCocoaContext()) >= 0)
+            return true;
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"EngineAdapter: CreateRenderer: Failed to launch the DLL engine.");
+        Breakpad::Dump();
+        releaseDisplayProperties();
+        fail();
+        return false;
+    }
+    renderer_.reset();
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"ERROR: Could not create renderer");
+    Breakpad::Dump();
+    fail();
+    return false;
+}
+
+bool EngineAdapter::startEngine(int& period)
+{
+    period = 16;
+    try
+    {
+        if (!createRenderer())
+            return false;
+        if (integrationEngine_ && integrationEngine_->InitGraph(*renderer_) < 0)
+        {
+            std::printf("EngineAdapter: FAILED to init the dll engine graph\n");
+            std::fflush(stdout);
+            fail();
+            return false;
+        }
+        frequency_.store(static_cast<float>(renderer_->GetFrequency()));
+        const wchar_t* error = nullptr;
+        GraphInitParams params;
+        params.renderer = renderer_.get();
+        params.mappingMode = displayOutputMode_;
+        do
+        {
+            if (!GPUResourceService::Instance()->CreateResources(*renderer_))
+            {
+                error = L"ERROR: Failed initializing GPU resource service";
+                break;
+            }
+            const GPU::Vector2DI outputSize(displayProperties_ ? displayProperties_->width : 0,
+                                            displayProperties_ ? displayProperties_->height : 0);
+            converter_ = std::make_unique<TextureToBitmapManager>(*renderer_, outputSize);
+            TextureToBitmapManagerPool::Instance()->AddConverter(L"output", converter_.get());
+            if (DisplayerService* displayers = DisplayerService::Instance())
+                if (!displayers->Init(*renderer_))
+                {
+                    error = L"ERROR: Failed to start ddisplayer service";
+                    break;
+                }
+            period = fullscreenMonitor_ || (displayOutputMode_ == 1 && integrationMode_ == 2 && fullscreen_)
+                         ? 8
+                         : 16;
+            if (!effects_->OnGraphInit(params))
+            {
+                error = L"ERROR: Failed initializing effect library";
+                break;
+            }
+            if (!transitions_->OnGraphInit(params))
+            {
+                error = L"ERROR: Failed initializing transition library";
+                break;
+            }
+            GPU::Vector2DI size = outputSize;
+            if (displayOutputMode_ == 0 && displayProperties_ && displayProperties_->multiScreen)
+            {
+                const int n = displayProperties_->additionalScreens;
+                switch (displayProperties_->multiScreenArrangement)
+                {
+                case 1:
+                    size.x *= n + 1;
+                    break;
+                case 2:
+                    size.y *= n + 1;
+                    break;
+                case 3:
+                    size.x *= (n + 1) / 2;
+                    size.y *= 2;
+                    break;
+                case 4:
+                    size.x *= 2;
+                    size.y *= (n + 1) / 2;
+                    break;
+                default:
+                    break;
+                }
+            }
+            if (!RenderTargetPool::Instance()->Init(*renderer_, size))
+            {
+                error = L"ERROR: Failed initializing render target pool";
+                break;
+            }
+            if (!graph_->Init(params))
+            {
+                error = L"ERROR: Failed initializing the graph";
+                break;
+            }
+            if (!graph_->Start())
+            {
+                error = L"ERROR: Failed starting the graph";
+                break;
+            }
+            if (previewGraph_ && !previewGraph_->Init(params))
+            {
+                error = L"ERROR: Failed initializing the visual preview graph";
+                break;
+            }
+            if (previewGraph_ && !previewGraph_->Start())
+            {
+                error = L"ERROR: Failed starting the visual preview graph";
+                break;
+            }
+            period_.store(period);
+            state_.store(Running);
+        } while (false);
+        if (error)
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", error);
+    }
+    catch (...)
+    {
+        LogException(__FILE_NAME__, __LINE__);
+    }
+    if (state_.load() != Running)
+        fail();
+    // True even after a failure here: Execute then skips the loop and closes what was opened.
+    return renderer_ != nullptr;
+}
+
+bool EngineAdapter::Execute()
+{
+    int period = 16;
+    const bool started = startEngine(period);
+    if (started)
+    {
+        if (state_.load() == Running && !shouldTerminate())
+        {
+            uint32_t last = Milliseconds();
+            do
+                runFrame(period, last);
+            while (!shouldTerminate());
+        }
+        closeEngine();
+    }
+    // The renderer and its contexts belong to this thread: free them here and leave no context
+    // current on a thread that is about to end.
+    try
+    {
+        converter_.reset();
+        renderer_.reset();
+    }
+    catch (...)
+    {
+        LogException(__FILE_NAME__, __LINE__);
+    }
+    PlatformGL::GLContext::ClearCurrent();
+    return started;
+}
+
+void EngineAdapter::runFrame(int period, uint32_t& last)
+{
+    try
+    {
+        frameCounter_.TickStart();
+        if (integrationEngine_)
+            integrationEngine_->PrepareFrame();
+        if (const int r = renderer_->BeginFrame())
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"BeginFrame: %i", r);
+        try
+        {
+            TempoService::Instance()->Trigger();
+            graph_->ProcessFrame();
+            if (previewGraph_)
+                previewGraph_->ProcessFrame();
+            VisualSourceService::Instance()->OnFramePresented();
+        }
+        catch (...)
+        {
+            LogException(__FILE_NAME__, __LINE__);
+        }
+        int e = renderer_->EndFrame();
+        if (e != 0)
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"EndFrame: %i", e);
+        MasterControl::Instance()->CrossfaderIdle();
+        VisualLibrary::EngineFrameDone();
+        frames_.fetch_add(1);
+
+        bool presentFailed = false;
+        const int order = Preferences::Instance()->GetDisplayOrder();
+        if (order == 0 || order == 1)
+        {
+            e = updatePreviewWindows();
+            processBlackout();
+            if (e == 0)
+                e = updateFullscreen();
+        }
+        if (e == 0 && integrationEngine_)
+        {
+            updateTQDLLRenderZones(graph_->GetRenderLayers());
+            if (integrationEngine_->Present() < 0)
+            {
+                Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                               L"EngineAdapter: TQ Integration failed to present!");
+                presentFailed = true;
+            }
+        }
+        if (presentFailed || e == kSurfaceLost)
+        {
+            // The state stays as it is: the owner hears of it and calls Stop.
+            RequestTermination();
+            notifySurfaceLost();
+        }
+        RenderTargetPool::Instance()->SanityCheck();
+
+        const uint32_t elapsed = Milliseconds() - last;
+        if (elapsed != 0 && static_cast<int>(period - elapsed) > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(period - static_cast<int>(elapsed)));
+        last = Milliseconds();
+        frameCounter_.TickStop();
+        averageRate_.store(frameCounter_.GetAverageValue());
+    }
+    catch (...)
+    {
+        LogException(__FILE_NAME__, __LINE__);
+    }
+    GPU::CocoaIdle();
+}
+
+int EngineAdapter::updatePreviewWindows()
+{
+    DisplayerService* displayers = DisplayerService::Instance();
+    if (!displayers)
+        return 0;
+    const bool must = displayers->MustUpdatePreviews();
+    masterPreviewTexture_ = graph_->GetMasterPreviewTexture();
+    const bool blackout = isBlackout();
+    int result = 0;
+    if (displayOutputMode_ != 1 && displayers->IsVirtualFullscreenAvailable())
+    {
+        GPU::Texture2D* picture = nullptr;
+        if (!blackout)
+            if (RenderLayerListEngine* layers = graph_->GetRenderLayers())
+                if (RenderZoneEngine* zone = layers->GetFullscreenDisplayRenderZone())
+                    picture = zone->targetB.get();
+        if (!picture)
+            picture = GPUResourceService::Instance()->blackTexture;
+        result = displayers->UpdateVirtualFullscreen(picture);
+    }
+    if (!must)
+        return result;
+    if (masterPreviewTexture_ && converter_ && converter_->Update(*masterPreviewTexture_) == 0)
+        if (ZelBitmap* picture = converter_->GetBitmap())
+            if (const int r = displayers->UpdateMaster(*picture))
+                return r;
+    return displayers->UpdateVisualPreview(nullptr, false);
+}
+
+bool EngineAdapter::isBlackout()
+{
+    ControlVariable* blackout = MasterControl::Instance()->FindVariable(MakeFourCC("BLAK"));
+    return blackout && blackout->GetBool();
+}
+
+void EngineAdapter::processBlackout()
+{
+    if (!isBlackout() || !GPUResourceService::Instance()->blackTexture)
+        return;
+    RenderLayerListEngine* layers = graph_->GetRenderLayers();
+    if (!layers)
+        return;
+    for (auto& [id, zone] : layers->zones)
+    {
+        GPU::RenderTarget2D* target = zone ? zone->targetB.get() : nullptr;
+        if (!target)
+            continue;
+        if (renderer_->BeginScene(*target) == 0)
+        {
+            renderer_->ClearColorBuffer(GPU::Color(0, 0, 0, 0));
+            renderer_->EndScene();
+        }
+    }
+}
+
+int EngineAdapter::updateFullscreen()
+{
+    DisplayerService* displayers = DisplayerService::Instance();
+    if (!displayers || !displayers->IsFullscreen())
+        return 0;
+    return displayers->UpdateFullscreen(graph_->GetFinalTextureForInstantFullScreen());
+}
+
+int EngineAdapter::updateTQDLLRenderZones(RenderLayerListEngine* list)
+{
+    if (!integrationEngine_)
+        return -10;
+    integrationEngine_->BeginZoneList();
+    if (!list)
+        return 0;
+    for (auto& [id, zone] : list->zones)
+    {
+        if (!zone || zone->kind != 3 || !zone->targetB)
+            continue;
+        auto* texture = dynamic_cast<GPU::TextureImplOGL*>(GPU::Renderer::getTextureImpl(*zone->targetB));
+        if (!texture)
+            continue;
+        const uint32_t zoneId = id;
+        const uint32_t name = texture->GetTextureName();
+        integrationEngine_->SetZoneTexture(&zoneId, &name);
+    }
+    return 0;
+}
+
+void EngineAdapter::closeEngine()
+{
+    try
+    {
+        renderer_->BeginFrame();
+        renderer_->EndFrame();
+        if (previewGraph_)
+        {
+            previewGraph_->Stop();
+            previewGraph_->Close();
+        }
+        graph_->Stop();
+        graph_->Close();
+        effects_->OnGraphClose();
+        transitions_->OnGraphClose();
+        GPUResourceService::Instance()->ReleaseResources();
+        if (DisplayerService* displayers = DisplayerService::Instance())
+            displayers->Close();
+        if (integrationEngine_)
+        {
+            integrationEngine_->CloseGraph();
+            if (!integrationEngine_->IsRunning())
+                integrationEngine_->StopEngine();
+        }
+        TextureToBitmapManagerPool::Instance()->RemoveConverter(L"output");
+    }
+    catch (...)
+    {
+        LogException(__FILE_NAME__, __LINE__);
+        TextureToBitmapManagerPool::Instance()->RemoveConverter(L"output");
+        return;
+    }
+    converter_.reset();
+    try
+    {
+        RenderTargetPool::Instance()->Close();
+    }
+    catch (...)
+    {
+        LogException(__FILE_NAME__, __LINE__);
+    }
+}
+
+bool EngineAdapter::waitFor(bool (EngineAdapter::*done)() const)
+{
+    const uint32_t start = Milliseconds();
+    while (!(this->*done)())
+    {
+        if (Milliseconds() - start > static_cast<uint32_t>(stopTimeoutMs_))
+            return false;
+        GPU::CocoaIdle();
+        ModelHost::Get().DoIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool EngineAdapter::Stop()
+{
+    if (!waitFor(&EngineAdapter::hasLeftStarting))
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"Engine: Stop: the engine is still starting; stopping it anyway");
+    state_.store(Stopping);
+    RequestTermination();
+    bool finished = true;
+    if (threadStarted_ && !waitFor(&EngineAdapter::hasFinished))
+    {
+        // The thread keeps its renderer and ends on its own; the next Start refuses until then.
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"Engine: Stop: the engine thread did not finish in time");
+        finished = false;
+    }
+    if (finished)
+        threadStarted_ = false;
+    state_.store(Stopped);
+    if (!finished)
+        return false;
+    VisualLibrary::SetEngineRunning(false);
+    if (fullscreenMonitor_)
+        fullscreenMonitor_->StopFullscreenDisplay();
+    else
+        releaseDisplayProperties();
+    fullscreenMonitor_ = nullptr;
+    displayProperties_ = nullptr;
+    if (integrationEngine_)
+    {
+        if (integrationEngine_->IsRunning())
+            integrationEngine_->StopEngine();
+        integrationEngine_.reset();
+    }
+    if (GPU::Service* service = GPU::Service::Instance())
+        service->Reset();
+    return true;
+}
+
+void EngineAdapter::GetTiming(float& fps, float& average, float& frequency)
+{
+    const double rate = graph_->GetFPS();
+    fps = static_cast<float>(rate > 1000.0 ? 1000.0 : rate);
+    average = averageRate_.load();
+    frequency = state_.load() == Stopped ? 0.0f : frequency_.load();
+}

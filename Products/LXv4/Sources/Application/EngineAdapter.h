@@ -1,0 +1,139 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "Framework/Observable.h"
+#include "Framework/ObserverContainers.h"
+#include "Framework/T_Singleton.h"
+#include "Framework/ThreadSafeObservableBase.h"
+#include "GPUService/TextureAllocator.h"
+#include "Graph/FPSCounter.h"
+#include "System/SysThread.h"
+
+class DisplayProperties;
+class EffectLibrary;
+class Graph;
+class Monitor;
+class RenderLayerListEngine;
+class RUDGraph;
+class TextureToBitmapManager;
+class TQIntegrationServiceEngine;
+class TransitionLibrary;
+class wxWindow;
+namespace GPU
+{
+class Renderer;
+class Texture2D;
+} // namespace GPU
+
+// What the engine driver tells its observers.
+class EngineAdapterEvent : public ObservableData
+{
+};
+// The output could not be started, or it was lost while running: the owner stops the driver.
+class SurfaceLostEvent : public EngineAdapterEvent
+{
+};
+
+// Owns the render engine: runs it on its own thread "Engine", which creates the renderer and the
+// engine-wide GPU resources, starts the render graphs and renders one frame per period (16 ms, or
+// 8 ms while a fullscreen output of the machine or a standalone fullscreen mapping is driven)
+// until it is told to stop.
+// Threads: Start, Stop, SetMode, GetState, IsFullscreen, IsExclusiveMode and GetTiming run on the
+// UI thread; everything else on the engine thread, which alone touches the renderer, the graphs,
+// the displayers and the integration engine between Start and the end of Stop. Observers are
+// notified on the thread where the failure happened (the engine thread for most of them).
+class EngineAdapter : public T_Singleton<EngineAdapter>,
+                      public ThreadSafeObservableBase<ObserverStaticVector<16>>,
+                      public SysThread,
+                      public GPU::TextureAllocator
+{
+public:
+    enum State
+    {
+        Stopped = 0,
+        Starting = 1,
+        Running = 2,
+        Stopping = 3,
+        Failed = 4
+    };
+    // The display-update result that means the output surface is gone.
+    static constexpr int kSurfaceLost = -110;
+    // How long each wait of Stop lasts at most before it gives up on the engine thread.
+    static constexpr int kStopTimeoutMs = 5000;
+
+    EngineAdapter();
+    ~EngineAdapter() override;
+
+    void SetMode(bool fullscreen, wxWindow* window);
+    bool IsFullscreen() const { return fullscreen_; }
+    bool IsExclusiveMode() const { return displayOutputMode_ != 0 || exclusive_; }
+    int GetState() const { return state_.load(); }
+    // True when the engine thread was started. Failures later on the engine thread end in state 4
+    // with one SurfaceLostEvent.
+    bool Start();
+    // Waits for the engine thread (each wait bounded by the stop timeout) and releases the output.
+    // False when the thread did not finish in time; it is then left to end on its own, and the
+    // renderer stays with it.
+    bool Stop();
+    void GetTiming(float& fps, float& average, float& frequency);
+
+    // The frame period the running engine chose, in milliseconds (0 before the engine started).
+    int GetPeriod() const { return period_.load(); }
+    void SetStopTimeout(int milliseconds) { stopTimeoutMs_ = milliseconds; }
+    // Frames rendered since Start.
+    long GetFrameCount() const { return frames_.load(); }
+    // The source previewer's graph, when the program has one (not owned; set before Start).
+    void SetPreviewGraph(Graph* graph) { previewGraph_ = graph; }
+    // The master-preview read-back of the current run ("output" in the converter pool).
+    TextureToBitmapManager* GetMasterPreviewConverter() const { return converter_.get(); }
+
+    bool Execute() override;
+
+private:
+    bool startEngine(int& period);
+    bool createRenderer();
+    void closeEngine();
+    int updatePreviewWindows();
+    void processBlackout();
+    int updateFullscreen();
+    int updateTQDLLRenderZones(RenderLayerListEngine* list);
+    void runFrame(int period, uint32_t& last);
+    bool isBlackout();
+    bool hasLeftStarting() const { return state_.load() != Starting; }
+    bool hasFinished() const { return IsFinished(); }
+    // Waits, bounded by the stop timeout, running the idle processing between checks.
+    bool waitFor(bool (EngineAdapter::*done)() const);
+    // Sets state 4 and tells the observers, once per failure.
+    void fail();
+    void notifySurfaceLost();
+    void releaseDisplayProperties();
+
+    FPSCounter frameCounter_;                           // engine thread; Start resets it
+    std::unique_ptr<TextureToBitmapManager> converter_; // engine thread, between startEngine and closeEngine
+    GPU::Texture2D* masterPreviewTexture_ = nullptr;    // engine thread; not owned
+    std::atomic<int> state_{Stopped};                   // both threads
+    RUDGraph* graph_;                                   // taken at construction
+    Graph* previewGraph_ = nullptr;                     // set on the UI thread before Start
+    std::unique_ptr<GPU::Renderer> renderer_;           // engine thread while it runs; UI thread in Stop
+    DisplayProperties* displayProperties_ = nullptr;    // owned unless it is the monitor's
+    EffectLibrary* effects_;
+    TransitionLibrary* transitions_;
+    Monitor* fullscreenMonitor_ = nullptr; // UI thread; set while a display of the machine runs fullscreen
+    bool fullscreen_ = false;              // UI thread; read by the engine thread while it starts
+    bool exclusive_ = false;
+    wxWindow* window_ = nullptr;
+    int displayOutputMode_ = 0; // read at Start; the engine thread reads it after
+    int integrationMode_ = 2;
+    int gpuAdapterPreference_ = -1;
+    std::unique_ptr<TQIntegrationServiceEngine> integrationEngine_; // UI thread creates and frees it
+    std::atomic<int> period_{0};
+    std::atomic<long> frames_{0};
+    std::atomic<bool> failureNotified_{false};
+    std::atomic<float> frequency_{0.0f};   // written by the engine thread when it starts
+    std::atomic<float> averageRate_{0.0f}; // the frame counter's average, after every frame
+    int stopTimeoutMs_ = kStopTimeoutMs;
+    bool threadStarted_ = false; // UI thread: Start succeeded and Stop has not seen the end
+};

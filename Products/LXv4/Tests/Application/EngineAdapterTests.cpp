@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <dirent.h>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include "Application/DisplayerService.h"
+#include "Application/EngineAdapter.h"
+#include "Framework/Trace.h"
+#include "Framework/ZelBitmap.h"
+#include "GPU/GPUResourceService.h"
+#include "GPUService/Service.h"
+#include "Model/Preferences.h"
+#include "System/DisplayProperties.h"
+#include "System/MonitorService.h"
+#include "System/StringService.h"
+#include "SystemAdapters/OSX/OSXStringService.h"
+#include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
+#include "Testing/CapturingTrace.h"
+#include "Testing/GPU/GPUTestSupport.h"
+
+namespace
+{
+const std::string gHome = GPUTestSupport::UseTemporaryHome("engine-adapter-tests");
+
+bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000)
+{
+    for (int i = 0; i < milliseconds && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
+// The names of this process's threads.
+std::vector<std::string> ThreadNames()
+{
+    std::vector<std::string> names;
+    if (DIR* tasks = opendir("/proc/self/task"))
+    {
+        while (dirent* entry = readdir(tasks))
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            names.push_back(name);
+        }
+        closedir(tasks);
+    }
+    return names;
+}
+
+class Recorder : public Observer
+{
+public:
+    void ObserverUpdate(Observable&, ObservableData* data) override
+    {
+        if (dynamic_cast<SurfaceLostEvent*>(data))
+            ++surfaceLost;
+    }
+    std::atomic<int> surfaceLost{0};
+};
+
+// Outputs that show what the engine hands them; a test may make them fail or hold a frame.
+class TestDisplayers : public DisplayerService
+{
+public:
+    bool Init(GPU::Renderer&) override { return true; }
+    void Close() override {}
+    bool MustUpdatePreviews() override { return true; }
+    int UpdateMaster(ZelBitmap& picture) override
+    {
+        masters.fetch_add(1);
+        width = picture.GetWidth();
+        std::unique_lock<std::mutex> lock(mutex);
+        held.wait(lock, [&] { return !hold; });
+        return result.load();
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        hold = false;
+        held.notify_all();
+    }
+    std::atomic<int> masters{0};
+    std::atomic<int> width{0};
+    std::atomic<int> result{0};
+    std::mutex mutex;
+    std::condition_variable held;
+    bool hold = false;
+};
+
+// A GPU service that makes no renderer.
+class NoRendererService : public GPU::Service
+{
+protected:
+    GPU::Renderer* createRendererSpecific(const DisplayProperties&, const GPU::Vector2DI&,
+                                          const GPU::RendererParameters&, GPU::Renderer*) override
+    {
+        return nullptr;
+    }
+};
+
+// A display list whose window lookup throws.
+class ThrowingMonitors : public MonitorService
+{
+public:
+    bool Initialize() override { return true; }
+    bool Update() override { return true; }
+    DisplayProperties* CreateFromWx(wxWindow*) override { throw std::runtime_error("display list gone"); }
+};
+
+class EngineAdapterTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!wxApp::GetInstance())
+            wxApp::SetInstance(new wxAppConsole);
+        wxInitialize();
+        T_Installable<StringService>::Install(new OSXStringService());
+        SysThreadExecuter::Install(new WXWSysThreadExecuter);
+        GPUTestSupport::BootService();
+        GPUResourceService::Instance()->Initialize();
+    }
+    static void TearDownTestSuite()
+    {
+        SysThreadExecuter::Uninstall();
+        wxUninitialize();
+    }
+    void SetUp() override
+    {
+        trace_ = new CapturingTrace();
+        Trace::Install(trace_);
+        PreferenceParams params = Preferences::Instance()->GetParams();
+        params.fullScreenWidth = 64;
+        params.fullScreenHeight = 48;
+        Preferences::Instance()->SetParams(params);
+        engine_ = EngineAdapter::Instance();
+        engine_->AddObserver(recorder_);
+    }
+    void TearDown() override
+    {
+        engine_->Stop();
+        engine_->RemoveObserver(recorder_);
+        T_Singleton<EngineAdapter>::Reset();
+        DisplayerService::Uninstall();
+        MonitorService::Uninstall();
+        if (!dynamic_cast<NoRendererService*>(GPU::Service::Instance()))
+            return;
+        GPU::Service::Uninstall();
+        GPUTestSupport::BootService();
+    }
+
+    CapturingTrace* trace_ = nullptr;
+    EngineAdapter* engine_ = nullptr;
+    Recorder recorder_;
+};
+
+TEST_F(EngineAdapterTest, RunsOnItsOwnThreadAtSixteenMillisecondsAndStopsBackToStopped)
+{
+    auto* displayers = new TestDisplayers();
+    DisplayerService::Install(displayers);
+    EXPECT_EQ(engine_->GetState(), EngineAdapter::Stopped);
+    ASSERT_TRUE(engine_->Start());
+    const int early = engine_->GetState();
+    EXPECT_TRUE(early == EngineAdapter::Starting || early == EngineAdapter::Running) << early;
+    ASSERT_TRUE(WaitUntil([&] { return engine_->GetFrameCount() >= 10; }));
+    EXPECT_EQ(engine_->GetState(), EngineAdapter::Running);
+    EXPECT_EQ(engine_->GetPeriod(), 16);
+    bool named = false;
+    for (const std::string& name : ThreadNames())
+        named = named || name == "Engine";
+    EXPECT_TRUE(named);
+    // The master preview is read back at the output's size and handed over every frame.
+    EXPECT_GE(displayers->masters.load(), 10);
+    EXPECT_EQ(displayers->width.load(), 64);
+
+    EXPECT_TRUE(engine_->Stop());
+    EXPECT_EQ(engine_->GetState(), EngineAdapter::Stopped);
+    EXPECT_TRUE(engine_->IsFinished());
+    EXPECT_EQ(recorder_.surfaceLost.load(), 0);
+    float fps = 0, average = 0, frequency = 0;
+    engine_->GetTiming(fps, average, frequency);
+    EXPECT_EQ(frequency, 0.0f);
+
+    // The engine thread left nothing behind that keeps a second run from starting and rendering.
+    const long before = displayers->masters.load();
+    ASSERT_TRUE(engine_->Start());
+    ASSERT_TRUE(WaitUntil([&] { return displayers->masters.load() >= before + 5; }));
+    EXPECT_EQ(engine_->GetState(), EngineAdapter::Running);
+    EXPECT_TRUE(engine_->Stop());
+}
+
+TEST_F(EngineAdapterTest, RendererThatCannotBeMadeGivesStateFourAndOneSurfaceLostEvent)
+{
+    GPU::Service::Install(new NoRendererService());
+    ASSERT_TRUE(engine_->Start());
+    ASSERT_TRUE(WaitUntil([&] { return engine_->IsFinished(); }));
+    EXPECT_EQ(engine_->GetState(), EngineAdapter::Failed);
+    EXPECT_EQ(recorder_.surfaceLost.load(), 1);
+    EXPECT_EQ(trace_->Count(L"ERROR: Could not create renderer"), 1u);
+    EXPECT_EQ(engine_->GetFrameCount(), 0);
+    EXPECT_TRUE(engine_->Stop());
+    EXPECT_EQ(engine_->GetState(), EngineAdapter::Stopped);
+}
+
+TEST_F(EngineAdapterTest, ExceptionDuringStartReportsFalseAndStateFour)
+{
+    MonitorService::Install(new ThrowingMonitors());
+    EXPECT_FALSE(engine_->Start());
+    EXPECT_EQ(engine_->GetState(), EngineAdapter::Failed);
+    EXPECT_EQ(recorder_.surfaceLost.load(), 1);
+    EXPECT_TRUE(trace_->Contains(L"Exception [display list gone]"));
+    EXPECT_TRUE(engine_->Stop());
+    EXPECT_EQ(engine_->GetState(), EngineAdapter::Stopped);
+}
+
+TEST_F(EngineAdapterTest, LostOutputSurfaceEndsTheThreadWithOneEventAndKeepsTheState)
+{
+    auto* displayers = new TestDisplayers();
+    displayers->result = EngineAdapter::kSurfaceLost;
+    DisplayerService::Install(displayers);
+    ASSERT_TRUE(engine_->Start());
+    ASSERT_TRUE(WaitUntil([&] { return engine_->IsFinished(); }));
+    EXPECT_EQ(displayers->masters.load(), 1);
+    EXPECT_EQ(recorder_.surfaceLost.load(), 1);
+    EXPECT_EQ(engine_->GetState(), EngineAdapter::Running);
+    EXPECT_TRUE(engine_->Stop());
+    EXPECT_EQ(engine_->GetState(), EngineAdapter::Stopped);
+}
+
+TEST_F(EngineAdapterTest, StopGivesUpOnAHungEngineThreadAndStartWaitsForItsEnd)
+{
+    auto* displayers = new TestDisplayers();
+    displayers->hold = true;
+    DisplayerService::Install(displayers);
+    engine_->SetStopTimeout(200);
+    ASSERT_TRUE(engine_->Start());
+    ASSERT_TRUE(WaitUntil([&] { return displayers->masters.load() == 1; }));
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_FALSE(engine_->Stop());
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(3));
+    EXPECT_TRUE(trace_->Contains(L"Engine: Stop: the engine thread did not finish in time"));
+    EXPECT_FALSE(engine_->Start());
+
+    displayers->Release();
+    ASSERT_TRUE(WaitUntil([&] { return engine_->IsFinished(); }));
+    EXPECT_TRUE(engine_->Stop());
+    EXPECT_EQ(engine_->GetState(), EngineAdapter::Stopped);
+    EXPECT_EQ(recorder_.surfaceLost.load(), 0);
+}
+} // namespace
