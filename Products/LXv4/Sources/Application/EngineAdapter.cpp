@@ -472,7 +472,6 @@ void EngineAdapter::runFrame(int period, uint32_t& last)
             Trace::UserLog(__FILE_NAME__, __LINE__, L"EndFrame: %i", e);
         MasterControl::Instance()->CrossfaderIdle();
         VisualLibrary::EngineFrameDone();
-        frames_.fetch_add(1);
 
         bool presentFailed = false;
         const int order = Preferences::Instance()->GetDisplayOrder();
@@ -500,6 +499,8 @@ void EngineAdapter::runFrame(int period, uint32_t& last)
             notifySurfaceLost();
         }
         RenderTargetPool::Instance()->SanityCheck();
+        // Counted once the frame has reached the outputs.
+        frames_.fetch_add(1);
 
         const uint32_t elapsed = Milliseconds() - last;
         if (elapsed != 0 && static_cast<int>(period - elapsed) > 0)

@@ -83,7 +83,7 @@ public:
     // The frame period the running engine chose, in milliseconds (0 before the engine started).
     int GetPeriod() const { return period_.load(); }
     void SetStopTimeout(int milliseconds) { stopTimeoutMs_ = milliseconds; }
-    // Frames rendered since Start.
+    // Frames rendered and handed to the outputs since Start.
     long GetFrameCount() const { return frames_.load(); }
     // The source previewer's graph, when the program has one (not owned; set before Start).
     void SetPreviewGraph(Graph* graph) { previewGraph_ = graph; }
