@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <thread>
+#include <unistd.h>
 
 #include <wx/window.h>
 
@@ -418,6 +419,7 @@ bool EngineAdapter::startEngine(int& period)
 
 bool EngineAdapter::Execute()
 {
+    threadId_.store(static_cast<long>(gettid()));
     int period = 16;
     const bool started = startEngine(period);
     if (started)
@@ -442,7 +444,10 @@ bool EngineAdapter::Execute()
     {
         LogException(__FILE_NAME__, __LINE__);
     }
-    PlatformGL::GLContext::ClearCurrent();
+    // Only a thread that had a context talks to the display about it: one that never made one
+    // (a renderer that could not be made) leaves the display alone.
+    if (PlatformGL::GLContext::GetCurrent())
+        PlatformGL::GLContext::ClearCurrent();
     return started;
 }
 

@@ -82,6 +82,9 @@ public:
 
     // The frame period the running engine chose, in milliseconds (0 before the engine started).
     int GetPeriod() const { return period_.load(); }
+    // The system id of the last engine thread (0 before the first run), for tools that must know
+    // when it is really gone.
+    long GetThreadId() const { return threadId_.load(); }
     void SetStopTimeout(int milliseconds) { stopTimeoutMs_ = milliseconds; }
     // Frames rendered and handed to the outputs since Start.
     long GetFrameCount() const { return frames_.load(); }
@@ -132,6 +135,7 @@ private:
     std::atomic<int> period_{0};
     std::atomic<long> frames_{0};
     std::atomic<bool> failureNotified_{false};
+    std::atomic<long> threadId_{0};
     std::atomic<float> frequency_{0.0f};   // written by the engine thread when it starts
     std::atomic<float> averageRate_{0.0f}; // the frame counter's average, after every frame
     int stopTimeoutMs_ = kStopTimeoutMs;

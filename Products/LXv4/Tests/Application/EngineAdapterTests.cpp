@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -152,6 +153,12 @@ protected:
     void TearDown() override
     {
         engine_->Stop();
+        // The toolkit's detached thread still tidies up after the run function has returned; the
+        // toolkit must not be shut down under it.
+        const long id = engine_->GetThreadId();
+        EXPECT_TRUE(WaitUntil(
+            [id]
+            { return id == 0 || access(("/proc/self/task/" + std::to_string(id)).c_str(), F_OK) != 0; }));
         engine_->RemoveObserver(recorder_);
         T_Singleton<EngineAdapter>::Reset();
         DisplayerService::Uninstall();
