@@ -1,0 +1,124 @@
+#include "Application/ApplicationHost.h"
+
+#include "Application/LayerDispatcher.h"
+#include "Model/Bank.h"
+#include "Model/BankSet.h"
+#include "Model/FourCC.h"
+#include "Model/Layer.h"
+#include "Model/ModelHost.h"
+#include "Model/Project.h"
+
+ApplicationHost& ApplicationHost::Get()
+{
+    static ApplicationHost fallback;
+    ApplicationHost* installed = Instance();
+    return installed ? *installed : fallback;
+}
+
+int ApplicationHost::GetMode()
+{
+    return ModelHost::Get().GetMode();
+}
+
+bool ApplicationHost::IsPropertyGroupActive(int group)
+{
+    return ModelHost::Get().IsPropertyGroupActive(group);
+}
+
+int ApplicationHost::GetActiveBank(int bankSetType)
+{
+    BankSet* set = Project::Instance()->GetBankSet(bankSetType);
+    Bank* bank = set ? set->GetActiveBank() : nullptr;
+    return bank ? bank->GetIndex() : -1;
+}
+
+void ApplicationHost::SetActiveBank(int bankSetType, int bankIndex)
+{
+    if (BankSet* set = Project::Instance()->GetBankSet(bankSetType))
+        if (Bank* bank = set->GetBank(bankIndex))
+            set->SetActiveBank(bank);
+}
+
+void ApplicationHost::SelectLayer(Layer* layer, bool)
+{
+    if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
+        dispatcher->SetSelectedLayer(layer);
+}
+
+namespace
+{
+void KillThroughDispatcher(Layer& layer)
+{
+    if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
+        dispatcher->KillLayer(layer);
+    else
+        layer.Kill();
+}
+} // namespace
+
+bool ApplicationHost::SetLayerVisual(Layer& layer, const std::wstring& path)
+{
+    ModelLock lock;
+    WatchedVariable* visual = layer.FindVariable(VarID::VISUAL);
+    VisualSource* source = ModelHost::Get().GetVisual(path);
+    if (!visual || !source)
+        return false;
+    visual->SetPointer(source);
+    return true;
+}
+
+bool ApplicationHost::ClearLayerVisual(Layer& layer)
+{
+    ModelLock lock;
+    if (layer.GetEffect())
+        layer.FindVariable(VarID::VISUAL)->SetPointer(nullptr);
+    else
+        KillThroughDispatcher(layer);
+    return true;
+}
+
+bool ApplicationHost::SetLayerEffect(Layer& layer, const std::wstring& name)
+{
+    ModelLock lock;
+    Effect* effect = ModelHost::Get().FindEffect(name);
+    if (!effect)
+        return false;
+    layer.GetPropertyList().SetEffect(effect);
+    return true;
+}
+
+bool ApplicationHost::ClearLayerEffect(Layer& layer)
+{
+    ModelLock lock;
+    if (layer.GetSource())
+        layer.FindVariable(VarID::EFFECT)->SetPointer(nullptr);
+    else
+        KillThroughDispatcher(layer);
+    return true;
+}
+
+bool ApplicationHost::SetLayerTransition(Layer& layer, const std::wstring& name)
+{
+    ModelLock lock;
+    Transition* transition = ModelHost::Get().FindTransition(name);
+    WatchedVariable* variable = layer.FindVariable(VarID::TRANSITION);
+    if (!transition || !variable)
+        return false;
+    variable->SetPointer(transition);
+    return true;
+}
+
+bool ApplicationHost::ClearLayerTransition(Layer& layer)
+{
+    ModelLock lock;
+    if (WatchedVariable* variable = layer.FindVariable(VarID::TRANSITION))
+        variable->SetPointer(nullptr);
+    return true;
+}
+
+bool ApplicationHost::SetLayerOutput(Layer& layer, int renderLayerIndex)
+{
+    ModelLock lock;
+    layer.SetRenderLayerIndex(renderLayerIndex);
+    return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+#include "Framework/T_Installable.h"
+
+class Layer;
+namespace LXv4
+{
+class Cell;
+}
+
+// What the application core asks of the application object and its main window: modes, active
+// banks, layer selection and changes, the cell views, controller feedback and the layer edits of
+// the edit facade. The program installs its own on the UI thread at start-up; without one the
+// core acts as a live-mode program with no window, editing the model directly.
+// UI thread only.
+class ApplicationHost : public T_Installable<ApplicationHost>
+{
+public:
+    ~ApplicationHost() override = default;
+
+    // 0 live, 1 mixer; and whether a property group is active (always in live mode).
+    virtual int GetMode();
+    virtual bool IsPropertyGroupActive(int group);
+    // 0 off, 1 MIDI, 2 computer keyboard, 3 OSC.
+    virtual int GetMappingEditionMode() { return 0; }
+    // The active bank of a bank set (-1 for none), and making a bank active.
+    virtual int GetActiveBank(int bankSetType);
+    virtual void SetActiveBank(int bankSetType, int bankIndex);
+    // A layer's content changed (main window and feedback hear of it).
+    virtual void OnLayerChanged(Layer*) {}
+    // Selects a layer as the user would (the dispatcher's selected layer by default).
+    virtual void SelectLayer(Layer* layer, bool flag);
+    virtual void ShowLayerParameters(Layer*, bool) {}
+    // The cell views redraw a cell; the controller feedback hears that a cell started or stopped.
+    virtual void RefreshCell(LXv4::Cell&) {}
+    virtual void OnCellTriggerChange(LXv4::Cell&) {}
+
+    // Edits of a running layer (under the model lock).
+    virtual bool SetLayerVisual(Layer& layer, const std::wstring& path);
+    virtual bool ClearLayerVisual(Layer& layer);
+    virtual bool SetLayerEffect(Layer& layer, const std::wstring& name);
+    virtual bool ClearLayerEffect(Layer& layer);
+    virtual bool SetLayerTransition(Layer& layer, const std::wstring& name);
+    virtual bool ClearLayerTransition(Layer& layer);
+    virtual bool SetLayerOutput(Layer& layer, int renderLayerIndex);
+
+    // The installed host, or a default one.
+    static ApplicationHost& Get();
+};
