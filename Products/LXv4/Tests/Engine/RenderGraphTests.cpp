@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BlendFormula.h"
+#include "EngineGraphFixture.h"
 #include "Testing/CapturingTrace.h"
 #include "Framework/Path.h"
 #include "Framework/T_Installable.h"
@@ -70,15 +71,6 @@ private:
     bool alpha_ = false;
 };
 
-class Preferences : public RenderLayerPreferences
-{
-public:
-    int GetVideoMappingMode() override { return 0; }
-    GPU::Vector2DI GetMappingResolution() override { return GPU::Vector2DI(0, 0); }
-    void SetMappingResolution(const GPU::Vector2DI&) override {}
-    GPU::Vector2DI GetFullScreenSize() override { return GPU::Vector2DI(kW, kH); }
-};
-
 uint32_t Pixel(ZelBitmap& bitmap, int x, int y)
 {
     return reinterpret_cast<const uint32_t*>(bitmap.GetDataPtr() + y * bitmap.GetRowBytes())[x];
@@ -92,73 +84,26 @@ void ToFloats(uint32_t argb, float* out)
     out[3] = ((argb >> 24) & 0xFF) / 255.0f;
 }
 
-class RenderGraphTest : public OffscreenRendererTest
+class RenderGraphTest : public EngineGraphTest
 {
 protected:
     void SetUp() override
     {
-        trace_ = new CapturingTrace();
-        T_Installable<Trace>::Install(trace_);
-        if (!T_Installable<StringService>::Instance())
-            T_Installable<StringService>::Install(new OSXStringService());
-        ASSERT_NO_FATAL_FAILURE(MakeRenderer(kW, kH));
-        GPUCapabilities c;
-        c.RenderTargetSupport = true;
-        c.TextureSizeMax = 8192;
-        c.NpotTextureSupport = true;
-        c.MultitextureUnits = 8;
-        c.BlendSubtractSupport = true;
-        c.BlendMinMaxSupport = true;
-        c.PixelShaderMajorVersion = 2;
-        c.VertexShaderMajorVersion = 2;
-        GPULevelService::Instance()->Classify(c);
-        ASSERT_GE(GPULevelService::Instance()->GetLevel(), 2);
-        GPUResourceService::Instance()->Initialize();
-        GPUResourceService::Instance()->CreateResources(*renderer_);
-        RenderTargetPool::Instance()->Init(*renderer_, GPU::Vector2DI(kW, kH));
-        TransitionLibrary::Instance()->Add(*new TransitionTransparency(TC_Linear), L"Fades");
-        params_.renderer = renderer_;
-        params_.mappingMode = 0;
-        ASSERT_TRUE(TransitionLibrary::Instance()->OnGraphInit(params_));
-
-        manager_.Init(nullptr, &preferences_);
-        manager_.ReconstructDefaultRenderZones(false);
-        table_ = std::make_unique<RenderLayerManagerService>();
-        table_->SetFolders(Path(L"userres:").GetPath());
-        table_->Init(&manager_);
-        table_->Update(false);
-
+        ASSERT_NO_FATAL_FAILURE(SetUpGraph(kW, kH));
         // Still pictures made by ImageMagick: a vertical gradient and a horizontal one.
         const std::filesystem::path folder = std::filesystem::path(gHome) / "media";
         std::filesystem::create_directories(folder);
         stills_[0] = MakeStill(folder / "vertical.png", "gradient:#ff2000-#0030ff");
         stills_[1] =
             MakeStill(folder / "horizontal.png", "-define gradient:direction=east gradient:#10e020-#f0f000");
-
-        graph_ = RUDGraph::Instance();
-        graph_->SetRenderLayerManager(&manager_);
-        ASSERT_TRUE(graph_->Init(params_));
-        ASSERT_TRUE(graph_->Start());
     }
 
     void TearDown() override
     {
-        for (int i = 0; i < LayerList::kLayerCount; ++i)
-            LayerList::Instance()->GetLayer(i).Kill();
-        graph_->Stop();
-        graph_->Close();
-        T_Singleton<RUDGraph>::Reset();
-        T_Singleton<LayerList>::Reset();
-        table_.reset();
-        T_Singleton<TransitionLibrary>::Reset();
-        TransitionProcessor::UnloadResources();
-        RenderTargetPool::Instance()->Close();
-        GPUResourceService::Instance()->ReleaseResources();
+        EngineGraphTest::TearDown();
         sources_.clear();
         for (auto& still : stills_)
             still.reset();
-        OffscreenRendererTest::TearDown();
-        T_Installable<Trace>::Uninstall();
     }
 
     std::unique_ptr<ImageSource> MakeStill(const std::filesystem::path& file, const std::string& what)
@@ -197,35 +142,8 @@ protected:
         layer.FindVariable(VarID::TRANSPARENCY)->SetFloat(setup.transparency);
     }
 
-    // The master output, rows from the top, as 0xAARRGGBB; empty when nothing was drawn.
-    std::vector<uint32_t> ReadMaster()
-    {
-        auto* target = dynamic_cast<GPU::RenderTarget2D*>(graph_->GetMasterOutputTexture());
-        if (!target)
-            return {};
-        EXPECT_EQ(target->GetSize(), GPU::Vector2DI(kW, kH));
-        EXPECT_EQ(renderer_->BeginScene(*target), 0);
-        std::vector<uint32_t> pixels = GPUTestSupport::ReadFramebuffer(kW, kH);
-        renderer_->EndScene();
-        return pixels;
-    }
-
-    // Draws of one frame.
-    long Frame()
-    {
-        const long before = renderer_->GetDrawCount();
-        graph_->ProcessFrame();
-        return renderer_->GetDrawCount() - before;
-    }
-
-    CapturingTrace* trace_ = nullptr;
-    GraphInitParams params_;
-    Preferences preferences_;
-    RenderLayerManager manager_;
-    std::unique_ptr<RenderLayerManagerService> table_;
     std::unique_ptr<ImageSource> stills_[2];
     std::vector<std::unique_ptr<SolidSource>> sources_;
-    RUDGraph* graph_ = nullptr;
 };
 
 TEST_F(RenderGraphTest, CompositeFollowsTheBlendFormulasLayerByLayer)

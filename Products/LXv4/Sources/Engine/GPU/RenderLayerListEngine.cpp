@@ -178,3 +178,10 @@ void RenderLayerListEngine::Destroy()
     indexToLayerId.clear();
     layerIdToIndex.clear();
 }
+
+RenderTargetProperties RenderLayerEngine::GetRenderTargetProperties() const
+{
+    if (size.x > 0 && size.y > 0)
+        return RenderTargetProperties(size, true);
+    return RenderTargetPool::Instance()->GetDefaultProperties();
+}

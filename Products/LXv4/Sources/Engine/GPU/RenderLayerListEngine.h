@@ -59,6 +59,10 @@ struct RenderLayerEngine
     GPU::Vector2DI size;
     bool enabled = true;
     uint32_t id = 0;
+
+    // The targets the layer's elements draw into: the layer's size, or the pool's output size for
+    // a layer without one.
+    RenderTargetProperties GetRenderTargetProperties() const;
 };
 
 // The engine-side mirror of the UI's render-layer list, copied under the list's mutex whenever its

@@ -10,6 +10,7 @@
 #include "Model/LayerList.h"
 #include "Model/ModelHost.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
+#include "SourceController/SourceControllerService.h"
 
 RUDGraph::RUDGraph()
 {
@@ -46,12 +47,18 @@ bool RUDGraph::Init(GraphInitParams& params)
     mixerZoneMap_.clear();
     for (int i = 0; i < kLayerCount; ++i)
         bypassCrossBlender_[i] = bypassRouting_[i] = bypassBlending_[i] = false;
+    // The controllers draw with the engine's renderer; an engine start that has not set the
+    // service up yet gets it here.
+    SourceControllerService* controllers = SourceControllerService::Instance();
+    if (renderer_ && controllers->GetRenderer() != renderer_)
+        controllers->Init(*renderer_);
     return Graph::Init(params);
 }
 
 void RUDGraph::Stop()
 {
     Graph::Stop();
+    SourceControllerService::Instance()->Purge();
     zonesToRelease_.clear();
     mixerZoneMap_.clear();
     delete renderLayers_;
@@ -64,6 +71,7 @@ void RUDGraph::Stop()
 void RUDGraph::Close()
 {
     Graph::Close();
+    SourceControllerService::Instance()->Purge();
 }
 
 bool RUDGraph::IsApplicationInMixerMode() const
@@ -98,6 +106,7 @@ void RUDGraph::ProcessFrame()
     allOnDeckA_ = onDeckA == list->GetLayerCount();
     allOnMaster_ = onMaster == list->GetLayerCount();
     Graph::ProcessFrame();
+    SourceControllerService::Instance()->Purge();
     frameCounter_.TickStop();
 }
 

@@ -6,13 +6,15 @@
 #include "Graph/RUDPlumbing.h"
 #include "Graph/RUDSourceElement.h"
 #include "Model/Layer.h"
+#include "Services/VisualSources/VisualSource.h"
+#include "SourceController/SourceController.h"
 
 RUDLayerElement::RUDLayerElement(Layer& layer, const int* displayOutputMode)
     : SubGraphElement(L"RUDLayerElement " + std::to_wstring(layer.GetIndex())), layer_(layer),
       copy_(std::make_unique<Layer>(layer.GetIndex(), true))
 {
     Layer& copy = *copy_;
-    source_ = new RUDSourceElement(copy);
+    source_ = new RUDSourceElement(copy, &renderLayer_);
     AddChild(source_);
     blender_ = new RUDBlenderElement(copy, &renderLayer_);
     AddChild(blender_);
@@ -77,8 +79,11 @@ void RUDLayerElement::ProcessFrame()
 
 bool RUDLayerElement::IsMovieFinished()
 {
-    // Movies and their play-once end belong to the source controllers; without one nothing ends.
-    return false;
+    VisualSource* source = copy_->GetSource();
+    if (!source || !sourceController_)
+        return false;
+    const VisualSourceType type = source->GetType();
+    return (type == VST_Movie || type == VST_Flash) && sourceController_->IsFinished();
 }
 
 bool RUDLayerElement::ReAssignRenderLayer(RenderLayerEngine* renderLayer)

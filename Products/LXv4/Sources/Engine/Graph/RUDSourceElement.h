@@ -1,26 +1,64 @@
 #pragma once
 
+#include "Graph/FPSCounter.h"
 #include "Graph/RUDElement.h"
+#include "Graph/ScratchWheelControl.h"
 
+class SourceController;
 class VisualSource;
+struct RenderLayerEngine;
 
-// The first element of a layer: shows the layer copy's visual source. It starts the source when
-// the layer's source changes (stopping the one it started before), triggers it every frame and
-// hands its texture on. Without a source its output carries nothing. Engine thread only.
+// The first element of a layer: turns the layer's playback controls (speed, scratch, playback
+// mode, loop, loop position, time-code offset, trigger, pause) into commands for the source
+// controller that plays the layer's visual source, sets the source's volume from the layer's
+// transparency, deck and crossfader, and asks the controller to advance. The picture is resolved
+// when the output pin is read, at the render layer's size; a finished play-once movie is reported
+// to the live layer. In time-code mode it replaces the frame time that the later children of the
+// layer see. Engine thread only.
 class RUDSourceElement : public RUDElement
 {
 public:
-    explicit RUDSourceElement(Layer& layer);
+    RUDSourceElement(Layer& layer, RenderLayerEngine** renderLayer);
     ~RUDSourceElement() override;
 
+    bool Init(GraphInitParams& params) override;
+    void Close() override;
+    bool Start(double& time) override;
     void Stop() override;
     void BeforeFrame(double& time) override;
     void ProcessFrame() override;
+    void AfterFrame() override;
+
+    RUDSharedBitmapPin* GetPin() const { return out_; }
     RUDSharedBitmapPin* GetPinOut() const { return out_; }
+    VisualSource* GetSource() const;
+    SourceController* GetController() const { return controller_; }
+    bool IsIdle() const { return idle_; }
+    double GetLastTime() const { return lastTime_; }
+
+    // Whether a fullscreen output is active (its timing source then applies); set by the engine.
+    static void SetFullscreen(bool fullscreen);
+    static bool IsFullscreen();
 
 private:
-    void release();
+    void setSource(VisualSource* source, bool* restarted);
+    void perFrame(double& time, VisualSource* source, bool retrigger);
+    void applyMode(int mode, float speed, double loopStart, double loopEnd, double position, double target,
+                   double tolerance, double time);
+    void updateVolume();
+    void report() const;
 
     RUDSharedBitmapPin* out_;
-    VisualSource* source_ = nullptr; // started here; not owned
+    bool restarted_ = false;
+    FPSCounter sourceTiming_;
+    FPSCounter secondCounter_;
+    int lastMode_ = -1;
+    double lastTime_ = 0.0;
+    double lastGraphTime_ = 0.0; // the graph's own time of the previous frame
+    double lastRandomJump_ = 0.0;
+    bool idle_ = true;
+    SourceController* controller_ = nullptr; // shared through the controller service
+    float lastLoopPosition_ = 0.0f;
+    ScratchWheelControl scratch_;
+    RenderLayerEngine** renderLayer_;
 };

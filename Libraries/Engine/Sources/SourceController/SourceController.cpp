@@ -1,0 +1,824 @@
+#include "SourceController/SourceController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <memory>
+
+#include "Effects/Processor.h"
+#include "Framework/Breakpad.h"
+#include "Framework/Path.h"
+#include "Framework/Trace.h"
+#include "Framework/ZelBitmap.h"
+#include "GPU/RenderTargetPool.h"
+#include "GPUService/BitmapTexture2D.h"
+#include "GPUService/GPULevelService.h"
+#include "GPUService/GPUSurface.h"
+#include "GPUService/LittleTools.h"
+#include "GPUService/Mapping.h"
+#include "GPUService/Renderer.h"
+#include "GPUService/Shader.h"
+#include "GPUService/ShaderFactory.h"
+#include "GPUService/ShaderParameter.h"
+#include "GPUService/ShaderProgram.h"
+#include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
+#include "Services/VisualSources/MoviePlayers/UnseekableMoviePlayer.h"
+#include "Services/VisualSources/VisualSource.h"
+#include "Services/VisualSources/VisualSourceFrame.h"
+
+namespace
+{
+constexpr double kEpsilon = 0.0001;
+
+// The frame-blend program, shared by every controller; made and freed on the engine thread.
+struct SharedShaders
+{
+    std::unique_ptr<GPU::PixelShader> shader;
+    std::unique_ptr<GPU::ShaderProgram> program;
+};
+
+SharedShaders& Shared()
+{
+    // Never destroyed at exit: its GPU objects belong to a renderer gone by then.
+    static SharedShaders* shaders = new SharedShaders;
+    return *shaders;
+}
+
+int Level()
+{
+    return GPULevelService::Instance()->GetLevel();
+}
+
+// `value` brought into [low, high] by whole periods, in one step whatever the distance.
+double WrapInto(double value, double low, double high, double period)
+{
+    if (period <= 0.0)
+        return low;
+    if (value < low)
+        value += period * std::ceil((low - value) / period);
+    if (value > high)
+        value -= period * std::ceil((value - high) / period);
+    return value;
+}
+
+MemoryManagedSourceService* Service()
+{
+    return T_Installable<MemoryManagedSourceService>::Instance();
+}
+} // namespace
+
+SourceController::SourceController() = default;
+
+SourceController::~SourceController()
+{
+    Close();
+}
+
+bool SourceController::Init(GPU::Renderer* renderer)
+{
+    renderer_ = renderer;
+    if (!renderer)
+    {
+        displayPeriod_ = 0.0166667;
+        return true;
+    }
+    const GPU::Vector2DF one(1.0f, 1.0f);
+    if (Level() < 2)
+    {
+        surfaceA_ =
+            new GPUSurface(*renderer, 1, GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D}), one, one);
+        surfaceA_->GetMapping()->SetAlphaCombination(
+            0, GPU::SamplerAlphaCombination(GPU::SAF_Replace, GPU::SAA_Texture, GPU::SAA_Texture,
+                                            GPU::SAA_Texture));
+        surfaceB_ =
+            new GPUSurface(*renderer, 1, GPU::MeshArraysConfiguration(true, false, {GPU::TCT_2D}), one, one);
+        surfaceB_->GetMapping()->SetAlphaCombination(
+            0, GPU::SamplerAlphaCombination(GPU::SAF_Modulate, GPU::SAA_Texture, GPU::SAA_Previous,
+                                            GPU::SAA_Texture));
+    }
+    else
+        surfaceA_ = new GPUSurface(
+            *renderer, 2, GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D, GPU::TCT_2D}), one, one);
+    if (!surfaceA_ || surfaceA_->GetStatus() != 0 || (surfaceB_ && surfaceB_->GetStatus() != 0))
+        return false;
+    const int frequency = renderer->GetFrequency();
+    displayPeriod_ = frequency > 0 ? 1.0 / frequency : 0.0166667;
+    return true;
+}
+
+bool SourceController::InitShaders(GPU::Renderer& renderer)
+{
+    if (Level() <= 1)
+        return true;
+    SharedShaders& s = Shared();
+    std::wstring text = LittleTools::Instance()->ReadTextFile(Path(L"shaders:frameblend.psh"));
+    if (text.empty())
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Could not read %ls", L"shaders:frameblend.psh");
+        return false;
+    }
+    s.shader.reset(
+        ShaderFactory::CreatePixelShader(renderer, text, ShaderFactory::defaultPixelShaderProfile_));
+    s.program.reset(s.shader && s.shader->GetStatus() == 0 ? ShaderFactory::CreateShaderProgram(*s.shader)
+                                                           : nullptr);
+    return s.program && s.program->GetStatus() == 0;
+}
+
+void SourceController::ReleaseShaders()
+{
+    Shared().program.reset();
+    Shared().shader.reset();
+}
+
+void SourceController::reportException(const char* line) const
+{
+    const std::wstring path = source_ ? source_->GetPath().GetPath() : std::wstring(L"<null>");
+    try
+    {
+        if (std::exception_ptr current = std::current_exception())
+            std::rethrow_exception(current);
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Unknown exception for %ls %ls", L"source", path.c_str());
+    }
+    catch (const std::exception& e)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s] for %ls %ls", e.what(), L"source",
+                       path.c_str());
+    }
+    catch (...)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Unknown exception for %ls %ls", L"source", path.c_str());
+    }
+    (void)line;
+    Breakpad::Dump();
+}
+
+MoviePlayer* SourceController::player() const
+{
+    if (!source_)
+        return nullptr;
+    const VisualSourceType type = source_->GetType();
+    if (type != VST_Movie && type != VST_Flash)
+        return nullptr;
+    return dynamic_cast<MoviePlayer*>(source_);
+}
+
+bool SourceController::isSeekableMovie() const
+{
+    MoviePlayer* movie = player();
+    return movie && movie->IsSeekable();
+}
+
+void SourceController::startSource(VisualSource& source, bool synchronous)
+{
+    if (MemoryManagedSourceService* service = Service())
+        service->StartSource(&source, synchronous);
+    else
+        source.Start(synchronous);
+}
+
+void SourceController::stopSource(VisualSource& source)
+{
+    if (MemoryManagedSourceService* service = Service())
+        service->StopSource(&source);
+    else
+        source.Stop();
+}
+
+void SourceController::finishPendingRequest()
+{
+    if (!frameServer_.HasRequest())
+        return;
+    frameServer_.WaitForCompletion();
+    if (SCFrame* frame = frameServer_.GetFrame())
+        frame->inUse = false;
+    frameServer_.ClearRequest();
+    staleRequest_ = false;
+}
+
+void SourceController::freeFrame(SCFrame* frame)
+{
+    if (frame)
+        frame->inUse = false;
+}
+
+void SourceController::emptyStack()
+{
+    for (SCFrame* frame : frameStack_)
+        freeFrame(frame);
+    frameStack_.clear();
+}
+
+void SourceController::freePool()
+{
+    frameStack_.clear();
+    for (SCFrame* frame : framePool_)
+    {
+        delete frame->texture;
+        delete frame->deInterlaced;
+        if (source_ && frame->playerFrame)
+            source_->ReleaseFrame(frame->playerFrame);
+        delete frame;
+    }
+    framePool_.clear();
+}
+
+void SourceController::SetSource(VisualSource* source)
+{
+    if (source == source_)
+        return;
+    try
+    {
+        finishPendingRequest();
+        if (source_)
+            stopSource(*source_);
+        emptyStack();
+        freePool();
+        texture_ = nullptr;
+        bitmap_ = nullptr;
+        blendTarget_.reset();
+        source_ = source;
+        if (!source)
+            return;
+        if (MoviePlayer* movie = player())
+        {
+            duration_ = movie->GetDuration();
+            loopStart_ = 0.0;
+            position_ = 0.0;
+            movie->SetAudioPriority(timingSource_ == TS_AudioSync);
+        }
+        startSource(*source, true);
+        endPassed_ = finished_ = frozen_ = false;
+        lastTriggerTime_ = -1.0;
+        direction_ = 1;
+        position_ = 0.0;
+        paused_ = false;
+    }
+    catch (...)
+    {
+        reportException("SetSource");
+    }
+}
+
+void SourceController::SetPosition(double position)
+{
+    emptyStack();
+    // A frame on its way was asked for at the old position.
+    staleRequest_ = frameServer_.HasRequest();
+    position_ = position;
+    endPassed_ = finished_ = frozen_ = false;
+    lastTriggerTime_ = -1.0;
+}
+
+void SourceController::Retrigger()
+{
+    if (!source_)
+        return;
+    try
+    {
+        finishPendingRequest();
+        source_->Stop();
+        emptyStack();
+        freePool();
+        source_->Start(true);
+        finished_ = frozen_ = paused_ = endPassed_ = false;
+        source_->SetPause(false);
+        lastTriggerTime_ = -1.0;
+        direction_ = 1;
+        position_ = 0.0;
+    }
+    catch (...)
+    {
+        reportException("Retrigger");
+    }
+}
+
+void SourceController::SetLoop(double first, double start, double end)
+{
+    firstStart_ = first;
+    loopStart_ = start;
+    loopEnd_ = end;
+    MoviePlayer* movie = player();
+    if (movie && !movie->IsSeekable())
+        if (auto* stream = dynamic_cast<UnseekableMoviePlayer*>(movie))
+            stream->SetLoop(first, start, end);
+}
+
+void SourceController::SetSpeed(float speed)
+{
+    speed_ = speed;
+    MoviePlayer* movie = player();
+    if (!movie)
+        return;
+    if (!movie->IsSeekable())
+        if (auto* stream = dynamic_cast<UnseekableMoviePlayer*>(movie))
+            stream->SetSpeed(speed);
+    movie->SetSpeedHint(static_cast<float>(direction_) * speed);
+}
+
+void SourceController::SetLoopingMode(int mode)
+{
+    if (mode == loopingMode_)
+        return;
+    if (MoviePlayer* movie = player())
+    {
+        if (movie->IsSeekable())
+        {
+            direction_ = 1;
+            if (finished_)
+            {
+                // The clip had ended: it plays again from where the new mode takes it.
+                finishPendingRequest();
+                source_->Stop();
+                emptyStack();
+                freePool();
+                source_->Start(true);
+                finished_ = false;
+            }
+        }
+        else if (auto* stream = dynamic_cast<UnseekableMoviePlayer*>(movie))
+            stream->SetLoopingMode(mode);
+    }
+    loopingMode_ = mode;
+}
+
+void SourceController::Pause(bool pause)
+{
+    if (pause == paused_)
+        return;
+    paused_ = pause;
+    if (source_)
+        source_->SetPause(pause);
+}
+
+void SourceController::SetVolume(float volume)
+{
+    if (source_)
+        source_->SetVolume(volume);
+}
+
+SourceController::Step SourceController::ComputeMoviePosition(double x) const
+{
+    Step r;
+    r.position = x;
+    const double S = loopStart_, E = loopEnd_, F = firstStart_, D = duration_;
+    const double v = direction_ * static_cast<double>(speed_);
+    double lo, hi;
+    if (endPassed_)
+        lo = S, hi = E;
+    else if (E >= S)
+    {
+        if (v > 0)
+            lo = F, hi = E;
+        else
+            lo = S, hi = F;
+    }
+    else if (v > 0)
+        lo = S, hi = F;
+    else
+        lo = F, hi = E;
+
+    const double length = E - S;
+    // What reaching a bound does in the current mode; `bound` is the position it stops at.
+    auto atBound = [&](double bound, double wrappedTo)
+    {
+        switch (loopingMode_)
+        {
+        case LM_PingPong:
+            r.position = bound;
+            r.bounced = true;
+            break;
+        case LM_Loop:
+            r.position = wrappedTo;
+            r.wrapped = true;
+            break;
+        default:
+            r.position = bound;
+            (playOnceMode_ == 0 ? r.finished : r.frozen) = true;
+            break;
+        }
+        r.passed = true;
+    };
+
+    bool done = false;
+    if (hi >= lo)
+    {
+        if (x >= E - kEpsilon)
+            atBound(hi, x - length);
+        if (x < lo)
+        {
+            if (v < 0 && -x > D)
+                r.position = 0.0, r.wrapped = done = true;
+            else if (x > 0 && v > 0)
+                r.position = D, r.wrapped = done = true;
+            else if (v < 0 && x < E)
+                atBound(lo, r.position + length);
+        }
+    }
+    else
+    {
+        if (v > 0 && x > D)
+            r.position = 0.0, r.wrapped = done = true;
+        else if (x < 0 && v < 0)
+            r.position = D, r.wrapped = done = true;
+        else if (hi < x && x < lo && v > 0)
+            atBound(hi, x - length);
+        else if (hi < x && x < lo && v < 0)
+            atBound(lo, x + length);
+    }
+    (void)done;
+
+    // Into the interval, by whole loop lengths at once: a big step on a tiny loop costs the same
+    // as a small one.
+    if (length == 0.0)
+        r.position = lo;
+    else if (hi > lo)
+        r.position = WrapInto(r.position, lo, hi, std::fabs(length));
+    else if (D > 0.0)
+    {
+        r.position = std::fmod(r.position, D);
+        if (r.position < 0.0)
+            r.position += D;
+    }
+    else
+        r.position = 0.0;
+    return r;
+}
+
+void SourceController::Trigger(double time, bool)
+{
+    if (finished_)
+        return;
+    if (!paused_ && lastTriggerTime_ != -1.0)
+    {
+        double dt = time - lastTriggerTime_;
+        if (timingSource_ == TS_AudioSync && direction_ > 0 && source_ && source_->GetType() == VST_Movie &&
+            source_->HasAudio() && dt < 0.3 && speed_ != 0.0f)
+        {
+            const double drift = source_->GetAudioDrift();
+            if (std::fabs(drift) > 0.01 && std::fabs(drift) < 0.1)
+            {
+                const double correction = drift / (speed_ * 4.0);
+                if (dt + correction < 0.0)
+                {
+                    source_->RememberAudioDriftForStatistics(-dt);
+                    dt = 0.0;
+                }
+                else
+                {
+                    source_->RememberAudioDriftForStatistics(correction);
+                    dt += correction;
+                }
+            }
+        }
+        double step;
+        if (timingSource_ == TS_Display && displayPeriod_ > 0.0)
+        {
+            const double periods = std::floor(dt / displayPeriod_ + 0.45);
+            step = periods * displayPeriod_ * speed_ * direction_;
+        }
+        else
+            step = dt * speed_ * direction_;
+        const Step r = ComputeMoviePosition(position_ + step);
+        position_ = r.position;
+        finished_ = r.finished;
+        frozen_ = r.frozen;
+        endPassed_ = endPassed_ || r.passed;
+        if (r.bounced)
+            direction_ = -direction_;
+        if (r.wrapped || r.bounced || r.finished)
+            emptyStack();
+    }
+    if (!paused_ && !finished_ && isSeekableMovie())
+    {
+        player()->SetTimeHint(position_);
+        prepareForTime(position_, false);
+    }
+    lastTriggerTime_ = time;
+}
+
+double SourceController::toPlayerTime(double time) const
+{
+    MoviePlayer* movie = player();
+    const double playerDuration = movie ? movie->GetDuration() : 0.0;
+    return duration_ > 0.0 && playerDuration > 0.0 ? time / duration_ * playerDuration : time;
+}
+
+double SourceController::fromPlayerTime(double time) const
+{
+    MoviePlayer* movie = player();
+    const double playerDuration = movie ? movie->GetDuration() : 0.0;
+    return duration_ > 0.0 && playerDuration > 0.0 ? time / playerDuration * duration_ : time;
+}
+
+void SourceController::prepareForTime(double time, bool predict)
+{
+    MoviePlayer* movie = player();
+    if (!movie)
+        return;
+    const double wanted = toPlayerTime(time);
+    double requested = wanted;
+    const bool ahead = direction_ * speed_ >= 0.0f;
+    const bool drop = frameStackSize_ == 1 ? predict : (!predict && speed_ != 0.0f);
+    if (drop)
+        dropPassedFrames(wanted);
+
+    bool request = true;
+    if (static_cast<int>(frameStack_.size()) >= frameStackSize_)
+        request = false;
+    else if (!frameStack_.empty())
+    {
+        const double frameDuration = movie->GetFrameDuration();
+        const double last = fromPlayerTime(frameStack_.back()->time);
+        const Step next = ComputeMoviePosition(last + (ahead ? 1.0 : -1.0) * fromPlayerTime(frameDuration));
+        if (next.wrapped || next.bounced || next.finished || next.frozen)
+            request = false;
+        else
+        {
+            const double nextTime = toPlayerTime(next.position);
+            if (ahead ? nextTime >= requested - kEpsilon : nextTime <= requested + kEpsilon)
+                requested = nextTime;
+        }
+    }
+    if (request && !frameServer_.HasRequest())
+        if (SCFrame* frame = allocateFrame())
+        {
+            if (frameServer_.SetRequest(*movie, *frame, requested))
+                lastRequestTime_ = lastTriggerTime_;
+            else
+                freeFrame(frame);
+        }
+    if (lastRequestTime_ != -1.0 && lastTriggerTime_ - lastRequestTime_ > 0.1)
+    {
+        // Only a source with sound has audio work to do; the others would only queue behind the
+        // decode on their worker.
+        if (source_->HasAudio())
+        {
+            double zero = 0.0;
+            source_->TriggerAudio(zero);
+        }
+        lastRequestTime_ = lastTriggerTime_;
+    }
+}
+
+bool SourceController::dropPassedFrames(double wanted)
+{
+    MoviePlayer* movie = player();
+    if (!movie || frameStack_.empty())
+        return false;
+    const bool ahead = direction_ * speed_ >= 0.0f;
+    bool dropped = false;
+    while (frameStack_.size() >= 2 &&
+           (ahead ? wanted - frameStack_[1]->time >= -kEpsilon : wanted - frameStack_[1]->time <= kEpsilon))
+    {
+        freeFrame(frameStack_.front());
+        frameStack_.pop_front();
+        dropped = true;
+    }
+    if (frameStack_.size() == 1)
+    {
+        const double frameDuration = movie->GetFrameDuration();
+        const double t = frameStack_.front()->time;
+        if (ahead ? wanted - (t + frameDuration) > -kEpsilon : wanted - (t - frameDuration) < kEpsilon)
+        {
+            freeFrame(frameStack_.front());
+            frameStack_.pop_front();
+            dropped = true;
+        }
+    }
+    return dropped;
+}
+
+SCFrame* SourceController::allocateFrame()
+{
+    for (SCFrame* frame : framePool_)
+        if (!frame->inUse)
+        {
+            frame->inUse = true;
+            return frame;
+        }
+    if (!source_)
+        return nullptr;
+    // A frame the player cannot fill would never complete a request.
+    VisualSourceFrame* playerFrame = source_->AllocateFrame();
+    if (!playerFrame)
+        return nullptr;
+    auto* frame = new SCFrame;
+    frame->playerFrame = playerFrame;
+    if (!source_->ProvidesTextures() && playerFrame->bitmap_ && renderer_)
+    {
+        ZelBitmap* bitmap = playerFrame->bitmap_;
+        if (source_->GetDeInterlace())
+        {
+            frame->deInterlaced = ZelBitmap::CreateBitmap();
+            frame->deInterlaced->SetContent(bitmap->GetWidth(), bitmap->GetHeight() / 2, bitmap->GetDataPtr(),
+                                            bitmap->GetType(), bitmap->GetRowBytes() * 2, false);
+            bitmap = frame->deInterlaced;
+        }
+        const unsigned long flags =
+            source_->UseAppleTextureUpload() ? 0ul : static_cast<unsigned long>(GPU::TF_CopyPixels);
+        const ZelBitmapType type = bitmap->GetType();
+        if (type == ZBT_UYVY || type == ZBT_YUY2)
+            frame->texture = GPU::BitmapTexture2D::CreateFromBitmap(*renderer_, *bitmap, flags);
+        else
+            frame->texture = GPU::BitmapTexture2D::CreateFromBitmap(
+                *renderer_, *bitmap, source_->HasAlphaChannel() ? GPU::TCF_RGBA32 : GPU::TCF_RGB32, flags);
+    }
+    frame->inUse = true;
+    framePool_.push_back(frame);
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Added new frame, stack size is now %d",
+                   static_cast<int>(framePool_.size()));
+    return frame;
+}
+
+void SourceController::takeCompletedRequest()
+{
+    if (!frameServer_.HasRequest())
+        return;
+    if (frameStack_.empty())
+        frameServer_.WaitForCompletion();
+    if (!frameServer_.IsCompleted())
+        return;
+    SCFrame* frame = frameServer_.GetFrame();
+    MoviePlayer* movie = player();
+    const double time = movie ? movie->GetFramePosition() : 0.0;
+    bool known = false;
+    for (SCFrame* held : frameStack_)
+        known = known || std::fabs(held->time - time) < kEpsilon;
+    // A frame asked for before a change of direction may lie behind the stack: it is not kept.
+    if (!frameStack_.empty() &&
+        (forward() ? time < frameStack_.back()->time : time > frameStack_.back()->time))
+        known = true;
+    if (known || !frame || staleRequest_)
+        freeFrame(frame);
+    else
+    {
+        frame->time = time;
+        if (frame->texture)
+        {
+            source_->Lock();
+            frame->texture->Update();
+            source_->Unlock();
+        }
+        frameStack_.push_back(frame);
+    }
+    frameServer_.ClearRequest();
+    staleRequest_ = false;
+}
+
+void SourceController::ResolveTexture(const RenderTargetProperties& properties)
+{
+    texture_ = nullptr;
+    bitmap_ = nullptr;
+    if (!source_)
+        return;
+    if (!isSeekableMovie())
+    {
+        source_->Lock();
+        texture_ = renderer_ ? source_->GetTexture(*renderer_) : nullptr;
+        bitmap_ = source_->GetBitmap();
+        source_->Unlock();
+        return;
+    }
+    if (finished_)
+        return;
+    takeCompletedRequest();
+    // A frame asked for at an earlier speed, direction or position may be one the position has
+    // already passed, or none may be on its way: the frame for the position is then asked for
+    // and waited for at once.
+    MoviePlayer* movie = player();
+    if (speed_ != 0.0f)
+        dropPassedFrames(toPlayerTime(position_));
+    if (frameStack_.empty() && !frameServer_.HasRequest())
+        if (SCFrame* frame = allocateFrame())
+        {
+            double at = toPlayerTime(position_);
+            if (frameServer_.SetRequest(*movie, *frame, at))
+                takeCompletedRequest();
+            else
+                freeFrame(frame);
+        }
+    choosePicture(properties);
+}
+
+void SourceController::choosePicture(const RenderTargetProperties& properties)
+{
+    if (frameStack_.empty())
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"!! NoTEX !!");
+        return;
+    }
+    auto show = [this](SCFrame& frame)
+    {
+        texture_ = frame.texture;
+        bitmap_ = frame.playerFrame ? (frame.deInterlaced ? frame.deInterlaced : frame.playerFrame->bitmap_)
+                                    : nullptr;
+    };
+    SCFrame& first = *frameStack_[0];
+    if (frameStack_.size() == 1 || !blending_ || speed_ == 0.0f)
+        return show(first);
+    SCFrame& second = *frameStack_[1];
+    const double o = toPlayerTime(position_);
+    const double H = first.time, J = second.time;
+    const bool ahead = forward();
+    if (ahead ? o < H : o > H)
+        return show(first);
+    if (ahead ? o >= J - kEpsilon : o <= J + kEpsilon)
+        return show(second);
+    if (J == H || !first.texture || !second.texture || !renderer_)
+        return show(first);
+    blendFrames(first, second, static_cast<float>((o - H) / (J - H)), properties);
+    bitmap_ = first.playerFrame ? first.playerFrame->bitmap_ : nullptr;
+}
+
+void SourceController::blendFrames(SCFrame& first, SCFrame& second, float factor,
+                                   const RenderTargetProperties& properties)
+{
+    SharedShaders& s = Shared();
+    const bool shaded = Level() >= 2;
+    if (shaded && !s.program)
+        return (void)(texture_ = first.texture);
+    blendTarget_ = RenderTargetPool::Instance()->Allocate(properties, RenderTargetPool::Contents::Uncleared);
+    if (!blendTarget_ || !surfaceA_)
+        return (void)(texture_ = first.texture);
+    GPU::Renderer& renderer = *renderer_;
+    try
+    {
+        if (renderer.BeginScene(*blendTarget_) == 0)
+        {
+            if (shaded)
+            {
+                renderer.SetRenderState(GPU::RST_DepthTest, false);
+                renderer.SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero));
+                surfaceA_->SetTexture(0, *first.texture);
+                surfaceA_->SetTexture(1, *second.texture);
+                Processor::MatchFiltering(*surfaceA_->GetMapping(), 0, *first.texture, properties.size);
+                Processor::MatchFiltering(*surfaceA_->GetMapping(), 1, *second.texture, properties.size);
+                s.shader->SetParameter(GPU::ShaderFloat("factor", factor));
+                renderer.BindShaderProgram(*s.program, false);
+                surfaceA_->Display(properties.size);
+            }
+            else
+            {
+                renderer.SetBlending(GPU::BlendingSeparate(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero,
+                                                           GPU::BSF_One, GPU::BDF_Zero));
+                surfaceA_->SetTexture(0, *first.texture);
+                surfaceA_->Display(properties.size);
+                renderer.SetBlending(GPU::BlendingSeparate(
+                    GPU::BF_Add, GPU::BSF_SrcAlpha, GPU::BDF_OneMinusSrcAlpha, GPU::BSF_One, GPU::BDF_One));
+                surfaceB_->SetColor(GPU::Color(1.0f, 1.0f, 1.0f, factor));
+                surfaceB_->SetTexture(0, *second.texture);
+                surfaceB_->Display(properties.size);
+            }
+        }
+        renderer.EndScene();
+    }
+    catch (...)
+    {
+        reportException("blend");
+        if (renderer.IsInScene())
+            renderer.EndScene();
+    }
+    texture_ = blendTarget_.get();
+}
+
+void SourceController::TriggerPredict(double time, const RenderTargetProperties& properties)
+{
+    if (!source_ || finished_)
+        return;
+    if (isSeekableMovie())
+    {
+        if (speed_ == 0.0f || paused_)
+            return;
+        const Step next = ComputeMoviePosition(position_ + speed_ * direction_ * displayPeriod_);
+        if (!next.wrapped && !next.bounced && !next.finished)
+            prepareForTime(next.position, true);
+        return;
+    }
+    source_->Trigger(time, &properties);
+}
+
+void SourceController::Close()
+{
+    try
+    {
+        finishPendingRequest();
+        emptyStack();
+        blendTarget_.reset();
+        delete surfaceA_;
+        surfaceA_ = nullptr;
+        delete surfaceB_;
+        surfaceB_ = nullptr;
+        if (source_)
+            stopSource(*source_);
+        freePool();
+    }
+    catch (...)
+    {
+        reportException("Close");
+    }
+    texture_ = nullptr;
+    bitmap_ = nullptr;
+    source_ = nullptr;
+    renderer_ = nullptr;
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include "GPUService/RenderTarget2D.h"
+#include "SourceController/FrameServer.h"
+#include "SourceController/SCFrame.h"
+
+class GPUSurface;
+class MoviePlayer;
+class VisualSource;
+class ZelBitmap;
+struct RenderTargetProperties;
+namespace GPU
+{
+class Renderer;
+class Texture2D;
+} // namespace GPU
+
+// Plays one visual source for the render graph. It keeps the playback position in seconds,
+// advances it every frame by the elapsed time, the speed and the direction, applies the loop,
+// ping-pong, play-once and freeze rules at the loop's bounds, and turns the position into a
+// picture. A seekable movie is played from a small stack of frames decoded ahead on the player's
+// worker, one request at a time through a FrameServer, and two frames may be blended around the
+// position; every other source is asked for its current texture or bitmap.
+//
+// Thread: the engine thread only. The player's worker fills a requested frame; the controller
+// reads it only once the request completed. Never waits for the worker while it holds a lock.
+class SourceController
+{
+public:
+    enum LoopingMode
+    {
+        LM_None = 0,
+        LM_Loop = 1,
+        LM_PingPong = 2
+    };
+    enum TimingSource
+    {
+        TS_SystemClock = 0,
+        TS_Display = 1,
+        TS_AudioSync = 2
+    };
+
+    // What one step of the position gives.
+    struct Step
+    {
+        double position = 0.0;
+        bool wrapped = false;
+        bool finished = false;
+        bool bounced = false;
+        bool frozen = false;
+        bool passed = false;
+    };
+
+    SourceController();
+    ~SourceController();
+    SourceController(const SourceController&) = delete;
+    SourceController& operator=(const SourceController&) = delete;
+
+    // Without a renderer nothing is drawn or uploaded (the display period is then 60 Hz).
+    bool Init(GPU::Renderer* renderer);
+    void Close();
+    // The frame-blend program every controller shares ("shaders:frameblend.psh").
+    static bool InitShaders(GPU::Renderer& renderer);
+    static void ReleaseShaders();
+
+    void SetSource(VisualSource* source);
+    VisualSource* GetSource() const { return source_; }
+    void Retrigger();
+    void Pause(bool pause);
+    bool IsPaused() const { return paused_; }
+    bool IsFinished() const { return finished_; }
+    bool IsFrozen() const { return frozen_; }
+
+    void SetPosition(double position);
+    double GetPosition() const { return position_; }
+    double GetDuration() const { return duration_; }
+    void SetLoop(double first, double start, double end);
+    double GetLoopStart() const { return loopStart_; }
+    double GetLoopEnd() const { return loopEnd_; }
+    double GetLoopLength() const { return loopEnd_ - loopStart_; }
+    void SetSpeed(float speed);
+    float GetSpeed() const { return speed_; }
+    int GetDirection() const { return direction_; }
+    void SetLoopingMode(int mode);
+    int GetLoopingMode() const { return loopingMode_; }
+    void SetPlayOnceMode(int mode) { playOnceMode_ = mode; }
+    int GetPlayOnceMode() const { return playOnceMode_; }
+    void SetBlending(bool blending) { blending_ = blending; }
+    bool GetBlending() const { return blending_; }
+    void SetFrameStackSize(int size) { frameStackSize_ = size < 1 ? 1 : size; }
+    int GetFrameStackSize() const { return frameStackSize_; }
+    void SetTimingSource(int source) { timingSource_ = source; }
+    int GetTimingSource() const { return timingSource_; }
+    double GetDisplayPeriod() const { return displayPeriod_; }
+    void SetVolume(float volume);
+
+    // Advances the position to the frame time and asks for the frames it will need.
+    void Trigger(double time, bool unused);
+    // The picture of this frame, at the render layer's target properties.
+    void ResolveTexture(const RenderTargetProperties& properties);
+    // After the frame: prepares the next one.
+    void TriggerPredict(double time, const RenderTargetProperties& properties);
+    GPU::Texture2D* GetTexture() const { return texture_; }
+    ZelBitmap* GetBitmap() const { return bitmap_; }
+
+    // Where a step from the current state to `x` lands (no state changes).
+    Step ComputeMoviePosition(double x) const;
+    size_t GetFrameStackCount() const { return frameStack_.size(); }
+    size_t GetFramePoolCount() const { return framePool_.size(); }
+    bool HasPendingRequest() const { return frameServer_.HasRequest(); }
+
+private:
+    MoviePlayer* player() const; // the source as a movie or Flash movie, else null
+    bool isSeekableMovie() const;
+    void prepareForTime(double time, bool predict);
+    // Drops the frames the wanted time (player's time base) has passed; true when any went.
+    bool dropPassedFrames(double wanted);
+    SCFrame* allocateFrame();
+    void freeFrame(SCFrame* frame);
+    void finishPendingRequest();
+    void emptyStack();
+    void freePool();
+    void takeCompletedRequest();
+    void choosePicture(const RenderTargetProperties& properties);
+    void blendFrames(SCFrame& first, SCFrame& second, float factor, const RenderTargetProperties& properties);
+    // Controller seconds into the player's time base and back.
+    double toPlayerTime(double time) const;
+    double fromPlayerTime(double time) const;
+    bool forward() const { return direction_ * speed_ > 0.0f; }
+    void startSource(VisualSource& source, bool synchronous);
+    void stopSource(VisualSource& source);
+    void reportException(const char* line) const;
+
+    std::wstring name_ = L"SourceController";
+    GPU::Renderer* renderer_ = nullptr; // not owned
+    VisualSource* source_ = nullptr;    // not owned
+    double duration_ = 0.0;
+    double firstStart_ = 0.0;
+    double loopStart_ = 0.0;
+    double loopEnd_ = 0.0;
+    float speed_ = 1.0f;
+    bool paused_ = false;
+    int loopingMode_ = LM_Loop;
+    FrameServer frameServer_;
+    bool staleRequest_ = false; // the pending request was made before a jump
+    double position_ = 0.0;
+    double displayPeriod_ = 0.0;
+    bool finished_ = false;
+    bool frozen_ = false;
+    int playOnceMode_ = 0;
+    int direction_ = 0;
+    bool blending_ = false;
+    bool endPassed_ = false;
+    boost::intrusive_ptr<GPU::RenderTarget2D> blendTarget_;
+    GPU::Texture2D* texture_ = nullptr;
+    GPUSurface* surfaceA_ = nullptr; // owned
+    ZelBitmap* bitmap_ = nullptr;
+    GPUSurface* surfaceB_ = nullptr; // owned; below GPU level 2
+    int frameStackSize_ = 2;
+    std::deque<SCFrame*> frameStack_; // in play order; frames of the pool
+    std::vector<SCFrame*> framePool_; // owned
+    double lastTriggerTime_ = -1.0;
+    double lastRequestTime_ = -1.0;
+    int timingSource_ = TS_AudioSync;
+};

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
+#include "SourceController/SourceController.h"
+#include "SourceController/SourceControllerService.h"
+
+namespace
+{
+// A movie of a given duration that never makes frames: only the positions are played.
+class TimelineMovie : public MoviePlayer
+{
+public:
+    explicit TimelineMovie(double duration) : MoviePlayer(L"/clips/timeline.mov"), duration_(duration) {}
+    int GetWidth() override { return 4; }
+    int GetHeight() override { return 4; }
+    ZelBitmap* GetBitmap() override { return nullptr; }
+
+protected:
+    bool onInit() override
+    {
+        SetDuration(duration_);
+        return true;
+    }
+    void grabFrame(double) override {}
+
+private:
+    double duration_;
+};
+
+struct Case
+{
+    const char* name;
+    double duration;
+    int looping; // 0 none, 1 loop, 2 ping-pong
+    int playOnce;
+    double loopStart, loopEnd;
+    float speed;
+    double from;
+    std::vector<double> steps; // seconds between triggers
+    double position;
+    int direction;
+    bool finished, frozen;
+};
+
+TEST(SourceControllerTest, PositionFollowsTheLoopRulesOfEachMode)
+{
+    const std::vector<Case> cases = {
+        {"loop wraps by the loop length", 10, 1, 0, 2, 4, 1.0f, 3.99, {0.06}, 2.05, 1, false, false},
+        {"loop backward wraps to the loop end", 10, 1, 0, 2, 4, -1.0f, 2.05, {0.1}, 3.95, 1, false, false},
+        {"a huge step on a tiny loop lands inside it",
+         10,
+         1,
+         0,
+         2,
+         2.001,
+         1.0f,
+         2.0,
+         {1.0e7},
+         -1,
+         1,
+         false,
+         false},
+        {"ping-pong turns at the loop end", 10, 2, 0, 0, 4, 1.0f, 3.9, {0.2}, 4.0, -1, false, false},
+        {"ping-pong plays back after turning", 10, 2, 0, 0, 4, 1.0f, 3.9, {0.2, 0.5}, 3.5, -1, false, false},
+        {"ping-pong turns again at the start",
+         10,
+         2,
+         0,
+         0,
+         4,
+         1.0f,
+         3.9,
+         {0.2, 3.9, 0.3},
+         0.0,
+         1,
+         false,
+         false},
+        {"once forward stops at the end", 10, 0, 0, 0, 10, 1.0f, 9.9, {0.2}, 10.0, 1, true, false},
+        {"a finished clip no longer moves", 10, 0, 0, 0, 10, 1.0f, 9.9, {0.2, 0.5}, 10.0, 1, true, false},
+        {"once and freeze holds the loop end", 10, 0, 1, 0, 6, 1.0f, 5.9, {0.2, 0.5}, 6.0, 1, false, true},
+        {"a zero-length loop holds its start", 10, 1, 0, 3, 3, 1.0f, 3.0, {0.5, 0.5}, 3.0, 1, false, false},
+        {"a clip of no duration never divides", 0, 1, 0, 0, 0, 1.0f, 0.0, {0.5}, 0.0, 1, false, false},
+        {"speed scales the step", 10, 1, 0, 0, 10, 2.5f, 1.0, {0.2}, 1.5, 1, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TimelineMovie movie(c.duration);
+        ASSERT_TRUE(movie.Init());
+        SourceController controller;
+        ASSERT_TRUE(controller.Init(nullptr));
+        controller.SetSource(&movie);
+        controller.SetLoop(c.loopStart, c.loopStart, c.loopEnd);
+        controller.SetLoopingMode(c.looping);
+        controller.SetPlayOnceMode(c.playOnce);
+        controller.SetSpeed(c.speed);
+        controller.SetTimingSource(SourceController::TS_SystemClock);
+        controller.SetPosition(c.from);
+        double time = 100.0;
+        controller.Trigger(time, false);
+        for (double step : c.steps)
+            controller.Trigger(time += step, false);
+        if (c.position >= 0)
+            EXPECT_NEAR(controller.GetPosition(), c.position, 1e-6);
+        else
+        {
+            EXPECT_GE(controller.GetPosition(), c.loopStart);
+            EXPECT_LE(controller.GetPosition(), c.loopEnd);
+        }
+        EXPECT_TRUE(std::isfinite(controller.GetPosition()));
+        EXPECT_EQ(controller.GetDirection(), c.direction);
+        EXPECT_EQ(controller.IsFinished(), c.finished);
+        EXPECT_EQ(controller.IsFrozen(), c.frozen);
+        controller.Close();
+    }
+}
+
+TEST(SourceControllerTest, DisplayTimingAdvancesByWholeRefreshPeriods)
+{
+    // Without a renderer the display runs at 60 Hz: 20 ms is one period, 30 ms two (2.25).
+    const struct
+    {
+        double elapsed;
+        int periods;
+    } cases[] = {{0.020, 1}, {0.030, 2}, {0.005, 0}};
+    for (const auto& c : cases)
+    {
+        TimelineMovie movie(10.0);
+        ASSERT_TRUE(movie.Init());
+        SourceController controller;
+        ASSERT_TRUE(controller.Init(nullptr));
+        controller.SetSource(&movie);
+        controller.SetLoop(0, 0, 10);
+        controller.SetTimingSource(SourceController::TS_Display);
+        controller.Trigger(1.0, false);
+        controller.Trigger(1.0 + c.elapsed, false);
+        EXPECT_NEAR(controller.GetPosition(), c.periods * controller.GetDisplayPeriod(), 1e-9) << c.elapsed;
+        controller.Close();
+    }
+}
+
+TEST(SourceControllerTest, LayersOnOneSourceShareItsControllerUntilTheLastRelease)
+{
+    SourceControllerService service;
+    TimelineMovie movie(10.0);
+    ASSERT_TRUE(movie.Init());
+    bool reused = true;
+    SourceController* first = service.Allocate(&movie, &reused);
+    EXPECT_FALSE(reused);
+    first->SetSource(&movie);
+    SourceController* second = service.Allocate(&movie, &reused);
+    EXPECT_TRUE(reused);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(movie.GetStartCount(), 1);
+    service.Release(first);
+    service.Purge();
+    EXPECT_EQ(service.GetSourceController(&movie), first);
+    service.Release(second);
+    EXPECT_EQ(service.GetControllerCount(), 1u);
+    service.Purge();
+    EXPECT_EQ(service.GetControllerCount(), 0u);
+    EXPECT_EQ(movie.GetStartCount(), 0);
+}
+
+} // namespace

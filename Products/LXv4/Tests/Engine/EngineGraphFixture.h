@@ -1,0 +1,153 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Framework/Path.h"
+#include "Framework/T_Installable.h"
+#include "Framework/ZelResourcesService.h"
+#include "GPU/GPUResourceService.h"
+#include "GPU/RenderTargetPool.h"
+#include "GPUService/GPULevelService.h"
+#include "GPUService/RenderTarget2D.h"
+#include "Graph/Base/GraphInitParams.h"
+#include "Graph/RUDGraph.h"
+#include "Model/LayerList.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
+#include "Model/RenderLayers/RenderLayerManagerService.h"
+#include "SourceController/SourceControllerService.h"
+#include "System/StringService.h"
+#include "SystemAdapters/OSX/OSXStringService.h"
+#include "Testing/CapturingTrace.h"
+#include "Testing/GPU/OffscreenRendererTest.h"
+#include "Transitions/TransitionLibrary.h"
+#include "Transitions/TransitionProcessor.h"
+#include "Transitions/Transparency/TransitionTransparency.h"
+
+// The main render graph on an offscreen renderer of the test's size, with the default render
+// layers (one fullscreen zone), the fade transition, the shared GPU resources and the engine's
+// shaders from the program folder. Each test process runs one test, so the singletons start fresh.
+class EngineGraphTest : public OffscreenRendererTest
+{
+protected:
+    class Preferences : public RenderLayerPreferences
+    {
+    public:
+        explicit Preferences(GPU::Vector2DI size) : size_(size) {}
+        int GetVideoMappingMode() override { return 0; }
+        GPU::Vector2DI GetMappingResolution() override { return GPU::Vector2DI(0, 0); }
+        void SetMappingResolution(const GPU::Vector2DI&) override {}
+        GPU::Vector2DI GetFullScreenSize() override { return size_; }
+
+    private:
+        GPU::Vector2DI size_;
+    };
+
+    // Wrap in ASSERT_NO_FATAL_FAILURE; `refreshRate` is the renderer's display rate.
+    void SetUpGraph(int width, int height, int refreshRate = 60)
+    {
+        width_ = width;
+        height_ = height;
+        trace_ = new CapturingTrace();
+        T_Installable<Trace>::Install(trace_);
+        if (!T_Installable<StringService>::Instance())
+            T_Installable<StringService>::Install(new OSXStringService());
+        if (!T_Installable<ZelResourcesService>::Instance())
+            T_Installable<ZelResourcesService>::Install(new ZelResourcesService());
+        Path::SetAlias(L"shaders", WidePath(MRV_SHADER_DIR).c_str());
+        properties_.refreshRate = refreshRate;
+        renderer_ = GPUTestSupport::CreateRenderer(properties_, width, height);
+        ASSERT_NE(renderer_, nullptr);
+        ASSERT_EQ(renderer_->GetStatus(), 0);
+        GPUCapabilities c;
+        c.RenderTargetSupport = true;
+        c.TextureSizeMax = 8192;
+        c.NpotTextureSupport = true;
+        c.MultitextureUnits = 8;
+        c.BlendSubtractSupport = true;
+        c.BlendMinMaxSupport = true;
+        c.PixelShaderMajorVersion = 2;
+        c.VertexShaderMajorVersion = 2;
+        GPULevelService::Instance()->Classify(c);
+        ASSERT_GE(GPULevelService::Instance()->GetLevel(), 2);
+        GPUResourceService::Instance()->Initialize();
+        GPUResourceService::Instance()->CreateResources(*renderer_);
+        RenderTargetPool::Instance()->Init(*renderer_, GPU::Vector2DI(width, height));
+        TransitionLibrary::Instance()->Add(*new TransitionTransparency(TC_Linear), L"Fades");
+        params_.renderer = renderer_;
+        params_.mappingMode = 0;
+        ASSERT_TRUE(TransitionLibrary::Instance()->OnGraphInit(params_));
+        ASSERT_TRUE(SourceControllerService::Instance()->Init(*renderer_));
+
+        preferences_ = std::make_unique<Preferences>(GPU::Vector2DI(width, height));
+        manager_.Init(nullptr, preferences_.get());
+        manager_.ReconstructDefaultRenderZones(false);
+        table_ = std::make_unique<RenderLayerManagerService>();
+        table_->SetFolders(Path(L"userres:").GetPath());
+        table_->Init(&manager_);
+        table_->Update(false);
+
+        graph_ = RUDGraph::Instance();
+        graph_->SetRenderLayerManager(&manager_);
+        ASSERT_TRUE(graph_->Init(params_));
+        ASSERT_TRUE(graph_->Start());
+    }
+
+    void TearDown() override
+    {
+        for (int i = 0; i < LayerList::kLayerCount; ++i)
+            LayerList::Instance()->GetLayer(i).Kill();
+        if (graph_)
+        {
+            graph_->Stop();
+            graph_->Close();
+        }
+        T_Singleton<RUDGraph>::Reset();
+        T_Singleton<LayerList>::Reset();
+        SourceControllerService::Instance()->Close();
+        T_Singleton<SourceControllerService>::Reset();
+        table_.reset();
+        T_Singleton<TransitionLibrary>::Reset();
+        TransitionProcessor::UnloadResources();
+        RenderTargetPool::Instance()->Close();
+        GPUResourceService::Instance()->ReleaseResources();
+        OffscreenRendererTest::TearDown();
+        T_Installable<Trace>::Uninstall();
+    }
+
+    static std::wstring WidePath(const std::string& path) { return std::wstring(path.begin(), path.end()); }
+
+    // The master output, rows from the top, as 0xAARRGGBB; empty when nothing was drawn.
+    std::vector<uint32_t> ReadMaster()
+    {
+        auto* target = dynamic_cast<GPU::RenderTarget2D*>(graph_->GetMasterOutputTexture());
+        if (!target)
+            return {};
+        EXPECT_EQ(target->GetSize(), GPU::Vector2DI(width_, height_));
+        EXPECT_EQ(renderer_->BeginScene(*target), 0);
+        std::vector<uint32_t> pixels = GPUTestSupport::ReadFramebuffer(width_, height_);
+        renderer_->EndScene();
+        return pixels;
+    }
+
+    // Draws of one frame.
+    long Frame()
+    {
+        const long before = renderer_->GetDrawCount();
+        graph_->ProcessFrame();
+        return renderer_->GetDrawCount() - before;
+    }
+
+    int width_ = 0;
+    int height_ = 0;
+    CapturingTrace* trace_ = nullptr;
+    GraphInitParams params_;
+    std::unique_ptr<Preferences> preferences_;
+    RenderLayerManager manager_;
+    std::unique_ptr<RenderLayerManagerService> table_;
+    RUDGraph* graph_ = nullptr;
+};

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineGraphFixture.h"
+#include "Framework/TimeService.h"
+#include "Graph/RUDLayerElement.h"
+#include "Graph/RUDSourceElement.h"
+#include "Graph/TimeCodeReader.h"
+#include "Model/FourCC.h"
+#include "Model/Layer.h"
+#include "Model/LayerList.h"
+#include "Model/PropertyList.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
+#include "SourceController/SourceController.h"
+#include "Testing/FakeClock.h"
+#include "Testing/MediaMakers.h"
+
+namespace
+{
+constexpr int kW = 64;
+constexpr int kH = 48;
+constexpr int kFrameMs = 40; // the clip's frame duration, and one engine frame
+const std::string gHome = GPUTestSupport::UseTemporaryHome("movie-playback-tests");
+
+// The time code a test sets by hand, at 25 frames a second.
+class ManualTimeCode : public I_TimeCodeReader
+{
+public:
+    double GetLastTime(double& rate) override
+    {
+        rate = 1.0;
+        return time;
+    }
+    int GetFrameRate() override { return 25; }
+    double time = 0.0;
+};
+
+// Plays, on the bottom layer, a 25 fps H.264 clip of 50 frames whose frame n is a flat grey of
+// luma 16 + 4n (lossless), so the master output's grey tells which frame shows. The clock is a
+// fake one moved by one clip frame per engine frame, and the renderer runs at 25 Hz, so every
+// engine frame asks for exactly one new clip frame.
+class MoviePlaybackTest : public EngineGraphTest
+{
+protected:
+    void SetUp() override
+    {
+        SysTime::Install(clock_ = new FakeClock(1000));
+        T_Singleton<TimeService>::Reset();
+        ASSERT_NO_FATAL_FAILURE(SetUpGraph(kW, kH, 25));
+        clip_ = gHome + "/numbered.mp4";
+        ASSERT_TRUE(MakeMovie("-f lavfi -i color=c=black:s=64x48:r=25:d=2,format=yuv420p,"
+                              "geq=lum='16+N*4':cb=128:cr=128 -c:v libx264 -qp 0 -g 10 -pix_fmt yuv420p",
+                              clip_));
+        movie_ = std::make_unique<FFMPEGMoviePlayer>(WidePath(clip_).c_str(), true, true);
+        ASSERT_TRUE(movie_->Init());
+        I_TimeCodeReader::Set(&timeCode_);
+    }
+
+    void TearDown() override
+    {
+        I_TimeCodeReader::Set(nullptr);
+        EngineGraphTest::TearDown();
+        movie_->Close();
+        movie_.reset();
+        T_Singleton<TimeService>::Reset();
+        SysTime::Uninstall();
+    }
+
+    Layer& Live() { return LayerList::Instance()->GetLayer(7); }
+
+    void Set(int id, float value) { Live().FindVariable(id)->SetFloat(value); }
+
+    // Speed control value for a speed: (value - 0.5) x 8.
+    static float SpeedValue(float speed) { return 0.5f + speed / 8.0f; }
+
+    void StartMovie(int mode)
+    {
+        Live().StartVisualSource(movie_.get());
+        Live().SetMovieLoopMode(mode);
+    }
+
+    // One engine frame, `ms` after the previous one; the frame number the master shows, -1 for
+    // a transparent (empty) output.
+    int Step(int ms = kFrameMs)
+    {
+        clock_->Advance(ms);
+        Frame();
+        const std::vector<uint32_t> master = ReadMaster();
+        if (master.empty())
+            return -1;
+        const uint32_t pixel = master[(kH / 2) * kW + kW / 2];
+        if ((pixel >> 24) == 0)
+            return -1;
+        // Luma 16 + 4n in limited range is full-range grey 4n x 255 / 219.
+        const double grey = ((pixel >> 16) & 0xFF) * 219.0 / 255.0;
+        return static_cast<int>(std::lround(grey / 4.0));
+    }
+
+    SourceController* Controller() { return graph_->GetLayerElement(7)->GetSourceController(); }
+
+    FakeClock* clock_ = nullptr;
+    std::string clip_;
+    std::unique_ptr<FFMPEGMoviePlayer> movie_;
+    ManualTimeCode timeCode_;
+};
+
+TEST_F(MoviePlaybackTest, ShowsTheFrameOfEachPlaybackModeAtItsTime)
+{
+    // The clip lasts 1.96 s by its last frame; the full loop ends a hair before it, so looping
+    // forward wraps on the 49th step and ping-pong turns there, on the last frame.
+    struct Check
+    {
+        int step; // engine frames since the start
+        int frame;
+    };
+    struct Case
+    {
+        const char* name;
+        int mode;
+        std::vector<Check> checks;
+    };
+    const std::vector<Case> cases = {
+        {"loop forward",
+         LayerPlaybackMode_LoopForward,
+         {{0, 0}, {1, 1}, {10, 10}, {48, 48}, {49, 0}, {53, 4}}},
+        {"ping-pong",
+         LayerPlaybackMode_PingPong,
+         {{10, 10}, {48, 48}, {49, 49}, {50, 48}, {60, 38}, {98, 0}, {99, 1}}},
+        {"once forward", LayerPlaybackMode_OnceForward, {{20, 20}, {48, 48}, {50, -1}, {55, -1}}},
+        {"once forward and freeze",
+         LayerPlaybackMode_OnceForwardFreeze,
+         {{20, 20}, {47, 47}, {49, 48}, {56, 48}}},
+        {"loop backward", LayerPlaybackMode_LoopBackward, {{0, 49}, {1, 48}, {9, 40}}},
+        {"show in frame", LayerPlaybackMode_ShowInFrame, {{0, 0}, {5, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Live().Kill();
+        Frame();
+        StartMovie(c.mode);
+        int step = 0;
+        int shown = Step();
+        for (const Check& check : c.checks)
+        {
+            while (step < check.step)
+                shown = Step(), ++step;
+            EXPECT_EQ(shown, check.frame) << "step " << step;
+        }
+    }
+}
+
+TEST_F(MoviePlaybackTest, FollowsSpeedChangesAndRestartsWhenTriggered)
+{
+    StartMovie(LayerPlaybackMode_LoopForward);
+    Step();
+    for (int i = 0; i < 10; ++i)
+        Step();
+    EXPECT_EQ(Step(), 11);
+    // Twice as fast: two clip frames a step.
+    Set(VarID::MOVIESPEED, SpeedValue(2.0f));
+    EXPECT_EQ(Step(), 13);
+    Step();
+    EXPECT_EQ(Step(), 17);
+    // Backwards at normal speed.
+    Set(VarID::MOVIESPEED, SpeedValue(-1.0f));
+    EXPECT_EQ(Step(), 16);
+    EXPECT_EQ(Step(), 15);
+    // A quarter speed holds each clip frame for four steps.
+    Set(VarID::MOVIESPEED, SpeedValue(0.25f));
+    std::vector<int> quarter;
+    for (int i = 0; i < 8; ++i)
+        quarter.push_back(Step());
+    EXPECT_EQ(quarter, (std::vector<int>{15, 15, 15, 16, 16, 16, 16, 17}));
+
+    // Triggered again: back to the start of the loop in the play direction, once per trigger.
+    Set(VarID::MOVIESPEED, SpeedValue(1.0f));
+    for (int i = 0; i < 5; ++i)
+        Step();
+    LayerList::Lock(false);
+    Live().SetTriggered();
+    LayerList::Unlock();
+    EXPECT_EQ(Step(), 0);
+    EXPECT_FALSE(Live().IsTriggered());
+    EXPECT_EQ(Step(), 1);
+    EXPECT_EQ(Step(), 2);
+}
+
+TEST_F(MoviePlaybackTest, TimeCodeModeFollowsTheCodeAndItsOffset)
+{
+    timeCode_.time = 0.4;
+    StartMovie(LayerPlaybackMode_TimeCode);
+    EXPECT_EQ(Step(), 10);
+    // The code runs at the clock's pace: frame for frame.
+    for (int i = 1; i <= 5; ++i)
+    {
+        timeCode_.time += 0.04;
+        EXPECT_EQ(Step(), 10 + i);
+    }
+    // A jump of more than ten code frames is followed at once.
+    timeCode_.time = 1.6;
+    EXPECT_EQ(Step(), 40);
+    // The offset holds seconds x 100 + frames: 1 s and 12 frames at 25 fps.
+    Live().SetTimeCodeOffset(112);
+    timeCode_.time = 1.88;
+    EXPECT_EQ(Step(), 10);
+    // Every later child of the layer saw the code's time as its frame time.
+    EXPECT_NEAR(graph_->GetLayerElement(7)->GetSourceElement()->GetLastTime(), 0.4, 1e-6);
+}
+
+} // namespace
