@@ -62,7 +62,7 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavut
 morvane_package(wxWidgets TARGETS mrv_wx INCLUDES "wx/" USERS "^Base$" "^Players$" "^Engine$" FROM_LAYER 5)
 # OpenGL, EGL and GLX: the platform GL, shader and display layers and the GPU libraries.
 morvane_package(OpenGL TARGETS OpenGL::OpenGL OpenGL::GL OpenGL::EGL OpenGL::GLX GLEW::GLEW GLEW::glew
-    INCLUDES "GL/|EGL/|GLES" USERS "^PlatformGL$" "^PlatformCg$" "^PlatformDisplay$" "^GPU" "^TestingGPU$")
+    INCLUDES "GL/|EGL/|GLES" USERS "^PlatformGL$" "^PlatformCg$" "^PlatformDisplay$" "^PlatformFrameSharing$" "^GPU" "^TestingGPU$")
 # Qt: the mapping program only.
 morvane_package(Qt TARGETS Qt5::Core Qt5::Gui Qt5::Widgets Qt5::OpenGL Qt5::Xml Qt5::Network
     INCLUDES "Qt|Q[A-Z][a-z]" USERS "^TQ" "^Tessaplanar")

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "FrameSharing/FrameSharing.h"
+#include "FrameSharing/ZelSyphon.h"
+#include "GL/GLContext.h"
+
+namespace
+{
+class ZelSyphonTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
+        context_ = PlatformGL::GLContext::Create(16, 16, nullptr, 0);
+        if (!context_)
+            GTEST_SKIP() << "no OpenGL";
+        context_->MakeCurrent();
+    }
+    void TearDown() override { PlatformGL::GLContext::ClearCurrent(); }
+
+    // Top half red, bottom half blue, one green pixel at the top-left corner (in picture terms).
+    static void DrawPicture(int width, int height, float shade)
+    {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, height / 2, width, height - height / 2);
+        glClearColor(shade, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glScissor(0, 0, width, height / 2);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glScissor(0, height - 1, 1, 1);
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    static uint32_t Pixel(const std::vector<uint8_t>& rows, int width, int x, int y)
+    {
+        const uint8_t* p =
+            &rows[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    }
+
+    std::unique_ptr<PlatformGL::GLContext> context_;
+};
+} // namespace
+
+TEST_F(ZelSyphonTest, DrawnFrameIsPublishedTopRowFirstInBothReadBackModes)
+{
+    for (bool async : {false, true})
+    {
+        syphon_server* server = ZelSyphonStart(nullptr, async ? "Async" : "Sync", false);
+        ASSERT_NE(ZelSyphonGetServerId(server), 0u);
+        ZelSyphonSetAsyncReadBack(server, async);
+        EXPECT_FALSE(ZelSyphonBindToDrawFrameOfSize(server, 0, 10));
+        auto client = FrameSharing::Client::Open(async ? "Async" : "Sync");
+        ASSERT_NE(client, nullptr);
+        EXPECT_TRUE(ZelSyphonHasClients(server));
+        const float shades[] = {1.0f, 0.6f, 0.2f}; // whole steps of 1/255
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            ASSERT_TRUE(ZelSyphonBindToDrawFrameOfSize(server, 50, 30));
+            EXPECT_FALSE(ZelSyphonBindToDrawFrameOfSize(server, 50, 30)) << "already bound";
+            DrawPicture(50, 30, shades[frame]);
+            ZelSyphonUnbindAndPublish(server);
+            std::vector<uint8_t> rows;
+            int width = 0, height = 0;
+            uint64_t published = 0;
+            bool got = client->ReadFrame(rows, width, height, &published);
+            if (async && frame == 0)
+            {
+                EXPECT_FALSE(got) << "the first read-back is published with the next frame";
+                continue;
+            }
+            ASSERT_TRUE(got);
+            int shown = async ? frame - 1 : frame; // one frame late when asynchronous
+            uint32_t red = 0xFF000000u | static_cast<uint32_t>(shades[shown] * 255.0f + 0.5f) << 16;
+            EXPECT_EQ(width, 50);
+            EXPECT_EQ(height, 30);
+            EXPECT_EQ(Pixel(rows, 50, 0, 0), 0xFF00FF00u) << "row 0 is the picture's top";
+            EXPECT_EQ(Pixel(rows, 50, 10, 2), red);
+            EXPECT_EQ(Pixel(rows, 50, 49, 29), 0xFF0000FFu);
+        }
+        ZelSyphonStop(server);
+    }
+    // Null handles do nothing.
+    EXPECT_FALSE(ZelSyphonHasClients(nullptr));
+    EXPECT_FALSE(ZelSyphonBindToDrawFrameOfSize(nullptr, 4, 4));
+    ZelSyphonUnbindAndPublish(nullptr);
+    ZelSyphonStop(nullptr);
+}
+
+TEST_F(ZelSyphonTest, InputFrameArrivesAsRectangleTextureAndOwnOutputsAreNotInputs)
+{
+    auto own = FrameSharing::Server::Create("Morvane output", "Morvane");
+    auto other = FrameSharing::Server::Create("Camera", "Elsewhere");
+    std::vector<uint8_t> pixels(6 * 4 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(i * 11);
+    other->PublishFrame(pixels.data(), 6, 4, 24);
+    int before = GetNumSyphonInputs();
+    auto extra = FrameSharing::Server::Create("", "Morvane output"); // an empty name counts
+    EXPECT_EQ(GetNumSyphonInputs(), before + 1);
+    extra.reset();
+
+    ZelSyphonInputClient* input = CreateSyphonInputClient(1);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(GPUInputsService::Instance().getInputName(0), "Camera");
+    ZelSyphonImage image;
+    ASSERT_TRUE(GetSyphonImage(input, nullptr, image));
+    EXPECT_EQ(image.width, 6);
+    EXPECT_EQ(image.height, 4);
+    std::vector<uint8_t> texels(pixels.size());
+    glBindTexture(GL_TEXTURE_RECTANGLE, image.textureName);
+    glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(texels, pixels);
+    EXPECT_FALSE(GetSyphonImage(input, nullptr, image)) << "no new frame";
+    EXPECT_EQ(image.textureName, 0u);
+    DeleteSyphonInputClient(input);
+    DeleteSyphonInputClient(nullptr);
+    GPUInputsService::Instance().assignInputToIndex("", 0);
+}
+
+TEST(GPUInputsService, AssignsServersToInputsByLabel)
+{
+    // Listed in this order: our own output, a server without a name from "Live", one named "Cam".
+    auto own = FrameSharing::Server::Create("Main Output", "Morvane");
+    auto live = FrameSharing::Server::Create("", "Live");
+    auto cam = FrameSharing::Server::Create("Cam", "Capture");
+    GPUInputsService& inputs = GPUInputsService::Instance();
+    for (int i = 0; i < 4; ++i)
+        inputs.assignInputToIndex("", i);
+    // Other servers of the machine may be listed before ours: mark them as taken by slot 3.
+    for (const auto& server : FrameSharing::ListServers())
+    {
+        std::string label = server.name.empty() ? server.appName : server.name;
+        if (server.pid != getpid())
+            inputs.assignInputToIndex(label.c_str(), 3);
+    }
+    ZelSyphonInputClient* first = CreateSyphonInputClient(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(inputs.getInputName(0), "Live");
+    DeleteSyphonInputClient(first);
+    first = CreateSyphonInputClient(1);
+    EXPECT_EQ(inputs.getInputName(0), "Live");
+    DeleteSyphonInputClient(first);
+    ZelSyphonInputClient* second = CreateSyphonInputClient(2);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(inputs.getInputName(1), "Cam");
+    DeleteSyphonInputClient(second);
+
+    struct Case
+    {
+        const char* stored[4];
+        const char* name;
+        int slot;
+    };
+    const Case cases[] = {
+        {{"", "Cam 2", "", ""}, "Cam", 1},                                 // a prefix of the stored name
+        {{"Live", "", "", ""}, "Live", 0},  {{"Live", "", "", ""}, "", 0}, // an empty name matches slot 0
+        {{"", "", "", ""}, "Cam", -1},                                     // an empty slot matches no name
+        {{"Cam", "Cam", "", ""}, "Cam", 0},                                // the first slot wins
+    };
+    for (const Case& c : cases)
+    {
+        for (int i = 0; i < 4; ++i)
+            inputs.assignInputToIndex(c.stored[i], i);
+        EXPECT_EQ(inputs.findInput(c.name), c.slot) << c.name;
+    }
+    inputs.assignInputToIndex("ignored", 4);
+    EXPECT_EQ(inputs.getInputName(4), "");
+    EXPECT_EQ(inputs.getInputName(-1), "");
+    for (int i = 0; i < 4; ++i)
+        inputs.assignInputToIndex("", i);
+}
