@@ -76,9 +76,14 @@ uint64_t monotonicNs()
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
 }
 
+std::string directoryTag; // set by tests before any server or client exists
+
 std::string userPrefix()
 {
-    return std::string(kObjectPrefix) + std::to_string(geteuid()) + "-";
+    std::string prefix(kObjectPrefix);
+    if (!directoryTag.empty())
+        prefix = prefix.substr(0, prefix.size() - 1) + directoryTag + "-";
+    return prefix + std::to_string(geteuid()) + "-";
 }
 
 std::string readText(const uint8_t* base, size_t at)
@@ -198,6 +203,16 @@ int newestSlot(uint8_t* base, size_t mapped, uint64_t& frame, int& width, int& h
     return slot;
 }
 } // namespace
+
+void SetDirectoryTag(const std::string& tag)
+{
+    directoryTag = tag;
+}
+
+std::string DirectoryPrefix()
+{
+    return userPrefix();
+}
 
 void SetLogHook(std::function<void(const std::string&)> hook)
 {

@@ -73,6 +73,13 @@ struct ServerDescription
     std::string objectName; // the shm_open name
 };
 
+// A separate directory for the calling process (tests that must not see other processes'
+// servers): object names become "zfs<tag>-<uid>-<id>". Empty (the default) is the shared one. Set
+// before any server or client exists.
+void SetDirectoryTag(const std::string& tag);
+// The name prefix of this user's objects in the current directory ("zfs-<uid>-").
+std::string DirectoryPrefix();
+
 // Lines go here (default: standard error). Any thread.
 void SetLogHook(std::function<void(const std::string&)> hook);
 

@@ -30,6 +30,8 @@ class FrameSharingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A directory of this process alone, so that damaged objects never reach other tests.
+        SetDirectoryTag("fs" + std::to_string(getpid()));
         SetLogHook(
             [](const std::string& line)
             {
@@ -39,7 +41,11 @@ protected:
         std::lock_guard<std::mutex> lock(linesMutex);
         lines.clear();
     }
-    void TearDown() override { SetLogHook(nullptr); }
+    void TearDown() override
+    {
+        SetLogHook(nullptr);
+        SetDirectoryTag("");
+    }
 
     static bool Logged(const std::string& part)
     {
@@ -241,6 +247,7 @@ TEST_F(FrameSharingTest, ServerOfAnotherUserIsNotTrusted)
         GTEST_SKIP() << "needs root to make a process of another user";
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
+    const std::string hostile = DirectoryPrefix() + "deadbeef";
     pid_t child = fork();
     if (child == 0)
     {
@@ -248,7 +255,7 @@ TEST_F(FrameSharingTest, ServerOfAnotherUserIsNotTrusted)
         // name carries this user's prefix, as a hostile publisher would choose.
         if (setgid(65534) != 0 || setuid(65534) != 0)
             _exit(3);
-        std::string object = std::string("/") + kObjectPrefix + "0-deadbeef";
+        std::string object = "/" + hostile;
         int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
         char ok = fd >= 0 ? 'y' : 'n';
         if (fd >= 0 && ftruncate(fd, Layout::kHeaderSize) != 0)
@@ -263,9 +270,9 @@ TEST_F(FrameSharingTest, ServerOfAnotherUserIsNotTrusted)
     auto servers = ListServers();
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    shm_unlink((std::string("/") + kObjectPrefix + "0-deadbeef").c_str());
+    shm_unlink(("/" + hostile).c_str());
     for (const auto& server : servers)
-        EXPECT_NE(server.objectName, std::string(kObjectPrefix) + "0-deadbeef");
+        EXPECT_NE(server.objectName, hostile);
     EXPECT_TRUE(Logged("owned by uid 65534"));
     close(ready[0]);
     close(ready[1]);
@@ -308,6 +315,7 @@ TEST_F(FrameSharingTest, PublisherKilledIsDroppedFromTheDirectoryAndItsObjectRem
 TEST_F(FrameSharingTest, ToolListsAndGrabsFromAnotherProcess)
 {
     // This process publishes, the tool reads: the PNG it writes holds the very bytes.
+    SetDirectoryTag(""); // the tool lists the shared directory
     auto server = Server::Create("Tool grab", "FrameSharingTests");
     auto pixels = Pattern(40, 30, 9);
     for (size_t i = 3; i < pixels.size(); i += 4)

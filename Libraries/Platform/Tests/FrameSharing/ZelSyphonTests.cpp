@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
+#include <string>
 #include <vector>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -101,6 +104,7 @@ TEST_F(ZelSyphonTest, DrawnFrameIsPublishedTopRowFirstInBothReadBackModes)
 
 TEST_F(ZelSyphonTest, InputFrameArrivesAsRectangleTextureAndOwnOutputsAreNotInputs)
 {
+    FrameSharing::SetDirectoryTag("input" + std::to_string(getpid()));
     auto own = FrameSharing::Server::Create("Morvane output", "Morvane");
     auto other = FrameSharing::Server::Create("Camera", "Elsewhere");
     std::vector<uint8_t> pixels(6 * 4 * 4);
@@ -128,10 +132,13 @@ TEST_F(ZelSyphonTest, InputFrameArrivesAsRectangleTextureAndOwnOutputsAreNotInpu
     DeleteSyphonInputClient(input);
     DeleteSyphonInputClient(nullptr);
     GPUInputsService::Instance().assignInputToIndex("", 0);
+    FrameSharing::SetDirectoryTag("");
 }
 
 TEST(GPUInputsService, AssignsServersToInputsByLabel)
 {
+    // A directory of this process alone: other tests publish at the same time.
+    FrameSharing::SetDirectoryTag("inputs" + std::to_string(getpid()));
     // Listed in this order: our own output, a server without a name from "Live", one named "Cam".
     auto own = FrameSharing::Server::Create("Main Output", "Morvane");
     auto live = FrameSharing::Server::Create("", "Live");
@@ -139,13 +146,6 @@ TEST(GPUInputsService, AssignsServersToInputsByLabel)
     GPUInputsService& inputs = GPUInputsService::Instance();
     for (int i = 0; i < 4; ++i)
         inputs.assignInputToIndex("", i);
-    // Other servers of the machine may be listed before ours: mark them as taken by slot 3.
-    for (const auto& server : FrameSharing::ListServers())
-    {
-        std::string label = server.name.empty() ? server.appName : server.name;
-        if (server.pid != getpid())
-            inputs.assignInputToIndex(label.c_str(), 3);
-    }
     ZelSyphonInputClient* first = CreateSyphonInputClient(1);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(inputs.getInputName(0), "Live");
@@ -181,4 +181,5 @@ TEST(GPUInputsService, AssignsServersToInputsByLabel)
     EXPECT_EQ(inputs.getInputName(-1), "");
     for (int i = 0; i < 4; ++i)
         inputs.assignInputToIndex("", i);
+    FrameSharing::SetDirectoryTag("");
 }

@@ -1,0 +1,425 @@
+#include "Application/InterProcess/IPCManager.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <set>
+
+#include "FrameSharing/FrameSharing.h"
+#include "Framework/Trace.h"
+
+namespace bip = boost::interprocess;
+using namespace TQ_IPC_DATA;
+
+namespace
+{
+// The segment's file must be a regular object of this user that nobody else may write.
+// Absent: false with an empty reason.
+bool checkSegmentObject(const std::string& name, std::string& reason, struct stat& st)
+{
+    reason.clear();
+    int fd = shm_open(("/" + name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0)
+    {
+        if (errno != ENOENT)
+            reason = "cannot be opened";
+        return false;
+    }
+    bool ok = fstat(fd, &st) == 0;
+    close(fd);
+    if (!ok || !S_ISREG(st.st_mode))
+        reason = "is not a regular shared-memory object";
+    else if (st.st_uid != geteuid())
+        reason = "is owned by uid " + std::to_string(st.st_uid) + ", not by this user";
+    else if (st.st_mode & 022)
+        reason = "may be written by other users";
+    else if (st.st_size < 4096 || st.st_size > (64 << 20))
+        reason = "has a size out of bounds (" + std::to_string(st.st_size) + " bytes)";
+    return reason.empty();
+}
+
+template <class T>
+bool inside(const bip::managed_shared_memory& segment, const T* object, std::size_t count = 1)
+{
+    auto begin = reinterpret_cast<uintptr_t>(segment.get_address());
+    auto end = begin + segment.get_size();
+    auto at = reinterpret_cast<uintptr_t>(object);
+    return object && at >= begin && at <= end && count <= (end - at) / sizeof(T);
+}
+
+bool validCanvas(const CanvasInfo& canvas)
+{
+    return canvas.width >= 1 && canvas.height >= 1 && canvas.width <= kMaxCanvasDimension &&
+           canvas.height <= kMaxCanvasDimension;
+}
+
+// One zone record as the client keeps it; false (with the reason) for values out of bounds.
+bool convertZone(const SharedRenderZoneInfo& shared, RenderZoneInfo& zone, std::string& reason)
+{
+    const float limit = static_cast<float>(kMaxCanvasDimension);
+    for (float value : shared.geometry)
+        if (!std::isfinite(value) || std::fabs(value) > 4 * limit)
+        {
+            reason = "geometry out of bounds";
+            return false;
+        }
+    const float* g = shared.geometry;
+    if (g[0] < 1 || g[1] < 1 || g[0] > limit || g[1] > limit)
+    {
+        reason = "canvas of a zone out of bounds";
+        return false;
+    }
+    if (g[6] < 0 || g[7] < 0 || g[6] > limit || g[7] > limit)
+    {
+        reason = "zone size out of bounds";
+        return false;
+    }
+    std::copy(std::begin(shared.geometry), std::end(shared.geometry), zone.geometry);
+    zone.id = shared.id;
+    zone.name.clear();
+    if (shared.name[kZoneNameChars - 1] != 0)
+    {
+        reason = "zone name not terminated";
+        return false;
+    }
+    for (uint32_t c : shared.name)
+    {
+        if (c == 0)
+            break;
+        bool valid = c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+        zone.name.push_back(static_cast<wchar_t>(valid ? c : 0xFFFD));
+    }
+    return true;
+}
+} // namespace
+
+IPCManager::IPCManager()
+{
+    canvas = CanvasInfo{};
+    canvas.width = 999;
+    canvas.height = 999;
+}
+
+IPCManager::~IPCManager()
+{
+    if (connected)
+        disconnectFromServer();
+    dropSegment();
+}
+
+bool IPCManager::Init(bool enable)
+{
+    Enable(enable);
+    return true;
+}
+
+void IPCManager::Enable(bool enable)
+{
+    if (enable && !connected)
+    {
+        enabled = true;
+        forceFullRead = true;
+        ConnectToMemory();
+    }
+    else if (!enable && connected)
+    {
+        enabled = false;
+        disconnectFromServer();
+    }
+    else if (!enable)
+        enabled = false;
+}
+
+void IPCManager::MasterTrigger(double& now)
+{
+    if (!enabled)
+        return;
+    if (!connected)
+    {
+        ConnectToMemory();
+        return;
+    }
+    if (now - lastReadTime > kReadInterval)
+    {
+        ReadSharedMemory(forceFullRead);
+        lastReadTime = now;
+    }
+}
+
+void IPCManager::refuse(const std::string& reason)
+{
+    if (reason == lastRefusal_)
+        return;
+    lastRefusal_ = reason;
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"IPC: refused shared memory segment %s: %s", segmentName.c_str(),
+                   reason.c_str());
+}
+
+void IPCManager::dropSegment()
+{
+    connectionInfo_ = nullptr;
+    update_ = nullptr;
+    clientUpdate_ = nullptr;
+    canvasInfo_ = nullptr;
+    zoneVector_ = nullptr;
+    segment_.reset();
+}
+
+bool IPCManager::tryLock()
+{
+    switch (TryLockSharedMutex(connectionInfo_->mutex))
+    {
+    case LockResult::Locked:
+        return true;
+    case LockResult::Recovered:
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"IPC: took over the segment lock of a process that ended");
+        return true;
+    case LockResult::Busy:
+        return false;
+    case LockResult::Unusable:
+        refuse("its lock cannot be taken any more");
+        return false;
+    }
+    return false;
+}
+
+bool IPCManager::ConnectToMemory()
+{
+    dropSegment();
+    std::string reason;
+    struct stat before
+    {
+    };
+    if (!checkSegmentObject(segmentName, reason, before))
+    {
+        if (!reason.empty())
+            refuse(reason);
+        return false;
+    }
+    try
+    {
+        segment_ = std::make_unique<bip::managed_shared_memory>(bip::open_only, segmentName.c_str());
+    }
+    catch (const std::exception&)
+    {
+        segment_.reset();
+        return false;
+    }
+    // The name may have been given to another object between the check and the opening.
+    struct stat after
+    {
+    };
+    if (!checkSegmentObject(segmentName, reason, after) || after.st_ino != before.st_ino ||
+        after.st_dev != before.st_dev)
+    {
+        refuse(reason.empty() ? "was replaced while it was opened" : reason);
+        dropSegment();
+        return false;
+    }
+    if (lastRefusal_ != "searching")
+    {
+        lastRefusal_ = "searching";
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"IPC : try to find named memory segment in shared memory ...");
+    }
+    bip::managed_shared_memory& segment = *segment_;
+    try
+    {
+        // Without the segment's own lock: a mapping program that died inside an allocation would
+        // otherwise hold it for ever.
+        auto info = segment.find_no_lock<SharedConnectionInfo>(kConnectionInfoName);
+        auto update = segment.find_no_lock<Update>(kUpdateName);
+        auto clientUpdate = segment.find_no_lock<ClientUpdate>(kClientUpdateName);
+        auto canvasInfo = segment.find_no_lock<CanvasInfo>(kCanvasInfoName);
+        auto zoneVector = segment.find_no_lock<ZoneVector>(kZoneVectorName);
+        if (info.first && info.second == 1 && inside(segment, info.first))
+        {
+            connectionInfo_ = info.first;
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"**Connection to Shared Mem, server connected : %d",
+                           static_cast<int>(connectionInfo_->serverConnected));
+        }
+        if (update.second == 1 && inside(segment, update.first))
+            update_ = update.first;
+        if (clientUpdate.second == 1 && inside(segment, clientUpdate.first))
+            clientUpdate_ = clientUpdate.first;
+        if (canvasInfo.second == 1 && inside(segment, canvasInfo.first))
+            canvasInfo_ = canvasInfo.first;
+        if (zoneVector.second == 1 && inside(segment, zoneVector.first))
+            zoneVector_ = zoneVector.first;
+    }
+    catch (const std::exception&)
+    {
+    }
+    if (!connectionInfo_ || !update_ || !clientUpdate_ || !canvasInfo_ || !zoneVector_)
+    {
+        connectionInfo_ = nullptr;
+        return false; // the handle stays open until the next attempt drops it
+    }
+    InitSharedMemVariables();
+    return true;
+}
+
+bool IPCManager::InitSharedMemVariables()
+{
+    if (!tryLock())
+        return false;
+    connectionInfo_->clientConnected = 1;
+    connectionInfo_->clientProcessId = static_cast<int64_t>(getpid());
+    connectionInfo_->clientStartTime = FrameSharing::ProcessStartTime(getpid());
+    connected = true;
+    lastRefusal_.clear();
+    canvasInfo_->clientFullscreen = clientFullscreen ? 1 : 0;
+    clientUpdate_->type = CUT_ClientFullscreen;
+    clientUpdate_->pending = 1;
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"IPC: Connected to Tessaplanar!");
+    copyCanvas();
+    UnlockSharedMutex(connectionInfo_->mutex);
+    return true;
+}
+
+bool IPCManager::copyCanvas()
+{
+    CanvasInfo copy = *canvasInfo_;
+    if (!validCanvas(copy))
+    {
+        refuse("canvas " + std::to_string(copy.width) + " x " + std::to_string(copy.height) +
+               " out of bounds");
+        return false;
+    }
+    canvas = copy;
+    return true;
+}
+
+bool IPCManager::RenderZonesHaveChanged()
+{
+    const ZoneVector& shared = *zoneVector_;
+    std::size_t count = shared.size();
+    if (count > static_cast<std::size_t>(kMaxZones))
+    {
+        refuse("zone count " + std::to_string(count) + " out of bounds");
+        return false;
+    }
+    const SharedRenderZoneInfo* records = count ? shared.data() : nullptr;
+    if (count && !inside(*segment_, records, count))
+    {
+        refuse("zone list lies outside the segment");
+        return false;
+    }
+    std::vector<RenderZoneInfo> copy(count);
+    std::set<uint32_t> ids;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        std::string reason;
+        if (!convertZone(records[i], copy[i], reason))
+        {
+            refuse("zone " + std::to_string(i) + ": " + reason);
+            return false;
+        }
+        if (!ids.insert(copy[i].id).second)
+        {
+            refuse("zone id " + std::to_string(copy[i].id) + " appears twice");
+            return false;
+        }
+    }
+    zones.swap(copy);
+    return true;
+}
+
+void IPCManager::ReadSharedMemory(bool force)
+{
+    if (!connected || !connectionInfo_)
+        return;
+    if (!tryLock())
+        return;
+    SharedConnectionInfo& info = *connectionInfo_;
+    // Alive check, under the lock (a dead owner's lock is taken over by tryLock).
+    if (!info.serverConnected)
+    {
+        UnlockSharedMutex(info.mutex);
+        disconnectFromServer();
+        return;
+    }
+    if (!FrameSharing::IsProcessAlive(info.serverProcessId, info.serverStartTime))
+    {
+        ServerStillAliveCheck();
+        return;
+    }
+    std::vector<int> announcements;
+    if (info.serverDataReady && (update_->pending || force))
+    {
+        int type = update_->type;
+        if (type == UT_CanvasSize || force)
+            if (copyCanvas())
+                announcements.push_back(UT_CanvasSize);
+        if (type == UT_RenderZoneList || force)
+        {
+            bool copied = RenderZonesHaveChanged();
+            if (info.serverRestarted || force)
+                announcements.push_back(UT_NewMappingLoaded);
+            if (copied)
+                announcements.push_back(UT_RenderZoneList);
+            if (type == UT_NewMappingLoaded)
+                announcements.push_back(UT_NewMappingLoaded);
+        }
+        else if (type == UT_NewMappingLoaded)
+            announcements.push_back(UT_NewMappingLoaded);
+        else if (type == UT_ZoneNameChanged && RenderZonesHaveChanged())
+            announcements.push_back(UT_ZoneNameChanged);
+        update_->pending = 0;
+        forceFullRead = false;
+    }
+    UnlockSharedMutex(info.mutex);
+    // Observers run with the segment free, so the mapping program keeps its own tick meanwhile.
+    for (int type : announcements)
+        notifier.Notify(type);
+}
+
+void IPCManager::ServerStillAliveCheck()
+{
+    // Called with the lock held, after the server was found gone.
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Server was not closed properly -> disconnect from memory");
+    connectionInfo_->serverConnected = 0;
+    connectionInfo_->serverDataReady = 0;
+    connectionInfo_->serverProcessId = 0;
+    connectionInfo_->serverStartTime = 0;
+    UnlockSharedMutex(connectionInfo_->mutex);
+    // The owner was checked at connection: the stale segment is ours to remove.
+    bip::shared_memory_object::remove(segmentName.c_str());
+    // Still connected: the next poll finds the server-connected byte clear and disconnects.
+}
+
+void IPCManager::disconnectFromServer()
+{
+    if (!connectionInfo_)
+    {
+        connected = false;
+        dropSegment();
+        return;
+    }
+    if (tryLock())
+    {
+        update_->pending = 0; // a waiting server may post again
+        connectionInfo_->clientConnected = 0;
+        if (connectionInfo_->clientProcessId == static_cast<int64_t>(getpid()))
+        {
+            connectionInfo_->clientProcessId = 0;
+            connectionInfo_->clientStartTime = 0;
+        }
+        UnlockSharedMutex(connectionInfo_->mutex);
+    }
+    connected = false;
+    dropSegment();
+}
+
+bool IPCManager::WriteBlackout(bool on)
+{
+    if (!connected || !connectionInfo_ || !tryLock())
+        return false;
+    clientUpdate_->type = CUT_Blackout;
+    clientUpdate_->value = on ? 1 : 0;
+    clientUpdate_->pending = 1;
+    UnlockSharedMutex(connectionInfo_->mutex);
+    return true;
+}

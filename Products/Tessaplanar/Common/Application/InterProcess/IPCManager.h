@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Application/InterProcess/TQSharedMemoryData.h"
+#include "Framework/ObservableBase.h"
+#include "Framework/T_CallbackObserver.h"
+#include "Model/RenderLayers/RenderZoneInfo.h"
+
+// Morvane's end of the shared-memory link with the mapping program: opens the segment the mapping
+// program made, polls it, copies the canvas and the zone list, announces what changed and writes
+// its own process id, connected flag and fullscreen state back. UI thread only.
+//
+// The segment mutex is only ever try-locked (a busy segment skips that tick). Observers are told
+// after the mutex is released. Everything read from the segment is checked before it is used.
+class IPCManager : public T_CallbackObserver<IPCManager>
+{
+public:
+    class IPCManagerNotifier : public ObservableBase<ObserverSmallVector>
+    {
+    public:
+        class Data : public ObservableData
+        {
+        public:
+            explicit Data(int type_) : type(type_) {}
+            int type; // TQ_IPC_DATA::UpdateType
+        };
+        void Notify(int type)
+        {
+            Data data(type);
+            SetChanged();
+            NotifyObservers(&data);
+        }
+    };
+
+    IPCManager();
+    virtual ~IPCManager();
+    IPCManager(const IPCManager&) = delete;
+    IPCManager& operator=(const IPCManager&) = delete;
+
+    bool Init(bool enable);
+    void Enable(bool enable);
+    // The poll, on every UI tick, with the time service's time in seconds.
+    void MasterTrigger(double& now);
+    // Writes the blackout state to the mapping program when connected; a busy segment loses it.
+    bool WriteBlackout(bool on);
+
+    // All of these belong to the UI thread.
+    double lastReadTime = 0;
+    bool enabled = false;
+    bool connected = false;
+    bool forceFullRead = true;
+    std::vector<TQ_IPC_DATA::RenderZoneInfo> zones;
+    TQ_IPC_DATA::CanvasInfo canvas;
+    IPCManagerNotifier notifier;
+    bool clientFullscreen = false;
+
+    // Segment name, for tests that run their own mapping-program stand-in.
+    std::string segmentName = TQ_IPC_DATA::kSegmentName;
+    // Seconds between two reads.
+    static constexpr double kReadInterval = 0.03;
+
+private:
+    bool ConnectToMemory();
+    bool InitSharedMemVariables();
+    void ReadSharedMemory(bool force);
+    void ServerStillAliveCheck();
+    bool RenderZonesHaveChanged();
+    bool copyCanvas();
+    void disconnectFromServer();
+    void dropSegment();
+    // Tries the mutex; false when busy or unusable (the reason is logged once).
+    bool tryLock();
+    void refuse(const std::string& reason);
+
+    std::unique_ptr<boost::interprocess::managed_shared_memory> segment_;
+    TQ_IPC_DATA::SharedConnectionInfo* connectionInfo_ = nullptr;
+    TQ_IPC_DATA::Update* update_ = nullptr;
+    TQ_IPC_DATA::ClientUpdate* clientUpdate_ = nullptr;
+    TQ_IPC_DATA::CanvasInfo* canvasInfo_ = nullptr;
+    TQ_IPC_DATA::ZoneVector* zoneVector_ = nullptr;
+    std::string lastRefusal_; // logged once until the next change or connection
+};

@@ -1,0 +1,446 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Application/InterProcess/IPCManager.h"
+#include "Application/InterProcess/TQSharedMemoryServer.h"
+#include "Testing/CapturingTrace.h"
+
+using namespace TQ_IPC_DATA;
+
+namespace
+{
+const float kLeft[8] = {1920, 1080, 0, 0, 0, 0, 960, 1080};
+const float kRight[8] = {1920, 1080, 960, 0, 0, 0, 960, 1080};
+
+std::string UniqueSegmentName()
+{
+    static int count = 0;
+    return "TQTest_" + std::to_string(getpid()) + "_" + std::to_string(++count);
+}
+
+// Records the notifier's announcements in order.
+class Announcements : public Observer
+{
+public:
+    void ObserverUpdate(Observable&, ObservableData* data) override
+    {
+        types.push_back(static_cast<IPCManager::IPCManagerNotifier::Data*>(data)->type);
+    }
+    std::vector<int> types;
+};
+
+// The mapping program's side, in a child process driven through a pipe: one command letter at a
+// time, each answered with one line.
+class MappingProgram
+{
+public:
+    explicit MappingProgram(const std::string& name)
+    {
+        int commands[2], answers[2];
+        if (pipe(commands) != 0 || pipe(answers) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0)
+        {
+            close(commands[1]);
+            close(answers[0]);
+            serve(name, commands[0], answers[1]);
+            _exit(0);
+        }
+        close(commands[0]);
+        close(answers[1]);
+        commands_ = commands[1];
+        answers_ = fdopen(answers[0], "r");
+        Ask('?'); // ready
+    }
+    ~MappingProgram()
+    {
+        if (pid_ > 0)
+        {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (answers_)
+            fclose(answers_);
+        if (commands_ >= 0)
+            close(commands_);
+    }
+
+    std::string Ask(char command)
+    {
+        if (write(commands_, &command, 1) != 1)
+            return "";
+        char line[256] = {};
+        if (!fgets(line, sizeof line, answers_))
+            return "";
+        return line;
+    }
+    void Kill()
+    {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    static void serve(const std::string& name, int commands, int answers)
+    {
+        auto server = TQSharedMemoryServer::Create(name);
+        auto answer = [answers](const std::string& text)
+        {
+            std::string line = text + "\n";
+            (void)!write(answers, line.data(), line.size());
+        };
+        if (!server)
+        {
+            answer("failed");
+            return;
+        }
+        server->SetCanvas(1920, 1080, true);
+        server->SetZones({TQSharedMemoryServer::MakeZone(17, L"Left", kLeft),
+                          TQSharedMemoryServer::MakeZone(3, L"Right \xD800", kRight)});
+        server->Post(UT_RenderZoneList);
+        char command = 0;
+        while (read(commands, &command, 1) == 1)
+        {
+            switch (command)
+            {
+            case '?':
+                answer("ready");
+                break;
+            case 'n': // a zone renamed
+                server->SetZones({TQSharedMemoryServer::MakeZone(17, L"Left wall", kLeft),
+                                  TQSharedMemoryServer::MakeZone(3, L"Right", kRight)});
+                server->Post(UT_ZoneNameChanged);
+                answer("posted");
+                break;
+            case 'c':
+                server->SetCanvas(1280, 720, false);
+                server->Post(UT_CanvasSize);
+                answer("posted");
+                break;
+            case '0':
+                server->Post(UT_ServerStarted);
+                answer("posted");
+                break;
+            case 'p':
+                answer(std::to_string(server->GetUpdate().pending));
+                break;
+            case 'i':
+            {
+                ClientUpdate update{};
+                CanvasInfo canvas{};
+                server->Lock();
+                auto info = server->GetConnectionInfo();
+                server->Unlock();
+                bool pending = server->TakeClientUpdate(update, canvas);
+                answer(std::to_string(info.clientProcessId) + " " + std::to_string(info.clientConnected) +
+                       " " + std::to_string(pending) + " " + std::to_string(update.type) + " " +
+                       std::to_string(canvas.clientFullscreen));
+                break;
+            }
+            case 'h': // holds the lock until killed
+                server->Lock();
+                answer("holding");
+                break;
+            default:
+                answer("?");
+            }
+        }
+    }
+
+    pid_t pid_ = -1;
+    int commands_ = -1;
+    FILE* answers_ = nullptr;
+};
+
+class IPCManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        trace_ = new CapturingTrace();
+        T_Installable<Trace>::Install(trace_);
+        client_.segmentName = UniqueSegmentName();
+        client_.notifier.AddObserver(announcements_);
+    }
+    void TearDown() override
+    {
+        client_.notifier.RemoveObserver(announcements_);
+        T_Installable<Trace>::Uninstall();
+    }
+
+    // One poll, the clock moved past the read interval.
+    void Poll()
+    {
+        now_ += 0.05;
+        client_.MasterTrigger(now_);
+    }
+
+    CapturingTrace* trace_ = nullptr;
+    IPCManager client_;
+    Announcements announcements_;
+    double now_ = 100.0;
+};
+} // namespace
+
+TEST_F(IPCManagerTest, ExchangesCanvasZonesAndStateWithTheMappingProgram)
+{
+    // Before anything: 999 x 999, no lines, nothing announced.
+    EXPECT_EQ(client_.canvas.width, 999);
+    EXPECT_EQ(client_.canvas.height, 999);
+    client_.clientFullscreen = true;
+    client_.Init(true);
+    Poll();
+    EXPECT_FALSE(client_.connected);
+    EXPECT_TRUE(trace_->Lines().empty());
+
+    MappingProgram program(client_.segmentName);
+    Poll(); // connects
+    ASSERT_TRUE(client_.connected);
+    EXPECT_TRUE(trace_->Contains(L"IPC: Connected to Tessaplanar!"));
+    EXPECT_EQ(client_.canvas.width, 1920);
+    EXPECT_TRUE(announcements_.types.empty());
+    // The client wrote its id, its connected flag and its fullscreen state.
+    EXPECT_EQ(program.Ask('i'), std::to_string(getpid()) + " 1 1 0 1\n");
+
+    Poll(); // the first read after enabling takes everything
+    EXPECT_EQ(announcements_.types,
+              (std::vector<int>{UT_CanvasSize, UT_NewMappingLoaded, UT_RenderZoneList}));
+    ASSERT_EQ(client_.zones.size(), 2u);
+    EXPECT_EQ(client_.zones[0].id, 17u);
+    EXPECT_EQ(client_.zones[0].name, L"Left");
+    EXPECT_EQ(client_.zones[1].name, L"Right \xFFFD") << "a lone surrogate is replaced";
+    EXPECT_EQ(client_.zones[1].geometry[2], 960.0f);
+    EXPECT_EQ(client_.canvas.engineFullscreen, 1);
+    EXPECT_EQ(program.Ask('p'), "0\n") << "the update was answered";
+
+    struct Step
+    {
+        char command;
+        std::vector<int> announced;
+    };
+    const Step steps[] = {
+        {'0', {}},                   // the server's start needs nothing
+        {'n', {UT_ZoneNameChanged}}, // names: the zone list again, announced once
+        {'c', {UT_CanvasSize}},
+    };
+    for (const Step& step : steps)
+    {
+        announcements_.types.clear();
+        program.Ask(step.command);
+        double early = now_ + 0.01; // inside the read interval: nothing read
+        client_.MasterTrigger(early);
+        EXPECT_EQ(program.Ask('p'), "1\n") << step.command;
+        Poll();
+        EXPECT_EQ(announcements_.types, step.announced) << step.command;
+        EXPECT_EQ(program.Ask('p'), "0\n") << step.command;
+    }
+    EXPECT_EQ(client_.zones[0].name, L"Left wall");
+    EXPECT_EQ(client_.canvas.width, 1280);
+
+    client_.Enable(false);
+    EXPECT_FALSE(client_.connected);
+    EXPECT_EQ(program.Ask('i'), "0 0 0 0 1\n") << "the client's id and flag are cleared";
+}
+
+TEST_F(IPCManagerTest, KilledMappingProgramIsNoticedWithinTwoPollsAndItsSegmentRemoved)
+{
+    for (bool holdingTheLock : {false, true})
+    {
+        trace_ = new CapturingTrace();
+        T_Installable<Trace>::Install(trace_);
+        client_.Init(true);
+        auto program = std::make_unique<MappingProgram>(client_.segmentName);
+        Poll();
+        Poll();
+        ASSERT_TRUE(client_.connected);
+        if (holdingTheLock)
+        {
+            ASSERT_EQ(program->Ask('h'), "holding\n");
+        }
+        program->Kill();
+        int polls = 0;
+        while (client_.connected && polls < 5)
+        {
+            Poll();
+            ++polls;
+        }
+        EXPECT_FALSE(client_.connected) << holdingTheLock;
+        EXPECT_LE(polls, 2) << holdingTheLock;
+        EXPECT_EQ(trace_->Count(L"Server was not closed properly -> disconnect from memory"), 1u);
+        if (holdingTheLock)
+        {
+            EXPECT_TRUE(trace_->Contains(L"took over the segment lock"));
+        }
+        EXPECT_NE(access(("/dev/shm/" + client_.segmentName).c_str(), F_OK), 0) << "stale segment removed";
+        Poll(); // keeps trying, without the segment
+        EXPECT_FALSE(client_.connected);
+        client_.Enable(false);
+    }
+}
+
+TEST_F(IPCManagerTest, BusySegmentSkipsTheTickAndObserversRunWithTheLockFree)
+{
+    auto server = TQSharedMemoryServer::Create(client_.segmentName);
+    ASSERT_NE(server, nullptr);
+    server->SetCanvas(800, 600, false);
+    server->Post(UT_CanvasSize);
+    ASSERT_TRUE(server->Lock());
+    client_.Init(true);
+    EXPECT_FALSE(client_.connected) << "the connection waits for the lock";
+    server->Unlock();
+    Poll();
+    ASSERT_TRUE(client_.connected);
+
+    // An observer that tries the lock itself: it must find it free.
+    class Checker : public Observer
+    {
+    public:
+        explicit Checker(TQSharedMemoryServer& s) : server(s) {}
+        void ObserverUpdate(Observable&, ObservableData*) override
+        {
+            LockResult result = TryLockSharedMutex(server.GetConnectionInfo().mutex);
+            free = free && result == LockResult::Locked;
+            if (result == LockResult::Locked)
+                UnlockSharedMutex(server.GetConnectionInfo().mutex);
+            ++calls;
+        }
+        TQSharedMemoryServer& server;
+        bool free = true;
+        int calls = 0;
+    } checker(*server);
+    client_.notifier.AddObserver(checker);
+    server->Lock();
+    Poll();
+    EXPECT_EQ(checker.calls, 0) << "busy: skipped";
+    server->Unlock();
+    Poll();
+    EXPECT_GT(checker.calls, 0);
+    EXPECT_TRUE(checker.free);
+    client_.notifier.RemoveObserver(checker);
+}
+
+TEST_F(IPCManagerTest, RefusesPeerDataOutOfBoundsWithALogLine)
+{
+    float nan[8] = {1920, 1080, 0, 0, 0, 0, 10, 10};
+    nan[3] = std::nanf("");
+    const float zeroCanvas[8] = {0, 0, 0, 0, 0, 0, 10, 10};
+    const float hugeSize[8] = {1920, 1080, 0, 0, 0, 0, 1e9f, 10};
+    struct Case
+    {
+        const char* what;
+        std::vector<SharedRenderZoneInfo> zones;
+        int canvasWidth;
+        const wchar_t* logged;
+    };
+    std::vector<SharedRenderZoneInfo> many(kMaxZones + 1, TQSharedMemoryServer::MakeZone(1, L"z", kLeft));
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i].id = static_cast<uint32_t>(i);
+    SharedRenderZoneInfo unterminated = TQSharedMemoryServer::MakeZone(5, L"", kLeft);
+    for (uint32_t& c : unterminated.name)
+        c = 'x';
+    std::vector<Case> cases = {
+        {"too many zones", many, 1920, L"zone count 257 out of bounds"},
+        {"zero canvas of a zone",
+         {TQSharedMemoryServer::MakeZone(1, L"a", zeroCanvas)},
+         1920,
+         L"canvas of a zone"},
+        {"huge zone", {TQSharedMemoryServer::MakeZone(1, L"a", hugeSize)}, 1920, L"geometry out of bounds"},
+        {"not a number", {TQSharedMemoryServer::MakeZone(1, L"a", nan)}, 1920, L"geometry out of bounds"},
+        {"same id twice",
+         {TQSharedMemoryServer::MakeZone(4, L"a", kLeft), TQSharedMemoryServer::MakeZone(4, L"b", kRight)},
+         1920,
+         L"appears twice"},
+        {"name without end", {unterminated}, 1920, L"name not terminated"},
+        {"zero canvas",
+         {TQSharedMemoryServer::MakeZone(1, L"a", kLeft)},
+         0,
+         L"canvas 0 x 1080 out of bounds"},
+    };
+    for (const Case& c : cases)
+    {
+        IPCManager client;
+        client.segmentName = UniqueSegmentName();
+        Announcements announced;
+        client.notifier.AddObserver(announced);
+        auto server = TQSharedMemoryServer::Create(client.segmentName);
+        ASSERT_NE(server, nullptr);
+        server->SetCanvas(c.canvasWidth, 1080, false);
+        ASSERT_TRUE(server->SetZones(c.zones)) << c.what;
+        server->Post(UT_RenderZoneList);
+        trace_ = new CapturingTrace();
+        T_Installable<Trace>::Install(trace_);
+        client.Init(true);
+        double now = 10;
+        client.MasterTrigger(now);
+        now += 1;
+        client.MasterTrigger(now);
+        EXPECT_TRUE(trace_->Contains(c.logged)) << c.what;
+        for (int type : announced.types)
+            EXPECT_NE(type, c.canvasWidth ? UT_RenderZoneList : UT_CanvasSize) << c.what;
+        EXPECT_TRUE(c.canvasWidth ? client.zones.empty() : client.canvas.width == 999) << c.what;
+        client.notifier.RemoveObserver(announced);
+    }
+}
+
+TEST_F(IPCManagerTest, RefusesASegmentOfAnotherUserOrWritableByOthers)
+{
+    struct Case
+    {
+        const char* what;
+        bool otherUser;
+        mode_t mode;
+        const wchar_t* logged;
+    };
+    const Case cases[] = {
+        {"writable by others", false, 0666, L"may be written by other users"},
+        {"made by another user", true, 0600, L"owned by uid 65534"},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.otherUser && geteuid() != 0)
+            continue; // needs root to run a process as another user
+        client_.segmentName = UniqueSegmentName();
+        trace_ = new CapturingTrace();
+        T_Installable<Trace>::Install(trace_);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t child = fork();
+        if (child == 0)
+        {
+            if (c.otherUser && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(3);
+            auto server = TQSharedMemoryServer::Create(client_.segmentName);
+            if (server)
+                chmod(("/dev/shm/" + client_.segmentName).c_str(), c.mode);
+            char ok = server ? 'y' : 'n';
+            (void)!write(ready[1], &ok, 1);
+            pause();
+            _exit(0);
+        }
+        char ok = 0;
+        ASSERT_EQ(read(ready[0], &ok, 1), 1);
+        EXPECT_EQ(ok, 'y') << c.what;
+        client_.Init(true);
+        Poll();
+        Poll();
+        EXPECT_FALSE(client_.connected) << c.what;
+        EXPECT_EQ(trace_->Count(c.logged), 1u) << c.what << ": logged once, not every tick";
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        boost::interprocess::shared_memory_object::remove(client_.segmentName.c_str());
+        client_.Enable(false);
+        close(ready[0]);
+        close(ready[1]);
+    }
+}
