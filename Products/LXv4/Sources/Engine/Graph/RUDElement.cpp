@@ -30,8 +30,3 @@ void RUDElement::Forward(RUDSharedBitmapPin& output, RUDSharedBitmapPin& input)
 {
     output.SetTexture(input.GetTexture());
 }
-
-RUDForwardElement::RUDForwardElement(Layer& layer, const wchar_t* name)
-    : RUDElement(layer, NameFor(name, layer)), out_(AddPin(PD_Output)), in_(AddPin(PD_Input))
-{
-}

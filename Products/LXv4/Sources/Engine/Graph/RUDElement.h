@@ -28,6 +28,7 @@ public:
     void AfterFrame() override {}
 
     Layer& GetLayer() const { return layer_; }
+    GPU::Renderer* GetRenderer() const { return renderer_; }
     // "%ls_%d": the element's class name and the layer index.
     static std::wstring NameFor(const wchar_t* name, const Layer& layer);
 
@@ -38,19 +39,4 @@ protected:
 
     Layer& layer_;
     GPU::Renderer* renderer_ = nullptr;
-};
-
-// An element whose work is the identity forwards the very input texture, without a draw. The
-// effect, masking and placement steps of a layer are of this kind until their own work exists.
-class RUDForwardElement : public RUDElement
-{
-public:
-    RUDForwardElement(Layer& layer, const wchar_t* name);
-    void ProcessFrame() override { Forward(*out_, *in_); }
-    RUDSharedBitmapPin* GetPinIn() const { return in_; }
-    RUDSharedBitmapPin* GetPinOut() const { return out_; }
-
-private:
-    RUDSharedBitmapPin* out_;
-    RUDSharedBitmapPin* in_;
 };

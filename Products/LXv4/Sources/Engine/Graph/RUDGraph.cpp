@@ -5,7 +5,10 @@
 #include "GPU/RenderLayerListEngine.h"
 #include "GPUService/Renderer.h"
 #include "Graph/Base/GraphInitParams.h"
+#include "Framework/Trace.h"
+#include "Graph/RUDMappingElement.h"
 #include "Graph/RUDPlumbing.h"
+#include "Graph/RUDRoutingTQElement.h"
 #include "Model/Layer.h"
 #include "Model/LayerList.h"
 #include "Model/ModelHost.h"
@@ -52,7 +55,18 @@ bool RUDGraph::Init(GraphInitParams& params)
     SourceControllerService* controllers = SourceControllerService::Instance();
     if (renderer_ && controllers->GetRenderer() != renderer_)
         controllers->Init(*renderer_);
-    return Graph::Init(params);
+    bool ok = true;
+    if (renderer_)
+    {
+        if (!RUDMappingElement::InitCommons(*renderer_))
+        {
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"ERROR: Failed initializing mapping element commons");
+            ok = false;
+        }
+        // Without the crop program mixer mode copies nothing into the zones; the frame goes on.
+        RUDRoutingTQElement::LoadResources(*renderer_);
+    }
+    return Graph::Init(params) && ok;
 }
 
 void RUDGraph::Stop()
@@ -72,6 +86,8 @@ void RUDGraph::Close()
 {
     Graph::Close();
     SourceControllerService::Instance()->Purge();
+    RUDMappingElement::CloseCommons();
+    RUDRoutingTQElement::UnloadResources();
 }
 
 bool RUDGraph::IsApplicationInMixerMode() const

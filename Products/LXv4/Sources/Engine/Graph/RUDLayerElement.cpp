@@ -2,6 +2,10 @@
 
 #include "GPU/RenderLayerListEngine.h"
 #include "Graph/RUDBlenderElement.h"
+#include "Graph/RUDEffectElement.h"
+#include "Graph/RUDMappingElement.h"
+#include "Graph/RUDMaskingElement.h"
+#include "Graph/RUDRoutingTQElement.h"
 #include "Graph/RUDGraph.h"
 #include "Graph/RUDPlumbing.h"
 #include "Graph/RUDSourceElement.h"
@@ -18,11 +22,11 @@ RUDLayerElement::RUDLayerElement(Layer& layer, const int* displayOutputMode)
     AddChild(source_);
     blender_ = new RUDBlenderElement(copy, &renderLayer_);
     AddChild(blender_);
-    effect_ = new RUDForwardElement(copy, L"RUDEffectElement");
+    effect_ = new RUDEffectElement(copy, &renderLayer_, L"RUDEffectElement");
     AddChild(effect_);
-    masking_ = new RUDForwardElement(copy, L"RUDMaskingElement");
+    masking_ = new RUDMaskingElement(copy, L"RUDMaskingElement", &renderLayer_);
     AddChild(masking_);
-    placement_ = new RUDForwardElement(copy, L"RUDMappingElement");
+    placement_ = new RUDMappingElement(copy, L"RUDMappingElement", &renderLayer_);
     AddChild(placement_);
     switcher_ = new RUDSwitcher(copy, L"RUDSwitcher");
     AddChild(switcher_);
@@ -30,6 +34,8 @@ RUDLayerElement::RUDLayerElement(Layer& layer, const int* displayOutputMode)
     AddChild(tee_);
     mappingTee_ = new RUDMappingTee(copy);
     AddChild(mappingTee_);
+    routing_ = new RUDRoutingTQElement(copy, &renderLayer_);
+    AddChild(routing_);
 
     Connect(*switcher_->GetPinInA(), *source_->GetPinOut());
     Connect(*switcher_->GetPinInB(), *tee_->GetPinOutA());
@@ -39,6 +45,8 @@ RUDLayerElement::RUDLayerElement(Layer& layer, const int* displayOutputMode)
     Connect(*blender_->GetPinInA(), *tee_->GetPinOutB());
     Connect(*mappingTee_->GetPinIn(), *placement_->GetPinOut());
     Connect(*blender_->GetPinInB(), *mappingTee_->GetPinOutA());
+    // Until the deck B chain and its cross blender exist, routing takes the blender's picture.
+    Connect(*routing_->GetPinIn(), *blender_->GetPinOut());
 
     terminator_ = new RUDTerminator(copy, L"RUDTerminator", displayOutputMode);
     AddChild(terminator_);

@@ -7,7 +7,10 @@
 
 class Layer;
 class RUDBlenderElement;
-class RUDForwardElement;
+class RUDEffectElement;
+class RUDMappingElement;
+class RUDMaskingElement;
+class RUDRoutingTQElement;
 class RUDMappingTee;
 class RUDSharedSubGraphConnector;
 class RUDSourceElement;
@@ -18,11 +21,11 @@ class SourceController;
 class BitmapTexture2D;
 struct RenderLayerEngine;
 
-// One layer of the stack as a sub-graph: source, effect, masking, placement and the blender over
-// the picture of the layers below, wired once at construction. Every child works on the element's
-// private copy of the layer, which the main graph refreshes under the model lock once per frame.
-// The picture below enters through the input pin; the layer's composite leaves through the
-// output pin. Engine thread only.
+// One layer of the stack as a sub-graph: source, effect, masking, placement, the blender over the
+// picture of the layers below and the routing into render zones, wired once at construction. Every child
+// works on the element's private copy of the layer, which the main graph refreshes under the model lock once
+// per frame. The picture below enters through the input pin; the layer's composite leaves through the output
+// pin. Engine thread only.
 class RUDLayerElement : public SubGraphElement
 {
 public:
@@ -52,6 +55,10 @@ public:
 
     RUDSourceElement* GetSourceElement() const { return source_; }
     RUDBlenderElement* GetBlender() const { return blender_; }
+    RUDEffectElement* GetEffect() const { return effect_; }
+    RUDMaskingElement* GetMasking() const { return masking_; }
+    RUDMappingElement* GetPlacement() const { return placement_; }
+    RUDRoutingTQElement* GetRouting() const { return routing_; }
     // Frames this element ran, and the graph-wide order in which it finished the last one.
     int GetProcessCount() const { return processCount_; }
     long GetProcessStamp() const { return processStamp_; }
@@ -61,9 +68,10 @@ private:
     std::unique_ptr<Layer> copy_;
     RUDSourceElement* source_ = nullptr;
     RUDBlenderElement* blender_ = nullptr;
-    RUDForwardElement* effect_ = nullptr;
-    RUDForwardElement* masking_ = nullptr;
-    RUDForwardElement* placement_ = nullptr;
+    RUDEffectElement* effect_ = nullptr;
+    RUDMaskingElement* masking_ = nullptr;
+    RUDMappingElement* placement_ = nullptr;
+    RUDRoutingTQElement* routing_ = nullptr;
     RUDSwitcher* switcher_ = nullptr;
     RUDTee* tee_ = nullptr;
     RUDMappingTee* mappingTee_ = nullptr;

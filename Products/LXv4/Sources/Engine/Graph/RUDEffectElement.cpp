@@ -1,0 +1,233 @@
+#include "Graph/RUDEffectElement.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "Effects/Effect.h"
+#include "Effects/Processor.h"
+#include "Framework/Breakpad.h"
+#include "Framework/Trace.h"
+#include "GPU/GPUResourceService.h"
+#include "GPU/RenderLayerListEngine.h"
+#include "GPU/RenderTargetPool.h"
+#include "GPUService/BitmapTexture2D.h"
+#include "Model/Layer.h"
+#include "Model/LayerList.h"
+#include "Model/Preferences.h"
+
+RUDEffectElement::RUDEffectElement(Layer& layer, RenderLayerEngine** renderLayer, const wchar_t* name)
+    : RUDElement(layer, NameFor(name, layer)), renderLayer_(renderLayer), out_(AddPin(PD_Output)),
+      in_(AddPin(PD_Input))
+{
+}
+
+RUDEffectElement::~RUDEffectElement()
+{
+    // The layer list may be gone at the end of the run: only the copy is detached here.
+    if (info_)
+    {
+        if (info_->processor)
+        {
+            info_->processor->Stop();
+            delete info_->processor;
+        }
+        layer_.SetFXInfo(nullptr);
+        delete info_;
+    }
+}
+
+Processor* RUDEffectElement::getProcessor()
+{
+    return info_ ? info_->processor : nullptr;
+}
+
+void RUDEffectElement::setProcessor(Processor* processor)
+{
+    if (info_)
+        info_->processor = processor;
+}
+
+std::wstring RUDEffectElement::getFXName()
+{
+    return info_ ? info_->name : std::wstring();
+}
+
+void RUDEffectElement::setFXName(const wchar_t* name)
+{
+    if (info_)
+        info_->name = name ? name : L"";
+}
+
+void RUDEffectElement::SetFXInfoToLayer(RUDEffectInfo* info)
+{
+    layer_.SetFXInfo(info);
+    // The UI reads the record from the live layer; it is written there under the model lock like
+    // every other engine write to the live layers.
+    LayerList::Lock(false);
+    LayerList::Instance()->GetLayer(layer_.GetIndex()).SetFXInfo(info);
+    LayerList::Unlock();
+}
+
+RUDEffectInfo* RUDEffectElement::GetFXInfoFromLayer()
+{
+    return static_cast<RUDEffectInfo*>(layer_.GetFXInfo());
+}
+
+void RUDEffectElement::stopProcessor()
+{
+    if (!info_)
+        return;
+    if (Processor* processor = info_->processor)
+    {
+        info_->processor = nullptr;
+        processor->Stop();
+        delete processor;
+    }
+    info_->name.clear();
+}
+
+bool RUDEffectElement::Start(double& time)
+{
+    RUDEffectInfo* info = GetFXInfoFromLayer();
+    if (!info || info != info_)
+        return true;
+    info_->name.clear();
+    if (info_->processor && renderer_ && !info_->processor->Start(*renderer_, time))
+    {
+        delete info_->processor;
+        info_->processor = nullptr;
+    }
+    return true;
+}
+
+void RUDEffectElement::BeforeFrame(double& time)
+{
+    Effect* effect = layer_.GetEffect();
+    // The copy carries the record the live layer had at the copy; a layer reset drops it there.
+    if (info_ && GetFXInfoFromLayer() != info_)
+        SetFXInfoToLayer(info_);
+    if (effect && (!info_ || info_->name != effect->GetName()))
+    {
+        // The old processor is gone before the new one exists.
+        stopProcessor();
+        if (!info_)
+        {
+            info_ = new RUDEffectInfo;
+            SetFXInfoToLayer(info_);
+        }
+        Processor* processor = renderer_ ? effect->CreateProcessor() : nullptr;
+        info_->processor = processor;
+        info_->name = effect->GetName();
+        if (processor)
+            processor->Start(*renderer_, time);
+    }
+    else if (!effect)
+        stopProcessor();
+    if (Processor* processor = getProcessor())
+        processor->BeforeFrame(time);
+    bypass_ = shouldByPass();
+}
+
+bool RUDEffectElement::shouldByPass()
+{
+    const bool shown = layer_.GetTransparency() != 0.0f || Preferences::Instance()->GetPreviewStyle() == 2;
+    return !(shown && getProcessor() && layer_.IsRunning() && !layer_.IsPaused());
+}
+
+void RUDEffectElement::reportException() const
+{
+    const std::wstring name = info_ ? info_->name : std::wstring();
+    try
+    {
+        if (std::exception_ptr current = std::current_exception())
+            std::rethrow_exception(current);
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Unknown exception for %ls %ls", L"effect", name.c_str());
+    }
+    catch (const std::exception& e)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s] for %ls %ls", e.what(), L"effect",
+                       name.c_str());
+    }
+    catch (...)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Unknown exception for %ls %ls", L"effect", name.c_str());
+    }
+    Breakpad::Dump();
+}
+
+void RUDEffectElement::ProcessFrame()
+{
+    target_.reset();
+    RenderLayerEngine* renderLayer = renderLayer_ ? *renderLayer_ : nullptr;
+    if (bypass_ || !renderLayer)
+        return Forward(*out_, *in_);
+    out_->ClearUpdate();
+    Effect* effect = layer_.GetEffect();
+    Processor* processor = getProcessor();
+    if (!effect || !processor)
+        return Forward(*out_, *in_);
+    GPU::Texture2D* in = in_->GetTexture();
+    if (!in)
+        in = GPUResourceService::Instance()->transparentTexture;
+    const int count = std::min(effect->GetParameterCount(), 4);
+    float* parameters = layer_.GetEffectParamArray();
+    const RenderTargetProperties properties = renderLayer->GetRenderTargetProperties();
+    try
+    {
+        if (processor->ProvidesOwnOutput())
+        {
+            GPU::Texture2D* own = processor->ProcessFrame(*renderer_, in, properties, count, parameters);
+            if (own)
+                out_->SetTexture(own);
+            else
+                Forward(*out_, *in_);
+            return;
+        }
+        target_ = RenderTargetPool::Instance()->Allocate(properties);
+        if (target_ && processor->ProcessFrame(*renderer_, target_.get(), in, properties, count, parameters))
+            out_->SetTexture(target_.get());
+        else
+        {
+            target_.reset();
+            Forward(*out_, *in_);
+        }
+    }
+    catch (...)
+    {
+        reportException();
+    }
+}
+
+void RUDEffectElement::AfterFrame()
+{
+    if (Processor* processor = getProcessor())
+        processor->AfterFrame();
+}
+
+void RUDEffectElement::Stop()
+{
+    stopProcessor();
+    if (info_)
+    {
+        SetFXInfoToLayer(nullptr);
+        delete info_;
+        info_ = nullptr;
+    }
+    target_.reset();
+}
+
+void RUDEffectElement::Close()
+{
+    ClosePins();
+    target_.reset();
+    if (info_)
+    {
+        stopProcessor();
+        layer_.SetFXInfo(nullptr);
+        LayerList::Lock(false);
+        LayerList::Instance()->GetLayer(layer_.GetIndex()).SetFXInfo(nullptr);
+        LayerList::Unlock();
+        delete info_;
+        info_ = nullptr;
+    }
+}
