@@ -1,7 +1,8 @@
 // enginebench [--frames N] [--size WxH] [--rounds R]
 //
-// Frames per second of the render graph over 1, 4 and 8 layers of stills in blend modes, beside
-// the same pass structure drawn by a plain GL loop in the same run. See README.md.
+// Frames per second of the render graph over 1, 4 and 8 layers of stills and of live H.264 movies
+// in blend modes, beside the same pass structure drawn by a plain GL loop in the same run, the
+// one-pass ceiling of the movie work and ffmpeg's own blend filters. See README.md.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -15,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Path.h"
 #include "Framework/T_Installable.h"
+#include "Framework/TimeService.h"
+#include "Framework/ZelResourcesService.h"
 #include "Framework/Trace.h"
 #include "Framework/ZelBitmap.h"
 #include "GL/GLContext.h"
@@ -31,6 +35,10 @@
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/RenderLayers/RenderLayerManagerService.h"
 #include "Services/VisualSources/ImageLoaders/ImageSource.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
+#include "Services/VisualSources/VisualSourceFrame.h"
+#include "SourceController/SourceControllerService.h"
+#include "System/SysTime.h"
 #include "System/DisplayProperties.h"
 #include "System/StringService.h"
 #include "SystemAdapters/OSX/OSXStringService.h"
@@ -97,7 +105,10 @@ public:
             glDeleteTextures(1, &texture);
     }
 
-    void Frame(int layers)
+    void Frame(int layers) { Frame(layers, layers_); }
+
+    // The same passes over textures of the caller's (the movie layers').
+    void Frame(int layers, const std::vector<GLuint>& textures)
     {
         glUseProgram(program_);
         glDisable(GL_BLEND);
@@ -111,7 +122,7 @@ public:
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, below);
             glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, layers_[i % layers_.size()]);
+            glBindTexture(GL_TEXTURE_2D, textures[i % textures.size()]);
             glUniform1i(modeLocation_, kModes[i % 8]);
             glUniform2f(factorLocation_, 0.0f, 1.0f);
             glBegin(GL_QUADS);
@@ -135,7 +146,6 @@ public:
         glFinish();
     }
 
-private:
     static GLuint MakeTexture(int width, int height, const unsigned char* pixels, int rowPixels)
     {
         GLuint texture = 0;
@@ -153,6 +163,7 @@ private:
         return texture;
     }
 
+private:
     GLuint MakeProgram()
     {
         static const char* vertex =
@@ -213,6 +224,220 @@ private:
     GLint factorLocation_ = -1;
 };
 
+// The program clock of the movie cases: one clip frame per engine frame, whatever the wall clock
+// says, so every frame of every case needs one new decoded picture per layer.
+class StepClock : public SysTime
+{
+public:
+    int GetMilliSecs() override { return now; }
+    int now = 0;
+};
+
+constexpr int kClipFrameMs = 40; // the clips' 25 frames a second
+constexpr int kClipSeconds = 12;
+
+// Eight 1080p H.264 clips made by ffmpeg (kept in the bench folder between runs), each a test
+// picture turned to another hue.
+bool MakeClips(const std::filesystem::path& folder, int width, int height, std::vector<std::string>& clips)
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        const std::filesystem::path file =
+            folder / ("clip" + std::to_string(i) + "-" + std::to_string(width) + "x" +
+                      std::to_string(height) + ".mp4");
+        clips.push_back(file.string());
+        if (std::filesystem::exists(file))
+            continue;
+        const std::string command =
+            "ffmpeg -v error -y -f lavfi -i testsrc2=size=" + std::to_string(width) + "x" +
+            std::to_string(height) + ":rate=25:duration=" + std::to_string(kClipSeconds) +
+            " -vf hue=h=" + std::to_string(i * 45) +
+            " -c:v libx264 -preset veryfast -g 25 -pix_fmt yuv420p '" + file.string() + ".part.mp4' && mv '" +
+            file.string() + ".part.mp4' '" + file.string() + "'";
+        if (std::system(command.c_str()) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The decoding side of the plain loops: the same FFmpeg players the layers use, each on its own
+// worker, one frame asked for ahead and uploaded into a BGRA texture as soon as it is there.
+class MovieFeed
+{
+public:
+    bool Open(const std::vector<std::string>& clips, int count, int width, int height)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const std::wstring path(clips[i].begin(), clips[i].end());
+            auto player = std::make_unique<FFMPEGMoviePlayer>(path.c_str(), true, true);
+            if (!player->Init() || !player->Start(true))
+                return false;
+            VisualSourceFrame* frame = player->AllocateFrame();
+            if (!frame)
+                return false;
+            players_.push_back(std::move(player));
+            frames_.push_back(frame);
+            textures.push_back(PlainLoop::MakeTexture(width, height, nullptr, width));
+        }
+        for (size_t i = 0; i < players_.size(); ++i)
+            request(i, 0.0);
+        return true;
+    }
+    ~MovieFeed()
+    {
+        for (size_t i = 0; i < players_.size(); ++i)
+        {
+            players_[i]->WaitForFrame();
+            players_[i]->EndRequestFrame(*frames_[i]);
+            players_[i]->ReleaseFrame(frames_[i]);
+            players_[i]->Stop();
+            players_[i]->Close();
+        }
+        if (!textures.empty())
+            glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+    }
+
+    // Waits for each layer's picture of this frame, uploads it and asks for the next one.
+    void Next()
+    {
+        position_ += kClipFrameMs / 1000.0;
+        if (position_ > kClipSeconds - 1.0)
+            position_ = 0.0;
+        for (size_t i = 0; i < players_.size(); ++i)
+        {
+            players_[i]->WaitForFrame();
+            ZelBitmap* bitmap = frames_[i]->bitmap_;
+            players_[i]->Lock();
+            glBindTexture(GL_TEXTURE_2D, textures[i]);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, bitmap->GetRowBytes() / 4);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bitmap->GetWidth(), bitmap->GetHeight(), GL_BGRA,
+                            GL_UNSIGNED_INT_8_8_8_8_REV, bitmap->GetDataPtr());
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            players_[i]->Unlock();
+            request(i, position_);
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
+    std::vector<GLuint> textures;
+
+private:
+    void request(size_t i, double time)
+    {
+        players_[i]->SetPosition(time);
+        players_[i]->RequestFrame(*frames_[i]);
+    }
+
+    std::vector<std::unique_ptr<FFMPEGMoviePlayer>> players_;
+    std::vector<VisualSourceFrame*> frames_;
+    double position_ = 0.0;
+};
+
+// The ceiling: all eight layers blended in one full-screen pass with nearest sampling, each mode
+// as the blender mixes it.
+class FusedPass
+{
+public:
+    FusedPass()
+    {
+        static const char* vertex =
+            "#version 120\n"
+            "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = gl_Vertex; }\n";
+        static const char* fragment =
+            "#version 120\n"
+            "uniform sampler2D layers[8]; uniform int modes[8];\n"
+            "float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }\n"
+            "void main() {\n"
+            "  vec4 a = vec4(0.0);\n"
+            "  for (int i = 0; i < 8; ++i) {\n"
+            "    vec4 b = texture2D(layers[i], gl_TexCoord[0].st); int mode = modes[i]; vec3 m = b.rgb;\n"
+            "    if (mode == 2) m = a.rgb * b.rgb;\n"
+            "    else if (mode == 3) m = a.rgb + b.rgb;\n"
+            "    else if (mode == 4) m = a.rgb - b.rgb;\n"
+            "    else if (mode == 5) m = abs(a.rgb - b.rgb);\n"
+            "    else if (mode == 6) m = a.rgb + b.rgb - 2.0 * a.rgb * b.rgb;\n"
+            "    else if (mode == 7) m = luma(b.rgb) < luma(a.rgb) ? b.rgb : a.rgb;\n"
+            "    else if (mode == 8) m = luma(b.rgb) > luma(a.rgb) ? b.rgb : a.rgb;\n"
+            "    float wa = 1.0 - b.a;\n"
+            "    a = clamp(vec4(a.rgb * wa + clamp(m, 0.0, 1.0) * b.a, a.a * wa + b.a), 0.0, 1.0);\n"
+            "  }\n"
+            "  gl_FragColor = a;\n"
+            "}\n";
+        program_ = glCreateProgram();
+        for (auto [type, source] : {std::pair<GLenum, const char*>(GL_VERTEX_SHADER, vertex),
+                                    std::pair<GLenum, const char*>(GL_FRAGMENT_SHADER, fragment)})
+        {
+            GLuint shader = glCreateShader(type);
+            glShaderSource(shader, 1, &source, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program_, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(program_);
+        glUseProgram(program_);
+        for (int i = 0; i < 8; ++i)
+        {
+            glUniform1i(glGetUniformLocation(program_, ("layers[" + std::to_string(i) + "]").c_str()), i);
+            glUniform1i(glGetUniformLocation(program_, ("modes[" + std::to_string(i) + "]").c_str()),
+                        kModes[i]);
+        }
+        glUseProgram(0);
+    }
+    ~FusedPass() { glDeleteProgram(program_); }
+
+    void Frame(int width, int height, GLuint framebuffer, const std::vector<GLuint>& textures)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, width, height);
+        glDisable(GL_BLEND);
+        glUseProgram(program_);
+        for (size_t i = 0; i < textures.size() && i < 8; ++i)
+        {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+            glBindTexture(GL_TEXTURE_2D, textures[i]);
+        }
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(-1, -1);
+        glTexCoord2f(1, 0);
+        glVertex2f(1, -1);
+        glTexCoord2f(1, 1);
+        glVertex2f(1, 1);
+        glTexCoord2f(0, 1);
+        glVertex2f(-1, 1);
+        glEnd();
+        for (int i = 7; i >= 0; --i)
+        {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        glUseProgram(0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glFinish();
+    }
+
+private:
+    GLuint program_ = 0;
+};
+
+// The user's offline alternative: ffmpeg's blend filters over the same eight clips, to nowhere.
+double FfmpegBlendFps(const std::vector<std::string>& clips, int frames)
+{
+    std::string command = "ffmpeg -v error -nostdin";
+    for (const std::string& clip : clips)
+        command += " -i '" + clip + "'";
+    command += " -filter_complex \"[0][1]blend=all_mode=screen[a];[a][2]blend=all_mode=multiply[b];"
+               "[b][3]blend=all_mode=addition[c];[c][4]blend=all_mode=overlay[d];"
+               "[d][5]blend=all_mode=difference[e];[e][6]blend=all_mode=lighten[f];"
+               "[f][7]blend=all_mode=normal:all_opacity=0.5[out]\" -map \"[out]\" -frames:v " +
+               std::to_string(frames) + " -f null -";
+    const double start = Now();
+    if (std::system(command.c_str()) != 0)
+        return 0.0;
+    return frames / (Now() - start);
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -257,6 +482,13 @@ int main(int argc, char** argv)
 
     T_Installable<Trace>::Install(new StderrTrace());
     T_Installable<StringService>::Install(new OSXStringService());
+    auto* clock = new StepClock;
+    SysTime::Install(clock);
+    // The engine's shaders, from the program folder beside this executable.
+    T_Installable<ZelResourcesService>::Install(new ZelResourcesService());
+    std::error_code ignored;
+    const std::filesystem::path bin = std::filesystem::canonical("/proc/self/exe", ignored).parent_path();
+    Path::SetAlias(L"shaders", (bin.parent_path() / "Resources" / "Shaders" / "CG").wstring().c_str());
     PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
     bool a = false, b = false, c = false;
     if (GPU::Service::Boot(a, b, c) != 0)
@@ -369,11 +601,114 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
 
+    // Live movies: every frame of every case takes one new decoded picture per layer.
+    std::vector<std::string> clips;
+    if (!MakeClips(folder, width, height, clips))
+    {
+        std::fprintf(stderr, "enginebench: ffmpeg could not make the clips\n");
+        return 1;
+    }
+    std::vector<std::unique_ptr<FFMPEGMoviePlayer>> movies;
+    for (const std::string& clip : clips)
+    {
+        const std::wstring path(clip.begin(), clip.end());
+        movies.push_back(std::make_unique<FFMPEGMoviePlayer>(path.c_str(), true, true));
+        if (!movies.back()->Init())
+        {
+            std::fprintf(stderr, "enginebench: could not open %s\n", clip.c_str());
+            return 1;
+        }
+    }
+    double movieFps8 = 0.0;
+    for (int layers : {1, 4, 8})
+    {
+        for (int i = 0; i < LayerList::kLayerCount; ++i)
+            LayerList::Instance()->GetLayer(i).Kill();
+        for (int i = 0; i < layers; ++i)
+        {
+            Layer& layer = LayerList::Instance()->GetLayer(7 - i);
+            layer.StartVisualSource(movies[i].get());
+            layer.SetCopyMode(kModes[i]);
+            layer.FindVariable(VarID::TRANSPARENCY)->SetFloat(1.0f);
+        }
+        MovieFeed feed;
+        if (!feed.Open(clips, layers, width, height))
+        {
+            std::fprintf(stderr, "enginebench: the plain loop's players did not start\n");
+            return 1;
+        }
+        std::vector<double> graphFps, plainFps;
+        long draws = 0;
+        size_t targets = 0;
+        for (int round = 0; round < rounds; ++round)
+        {
+            const long before = renderer->GetDrawCount();
+            const size_t made = RenderTargetPool::Instance()->GetCreatedCount();
+            graphFps.push_back(FramesPerSecond(frames,
+                                               [&]
+                                               {
+                                                   clock->now += kClipFrameMs;
+                                                   graph->ProcessFrame();
+                                                   glFinish();
+                                               }));
+            draws = (renderer->GetDrawCount() - before) / (frames + 3);
+            // The first round warms the pool up; a later one must make no target.
+            if (round > 0)
+                targets += RenderTargetPool::Instance()->GetCreatedCount() - made;
+            plainFps.push_back(FramesPerSecond(frames,
+                                               [&]
+                                               {
+                                                   feed.Next();
+                                                   plain.Frame(layers, feed.textures);
+                                               }));
+        }
+        const double fps = Median(graphFps), baseline = Median(plainFps);
+        if (layers == 8)
+            movieFps8 = fps;
+        std::printf("layers=%d source=movie fps=%.1f baseline=%.1f ratio=%.2f draws=%ld targets=%zu\n",
+                    layers, fps, baseline, baseline > 0 ? fps / baseline : 0.0, draws, targets);
+        std::fflush(stdout);
+    }
+    {
+        MovieFeed feed;
+        if (!feed.Open(clips, 8, width, height))
+            return 1;
+        FusedPass fused;
+        GLuint output = PlainLoop::MakeTexture(width, height, nullptr, width), framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        std::vector<double> fusedFps;
+        for (int round = 0; round < rounds; ++round)
+            fusedFps.push_back(FramesPerSecond(frames,
+                                               [&]
+                                               {
+                                                   feed.Next();
+                                                   fused.Frame(width, height, framebuffer, feed.textures);
+                                               }));
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &output);
+        const double ceiling = Median(fusedFps);
+        std::printf("layers=8 source=fused-ceiling fps=%.1f movie_ratio=%.2f\n", ceiling,
+                    ceiling > 0 ? movieFps8 / ceiling : 0.0);
+        std::fflush(stdout);
+    }
+    const double offline = FfmpegBlendFps(clips, std::max(frames, 100));
+    std::printf("layers=8 source=ffmpeg-blend fps=%.1f movie_ratio=%.2f\n", offline,
+                offline > 0 ? movieFps8 / offline : 0.0);
+    std::fflush(stdout);
+
     for (int i = 0; i < LayerList::kLayerCount; ++i)
         LayerList::Instance()->GetLayer(i).Kill();
     graph->Stop();
     graph->Close();
     T_Singleton<RUDGraph>::Reset();
+    SourceControllerService::Instance()->Close();
+    T_Singleton<SourceControllerService>::Reset();
+    for (auto& movie : movies)
+        movie->Close();
+    movies.clear();
     T_Singleton<TransitionLibrary>::Reset();
     TransitionProcessor::UnloadResources();
     RenderTargetPool::Instance()->Close();

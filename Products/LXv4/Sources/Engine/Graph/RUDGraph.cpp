@@ -55,18 +55,15 @@ bool RUDGraph::Init(GraphInitParams& params)
     SourceControllerService* controllers = SourceControllerService::Instance();
     if (renderer_ && controllers->GetRenderer() != renderer_)
         controllers->Init(*renderer_);
-    bool ok = true;
     if (renderer_)
     {
+        // Without the tiling program placement draws untiled, without the crop program mixer mode
+        // copies nothing into the zones: logged, and the graph still runs.
         if (!RUDMappingElement::InitCommons(*renderer_))
-        {
             Trace::UserLog(__FILE_NAME__, __LINE__, L"ERROR: Failed initializing mapping element commons");
-            ok = false;
-        }
-        // Without the crop program mixer mode copies nothing into the zones; the frame goes on.
         RUDRoutingTQElement::LoadResources(*renderer_);
     }
-    return Graph::Init(params) && ok;
+    return Graph::Init(params);
 }
 
 void RUDGraph::Stop()

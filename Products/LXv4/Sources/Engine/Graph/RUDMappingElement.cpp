@@ -66,6 +66,9 @@ bool RUDMappingElement::InitCommons(GPU::Renderer& renderer)
 {
     CloseCommons();
     Commons& c = Shared();
+    // The light first: a missing tiling program leaves tiling off, not the cube and sphere unlit.
+    c.light.reset(GPU::DirectionnalLight::Create(renderer, GPU::Vector3DF(0.0f, 0.0f, -1.0f),
+                                                 GPU::Color(1.0f, 1.0f, 1.0f, 1.0f)));
     std::wstring text = LittleTools::Instance()->ReadTextFile(Path(L"shaders:tiling.psh"));
     if (Level() > 1)
     {
@@ -82,8 +85,6 @@ bool RUDMappingElement::InitCommons(GPU::Renderer& renderer)
         if (!c.tilingProgram || c.tilingProgram->GetStatus() != 0)
             return false;
     }
-    c.light.reset(GPU::DirectionnalLight::Create(renderer, GPU::Vector3DF(0.0f, 0.0f, -1.0f),
-                                                 GPU::Color(1.0f, 1.0f, 1.0f, 1.0f)));
     return true;
 }
 
