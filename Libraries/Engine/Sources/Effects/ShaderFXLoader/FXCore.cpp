@@ -279,6 +279,8 @@ void FXCore::InitGPULevel()
 
 bool FXCore::FXInit(GPU::Renderer& renderer)
 {
+    // One program per pass: a second preparation starts over instead of appending.
+    programs_.clear();
     for (int p = 0; p < passes_->GetCount(); ++p)
     {
         FXShader* vertex = get_vertex_shader(p);
