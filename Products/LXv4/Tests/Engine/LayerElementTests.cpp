@@ -9,15 +9,19 @@
 #include "Effects/Effect.h"
 #include "Effects/Processor.h"
 #include "Framework/ZelBitmap.h"
+#include "GPUService/BitmapTexture2D.h"
 #include "Graph/RUDEffectElement.h"
 #include "Graph/RUDEffectInfo.h"
 #include "Graph/RUDLayerElement.h"
 #include "Graph/RUDMappingElement.h"
+#include "GPU/RenderLayerListEngine.h"
 #include "Graph/RUDMaskingElement.h"
+#include "Graph/RUDRoutingTQElement.h"
 #include "Graph/RUDSourceElement.h"
 #include "Model/FourCC.h"
 #include "Model/Layer.h"
 #include "Model/LayerList.h"
+#include "Model/ModelHost.h"
 #include "Services/VisualSources/VisualSource.h"
 
 namespace
@@ -62,8 +66,8 @@ protected:
         sources_.clear();
     }
 
-    Layer& Live() { return LayerList::Instance()->GetLayer(7); }
-    RUDLayerElement& Element() { return *graph_->GetLayerElement(7); }
+    Layer& Live() { return LayerList::Instance()->GetLayer(layer_); }
+    RUDLayerElement& Element() { return *graph_->GetLayerElement(layer_); }
 
     void Show(const std::function<uint32_t(int, int)>& colour)
     {
@@ -89,6 +93,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<PictureSource>> sources_;
+    int layer_ = 7; // the layer the test shows its pictures on
 };
 
 struct Point
@@ -394,6 +399,50 @@ TEST_F(LayerElementTest, AnEffectChangeStopsTheOldProcessorBeforeTheNewOneStarts
     Live().FindVariable(VarID::EFFECT)->SetPointer(nullptr);
     Frame();
     EXPECT_EQ(log, (std::vector<std::wstring>{L"stop second"}));
+}
+
+class MixerHost : public ModelHost
+{
+public:
+    int GetMode() override { return 1; }
+};
+
+TEST_F(LayerElementTest, MixerModeCopiesTheTopLayerIntoTheZonesOfItsOutput)
+{
+    ModelHost::Install(new MixerHost);
+    layer_ = 0;
+    const auto halves = [](int x, int) { return x < kW / 2 ? 0xFFFF8000u : 0xFF0080FFu; };
+    Show(halves);
+    Frame();
+    // The blender hands the opaque picture on as it is; routing copies it into the zone.
+    EXPECT_EQ(Frame(), 1);
+    RenderZoneEngine* zone = graph_->GetRenderLayers()->GetFullscreenDisplayRenderZone();
+    ASSERT_NE(zone, nullptr);
+    const std::vector<uint32_t> shown = Read(zone->targetB.get());
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kW * kH));
+    for (const Point& p : {Point{4, 4, 0xFFFF8000u}, Point{60, 40, 0xFF0080FFu}, Point{20, 30, 0xFFFF8000u}})
+        EXPECT_LE(GPUTestSupport::ChannelDistance(shown[p.y * kW + p.x], p.expected), 2) << p.x << "," << p.y;
+    ModelHost::Install(nullptr);
+
+    // A zone's source rectangle in the picture's pixels, for a picture stored either way up.
+    std::unique_ptr<ZelBitmap> bitmap(ZelBitmap::CreateBitmap(1920, 1080, ZBT_ARGB, true));
+    std::unique_ptr<GPU::BitmapTexture2D> upright(
+        GPU::BitmapTexture2D::CreateFromBitmap(*renderer_, *bitmap, 0));
+    ASSERT_NE(upright, nullptr);
+    auto expectNear = [](const GPU::Vector4DF& got, const GPU::Vector4DF& expected)
+    {
+        EXPECT_NEAR(got.x, expected.x, 1e-3);
+        EXPECT_NEAR(got.y, expected.y, 1e-3);
+        EXPECT_NEAR(got.z, expected.z, 1e-6);
+        EXPECT_NEAR(got.w, expected.w, 1e-6);
+    };
+    expectNear(RUDRoutingTQElement::TexcoFix(*upright, GPU::Vector4DF(0.25f, 0.25f, 0.5f, 0.5f)),
+               GPU::Vector4DF(480, 270, 0.5f, 0.5f));
+    auto flipped =
+        RenderTargetPool::Instance()->Allocate(RenderTargetProperties(GPU::Vector2DI(1920, 1080), true));
+    ASSERT_NE(flipped, nullptr);
+    expectNear(RUDRoutingTQElement::TexcoFix(*flipped, GPU::Vector4DF(0.25f, 0.1f, 0.5f, 0.5f)),
+               GPU::Vector4DF(480, 432, 0.5f, 0.5f));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "Model/FourCC.h"
 #include "Model/Layer.h"
 #include "Model/LayerList.h"
+#include "Model/Preferences.h"
 #include "Model/PropertyList.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
 #include "SourceController/SourceController.h"
@@ -87,6 +88,13 @@ protected:
     // a transparent (empty) output.
     int Step(int ms = kFrameMs)
     {
+        const double shown = StepExactly(ms);
+        return shown < 0 ? -1 : static_cast<int>(std::lround(shown));
+    }
+
+    // The same, unrounded: a blend of two frames shows between their numbers.
+    double StepExactly(int ms)
+    {
         clock_->Advance(ms);
         Frame();
         const std::vector<uint32_t> master = ReadMaster();
@@ -96,8 +104,7 @@ protected:
         if ((pixel >> 24) == 0)
             return -1;
         // Luma 16 + 4n in limited range is full-range grey 4n x 255 / 219.
-        const double grey = ((pixel >> 16) & 0xFF) * 219.0 / 255.0;
-        return static_cast<int>(std::lround(grey / 4.0));
+        return ((pixel >> 16) & 0xFF) * 219.0 / 255.0 / 4.0;
     }
 
     SourceController* Controller() { return graph_->GetLayerElement(7)->GetSourceController(); }
@@ -210,6 +217,25 @@ TEST_F(MoviePlaybackTest, TimeCodeModeFollowsTheCodeAndItsOffset)
     EXPECT_EQ(Step(), 10);
     // Every later child of the layer saw the code's time as its frame time.
     EXPECT_NEAR(graph_->GetLayerElement(7)->GetSourceElement()->GetLastTime(), 0.4, 1e-6);
+}
+
+TEST_F(MoviePlaybackTest, FrameBlendingMixesTheTwoFramesAroundThePosition)
+{
+    // "Frame Blending" accuracy: three frames ahead, the two around the position mixed.
+    PreferenceParams params = ::Preferences::Instance()->GetParams();
+    params.engineAccuracy = 2;
+    ::Preferences::Instance()->SetParams(params);
+    StartMovie(LayerPlaybackMode_LoopForward);
+    Set(VarID::MOVIESPEED, SpeedValue(0.5f));
+    StepExactly(kFrameMs);
+    EXPECT_TRUE(Controller()->GetBlending());
+    EXPECT_EQ(Controller()->GetFrameStackSize(), 3);
+    // Half a clip frame a step: on a frame, then halfway to the next.
+    for (int i = 0; i < 19; ++i)
+        StepExactly(kFrameMs);
+    EXPECT_NEAR(StepExactly(kFrameMs), 10.0, 0.2);
+    EXPECT_NEAR(StepExactly(kFrameMs), 10.5, 0.2);
+    EXPECT_NEAR(StepExactly(kFrameMs), 11.0, 0.2);
 }
 
 } // namespace
