@@ -1,7 +1,10 @@
 #include "FrameSharing/ZelSyphon.h"
 
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -14,20 +17,95 @@
 #define GL_PACK_INVERT_MESA 0x8758
 #endif
 
+// Copies read-back frames into the shared slots on a thread of its own, so that the publishing
+// thread pays only for the read-back into private memory. Three buffers: the publisher fills a
+// free one while the copier works on another; a frame still waiting is replaced by a newer one.
+struct FrameCopier
+{
+    explicit FrameCopier(FrameSharing::Server& server_) : server(server_), thread([this] { run(); }) {}
+    ~FrameCopier()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+    // The buffer to read the next frame into (publishing thread).
+    std::vector<uint8_t>& take(int width, int height)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (filling = 0; filling == pending || filling == copying; ++filling)
+        {
+        }
+        buffers[filling].resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        widths[filling] = width;
+        heights[filling] = height;
+        return buffers[filling];
+    }
+    void hand(bool bottomUp)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            bottomUps[filling] = bottomUp;
+            pending = filling; // a frame not yet copied gives way to this one
+        }
+        wake.notify_one();
+    }
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;)
+        {
+            wake.wait(lock, [this] { return stop || pending >= 0; });
+            if (stop)
+                return;
+            copying = pending;
+            pending = -1;
+            const int index = copying;
+            lock.unlock();
+            int stride = 0;
+            if (uint8_t* rows = server.BeginFrame(widths[index], heights[index], stride))
+            {
+                std::memcpy(rows, buffers[index].data(), buffers[index].size());
+                server.Publish(bottomUps[index]);
+            }
+            lock.lock();
+            copying = -1;
+        }
+    }
+
+    FrameSharing::Server& server;
+    std::mutex mutex; // guards the indexes below; never held while copying or reading back
+    std::condition_variable wake;
+    std::vector<uint8_t> buffers[3];
+    int widths[3] = {};
+    int heights[3] = {};
+    bool bottomUps[3] = {};
+    int filling = 0;
+    int pending = -1;
+    int copying = -1;
+    bool stop = false;
+    std::thread thread;
+};
+
 struct syphon_server
 {
     std::unique_ptr<FrameSharing::Server> syServer;
+    std::unique_ptr<FrameCopier> copier; // destroyed before the server
+    int mode = ZelSyphonCopyThread;
     // Drawing target of the bound frame, made in the publishing context on first use.
     GLuint frameBuffer = 0;
     GLuint texture = 0;
     int width = 0;
     int height = 0;
     bool bound = false;
+    bool attached = false;
     GLint previousDrawBuffer = 0;
     GLint previousReadBuffer = 0;
     GLint previousViewport[4] = {};
-    // Asynchronous read-back: two pack buffers, the one filled last frame is published now.
-    bool async = false;
+    // Pack-buffer read-back: two pack buffers, the one filled last frame is published now.
     GLuint packBuffers[2] = {};
     int packWidth[2] = {};
     int packHeight[2] = {};
@@ -101,6 +179,7 @@ void ZelSyphonStop(syphon_server* handle)
 {
     if (!handle)
         return;
+    handle->copier.reset();
     if (handle->frameBuffer)
         glDeleteFramebuffers(1, &handle->frameBuffer);
     if (handle->texture)
@@ -120,10 +199,12 @@ uint32_t ZelSyphonGetServerId(syphon_server* handle)
     return handle && handle->syServer ? handle->syServer->GetId() : 0;
 }
 
-void ZelSyphonSetAsyncReadBack(syphon_server* handle, bool async)
+void ZelSyphonSetPublishMode(syphon_server* handle, int mode)
 {
-    if (handle)
-        handle->async = async;
+    if (!handle || mode < ZelSyphonDirect || mode > ZelSyphonCopyThread)
+        return;
+    handle->copier.reset();
+    handle->mode = mode;
 }
 
 bool ZelSyphonBindToDrawFrameOfSize(syphon_server* handle, short width, short height)
@@ -147,13 +228,19 @@ bool ZelSyphonBindToDrawFrameOfSize(syphon_server* handle, short width, short he
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
         handle->width = width;
         handle->height = height;
+        handle->attached = false;
     }
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &handle->previousDrawBuffer);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &handle->previousReadBuffer);
     glGetIntegerv(GL_VIEWPORT, handle->previousViewport);
     glBindFramebuffer(GL_FRAMEBUFFER, handle->frameBuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, handle->texture, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    if (!handle->attached)
+    {
+        // Attached once per size: a new attachment makes the driver validate the frame buffer again.
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, handle->texture, 0);
+        handle->attached = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    if (!handle->attached)
     {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(handle->previousDrawBuffer));
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(handle->previousReadBuffer));
@@ -174,6 +261,14 @@ void publishSync(syphon_server* handle)
         return;
     bool bottomUp = readRows(handle->width, handle->height, rows);
     handle->syServer->Publish(bottomUp);
+}
+
+void publishThroughCopier(syphon_server* handle)
+{
+    if (!handle->copier)
+        handle->copier = std::make_unique<FrameCopier>(*handle->syServer);
+    std::vector<uint8_t>& rows = handle->copier->take(handle->width, handle->height);
+    handle->copier->hand(readRows(handle->width, handle->height, rows.data()));
 }
 
 void publishAsync(syphon_server* handle)
@@ -218,8 +313,10 @@ void ZelSyphonUnbindAndPublish(syphon_server* handle)
     if (!handle || !handle->bound)
         return;
     handle->bound = false;
-    if (handle->async)
+    if (handle->mode == ZelSyphonPackBuffers)
         publishAsync(handle);
+    else if (handle->mode == ZelSyphonCopyThread)
+        publishThroughCopier(handle);
     else
         publishSync(handle);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(handle->previousDrawBuffer));

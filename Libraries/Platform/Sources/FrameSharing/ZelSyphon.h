@@ -23,9 +23,15 @@ bool ZelSyphonBindToDrawFrameOfSize(syphon_server* handle, short width, short he
 void ZelSyphonUnbindAndPublish(syphon_server* handle);
 // Publishes a rectangle texture of the current context when a client is listening.
 void ZelSyphonNewFrame(syphon_server* handle, int texture, int width, int height);
-// Read-back of ZelSyphonUnbindAndPublish: false (default) reads straight into the shared slot;
-// true reads into a pixel-pack buffer and publishes the previous frame's buffer (one frame later).
-void ZelSyphonSetAsyncReadBack(syphon_server* handle, bool async);
+// How ZelSyphonUnbindAndPublish hands a frame over:
+enum ZelSyphonPublishMode
+{
+    ZelSyphonDirect = 0,      // read back straight into the shared slot (on the calling thread)
+    ZelSyphonPackBuffers = 1, // into a pixel-pack buffer, published with the next frame
+    ZelSyphonCopyThread = 2   // (default) into private memory; a thread of the server copies it
+                              // into the shared slot, so the caller pays only the read-back
+};
+void ZelSyphonSetPublishMode(syphon_server* handle, int mode);
 // The frame-sharing id of the server (0 for null), for tests and tools.
 uint32_t ZelSyphonGetServerId(syphon_server* handle);
 

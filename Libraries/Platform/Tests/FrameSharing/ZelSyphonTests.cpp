@@ -57,15 +57,24 @@ protected:
 };
 } // namespace
 
-TEST_F(ZelSyphonTest, DrawnFrameIsPublishedTopRowFirstInBothReadBackModes)
+TEST_F(ZelSyphonTest, DrawnFrameIsPublishedTopRowFirstInEveryPublishMode)
 {
-    for (bool async : {false, true})
+    struct Mode
     {
-        syphon_server* server = ZelSyphonStart(nullptr, async ? "Async" : "Sync", false);
+        int mode;
+        const char* name;
+        int late; // frames between drawing and publication
+    };
+    const Mode modes[] = {{ZelSyphonDirect, "Direct", 0},
+                          {ZelSyphonPackBuffers, "Pack", 1},
+                          {ZelSyphonCopyThread, "Copied", 0}};
+    for (const Mode& m : modes)
+    {
+        syphon_server* server = ZelSyphonStart(nullptr, m.name, false);
         ASSERT_NE(ZelSyphonGetServerId(server), 0u);
-        ZelSyphonSetAsyncReadBack(server, async);
+        ZelSyphonSetPublishMode(server, m.mode);
         EXPECT_FALSE(ZelSyphonBindToDrawFrameOfSize(server, 0, 10));
-        auto client = FrameSharing::Client::Open(async ? "Async" : "Sync");
+        auto client = FrameSharing::Client::Open(m.name);
         ASSERT_NE(client, nullptr);
         EXPECT_TRUE(ZelSyphonHasClients(server));
         const float shades[] = {1.0f, 0.6f, 0.2f}; // whole steps of 1/255
@@ -75,23 +84,28 @@ TEST_F(ZelSyphonTest, DrawnFrameIsPublishedTopRowFirstInBothReadBackModes)
             EXPECT_FALSE(ZelSyphonBindToDrawFrameOfSize(server, 50, 30)) << "already bound";
             DrawPicture(50, 30, shades[frame]);
             ZelSyphonUnbindAndPublish(server);
+            const uint64_t expected = static_cast<uint64_t>(frame + 1 - m.late);
+            // The copying thread publishes a moment later.
+            for (int wait = 0; wait < 200 && client->GetFrameCounter() < expected; ++wait)
+                usleep(5000);
             std::vector<uint8_t> rows;
             int width = 0, height = 0;
             uint64_t published = 0;
             bool got = client->ReadFrame(rows, width, height, &published);
-            if (async && frame == 0)
+            if (expected == 0)
             {
-                EXPECT_FALSE(got) << "the first read-back is published with the next frame";
+                EXPECT_FALSE(got) << m.name << ": the first read-back is published with the next frame";
                 continue;
             }
-            ASSERT_TRUE(got);
-            int shown = async ? frame - 1 : frame; // one frame late when asynchronous
+            ASSERT_TRUE(got) << m.name;
+            EXPECT_EQ(published, expected) << m.name;
+            const int shown = frame - m.late;
             uint32_t red = 0xFF000000u | static_cast<uint32_t>(shades[shown] * 255.0f + 0.5f) << 16;
             EXPECT_EQ(width, 50);
             EXPECT_EQ(height, 30);
-            EXPECT_EQ(Pixel(rows, 50, 0, 0), 0xFF00FF00u) << "row 0 is the picture's top";
-            EXPECT_EQ(Pixel(rows, 50, 10, 2), red);
-            EXPECT_EQ(Pixel(rows, 50, 49, 29), 0xFF0000FFu);
+            EXPECT_EQ(Pixel(rows, 50, 0, 0), 0xFF00FF00u) << m.name << ": row 0 is the picture's top";
+            EXPECT_EQ(Pixel(rows, 50, 10, 2), red) << m.name;
+            EXPECT_EQ(Pixel(rows, 50, 49, 29), 0xFF0000FFu) << m.name;
         }
         ZelSyphonStop(server);
     }

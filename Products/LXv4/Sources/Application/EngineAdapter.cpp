@@ -486,6 +486,11 @@ void EngineAdapter::runFrame(int period, uint32_t& last)
             processBlackout();
             if (e == 0)
                 e = updateFullscreen();
+            // The mapping program's zones are published while no standalone mapping engine runs.
+            DisplayerService* displayers = DisplayerService::Instance();
+            RenderLayerListEngine* zones = graph_->GetRenderLayers();
+            if (e == 0 && displayOutputMode_ == 1 && !integrationEngine_ && displayers && zones)
+                displayers->UpdateMappingEdit(*zones, isBlackout());
         }
         if (e == 0 && integrationEngine_)
         {

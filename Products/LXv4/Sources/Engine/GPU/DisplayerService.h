@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+
+#include "GPU/Displayer.h"
+#include "Framework/T_Installable.h"
+#include "Framework/T_SimpleList.h"
+
+class ZelBitmap;
+
+// Owns every displayer; is itself the ordered list of the layer preview displayers (layer 8 down
+// to 1, as registered). The program installs `DisplayerServiceOGL`. Registration and the flags
+// belong to the UI thread; `Init`, the updates and `Close` to the engine thread.
+class DisplayerService : public T_Installable<DisplayerService>, public T_SimpleList<PreviewDisplayer>
+{
+public:
+    DisplayerService();
+    ~DisplayerService() override;
+
+    // The order of initialisation: previews, master, fullscreen, program output, zone servers,
+    // source preview. False makes the engine start fail; the servers' failures only log.
+    virtual bool Init(GPU::Renderer& renderer);
+    virtual void Close();
+    virtual void SetMasterDisplayer(wxWindow* window);
+    virtual void AddPreviewDisplayer(wxWindow* window);
+    virtual void SetVisualPreviewDisplayer(wxWindow* window);
+    virtual bool MustUpdatePreviews() = 0;
+    virtual bool isFullscreen() { return engineIsFullscreen(); }
+
+    void NotifyResize();
+    void NotifyScrollPreview();
+    void ActivatePreviews(bool active);
+    void ActivateMaster(bool active);
+    void ActivateVisualPreview(bool active);
+
+    // What the engine driver calls after each frame.
+    // The master preview of this frame, read back (0, or the displayer's error).
+    virtual int UpdateMaster(ZelBitmap& picture) = 0;
+    virtual bool IsFullscreen() { return fullscreenOutput; }
+    virtual int UpdateFullscreen(GPU::Texture2D* texture);
+    virtual bool IsVirtualFullscreenAvailable();
+    virtual int UpdateVirtualFullscreen(GPU::Texture2D* texture);
+    virtual int UpdateVisualPreview(GPU::Texture2D* texture, bool alpha);
+    // The mapping program's zones, in display output mode 1 without a standalone engine.
+    virtual int UpdateMappingEdit(RenderLayerListEngine& list, bool blank);
+
+    std::unique_ptr<MasterDisplayer> master;
+    std::unique_ptr<VisualPreviewDisplayer> sourcePreview;
+    std::unique_ptr<FullscreenDisplayer> fullscreen;
+    std::unique_ptr<VirtualFullscreenDisplayer> virtualFullscreen;
+    std::unique_ptr<VirtualTessaplanarEditDisplayer> mappingEdit;
+    GPU::Renderer* renderer = nullptr; // engine thread
+    bool fullscreenOutput = false;     // written by Init on the engine thread
+    bool virtualOutput = false;
+    bool mappingEditOutput = false;
+
+protected:
+    // The display output mode (1: through the mapping program); tests may give their own.
+    virtual int displayOutputMode();
+    // Whether the engine renderer shows a fullscreen display.
+    virtual bool engineIsFullscreen();
+    template <class F> void forEachPreview(F f)
+    {
+        std::unique_ptr<I_Iterator<PreviewDisplayer>> it(GetIterator());
+        for (it->Begin(); !it->IsDone(); it->Next())
+            f(*it->CurrentItem());
+    }
+};

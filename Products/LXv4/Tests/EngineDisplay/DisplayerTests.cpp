@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Display/DisplayServices.h"
+#include "FrameSharing/FrameSharing.h"
+#include "GPU/RenderLayerListEngine.h"
+#include "GPU/platform_specific/OGL/DisplayerImplOGL.h"
+#include "GPUService/BitmapTexture2D.h"
+#include "GPUService/RenderTarget2D.h"
+#include "GPUService/Renderer.h"
+#include "System/DisplayProperties.h"
+#include "Testing/GPU/GPUTestSupport.h"
+#include "Testing/TempHome.h"
+#include "Testing/XvfbServer.h"
+
+namespace
+{
+// The service as the program installs it, with the display output mode given by the test.
+class TestDisplayers : public DisplayerServiceOGL
+{
+public:
+    int mode = 0;
+
+protected:
+    int displayOutputMode() override { return mode; }
+};
+
+// Top rows red, bottom rows green, a blue square at the top left, a gradient in between: a picture
+// whose orientation and every pixel can be checked.
+uint32_t Pattern(int x, int y, int width, int height)
+{
+    if (x < width / 8 && y < height / 8)
+        return 0xFF0000FFu;
+    if (y < height / 4)
+        return 0xFFFF0000u;
+    if (y >= height * 3 / 4)
+        return 0xFF00FF00u;
+    return 0xFF000000u | static_cast<uint32_t>((x * 255) / width) << 8 |
+           static_cast<uint32_t>((y * 255) / height);
+}
+
+std::string Tool()
+{
+    return std::string(MRV_BINARY_DIR) + "/Morvane/bin/framesharing";
+}
+
+// BGRA words of a PNG file, rows top first.
+std::vector<uint32_t> ReadPng(const std::string& file, int expectedPixels)
+{
+    std::string raw = CaptureOutput("convert " + file + " -depth 8 bgra:-");
+    std::vector<uint32_t> words(raw.size() / 4);
+    std::memcpy(words.data(), raw.data(), words.size() * 4);
+    if (static_cast<int>(words.size()) != expectedPixels)
+        words.clear();
+    return words;
+}
+
+class DisplayersOnTwoScreens : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        server_ = new XvfbServer({"1280x720x24", "640x480x24"});
+        if (!server_->Ok())
+            return;
+        // OpenGL draws on the second screen: its windows belong to that screen's root.
+        setenv("DISPLAY", (server_->Name() + ".1").c_str(), 1);
+        GPUTestSupport::UseTemporaryHome("displayers");
+        GPUTestSupport::BootService(PlatformGL::Backend::X11);
+    }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server_->Ok())
+            GTEST_SKIP() << "Xvfb is not available";
+    }
+
+    static XvfbServer* server_;
+};
+XvfbServer* DisplayersOnTwoScreens::server_ = nullptr;
+} // namespace
+
+TEST_F(DisplayersOnTwoScreens, FullscreenOutputOnTheSecondScreenShowsTheFrameAndPublishesIt)
+{
+    auto backend = PlatformDisplay::CreateX11Backend(server_->Name().c_str());
+    ASSERT_TRUE(backend);
+    std::vector<uint32_t> ids;
+    ASSERT_TRUE(backend->ListDisplays(ids));
+    ASSERT_EQ(ids.size(), 2u);
+    PlatformDisplay::WindowRect rect;
+    rect.top = 0;
+    rect.bottom = 480;
+    rect.right = 640;
+    void* window = backend->NewWindow(ids[1], rect, true);
+    ASSERT_NE(window, nullptr);
+
+    DisplayProperties properties;
+    properties.view = backend->ViewOfWindow(window);
+    properties.width = 640;
+    properties.height = 480;
+    properties.inFullscreen = true;
+    std::unique_ptr<GPU::Renderer> renderer(GPUTestSupport::CreateRenderer(properties, 640, 480));
+    ASSERT_NE(renderer, nullptr);
+    auto bitmap = GPUTestSupport::MakeBitmap(640, 480, [](int x, int y) { return Pattern(x, y, 640, 480); });
+    renderer->BeginFrame();
+    std::unique_ptr<GPU::BitmapTexture2D> frame(
+        GPU::BitmapTexture2D::CreateFromBitmap(*renderer, *bitmap, 0));
+    ASSERT_EQ(frame->GetStatus(), 0);
+    const std::vector<uint32_t> readBack = GPUTestSupport::ReadTexels(*frame);
+    renderer->EndFrame();
+
+    TestDisplayers displayers;
+    ASSERT_TRUE(displayers.Init(*renderer));
+    EXPECT_TRUE(displayers.IsFullscreen());
+    EXPECT_FALSE(displayers.IsVirtualFullscreenAvailable()) << "nobody listens yet";
+    ASSERT_EQ(displayers.UpdateFullscreen(frame.get()), 0);
+
+    // What a person sees on the second screen.
+    std::string shot = std::string(MRV_BINARY_DIR) + "/displayers-second-screen.png";
+    ASSERT_EQ(RunCommand("import -display " + server_->Name() + ".1 -window root " + shot), 0);
+    std::vector<uint32_t> screen = ReadPng(shot, 640 * 480);
+    ASSERT_FALSE(screen.empty());
+    const int points[][2] = {{5, 5}, {300, 20}, {100, 240}, {500, 300}, {639, 479}, {600, 470}};
+    for (const auto& p : points)
+        EXPECT_LE(
+            GPUTestSupport::ChannelDistance(screen[p[1] * 640 + p[0]], Pattern(p[0], p[1], 640, 480), 3), 1)
+            << p[0] << "," << p[1];
+
+    // A second process reads the published program output: the very bytes of the read-back.
+    std::string folder = MakeTemporaryFolder("displayers-grab");
+    std::atomic<bool> done{false};
+    int result = -1;
+    std::thread grab(
+        [&]
+        {
+            result = RunCommand(Tool() + " grab 'Morvane output' " + folder + "/output.png");
+            done = true;
+        });
+    int published = 0;
+    for (int i = 0; i < 400 && !done; ++i)
+    {
+        if (displayers.IsVirtualFullscreenAvailable())
+        {
+            EXPECT_EQ(displayers.UpdateVirtualFullscreen(frame.get()), 0);
+            ++published;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    grab.join();
+    ASSERT_EQ(result, 0);
+    EXPECT_GT(published, 0);
+    std::vector<uint32_t> grabbed = ReadPng(folder + "/output.png", 640 * 480);
+    ASSERT_EQ(grabbed.size(), readBack.size());
+    size_t different = 0;
+    for (size_t i = 0; i < grabbed.size(); ++i)
+        different += grabbed[i] != readBack[i];
+    EXPECT_EQ(different, 0u) << "the published frame is the engine's picture, pixel for pixel";
+
+    displayers.Close();
+    for (const auto& server : FrameSharing::ListServers())
+        EXPECT_FALSE(server.name == "Morvane output" && server.pid == getpid()) << "closed with the service";
+    frame.reset();
+    renderer.reset();
+    backend->DisposeWindow(window);
+}
+
+TEST_F(DisplayersOnTwoScreens, ZoneServersFollowTheZoneListAndPublishEachZonesPicture)
+{
+    DisplayProperties offscreen;
+    std::unique_ptr<GPU::Renderer> renderer(GPUTestSupport::CreateRenderer(offscreen, 64, 64));
+    ASSERT_NE(renderer, nullptr);
+    VirtualTessaplanarEditDisplayerOGL displayer;
+    displayer.processId = 4242;
+    ASSERT_TRUE(displayer.Init(*renderer));
+
+    // Zones 17 and 3 with pictures of their own sizes and colours.
+    struct Zone
+    {
+        uint32_t id;
+        int width, height;
+        GPU::Color colour;
+        uint32_t word;
+    };
+    const Zone zones[] = {{17, 40, 30, GPU::Color(1, 0, 0, 1), 0xFFFF0000u},
+                          {3, 24, 16, GPU::Color(0, 0, 1, 1), 0xFF0000FFu}};
+    RenderLayerListEngine list;
+    std::vector<std::unique_ptr<GPU::RenderTarget2D>> targets;
+    renderer->BeginFrame();
+    for (const Zone& zone : zones)
+    {
+        targets.emplace_back(GPU::RenderTarget2D::Create(*renderer, GPU::Vector2DI(zone.width, zone.height),
+                                                         GPU::TCF_RGBA32, L"zone"));
+        ASSERT_EQ(targets.back()->GetStatus(), 0);
+        renderer->BeginScene(*targets.back());
+        renderer->ClearColorBuffer(zone.colour);
+        renderer->EndScene();
+        auto* engineZone = new RenderZoneEngine(zone.id, GPU::Vector2DI(zone.width, zone.height));
+        engineZone->targetB = targets.back().get();
+        list.zones[zone.id] = engineZone;
+    }
+    renderer->EndFrame();
+    list.syncedChangeCount = 1;
+
+    auto names = [&]
+    {
+        std::vector<std::string> found;
+        for (const auto& server : FrameSharing::ListServers())
+            if (server.pid == getpid() && server.name.rfind("_4242_", 0) == 0)
+                found.push_back(server.name);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    displayer.ResyncServersWithRenderZoneList(list);
+    EXPECT_EQ(names(), (std::vector<std::string>{"_4242_17", "_4242_3"}));
+
+    for (bool blank : {false, true})
+    {
+        auto reader = FrameSharing::Client::Open("_4242_17");
+        ASSERT_NE(reader, nullptr);
+        EXPECT_TRUE(displayer.IsAvailable());
+        const uint64_t before = reader->GetFrameCounter();
+        EXPECT_EQ(displayer.Update(list, blank), 0);
+        // The server's copying thread publishes a moment after the read-back.
+        for (int wait = 0; wait < 200 && reader->GetFrameCounter() == before; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::vector<uint8_t> pixels;
+        int width = 0, height = 0;
+        ASSERT_TRUE(reader->ReadFrame(pixels, width, height));
+        EXPECT_EQ(width, 40);
+        EXPECT_EQ(height, 30);
+        uint32_t expected = blank ? 0u : 0xFFFF0000u; // transparent black while blacked out
+        size_t different = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+        {
+            uint32_t word;
+            std::memcpy(&word, &pixels[i], 4);
+            different += word != expected;
+        }
+        EXPECT_EQ(different, 0u) << blank;
+    }
+
+    // Zone 17 leaves the mapping: its server goes at the next resynchronisation, not before.
+    list.zones[17]->targetB.detach();
+    delete list.zones[17];
+    list.zones.erase(17);
+    displayer.ResyncServersWithRenderZoneList(list);
+    EXPECT_EQ(names().size(), 2u) << "the change count did not move";
+    list.syncedChangeCount = 2;
+    displayer.ResyncServersWithRenderZoneList(list);
+    EXPECT_EQ(names(), (std::vector<std::string>{"_4242_3"}));
+
+    displayer.Close();
+    EXPECT_TRUE(names().empty());
+    for (auto& [id, zone] : list.zones)
+        zone->targetB.detach();
+    list.Destroy();
+}
+
+TEST_F(DisplayersOnTwoScreens, InitialisationFollowsTheDisplayOutputMode)
+{
+    struct Case
+    {
+        int mode;
+        bool virtualOutput, mappingEdit, fullscreen;
+    };
+    const Case cases[] = {{0, true, false, true}, {1, false, true, false}};
+    for (const Case& c : cases)
+    {
+        DisplayProperties properties;
+        properties.inFullscreen = true;
+        std::unique_ptr<GPU::Renderer> renderer(GPUTestSupport::CreateRenderer(properties, 32, 32));
+        ASSERT_NE(renderer, nullptr);
+        TestDisplayers displayers;
+        displayers.mode = c.mode;
+        ASSERT_TRUE(displayers.Init(*renderer)) << c.mode;
+        EXPECT_EQ(displayers.virtualOutput, c.virtualOutput) << c.mode;
+        EXPECT_EQ(displayers.mappingEditOutput, c.mappingEdit) << c.mode;
+        EXPECT_EQ(displayers.IsFullscreen(), c.fullscreen) << c.mode;
+        EXPECT_TRUE(displayers.isFullscreen());
+        bool listed = false;
+        for (const auto& server : FrameSharing::ListServers())
+            listed = listed || (server.name == "Morvane output" && server.pid == getpid());
+        EXPECT_EQ(listed, c.virtualOutput) << c.mode;
+        displayers.Close();
+    }
+}
