@@ -69,7 +69,33 @@
     X(void, VertexAttribPointer, (GLuint i, GLint s, GLenum t, GLboolean n, GLsizei st, const void* p),      \
       (i, s, t, n, st, p))                                                                                   \
     X(void, DrawArrays, (GLenum m, GLint f, GLsizei c), (m, f, c))                                           \
-    X(void, DrawElements, (GLenum m, GLsizei c, GLenum t, const void* i), (m, c, t, i))
+    X(void, DrawElements, (GLenum m, GLsizei c, GLenum t, const void* i), (m, c, t, i))                      \
+    X(void, DrawRangeElements, (GLenum m, GLuint s, GLuint e, GLsizei c, GLenum t, const void* i),           \
+      (m, s, e, c, t, i))                                                                                    \
+    X(GLint, GetAttribLocation, (GLuint p, const GLchar* n), (p, n))                                         \
+    X(GLuint, CreateShader, (GLenum t), (t))                                                                 \
+    X(void, ShaderSource, (GLuint s, GLsizei c, const GLchar* const* t, const GLint* l), (s, c, t, l))       \
+    X(void, CompileShader, (GLuint s), (s))                                                                  \
+    X(void, GetShaderiv, (GLuint s, GLenum p, GLint * v), (s, p, v))                                         \
+    X(void, GetShaderInfoLog, (GLuint s, GLsizei m, GLsizei * l, GLchar * t), (s, m, l, t))                  \
+    X(void, DeleteShader, (GLuint s), (s))                                                                   \
+    X(GLuint, CreateProgram, (), ())                                                                         \
+    X(void, AttachShader, (GLuint p, GLuint s), (p, s))                                                      \
+    X(void, LinkProgram, (GLuint p), (p))                                                                    \
+    X(void, ValidateProgram, (GLuint p), (p))                                                                \
+    X(void, GetProgramiv, (GLuint p, GLenum n, GLint * v), (p, n, v))                                        \
+    X(void, GetProgramInfoLog, (GLuint p, GLsizei m, GLsizei * l, GLchar * t), (p, m, l, t))                 \
+    X(void, DeleteProgram, (GLuint p), (p))                                                                  \
+    X(void, GetActiveUniform,                                                                                \
+      (GLuint p, GLuint i, GLsizei m, GLsizei * l, GLint * s, GLenum * t, GLchar * n),                       \
+      (p, i, m, l, s, t, n))                                                                                 \
+    X(GLint, GetUniformLocation, (GLuint p, const GLchar* n), (p, n))                                        \
+    X(void, Uniform1i, (GLint l, GLint v), (l, v))                                                           \
+    X(void, Uniform1f, (GLint l, GLfloat v), (l, v))                                                         \
+    X(void, Uniform2f, (GLint l, GLfloat a, GLfloat b), (l, a, b))                                           \
+    X(void, Uniform3f, (GLint l, GLfloat a, GLfloat b, GLfloat c), (l, a, b, c))                             \
+    X(void, Uniform4f, (GLint l, GLfloat a, GLfloat b, GLfloat c, GLfloat d), (l, a, b, c, d))               \
+    X(void, UniformMatrix4fv, (GLint l, GLsizei c, GLboolean t, const GLfloat* v), (l, c, t, v))
 
 namespace TQ::GPU
 {

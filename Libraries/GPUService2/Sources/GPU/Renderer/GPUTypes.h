@@ -69,7 +69,7 @@ struct ZEL_GPU_DESC_TEXTURE
     uint8_t RenderTarget = 0; // set by the library
 };
 
-// Pixels as tightly packed rows; RowPitch is not read by the OpenGL textures.
+// Pixels in rows of RowPitch bytes (0 or less than a row: tightly packed).
 struct ZEL_GPU_DESC_TEXTURE_DATA
 {
     uint32_t RowPitch = 0;

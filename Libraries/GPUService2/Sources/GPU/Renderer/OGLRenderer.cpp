@@ -241,6 +241,63 @@ int OGLRenderer::SetResource(const unsigned int& slot, Texture* texture)
     return GPU_OK;
 }
 
+int OGLRenderer::CreateVertexBuffer(InputLayoutDescription& layout, const ZEL_GPU_DESC_VERTEXBUFFER& d,
+                                    VertexBuffer** out)
+{
+    if (!out)
+        return GPU_FAILED;
+    auto* buffer = new OGLVertexBuffer();
+    buffer->create(this, layout, d);
+    *out = buffer;
+    return GPU_OK;
+}
+
+int OGLRenderer::CreateIndexBuffer(const ZEL_GPU_DESC_INDEXBUFFER& d, IndexBuffer** out)
+{
+    if (!out)
+        return GPU_FAILED;
+    auto* buffer = new OGLIndexBuffer();
+    buffer->create(this, d);
+    *out = buffer;
+    return GPU_OK;
+}
+
+int OGLRenderer::CreateMesh(InputLayoutDescription& layout, const ZEL_GPU_DESC_VERTEXBUFFER& vertices,
+                            GPUMesh** out)
+{
+    if (!out)
+        return GPU_FAILED;
+    auto* mesh = new OGLMesh();
+    const int result = mesh->create(this, layout, vertices);
+    if (result < 0)
+    {
+        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: CreateMesh: Failed to create mesh");
+        mesh->Release();
+        *out = nullptr;
+        return result;
+    }
+    *out = mesh;
+    return GPU_OK;
+}
+
+int OGLRenderer::CreateMesh(InputLayoutDescription& layout, const ZEL_GPU_DESC_VERTEXBUFFER& vertices,
+                            const ZEL_GPU_DESC_INDEXBUFFER& indices, GPUMesh** out)
+{
+    if (!out)
+        return GPU_FAILED;
+    auto* mesh = new OGLMesh();
+    const int result = mesh->create(this, layout, vertices, indices);
+    if (result < 0)
+    {
+        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: CreateMesh: Failed to create mesh");
+        mesh->Release();
+        *out = nullptr;
+        return result;
+    }
+    *out = mesh;
+    return GPU_OK;
+}
+
 int OGLRenderer::ResolveResource(Texture* destination, Texture* source)
 {
     if (!destination)

@@ -221,6 +221,40 @@ int Renderer::DrawMesh(GPUMesh* mesh, int first, int primitiveCount)
     return GPU_OK;
 }
 
+int Renderer::CreateShaderProgram(const char* vertexSource, const char* pixelSource, const char* name,
+                                  const std::vector<std::string>* defines, ShaderProgram** out)
+{
+    if (!out)
+    {
+        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: CreateShaderProgram: Shader NULL pointer Passed");
+        return GPU_FAILED;
+    }
+    *out = nullptr;
+    auto* program = new ShaderProgram(api_);
+    const int result = program->create(this, vertexSource, pixelSource, name, defines);
+    if (result < 0)
+    {
+        program->Release();
+        return result;
+    }
+    *out = program;
+    return result;
+}
+
+int Renderer::SetResource(ShaderTexture* parameter, Texture* texture)
+{
+    if (!parameter || !parameter->IsBound() || parameter->GetBinding() < 0)
+        return GPU_FAILED;
+    return SetResource(static_cast<unsigned int>(parameter->GetBinding()), texture);
+}
+
+int Renderer::SetSamplerState(ShaderTexture* parameter, SamplerState* sampler)
+{
+    if (!parameter || !parameter->IsBound() || parameter->GetBinding() < 0)
+        return GPU_FAILED;
+    return SetSamplerState(static_cast<unsigned int>(parameter->GetBinding()), sampler);
+}
+
 void Renderer::ApplyShaderParameters()
 {
     if (state_ && state_->program)

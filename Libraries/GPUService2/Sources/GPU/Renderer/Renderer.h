@@ -1,6 +1,8 @@
 #pragma once
 
+#include "GPU/Renderer/Buffers.h"
 #include "GPU/Renderer/Resources.h"
+#include "GPU/Renderer/Shaders.h"
 #include "GPU/Renderer/States.h"
 #include "GPU/Service/DisplaySettings.h"
 #include "GPU/Service/GPULayout.h"
@@ -32,15 +34,6 @@ public:
     std::unique_ptr<PlatformGL::GLContext> context;
     int width = 0;
     int height = 0;
-};
-
-// Something drawable with the bound program; the buffer layer derives from it.
-class GPUMesh : public GPUObject
-{
-public:
-    using GPUObject::GPUObject;
-    // A negative primitive count draws the whole mesh.
-    virtual int render(Renderer* renderer, ShaderProgram* program, int first, int primitiveCount) = 0;
 };
 
 // What is bound: render targets, textures, samplers, states, viewport, program and the matrices.
@@ -140,6 +133,20 @@ public:
     int DrawMesh(GPUMesh* mesh, int first, int primitiveCount);
     virtual int SetShaderProgram(ShaderProgram* program) = 0;
     void ApplyShaderParameters();
+    // A program compiled from GLSL text with "#define" lines for `defines` in front of both shaders;
+    // the result of the program's create (-71 when it does not compile or link).
+    int CreateShaderProgram(const char* vertexSource, const char* pixelSource, const char* name,
+                            const std::vector<std::string>* defines, ShaderProgram** out);
+    virtual int CreateVertexBuffer(InputLayoutDescription& layout, const ZEL_GPU_DESC_VERTEXBUFFER& d,
+                                   VertexBuffer** out) = 0;
+    virtual int CreateIndexBuffer(const ZEL_GPU_DESC_INDEXBUFFER& d, IndexBuffer** out) = 0;
+    virtual int CreateMesh(InputLayoutDescription& layout, const ZEL_GPU_DESC_VERTEXBUFFER& vertices,
+                           GPUMesh** out) = 0;
+    virtual int CreateMesh(InputLayoutDescription& layout, const ZEL_GPU_DESC_VERTEXBUFFER& vertices,
+                           const ZEL_GPU_DESC_INDEXBUFFER& indices, GPUMesh** out) = 0;
+    // Markers for GPU debuggers; nothing here uses them.
+    virtual void PerfBeginEvent(const wchar_t*, const Vector4DF&) {}
+    virtual void PerfEndEvent() {}
 
     virtual int SetRenderTarget(unsigned int count, RenderTarget2D** targets, DepthBuffer* depth) = 0;
     virtual int SetRenderTarget(SwapChain* swapChain) = 0;
@@ -147,6 +154,11 @@ public:
     virtual SwapChain* GetSwapChain(const DispSet_UniqueIdentifier& identifier) = 0;
 
     virtual int SetResource(const unsigned int& slot, Texture* texture) = 0;
+    // Binds to the texture unit the program gave the sampler; an unbound parameter binds nothing.
+    int SetResource(ShaderTexture* parameter, Texture* texture);
+    int SetSamplerState(ShaderTexture* parameter, SamplerState* sampler);
+    // The first swap chain of an enabled output, with one reference for the caller; null without.
+    virtual SwapChain* GetFirstActiveSwapChain() { return nullptr; }
     int CreateTexture2D(ZEL_GPU_DESC_TEXTURE& descriptor, const ZEL_GPU_DESC_TEXTURE_DATA* data,
                         Texture2D** out);
     int CreateRenderTarget(ZEL_GPU_DESC_TEXTURE& descriptor, RenderTarget2D** out);
@@ -178,6 +190,10 @@ public:
     void internal_memory_TextureAdd(uint32_t bytes) { add(memory_.textures, bytes); }
     void internal_memory_TextureRemove(uint32_t bytes) { remove(memory_.textures, bytes); }
     void internal_memory_DepthBufferAdd(uint32_t bytes) { add(memory_.depthBuffers, bytes); }
+    void internal_memory_VertexBufferAdd(uint32_t bytes) { add(memory_.vertexBuffers, bytes); }
+    void internal_memory_VertexBufferRemove(uint32_t bytes) { remove(memory_.vertexBuffers, bytes); }
+    void internal_memory_IndexBufferAdd(uint32_t bytes) { add(memory_.indexBuffers, bytes); }
+    void internal_memory_IndexBufferRemove(uint32_t bytes) { remove(memory_.indexBuffers, bytes); }
     void internal_memory_DepthBufferRemove(uint32_t bytes) { remove(memory_.depthBuffers, bytes); }
 
     struct Memory
@@ -240,6 +256,15 @@ public:
     void UnBindRenderTargets() override;
     SwapChain* GetSwapChain(const DispSet_UniqueIdentifier& identifier) override;
     int SetResource(const unsigned int& slot, Texture* texture) override;
+    using Renderer::SetResource;
+    using Renderer::SetSamplerState;
+    int CreateVertexBuffer(InputLayoutDescription& layout, const ZEL_GPU_DESC_VERTEXBUFFER& d,
+                           VertexBuffer** out) override;
+    int CreateIndexBuffer(const ZEL_GPU_DESC_INDEXBUFFER& d, IndexBuffer** out) override;
+    int CreateMesh(InputLayoutDescription& layout, const ZEL_GPU_DESC_VERTEXBUFFER& vertices,
+                   GPUMesh** out) override;
+    int CreateMesh(InputLayoutDescription& layout, const ZEL_GPU_DESC_VERTEXBUFFER& vertices,
+                   const ZEL_GPU_DESC_INDEXBUFFER& indices, GPUMesh** out) override;
     int ResolveResource(Texture* destination, Texture* source) override;
     int UnBindResources() override;
     int CreateSamplerState(const ZEL_GPU_DESC_SAMPLER& d, SamplerState** out) override;
@@ -293,6 +318,7 @@ public:
     int SetRenderTarget(SwapChain* swapChain) override;
     using OGLRenderer::SetRenderTarget;
     SwapChain* GetSwapChain(const DispSet_UniqueIdentifier& identifier) override;
+    SwapChain* GetFirstActiveSwapChain() override;
     // Waits for the display's vertical blank on every swap chain (1) or not (0).
     void SetSwapInterval(int interval);
     size_t GetSwapChainCount() const { return swapChains_.size(); }

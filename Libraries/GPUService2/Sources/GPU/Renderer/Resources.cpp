@@ -151,6 +151,10 @@ int Texture::createOGLStorage(ZEL_GPU_DESC_TEXTURE& d, const ZEL_GPU_DESC_TEXTUR
     gl::GenTextures(1, &name_);
     target_ = target;
     ownsName_ = true;
+    // Making a texture must not change what the renderer has bound on the active unit.
+    GLint previous = 0;
+    gl::GetIntegerv(target == GL_TEXTURE_RECTANGLE ? GL_TEXTURE_BINDING_RECTANGLE : GL_TEXTURE_BINDING_2D,
+                    &previous);
     gl::BindTexture(target, name_);
     if (target != GL_TEXTURE_RECTANGLE)
     {
@@ -161,8 +165,16 @@ int Texture::createOGLStorage(ZEL_GPU_DESC_TEXTURE& d, const ZEL_GPU_DESC_TEXTUR
     }
     const PixelFormat f = pixelFormatOf(d.Format);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Rows longer than the picture (a bitmap's padded rows) are skipped over by the row length.
+    const uint32_t rowBytes = d.Width * 4;
+    const bool paddedRows =
+        data && data->pData && d.Format == ZEL_GPU_FORMAT_RGBA8 && data->RowPitch > rowBytes;
+    if (paddedRows)
+        gl::PixelStorei(GL_UNPACK_ROW_LENGTH, GLint(data->RowPitch / 4));
     gl::TexImage2D(target, 0, f.internal, GLsizei(d.Width), GLsizei(d.Height), 0, f.format, f.type,
                    data ? data->pData : nullptr);
+    if (paddedRows)
+        gl::PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     if (GLenum e = gl::GetError(); e != GL_NO_ERROR)
         TQLog::UserLog(__FILE__, __LINE__, L"Texture2D: glTexImage2D: error: %s", GLErrorString(e));
     if (d.MipMapped)
@@ -173,6 +185,7 @@ int Texture::createOGLStorage(ZEL_GPU_DESC_TEXTURE& d, const ZEL_GPU_DESC_TEXTUR
                            L"Texture2D: Failed to generate mipmaps glGenerateMipmap: error: %s",
                            GLErrorString(e));
     }
+    gl::BindTexture(target, GLuint(previous));
     descriptor_ = d;
     return GPU_OK;
 }

@@ -117,13 +117,4 @@ private:
     uint32_t name_ = 0;
 };
 
-// A linked GLSL program as far as the renderer needs one; the shader layer derives from it.
-class ShaderProgram : public GPUObject
-{
-public:
-    using GPUObject::GPUObject;
-    virtual uint32_t GetOGLProgram() const = 0;
-    virtual int ApplyShaderParameters(Renderer* renderer) = 0;
-};
-
 } // namespace TQ::GPU

@@ -127,6 +127,17 @@ SwapChain* X11OGLRenderer::GetSwapChain(const DispSet_UniqueIdentifier& identifi
     return nullptr;
 }
 
+SwapChain* X11OGLRenderer::GetFirstActiveSwapChain()
+{
+    for (auto* s : swapChains_)
+        if (s->output && s->output->enabled)
+        {
+            s->AddRef();
+            return s;
+        }
+    return nullptr;
+}
+
 void X11OGLRenderer::SetSwapInterval(int interval)
 {
     for (auto* s : swapChains_)
