@@ -22,8 +22,9 @@ target_link_libraries(mrv_wx INTERFACE ${wxWidgets_LIBRARIES})
 
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
-# Qt 5 (Core, Gui) for Tessaplanar: its document model decodes image and mask files with QImage.
-find_package(Qt5 REQUIRED COMPONENTS Core Gui)
+# Qt 5 for Tessaplanar: its document model decodes image and mask files with QImage (Core, Gui);
+# its renderer widget hosts the GPU layer's drawing in a native child window (Widgets).
+find_package(Qt5 REQUIRED COMPONENTS Core Gui Widgets)
 pkg_check_modules(QUAZIP REQUIRED IMPORTED_TARGET quazip)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xrandr)
 

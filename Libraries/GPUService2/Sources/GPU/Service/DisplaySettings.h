@@ -59,6 +59,30 @@ private:
     bool ownsWindow_ = false;
 };
 
+// A window of the program itself (an editor's view) that an output draws into; never owned, never
+// moved or resized here: its widget does that.
+class X11ViewOutputWindow : public DisplaySettingsOutputWindow
+{
+public:
+    explicit X11ViewOutputWindow(unsigned long window = 0) : window_(window) {}
+    int CreateWindow_From_GPUAdapterOutput(const boost::intrusive_ptr<DisplaySettingsOutput>&,
+                                           GPUAdapterOutput&, const ZEL_OUTPUTWINDOW_PROPS&) override
+    {
+        return 0;
+    }
+    void ResizeWindow(int, int) override {}
+    void MoveWindow(int, int) override {}
+    std::unique_ptr<DisplaySettingsOutputWindow> clone() const override
+    {
+        return std::make_unique<X11ViewOutputWindow>(window_);
+    }
+    unsigned long GetNativeWindow() const override { return window_; }
+    void SetNativeWindow(unsigned long window) { window_ = window; }
+
+private:
+    unsigned long window_;
+};
+
 // One place a renderer draws to: a fullscreen window on a display or a view in the program's window.
 class DisplaySettingsOutput : public GPUObjectNew
 {

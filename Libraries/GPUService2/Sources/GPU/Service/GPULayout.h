@@ -50,6 +50,29 @@ public:
     uint32_t displayID = 0;
 };
 
+// A view inside one of the program's windows, named by its X11 window; never saved with a mapping.
+class DispSet_UniqueIdentifier_GUIX11 : public DispSet_UniqueIdentifier
+{
+public:
+    DispSet_UniqueIdentifier_GUIX11() { kind = Kind_View; }
+    bool IsTheSame(const DispSet_UniqueIdentifier& other) const override
+    {
+        auto* o = dynamic_cast<const DispSet_UniqueIdentifier_GUIX11*>(&other);
+        return other.kind == kind && o && o->isSet == isSet && o->view == view;
+    }
+    std::unique_ptr<DispSet_UniqueIdentifier> clone() const override
+    {
+        auto c = std::make_unique<DispSet_UniqueIdentifier_GUIX11>();
+        c->isSet = isSet;
+        c->view = view;
+        return c;
+    }
+    std::string SaveToString() const override { return std::string(); }
+    bool LoadFromString(const std::string&) override { return false; }
+
+    unsigned long view = 0;
+};
+
 struct GPUAdapterOutput_DisplayMode
 {
     int32_t width = 0;

@@ -1,0 +1,443 @@
+#include "VivAvev/Meshes/Meshes.h"
+
+#include "LibBase/System/Debug/TQLog.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace VivAvev
+{
+
+using TQ::TQLog;
+
+namespace
+{
+
+const GPU::INPUT_LAYOUT_DESC kPositionTexcoord[] = {
+    {"POSITION", 0, GPU::ZEL_GPU_FORMAT_FLOAT3},
+    {"TEXCOORD", 0, GPU::ZEL_GPU_FORMAT_FLOAT2},
+};
+const GPU::INPUT_LAYOUT_DESC kPositionNormalTexcoord[] = {
+    {"POSITION", 0, GPU::ZEL_GPU_FORMAT_FLOAT3},
+    {"NORMAL", 0, GPU::ZEL_GPU_FORMAT_FLOAT3},
+    {"TEXCOORD", 0, GPU::ZEL_GPU_FORMAT_FLOAT2},
+};
+const GPU::INPUT_LAYOUT_DESC kPositionColour[] = {
+    {"POSITION", 0, GPU::ZEL_GPU_FORMAT_FLOAT3},
+    {"COLOR", 0, GPU::ZEL_GPU_FORMAT_FLOAT4},
+};
+const GPU::INPUT_LAYOUT_DESC kSprite[] = {
+    {"POSITION", 0, GPU::ZEL_GPU_FORMAT_FLOAT3},
+    {"COLOR", 0, GPU::ZEL_GPU_FORMAT_FLOAT4},
+    {"TEXCOORD", 0, GPU::ZEL_GPU_FORMAT_FLOAT2},
+};
+const GPU::INPUT_LAYOUT_DESC kGrid[] = {
+    {"POSITION", 0, GPU::ZEL_GPU_FORMAT_FLOAT3},
+    {"COLOR", 0, GPU::ZEL_GPU_FORMAT_FLOAT4},
+    {"TEXCOORD", 0, GPU::ZEL_GPU_FORMAT_FLOAT2},
+    {"TEXCOORD", 1, GPU::ZEL_GPU_FORMAT_FLOAT2},
+};
+
+template <size_t N>
+GPU::GPUMesh* makeMesh(GPU::Renderer* renderer, const GPU::INPUT_LAYOUT_DESC (&elements)[N],
+                       uint32_t vertices, bool dynamic, uint32_t indices = 0)
+{
+    if (!renderer)
+        return nullptr;
+    GPU::InputLayoutDescription layout;
+    layout.Create(elements, N);
+    GPU::GPUMesh* mesh = nullptr;
+    const GPU::ZEL_GPU_DESC_VERTEXBUFFER vd{vertices, dynamic ? 1u : 0u};
+    const int result =
+        indices ? renderer->CreateMesh(layout, vd, GPU::ZEL_GPU_DESC_INDEXBUFFER{indices, 0, 2}, &mesh)
+                : renderer->CreateMesh(layout, vd, &mesh);
+    return result < 0 ? nullptr : mesh;
+}
+
+// Fills the mesh's vertex buffer with `count` vertices of `floats` floats and uploads it.
+void upload(GPU::GPUMesh* mesh, const float* data, size_t floats)
+{
+    if (!mesh || !mesh->vertexBuffer)
+        return;
+    std::memcpy(mesh->vertexBuffer->GetData(), data,
+                std::min<size_t>(floats * sizeof(float), size_t(mesh->vertexBuffer->GetStride()) *
+                                                             mesh->vertexBuffer->GetVertexCount()));
+    mesh->vertexBuffer->UpdateBuffer();
+}
+
+int drawAll(const boost::intrusive_ptr<GPU::Renderer>& renderer, GPU::GPUMesh* mesh)
+{
+    if (!renderer || !mesh)
+        return 0;
+    return renderer->DrawMesh(mesh, -1);
+}
+
+const float kQuad[6][5] = {{-1, -1, 0, 0, 1}, {1, 1, 0, 1, 0},  {-1, 1, 0, 0, 0},
+                           {-1, -1, 0, 0, 1}, {1, -1, 0, 1, 1}, {1, 1, 0, 1, 0}};
+
+} // namespace
+
+int MeshQuad::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer)
+{
+    Destroy();
+    mesh = makeMesh(renderer.get(), kPositionTexcoord, 6, false);
+    upload(mesh, &kQuad[0][0], 30);
+    return 0;
+}
+int MeshQuad::Render(const boost::intrusive_ptr<GPU::Renderer>& renderer)
+{
+    return drawAll(renderer, mesh);
+}
+void MeshQuad::Destroy()
+{
+    GPU::ReleaseReference(mesh);
+}
+
+int MeshQuadRect::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer)
+{
+    Destroy();
+    mesh = makeMesh(renderer.get(), kPositionTexcoord, 6, true);
+    UpdateTextureSize(Vector2DI(0, 1));
+    return 0;
+}
+void MeshQuadRect::UpdateTextureSize(const Vector2DI& size)
+{
+    float v[6][5];
+    for (int i = 0; i < 6; ++i)
+    {
+        std::memcpy(v[i], kQuad[i], sizeof v[i]);
+        v[i][3] = kQuad[i][3] > 0.5f ? float(size.x) : 0.0f;
+        v[i][4] = kQuad[i][4] > 0.5f ? float(size.y) : 0.0f;
+    }
+    upload(mesh, &v[0][0], 30);
+}
+int MeshQuadRect::Render(const boost::intrusive_ptr<GPU::Renderer>& renderer)
+{
+    return drawAll(renderer, mesh);
+}
+void MeshQuadRect::Destroy()
+{
+    GPU::ReleaseReference(mesh);
+}
+
+int MeshQuadrilateral::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer)
+{
+    Destroy();
+    const float v[6][5] = {{-0.45f, -0.45f, 0, 0, 0}, {0.45f, 0.15f, 0, 1, 1},  {-0.45f, 0.45f, 0, 0, 1},
+                           {-0.45f, -0.45f, 0, 0, 0}, {0.45f, -0.15f, 0, 1, 0}, {0.45f, 0.15f, 0, 1, 1}};
+    mesh = makeMesh(renderer.get(), kPositionTexcoord, 6, false);
+    upload(mesh, &v[0][0], 30);
+    return 0;
+}
+int MeshQuadrilateral::Render(const boost::intrusive_ptr<GPU::Renderer>& renderer)
+{
+    return drawAll(renderer, mesh);
+}
+void MeshQuadrilateral::Destroy()
+{
+    GPU::ReleaseReference(mesh);
+}
+
+int MeshCube::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer)
+{
+    Destroy();
+    // Per face: the normal, then four corners (x, y, z, u, v).
+    const float faces[6][3 + 20] = {
+        {0, 1, 0, -1, 1, -1, 0, 0, -1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, -1, 1, 0},
+        {0, -1, 0, -1, -1, 1, 0, 0, -1, -1, -1, 0, 1, 1, -1, -1, 1, 1, 1, -1, 1, 1, 0},
+        {-1, 0, 0, -1, -1, 1, 0, 1, -1, 1, 1, 0, 0, -1, 1, -1, 1, 0, -1, -1, -1, 1, 1},
+        {1, 0, 0, 1, -1, -1, 0, 1, 1, 1, -1, 0, 0, 1, 1, 1, 1, 0, 1, -1, 1, 1, 1},
+        {0, 0, -1, -1, -1, -1, 0, 1, -1, 1, -1, 0, 0, 1, 1, -1, 1, 0, 1, -1, -1, 1, 1},
+        {0, 0, 1, 1, -1, 1, 0, 1, 1, 1, 1, 0, 0, -1, 1, 1, 1, 0, -1, -1, 1, 1, 1},
+    };
+    float v[24][8];
+    for (int f = 0; f < 6; ++f)
+        for (int c = 0; c < 4; ++c)
+        {
+            const float* corner = &faces[f][3 + 5 * c];
+            float* out = v[4 * f + c];
+            out[0] = corner[0];
+            out[1] = corner[1];
+            out[2] = corner[2];
+            out[3] = faces[f][0];
+            out[4] = faces[f][1];
+            out[5] = faces[f][2];
+            out[6] = corner[3];
+            out[7] = corner[4];
+        }
+    mesh = makeMesh(renderer.get(), kPositionNormalTexcoord, 24, false, 36);
+    if (!mesh)
+        return 0;
+    upload(mesh, &v[0][0], 24 * 8);
+    auto* indices = reinterpret_cast<uint16_t*>(mesh->indexBuffer->GetData());
+    for (uint16_t f = 0; f < 6; ++f)
+    {
+        const uint16_t k = uint16_t(4 * f);
+        const uint16_t face[6] = {
+            k, uint16_t(k + 1), uint16_t(k + 3), uint16_t(k + 1), uint16_t(k + 2), uint16_t(k + 3)};
+        std::memcpy(indices + 6 * f, face, sizeof face);
+    }
+    mesh->indexBuffer->UpdateBuffer();
+    return 0;
+}
+int MeshCube::Render(const boost::intrusive_ptr<GPU::Renderer>& renderer)
+{
+    return drawAll(renderer, mesh);
+}
+void MeshCube::Destroy()
+{
+    GPU::ReleaseReference(mesh);
+}
+
+int MeshSprites::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer, unsigned count, bool dynamic)
+{
+    Destroy();
+    // 16-bit indices reach 65536 vertices: 16384 sprites.
+    if (count > 16384)
+        count = 16384;
+    spriteCount = count;
+    mesh = makeMesh(renderer.get(), kSprite, 4 * count, dynamic, 6 * count);
+    if (!mesh)
+        return 0;
+    GPU::ReplaceReference(vertexBuffer, mesh->vertexBuffer);
+    auto* indices = reinterpret_cast<uint16_t*>(mesh->indexBuffer->GetData());
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const uint16_t k = uint16_t(4 * i);
+        const uint16_t sprite[6] = {
+            k, uint16_t(k + 1), uint16_t(k + 3), uint16_t(k + 1), uint16_t(k + 2), uint16_t(k + 3)};
+        std::memcpy(indices + 6 * i, sprite, sizeof sprite);
+    }
+    mesh->indexBuffer->UpdateBuffer();
+    return 0;
+}
+
+VERTEX_3P4C2T* MeshSprites::GetSpriteDataColored()
+{
+    return vertexBuffer ? reinterpret_cast<VERTEX_3P4C2T*>(vertexBuffer->GetData()) : nullptr;
+}
+
+void MeshSprites::SetSprite(unsigned i, const VERTEX_3P4C2T& a, const VERTEX_3P4C2T& b)
+{
+    VERTEX_3P4C2T* v = GetSpriteDataColored();
+    if (!v || i >= spriteCount)
+        return;
+    v += 4 * i;
+    const float z = (a.z + b.z) * 0.5f;
+    v[0] = a;
+    v[1] = a;
+    v[1].y = b.y;
+    v[1].z = z;
+    v[1].v = b.v;
+    v[2] = b;
+    v[3] = a;
+    v[3].x = b.x;
+    v[3].z = z;
+    v[3].u = b.u;
+}
+
+void MeshSprites::UpdateSpriteData()
+{
+    if (vertexBuffer)
+        vertexBuffer->UpdateBuffer();
+}
+
+int MeshSprites::Render(const boost::intrusive_ptr<GPU::Renderer>& renderer, int n)
+{
+    if (!renderer || !mesh)
+        return 0;
+    if (n < 0 || unsigned(n) > spriteCount)
+        n = int(spriteCount);
+    return n > 0 ? renderer->DrawMesh(mesh, 2 * n) : 0;
+}
+
+int MeshSprites::Render(const boost::intrusive_ptr<GPU::Renderer>& renderer, int first, int n)
+{
+    if (!renderer || !mesh || first < 0)
+        return 0;
+    int end = first + n;
+    if (end < 0 || unsigned(end) > spriteCount)
+        end = int(spriteCount);
+    return end > first ? renderer->DrawMesh(mesh, 6 * first, (end - first) * 2) : 0;
+}
+
+void MeshSprites::Destroy()
+{
+    GPU::ReleaseReference(vertexBuffer);
+    GPU::ReleaseReference(mesh);
+    spriteCount = 0;
+}
+
+int MeshLineSimple::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer, unsigned lines)
+{
+    GPU::GPUMesh* made = makeMesh(renderer.get(), kPositionColour, 6 * lines, true);
+    if (!made)
+        return GPU::GPU_FAILED;
+    Destroy();
+    mesh = made;
+    GPU::ReplaceReference(vertexBuffer, mesh->vertexBuffer);
+    vertices = reinterpret_cast<Vertex*>(vertexBuffer->GetData());
+    capacity = lines;
+    colour = ::GPU::Vector4DF(0.5f, 0.5f, 0.5f, 1.0f);
+    planeNormal = ::GPU::Vector3DF(0, 0, 1);
+    lineCount = 0;
+    return 0;
+}
+
+void MeshLineSimple::AddLine(const ::GPU::Vector3DF& p1, const ::GPU::Vector3DF& p2)
+{
+    AddLine(p1, colour, p2, colour);
+}
+
+void MeshLineSimple::AddLine(const ::GPU::Vector3DF& p1, const ::GPU::Vector4DF& c1,
+                             const ::GPU::Vector3DF& p2, const ::GPU::Vector4DF& c2)
+{
+    if (!vertices)
+        return;
+    if (unsigned(lineCount) >= capacity)
+    {
+        TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"MeshLineSimple: Line Buffer is full!");
+        return;
+    }
+    const ::GPU::Vector3DF d(p2.x - p1.x, p2.y - p1.y, p2.z - p1.z);
+    const ::GPU::Vector3DF& n = planeNormal;
+    ::GPU::Vector3DF o(d.y * n.z - d.z * n.y, d.z * n.x - d.x * n.z, d.x * n.y - d.y * n.x);
+    const float length = std::sqrt(o.x * o.x + o.y * o.y + o.z * o.z);
+    if (length > 0.0f)
+    {
+        o.x /= length;
+        o.y /= length;
+        o.z /= length;
+    }
+    o.x *= halfWidth.x;
+    o.y *= halfWidth.y;
+    o.z *= halfWidth.z;
+    auto vertex =
+        [](const ::GPU::Vector3DF& p, float sign, const ::GPU::Vector3DF& off, const ::GPU::Vector4DF& c)
+    { return Vertex{p.x + sign * off.x, p.y + sign * off.y, p.z + sign * off.z, c.x, c.y, c.z, c.w}; };
+    Vertex* v = vertices + 6 * lineCount;
+    v[0] = vertex(p1, -1, o, c1);
+    v[1] = vertex(p2, 1, o, c2);
+    v[2] = vertex(p1, 1, o, c1);
+    v[3] = vertex(p2, -1, o, c2);
+    v[4] = vertex(p2, 1, o, c2);
+    v[5] = vertex(p1, -1, o, c1);
+    ++lineCount;
+}
+
+void MeshLineSimple::EndLineDrawing()
+{
+    if (vertexBuffer)
+        vertexBuffer->UpdateBuffer();
+}
+
+int MeshLineSimple::Render(const boost::intrusive_ptr<GPU::Renderer>& renderer)
+{
+    if (!renderer || !mesh || lineCount == 0)
+        return 0;
+    return renderer->DrawMesh(mesh, 2 * lineCount);
+}
+
+int MeshLineSimple::Render(const boost::intrusive_ptr<GPU::Renderer>& renderer, unsigned n)
+{
+    const unsigned count = std::min(unsigned(lineCount), n);
+    if (!renderer || !mesh || count == 0)
+        return 0;
+    return renderer->DrawMesh(mesh, int(2 * count));
+}
+
+void MeshLineSimple::Destroy()
+{
+    GPU::ReleaseReference(vertexBuffer);
+    GPU::ReleaseReference(mesh);
+    vertices = nullptr;
+    capacity = 0;
+    lineCount = 0;
+}
+
+int MeshGrid::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer, const Vector2DI& s, bool dynamic)
+{
+    Destroy();
+    size = s;
+    // 16-bit indices reach 65536 vertices.
+    if (s.x < 2 || s.y < 2 || int64_t(s.x) * s.y > 65536)
+        return GPU::GPU_FAILED;
+    const uint32_t cells = uint32_t(s.x - 1) * uint32_t(s.y - 1);
+    mesh = makeMesh(renderer.get(), kGrid, uint32_t(s.x * s.y), dynamic, 6 * cells);
+    if (!mesh)
+        return -80;
+    auto* indices = reinterpret_cast<uint16_t*>(mesh->indexBuffer->GetData());
+    for (int r = 0; r + 1 < s.y; ++r)
+        for (int j = 0; j + 1 < s.x; ++j)
+        {
+            const int k = r * s.x + j;
+            const uint16_t cell[6] = {uint16_t(k), uint16_t(k + s.x),     uint16_t(k + s.x + 1),
+                                      uint16_t(k), uint16_t(k + s.x + 1), uint16_t(k + 1)};
+            std::memcpy(indices, cell, sizeof cell);
+            indices += 6;
+        }
+    mesh->indexBuffer->UpdateBuffer();
+    GPU::ReplaceReference(vertexBuffer, mesh->vertexBuffer);
+    return 0;
+}
+
+static int updateVertices(GPU::VertexBuffer* buffer, std::vector<VERTEX_3P4C2T2T>& vertices)
+{
+    if (!buffer)
+        return GPU::GPU_FAILED;
+    const size_t n = std::min<size_t>(vertices.size(), buffer->GetVertexCount());
+    std::memcpy(buffer->GetData(), vertices.data(), n * sizeof(VERTEX_3P4C2T2T));
+    buffer->UpdateBuffer();
+    return 0;
+}
+
+int MeshGrid::UpdateVertexBuffer(std::vector<VERTEX_3P4C2T2T>& vertices)
+{
+    return updateVertices(vertexBuffer, vertices);
+}
+VERTEX_3P4C2T2T* MeshGrid::GetVertexData()
+{
+    return vertexBuffer ? reinterpret_cast<VERTEX_3P4C2T2T*>(vertexBuffer->GetData()) : nullptr;
+}
+int MeshGrid::Render(const boost::intrusive_ptr<GPU::Renderer>& renderer)
+{
+    return drawAll(renderer, mesh);
+}
+void MeshGrid::Destroy()
+{
+    GPU::ReleaseReference(vertexBuffer);
+    GPU::ReleaseReference(mesh);
+}
+
+int MeshTriangles::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer, const int& count,
+                          const bool& dynamic)
+{
+    Destroy();
+    triangleCount = count;
+    if (count < 1)
+        return GPU::GPU_FAILED;
+    mesh = makeMesh(renderer.get(), kGrid, uint32_t(3 * count), dynamic);
+    if (!mesh)
+        return -80;
+    GPU::ReplaceReference(vertexBuffer, mesh->vertexBuffer);
+    return 0;
+}
+int MeshTriangles::UpdateVertexBuffer(std::vector<VERTEX_3P4C2T2T>& vertices)
+{
+    return updateVertices(vertexBuffer, vertices);
+}
+VERTEX_3P4C2T2T* MeshTriangles::GetVertexData()
+{
+    return vertexBuffer ? reinterpret_cast<VERTEX_3P4C2T2T*>(vertexBuffer->GetData()) : nullptr;
+}
+int MeshTriangles::Render(const boost::intrusive_ptr<GPU::Renderer>& renderer)
+{
+    return drawAll(renderer, mesh);
+}
+void MeshTriangles::Destroy()
+{
+    GPU::ReleaseReference(vertexBuffer);
+    GPU::ReleaseReference(mesh);
+}
+
+} // namespace VivAvev

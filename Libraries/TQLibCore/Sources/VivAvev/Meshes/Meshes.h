@@ -1,0 +1,149 @@
+#pragma once
+
+#include "GPU/Common/Vector2DI.h"
+#include "GPU/Common/VertexTypes.h"
+#include "GPU/Renderer/Renderer.h"
+
+#include <vector>
+
+namespace VivAvev
+{
+
+namespace GPU = TQ::GPU;
+using ::GPU::Vector2DI;
+using ::GPU::VERTEX_3P4C2T;
+using ::GPU::VERTEX_3P4C2T2T;
+
+// Ready-made geometry over one GPU mesh each. Callers set the program, textures and states first;
+// every render call draws through the renderer's DrawMesh. Main thread only.
+
+// Two triangles over [-1, 1]^2 at z 0; v = 1 along the bottom edge, 0 along the top.
+class MeshQuad
+{
+public:
+    ~MeshQuad() { Destroy(); }
+    int Create(const boost::intrusive_ptr<GPU::Renderer>& renderer);
+    int Render(const boost::intrusive_ptr<GPU::Renderer>& renderer);
+    void Destroy();
+    GPU::GPUMesh* mesh = nullptr;
+};
+
+// The quad with texture coordinates in texels, for rectangle textures.
+class MeshQuadRect
+{
+public:
+    ~MeshQuadRect() { Destroy(); }
+    int Create(const boost::intrusive_ptr<GPU::Renderer>& renderer);
+    void UpdateTextureSize(const Vector2DI& size);
+    int Render(const boost::intrusive_ptr<GPU::Renderer>& renderer);
+    void Destroy();
+    GPU::GPUMesh* mesh = nullptr;
+};
+
+// A trapezoid: the left edge spans y -0.45 to 0.45, the right edge -0.15 to 0.15.
+class MeshQuadrilateral
+{
+public:
+    ~MeshQuadrilateral() { Destroy(); }
+    int Create(const boost::intrusive_ptr<GPU::Renderer>& renderer);
+    int Render(const boost::intrusive_ptr<GPU::Renderer>& renderer);
+    void Destroy();
+    GPU::GPUMesh* mesh = nullptr;
+};
+
+// [-1, 1]^3 with normals and texture coordinates per face, faces turning counter-clockwise outside.
+class MeshCube
+{
+public:
+    ~MeshCube() { Destroy(); }
+    int Create(const boost::intrusive_ptr<GPU::Renderer>& renderer);
+    int Render(const boost::intrusive_ptr<GPU::Renderer>& renderer);
+    void Destroy();
+    GPU::GPUMesh* mesh = nullptr;
+};
+
+// A batch of coloured, textured rectangles; sprite i is vertices 4i to 4i + 3.
+class MeshSprites
+{
+public:
+    ~MeshSprites() { Destroy(); }
+    int Create(const boost::intrusive_ptr<GPU::Renderer>& renderer, unsigned count, bool dynamic);
+    // The rectangle with opposite corners a and b; ignored for i at or beyond the count.
+    void SetSprite(unsigned i, const VERTEX_3P4C2T& a, const VERTEX_3P4C2T& b);
+    VERTEX_3P4C2T* GetSpriteDataColored();
+    void UpdateSpriteData();
+    // The first n sprites (all when n is negative or above the count).
+    int Render(const boost::intrusive_ptr<GPU::Renderer>& renderer, int n);
+    int Render(const boost::intrusive_ptr<GPU::Renderer>& renderer, int first, int n);
+    void Destroy();
+
+    GPU::GPUMesh* mesh = nullptr;
+    GPU::VertexBuffer* vertexBuffer = nullptr;
+    unsigned spriteCount = 0;
+};
+
+// Thick lines as bands of two triangles around each segment, in the plane of the normal.
+class MeshLineSimple
+{
+public:
+    struct Vertex
+    {
+        float x, y, z, r, g, b, a;
+    };
+    ~MeshLineSimple() { Destroy(); }
+    // -3 when the renderer cannot make the mesh (nothing changes then).
+    int Create(const boost::intrusive_ptr<GPU::Renderer>& renderer, unsigned capacity);
+    void BeginLineDrawing() { lineCount = 0; }
+    void AddLine(const ::GPU::Vector3DF& p1, const ::GPU::Vector3DF& p2);
+    void AddLine(const ::GPU::Vector3DF& p1, const ::GPU::Vector4DF& colour1, const ::GPU::Vector3DF& p2,
+                 const ::GPU::Vector4DF& colour2);
+    void EndLineDrawing();
+    int Render(const boost::intrusive_ptr<GPU::Renderer>& renderer);
+    int Render(const boost::intrusive_ptr<GPU::Renderer>& renderer, unsigned n);
+    void Destroy();
+
+    GPU::GPUMesh* mesh = nullptr;
+    GPU::VertexBuffer* vertexBuffer = nullptr;
+    unsigned capacity = 0;
+    int lineCount = 0;
+    ::GPU::Vector3DF halfWidth{5.5f, 0.0f, 0.0f};
+    ::GPU::Vector3DF planeNormal{0.0f, 0.0f, 0.0f};
+    Vertex* vertices = nullptr;
+    ::GPU::Vector4DF colour{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// A grid of columns x rows vertices (vertex k = row * columns + column), two triangles per cell.
+class MeshGrid
+{
+public:
+    ~MeshGrid() { Destroy(); }
+    // -3 for fewer than 2 columns or rows (or more vertices than 16-bit indices reach), -80 when
+    // the renderer cannot make the mesh.
+    int Create(const boost::intrusive_ptr<GPU::Renderer>& renderer, const Vector2DI& size, bool dynamic);
+    int UpdateVertexBuffer(std::vector<VERTEX_3P4C2T2T>& vertices);
+    VERTEX_3P4C2T2T* GetVertexData();
+    int Render(const boost::intrusive_ptr<GPU::Renderer>& renderer);
+    void Destroy();
+
+    GPU::GPUMesh* mesh = nullptr;
+    GPU::VertexBuffer* vertexBuffer = nullptr;
+    Vector2DI size;
+};
+
+// Free triangles: triangle i is vertices 3i to 3i + 2.
+class MeshTriangles
+{
+public:
+    ~MeshTriangles() { Destroy(); }
+    int Create(const boost::intrusive_ptr<GPU::Renderer>& renderer, const int& count, const bool& dynamic);
+    int UpdateVertexBuffer(std::vector<VERTEX_3P4C2T2T>& vertices);
+    VERTEX_3P4C2T2T* GetVertexData();
+    int Render(const boost::intrusive_ptr<GPU::Renderer>& renderer);
+    void Destroy();
+
+    GPU::GPUMesh* mesh = nullptr;
+    GPU::VertexBuffer* vertexBuffer = nullptr;
+    int triangleCount = 0;
+};
+
+} // namespace VivAvev
