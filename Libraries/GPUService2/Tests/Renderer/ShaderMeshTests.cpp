@@ -164,6 +164,38 @@ TEST_F(ShaderMeshTest, OneVertexArrayPerProgramAndNoAttributeCallsWhenDrawnAgain
     t->Release();
 }
 
+TEST_F(ShaderMeshTest, EachContextGetsItsOwnVertexArrays)
+{
+    // Buffers and programs are shared between the renderer's contexts, vertex-array objects are
+    // not: a mesh drawn in a second context must make its own.
+    ShaderProgram* p = program(kPassVS, "void main() { gl_FragColor = vec4(1.0); }\n");
+    GPUMesh* mesh = quad(-1, 1, 0, 0);
+    RenderTarget2D* t = bindTarget();
+    renderer->SetShaderProgram(p);
+    renderer->DrawMesh(mesh, -1);
+    PlatformGL::GLContext* first = PlatformGL::GLContext::GetCurrent();
+    auto second = PlatformGL::GLContext::Create(4, 4, first, 0);
+    ASSERT_TRUE(second && second->MakeCurrent());
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::Viewport(0, 0, 4, 4);
+    gl::ClearColor(0, 0, 0, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+    gl::UseProgram(p->GetOGLProgram());
+    mesh->render(renderer.get(), p, 0, -1);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), gl::GetError());
+    unsigned char px[4] = {};
+    gl::ReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(255, px[0]) << "drawn in the second context";
+    EXPECT_EQ(2u, static_cast<OGLMesh*>(mesh)->GetVAOCount());
+    gl::UseProgram(0);
+    ASSERT_TRUE(first->MakeCurrent());
+    second.reset();
+    mesh->Release();
+    renderer->UnBindAll();
+    p->Release();
+    t->Release();
+}
+
 TEST_F(ShaderMeshTest, DefinesGoInFrontOfTheSourceAsLines)
 {
     const std::vector<std::string> two = {"A", "B"};

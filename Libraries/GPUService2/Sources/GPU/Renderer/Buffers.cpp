@@ -1,5 +1,6 @@
 #include "GPU/Renderer/Buffers.h"
 
+#include "GL/GLContext.h"
 #include "GPU/OpenGL/GLApi.h"
 #include "GPU/Renderer/Renderer.h"
 #include "GPU/Renderer/Shaders.h"
@@ -267,12 +268,14 @@ int64_t OGLMesh::GetOGLVAO(ShaderProgram* program, InputLayoutDescription* descr
         return 0;
     }
     const uint32_t id = program->GetUniqueId();
-    if (id == lastProgram_ && lastVAO_ != 0)
+    const void* context = PlatformGL::GLContext::GetCurrent();
+    if (id == lastProgram_ && context == lastContext_ && lastVAO_ != 0)
         return lastVAO_;
-    auto found = vaos_.find(id);
+    auto found = vaos_.find(Key(id, context));
     if (found != vaos_.end())
     {
         lastProgram_ = id;
+        lastContext_ = context;
         lastVAO_ = found->second;
         return lastVAO_;
     }
@@ -313,8 +316,9 @@ int64_t OGLMesh::GetOGLVAO(ShaderProgram* program, InputLayoutDescription* descr
             }
             offset += InputLayoutDescription::ElementSize(element);
         }
-    vaos_[id] = vao;
+    vaos_[Key(id, context)] = vao;
     lastProgram_ = id;
+    lastContext_ = context;
     lastVAO_ = vao;
     return vao;
 }
@@ -354,10 +358,14 @@ int OGLMesh::render(Renderer*, ShaderProgram* program, int first, int primitiveC
 
 void OGLMesh::Destroy()
 {
+    // Only the current context's objects can be deleted here; another context's go with it.
+    const void* context = PlatformGL::GLContext::GetCurrent();
     for (auto& entry : vaos_)
-        gl::DeleteVertexArrays(1, &entry.second);
+        if (entry.first.second == context)
+            gl::DeleteVertexArrays(1, &entry.second);
     vaos_.clear();
     lastProgram_ = 0;
+    lastContext_ = nullptr;
     lastVAO_ = 0;
     GPUMesh::Destroy();
 }

@@ -4,6 +4,7 @@
 #include "GPU/Renderer/GPUTypes.h"
 
 #include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,8 +145,9 @@ protected:
     boost::intrusive_ptr<Renderer> renderer_;
 };
 
-// Keeps one vertex-array object per shader program, made at the program's first draw by matching
-// the layout's attribute names against the program's attributes.
+// Keeps one vertex-array object per shader program and OpenGL context (vertex-array objects are
+// not shared between contexts, unlike buffers and programs), made at the first draw by matching the
+// layout's attribute names against the program's attributes.
 class OGLMesh : public GPUMesh
 {
 public:
@@ -159,9 +161,11 @@ public:
     size_t GetVAOCount() const { return vaos_.size(); }
 
 private:
+    using Key = std::pair<uint32_t, const void*>; // program identifier, context
     uint32_t lastProgram_ = 0;
+    const void* lastContext_ = nullptr;
     uint32_t lastVAO_ = 0;
-    std::map<uint32_t, uint32_t> vaos_;
+    std::map<Key, uint32_t> vaos_;
 };
 
 } // namespace TQ::GPU
