@@ -1,5 +1,5 @@
 // tqvivavev [SECONDS]   the small mapping renderer on a live X display: a warped, textured grid drawn
-//                       into a Qt renderer widget and into a fullscreen output window on the first
+//                       into a Qt renderer widget and into a fullscreen output window on the last
 //                       display, with the debug overlays (frame times, memory, stopwatch ticks,
 //                       variables, texture thumbnails) over the output window.
 // After the first frame it reads back the centre pixel of both and prints them; it fails when either
@@ -108,8 +108,9 @@ int main(int argc, char** argv)
     }
     boost::intrusive_ptr<DisplaySettings> settings(new DisplaySettings(SZELGPUAPI_OPENGL));
     settings->ResyncWithGPULayout(layout);
-    // The first display gets a fullscreen output window; the other displays stay off.
-    boost::intrusive_ptr<DisplaySettingsOutput> fullscreen = settings->outputs.front();
+    // The last display gets a fullscreen output window (with several displays the widget on the
+    // first stays in sight); the other displays stay off.
+    boost::intrusive_ptr<DisplaySettingsOutput> fullscreen = settings->outputs.back();
     fullscreen->enabled = 1;
     fullscreen->outputType = DisplaySettingsOutput::OutputType_FullscreenCurrentMode;
     ZEL_OUTPUTWINDOW_PROPS props;

@@ -436,6 +436,16 @@ int OGLRenderer::SetViewport(const GPURect& rect)
 {
     if (state_->viewport == rect)
         return GPU_OK;
+    // The "not known" record of a context switch comes back through saved render states: there is
+    // nothing to restore then.
+    if (rect == GPURect{-1, -1, -1, -1})
+        return GPU_OK;
+    if (rect.width < 0 || rect.height < 0)
+    {
+        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: SetViewport: refused a viewport of %d x %d", rect.width,
+                       rect.height);
+        return GPU_FAILED;
+    }
     state_->viewport = rect;
     int y = rect.y;
     if (state_->renderTargets[0] && state_->renderTargetCount > 0)
