@@ -11,6 +11,8 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace TQ::GPU;
 using TQ::GPU::Testing::ReadTargetPixel;
@@ -391,6 +393,61 @@ TEST_F(FontTest, LongRunsAreDrawnInBatchesAndTheBlendStateComesBack)
     EXPECT_EQ(before, renderer->GetBlendSate());
     font.Write(0, 20, 0, 0, 0, "%s", std::string(2000, 'B').c_str());
     EXPECT_EQ(calls + 2 + 4, font.GetDrawCallCount()) << "text is cut to the 1023 bytes of the buffer";
+}
+
+TEST_F(FontTest, LinesAndBoxes)
+{
+    // Two line feeds in a row: the third line is two line heights below the first.
+    font.WriteML(0, 50, 0, 0, 0, "B\n\nB");
+    const auto* v = font.GetSprites()->GetSpriteDataColored();
+    EXPECT_FLOAT_EQ(30.0f, v[0].y) << "the last line written, 2 x 10 below";
+    // A box narrower than one word still writes that word, on its own line.
+    font.WriteBox(0, 50, 0, 5, 0, 0, "BBB B");
+    v = font.GetSprites()->GetSpriteDataColored();
+    EXPECT_FLOAT_EQ(40.0f, v[0].y) << "the second word went to the next line";
+    EXPECT_FLOAT_EQ(0.0f, v[0].x);
+}
+
+TEST_F(FontTest, BinaryDescriptions)
+{
+    char dir[] = "/tmp/tqfontXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        int result;
+        const wchar_t* message;
+    } cases[] = {
+        {"version 2", std::string("BMF\x02", 4), -1, nullptr},
+        {"block of type 6", std::string("BMF\x03\x06\x00\x00\x00\x00", 9), -1, L"Unexpected block type (6)"},
+        {"common block, then the end",
+         std::string("BMF\x03\x02\x0b\x00\x00\x00", 9) +
+             std::string("\x0f\x00\x0c\x00\x00\x01\x00\x01\x00\x00\x00", 11),
+         0, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = std::string(dir) + "/font.fnt";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+        std::fclose(f);
+        VivAvev::FontBMFont binary;
+        const TQ::Path file(std::wstring(path.begin(), path.end()));
+        log.clear();
+        EXPECT_EQ(c.result, binary.Init(&file, nullptr, renderer, &owner)) << c.what;
+        if (c.message)
+        {
+            EXPECT_TRUE(logged(c.message)) << c.what;
+        }
+        if (c.result == 0)
+        {
+            EXPECT_EQ(15, binary.lineHeight);
+            EXPECT_EQ(12, binary.base);
+        }
+        unlink(path.c_str());
+    }
+    rmdir(dir);
 }
 
 TEST_F(FontTest, TheBuiltInFontLoadsFromTheResources)
