@@ -11,7 +11,7 @@ find_package(Boost REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
 # The display layer reads the renderer strings of each X screen through GLX.
 find_package(OpenGL REQUIRED COMPONENTS GLX)
-find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base gl net)
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS xrc aui html xml adv core base gl net)
 
 # wxWidgets as an imported target so that only the libraries that name it see its flags.
 add_library(mrv_wx INTERFACE)

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Draws the "Dark" theme's skin pictures with ImageMagick into OUT/bitmaps/dark: one consistent
+# low-glare look for a dark stage (charcoal panels, grey text, amber for "on", red for blackout).
+# Usage: make-theme.sh OUT COLORMAP
+set -euo pipefail
+out="$1/bitmaps/dark"
+colormap="$2"
+mkdir -p "$out/buttons" "$out/skin" "$out/splash"
+font=DejaVu-Sans-Bold
+if ! convert -list font 2>/dev/null | grep -q "Font: $font\$"; then font=""; fi
+fontarg=()
+[ -n "$font" ] && fontarg=(-font "$font")
+
+# button BASE LABEL [ON-COLOUR] [WIDTH]: BASE_off.png, BASE_on.png, BASE_inactive.png
+button() {
+  local base="$1" label="$2" on="${3:-#d9822b}" width="${4:-54}" folder="${5:-buttons}"
+  local h=24
+  draw() { # state background border text-colour
+    convert -size "${width}x${h}" xc:none -fill "$2" -stroke "$3" -strokewidth 1 \
+      -draw "roundrectangle 0,0 $((width - 1)),$((h - 1)) 4,4" -stroke none -fill "$4" \
+      "${fontarg[@]}" -pointsize 9 -gravity center -annotate +0+0 "$label" \
+      -depth 8 "PNG32:$out/$folder/${base}_$1.png"
+  }
+  draw off "#2a2c33" "#3c3f48" "#a4a8b2"
+  draw on "$on" "$on" "#121212"
+  draw inactive "#1d1e22" "#2a2c31" "#4b4e56"
+}
+
+button mode-mixer MIXER
+button mode-live LIVE
+button mode-latch LATCH
+button hold HOLD
+button clear CLEAR
+button fullscreen FULL
+button test-audio "AUDIO OUT"
+button blackout BLACK "#c8322d"
+button evtrec_settings "REC SET"
+button evtrec_record REC "#c8322d" 40
+button evtrec_play PLAY "#d9822b" 40
+button evtrec_pause PAUSE "#d9822b" 40
+button evtrec_stop STOP "#d9822b" 40
+button show-browser BROWSER
+button show-keys KEYS
+button show-matrix MATRIX
+button open-tessaplanar MAPPING
+button midi-text MIDI "#3fae5a" 40
+button osc-text OSC "#3fae5a" 40
+button zel-connect VST "#3fae5a" 40
+button timecode-warning "!" "#d9822b" 20 skin
+
+# Speaker icons for the two volume sliders.
+icon() {
+  convert -size 16x16 xc:none -fill "$2" -draw "polygon 1,5 5,5 10,1 10,14 5,10 1,10" \
+    -stroke "$2" -fill none -draw "arc 9,3 15,12 -60,60" -depth 8 "PNG32:$out/skin/$1"
+}
+icon volume.png "#a4a8b2"
+icon volume_output.png "#d9822b"
+
+logo() {
+  convert -size 216x45 xc:none "${fontarg[@]}" -pointsize 20 -fill "#5d616b" -gravity "$2" \
+    -annotate +10+0 "$3" -depth 8 "PNG32:$out/skin/$1"
+}
+logo logo-left.png west "MORVANE"
+logo logo-right.png east "ZENTIL"
+convert -size 2x36 xc:"#3c3f48" -depth 8 "PNG32:$out/skin/separator.png"
+
+# Slider pieces: lit ("on") and unlit ("off") track centre and ends, and the knob.
+convert -size 8x6 xc:"#d9822b" -depth 8 "PNG32:$out/skin/on-centre.png"
+convert -size 3x6 xc:"#d9822b" -depth 8 "PNG32:$out/skin/on-cote-gauche.png"
+convert -size 3x6 xc:"#d9822b" -depth 8 "PNG32:$out/skin/on-cote-droit.png"
+convert -size 10x18 xc:none -fill "#c9ccd3" -draw "roundrectangle 0,0 9,17 3,3" -depth 8 "PNG32:$out/skin/on-slider.png"
+convert -size 8x6 xc:"#3c3f48" -depth 8 "PNG32:$out/skin/off-centre.png"
+convert -size 3x6 xc:"#3c3f48" -depth 8 "PNG32:$out/skin/off-cote-gauche.png"
+convert -size 3x6 xc:"#3c3f48" -depth 8 "PNG32:$out/skin/off-cote-droit.png"
+convert -size 10x18 xc:none -fill "#7d818b" -draw "roundrectangle 0,0 9,17 3,3" -depth 8 "PNG32:$out/skin/off-slider.png"
+
+# The picture behind transparent visuals, and the splash picture.
+convert -size 16x16 pattern:checkerboard -fill "#303238" -opaque white -fill "#1e1f23" -opaque black \
+  -depth 8 "PNG32:$out/AlphaBG.png"
+convert -size 400x300 gradient:"#1b1c20"-"#0d0d0f" "${fontarg[@]}" -fill "#d9822b" -pointsize 42 \
+  -gravity center -annotate +0-30 "MORVANE" -fill "#7d818b" -pointsize 13 -annotate +0+18 \
+  "live video mixer" -fill "#c9ccd3" -draw "rectangle 10,245 390,275" -quality 92 "$out/splash/image.jpg"
+
+cp "$colormap" "$out/colormap.xml"
