@@ -1,0 +1,137 @@
+#include "UI/Displayers/DisplayerServiceWX.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <wx/app.h>
+#include <wx/dcbuffer.h>
+#include <wx/window.h>
+
+#include "Framework/TimeService.h"
+#include "Framework/Trace.h"
+#include "UI/ThemeManager.h"
+
+DisplayerServiceWX::DisplayerServiceWX() = default;
+
+DisplayerServiceWX::~DisplayerServiceWX()
+{
+    if (master_)
+    {
+        master_->Unbind(wxEVT_PAINT, &DisplayerServiceWX::onMasterPaint, this);
+        master_->Unbind(wxEVT_DESTROY, &DisplayerServiceWX::onMasterDestroy, this);
+    }
+}
+
+void DisplayerServiceWX::SetMasterDisplayer(wxWindow* window)
+{
+    if (master_)
+    {
+        master_->Unbind(wxEVT_PAINT, &DisplayerServiceWX::onMasterPaint, this);
+        master_->Unbind(wxEVT_DESTROY, &DisplayerServiceWX::onMasterDestroy, this);
+    }
+    master_ = window;
+    if (!master_)
+        return;
+    master_->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    master_->Bind(wxEVT_PAINT, &DisplayerServiceWX::onMasterPaint, this);
+    master_->Bind(wxEVT_DESTROY, &DisplayerServiceWX::onMasterDestroy, this);
+    master_->Refresh();
+}
+
+void DisplayerServiceWX::AddPreviewDisplayer(wxWindow* window)
+{
+    if (window && std::find(previews_.begin(), previews_.end(), window) == previews_.end())
+    {
+        previews_.push_back(window);
+        const wxColour background = ThemeManager::Instance()->GetColor(kThemeColorPreviewBackground);
+        window->SetBackgroundColour(background.IsOk() ? background : *wxBLACK);
+    }
+}
+
+void DisplayerServiceWX::NotifyResize()
+{
+    if (master_)
+        master_->Refresh();
+    for (wxWindow* preview : previews_)
+        preview->Refresh();
+}
+
+void DisplayerServiceWX::PresentMaster(const std::uint8_t* rgba, int width, int height, int stride)
+{
+    if (!rgba || width <= 0 || height <= 0 || stride < width * 4)
+        return;
+    if (presented_.fetch_add(1) == 0)
+    {
+        firstPresent_.store(TimeService::Instance()->GetTime());
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"First frame on the output (%dx%d) at %.3f s", width, height,
+                       firstPresent_.load());
+    }
+    if (!masterActive_)
+        return;
+    wxImage image(width, height, false);
+    unsigned char* rgb = image.GetData();
+    for (int y = 0; y < height; ++y)
+    {
+        const std::uint8_t* row = rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+        unsigned char* out = rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
+        for (int x = 0; x < width; ++x)
+        {
+            out[3 * x] = row[4 * x];
+            out[3 * x + 1] = row[4 * x + 1];
+            out[3 * x + 2] = row[4 * x + 2];
+        }
+    }
+    bool queue = false;
+    {
+        std::lock_guard<std::mutex> lock(frameMutex_);
+        frame_ = std::move(image);
+        queue = !repaintQueued_;
+        repaintQueued_ = true;
+    }
+    // One repaint request in flight at a time, however fast frames come.
+    if (queue && wxTheApp)
+        wxTheApp->CallAfter(
+            [this]
+            {
+                {
+                    std::lock_guard<std::mutex> lock(frameMutex_);
+                    repaintQueued_ = false;
+                }
+                if (master_)
+                    master_->Refresh(false);
+            });
+}
+
+void DisplayerServiceWX::onMasterPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(master_);
+    wxColour background = ThemeManager::Instance()->GetColor(kThemeColorPreviewBackground);
+    dc.SetBackground(wxBrush(background.IsOk() ? background : *wxBLACK));
+    dc.Clear();
+    wxImage frame;
+    {
+        std::lock_guard<std::mutex> lock(frameMutex_);
+        frame = frame_.IsOk() ? frame_.Copy() : wxImage();
+    }
+    const wxSize size = master_->GetClientSize();
+    if (!frame.IsOk() || size.x <= 0 || size.y <= 0)
+    {
+        dc.SetTextForeground(wxColour(93, 97, 107));
+        const wxString text = wxS("no output");
+        const wxSize extent = dc.GetTextExtent(text);
+        dc.DrawText(text, (size.x - extent.x) / 2, (size.y - extent.y) / 2);
+        return;
+    }
+    const double scale = std::min(static_cast<double>(size.x) / frame.GetWidth(),
+                                  static_cast<double>(size.y) / frame.GetHeight());
+    const int w = std::max(1, static_cast<int>(frame.GetWidth() * scale));
+    const int h = std::max(1, static_cast<int>(frame.GetHeight() * scale));
+    dc.DrawBitmap(wxBitmap(frame.Scale(w, h, wxIMAGE_QUALITY_BILINEAR)), (size.x - w) / 2, (size.y - h) / 2);
+}
+
+void DisplayerServiceWX::onMasterDestroy(wxWindowDestroyEvent& event)
+{
+    if (event.GetWindow() == master_)
+        master_ = nullptr;
+    event.Skip();
+}
