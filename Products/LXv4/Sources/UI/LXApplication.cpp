@@ -4,27 +4,53 @@
 #include <csignal>
 #include <cstdlib>
 #include <cwchar>
-#include <random>
 
+#include <tinyxml.h>
 #include <wx/app.h>
-#include <wx/timer.h>
+#include <wx/msgdlg.h>
+#include <wx/tooltip.h>
+#include <wx/xrc/xmlres.h>
 
+#include "Application/EngineAdapter.h"
+#include "Application/Persistency/ProjectFile.h"
+#include "Files/XmlDepth.h"
 #include "Framework/Breakpad.h"
 #include "Framework/Date.h"
 #include "Framework/Path.h"
 #include "Framework/SetupData.h"
 #include "Framework/Trace.h"
 #include "Framework/ZelResourcesService.h"
-#include "Services/OSXAudioToolboxService.h"
+#include "GPU/GPUResourceService.h"
+#include "GPUService/GPULevelService.h"
+#include "GPUService/Service.h"
+#include "Model/Control/ControlRoom.h"
+#include "Model/LayerList.h"
+#include "Model/MasterControl.h"
+#include "Model/ModelLibrariesHost.h"
+#include "Model/Preferences.h"
+#include "Model/Project.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
+#include "Model/RenderLayers/RenderLayerManagerService.h"
+#include "Model/VisualLibrary.h"
+#include "Services/AudioMixer.h"
+#include "Services/AudioService.h"
+#include "Services/KeyboardService.h"
+#include "Services/OscService.h"
 #include "Services/TimeCode.h"
+#include "Services/VST/VSTinput.h"
+#include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/VisualSourceService.h"
+#include "System/DisplayProperties.h"
 #include "System/MonitorService.h"
-#include "System/RegistryService.h"
 #include "System/StringService.h"
-#include "System/SysFileSystem.h"
-#include "System/System.h"
-#include "SystemAdapters/OSX/OSXRegistryService.h"
-#include "SystemAdapters/OSX/OSXTrace.h"
-#include "SystemAdapters/OSX/OSXUserFolders.h"
+#include "Tools/AlphaBackgroundProvider.h"
+#include "Transitions/TransitionLibrary.h"
+#include "UI/LXCommandLine.h"
+#include "UI/LXFrame.h"
+#include "UI/LXSplashScreen.h"
+#include "UI/MRUList.h"
+#include "UI/ThemeManager.h"
+#include "UI/Widgets/ZelStaticTexts.h"
 
 #ifndef MRV_VERSION_MAJOR
 #define MRV_VERSION_MAJOR 0
@@ -40,66 +66,106 @@
 
 namespace
 {
-// The folder below the user's folders that holds this program's preferences and resources.
-const wchar_t* const kUserFolder = L"/Morvane";
+const wchar_t* const kMixerStateFile = L"prefs:Morvane_mixer_state.xml";
 
-std::string narrow(const std::wstring& text)
+void splashLine(const wchar_t* text)
 {
-    std::string out;
-    if (!StringService::Native_to_MultiByte(text, out))
-        out = StringService::Convert(text);
-    return out;
+    if (LXSplashScreen::Exists() && LXSplashScreen::Instance()->widget)
+        LXSplashScreen::Instance()->widget->Printf(L"%ls", text);
 }
 
-std::string expanded(const wchar_t* aliasPath)
+void notAvailable(const wchar_t* service)
 {
-    Path path(aliasPath);
-    return narrow(path.GetPath());
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls: not available in this build", service);
 }
 
-std::wstring newInstallationId()
+// The program's host for the model: its mode, idle processing and libraries.
+class LXModelHost : public ModelLibrariesHost
 {
-    std::random_device device;
-    std::uniform_int_distribution<int> digit(0, 15);
-    std::wstring id;
-    for (int i = 0; i < 32; ++i)
-        id += L"0123456789abcdef"[digit(device)];
-    return id;
+public:
+    int GetMode() override
+    {
+        LXApplication* application = LXApplication::Instance();
+        return application && application->GetMode() == LXApplication::kModeMixer ? 1 : 0;
+    }
+    void DoIdle() override
+    {
+        if (LXApplication* application = LXApplication::Instance())
+            application->DoIdle();
+    }
+};
+
+// What the render-layer manager reads of the preferences.
+class RenderLayerPreferencesOfTheProgram : public RenderLayerPreferences
+{
+public:
+    int GetVideoMappingMode() override { return Preferences::Instance()->GetVideoMappingMode(); }
+    GPU::Vector2DI GetMappingResolution() override
+    {
+        return Preferences::Instance()->GetVideoMappingRenderTargetResolution();
+    }
+    void SetMappingResolution(const GPU::Vector2DI& size) override
+    {
+        PreferenceParams params = Preferences::Instance()->GetParams();
+        params.mappingWidth = size.x;
+        params.mappingHeight = size.y;
+        Preferences::Instance()->SetParams(params);
+    }
+    GPU::Vector2DI GetFullScreenSize() override
+    {
+        const PreferenceParams& params = Preferences::Instance()->GetParams();
+        return GPU::Vector2DI(params.fullScreenWidth, params.fullScreenHeight);
+    }
+};
+
+RenderLayerPreferencesOfTheProgram gRenderLayerPreferences;
+
+// The presets of one file, when it parses and has a "Presets" root (otherwise skipped silently).
+void readPresets(const wchar_t* file)
+{
+    ZelResourcesService* resources = ZelResourcesService::Instance();
+    if (!resources)
+        return;
+    const std::wstring text = resources->CreateBuffer(Path(file, true), false);
+    std::string utf8;
+    if (text.empty() || !StringService::Native_to_MultiByte(text, utf8) || !XmlDepth::Within(utf8))
+        return;
+    TiXmlDocument document;
+    document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (document.Error() || !document.FirstChildElement("Presets"))
+        return;
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Presets of %ls: the preset managers are not available in this build",
+                   file);
 }
 } // namespace
 
-LXApplication::LXApplication() = default;
+LXApplication::LXApplication()
+{
+    // Wide text crosses to and from narrow text as UTF-8 whatever the user's locale names.
+    if (!std::setlocale(LC_ALL, ""))
+    {
+        std::setlocale(LC_ALL, "C");
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Default locale generation failed - installed C locale.");
+    }
+}
 
 LXApplication::~LXApplication() = default;
 
-void LXApplication::InitSpecific()
+LXApplication* LXApplication::Instance()
 {
-    if (System* system = System::Instance())
-        system->InitPrefPath(kUserFolder);
+    return dynamic_cast<LXApplication*>(ApplicationBase::Instance());
+}
 
-    AudioService::Install(new OSXAudioToolboxService);
+wxWindow* LXApplication::GetMainWindow()
+{
+    return windowDestroyed_ ? nullptr : frame_;
+}
 
-    auto* registry = new OSXRegistryService;
-    registry->Init(L"com.zentil.morvane");
-    RegistryService::Install(registry);
-
-    // Wide text crosses to and from narrow text as UTF-8.
-    if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
-        std::setlocale(LC_CTYPE, "");
-
-    std::wstring logFolder = OSXUserFolders::StateHome() + L"/Zentil/Morvane";
-    Path::SetAlias(L"log", logFolder.c_str());
-    SysFileSystem* files = T_Installable<SysFileSystem>::Instance();
-    bool logFolderMade = files && files->CreateDirRecursive(logFolder.c_str());
-
-    Trace::Install(new OSXTrace(expanded(L"log:log.txt").c_str()));
-    if (!logFolderMade)
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: Could not create the log folder!");
-    if (System* system = System::Instance())
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Machine Name: %ls", system->GetMachineName().c_str());
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Machine Model: %ls", system->GetMachineModel().c_str());
-    }
+void LXApplication::startupLog(const wchar_t* text, bool onSplash)
+{
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", text);
+    if (onSplash)
+        splashLine(text);
 }
 
 bool LXApplication::Init(int argc, wchar_t** argv)
@@ -107,133 +173,325 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     arguments_.clear();
     for (int i = 0; i < argc && argv && argv[i]; ++i)
         arguments_.push_back(argv[i]);
+    startupLog(L"Initializing application", false);
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Build from commit %s on %s", MRV_SOURCE_REVISION, MRV_BUILD_DATE);
+    notAvailable(L"Update check");
 
     ZelResourcesService::Boot();
-    ParseCommandLine();
+    if (Path(L"res:resources.dat").IsFile())
+        ZelResourcesService::Instance()->AddZipResourceFile(Path(L"res:resources.dat"));
 
-    Path::SetAlias(L"bitmap", L"res:bitmaps/");
+    startupLog(L"Restoring/Init Preferences", false);
+    SetupData* settings = SetupData::Instance();
+    bool qtFirst = false;
+    settings->ReadBool(L"QTFIRST", qtFirst);
+    Preferences::Instance()->SetAVFoundation(qtFirst);
+    Preferences::Instance()->Restore();
+    ModelHost::Install(new LXModelHost);
+    LayerList::SetMainThread();
+
+    ThemeManager::Instance()->Init(Preferences::Instance()->GetTheme());
+    wxToolTip::Enable(Preferences::Instance()->GetDisplayContextualInfo());
+
+    LXSplashScreen::Instance()->Init(Path(L"bitmap:splash/image.jpg", true));
+    splashLine(L"Loading Application");
+
+    startupLog(L"Init Resources", true);
+    wxXmlResource::Get()->InitAllHandlers();
+    if (!wxXmlResource::Get()->Load(wxString(Path(L"res:lx4.xrc").GetPath())))
+    {
+        wxMessageBox(wxS("Could not load .xrc file"), wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION);
+        return false;
+    }
+
+    VisualSourceService::Instance()->Boot(true, true);
+    if (MemoryManagedSourceService* memory = MemoryManagedSourceService::Instance())
+        memory->InitOOMResources();
+
+    startupLog(L"Reading arguments", true);
+    const LXCommandLine line = LXCommandLine::Parse(arguments_);
+    for (const std::wstring& ignored : line.ignored)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Ignoring the argument \"%ls\"", ignored.c_str());
+    if (!line.pendingFile.empty())
+        pendingFile_ = line.pendingFile;
+
+    startupLog(L"Installing aliases", true);
     Path::SetAlias(L"fx", L"res:FXFiles");
     Path::SetAlias(L"tx", L"res:TXFiles");
     Path::SetAlias(L"gen", L"res:GENFiles");
 
-    InitSettings();
+    startupLog(L"Initializing Reporting System", true);
+    std::wstring previous;
+    if (settings->ReadString(L"LASTSTART", previous))
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Previous start: %ls", previous.c_str());
+    settings->SaveString(L"LASTSTART", Date::Now().FormatDate(L"%Y/%m/%d-%H:%M:%S"));
     InitCrashReporterSpecific();
-    if (forceCrash_)
+    if (line.forceCrash)
     {
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Crash forced from the command line");
         std::raise(SIGSEGV);
     }
 
-    // Of the application's services only the monitor list exists so far.
-    if (MonitorService* monitors = MonitorService::Instance())
-        monitors->Initialize();
+    startupLog(L"Creating window frame", true);
+    MasterControl::Instance()->Init();
+    Preferences::Instance()->InitEngineFromPreferences();
+    notAvailable(L"Source Preview Control");
 
-    InitAudio();
+    frame_ = new LXFrame();
+    frame_->Bind(wxEVT_DESTROY,
+                 [this](wxWindowDestroyEvent& event)
+                 {
+                     if (event.GetWindow() == frame_)
+                         windowDestroyed_ = true;
+                     event.Skip();
+                 });
+    if (!frame_->IsLoaded())
+    {
+        wxMessageBox(wxS("Could not load .xrc file"), wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION);
+        return false;
+    }
 
+    startupLog(L"Initializing services", true);
+    if (!InitServices(line.forcedLevel))
+        return false;
+    AlphaBackgroundProvider::Instance()->Init(Path(L"bitmap:AlphaBG.png", true));
+    frame_->SetTitle(wxS("Morvane"));
+
+    if (!frame_->Init(argc, argv))
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Error: the main window could not be built; closing");
+        return false;
+    }
+    UpdateControlFonts(*frame_);
+    InitUISpecific();
+
+    pendingFile_ = FirstStart(pendingFile_);
+    frame_->PostStartEvent(pendingFile_, line.autoplaySeconds);
+
+    startupLog(L"Restoring/Init MappingTemplateLibrary", true);
+    notAvailable(L"Mapping templates");
+    SetMode(ReadApplicationMode());
+
+    startupLog(L"Showing frame", true);
+    PostInitSpecific();
+    frame_->Show();
+    const wxRect r = frame_->GetScreenRect();
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Main window is %ls at [x:%d, y:%d, w:%d, h:%d].",
+                   frame_->IsShownOnScreen() ? L"visible" : L"invisible", r.x, r.y, r.width, r.height);
+
+    startupLog(L"Application initialized", true);
+    LXSplashScreen::Instance()->Hide();
+    frame_->SetFocus();
+    frame_->Update();
+    if (pendingFile_.empty())
+    {
+        // The start-up dialog comes later; until then the most recent project opens when asked for.
+        if (Preferences::Instance()->GetAlwaysStartLastProject() && !MRUList::Instance()->GetEntries().empty())
+            frame_->OnLoadFile(MRUList::Instance()->GetEntries().front());
+    }
+    startupLog(L"Done Startup Dialog", false);
+
+    MasterControl* master = MasterControl::Instance();
+    if (Transition* first = TransitionLibrary::Instance()->FindByIndex(0))
+        master->SetCrossFaderTransition(0, first);
+    master->SetCrossFaderTransSelection(0);
+    LayerList::Instance()->InitDefaultTransitions();
+    if (mode_ == kModeMixer && Preferences::Instance()->SaveMixerState())
+    {
+        RestoreMixerState();
+        modified_ = false;
+    }
+    if (renderLayerManager_)
+        renderLayerManager_->ReconstructDefaultRenderZones(true);
+    if (Preferences::Instance()->GetStartFullScreen())
+        frame_->NeedToGoFullscreenOnEngineStart();
+    startupLog(L"Done Init", false);
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Morvane %d.%d.%d started (build %d.%d.%d)", GetVersionMajor(),
-                   GetVersionMinor(), GetSubVersion(), MRV_VERSION_MAJOR, MRV_VERSION_MINOR,
-                   MRV_VERSION_PATCH);
-    ScheduleClose();
+                   GetVersionMinor(), GetSubVersion(), MRV_VERSION_MAJOR, MRV_VERSION_MINOR, MRV_VERSION_PATCH);
     return true;
 }
 
-void LXApplication::InitAudio()
+bool LXApplication::InitServices(int forcedLevel)
 {
-    AudioService* audio = AudioService::Instance();
-    if (!audio)
-        return;
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"Initializing Audio");
-    // Until the preferences name devices, listen to the first input of the default interface;
-    // nothing plays out yet.
-    audio->Init(L"", L"", L"No Audio", 512);
-    if (audio->GetInputCount() > 1)
-        audio->SelectInput(audio->GetInputName(1));
-    if (auto* toolbox = dynamic_cast<OSXAudioToolboxService*>(audio))
-        toolbox->Init();
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"Initialize time code");
+    splashLine(L"Booting services");
+    startupLog(L"Booting GPU Service", false);
+    bool first = false, second = false, third = false;
+    const int gpu = GPU::Service::Boot(first, second, third);
+    if (gpu != 0)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the GPU service failed to start (%d)", gpu);
+        Breakpad::Dump();
+        wxMessageBox(wxS("Fatal error. Closing the application now"), wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
+        return false;
+    }
+    KeyboardService::Instance()->Init();
+    startupLog(L"Booting VisualSource Service", false);
+    notAvailable(L"Layer dispatcher");
+    OscService::Instance()->Init();
+    OscService::Instance()->AddPort(Preferences::Instance()->GetOSCPort());
+    notAvailable(L"ReWire link");
+
+    startupLog(L"Initializing Audio", false);
+    if (AudioService* audio = AudioService::Instance())
+    {
+        Preferences* preferences = Preferences::Instance();
+        audio->Init(preferences->GetAudioDriverType(), preferences->GetAudioInputDevice(),
+                    preferences->GetAudioOutputDevice(), preferences->GetAudioBufferSize());
+        AudioMixer::Instance()->SetMasterVolume(preferences->GetMasterVolume());
+    }
+    startupLog(L"Initialize time code", false);
     timeCode_ = std::make_unique<TimeCode>();
     if (!timeCode_->Init())
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Initializing time code failed!");
-    audio->Start();
-}
-
-void LXApplication::ParseCommandLine()
-{
-    for (std::size_t i = 1; i < arguments_.size(); ++i)
     {
-        const std::wstring& a = arguments_[i];
-        if (a == L"-autoplay" && i + 1 < arguments_.size())
-        {
-            wchar_t* end = nullptr;
-            double seconds = std::wcstod(arguments_[i + 1].c_str(), &end);
-            if (end && *end == L'\0' && seconds >= 0.0)
-                autoplaySeconds_ = seconds;
-            else
-                Trace::UserLog(__FILE_NAME__, __LINE__, L"Ignoring -autoplay without a number of seconds");
-            ++i;
-        }
-        else if (a == L"-forcelevel" && i + 1 < arguments_.size())
-            ++i; // the GPU level belongs to the GPU service, which does not exist yet
-        else if (a == L"-forcecrash")
-            forceCrash_ = true;
-        else if (!a.empty() && a[0] != L'-')
-            ReportFileOpen(a.c_str());
+        // Time code is one input among many: the program runs on without it.
+        startupLog(L"Initializing time code failed!", false);
     }
-}
-
-void LXApplication::InitSettings()
-{
-    SetupData* settings = SetupData::Instance();
-    std::wstring previous;
-    if (settings->ReadString(L"LASTSTART", previous))
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Previous start: %ls", previous.c_str());
-    std::wstring now = Date::Now().FormatDate(L"%Y/%m/%d-%H:%M:%S");
-    std::wstring readBack;
-    if (!settings->SaveString(L"LASTSTART", now) || !settings->ReadString(L"LASTSTART", readBack) ||
-        readBack != now)
-        Trace::UserLog(__FILE_NAME__, __LINE__,
-                       L"Error: the settings file %ls could not be written and read back",
-                       settings->GetFilePath().c_str());
-}
-
-void LXApplication::InitCrashReporterSpecific()
-{
-    SetupData* settings = SetupData::Instance();
-    std::wstring id;
-    if (!settings->ReadString(L"INSTALLATIONID", id) || id.empty())
+    startupLog(L"Initializing VST Plug-in", false);
+    AudioService* audio = AudioService::Instance();
+    if (audio && VSTinput::Instance()->Init(audio->GetFrameCount(), audio->GetSampleRate()))
     {
-        id = newInstallationId();
-        settings->SaveString(L"INSTALLATIONID", id);
+        // No plug-in server is named in the preferences yet: the stream waits for one to connect.
+        VSTinput::Instance()->StartRcvSound();
     }
-    // Reports leave the machine only when the user set an endpoint; Breakpad accepts HTTPS only.
-    std::wstring uploadUrl;
-    settings->ReadString(L"CRASHREPORTUPLOADURL", uploadUrl);
-    Breakpad::Install(new Breakpad("Morvane", expanded(L"log:log.txt").c_str(),
-                                   expanded(L"prefs:Morvane_preferences.xml").c_str(),
-                                   expanded(L"prefs:Morvane_settings.xml").c_str(), narrow(id).c_str(),
-                                   MRV_SOURCE_REVISION, MRV_BUILD_DATE, narrow(uploadUrl).c_str()));
+    else
+        startupLog(L"ERROR: Initializing VST Plug-in", false);
+
+    startupLog(L"Initializing monitor service", false);
+    MonitorService* monitors = MonitorService::Instance();
+    if (!monitors || !monitors->Initialize())
+    {
+        wxMessageBox(wxS("Failed to initialize monitor services"), wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION);
+        return false;
+    }
+    startupLog(L"Catching GPU Level", false);
+    DisplayProperties* properties = monitors->CreateFromWx(frame_);
+    GPULevelService::Instance()->Init(properties);
+    delete properties;
+    if (forcedLevel >= 0)
+        GPULevelService::Instance()->SetLevel(static_cast<GPULevel>(forcedLevel));
+    if (GPULevelService::Instance()->GetLevel() == -1)
+    {
+        wxMessageBox(wxS("Failed to initialize Graphical Engine: insufficient hardware"), wxS("Zentil Morvane"),
+                     wxOK | wxICON_INFORMATION);
+        return false;
+    }
+    startupLog(L"Initializing GPU Resources", false);
+    GPUResourceService::Instance()->Initialize();
+    startupLog(L"Installing sizers", false);
+    startupLog(L"Starting midi service", false);
+
+    Project::Instance();
+    splashLine(L"Initializing project");
+    notAvailable(L"Integration service");
+    renderLayerManager_ = std::make_unique<RenderLayerManager>();
+    if (!renderLayerManager_->Init(nullptr, &gRenderLayerPreferences))
+        startupLog(L"Project: Failed to initialize Render Layer Manager!", false);
+    else
+        RenderLayerManagerService::Instance()->Init(renderLayerManager_.get());
+    Project::Instance()->Init();
+
+    splashLine(L"Initializing presets");
+    readPresets(L"res:presets.xml");
+    if (Path(L"userres:presets.xml").IsFile())
+        readPresets(L"userres:presets.xml");
+    notAvailable(L"Controller feedback");
+    startupLog(L"Initializing Quartz-Composer Sources Service", false);
+    notAvailable(L"Quartz-Composer sources");
+    notAvailable(L"DMX output");
+    return true;
 }
 
-void LXApplication::ScheduleClose()
+void LXApplication::UpdateControlFonts(wxWindow& root)
 {
-    wxApp* app = wxTheApp;
-    if (!app)
+    const wxFont& font = ThemeManager::Instance()->controlFont;
+    if (!font.IsOk())
         return;
-    if (autoplaySeconds_ < 0.0)
+    const int paramText = XRCID("ID_PARAM_TEXT");
+    const int timeCode = XRCID("ID_TIMECODE");
+    for (wxWindow* child : root.GetChildren())
     {
-        // Without a main window nothing else would end the main loop.
-        app->CallAfter([app] { app->ExitMainLoop(); });
-        return;
+        auto* text = dynamic_cast<ZelStaticText*>(child);
+        const bool keeps = (text && text->HasOwnFont()) || child->GetId() == paramText || child->GetId() == timeCode;
+        if (!keeps && !child->IsTopLevel())
+            child->SetFont(font);
+        UpdateControlFonts(*child);
     }
-    closeTimer_ = std::make_unique<wxTimer>();
-    closeTimer_->Bind(wxEVT_TIMER,
-                      [](wxTimerEvent&)
-                      {
-                          Trace::UserLog(__FILE_NAME__, __LINE__, L"Autoplay time is over, closing");
-                          if (wxTheApp)
-                              wxTheApp->ExitMainLoop();
-                      });
-    closeTimer_->StartOnce(static_cast<int>(autoplaySeconds_ * 1000.0 + 0.5));
+}
+
+void LXApplication::SetMode(int mode)
+{
+    if (mode != kModeLive && mode != kModeMixer)
+        mode = kModeMixer;
+    mode_ = mode;
+    if (frame_ && !windowDestroyed_)
+        frame_->OnModeChanged(mode_);
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Application mode %ls", mode_ == kModeMixer ? L"mixer" : L"live");
+}
+
+int LXApplication::ReadApplicationMode()
+{
+    unsigned char bytes[4] = {0, 0, 0, 0};
+    unsigned size = 4;
+    if (!SetupData::Instance()->Read(L"APPLICATIONMODE", bytes, size) || size != 4)
+        return kModeMixer;
+    const int mode = static_cast<int>(static_cast<unsigned>(bytes[0]) | static_cast<unsigned>(bytes[1]) << 8 |
+                                      static_cast<unsigned>(bytes[2]) << 16 | static_cast<unsigned>(bytes[3]) << 24);
+    return mode == kModeLive || mode == kModeMixer ? mode : kModeMixer;
+}
+
+void LXApplication::StoreApplicationMode(int mode)
+{
+    if (mode != kModeLive && mode != kModeMixer)
+        return;
+    unsigned char bytes[4] = {static_cast<unsigned char>(mode & 0xff), static_cast<unsigned char>((mode >> 8) & 0xff),
+                              static_cast<unsigned char>((mode >> 16) & 0xff),
+                              static_cast<unsigned char>((mode >> 24) & 0xff)};
+    SetupData::Instance()->Save(L"APPLICATIONMODE", bytes, 4);
+}
+
+std::wstring LXApplication::FirstStart(const std::wstring& pendingFile)
+{
+    bool first = true;
+    SetupData* settings = SetupData::Instance();
+    settings->ReadBool(L"FIRSTSTART", first);
+    if (!first)
+        return pendingFile;
+    std::wstring pending = pendingFile;
+    if (pending.empty())
+    {
+        settings->SaveBool(L"FIRSTSTART", false);
+        Path demo(L"bin:Content/Demo Mixer.lx");
+        if (demo.IsFile())
+            pending = demo.GetPath();
+        else
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"unable to load default demo file: \"%ls\"", demo.GetPath());
+    }
+    MRUList* recent = MRUList::Instance();
+    recent->Restore();
+    recent->Add(Path(L"bin:Content/Demo Synth.lx").GetPath());
+    recent->Save();
+    return pending;
+}
+
+bool LXApplication::SaveMixerState()
+{
+    const std::wstring path = Path(kMixerStateFile).GetPath();
+    if (MixerStateFile::Save(path))
+        return true;
+    // Reported, and the close goes on: the previous file stays whole.
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the mixer state could not be saved to %ls", path.c_str());
+    return false;
+}
+
+bool LXApplication::RestoreMixerState()
+{
+    return MixerStateFile::Restore(Path(kMixerStateFile).GetPath());
+}
+
+void LXApplication::PurgeVisuals()
+{
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Purging unused visuals");
+    VisualLibrary::Instance()->ReleasePending();
 }
 
 void LXApplication::Close()
@@ -241,51 +499,72 @@ void LXApplication::Close()
     if (closed_)
         return;
     closed_ = true;
-    if (closeTimer_)
-        closeTimer_->Stop();
-    closeTimer_.reset();
-    if (AudioService* audio = AudioService::Instance())
-        audio->Stop();
+    RenderLayerManagerService::Instance()->Destroy();
+    if (renderLayerManager_)
+    {
+        renderLayerManager_->Destroy();
+        renderLayerManager_.reset();
+    }
+    StoreApplicationMode(mode_);
     if (timeCode_)
         timeCode_->Close();
     if (AudioService* audio = AudioService::Instance())
+    {
+        audio->Stop();
         audio->Close();
+    }
+    if (T_Singleton<Project>::Exists())
+    {
+        T_Singleton<Project>::Shutdown();
+        T_Singleton<Project>::Reset();
+    }
+    GPUResourceService::Instance()->Destroy();
+    T_Singleton<MasterControl>::Shutdown();
+    T_Singleton<ControlRoom>::Shutdown();
+    T_Singleton<OscService>::Shutdown();
+    T_Singleton<LXSplashScreen>::Shutdown();
     Trace::UserLog(__FILE_NAME__, __LINE__, L"LXApplication::Close");
 }
-
-void LXApplication::CloseSpecific() {}
 
 void LXApplication::ReportFileOpen(const wchar_t* path)
 {
     if (!path || !*path)
         return;
-    // Loaded once the main window exists.
-    pendingFileOpen_ = path;
+    if (std::wcslen(path) > LXCommandLine::kMaxPendingFile)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Ignoring a document path longer than 2047 characters");
+        return;
+    }
+    if (!frame_ || windowDestroyed_)
+    {
+        pendingFile_ = path;
+        return;
+    }
+    frame_->OnLoadFile(path);
 }
 
 void LXApplication::PostRequestForIdle()
 {
-    wxWakeUpIdle();
+    if (frame_ && !windowDestroyed_)
+        frame_->PostRequestForIdle();
+    else
+        wxWakeUpIdle();
 }
 
-std::wstring LXApplication::GetApplicationName(bool)
+void LXApplication::EndSession()
 {
-    return L"Morvane";
+    if (!frame_ || windowDestroyed_)
+        return;
+    frame_->SetSessionEnding(true);
+    frame_->Close(true);
 }
 
-// The program's own version, which files and the update check carry; the build's version is
-// only logged beside it.
-int LXApplication::GetVersionMajor()
+std::wstring LXApplication::GetApplicationName(bool withVersion)
 {
-    return 2;
-}
-
-int LXApplication::GetVersionMinor()
-{
-    return 2;
-}
-
-int LXApplication::GetSubVersion()
-{
-    return 1;
+    if (!withVersion)
+        return GetProductName();
+    wchar_t text[1024];
+    std::swprintf(text, 1024, L"%ls %d.%d.%d%ls", GetProductName(), GetVersionMajor(), GetVersionMinor(),
+                  GetSubVersion(), GetVersionRemark());
+    return text;
 }

@@ -103,7 +103,7 @@ const std::regex kEntry(R"(\[[^:\]]+\.cpp:\d+-\d\d:\d\d:\d\d-\d\d/\d\d/\d{4}\].*
 
 TEST_F(MorvaneBootTest, BootsLogsWritesSettingsAndClosesInOrder)
 {
-    int status = run({});
+    int status = run({"-autoplay", "1"});
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
@@ -144,13 +144,15 @@ TEST_F(MorvaneBootTest, BootsLogsWritesSettingsAndClosesInOrder)
 
 TEST_F(MorvaneBootTest, SecondRunStartsANewLogAndReadsTheSettingsOfTheFirst)
 {
-    ASSERT_EQ(run({}), 0);
+    ASSERT_EQ(run({"-autoplay", "1"}), 0);
     std::string first = ReadWholeFile(logFile());
     EXPECT_EQ(first.find("Previous start:"), std::string::npos);
-    ASSERT_EQ(run({}), 0);
+    ASSERT_EQ(run({"-autoplay", "1"}), 0);
     std::string second = ReadWholeFile(logFile());
     EXPECT_NE(second.find("Previous start:"), std::string::npos);
-    EXPECT_EQ(lines(second).size(), lines(first).size() + 1);
+    // A new log: one start and one end in it.
+    EXPECT_EQ(CountOccurrences(second, "]Initializing application"), 1);
+    EXPECT_EQ(CountOccurrences(second, "]LXApplication::Close"), 1);
 }
 
 TEST_F(MorvaneBootTest, AutoplayClosesAfterTheGivenSeconds)
@@ -160,7 +162,7 @@ TEST_F(MorvaneBootTest, AutoplayClosesAfterTheGivenSeconds)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_GE(seconds, 1.0);
-    EXPECT_NE(ReadWholeFile(logFile()).find("Autoplay time is over, closing"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(logFile()).find("Automatic timeout"), std::string::npos);
 }
 
 TEST_F(MorvaneBootTest, ForcedCrashLeavesOneReportInTheLogFolder)

@@ -8,6 +8,7 @@
 #include <wx/window.h>
 
 #include "Framework/TimeService.h"
+#include "Framework/ZelBitmap.h"
 #include "Framework/Trace.h"
 #include "UI/ThemeManager.h"
 
@@ -51,34 +52,53 @@ void DisplayerServiceWX::AddPreviewDisplayer(wxWindow* window)
 void DisplayerServiceWX::NotifyResize()
 {
     if (master_)
+    {
+        targetWidth_.store(std::max(1, master_->GetClientSize().x));
+        targetHeight_.store(std::max(1, master_->GetClientSize().y));
+    }
+    if (master_)
         master_->Refresh();
     for (wxWindow* preview : previews_)
         preview->Refresh();
 }
 
-void DisplayerServiceWX::PresentMaster(const std::uint8_t* rgba, int width, int height, int stride)
+bool DisplayerServiceWX::Init(GPU::Renderer&)
 {
-    if (!rgba || width <= 0 || height <= 0 || stride < width * 4)
-        return;
+    return true;
+}
+
+int DisplayerServiceWX::UpdateMaster(ZelBitmap& picture)
+{
+    const int width = picture.GetWidth();
+    const int height = picture.GetHeight();
+    const int stride = picture.GetRowBytes();
+    const unsigned char* bgra = picture.GetDataPtr();
+    if (!bgra || width <= 0 || height <= 0 || stride < width * 4)
+        return 0;
     if (presented_.fetch_add(1) == 0)
     {
         firstPresent_.store(TimeService::Instance()->GetTime());
         Trace::UserLog(__FILE_NAME__, __LINE__, L"First frame on the output (%dx%d) at %.3f s", width, height,
                        firstPresent_.load());
     }
-    if (!masterActive_)
-        return;
-    wxImage image(width, height, false);
+    if (!masterActive_.load())
+        return 0;
+    // Reduced here (nearest texel) to at most the window's size: the GUI thread only scales a
+    // small picture.
+    const int w = std::max(1, std::min(width, targetWidth_.load()));
+    const int h = std::max(1, std::min(height, targetHeight_.load()));
+    wxImage image(w, h, false);
     unsigned char* rgb = image.GetData();
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < h; ++y)
     {
-        const std::uint8_t* row = rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-        unsigned char* out = rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
-        for (int x = 0; x < width; ++x)
+        const unsigned char* row = bgra + static_cast<std::size_t>(y * height / h) * static_cast<std::size_t>(stride);
+        unsigned char* out = rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3;
+        for (int x = 0; x < w; ++x)
         {
-            out[3 * x] = row[4 * x];
-            out[3 * x + 1] = row[4 * x + 1];
-            out[3 * x + 2] = row[4 * x + 2];
+            const unsigned char* texel = row + static_cast<std::size_t>(x * width / w) * 4;
+            out[3 * x] = texel[2];
+            out[3 * x + 1] = texel[1];
+            out[3 * x + 2] = texel[0];
         }
     }
     bool queue = false;
@@ -100,6 +120,7 @@ void DisplayerServiceWX::PresentMaster(const std::uint8_t* rgba, int width, int 
                 if (master_)
                     master_->Refresh(false);
             });
+    return 0;
 }
 
 void DisplayerServiceWX::onMasterPaint(wxPaintEvent&)
@@ -114,6 +135,8 @@ void DisplayerServiceWX::onMasterPaint(wxPaintEvent&)
         frame = frame_.IsOk() ? frame_.Copy() : wxImage();
     }
     const wxSize size = master_->GetClientSize();
+    targetWidth_.store(std::max(1, size.x));
+    targetHeight_.store(std::max(1, size.y));
     if (!frame.IsOk() || size.x <= 0 || size.y <= 0)
     {
         dc.SetTextForeground(wxColour(93, 97, 107));

@@ -6,43 +6,54 @@
 
 #include <wx/image.h>
 
-#include "UI/Displayers/DisplayerService.h"
+#include "Application/DisplayerService.h"
 
 class wxPaintEvent;
+class wxWindow;
+class wxWindowDestroyEvent;
 
-// The displayer service over toolkit windows: the latest master frame is copied under a mutex and
-// painted, scaled to fit with its aspect kept, by the master window's paint handler. Without a
-// frame (no engine output yet) the window shows the theme's preview background.
+// The engine's outputs drawn into windows of the main window. The engine thread hands each frame's
+// master read-back to UpdateMaster; it is reduced to the preview window's size and kept under a
+// mutex, and the window paints it (aspect kept) on the GUI thread. Without a frame (no engine
+// output yet) the window shows the theme's preview background and says so.
 class DisplayerServiceWX : public DisplayerService
 {
 public:
     DisplayerServiceWX();
     ~DisplayerServiceWX() override;
 
-    void SetMasterDisplayer(wxWindow* window) override;
-    void AddPreviewDisplayer(wxWindow* window) override;
-    void NotifyResize() override;
-    void ActivateMaster(bool on) override { masterActive_ = on; }
-    void ActivatePreviews(bool on) override { previewsActive_ = on; }
-    void ActivateVisualPreview(bool on) override { visualActive_ = on; }
-    int GetPreviewDisplayerCount() const override { return static_cast<int>(previews_.size()); }
+    // GUI thread.
+    void SetMasterDisplayer(wxWindow* window);
+    void AddPreviewDisplayer(wxWindow* window);
+    void NotifyResize();
+    void ActivateMaster(bool on) { masterActive_.store(on); }
+    void ActivatePreviews(bool on) { previewsActive_.store(on); }
+    void ActivateVisualPreview(bool on) { visualActive_.store(on); }
     const std::vector<wxWindow*>& GetPreviewDisplayers() const { return previews_; }
     wxWindow* GetMasterDisplayer() const { return master_; }
 
-    void PresentMaster(const std::uint8_t* rgba, int width, int height, int stride) override;
-    long GetPresentedCount() const override { return presented_.load(); }
-    double GetFirstPresentTime() const override { return firstPresent_.load(); }
+    // Engine thread.
+    bool Init(GPU::Renderer& renderer) override;
+    void Close() override {}
+    bool MustUpdatePreviews() override { return masterActive_.load() || previewsActive_.load(); }
+    int UpdateMaster(ZelBitmap& picture) override;
+
+    // Any thread: master frames shown so far, and the program time (seconds) of the first, -1 before.
+    long GetPresentedCount() const { return presented_.load(); }
+    double GetFirstPresentTime() const { return firstPresent_.load(); }
 
 private:
     void onMasterPaint(wxPaintEvent& event);
     void onMasterDestroy(wxWindowDestroyEvent& event);
 
-    wxWindow* master_ = nullptr;            // GUI thread
-    std::vector<wxWindow*> previews_;       // GUI thread
-    std::atomic<bool> masterActive_{true};  // written on the GUI thread, read by PresentMaster
+    wxWindow* master_ = nullptr;      // GUI thread
+    std::vector<wxWindow*> previews_; // GUI thread
+    std::atomic<bool> masterActive_{true};
     std::atomic<bool> previewsActive_{true};
     std::atomic<bool> visualActive_{true};
-    std::mutex frameMutex_;                 // guards frame_ and repaintQueued_
+    std::atomic<int> targetWidth_{320}; // the master window's size, for the reduction
+    std::atomic<int> targetHeight_{180};
+    std::mutex frameMutex_; // guards frame_ and repaintQueued_
     wxImage frame_;
     bool repaintQueued_ = false;
     std::atomic<long> presented_{0};

@@ -13,6 +13,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(LXGlobalTransitionPanel, wxPanel);
 wxIMPLEMENT_DYNAMIC_CLASS(LayerMappingPanel, wxPanel);
 wxIMPLEMENT_DYNAMIC_CLASS(BankMappingPanel, wxPanel);
 wxIMPLEMENT_DYNAMIC_CLASS(ZelFileBrowser, wxGenericDirCtrl);
+
 wxIMPLEMENT_DYNAMIC_CLASS(ZelLibraryTree, wxTreeCtrl);
 wxIMPLEMENT_DYNAMIC_CLASS(ZelEffectLibrary, ZelLibraryTree);
 wxIMPLEMENT_DYNAMIC_CLASS(ZelTransitionLibrary, ZelLibraryTree);
@@ -192,6 +193,13 @@ void LayerMappingPanel::Init()
 void BankMappingPanel::Init(int)
 {
     darken(this);
+}
+
+void ZelFileBrowser::Init()
+{
+    darken(this);
+    if (wxTreeCtrl* tree = GetTreeCtrl())
+        darken(tree);
 }
 
 void ZelLibraryTree::InitTree(const wxString& root, const wxString& holds)

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include <wx/defs.h>
 #include <wx/dirctrl.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
@@ -134,6 +135,8 @@ public:
 // The folder browser ("ID_DIRCTRL").
 class ZelFileBrowser : public wxGenericDirCtrl
 {
+public:
+    void Init();
     wxDECLARE_DYNAMIC_CLASS(ZelFileBrowser);
 };
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 out="$1/bitmaps/dark"
 colormap="$2"
-mkdir -p "$out/buttons" "$out/skin" "$out/splash"
+mkdir -p "$out/buttons" "$out/skin" "$out/splash" "$out/effects" "$out/transitions" "$out/audio"
 font=DejaVu-Sans-Bold
 if ! convert -list font 2>/dev/null | grep -q "Font: $font\$"; then font=""; fi
 fontarg=()
@@ -80,5 +80,17 @@ convert -size 16x16 pattern:checkerboard -fill "#303238" -opaque white -fill "#1
 convert -size 400x300 gradient:"#1b1c20"-"#0d0d0f" "${fontarg[@]}" -fill "#d9822b" -pointsize 42 \
   -gravity center -annotate +0-30 "MORVANE" -fill "#7d818b" -pointsize 13 -annotate +0+18 \
   "live video mixer" -fill "#c9ccd3" -draw "rectangle 10,245 390,275" -quality 92 "$out/splash/image.jpg"
+
+# Library icons (effects and transitions without a picture of their own), the picture shown when
+# memory runs out, and the audio-only visual.
+icon2() { # unused size label output
+  convert -size "$2" xc:"#26282e" -fill "#7d818b" "${fontarg[@]}" -pointsize 9 -gravity center \
+    -annotate +0+0 "$3" -depth 8 "$4"
+}
+icon2 "" 32x24 FX "PNG32:$out/effects/effect_small.png"
+icon2 "" 32x24 TR "PNG32:$out/transitions/transition_small.png"
+icon2 "" 96x72 TRANSITION "PNG32:$out/transitions/transition.png"
+icon2 "" 320x240 "OUT OF MEMORY" "PNG32:$out/OOM.png"
+icon2 "" 320x240 "AUDIO ONLY" "$out/audio/Audio Only.jpg"
 
 cp "$colormap" "$out/colormap.xml"

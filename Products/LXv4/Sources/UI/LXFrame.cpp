@@ -1,0 +1,672 @@
+#include "UI/LXFrame.h"
+
+#include <exception>
+
+#include <wx/choice.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/splitter.h>
+#include <wx/tooltip.h>
+#include <wx/xrc/xmlres.h>
+
+#include "Application/EngineAdapter.h"
+#include "Application/Persistency/ProjectFile.h"
+#include "Effects/EffectLibrary.h"
+#include "Effects/Contrast/Contrast.h"
+#include "Effects/EarthQuake/EarthQuake.h"
+#include "Effects/Invert/Invert.h"
+#include "Effects/Mirror/Mirror.h"
+#include "Framework/Breakpad.h"
+#include "Framework/Path.h"
+#include "Framework/SetupData.h"
+#include "Framework/TimeService.h"
+#include "Framework/Trace.h"
+#include "Model/Control/AssignableControlNode.h"
+#include "Model/Control/ControlRoom.h"
+#include "Model/ControlVariable.h"
+#include "Model/FourCC.h"
+#include "Model/LayerList.h"
+#include "Model/MasterControl.h"
+#include "Model/Preferences.h"
+#include "Model/Project.h"
+#include "Model/VisualLibrary.h"
+#include "Services/AudioService.h"
+#include "Services/Channel.h"
+#include "Services/ControllerService.h"
+#include "Services/KeyboardService.h"
+#include "Services/OscService.h"
+#include "System/System.h"
+#include "Transitions/TransitionLibrary.h"
+#include "Transitions/Transparency/TransitionTransparency.h"
+#include "UI/Displayers/DisplayerServiceWX.h"
+#include "UI/LXApplication.h"
+#include "UI/LXSplashScreen.h"
+#include "UI/MRUList.h"
+#include "UI/Panels/Panels.h"
+#include "UI/ThemeManager.h"
+#include "UI/Widgets/RUDToggleButton.h"
+#include "UI/Widgets/ZelStaticTexts.h"
+#include "UI/Widgets/ZelToolBarWidgets.h"
+
+wxDEFINE_EVENT(wxEVT_START, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_DO_IDLE, wxCommandEvent);
+
+namespace
+{
+constexpr long kFullNotebookStyle = 0x200131; // top, tab split, tab move, scroll buttons, no border
+constexpr long kGreyNotebookStyle = 0x200011; // top, tab split, no border
+
+void log(const wchar_t* text)
+{
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", text);
+}
+
+void splash(const wchar_t* text)
+{
+    if (LXSplashScreen::Exists() && LXSplashScreen::Instance()->widget)
+        LXSplashScreen::Instance()->widget->Printf(L"%ls", text);
+}
+
+void logged(const std::exception* e)
+{
+    if (e)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s]", e->what());
+    else
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Unknown exception");
+    Breakpad::Dump();
+}
+
+// Moves the pages of a resource notebook into the new one, in order and with their texts, and puts
+// the new notebook in its place in the splitter. Null when the resource has no notebook there.
+template <class Book, class Make> Book* replaceNotebook(wxWindow& frame, const wchar_t* id, Make make)
+{
+    auto* old = dynamic_cast<wxNotebook*>(frame.FindWindow(wxXmlResource::GetXRCID(id ? id : L"")));
+    if (!old)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the frame resource has no notebook \"%ls\"",
+                       id ? id : L"");
+        return nullptr;
+    }
+    wxWindow* parent = old->GetParent();
+    Book* book = make(parent, old->GetPosition(), old->GetSize());
+    while (old->GetPageCount() > 0)
+    {
+        wxWindow* page = old->GetPage(0);
+        const wxString text = old->GetPageText(0);
+        old->RemovePage(0);
+        page->Reparent(book);
+        book->AddPage(page, text, false);
+    }
+    if (auto* splitter = dynamic_cast<wxSplitterWindow*>(parent))
+        splitter->ReplaceWindow(old, book);
+    old->Destroy();
+    return book;
+}
+
+ZelAUINoteBook* ConvertNullNotebookGrey(const wchar_t* id, wxWindow* frame)
+{
+    return replaceNotebook<ZelAUINoteBook>(*frame, id,
+                                           [](wxWindow* parent, const wxPoint& position, const wxSize& size)
+                                           {
+                                               auto* book = new ZelAUINoteBook(parent, wxID_ANY, position,
+                                                                               size, kGreyNotebookStyle);
+                                               book->SetZelStyle(0, true);
+                                               return book;
+                                           });
+}
+
+BankViewNotebook* ConvertBankNotebook(const wchar_t* id, wxWindow* frame)
+{
+    return replaceNotebook<BankViewNotebook>(*frame, id,
+                                             [](wxWindow* parent, const wxPoint& position, const wxSize& size)
+                                             {
+                                                 auto* book = new BankViewNotebook(parent, wxID_ANY, position,
+                                                                                   size, kFullNotebookStyle);
+                                                 book->SetZelStyle(0, true);
+                                                 return book;
+                                             });
+}
+
+template <class T> T* find(wxWindow& frame, const wchar_t* id)
+{
+    T* found = dynamic_cast<T*>(frame.FindWindow(wxXmlResource::GetXRCID(id)));
+    if (!found)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the frame resource has no control \"%ls\" of the expected class",
+                       id);
+    return found;
+}
+
+} // namespace
+
+LXFrame::LXFrame()
+    : T_CallbackObserver<LXFrame>(*this), timer1_(this, 1), timer2_(this, 2), timer3_(this, 3), timer4_(this, 4),
+      timer6_(this, 6), timer5_(this, 5)
+{
+    log(L"Loading Main UI Frame");
+    loaded_ = wxXmlResource::Get()->LoadFrame(this, nullptr, wxS("ID_FRAME"));
+    if (!loaded_)
+    {
+        log(L"Error: the frame resource \"ID_FRAME\" could not be loaded");
+        return;
+    }
+    toolbarPhaseOne();
+    // The toolkit's own message boxes for its log would interrupt a show.
+    static wxLogNull quiet;
+    SetMinSize(wxSize(1024, 620));
+
+    Bind(wxEVT_TIMER, &LXFrame::onTimer, this, 1);
+    Bind(wxEVT_TIMER, &LXFrame::onTimerCode, this, 2);
+    Bind(wxEVT_TIMER, &LXFrame::onTimerLabel, this, 3);
+    Bind(wxEVT_TIMER, &LXFrame::onTimeCodeValueUpdate, this, 4);
+    Bind(wxEVT_TIMER, &LXFrame::onStartFullScreenTimer, this, 5);
+    Bind(wxEVT_TIMER, &LXFrame::onTimeCodeReset, this, 6);
+    Bind(wxEVT_START, &LXFrame::OnStartEvent, this);
+    Bind(wxEVT_DO_IDLE, &LXFrame::onIdle, this);
+    Bind(wxEVT_SIZE, &LXFrame::onSize, this);
+    Bind(wxEVT_CLOSE_WINDOW, &LXFrame::onClose, this);
+    Bind(wxEVT_BUTTON, &LXFrame::onZentilConnectOutput, this, XRCID("ID_AUDIO_OUTPUT_BUTTON"));
+    Bind(wxEVT_BUTTON, &LXFrame::OnLeftTimeCodeDown, this, XRCID("ID_TIMECODE_WARNING"));
+    Bind(wxEVT_BUTTON, &LXFrame::onBlackoutButton, this, XRCID("ID_BLACKOUT"));
+    Bind(wxEVT_BUTTON, &LXFrame::onViewToggle, this, XRCID("ID_BTN_SHOW_BROWSER"));
+    Bind(wxEVT_BUTTON, &LXFrame::onViewToggle, this, XRCID("ID_BTN_SHOW_KEYS"));
+    Bind(wxEVT_BUTTON, &LXFrame::onViewToggle, this, XRCID("ID_BTN_SHOW_MATRIX"));
+    Bind(wxEVT_BUTTON, &LXFrame::onModeButton, this, XRCID("ID_MODE_MIXER"));
+    Bind(wxEVT_BUTTON, &LXFrame::onModeButton, this, XRCID("ID_MODE_LX"));
+    Bind(wxEVT_MENU, &LXFrame::onQuit, this, XRCID("ID_QUIT"));
+    Bind(wxEVT_MENU, &LXFrame::onAbout, this, wxID_ABOUT);
+    Bind(wxEVT_MENU, &LXFrame::onLoad, this, XRCID("ID_LOAD"));
+    Bind(wxEVT_MENU, &LXFrame::onSave, this, XRCID("ID_SAVE"));
+}
+
+LXFrame::~LXFrame()
+{
+    try
+    {
+        MRUList::Instance()->Save();
+        log(L"Releasing GUI");
+        OnReset();
+        log(L"Releasing Services");
+        if (masterObserved_)
+            MasterControl::Instance()->RemoveObserver(*this);
+        masterObserved_ = false;
+        if (AudioService* audio = AudioService::Instance())
+        {
+            audio->Stop();
+            audio->Close();
+        }
+    }
+    catch (const std::exception& e)
+    {
+        logged(&e);
+    }
+    catch (...)
+    {
+        logged(nullptr);
+    }
+    if (auto* displayers = dynamic_cast<DisplayerServiceWX*>(DisplayerService::Instance()))
+    {
+        displayers->SetMasterDisplayer(nullptr);
+    }
+}
+
+bool LXFrame::replaceNotebooks()
+{
+    parameterPanel_ = replaceNotebook<ParameterPanel>(
+        *this, L"ID_PROPERTYBOOK",
+        [this](wxWindow* parent, const wxPoint& position, const wxSize& size)
+        {
+            auto* book = new ParameterPanel(parent, this, wxID_ANY, position, size, kFullNotebookStyle);
+            book->SetZelStyle(0, true);
+            return book;
+        });
+    browserNotebook_ = replaceNotebook<ZelAUINoteBook>(
+        *this, L"ID_BROWSERBOOK",
+        [](wxWindow* parent, const wxPoint& position, const wxSize& size)
+        {
+            auto* book = new ZelAUINoteBook(parent, wxID_ANY, position, size, kFullNotebookStyle);
+            book->SetZelStyle(1, true);
+            return book;
+        });
+    masterPreviewNotebook_ = ConvertNullNotebookGrey(L"ID_MASTER_PREVIEW_NOTEBOOK", this);
+    layerPreviewNotebook_ = ConvertNullNotebookGrey(L"ID_LAYER_PREVIEW_NOTEBOOK", this);
+    infoZoneNotebook_ = replaceNotebook<InfoSourcePreviewBook>(
+        *this, L"ID_INFO_ZONE_NOTEBOOK",
+        [](wxWindow* parent, const wxPoint& position, const wxSize& size)
+        {
+            auto* book = new InfoSourcePreviewBook(parent, wxID_ANY, position, size, kFullNotebookStyle);
+            book->SetZelStyle(0, true);
+            return book;
+        });
+    if (infoZoneNotebook_)
+        infoZoneNotebook_->Init();
+    matrixNotebook_ = ConvertBankNotebook(L"ID_MATRIX_VIEWS_NOTEBOOK", this);
+    keyboardNotebook_ = ConvertBankNotebook(L"ID_KEYBOARD_VIEWS_NOTEBOOK", this);
+    return parameterPanel_ && browserNotebook_ && masterPreviewNotebook_ && layerPreviewNotebook_ &&
+           infoZoneNotebook_ && matrixNotebook_ && keyboardNotebook_;
+}
+
+void LXFrame::registerBuiltInEffects()
+{
+    log(L"Initialize effect library");
+    splash(L"Initializing effect library");
+    EffectLibrary* effects = EffectLibrary::Instance();
+    // The built-in effects this build has, in their registration order; the others come later.
+    effects->Add(*new Invert(), L"Color");
+    effects->Add(*new Mirror(), L"Split");
+    effects->Add(*new EarthQuake(), L"Artistic");
+    effects->Add(*new Contrast(), L"Color");
+    log(L"Installing Quartz-Composer effects");
+    log(L"Quartz-Composer effects: not available in this build");
+
+    log(L"Initialize transition library");
+    splash(L"Initializing transition library");
+    TransitionLibrary* transitions = TransitionLibrary::Instance();
+    for (int curve = 0; curve < 3; ++curve)
+        transitions->Add(*new TransitionTransparency(static_cast<TransparencyCurve>(curve)), L"Fade");
+}
+
+bool LXFrame::Init(int, wchar_t**)
+{
+    if (!loaded_)
+        return false;
+    frameNotifier_ = std::make_unique<FrameNotifier>();
+    if (!replaceNotebooks())
+        return false;
+
+    layerPreviewPane_ = find<LXLayerPreviewPane>(*this, L"ID_LAYERPREVIEW_PANE");
+    globalTransitionPanel_ = find<LXGlobalTransitionPanel>(*this, L"ID_GLOBAL_TRANSITION_PANEL");
+    if (!layerPreviewPane_ || !globalTransitionPanel_)
+        return false;
+    layerPreviewPane_->Init();
+    globalTransitionPanel_->Init();
+    if (Preferences::Instance()->GetVideoMappingMode() == 0)
+    {
+        globalTransitionPanel_->Hide();
+        if (globalTransitionPanel_->GetParent())
+            globalTransitionPanel_->GetParent()->Layout();
+    }
+    matrixMappingSplitter_ = find<LXSplitterWindow>(*this, L"ID_MATRIX_MAPPING_SPLITTER");
+    keyboardMappingSplitter_ = find<LXSplitterWindow>(*this, L"ID_KEYBOARD_MAPPING_SPLITTER");
+    layerMappingSplitter_ = find<LXSplitterWindow>(*this, L"ID_LAYER_MAPPING_SPLITTER");
+    for (LXSplitterWindow* splitter : {matrixMappingSplitter_, keyboardMappingSplitter_, layerMappingSplitter_})
+    {
+        if (!splitter)
+            return false;
+        splitter->SetBackgroundColour(*wxBLACK);
+        splitter->SetSashEnabled(false);
+    }
+    matrixMappingNotebook_ = ConvertNullNotebookGrey(L"ID_MATRIX_MAPPING_BOOK", this);
+    keyboardMappingNotebook_ = ConvertNullNotebookGrey(L"ID_KEYBOARD_MAPPING_BOOK", this);
+    layerMappingNotebook_ = ConvertNullNotebookGrey(L"ID_LAYER_MAPPING_BOOK", this);
+    if (!matrixMappingNotebook_ || !keyboardMappingNotebook_ || !layerMappingNotebook_)
+        return false;
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+
+    if (!toolbarPhaseTwo())
+        return false;
+
+    splash(L"Initializing skin");
+    MRUList::Instance()->Restore();
+    ControlRoom::Instance();
+    project_ = Project::Instance();
+    engineChanged_ = false;
+
+    registerBuiltInEffects();
+    log(L"Initialize audio input");
+    log(L"Initialize beat detection and tempo services");
+    log(L"Initialize audio analyser and controller source");
+    if (AudioService* audio = AudioService::Instance())
+        audio->Start();
+    log(L"Initialize generator library");
+    splash(L"Initializing generator library");
+    splash(L"Loading medias");
+    splash(L"Wiring controls");
+
+    splash(L"Creating parameter panel");
+    matrixNotebook_->SetType(0);
+    matrixNotebook_->CreateBankViews();
+    keyboardNotebook_->SetType(1);
+    keyboardNotebook_->CreateBankViews();
+    parameterPanel_->Reset();
+
+    splash(L"Initializing tree browsers");
+    auto* files = find<ZelFileBrowser>(*this, L"ID_DIRCTRL");
+    if (!files)
+        return false;
+    files->Init();
+    std::wstring lastPath;
+    if (SetupData::Instance()->ReadString(L"LASTPATH", lastPath) && !lastPath.empty())
+        files->SetPath(wxString(lastPath));
+
+    masterPreviewPanel_ = find<LXMasterPreviewPanel>(*this, L"ID_MASTER_PREVIEW_PANEL");
+    auto* matrixPanel = find<BankMappingPanel>(*this, L"ID_MATRIX_MAPPING_PANEL");
+    auto* keyboardPanel = find<BankMappingPanel>(*this, L"ID_KEYBOARD_MAPPING_PANEL");
+    auto* layerPanel = find<LayerMappingPanel>(*this, L"ID_LAYER_MAPPING_PANEL");
+    auto* effectTree = find<ZelEffectLibrary>(*this, L"ID_EFFECT_TREE");
+    auto* transitionTree = find<ZelTransitionLibrary>(*this, L"ID_TRANSITION_TREE");
+    auto* sourceTree = find<ZelSourceLibrary>(*this, L"ID_SOURCE_TREE");
+    auto* visualTree = find<ZelVisualLibrary>(*this, L"ID_VISUAL_TREE");
+    mappingLibrary_ = find<LXMappingLibrary>(*this, L"ID_MAPPING_LIBRARY");
+    if (!masterPreviewPanel_ || !matrixPanel || !keyboardPanel || !layerPanel || !effectTree || !transitionTree ||
+        !sourceTree || !visualTree || !mappingLibrary_)
+        return false;
+    masterPreviewPanel_->Init(matrixNotebook_, keyboardNotebook_);
+    matrixPanel->Init(0);
+    keyboardPanel->Init(1);
+    layerPanel->Init();
+    effectTree->Init();
+    transitionTree->Init();
+    sourceTree->Init();
+    visualTree->Init();
+    mappingLibrary_->Init();
+
+    log(L"Initializing Displayers");
+    splash(L"Firing up engine");
+    auto* displayers = dynamic_cast<DisplayerServiceWX*>(DisplayerService::Instance());
+    if (displayers)
+        displayers->SetMasterDisplayer(masterPreviewPanel_->GetDisplayWindow());
+    for (int n = 8; n >= 1; --n)
+    {
+        auto* preview = find<LXLayerPreview>(*this, wxString::Format(wxS("ID_LAYER%d_PREVIEW"), n).wc_str());
+        if (!preview)
+            return false;
+        preview->SetMinSize(wxSize(38, 56));
+        preview->SetSize(wxSize(38, 56));
+        preview->Move(51, 4);
+        if (displayers)
+            displayers->AddPreviewDisplayer(preview);
+    }
+
+    log(L"Firing engine");
+    MasterControl::Instance()->AddObserver(*this);
+    masterObserved_ = true;
+    EngineAdapter* engine = EngineAdapter::Instance();
+    engine->AddObserver(*this);
+    engineObserved_ = true;
+    engine->SetMode(false, nullptr);
+    if (!engine->Start())
+    {
+        // The window runs on without output; the user is told once, here.
+        log(L"Error: the engine could not be started");
+        wxMessageBox(wxS("The engine failed to start, please check the display preferences."),
+                     wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
+    }
+    KeyboardService::Instance()->Start();
+
+    currentProjectPath_.clear();
+    updateTitle(L"Untitled");
+    if (ControllerService* controllers = ControllerService::Instance())
+    {
+        midiActivity_ = controllers->GetChannel(L"midi:all:omni:activity");
+        oscActivity_ = controllers->GetChannel(L"osc:0:activity");
+    }
+    timer1_.StartOnce(LXHeartbeat::kPeriodMs);
+    timer2_.StartOnce(LXHeartbeat::kTimeCodeStatusPeriodMs);
+    initialised_ = true;
+
+    outputEditionDialog_ = wxXmlResource::Get()->LoadDialog(this, wxS("ID_OUTPUT_DIALOG"));
+    return true;
+}
+
+void LXFrame::OnReset()
+{
+    if (!parameterPanel_)
+        return;
+    Freeze();
+    if (layerPreviewPane_)
+        layerPreviewPane_->OnLayerChanged(nullptr);
+    parameterPanel_->Reset();
+    if (matrixNotebook_)
+        matrixNotebook_->Reset();
+    if (keyboardNotebook_)
+        keyboardNotebook_->Reset();
+    if (mappingLibrary_)
+        mappingLibrary_->Reset();
+    Thaw();
+}
+
+bool LXFrame::saveIfModified()
+{
+    LXApplication* application = LXApplication::Instance();
+    if (!application || !application->IsModified())
+        return true;
+    Raise();
+    wxMessageDialog question(this,
+                             wxS("Your current set has not been saved. Do you want to save it before continuing ?"),
+                             wxS("Zentil Morvane"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    const int answer = question.ShowModal();
+    if (answer == wxID_CANCEL)
+        return false;
+    if (answer == wxID_NO)
+        return true;
+    if (currentProjectPath_.empty())
+    {
+        wxFileDialog chooser(this, wxS("Choose a file"), wxString(), wxString(), wxS("*.lx"),
+                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
+        if (chooser.ShowModal() != wxID_OK)
+            return false;
+        std::wstring path = chooser.GetPath().ToStdWstring();
+        if (path.size() < 3 || path.compare(path.size() - 3, 3, L".lx") != 0)
+            path += L".lx";
+        currentProjectPath_ = path;
+        updateTitle(wxFileName(path).GetFullName().ToStdWstring());
+        MRUList::Instance()->Add(path);
+    }
+    if (!ProjectFile::Save(*Project::Instance(), currentProjectPath_))
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the project could not be saved to %ls",
+                       currentProjectPath_.c_str());
+        wxMessageBox(wxS("The project could not be saved."), wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
+        return false;
+    }
+    application->SetModified(false);
+    return true;
+}
+
+void LXFrame::ObserverUpdate(Observable& observable, ObservableData*)
+{
+    if (&observable == static_cast<Observable*>(EngineAdapter::Instance()))
+    {
+        // Possibly the engine thread: the next heartbeat reacts.
+        engineChanged_ = true;
+        return;
+    }
+    if (blackoutNode_ && &observable == static_cast<Observable*>(blackoutNode_))
+    {
+        setBlackout(blackoutNode_->GetValue() > 0.5f);
+        return;
+    }
+    if (inputVolumeNode_ && &observable == static_cast<Observable*>(inputVolumeNode_))
+    {
+        if (inputVolumeSlider_)
+            inputVolumeSlider_->SetValue(inputVolumeNode_->GetValue(), false);
+        return;
+    }
+    if (outputVolumeNode_ && &observable == static_cast<Observable*>(outputVolumeNode_))
+    {
+        if (outputVolumeSlider_)
+            outputVolumeSlider_->SetValue(outputVolumeNode_->GetValue(), false);
+    }
+}
+
+void LXFrame::setBlackout(bool on)
+{
+    if (ControlVariable* blackout = MasterControl::Instance()->FindVariable(MakeFourCC("BLAK")))
+        blackout->SetFloat(on ? 1.0f : 0.0f);
+    if (blackoutButton_)
+        blackoutButton_->SetValue(on ? 1.0f : 0.0f, false);
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Blackout %ls", on ? L"on" : L"off");
+}
+
+void LXFrame::onBlackoutButton(wxCommandEvent& event)
+{
+    // The button drives its node; the node's notification at the next tick sets the blackout. Without
+    // the node the button sets it at once.
+    if (!blackoutNode_)
+        setBlackout(event.GetInt() != 0);
+}
+
+void LXFrame::onViewToggle(wxCommandEvent& event)
+{
+    auto* toggle = dynamic_cast<RUDToggleButton*>(event.GetEventObject());
+    if (!toggle)
+        return;
+    const bool shown = toggle->GetToggleValue();
+    auto unsplit = [&](const wchar_t* splitterId, wxWindow* keep, wxWindow* other)
+    {
+        auto* splitter = dynamic_cast<wxSplitterWindow*>(FindWindow(wxXmlResource::GetXRCID(splitterId)));
+        if (!splitter || !keep || !other)
+            return;
+        if (!shown && splitter->IsSplit())
+            splitter->Unsplit(other);
+        else if (shown && !splitter->IsSplit())
+        {
+            if (splitter->GetSplitMode() == wxSPLIT_VERTICAL)
+                splitter->SplitVertically(other == splitter->GetWindow1() ? other : keep,
+                                          other == splitter->GetWindow1() ? keep : other);
+            else
+                splitter->SplitHorizontally(other == splitter->GetWindow1() ? other : keep,
+                                            other == splitter->GetWindow1() ? keep : other);
+        }
+    };
+    if (event.GetId() == XRCID("ID_BTN_SHOW_BROWSER"))
+    {
+        auto* main = dynamic_cast<wxSplitterWindow*>(FindWindow(XRCID("ID_MAIN_SPLITTER")));
+        if (!main)
+            return;
+        wxWindow* center = FindWindow(XRCID("ID_CENTER_SPLITTER"));
+        if (!shown && main->IsSplit())
+            main->Unsplit(browserNotebook_);
+        else if (shown && !main->IsSplit() && browserNotebook_ && center)
+        {
+            browserNotebook_->Show();
+            main->SplitVertically(browserNotebook_, center, 230);
+        }
+    }
+    else if (event.GetId() == XRCID("ID_BTN_SHOW_KEYS"))
+        unsplit(L"ID_BANKS_SPLITTER", matrixMappingSplitter_, keyboardMappingSplitter_);
+    else if (event.GetId() == XRCID("ID_BTN_SHOW_MATRIX"))
+        unsplit(L"ID_BANKS_SPLITTER", keyboardMappingSplitter_, matrixMappingSplitter_);
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"View %ls %ls", toggle->GetBaseName().c_str(),
+                   shown ? L"shown" : L"hidden");
+}
+
+void LXFrame::OnModeChanged(int mode)
+{
+    if (auto* mixer = dynamic_cast<RUDToggleButton*>(FindWindow(XRCID("ID_MODE_MIXER"))))
+        mixer->SetToggleValue(mode == LXApplication::kModeMixer);
+    if (auto* live = dynamic_cast<RUDToggleButton*>(FindWindow(XRCID("ID_MODE_LX"))))
+        live->SetToggleValue(mode == LXApplication::kModeLive);
+}
+
+void LXFrame::onModeButton(wxCommandEvent& event)
+{
+    if (LXApplication* application = LXApplication::Instance())
+        application->SetMode(event.GetId() == XRCID("ID_MODE_MIXER") ? LXApplication::kModeMixer
+                                                                      : LXApplication::kModeLive);
+}
+
+void LXFrame::updateTitle(const std::wstring& name)
+{
+    SetTitle(wxString(name) + wxS(" - ") + wxString(LXApplication::Instance()
+                                                        ? LXApplication::Instance()->GetApplicationName(true)
+                                                        : std::wstring(L"Morvane")));
+}
+
+void LXFrame::PostStartEvent(const std::wstring& path, long autoplaySeconds)
+{
+    auto* event = new wxCommandEvent(wxEVT_START);
+    event->SetString(wxString(path));
+    event->SetInt(static_cast<int>(autoplaySeconds));
+    QueueEvent(event);
+}
+
+void LXFrame::PostRequestForIdle()
+{
+    QueueEvent(new wxCommandEvent(wxEVT_DO_IDLE));
+}
+
+void LXFrame::OnLoadFile(const std::wstring& path)
+{
+    if (path.empty())
+        return;
+    pendingOpen_ = true;
+    pendingPath_ = path;
+}
+
+void LXFrame::NeedToGoFullscreenOnEngineStart()
+{
+    timer5_.Start(200);
+}
+
+bool LXFrame::LoadApplication(const std::wstring& path)
+{
+    if (closing_)
+        return false;
+    LXSplashScreen* splashScreen = LXSplashScreen::Instance();
+    splashScreen->Show();
+    if (splashScreen->widget)
+        splashScreen->widget->Printf(L"Loading file %ls", path.c_str());
+    if (frameNotifier_)
+        frameNotifier_->SetActive(false);
+    OnReset();
+    const ProjectFile::LoadResult result = ProjectFile::Load(*Project::Instance(), path);
+    if (frameNotifier_)
+        frameNotifier_->SetActive(true);
+    splashScreen->Hide();
+    if (result != ProjectFile::Loaded)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the project %ls could not be opened (%d)", path.c_str(),
+                       static_cast<int>(result));
+        wxMessageBox(wxS("The project could not be opened."), wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
+        currentProjectPath_.clear();
+        updateTitle(L"Untitled");
+        return !closing_;
+    }
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Project %ls opened", path.c_str());
+    MRUList::Instance()->Add(path);
+    if (LXApplication* application = LXApplication::Instance())
+        application->SetModified(false);
+    return !closing_;
+}
+
+void LXFrame::onQuit(wxCommandEvent&)
+{
+    Close(false);
+}
+
+void LXFrame::onAbout(wxCommandEvent&)
+{
+    wxMessageBox(wxString(LXApplication::Instance()->GetApplicationName(true)) + wxS("\nA live video mixer."),
+                 wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION, this);
+}
+
+void LXFrame::onLoad(wxCommandEvent&)
+{
+    if (!saveIfModified())
+        return;
+    wxFileDialog chooser(this, wxS("Choose a file"), wxString(), wxString(), wxS("*.lx"),
+                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (chooser.ShowModal() == wxID_OK)
+        OnLoadFile(chooser.GetPath().ToStdWstring());
+}
+
+void LXFrame::onSave(wxCommandEvent&)
+{
+    if (currentProjectPath_.empty())
+    {
+        wxFileDialog chooser(this, wxS("Choose a file"), wxString(), wxString(), wxS("*.lx"),
+                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (chooser.ShowModal() != wxID_OK)
+            return;
+        currentProjectPath_ = chooser.GetPath().ToStdWstring();
+    }
+    if (ProjectFile::Save(*Project::Instance(), currentProjectPath_))
+        LXApplication::Instance()->SetModified(false);
+    else
+        wxMessageBox(wxS("The project could not be saved."), wxS("Zentil Morvane"), wxOK | wxICON_ERROR, this);
+}

@@ -1,0 +1,260 @@
+#pragma once
+
+#include <atomic>
+#include <boost/container/small_vector.hpp>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include <wx/colour.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "Framework/ObservableBase.h"
+#include "Framework/Observer.h"
+#include "Framework/T_CallbackObserver.h"
+#include "UI/LXHeartbeat.h"
+
+class AssignableControlNode;
+class BankViewNotebook;
+class Channel;
+class InfoSourcePreviewBook;
+class LXGlobalTransitionPanel;
+class LXLayerPreviewPane;
+class LXMappingLibrary;
+class LXMasterPreviewPanel;
+class LXSplitterWindow;
+class ParameterPanel;
+class Project;
+class RMSTCToggleButton;
+class RUDBlinkToggleButton;
+class RUDStaticBitmap;
+class RUDSwitchToggleButton;
+class RUDToggleButton;
+class ZelAUINoteBook;
+class ZelAudioMonitor;
+class ZelHSlider;
+class ZelStatusText;
+class ZelTCStaticText;
+class ZelTimeCodeText;
+class ZelToolBarPanel;
+class wxChoice;
+class wxDialog;
+class wxMenuItem;
+
+using LXObservable = ObservableBase<boost::container::small_vector<Observer*, 16>>;
+
+wxDECLARE_EVENT(wxEVT_START, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_DO_IDLE, wxCommandEvent);
+
+// Morvane's main window: the toolbar, the notebooks of banks and browsers, the parameter panel, the
+// previews and menus, and the six timers, the first of which is the control heartbeat of the whole
+// program. It observes the master control, the engine driver and the toolbar's control nodes.
+// GUI thread only; the engine's notifications only set a mark that the next heartbeat handles.
+class LXFrame : public wxFrame, public LXObservable, public Observer, public T_CallbackObserver<LXFrame>,
+                private LXHeartbeatSteps
+{
+public:
+    // Notifies its observers once per control tick while active; a project load pauses it.
+    class FrameNotifier : public LXObservable
+    {
+    public:
+        void Update()
+        {
+            if (!active_)
+                return;
+            SetChanged();
+            NotifyObservers(nullptr);
+        }
+        void SetActive(bool active) { active_ = active; }
+        bool IsActive() const { return active_; }
+
+    private:
+        bool active_ = true;
+    };
+
+    LXFrame();
+    ~LXFrame() override;
+
+    // Turns the loaded frame into the working window: notebooks, toolbar, libraries, browsers,
+    // previews, then the engine and the two UI timers. False when the frame resource lacks a
+    // control or the engine cannot be started; the caller then closes the program.
+    bool Init(int argc, wchar_t** argv);
+    bool IsLoaded() const { return loaded_; }
+
+    void OnReset();
+    bool saveIfModified();
+    void disconnectToIntegrationService() { integrationObserved_ = false; }
+    void ObserverUpdate(Observable& observable, ObservableData* data) override;
+
+    // Queues the start event: the project to open on the first heartbeat and "-autoplay".
+    void PostStartEvent(const std::wstring& path, long autoplaySeconds);
+    void PostRequestForIdle();
+    void OnLoadFile(const std::wstring& path);
+    void NeedToGoFullscreenOnEngineStart();
+    void updateTitle(const std::wstring& name);
+    // Lights the mode button of the application mode.
+    void OnModeChanged(int mode);
+
+    void SetSessionEnding(bool ending) { sessionEnding_ = ending; }
+    FrameNotifier* GetFrameNotifier() const { return frameNotifier_.get(); }
+    const std::wstring& GetCurrentProjectPath() const { return currentProjectPath_; }
+    double GetAutomaticEndTime() override { return automaticEndTime_; }
+
+    // Time-code status.
+    wxString checkTimeCode();
+    static wxString getTimeCodeMessage(int signal);
+
+private:
+    friend class LXFrameTestAccess;
+
+    void toolbarPhaseOne();
+    bool toolbarPhaseTwo();
+    bool replaceNotebooks();
+    void registerBuiltInEffects();
+
+    void onTimer(wxTimerEvent&);
+    void onTimerCode(wxTimerEvent&);
+    void onTimerLabel(wxTimerEvent&);
+    void onTimeCodeValueUpdate(wxTimerEvent&);
+    void onStartFullScreenTimer(wxTimerEvent&);
+    void onTimeCodeReset(wxTimerEvent&);
+    void OnLeftTimeCodeDown(wxCommandEvent&);
+    void OnStartEvent(wxCommandEvent&);
+    void onIdle(wxCommandEvent&);
+    void onSize(wxSizeEvent&);
+    void onClose(wxCloseEvent&);
+    void onZentilConnectOutput(wxCommandEvent&);
+    void onBlackoutButton(wxCommandEvent&);
+    void onQuit(wxCommandEvent&);
+    void onAbout(wxCommandEvent&);
+    void onLoad(wxCommandEvent&);
+    void onSave(wxCommandEvent&);
+    void onViewToggle(wxCommandEvent&);
+    void onModeButton(wxCommandEvent&);
+
+    bool LoadApplication(const std::wstring& path);
+    void setBlackout(bool on);
+
+    // The heartbeat's steps.
+    void StopTimer() override { timer1_.Stop(); }
+    void StartTimer(int milliseconds) override { timer1_.StartOnce(milliseconds); }
+    void ApplyToolTips() override;
+    double GetPendingResizeTime() override { return pendingResize_ ? lastResizeTime_ : -1.0; }
+    void ApplyPendingResize() override;
+    void TriggerAudioMonitors(double now) override;
+    void UpdateActivityLamps() override;
+    void PollOsc() override;
+    void BlinkRecordButton(double now) override;
+    void TriggerActionRecorder(double) override {}
+    void UpdatePlaybackCursor() override;
+    void TriggerLayout() override {}
+    void LockLayers() override;
+    void TriggerControllers(double now) override;
+    void TriggerControlTree() override;
+    void TriggerMasterControl(double now) override;
+    void NotifyFrameNotifier() override;
+    void TriggerLayers() override;
+    void UnlockLayers() override;
+    void TriggerPreviewer(double) override {}
+    void TriggerProject(double now) override;
+    void TriggerIntegration(double) override {}
+    void TriggerFeedback(double) override {}
+    bool TakeEngineChanged() override;
+    void HandleEngineChange() override;
+    void ShowTimingAndPurge(double now) override;
+    bool HasPendingOpen() override { return pendingOpen_; }
+    bool RunPendingOpen() override;
+    void RequestAutomaticClose(double endTime) override;
+
+    std::unique_ptr<FrameNotifier> frameNotifier_;
+    wxTimer timer1_;
+    wxTimer timer2_;
+    wxTimer timer3_;
+    wxTimer timer4_;
+    wxTimer timer6_;
+    wxTimer timer5_;
+    int timeCodeStale_ = 0;
+    int lastTimeCodeSecond_ = 0;
+    int timeCodeSubSecond_ = 0;
+    bool timeCodeReset_ = false;
+    bool initialised_ = false;
+    bool loaded_ = false;
+    std::atomic<bool> engineChanged_{false}; // set from the engine thread, cleared by the heartbeat
+    Project* project_ = nullptr;
+    std::wstring currentProjectPath_;
+    wxDialog* outputEditionDialog_ = nullptr;
+
+    // Toolbar controls, found in the frame resource.
+    ZelHSlider* inputVolumeSlider_ = nullptr;
+    ZelHSlider* outputVolumeSlider_ = nullptr;
+    ZelAudioMonitor* inputMonitor_ = nullptr;
+    ZelAudioMonitor* outputMonitor_ = nullptr;
+    RUDToggleButton* midiLamp_ = nullptr;
+    RUDToggleButton* oscLamp_ = nullptr;
+    RUDToggleButton* connectLamp_ = nullptr;
+    RUDToggleButton* latchButton_ = nullptr;
+    RUDToggleButton* holdButton_ = nullptr;
+    RUDToggleButton* clearButton_ = nullptr;
+    RUDToggleButton* fullscreenButton_ = nullptr;
+    RUDToggleButton* audioOutputButton_ = nullptr;
+    RUDToggleButton* blackoutButton_ = nullptr;
+    RUDToggleButton* recorderSettingsButton_ = nullptr;
+    RUDBlinkToggleButton* recordButton_ = nullptr;
+    RUDSwitchToggleButton* playPauseButton_ = nullptr;
+    RUDToggleButton* stopButton_ = nullptr;
+    wxChoice* recordingList_ = nullptr;
+    RUDToggleButton* showBrowserToggle_ = nullptr;
+    RUDToggleButton* showKeysToggle_ = nullptr;
+    RUDToggleButton* showMatrixToggle_ = nullptr;
+    RUDToggleButton* mappingProgramToggle_ = nullptr;
+    wxMenuItem* openMappingProgramItem_ = nullptr;
+    RUDStaticBitmap* leftLogo_ = nullptr;
+    RUDStaticBitmap* rightLogo_ = nullptr;
+    ZelStatusText* statusDisplay_ = nullptr;
+    ZelTCStaticText* timeCodeLabel_ = nullptr;
+    ZelTimeCodeText* timeCodeValue_ = nullptr;
+    RMSTCToggleButton* timeCodeWarning_ = nullptr;
+    wxString statusText_;
+    wxColour activeColour_{205, 205, 205, 255};
+    wxColour idleColour_{85, 85, 85, 255};
+    ZelToolBarPanel* toolbar_ = nullptr;
+
+    // Panels and notebooks.
+    LXGlobalTransitionPanel* globalTransitionPanel_ = nullptr;
+    LXMasterPreviewPanel* masterPreviewPanel_ = nullptr;
+    ZelAUINoteBook* browserNotebook_ = nullptr;
+    ZelAUINoteBook* masterPreviewNotebook_ = nullptr;
+    ZelAUINoteBook* layerPreviewNotebook_ = nullptr;
+    InfoSourcePreviewBook* infoZoneNotebook_ = nullptr;
+    BankViewNotebook* matrixNotebook_ = nullptr;
+    BankViewNotebook* keyboardNotebook_ = nullptr;
+    ZelAUINoteBook* matrixMappingNotebook_ = nullptr;
+    ZelAUINoteBook* keyboardMappingNotebook_ = nullptr;
+    ZelAUINoteBook* layerMappingNotebook_ = nullptr;
+    LXSplitterWindow* matrixMappingSplitter_ = nullptr;
+    LXSplitterWindow* keyboardMappingSplitter_ = nullptr;
+    LXSplitterWindow* layerMappingSplitter_ = nullptr;
+    ParameterPanel* parameterPanel_ = nullptr;
+    LXMappingLibrary* mappingLibrary_ = nullptr;
+    LXLayerPreviewPane* layerPreviewPane_ = nullptr;
+
+    Channel* midiActivity_ = nullptr;
+    Channel* oscActivity_ = nullptr;
+    bool pendingOpen_ = false;
+    std::wstring pendingPath_;
+    double lastPurge_ = 0.0;
+    bool memoryPurgeArmed_ = true;
+    AssignableControlNode* inputVolumeNode_ = nullptr;
+    AssignableControlNode* outputVolumeNode_ = nullptr;
+    std::unique_ptr<wxSize> pendingResize_;
+    double lastResizeTime_ = 0.0;
+    AssignableControlNode* blackoutNode_ = nullptr;
+    bool sessionEnding_ = false;
+    bool integrationObserved_ = false;
+    bool restartNeeded_ = false;
+    bool closing_ = false;
+    bool engineObserved_ = false;
+    bool masterObserved_ = false;
+    double automaticEndTime_ = std::numeric_limits<double>::max();
+};

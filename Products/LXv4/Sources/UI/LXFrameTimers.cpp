@@ -1,0 +1,439 @@
+#include <exception>
+
+#include <wx/defs.h>
+#include <wx/dirctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/tooltip.h>
+#include <wx/xrc/xmlres.h>
+
+#include "Application/EngineAdapter.h"
+#include "Framework/Breakpad.h"
+#include "Framework/Path.h"
+#include "Framework/SetupData.h"
+#include "Framework/TimeService.h"
+#include "Framework/Trace.h"
+#include "Model/Control/AssignableControlNode.h"
+#include "Model/Control/ControlRoom.h"
+#include "Model/ControlVariable.h"
+#include "Model/FourCC.h"
+#include "Model/LayerList.h"
+#include "Model/MasterControl.h"
+#include "Model/Preferences.h"
+#include "Model/Project.h"
+#include "Model/VisualLibrary.h"
+#include "Services/Channel.h"
+#include "Services/ControllerService.h"
+#include "Services/OscService.h"
+#include "Services/TimeCode.h"
+#include "System/System.h"
+#include "UI/Displayers/DisplayerServiceWX.h"
+#include "UI/LXApplication.h"
+#include "UI/LXFrame.h"
+#include "UI/LXSplashScreen.h"
+#include "UI/MRUList.h"
+#include "UI/Panels/Panels.h"
+#include "UI/Widgets/RUDToggleButton.h"
+#include "UI/Widgets/ZelStaticTexts.h"
+#include "UI/Widgets/ZelToolBarWidgets.h"
+
+namespace
+{
+void reportException(const std::exception* e)
+{
+    if (e)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s]", e->what());
+    else
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Unknown exception");
+    Breakpad::Dump();
+}
+
+void triggerTree(ControlNode& node)
+{
+    if (Channel* channel = node.GetAssignableChannel())
+        channel->Trigger();
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        triggerTree(*node.GetChild(i));
+}
+} // namespace
+
+void LXFrame::onTimer(wxTimerEvent&)
+{
+    // One exception is reported; the heartbeat goes on with the next tick.
+    try
+    {
+        LXHeartbeat::Run(*this);
+    }
+    catch (const std::exception& e)
+    {
+        reportException(&e);
+        timer1_.StartOnce(LXHeartbeat::kPeriodMs);
+    }
+    catch (...)
+    {
+        reportException(nullptr);
+        timer1_.StartOnce(LXHeartbeat::kPeriodMs);
+    }
+}
+
+void LXFrame::ApplyToolTips()
+{
+    wxToolTip::Enable(Preferences::Instance()->GetDisplayContextualInfo());
+}
+
+void LXFrame::ApplyPendingResize()
+{
+    const wxSize size = *pendingResize_;
+    pendingResize_.reset();
+    Layout();
+    if (size.x > 1349)
+    {
+        bool changed = false;
+        for (RUDStaticBitmap* logo : {leftLogo_, rightLogo_})
+            if (logo && !logo->IsShown())
+            {
+                logo->SetMinSize(wxSize(216, 45));
+                logo->SetSize(wxSize(216, 45));
+                logo->Show();
+                changed = true;
+            }
+        if (changed && toolbar_)
+            toolbar_->Layout();
+    }
+    else
+    {
+        for (RUDStaticBitmap* logo : {leftLogo_, rightLogo_})
+            if (logo && logo->IsShown())
+            {
+                logo->Hide();
+                logo->SetMinSize(wxSize(1, 1));
+                logo->SetSize(wxSize(1, 1));
+            }
+        if (toolbar_)
+            toolbar_->Layout();
+    }
+    if (layerPreviewPane_)
+        layerPreviewPane_->changePreviewPanelSize(size.y < 900);
+    Layout();
+    if (auto* displayers = dynamic_cast<DisplayerServiceWX*>(DisplayerService::Instance()))
+    {
+        displayers->NotifyResize();
+        // Where the window put its output and its blackout switch, for support and the window tests.
+        if (wxWindow* master = displayers->GetMasterDisplayer(); master && blackoutButton_)
+        {
+            const wxRect w = GetScreenRect();
+            const wxRect m = master->GetScreenRect();
+            const wxRect b = blackoutButton_->GetScreenRect();
+            Trace::UserLog(__FILE_NAME__, __LINE__,
+                           L"Layout: window at [x:%d, y:%d, w:%d, h:%d], master preview at [x:%d, y:%d, w:%d, h:%d], blackout at [x:%d, "
+                           L"y:%d, w:%d, h:%d]",
+                           w.x, w.y, w.width, w.height, m.x, m.y, m.width, m.height, b.x, b.y, b.width, b.height);
+        }
+    }
+}
+
+void LXFrame::TriggerAudioMonitors(double now)
+{
+    if (inputMonitor_)
+        inputMonitor_->Trigger(now);
+    if (outputMonitor_)
+        outputMonitor_->Trigger(now);
+}
+
+void LXFrame::UpdateActivityLamps()
+{
+    for (auto [lamp, channel] : {std::pair{midiLamp_, midiActivity_}, std::pair{oscLamp_, oscActivity_}})
+    {
+        if (!lamp || !channel)
+            continue;
+        const float v = channel->GetValue();
+        if ((v > 0.5f) != lamp->GetToggleValue())
+            lamp->SetValue(v, true);
+    }
+}
+
+void LXFrame::PollOsc()
+{
+    OscService::Instance()->Trigger();
+}
+
+void LXFrame::BlinkRecordButton(double now)
+{
+    if (recordButton_)
+        recordButton_->Trigger(now);
+}
+
+void LXFrame::UpdatePlaybackCursor()
+{
+    if (parameterPanel_)
+        parameterPanel_->UpdatePlaybackCursor();
+}
+
+void LXFrame::LockLayers()
+{
+    LayerList::Lock(true);
+}
+
+void LXFrame::TriggerControllers(double now)
+{
+    ControllerService::Instance()->Trigger(now);
+}
+
+void LXFrame::TriggerControlTree()
+{
+    triggerTree(ControlRoom::Instance()->GetRoot());
+}
+
+void LXFrame::TriggerMasterControl(double now)
+{
+    MasterControl::Instance()->Trigger(now);
+}
+
+void LXFrame::NotifyFrameNotifier()
+{
+    if (frameNotifier_)
+        frameNotifier_->Update();
+}
+
+void LXFrame::TriggerLayers()
+{
+    LayerList* layers = LayerList::Instance();
+    for (int i = 0; i < layers->GetLayerCount(); ++i)
+        layers->GetLayer(i).OnTimerFrame();
+}
+
+void LXFrame::UnlockLayers()
+{
+    LayerList::Unlock();
+}
+
+void LXFrame::TriggerProject(double now)
+{
+    if (project_)
+        project_->Trigger(now);
+    VisualLibrary::Instance()->ReleasePending();
+}
+
+bool LXFrame::TakeEngineChanged()
+{
+    return engineChanged_.exchange(false);
+}
+
+void LXFrame::HandleEngineChange()
+{
+    EngineAdapter* engine = EngineAdapter::Instance();
+    const int state = engine->GetState();
+    engine->Stop();
+    if (state == EngineAdapter::Failed)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Error: the engine failed; it stays stopped");
+        wxMessageBox(wxS("The engine failed to start, please check the display preferences."),
+                     wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
+        engine->SetMode(false, nullptr);
+    }
+    else if (engine->IsExclusiveMode())
+        engine->SetMode(false, nullptr);
+    if (statusDisplay_)
+        statusDisplay_->SetLabel(wxS("engine stopped"));
+}
+
+void LXFrame::ShowTimingAndPurge(double now)
+{
+    float rate = 0.0f, average = 0.0f, frequency = 0.0f;
+    EngineAdapter::Instance()->GetTiming(rate, average, frequency);
+    if (statusDisplay_)
+        statusDisplay_->SetTiming(rate, average, frequency);
+    LXApplication* application = LXApplication::Instance();
+    const int minutes = Preferences::Instance()->GetAutoPurgeTimer();
+    if (minutes > 0 && now - lastPurge_ > minutes * 60.0)
+    {
+        if (application)
+            application->PurgeVisuals();
+        lastPurge_ = now;
+    }
+    const int megabytes = Preferences::Instance()->GetAutoPurgeMemory();
+    System* system = System::Instance();
+    if (megabytes != 0 && memoryPurgeArmed_ && system && system->GetFreePhysicalMemory() < megabytes)
+    {
+        if (application)
+            application->PurgeVisuals();
+        if (system->GetFreePhysicalMemory() < megabytes)
+            memoryPurgeArmed_ = false;
+    }
+}
+
+bool LXFrame::RunPendingOpen()
+{
+    pendingOpen_ = false;
+    const std::wstring path = pendingPath_;
+    Path file(path.c_str());
+    if (file.Exists() && file.IsFile())
+    {
+        currentProjectPath_ = path;
+        const std::wstring name = path.substr(path.find_last_of(L'/') + 1);
+        updateTitle(name);
+        return LoadApplication(path);
+    }
+    Raise();
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"The selected file could not be found: %ls", path.c_str());
+    wxMessageBox(wxS("The selected file could not be found."), wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION);
+    MRUList::Instance()->Delete(path);
+    return true;
+}
+
+void LXFrame::RequestAutomaticClose(double endTime)
+{
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Automatic timeout %f", endTime);
+    Close(false);
+}
+
+void LXFrame::onTimerCode(wxTimerEvent&)
+{
+    timer2_.Stop();
+    checkTimeCode();
+    timer2_.StartOnce(LXHeartbeat::kTimeCodeStatusPeriodMs);
+}
+
+void LXFrame::onTimerLabel(wxTimerEvent&)
+{
+    timer3_.Stop();
+    timeCodeValue_->SetLabel(wxString());
+    checkTimeCode();
+    timeCodeLabel_->SetTextColor(idleColour_);
+    timeCodeValue_->SetTextColor(idleColour_);
+    timer2_.StartOnce(LXHeartbeat::kTimeCodeStatusPeriodMs);
+}
+
+void LXFrame::OnLeftTimeCodeDown(wxCommandEvent&)
+{
+    timer2_.Stop();
+    timer3_.Stop();
+    timeCodeValue_->SetLabel(statusText_);
+    timer3_.StartOnce(2000);
+}
+
+void LXFrame::onTimeCodeValueUpdate(wxTimerEvent&)
+{
+    TimeCode* reader = LXApplication::Instance() ? LXApplication::Instance()->GetTimeCode() : nullptr;
+    if (!reader)
+        return;
+    double speed = 1.0;
+    const int second = static_cast<int>(reader->GetLastTime(speed));
+    if (second == lastTimeCodeSecond_)
+        timeCodeSubSecond_ += 10;
+    else
+    {
+        timeCodeSubSecond_ = 0;
+        lastTimeCodeSecond_ = second;
+    }
+    if (timeCodeSubSecond_ > 90)
+        timeCodeSubSecond_ = 90;
+    timeCodeValue_->SetTime(second, timeCodeSubSecond_);
+}
+
+void LXFrame::onStartFullScreenTimer(wxTimerEvent&)
+{
+    if (EngineAdapter::Instance()->GetState() == EngineAdapter::Running)
+    {
+        timer5_.Stop();
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Fullscreen output at start: not available in this build");
+    }
+}
+
+void LXFrame::onTimeCodeReset(wxTimerEvent&)
+{
+    timeCodeReset_ = true;
+}
+
+void LXFrame::OnStartEvent(wxCommandEvent& event)
+{
+    const long n = event.GetInt();
+    if (event.GetString().empty())
+    {
+        // Without a project an unattended run still ends after its seconds (nothing plays).
+        if (n > 0)
+            automaticEndTime_ = TimeService::Instance()->GetTime() + static_cast<double>(n);
+        return;
+    }
+    pendingOpen_ = true;
+    pendingPath_ = event.GetString().ToStdWstring();
+    if (n != 0)
+        if (ControlVariable* play = MasterControl::Instance()->FindVariable(MakeFourCC("AUPL")))
+            play->SetFloat(1.0f);
+    if (n > 0)
+        automaticEndTime_ = TimeService::Instance()->GetTime() + static_cast<double>(n);
+}
+
+void LXFrame::onIdle(wxCommandEvent&)
+{
+    if (LXApplication* application = LXApplication::Instance())
+        application->DoIdle();
+}
+
+void LXFrame::onSize(wxSizeEvent& event)
+{
+    pendingResize_ = std::make_unique<wxSize>(event.GetSize());
+    lastResizeTime_ = TimeService::Instance()->GetTime();
+    if (!initialised_)
+        event.Skip();
+}
+
+void LXFrame::onClose(wxCloseEvent& event)
+{
+    closing_ = true;
+    LXApplication* application = LXApplication::Instance();
+    if (application && application->GetMode() == 1 && Preferences::Instance()->SaveMixerState())
+        application->SaveMixerState();
+    if (application)
+        application->SetRestartNeeded(restartNeeded_);
+    EngineAdapter* engine = EngineAdapter::Instance();
+    if (engine->IsFullscreen() && !sessionEnding_ && event.CanVeto())
+    {
+        Raise();
+        wxMessageBox(wxS("Cannot exit application while fullscreen is activated. Please leave fullscreen first."),
+                     wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION);
+        closing_ = false;
+        event.Veto();
+        return;
+    }
+    if (event.CanVeto() && !saveIfModified())
+    {
+        // The program keeps running with its control processing.
+        closing_ = false;
+        if (!timer1_.IsRunning())
+            timer1_.StartOnce(LXHeartbeat::kPeriodMs);
+        event.Veto();
+        return;
+    }
+    if (blackoutNode_)
+        blackoutNode_->RemoveObserver(*this);
+    blackoutNode_ = nullptr;
+    disconnectToIntegrationService();
+    timer1_.Stop();
+    timer2_.Stop();
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Closing the application");
+    try
+    {
+        engine->Stop();
+        if (engineObserved_)
+            engine->RemoveObserver(*this);
+        engineObserved_ = false;
+    }
+    catch (const std::exception& e)
+    {
+        reportException(&e);
+    }
+    catch (...)
+    {
+        reportException(nullptr);
+    }
+    T_Singleton<LayerList>::Shutdown();
+    if (inputVolumeNode_)
+        inputVolumeNode_->RemoveObserver(*this);
+    if (outputVolumeNode_)
+        outputVolumeNode_->RemoveObserver(*this);
+    inputVolumeNode_ = outputVolumeNode_ = nullptr;
+    if (auto* files = dynamic_cast<wxGenericDirCtrl*>(FindWindow(XRCID("ID_DIRCTRL"))))
+        SetupData::Instance()->SaveString(L"LASTPATH", files->GetPath().ToStdWstring());
+    T_Singleton<LXSplashScreen>::Shutdown();
+    Destroy();
+}

@@ -1,0 +1,344 @@
+#include <wx/choice.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/xrc/xmlres.h>
+
+#include "Framework/BitmapResourceService.h"
+#include "Framework/Path.h"
+#include "Framework/TimeService.h"
+#include "Framework/Trace.h"
+#include "Model/Control/AssignableControlNode.h"
+#include "Model/Control/ControlRoom.h"
+#include "Model/Preferences.h"
+#include "Services/AudioService.h"
+#include "Services/Channel.h"
+#include "Services/ControllerService.h"
+#include "Services/TimeCode.h"
+#include "Services/VST/VSTinput.h"
+#include "UI/LXApplication.h"
+#include "UI/LXFrame.h"
+#include "UI/ThemeManager.h"
+#include "UI/Widgets/RUDToggleButton.h"
+#include "UI/Widgets/ZelStaticTexts.h"
+#include "UI/Widgets/ZelToolBarWidgets.h"
+
+namespace
+{
+template <class T> T* control(wxWindow& frame, const wchar_t* id)
+{
+    T* found = dynamic_cast<T*>(frame.FindWindow(wxXmlResource::GetXRCID(id)));
+    if (!found)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the toolbar has no control \"%ls\" of the expected class",
+                       id);
+    return found;
+}
+
+// A button of "bitmap:buttons/" (or another skin folder) with its region and mode.
+template <class T>
+T* button(wxWindow& frame, const wchar_t* id, const wchar_t* base, int region, int mode = -1,
+          const wchar_t* folder = L"bitmap:buttons/")
+{
+    T* b = control<T>(frame, id);
+    if (!b)
+        return nullptr;
+    b->Init(Path(folder, true), base, region);
+    if (mode >= 0)
+        b->SetButtonMode(mode == 1);
+    return b;
+}
+
+// The leaf of a control path, made (with its missing parents) when absent.
+AssignableControlNode* controlNode(const std::wstring& path)
+{
+    ControlNode& root = ControlRoom::Instance()->GetRoot();
+    if (auto* found = dynamic_cast<AssignableControlNode*>(root.FindChild(path, false)))
+        return found;
+    const std::size_t slash = path.find_last_of(L'/');
+    ControlNode* parent = slash == 0 ? &root : root.FindChild(path.substr(0, slash), true);
+    if (!parent || parent->FindChild(path.substr(slash + 1), false))
+        return nullptr;
+    return new AssignableControlNode(path.substr(slash + 1), parent);
+}
+
+void hideAndDisable(wxWindow* w)
+{
+    if (!w)
+        return;
+    w->Disable();
+    w->Hide();
+}
+} // namespace
+
+void LXFrame::toolbarPhaseOne()
+{
+    toolbar_ = control<ZelToolBarPanel>(*this, L"ID_TOOLBAR");
+    if (toolbar_)
+    {
+        ThemeManager* theme = ThemeManager::Instance();
+        toolbar_->SetColors(theme->GetColor(kThemeColorToolbarTop), theme->GetColor(kThemeColorToolbarBottom));
+        toolbar_->SetMinSize(wxSize(-1, 45));
+    }
+    button<RUDToggleButton>(*this, L"ID_MODE_MIXER", L"mode-mixer", 2);
+    button<RUDToggleButton>(*this, L"ID_MODE_LX", L"mode-live", 3);
+    latchButton_ = button<RUDToggleButton>(*this, L"ID_MODE_LATCH", L"mode-latch", 4);
+    holdButton_ = button<RUDToggleButton>(*this, L"ID_MODE_HOLD", L"hold", 5, 1);
+    clearButton_ = button<RUDToggleButton>(*this, L"ID_MODE_CLEAR", L"clear", 6, 1);
+    fullscreenButton_ = button<RUDToggleButton>(*this, L"ID_MENU_FULLSCREEN", L"fullscreen", 14);
+    audioOutputButton_ = button<RUDToggleButton>(*this, L"ID_AUDIO_OUTPUT_BUTTON", L"test-audio", 18);
+    timeCodeLabel_ = control<ZelTCStaticText>(*this, L"ID_TIMECODE_LABEL");
+    if (timeCodeLabel_)
+    {
+        timeCodeLabel_->SetTextColor(idleColour_);
+        timeCodeLabel_->SetOriginalPosition(wxPoint(-1, -1));
+    }
+    timeCodeValue_ = control<ZelTimeCodeText>(*this, L"ID_TIMECODE_VALUE");
+    if (timeCodeValue_)
+        timeCodeValue_->SetTextColor(idleColour_);
+    blackoutButton_ = button<RUDToggleButton>(*this, L"ID_BLACKOUT", L"blackout", 15);
+    recorderSettingsButton_ = button<RUDToggleButton>(*this, L"ID_EVTRECTLB_SETTINGS", L"evtrec_settings", 169, 0);
+    recordButton_ = button<RUDBlinkToggleButton>(*this, L"ID_EVTRECTLB_RECORD", L"evtrec_record", 170, 1);
+    if (recordButton_)
+        recordButton_->SetBlinking(false);
+    playPauseButton_ = control<RUDSwitchToggleButton>(*this, L"ID_EVTRECTLB_PLAYPAUSE");
+    if (playPauseButton_)
+    {
+        playPauseButton_->Init(Path(L"bitmap:buttons/", true), L"evtrec_play", L"evtrec_pause", 171);
+        playPauseButton_->SetButtonMode(true);
+    }
+    stopButton_ = button<RUDToggleButton>(*this, L"ID_EVTRECTLB_STOP", L"evtrec_stop", 172, 1);
+    recordingList_ = control<wxChoice>(*this, L"ID_EVTRECTLB_RECORDINGLIST");
+    for (wxWindow* w : std::initializer_list<wxWindow*>{recorderSettingsButton_, recordButton_, playPauseButton_,
+                                                        stopButton_, recordingList_})
+        hideAndDisable(w);
+    showBrowserToggle_ = button<RUDToggleButton>(*this, L"ID_BTN_SHOW_BROWSER", L"show-browser", 178);
+    showKeysToggle_ = button<RUDToggleButton>(*this, L"ID_BTN_SHOW_KEYS", L"show-keys", 179);
+    showMatrixToggle_ = button<RUDToggleButton>(*this, L"ID_BTN_SHOW_MATRIX", L"show-matrix", 180);
+    for (RUDToggleButton* b : {showBrowserToggle_, showKeysToggle_, showMatrixToggle_})
+        if (b)
+            b->SetToggleValue(true);
+    const bool throughMapping = Preferences::Instance()->GetVideoMappingMode() == 1;
+    mappingProgramToggle_ = button<RUDToggleButton>(*this, L"ID_OPEN_TESSAPLANAR", L"open-tessaplanar", 181);
+    if (mappingProgramToggle_)
+        mappingProgramToggle_->Show(throughMapping);
+    if (wxMenuBar* menus = GetMenuBar())
+        openMappingProgramItem_ = menus->FindItem(XRCID("ID_MENU_OPEN_TESSAPLANAR"));
+    if (openMappingProgramItem_)
+        openMappingProgramItem_->Enable(throughMapping);
+}
+
+bool LXFrame::toolbarPhaseTwo()
+{
+    // B1: level meters.
+    inputMonitor_ = control<ZelAudioMonitor>(*this, L"ID_AUDIO_MONITOR");
+    outputMonitor_ = control<ZelAudioMonitor>(*this, L"ID_AUDIO_OUTPUT_MONITOR");
+    if (!inputMonitor_ || !outputMonitor_)
+        return false;
+    inputMonitor_->SetInput(true);
+    outputMonitor_->SetInput(false);
+    for (auto [monitor, region] : {std::pair{inputMonitor_, 8}, std::pair{outputMonitor_, 9}})
+    {
+        monitor->SetSize(wxSize(60, 8));
+        monitor->SetMinSize(wxSize(60, 8));
+        monitor->SetRegion(region);
+    }
+
+    // B2: skin pictures and separators.
+    BitmapResourceService* bitmaps = BitmapResourceService::Instance();
+    auto picture = [&](const wchar_t* name) { return bitmaps->GetBitmap(Path((std::wstring(L"bitmap:skin/") + name).c_str(), true)); };
+    auto setPicture = [&](const wchar_t* id, const wchar_t* name) -> RUDStaticBitmap*
+    {
+        auto* b = control<RUDStaticBitmap>(*this, id);
+        if (b)
+            b->SetBitmap(picture(name));
+        return b;
+    };
+    setPicture(L"ID_VOLUME_BITMAP", L"volume.png");
+    setPicture(L"ID_VOLUME_OUTPUT_BITMAP", L"volume_output.png");
+    leftLogo_ = setPicture(L"ID_LOGO_LEFT", L"logo-left.png");
+    rightLogo_ = setPicture(L"ID_LOGO_RIGHT", L"logo-right.png");
+    // Shown from 1350 pixels of width on, by the deferred resize.
+    for (RUDStaticBitmap* logo : {leftLogo_, rightLogo_})
+        if (logo)
+        {
+            logo->Hide();
+            logo->SetMinSize(wxSize(1, 1));
+            logo->SetSize(wxSize(1, 1));
+        }
+    timeCodeWarning_ = button<RMSTCToggleButton>(*this, L"ID_TIMECODE_WARNING", L"timecode-warning", 0, -1,
+                                                 L"bitmap:skin/");
+    for (const wchar_t* id : {L"ID_SEP_1", L"ID_SEP_2", L"ID_SEP_3", L"ID_SEP_4", L"ID_SEP_5", L"ID_SEP_7"})
+        setPicture(id, L"separator.png");
+    if (wxWindow* fifth = FindWindow(XRCID("ID_SEP_5")))
+        hideAndDisable(fifth);
+    std::shared_ptr<wxBitmap> separator = picture(L"separator.png");
+    if (separator && separator->IsOk())
+    {
+        wxImage half = separator->ConvertToImage().Rescale(6, separator->GetHeight() / 2, wxIMAGE_QUALITY_NEAREST);
+        auto shared = std::make_shared<const wxBitmap>(half);
+        for (const wchar_t* id : {L"ID_SEP_9", L"ID_SEP_10"})
+            if (auto* b = control<RUDStaticBitmap>(*this, id))
+                b->SetBitmap(shared);
+    }
+
+    // B3: volume sliders, their nodes and the controls' mapping targets.
+    static const wchar_t* const kPieces[9] = {L"on-centre.png",      L"on-cote-gauche.png",  L"on-cote-droit.png",
+                                              L"on-slider.png",      nullptr,                L"off-centre.png",
+                                              L"off-cote-gauche.png", L"off-cote-droit.png", L"off-slider.png"};
+    inputVolumeSlider_ = control<ZelHSlider>(*this, L"ID_VOLUME_SLIDER");
+    outputVolumeSlider_ = control<ZelHSlider>(*this, L"ID_VOLUME_OUTPUT_SLIDER");
+    if (!inputVolumeSlider_ || !outputVolumeSlider_)
+        return false;
+    for (auto [slider, region] : {std::pair{inputVolumeSlider_, 7}, std::pair{outputVolumeSlider_, 10}})
+    {
+        slider->Init(kPieces, region);
+        slider->SetValue(0.5f, true);
+        slider->SetSize(wxSize(74, 20));
+        slider->SetMinSize(wxSize(74, 20));
+    }
+    ControlNode& root = ControlRoom::Instance()->GetRoot();
+    ControlNode* audio = root.FindChild(L"audio", false);
+    if (!audio)
+        audio = new ControlNode(L"audio", &root);
+    inputVolumeNode_ = dynamic_cast<AssignableControlNode*>(audio->FindChild(L"VOLUME", false));
+    if (!inputVolumeNode_)
+        inputVolumeNode_ = new AssignableControlNode(L"VOLUME", audio);
+    outputVolumeNode_ = dynamic_cast<AssignableControlNode*>(audio->FindChild(L"VOLUMEOUTPUT", false));
+    if (!outputVolumeNode_)
+        outputVolumeNode_ = new AssignableControlNode(L"VOLUMEOUTPUT", audio);
+    inputVolumeNode_->SetDefaultValue(0.5f);
+    inputVolumeNode_->AddObserver(*this);
+    inputVolumeNode_->SetValue(0.5f, true);
+    outputVolumeNode_->SetDefaultValue(1.0f);
+    outputVolumeNode_->AddObserver(*this);
+    outputVolumeNode_->SetValue(1.0f, true);
+    inputVolumeSlider_->SetMappingChannel(inputVolumeNode_);
+    outputVolumeSlider_->SetMappingChannel(outputVolumeNode_);
+    const std::pair<RUDToggleButton*, const wchar_t*> kTargets[] = {
+        {latchButton_, L"/control/LATCH"},       {holdButton_, L"/control/HOLD"},
+        {clearButton_, L"/control/CLEAR"},       {blackoutButton_, L"/control/BLACKOUT_CTRL"},
+        {recordButton_, L"/evtcontrol/RECORD"},  {playPauseButton_, L"/control/PLAY"},
+        {stopButton_, L"/control/STOP"}};
+    for (const auto& [b, path] : kTargets)
+    {
+        AssignableControlNode* node = controlNode(path);
+        if (b)
+            b->SetMappingChannel(node);
+        if (b == blackoutButton_)
+        {
+            blackoutNode_ = node;
+            if (blackoutNode_)
+                blackoutNode_->AddObserver(*this);
+        }
+    }
+
+    // B4: lamps, the connection state and the status display.
+    midiLamp_ = button<RUDToggleButton>(*this, L"ID_MIDI_TEXT_BITMAP", L"midi-text", 11);
+    oscLamp_ = button<RUDToggleButton>(*this, L"ID_OSC_TEXT_BITMAP", L"osc-text", 12);
+    connectLamp_ = control<RUDToggleButton>(*this, L"ID_ZENTIL_CONNECT_TEXT_BITMAP");
+    if (connectLamp_)
+    {
+        connectLamp_->SetActive(false);
+        connectLamp_->Init(Path(L"bitmap:buttons/", true), L"zel-connect", 13);
+        connectLamp_->SetActive(true);
+    }
+    if (mappingProgramToggle_)
+        mappingProgramToggle_->SetToggleValue(false);
+    const bool connected = VSTinput::IsInitialised() && VSTinput::Instance()->GetConnectionStatus();
+    if (connected && connectLamp_)
+        connectLamp_->SetValue(1.0f, true);
+    if (audioOutputButton_)
+        audioOutputButton_->SetActive(connected);
+    statusDisplay_ = control<ZelStatusText>(*this, L"ID_STATUS_BAR");
+    if (statusDisplay_)
+        statusDisplay_->Init();
+    if (toolbar_)
+        toolbar_->Layout();
+    return midiLamp_ && oscLamp_ && connectLamp_ && statusDisplay_ && timeCodeLabel_ && timeCodeValue_ &&
+           timeCodeWarning_ && blackoutButton_;
+}
+
+void LXFrame::onZentilConnectOutput(wxCommandEvent&)
+{
+    if (!audioOutputButton_ || !VSTinput::IsInitialised())
+        return;
+    VSTinput::Instance()->NotifyAudioOutChanges(audioOutputButton_->GetToggleValue());
+}
+
+wxString LXFrame::getTimeCodeMessage(int signal)
+{
+    switch (signal)
+    {
+    case 0:
+        return wxS("No audio signal");
+    case 1:
+        return wxS("No audio in");
+    case 2:
+        return wxS("Low signal");
+    case 3:
+        return wxS("Saturated signal");
+    case 4:
+        return wxS("No timecode signal");
+    case 5:
+        return wxS("Time code");
+    default:
+        return wxString();
+    }
+}
+
+wxString LXFrame::checkTimeCode()
+{
+    wxString text;
+    TimeCode* reader = LXApplication::Instance() ? LXApplication::Instance()->GetTimeCode() : nullptr;
+    const double now = TimeService::Instance()->GetTime();
+    Channel* volume = ControllerService::Instance()->GetChannel(L"audio:0:volume");
+    AudioService* audio = AudioService::Instance();
+    bool receiving = false;
+    if (!audio || audio->GetSelectedInput() == L"No Audio")
+        text = wxS("No audio in");
+    else if (reader && reader->GetLastDecodeMoment() > now - 0.2)
+    {
+        receiving = true;
+        text = wxS("Time code");
+        if (!timer4_.IsRunning())
+        {
+            timer4_.Start(LXHeartbeat::TimeCodeRefreshPeriod(reader->GetFrameRate()));
+            if (timeCodeReset_ || timer6_.IsRunning())
+            {
+                timeCodeReset_ = false;
+                timer6_.Stop();
+            }
+        }
+        if (timeCodeWarning_)
+            timeCodeWarning_->Hide();
+        timeCodeValue_->SetTextColor(activeColour_);
+        timeCodeLabel_->SetTextColor(activeColour_);
+    }
+    else
+        text = volume && volume->GetValue() < 0.1f ? wxS("No audio signal") : wxS("No timecode signal");
+    if (!receiving)
+    {
+        timeCodeStale_ = 0;
+        timer4_.Stop();
+        if (timeCodeWarning_ && !timeCodeWarning_->IsShown())
+        {
+            timeCodeWarning_->Show();
+            if (toolbar_)
+                toolbar_->Layout();
+        }
+        timeCodeLabel_->SetTextColor(idleColour_);
+        timeCodeValue_->SetTextColor(idleColour_);
+        if (timeCodeReset_)
+            timeCodeValue_->Clear();
+        else if (!timer6_.IsRunning())
+            timer6_.StartOnce(1000);
+    }
+    if (text != statusText_)
+    {
+        statusText_ = text;
+        timeCodeLabel_->SetToolTip(statusText_);
+        timeCodeValue_->SetToolTip(statusText_);
+        if (timeCodeWarning_)
+            timeCodeWarning_->SetToolTip(statusText_);
+    }
+    return statusText_;
+}

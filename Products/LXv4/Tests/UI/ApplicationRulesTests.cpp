@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Framework/ApplicationBase.h"
+#include "Framework/Path.h"
+#include "Framework/SetupData.h"
+#include "Framework/Trace.h"
+#include "Testing/CapturingTrace.h"
+#include "Testing/TempHome.h"
+#include "UI/LXApplication.h"
+#include "UI/MRUList.h"
+
+namespace
+{
+class ApplicationRulesTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        ApplicationBase::Install(new LXApplication);
+        trace_ = new CapturingTrace;
+        Trace::Install(trace_);
+        bin_ = home_ + "/Morvane/bin";
+        std::filesystem::create_directories(bin_ + "/Content");
+        Path::SetAlias(L"bin", Wide(bin_).c_str());
+        MRUList::Reset();
+    }
+    void TearDown() override
+    {
+        MRUList::Reset();
+        Trace::Install(nullptr);
+        ApplicationBase::Uninstall();
+        TempHomeTest::TearDown();
+    }
+    void makeDemo() { std::ofstream(bin_ + "/Content/Demo Mixer.lx") << "<Morvane/>"; }
+    std::wstring demo(const char* name) const { return Wide(bin_ + "/Content/" + name); }
+
+    CapturingTrace* trace_ = nullptr;
+    std::string bin_;
+};
+} // namespace
+
+TEST_F(ApplicationRulesTest, ModeIsMixerUntilAModeWasStoredAndOnlyModesZeroAndOneAreStored)
+{
+    EXPECT_EQ(LXApplication::ReadApplicationMode(), LXApplication::kModeMixer);
+    LXApplication::StoreApplicationMode(LXApplication::kModeLive);
+    EXPECT_EQ(LXApplication::ReadApplicationMode(), LXApplication::kModeLive);
+    // Four bytes, low byte first.
+    std::wstring stored;
+    ASSERT_TRUE(SetupData::Instance()->ReadString(L"APPLICATIONMODE", stored));
+    EXPECT_EQ(stored, L"00000000");
+    LXApplication::StoreApplicationMode(LXApplication::kModeMixer);
+    ASSERT_TRUE(SetupData::Instance()->ReadString(L"APPLICATIONMODE", stored));
+    EXPECT_EQ(stored, L"01000000");
+    // The "none yet" mode and strangers never reach the file.
+    LXApplication::StoreApplicationMode(LXApplication::kModeNone);
+    LXApplication::StoreApplicationMode(7);
+    EXPECT_EQ(LXApplication::ReadApplicationMode(), LXApplication::kModeMixer);
+    ASSERT_TRUE(SetupData::Instance()->ReadString(L"APPLICATIONMODE", stored));
+    EXPECT_EQ(stored, L"01000000");
+}
+
+TEST_F(ApplicationRulesTest, StoredModesThatAreNotLiveOrMixerStartInMixerMode)
+{
+    const wchar_t* const kStored[] = {L"02000000", L"FFFFFFFF", L"0100", L"zz", L""};
+    for (const wchar_t* text : kStored)
+    {
+        SetupData::Instance()->SaveString(L"APPLICATIONMODE", text);
+        EXPECT_EQ(LXApplication::ReadApplicationMode(), LXApplication::kModeMixer) << text;
+    }
+    SetupData::Instance()->SaveString(L"APPLICATIONMODE", L"00000000");
+    EXPECT_EQ(LXApplication::ReadApplicationMode(), LXApplication::kModeLive);
+}
+
+TEST_F(ApplicationRulesTest, FirstStartOpensTheMixerDemoOnceAndListsTheSynthDemo)
+{
+    makeDemo();
+    EXPECT_EQ(LXApplication::FirstStart(L""), demo("Demo Mixer.lx"));
+    bool first = true;
+    ASSERT_TRUE(SetupData::Instance()->ReadBool(L"FIRSTSTART", first));
+    EXPECT_FALSE(first);
+    MRUList::Reset();
+    MRUList::Instance()->Restore();
+    ASSERT_EQ(MRUList::Instance()->GetEntries().size(), 1u);
+    EXPECT_EQ(MRUList::Instance()->GetEntries().front(), demo("Demo Synth.lx"));
+    // The second start opens nothing of its own.
+    EXPECT_EQ(LXApplication::FirstStart(L""), L"");
+}
+
+TEST_F(ApplicationRulesTest, AGivenProjectKeepsFirstStartAndListsTheSynthDemoEachTime)
+{
+    makeDemo();
+    for (int run = 0; run < 2; ++run)
+    {
+        EXPECT_EQ(LXApplication::FirstStart(L"/shows/show.lx"), L"/shows/show.lx");
+        bool first = false;
+        EXPECT_FALSE(SetupData::Instance()->ReadBool(L"FIRSTSTART", first)) << "still absent, so still true";
+    }
+    MRUList::Reset();
+    MRUList::Instance()->Restore();
+    EXPECT_EQ(MRUList::Instance()->GetEntries().size(), 1u);
+}
+
+TEST_F(ApplicationRulesTest, AMissingMixerDemoIsLoggedAndOpensNothing)
+{
+    EXPECT_EQ(LXApplication::FirstStart(L""), L"");
+    EXPECT_TRUE(trace_->Contains(L"unable to load default demo file: \"" + demo("Demo Mixer.lx") + L"\""));
+}
+
+TEST_F(ApplicationRulesTest, RecentProjectsKeepFiveMostRecentFirstWithoutRepeats)
+{
+    MRUList* recent = MRUList::Instance();
+    for (const wchar_t* path : {L"/a.lx", L"/b.lx", L"/c.lx", L"/d.lx", L"/e.lx", L"/b.lx", L"/f.lx", L"/bad\n.lx"})
+        recent->Add(path);
+    ASSERT_TRUE(recent->Save());
+    MRUList::Reset();
+    MRUList::Instance()->Restore();
+    const std::list<std::wstring> expected = {L"/f.lx", L"/b.lx", L"/e.lx", L"/d.lx", L"/c.lx"};
+    EXPECT_EQ(MRUList::Instance()->GetEntries(), expected);
+}
+
+TEST_F(ApplicationRulesTest, ApplicationNameWithAndWithoutTheVersion)
+{
+    LXApplication* application = LXApplication::Instance();
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(application->GetApplicationName(false), L"Morvane");
+    EXPECT_EQ(application->GetApplicationName(true), L"Morvane 2.2.1");
+    EXPECT_EQ(application->GetBuildNumber(), 4564);
+    EXPECT_EQ(application->GetUpdateIndex(), 14);
+}
