@@ -11,7 +11,9 @@
 #include <wx/tooltip.h>
 #include <wx/xrc/xmlres.h>
 
+#include "Application/ApplicationHost.h"
 #include "Application/EngineAdapter.h"
+#include "Application/StackLayerDispatcher.h"
 #include "Application/Persistency/ProjectFile.h"
 #include "Files/XmlDepth.h"
 #include "Framework/Breakpad.h"
@@ -44,6 +46,8 @@
 #include "System/MonitorService.h"
 #include "System/StringService.h"
 #include "Tools/AlphaBackgroundProvider.h"
+#include "Effects/EffectLibrary.h"
+#include "Transitions/Transition.h"
 #include "Transitions/TransitionLibrary.h"
 #include "UI/LXCommandLine.h"
 #include "UI/LXFrame.h"
@@ -93,6 +97,50 @@ public:
         if (LXApplication* application = LXApplication::Instance())
             application->DoIdle();
     }
+    Effect* FindEffect(const std::wstring& name) override
+    {
+        return EffectLibrary::Instance()->FindByName(name.c_str());
+    }
+    Transition* FindTransition(const std::wstring& name) override
+    {
+        return TransitionLibrary::Instance()->FindByName(name.c_str());
+    }
+    std::wstring GetEffectName(const Effect* effect) override { return effect ? effect->GetName() : L""; }
+    std::wstring GetTransitionName(const Transition* transition) override
+    {
+        return transition ? transition->GetName() : L"";
+    }
+    int GetEffectParameterCount(const Effect* effect) override
+    {
+        return effect ? effect->GetParameterCount() : 0;
+    }
+    float GetEffectParameterDefault(const Effect* effect, int index) override
+    {
+        return effect ? effect->GetPameterDefault(index) : 0.5f;
+    }
+    int GetTransitionParameterCount(const Transition* transition) override
+    {
+        return transition ? transition->GetParameterCount() : 0;
+    }
+    float GetTransitionParameterDefault(const Transition* transition, int index) override
+    {
+        return transition ? transition->GetPameterDefault(index) : 0.5f;
+    }
+    std::vector<Transition*> GetTransitions() override
+    {
+        std::vector<Transition*> all;
+        TransitionLibrary* library = TransitionLibrary::Instance();
+        for (int i = 0; i < library->GetCount(); ++i)
+            all.push_back(library->FindByIndex(i));
+        return all;
+    }
+    void KillLayer(Layer& layer) override
+    {
+        if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
+            dispatcher->KillLayer(layer);
+        else
+            ModelLibrariesHost::KillLayer(layer);
+    }
 };
 
 // What the render-layer manager reads of the preferences.
@@ -120,6 +168,17 @@ public:
 
 RenderLayerPreferencesOfTheProgram gRenderLayerPreferences;
 
+// What the application core asks of the program.
+class LXApplicationHost : public ApplicationHost
+{
+public:
+    int GetMode() override
+    {
+        LXApplication* application = LXApplication::Instance();
+        return application && application->GetMode() == LXApplication::kModeMixer ? 1 : 0;
+    }
+};
+
 // The presets of one file, when it parses and has a "Presets" root (otherwise skipped silently).
 void readPresets(const wchar_t* file)
 {
@@ -134,8 +193,8 @@ void readPresets(const wchar_t* file)
     document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error() || !document.FirstChildElement("Presets"))
         return;
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"Presets of %ls: the preset managers are not available in this build",
-                   file);
+    Trace::UserLog(__FILE_NAME__, __LINE__,
+                   L"Presets of %ls: the preset managers are not available in this build", file);
 }
 } // namespace
 
@@ -145,7 +204,8 @@ LXApplication::LXApplication()
     if (!std::setlocale(LC_ALL, ""))
     {
         std::setlocale(LC_ALL, "C");
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Default locale generation failed - installed C locale.");
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"Default locale generation failed - installed C locale.");
     }
 }
 
@@ -174,7 +234,8 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     for (int i = 0; i < argc && argv && argv[i]; ++i)
         arguments_.push_back(argv[i]);
     startupLog(L"Initializing application", false);
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"Build from commit %s on %s", MRV_SOURCE_REVISION, MRV_BUILD_DATE);
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Build from commit %s on %s", MRV_SOURCE_REVISION,
+                   MRV_BUILD_DATE);
     notAvailable(L"Update check");
 
     ZelResourcesService::Boot();
@@ -188,6 +249,7 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     Preferences::Instance()->SetAVFoundation(qtFirst);
     Preferences::Instance()->Restore();
     ModelHost::Install(new LXModelHost);
+    ApplicationHost::Install(new LXApplicationHost);
     LayerList::SetMainThread();
 
     ThemeManager::Instance()->Init(Preferences::Instance()->GetTheme());
@@ -259,7 +321,8 @@ bool LXApplication::Init(int argc, wchar_t** argv)
 
     if (!frame_->Init(argc, argv))
     {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Error: the main window could not be built; closing");
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"Error: the main window could not be built; closing");
         return false;
     }
     UpdateControlFonts(*frame_);
@@ -286,7 +349,8 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     if (pendingFile_.empty())
     {
         // The start-up dialog comes later; until then the most recent project opens when asked for.
-        if (Preferences::Instance()->GetAlwaysStartLastProject() && !MRUList::Instance()->GetEntries().empty())
+        if (Preferences::Instance()->GetAlwaysStartLastProject() &&
+            !MRUList::Instance()->GetEntries().empty())
             frame_->OnLoadFile(MRUList::Instance()->GetEntries().front());
     }
     startupLog(L"Done Startup Dialog", false);
@@ -307,7 +371,8 @@ bool LXApplication::Init(int argc, wchar_t** argv)
         frame_->NeedToGoFullscreenOnEngineStart();
     startupLog(L"Done Init", false);
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Morvane %d.%d.%d started (build %d.%d.%d)", GetVersionMajor(),
-                   GetVersionMinor(), GetSubVersion(), MRV_VERSION_MAJOR, MRV_VERSION_MINOR, MRV_VERSION_PATCH);
+                   GetVersionMinor(), GetSubVersion(), MRV_VERSION_MAJOR, MRV_VERSION_MINOR,
+                   MRV_VERSION_PATCH);
     return true;
 }
 
@@ -321,12 +386,13 @@ bool LXApplication::InitServices(int forcedLevel)
     {
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the GPU service failed to start (%d)", gpu);
         Breakpad::Dump();
-        wxMessageBox(wxS("Fatal error. Closing the application now"), wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
+        wxMessageBox(wxS("Fatal error. Closing the application now"), wxS("Zentil Morvane"),
+                     wxOK | wxICON_ERROR);
         return false;
     }
     KeyboardService::Instance()->Init();
     startupLog(L"Booting VisualSource Service", false);
-    notAvailable(L"Layer dispatcher");
+    LayerDispatcher::Install(new StackLayerDispatcher);
     OscService::Instance()->Init();
     OscService::Instance()->AddPort(Preferences::Instance()->GetOSCPort());
     notAvailable(L"ReWire link");
@@ -360,7 +426,8 @@ bool LXApplication::InitServices(int forcedLevel)
     MonitorService* monitors = MonitorService::Instance();
     if (!monitors || !monitors->Initialize())
     {
-        wxMessageBox(wxS("Failed to initialize monitor services"), wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION);
+        wxMessageBox(wxS("Failed to initialize monitor services"), wxS("Zentil Morvane"),
+                     wxOK | wxICON_INFORMATION);
         return false;
     }
     startupLog(L"Catching GPU Level", false);
@@ -371,8 +438,8 @@ bool LXApplication::InitServices(int forcedLevel)
         GPULevelService::Instance()->SetLevel(static_cast<GPULevel>(forcedLevel));
     if (GPULevelService::Instance()->GetLevel() == -1)
     {
-        wxMessageBox(wxS("Failed to initialize Graphical Engine: insufficient hardware"), wxS("Zentil Morvane"),
-                     wxOK | wxICON_INFORMATION);
+        wxMessageBox(wxS("Failed to initialize Graphical Engine: insufficient hardware"),
+                     wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION);
         return false;
     }
     startupLog(L"Initializing GPU Resources", false);
@@ -411,7 +478,8 @@ void LXApplication::UpdateControlFonts(wxWindow& root)
     for (wxWindow* child : root.GetChildren())
     {
         auto* text = dynamic_cast<ZelStaticText*>(child);
-        const bool keeps = (text && text->HasOwnFont()) || child->GetId() == paramText || child->GetId() == timeCode;
+        const bool keeps =
+            (text && text->HasOwnFont()) || child->GetId() == paramText || child->GetId() == timeCode;
         if (!keeps && !child->IsTopLevel())
             child->SetFont(font);
         UpdateControlFonts(*child);
@@ -425,7 +493,8 @@ void LXApplication::SetMode(int mode)
     mode_ = mode;
     if (frame_ && !windowDestroyed_)
         frame_->OnModeChanged(mode_);
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"Application mode %ls", mode_ == kModeMixer ? L"mixer" : L"live");
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Application mode %ls",
+                   mode_ == kModeMixer ? L"mixer" : L"live");
 }
 
 int LXApplication::ReadApplicationMode()
@@ -434,8 +503,9 @@ int LXApplication::ReadApplicationMode()
     unsigned size = 4;
     if (!SetupData::Instance()->Read(L"APPLICATIONMODE", bytes, size) || size != 4)
         return kModeMixer;
-    const int mode = static_cast<int>(static_cast<unsigned>(bytes[0]) | static_cast<unsigned>(bytes[1]) << 8 |
-                                      static_cast<unsigned>(bytes[2]) << 16 | static_cast<unsigned>(bytes[3]) << 24);
+    const int mode =
+        static_cast<int>(static_cast<unsigned>(bytes[0]) | static_cast<unsigned>(bytes[1]) << 8 |
+                         static_cast<unsigned>(bytes[2]) << 16 | static_cast<unsigned>(bytes[3]) << 24);
     return mode == kModeLive || mode == kModeMixer ? mode : kModeMixer;
 }
 
@@ -443,9 +513,9 @@ void LXApplication::StoreApplicationMode(int mode)
 {
     if (mode != kModeLive && mode != kModeMixer)
         return;
-    unsigned char bytes[4] = {static_cast<unsigned char>(mode & 0xff), static_cast<unsigned char>((mode >> 8) & 0xff),
-                              static_cast<unsigned char>((mode >> 16) & 0xff),
-                              static_cast<unsigned char>((mode >> 24) & 0xff)};
+    unsigned char bytes[4] = {
+        static_cast<unsigned char>(mode & 0xff), static_cast<unsigned char>((mode >> 8) & 0xff),
+        static_cast<unsigned char>((mode >> 16) & 0xff), static_cast<unsigned char>((mode >> 24) & 0xff)};
     SetupData::Instance()->Save(L"APPLICATIONMODE", bytes, 4);
 }
 
@@ -464,7 +534,8 @@ std::wstring LXApplication::FirstStart(const std::wstring& pendingFile)
         if (demo.IsFile())
             pending = demo.GetPath();
         else
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"unable to load default demo file: \"%ls\"", demo.GetPath());
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"unable to load default demo file: \"%ls\"",
+                           demo.GetPath());
     }
     MRUList* recent = MRUList::Instance();
     recent->Restore();
@@ -479,7 +550,8 @@ bool LXApplication::SaveMixerState()
     if (MixerStateFile::Save(path))
         return true;
     // Reported, and the close goes on: the previous file stays whole.
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the mixer state could not be saved to %ls", path.c_str());
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the mixer state could not be saved to %ls",
+                   path.c_str());
     return false;
 }
 
@@ -532,7 +604,8 @@ void LXApplication::ReportFileOpen(const wchar_t* path)
         return;
     if (std::wcslen(path) > LXCommandLine::kMaxPendingFile)
     {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Ignoring a document path longer than 2047 characters");
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"Ignoring a document path longer than 2047 characters");
         return;
     }
     if (!frame_ || windowDestroyed_)

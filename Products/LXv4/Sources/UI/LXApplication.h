@@ -16,7 +16,8 @@ class wxWindow;
 // Morvane's application object: the ordered start-up of every service, the splash screen, the main
 // window with its engine and timers, the first-start content and the application mode, and the
 // ordered shutdown. GUI thread only.
-class LXApplication : public ApplicationBase, public ObservableBase<boost::container::small_vector<Observer*, 16>>
+class LXApplication : public ApplicationBase,
+                      public ObservableBase<boost::container::small_vector<Observer*, 16>>
 {
 public:
     // Application modes.

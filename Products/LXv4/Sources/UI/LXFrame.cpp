@@ -135,16 +135,16 @@ template <class T> T* find(wxWindow& frame, const wchar_t* id)
 {
     T* found = dynamic_cast<T*>(frame.FindWindow(wxXmlResource::GetXRCID(id)));
     if (!found)
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the frame resource has no control \"%ls\" of the expected class",
-                       id);
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"Error: the frame resource has no control \"%ls\" of the expected class", id);
     return found;
 }
 
 } // namespace
 
 LXFrame::LXFrame()
-    : T_CallbackObserver<LXFrame>(*this), timer1_(this, 1), timer2_(this, 2), timer3_(this, 3), timer4_(this, 4),
-      timer6_(this, 6), timer5_(this, 5)
+    : T_CallbackObserver<LXFrame>(*this), timer1_(this, 1), timer2_(this, 2), timer3_(this, 3),
+      timer4_(this, 4), timer6_(this, 6), timer5_(this, 5)
 {
     log(L"Loading Main UI Frame");
     loaded_ = wxXmlResource::Get()->LoadFrame(this, nullptr, wxS("ID_FRAME"));
@@ -292,7 +292,8 @@ bool LXFrame::Init(int, wchar_t**)
     matrixMappingSplitter_ = find<LXSplitterWindow>(*this, L"ID_MATRIX_MAPPING_SPLITTER");
     keyboardMappingSplitter_ = find<LXSplitterWindow>(*this, L"ID_KEYBOARD_MAPPING_SPLITTER");
     layerMappingSplitter_ = find<LXSplitterWindow>(*this, L"ID_LAYER_MAPPING_SPLITTER");
-    for (LXSplitterWindow* splitter : {matrixMappingSplitter_, keyboardMappingSplitter_, layerMappingSplitter_})
+    for (LXSplitterWindow* splitter :
+         {matrixMappingSplitter_, keyboardMappingSplitter_, layerMappingSplitter_})
     {
         if (!splitter)
             return false;
@@ -351,8 +352,8 @@ bool LXFrame::Init(int, wchar_t**)
     auto* sourceTree = find<ZelSourceLibrary>(*this, L"ID_SOURCE_TREE");
     auto* visualTree = find<ZelVisualLibrary>(*this, L"ID_VISUAL_TREE");
     mappingLibrary_ = find<LXMappingLibrary>(*this, L"ID_MAPPING_LIBRARY");
-    if (!masterPreviewPanel_ || !matrixPanel || !keyboardPanel || !layerPanel || !effectTree || !transitionTree ||
-        !sourceTree || !visualTree || !mappingLibrary_)
+    if (!masterPreviewPanel_ || !matrixPanel || !keyboardPanel || !layerPanel || !effectTree ||
+        !transitionTree || !sourceTree || !visualTree || !mappingLibrary_)
         return false;
     masterPreviewPanel_->Init(matrixNotebook_, keyboardNotebook_);
     matrixPanel->Init(0);
@@ -435,9 +436,9 @@ bool LXFrame::saveIfModified()
     if (!application || !application->IsModified())
         return true;
     Raise();
-    wxMessageDialog question(this,
-                             wxS("Your current set has not been saved. Do you want to save it before continuing ?"),
-                             wxS("Zentil Morvane"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    wxMessageDialog question(
+        this, wxS("Your current set has not been saved. Do you want to save it before continuing ?"),
+        wxS("Zentil Morvane"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
     const int answer = question.ShowModal();
     if (answer == wxID_CANCEL)
         return false;
@@ -567,14 +568,14 @@ void LXFrame::onModeButton(wxCommandEvent& event)
 {
     if (LXApplication* application = LXApplication::Instance())
         application->SetMode(event.GetId() == XRCID("ID_MODE_MIXER") ? LXApplication::kModeMixer
-                                                                      : LXApplication::kModeLive);
+                                                                     : LXApplication::kModeLive);
 }
 
 void LXFrame::updateTitle(const std::wstring& name)
 {
-    SetTitle(wxString(name) + wxS(" - ") + wxString(LXApplication::Instance()
-                                                        ? LXApplication::Instance()->GetApplicationName(true)
-                                                        : std::wstring(L"Morvane")));
+    SetTitle(wxString(name) + wxS(" - ") +
+             wxString(LXApplication::Instance() ? LXApplication::Instance()->GetApplicationName(true)
+                                                : std::wstring(L"Morvane")));
 }
 
 void LXFrame::PostStartEvent(const std::wstring& path, long autoplaySeconds)
@@ -620,8 +621,8 @@ bool LXFrame::LoadApplication(const std::wstring& path)
     splashScreen->Hide();
     if (result != ProjectFile::Loaded)
     {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the project %ls could not be opened (%d)", path.c_str(),
-                       static_cast<int>(result));
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the project %ls could not be opened (%d)",
+                       path.c_str(), static_cast<int>(result));
         wxMessageBox(wxS("The project could not be opened."), wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
         currentProjectPath_.clear();
         updateTitle(L"Untitled");
@@ -668,5 +669,6 @@ void LXFrame::onSave(wxCommandEvent&)
     if (ProjectFile::Save(*Project::Instance(), currentProjectPath_))
         LXApplication::Instance()->SetModified(false);
     else
-        wxMessageBox(wxS("The project could not be saved."), wxS("Zentil Morvane"), wxOK | wxICON_ERROR, this);
+        wxMessageBox(wxS("The project could not be saved."), wxS("Zentil Morvane"), wxOK | wxICON_ERROR,
+                     this);
 }

@@ -51,7 +51,10 @@ wxDECLARE_EVENT(wxEVT_DO_IDLE, wxCommandEvent);
 // previews and menus, and the six timers, the first of which is the control heartbeat of the whole
 // program. It observes the master control, the engine driver and the toolbar's control nodes.
 // GUI thread only; the engine's notifications only set a mark that the next heartbeat handles.
-class LXFrame : public wxFrame, public LXObservable, public Observer, public T_CallbackObserver<LXFrame>,
+class LXFrame : public wxFrame,
+                public LXObservable,
+                public Observer,
+                public T_CallbackObserver<LXFrame>,
                 private LXHeartbeatSteps
 {
 public:

@@ -7,6 +7,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "Application/EngineAdapter.h"
+#include "Application/LayerDispatcher.h"
 #include "Framework/Breakpad.h"
 #include "Framework/Path.h"
 #include "Framework/SetupData.h"
@@ -124,9 +125,11 @@ void LXFrame::ApplyPendingResize()
             const wxRect m = master->GetScreenRect();
             const wxRect b = blackoutButton_->GetScreenRect();
             Trace::UserLog(__FILE_NAME__, __LINE__,
-                           L"Layout: window at [x:%d, y:%d, w:%d, h:%d], master preview at [x:%d, y:%d, w:%d, h:%d], blackout at [x:%d, "
+                           L"Layout: window at [x:%d, y:%d, w:%d, h:%d], master preview at [x:%d, y:%d, "
+                           L"w:%d, h:%d], blackout at [x:%d, "
                            L"y:%d, w:%d, h:%d]",
-                           w.x, w.y, w.width, w.height, m.x, m.y, m.width, m.height, b.x, b.y, b.width, b.height);
+                           w.x, w.y, w.width, w.height, m.x, m.y, m.width, m.height, b.x, b.y, b.width,
+                           b.height);
         }
     }
 }
@@ -196,9 +199,8 @@ void LXFrame::NotifyFrameNotifier()
 
 void LXFrame::TriggerLayers()
 {
-    LayerList* layers = LayerList::Instance();
-    for (int i = 0; i < layers->GetLayerCount(); ++i)
-        layers->GetLayer(i).OnTimerFrame();
+    if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
+        dispatcher->OnTimerFrame();
 }
 
 void LXFrame::UnlockLayers()
@@ -275,7 +277,8 @@ bool LXFrame::RunPendingOpen()
     }
     Raise();
     Trace::UserLog(__FILE_NAME__, __LINE__, L"The selected file could not be found: %ls", path.c_str());
-    wxMessageBox(wxS("The selected file could not be found."), wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION);
+    wxMessageBox(wxS("The selected file could not be found."), wxS("Zentil Morvane"),
+                 wxOK | wxICON_INFORMATION);
     MRUList::Instance()->Delete(path);
     return true;
 }
@@ -335,7 +338,8 @@ void LXFrame::onStartFullScreenTimer(wxTimerEvent&)
     if (EngineAdapter::Instance()->GetState() == EngineAdapter::Running)
     {
         timer5_.Stop();
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Fullscreen output at start: not available in this build");
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"Fullscreen output at start: not available in this build");
     }
 }
 
@@ -389,8 +393,9 @@ void LXFrame::onClose(wxCloseEvent& event)
     if (engine->IsFullscreen() && !sessionEnding_ && event.CanVeto())
     {
         Raise();
-        wxMessageBox(wxS("Cannot exit application while fullscreen is activated. Please leave fullscreen first."),
-                     wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION);
+        wxMessageBox(
+            wxS("Cannot exit application while fullscreen is activated. Please leave fullscreen first."),
+            wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION);
         closing_ = false;
         event.Veto();
         return;

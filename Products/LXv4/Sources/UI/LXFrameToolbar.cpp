@@ -28,8 +28,8 @@ template <class T> T* control(wxWindow& frame, const wchar_t* id)
 {
     T* found = dynamic_cast<T*>(frame.FindWindow(wxXmlResource::GetXRCID(id)));
     if (!found)
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the toolbar has no control \"%ls\" of the expected class",
-                       id);
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"Error: the toolbar has no control \"%ls\" of the expected class", id);
     return found;
 }
 
@@ -75,7 +75,8 @@ void LXFrame::toolbarPhaseOne()
     if (toolbar_)
     {
         ThemeManager* theme = ThemeManager::Instance();
-        toolbar_->SetColors(theme->GetColor(kThemeColorToolbarTop), theme->GetColor(kThemeColorToolbarBottom));
+        toolbar_->SetColors(theme->GetColor(kThemeColorToolbarTop),
+                            theme->GetColor(kThemeColorToolbarBottom));
         toolbar_->SetMinSize(wxSize(-1, 45));
     }
     button<RUDToggleButton>(*this, L"ID_MODE_MIXER", L"mode-mixer", 2);
@@ -95,7 +96,8 @@ void LXFrame::toolbarPhaseOne()
     if (timeCodeValue_)
         timeCodeValue_->SetTextColor(idleColour_);
     blackoutButton_ = button<RUDToggleButton>(*this, L"ID_BLACKOUT", L"blackout", 15);
-    recorderSettingsButton_ = button<RUDToggleButton>(*this, L"ID_EVTRECTLB_SETTINGS", L"evtrec_settings", 169, 0);
+    recorderSettingsButton_ =
+        button<RUDToggleButton>(*this, L"ID_EVTRECTLB_SETTINGS", L"evtrec_settings", 169, 0);
     recordButton_ = button<RUDBlinkToggleButton>(*this, L"ID_EVTRECTLB_RECORD", L"evtrec_record", 170, 1);
     if (recordButton_)
         recordButton_->SetBlinking(false);
@@ -107,8 +109,8 @@ void LXFrame::toolbarPhaseOne()
     }
     stopButton_ = button<RUDToggleButton>(*this, L"ID_EVTRECTLB_STOP", L"evtrec_stop", 172, 1);
     recordingList_ = control<wxChoice>(*this, L"ID_EVTRECTLB_RECORDINGLIST");
-    for (wxWindow* w : std::initializer_list<wxWindow*>{recorderSettingsButton_, recordButton_, playPauseButton_,
-                                                        stopButton_, recordingList_})
+    for (wxWindow* w : std::initializer_list<wxWindow*>{recorderSettingsButton_, recordButton_,
+                                                        playPauseButton_, stopButton_, recordingList_})
         hideAndDisable(w);
     showBrowserToggle_ = button<RUDToggleButton>(*this, L"ID_BTN_SHOW_BROWSER", L"show-browser", 178);
     showKeysToggle_ = button<RUDToggleButton>(*this, L"ID_BTN_SHOW_KEYS", L"show-keys", 179);
@@ -144,7 +146,8 @@ bool LXFrame::toolbarPhaseTwo()
 
     // B2: skin pictures and separators.
     BitmapResourceService* bitmaps = BitmapResourceService::Instance();
-    auto picture = [&](const wchar_t* name) { return bitmaps->GetBitmap(Path((std::wstring(L"bitmap:skin/") + name).c_str(), true)); };
+    auto picture = [&](const wchar_t* name)
+    { return bitmaps->GetBitmap(Path((std::wstring(L"bitmap:skin/") + name).c_str(), true)); };
     auto setPicture = [&](const wchar_t* id, const wchar_t* name) -> RUDStaticBitmap*
     {
         auto* b = control<RUDStaticBitmap>(*this, id);
@@ -164,8 +167,8 @@ bool LXFrame::toolbarPhaseTwo()
             logo->SetMinSize(wxSize(1, 1));
             logo->SetSize(wxSize(1, 1));
         }
-    timeCodeWarning_ = button<RMSTCToggleButton>(*this, L"ID_TIMECODE_WARNING", L"timecode-warning", 0, -1,
-                                                 L"bitmap:skin/");
+    timeCodeWarning_ =
+        button<RMSTCToggleButton>(*this, L"ID_TIMECODE_WARNING", L"timecode-warning", 0, -1, L"bitmap:skin/");
     for (const wchar_t* id : {L"ID_SEP_1", L"ID_SEP_2", L"ID_SEP_3", L"ID_SEP_4", L"ID_SEP_5", L"ID_SEP_7"})
         setPicture(id, L"separator.png");
     if (wxWindow* fifth = FindWindow(XRCID("ID_SEP_5")))
@@ -173,7 +176,8 @@ bool LXFrame::toolbarPhaseTwo()
     std::shared_ptr<wxBitmap> separator = picture(L"separator.png");
     if (separator && separator->IsOk())
     {
-        wxImage half = separator->ConvertToImage().Rescale(6, separator->GetHeight() / 2, wxIMAGE_QUALITY_NEAREST);
+        wxImage half =
+            separator->ConvertToImage().Rescale(6, separator->GetHeight() / 2, wxIMAGE_QUALITY_NEAREST);
         auto shared = std::make_shared<const wxBitmap>(half);
         for (const wchar_t* id : {L"ID_SEP_9", L"ID_SEP_10"})
             if (auto* b = control<RUDStaticBitmap>(*this, id))
@@ -181,9 +185,9 @@ bool LXFrame::toolbarPhaseTwo()
     }
 
     // B3: volume sliders, their nodes and the controls' mapping targets.
-    static const wchar_t* const kPieces[9] = {L"on-centre.png",      L"on-cote-gauche.png",  L"on-cote-droit.png",
-                                              L"on-slider.png",      nullptr,                L"off-centre.png",
-                                              L"off-cote-gauche.png", L"off-cote-droit.png", L"off-slider.png"};
+    static const wchar_t* const kPieces[9] = {
+        L"on-centre.png",  L"on-cote-gauche.png",  L"on-cote-droit.png",  L"on-slider.png", nullptr,
+        L"off-centre.png", L"off-cote-gauche.png", L"off-cote-droit.png", L"off-slider.png"};
     inputVolumeSlider_ = control<ZelHSlider>(*this, L"ID_VOLUME_SLIDER");
     outputVolumeSlider_ = control<ZelHSlider>(*this, L"ID_VOLUME_OUTPUT_SLIDER");
     if (!inputVolumeSlider_ || !outputVolumeSlider_)
@@ -214,9 +218,9 @@ bool LXFrame::toolbarPhaseTwo()
     inputVolumeSlider_->SetMappingChannel(inputVolumeNode_);
     outputVolumeSlider_->SetMappingChannel(outputVolumeNode_);
     const std::pair<RUDToggleButton*, const wchar_t*> kTargets[] = {
-        {latchButton_, L"/control/LATCH"},       {holdButton_, L"/control/HOLD"},
-        {clearButton_, L"/control/CLEAR"},       {blackoutButton_, L"/control/BLACKOUT_CTRL"},
-        {recordButton_, L"/evtcontrol/RECORD"},  {playPauseButton_, L"/control/PLAY"},
+        {latchButton_, L"/control/LATCH"},      {holdButton_, L"/control/HOLD"},
+        {clearButton_, L"/control/CLEAR"},      {blackoutButton_, L"/control/BLACKOUT_CTRL"},
+        {recordButton_, L"/evtcontrol/RECORD"}, {playPauseButton_, L"/control/PLAY"},
         {stopButton_, L"/control/STOP"}};
     for (const auto& [b, path] : kTargets)
     {

@@ -98,7 +98,7 @@ protected:
     std::filesystem::path home_;
 };
 
-const std::regex kEntry(R"(\[[^:\]]+\.cpp:\d+-\d\d:\d\d:\d\d-\d\d/\d\d/\d{4}\].*)");
+const std::regex kEntry(R"(\[[^:\]]+:\d+-\d\d:\d\d:\d\d-\d\d/\d\d/\d{4}\].*)");
 } // namespace
 
 TEST_F(MorvaneBootTest, BootsLogsWritesSettingsAndClosesInOrder)

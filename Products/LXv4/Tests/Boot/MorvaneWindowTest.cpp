@@ -38,7 +38,8 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), 01 | 0100 | 01000, 0644); // write, create, trunc
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), 01 | 0100 | 01000,
+                                     0644); // write, create, trunc
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
@@ -63,8 +64,7 @@ bool pixel(const std::string& png, int x, int y, int rgb[3])
 bool parseRect(const std::string& text, const std::string& name, Rect& r)
 {
     std::smatch m;
-    if (!std::regex_search(text, m,
-                           std::regex(name + R"( at \[x:(-?\d+), y:(-?\d+), w:(\d+), h:(\d+)\])")))
+    if (!std::regex_search(text, m, std::regex(name + R"( at \[x:(-?\d+), y:(-?\d+), w:(\d+), h:(\d+)\])")))
         return false;
     r = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
     return true;
@@ -80,9 +80,13 @@ protected:
         server_ = std::make_unique<XvfbServer>(std::vector<std::string>{"1400x900x24"});
         if (!server_->Ok())
             GTEST_SKIP() << "no X server";
-        env_ = {"HOME=" + home_, "XDG_CONFIG_HOME=" + home_ + "/config", "XDG_DATA_HOME=" + home_ + "/data",
-                "XDG_STATE_HOME=" + home_ + "/state", "XDG_CACHE_HOME=" + home_ + "/cache",
-                "DISPLAY=" + server_->Name(), "GDK_BACKEND=x11"};
+        env_ = {"HOME=" + home_,
+                "XDG_CONFIG_HOME=" + home_ + "/config",
+                "XDG_DATA_HOME=" + home_ + "/data",
+                "XDG_STATE_HOME=" + home_ + "/state",
+                "XDG_CACHE_HOME=" + home_ + "/cache",
+                "DISPLAY=" + server_->Name(),
+                "GDK_BACKEND=x11"};
         if (const char* path = std::getenv("PATH"))
             env_.push_back(std::string("PATH=") + path);
         windowManager_ = spawn({"openbox"}, env_, home_ + "/openbox.txt");
@@ -113,10 +117,7 @@ protected:
         }
         return false;
     }
-    void x(const std::string& command)
-    {
-        RunCommand("DISPLAY=" + server_->Name() + " " + command);
-    }
+    void x(const std::string& command) { RunCommand("DISPLAY=" + server_->Name() + " " + command); }
     std::string shot(const char* name)
     {
         const std::string file = home_ + "/" + name;
@@ -159,7 +160,8 @@ TEST_F(MorvaneWindowTest, ShowsTheWindowTogglesBlackoutByClickAndClosesByItsClos
     ASSERT_TRUE(pixel(before, blackout.x + 2, blackout.cy(), rgb));
     EXPECT_LT(rgb[0], 0x60);
 
-    x("xdotool mousemove " + std::to_string(blackout.cx()) + " " + std::to_string(blackout.cy()) + " click 1");
+    x("xdotool mousemove " + std::to_string(blackout.cx()) + " " + std::to_string(blackout.cy()) +
+      " click 1");
     ASSERT_TRUE(waitForLog("Blackout on", 10)) << log();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string after = shot("after.png");
@@ -218,6 +220,7 @@ TEST_F(MorvaneWindowTest, ShowsTheWindowTogglesBlackoutByClickAndClosesByItsClos
         at = found;
     }
     // The closed window remembered the file browser's folder.
-    EXPECT_NE(ReadWholeFile(home_ + "/config/Morvane/Morvane_settings.xml").find("L\0A\0S\0T\0P\0A\0T\0H", 0, 15),
-              std::string::npos);
+    EXPECT_NE(
+        ReadWholeFile(home_ + "/config/Morvane/Morvane_settings.xml").find("L\0A\0S\0T\0P\0A\0T\0H", 0, 15),
+        std::string::npos);
 }

@@ -114,7 +114,8 @@ TEST_F(ApplicationRulesTest, AMissingMixerDemoIsLoggedAndOpensNothing)
 TEST_F(ApplicationRulesTest, RecentProjectsKeepFiveMostRecentFirstWithoutRepeats)
 {
     MRUList* recent = MRUList::Instance();
-    for (const wchar_t* path : {L"/a.lx", L"/b.lx", L"/c.lx", L"/d.lx", L"/e.lx", L"/b.lx", L"/f.lx", L"/bad\n.lx"})
+    for (const wchar_t* path :
+         {L"/a.lx", L"/b.lx", L"/c.lx", L"/d.lx", L"/e.lx", L"/b.lx", L"/f.lx", L"/bad\n.lx"})
         recent->Add(path);
     ASSERT_TRUE(recent->Save());
     MRUList::Reset();

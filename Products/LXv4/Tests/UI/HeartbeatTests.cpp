@@ -150,9 +150,9 @@ protected:
 };
 
 const std::vector<std::string> kQuietTick = {
-    "stop",        "tooltips", "meters",  "lamps",     "osc",      "blink",   "actions",
-    "cursor",      "layout",   "lock",    "controllers", "tree",   "master",  "notifier",
-    "layers",      "unlock",   "previewer", "project", "integration", "feedback", "timing", "start"};
+    "stop",      "tooltips", "meters",      "lamps",    "osc",    "blink",    "actions", "cursor",
+    "layout",    "lock",     "controllers", "tree",     "master", "notifier", "layers",  "unlock",
+    "previewer", "project",  "integration", "feedback", "timing", "start"};
 } // namespace
 
 TEST_F(HeartbeatTest, RunsEveryStepInOrderAndRearmsForThirtyMilliseconds)

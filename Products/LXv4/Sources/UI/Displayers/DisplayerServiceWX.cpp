@@ -91,7 +91,8 @@ int DisplayerServiceWX::UpdateMaster(ZelBitmap& picture)
     unsigned char* rgb = image.GetData();
     for (int y = 0; y < h; ++y)
     {
-        const unsigned char* row = bgra + static_cast<std::size_t>(y * height / h) * static_cast<std::size_t>(stride);
+        const unsigned char* row =
+            bgra + static_cast<std::size_t>(y * height / h) * static_cast<std::size_t>(stride);
         unsigned char* out = rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3;
         for (int x = 0; x < w; ++x)
         {

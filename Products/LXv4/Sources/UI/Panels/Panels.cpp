@@ -111,13 +111,14 @@ void ParameterPanel::Reset()
 {
     if (GetPageCount() > 0)
         return;
-    AddPage(new PlaceholderPage(this, wxS("The selected layer's visual, effect, display and transition")), wxS("Layer"));
+    AddPage(new PlaceholderPage(this, wxS("The selected layer's visual, effect, display and transition")),
+            wxS("Layer"));
     AddPage(new PlaceholderPage(this, wxS("The selected cell's parameters")), wxS("Cell"));
     AddPage(new PlaceholderPage(this, wxS("The layer output's crossfader transitions")), wxS("Output"));
 }
 
-BankViewNotebook::BankViewNotebook(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
-                                   long style)
+BankViewNotebook::BankViewNotebook(wxWindow* parent, wxWindowID id, const wxPoint& position,
+                                   const wxSize& size, long style)
     : ZelAUINoteBook(parent, id, position, size, style)
 {
 }
@@ -146,7 +147,8 @@ void InfoSourcePreviewBook::Init()
                            wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY | wxBORDER_NONE);
     darken(zone_);
     AddPage(zone_, wxS("Info"), true);
-    AddPage(new PlaceholderPage(this, wxS("The source previewer: the visual under the mouse")), wxS("Preview"));
+    AddPage(new PlaceholderPage(this, wxS("The source previewer: the visual under the mouse")),
+            wxS("Preview"));
 }
 
 void LXLayerPreviewPane::Init()

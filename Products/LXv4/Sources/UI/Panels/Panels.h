@@ -38,8 +38,8 @@ private:
 class ParameterPanel : public ZelAUINoteBook
 {
 public:
-    ParameterPanel(wxWindow* parent, LXFrame* frame, wxWindowID id, const wxPoint& position, const wxSize& size,
-                   long style);
+    ParameterPanel(wxWindow* parent, LXFrame* frame, wxWindowID id, const wxPoint& position,
+                   const wxSize& size, long style);
     void Reset();
     void UpdatePlaybackCursor() { ++cursorUpdates_; }
     long GetCursorUpdates() const { return cursorUpdates_; }
@@ -54,7 +54,8 @@ class BankViewNotebook : public ZelAUINoteBook
 {
 public:
     static constexpr int kBankCount = 32;
-    BankViewNotebook(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style);
+    BankViewNotebook(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
+                     long style);
     void SetType(int type) { type_ = type; }
     int GetType() const { return type_; }
     void CreateBankViews();
