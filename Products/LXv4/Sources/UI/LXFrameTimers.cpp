@@ -241,9 +241,13 @@ void LXFrame::HandleEngineChange()
 void LXFrame::ShowTimingAndPurge(double now)
 {
     float rate = 0.0f, average = 0.0f, frequency = 0.0f;
-    EngineAdapter::Instance()->GetTiming(rate, average, frequency);
-    if (statusDisplay_)
+    EngineAdapter* engine = EngineAdapter::Instance();
+    engine->GetTiming(rate, average, frequency);
+    // The status never shows figures of an engine that is not running.
+    if (statusDisplay_ && engine->GetState() == EngineAdapter::Running)
         statusDisplay_->SetTiming(rate, average, frequency);
+    else if (statusDisplay_ && engine->GetState() != EngineAdapter::Starting)
+        statusDisplay_->SetLabel(wxS("engine stopped"));
     LXApplication* application = LXApplication::Instance();
     const int minutes = Preferences::Instance()->GetAutoPurgeTimer();
     if (minutes > 0 && now - lastPurge_ > minutes * 60.0)

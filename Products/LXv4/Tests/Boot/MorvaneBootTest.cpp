@@ -216,3 +216,26 @@ TEST_F(MorvaneBootTest, WithoutAHomeFolderRefusesToStartAndWritesNothing)
         << ReadWholeFile(errors);
     EXPECT_EQ(std::filesystem::exists(shared), sharedBefore);
 }
+
+TEST_F(MorvaneBootTest, ClosingSavesTheMixerStateAndAFailedSaveDoesNotHoldTheCloseUp)
+{
+    ASSERT_EQ(run({"-autoplay", "1"}), 0);
+    const std::filesystem::path state = home_ / "config" / "Morvane" / "Morvane_mixer_state.xml";
+    const std::string saved = ReadWholeFile(state);
+    ASSERT_GE(saved.size(), 2u);
+    // UTF-16LE with a byte-order mark, the mixer state's root inside.
+    EXPECT_EQ(static_cast<unsigned char>(saved[0]), 0xFF);
+    EXPECT_NE(saved.find(std::string("M\0I\0X\0E\0R\0S\0T\0A\0T\0E", 19)), std::string::npos);
+
+    // A folder where the file should go: the save fails, says so, and the program still ends.
+    std::filesystem::remove(state);
+    std::filesystem::create_directories(state / "in-the-way");
+    int status = run({"-autoplay", "1"});
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = ReadWholeFile(logFile());
+    const std::size_t failed = text.find("Error: the mixer state could not be saved to ");
+    ASSERT_NE(failed, std::string::npos) << text;
+    EXPECT_LT(failed, text.find("]LXApplication::Close"));
+    EXPECT_TRUE(std::filesystem::is_directory(state / "in-the-way"));
+}

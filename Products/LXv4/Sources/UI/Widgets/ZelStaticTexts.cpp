@@ -83,6 +83,8 @@ void ZelStatusText::Init()
 
 void ZelStatusText::SetTiming(float rate, float frameTime, float frequency)
 {
+    if (text_.empty() || text_[0] < '0' || text_[0] > '9')
+        rate_ = -1.0f; // a label was shown: show the figures again
     if (rate == rate_ && frameTime == frameTime_ && frequency == frequency_)
         return;
     rate_ = rate;
