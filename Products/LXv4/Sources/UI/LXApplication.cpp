@@ -33,6 +33,7 @@
 #include "Model/Project.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/RenderLayers/RenderLayerManagerService.h"
+#include "Model/TQIntegration/TQIntegrationService.h"
 #include "Model/VisualLibrary.h"
 #include "Services/AudioMixer.h"
 #include "Services/AudioService.h"
@@ -449,12 +450,8 @@ bool LXApplication::InitServices(int forcedLevel)
 
     Project::Instance();
     splashLine(L"Initializing project");
-    notAvailable(L"Integration service");
-    renderLayerManager_ = std::make_unique<RenderLayerManager>();
-    if (!renderLayerManager_->Init(nullptr, &gRenderLayerPreferences))
-        startupLog(L"Project: Failed to initialize Render Layer Manager!", false);
-    else
-        RenderLayerManagerService::Instance()->Init(renderLayerManager_.get());
+    if (!InitTQIntegrationAndRenderLayerManager() && !renderLayerManager_)
+        return false;
     Project::Instance()->Init();
 
     splashLine(L"Initializing presets");
@@ -466,6 +463,48 @@ bool LXApplication::InitServices(int forcedLevel)
     notAvailable(L"Quartz-Composer sources");
     notAvailable(L"DMX output");
     return true;
+}
+
+bool LXApplication::InitTQIntegrationAndRenderLayerManager()
+{
+    auto* service = new TQIntegrationMRVService();
+    TQIntegrationService::Install(service);
+    integration_ = TQIntegrationService::instance_();
+    bool noGraphics = false, tooOld = false, other = false;
+    int x = 0, y = 0;
+    if (LXSplashScreen::Exists() && LXSplashScreen::Instance()->widget)
+        LXSplashScreen::Instance()->widget->GetScreenPosition(&x, &y);
+    const int result =
+        service->Init(T_Installable<Trace>::instance_(), T_Installable<StringService>::instance_(),
+                      T_Installable<System>::instance_(), T_Installable<Breakpad>::instance_(), x, y,
+                      noGraphics, tooOld, other);
+    if (result != 0)
+    {
+        const wchar_t* message = L"Fatal error. Closing Morvane now";
+        if (result == -201)
+            message =
+                noGraphics
+                    ? L"Invalid graphic driver. Looks like you run on a laptop with switchable graphics "
+                      L"and the extra graphic card is not used."
+                    : L"Invalid graphic driver. Install proper driver for your system. Closing Morvane now";
+        else if (result == -200)
+            message = L"Failed to load the graphics runtime. Closing Morvane now";
+        else
+        {
+            startupLog(L"Project: Failed to initialize Integration Service!", false);
+            Breakpad::Dump();
+        }
+        wxMessageBox(wxString(message), wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION);
+        return false;
+    }
+    renderLayerManager_ = std::make_unique<RenderLayerManager>();
+    if (!renderLayerManager_->Init(service, &gRenderLayerPreferences))
+    {
+        startupLog(L"Project: Failed to initialize Render Layer Manager!", false);
+        return false;
+    }
+    RenderLayerManagerService::Instance()->Init(renderLayerManager_.get());
+    return renderLayerManager_->InitialUpdate() || Preferences::Instance()->GetVideoMappingMode() == 0;
 }
 
 void LXApplication::UpdateControlFonts(wxWindow& root)
@@ -577,6 +616,7 @@ void LXApplication::Close()
         renderLayerManager_->Destroy();
         renderLayerManager_.reset();
     }
+    integration_.reset();
     StoreApplicationMode(mode_);
     if (timeCode_)
         timeCode_->Close();
@@ -595,6 +635,9 @@ void LXApplication::Close()
     T_Singleton<ControlRoom>::Shutdown();
     T_Singleton<OscService>::Shutdown();
     T_Singleton<LXSplashScreen>::Shutdown();
+    if (auto* service = TQIntegrationService::Instance())
+        service->Destroy();
+    TQIntegrationService::Uninstall();
     Trace::UserLog(__FILE_NAME__, __LINE__, L"LXApplication::Close");
 }
 

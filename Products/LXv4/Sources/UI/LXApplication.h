@@ -10,6 +10,7 @@
 
 class LXFrame;
 class RenderLayerManager;
+class TQIntegrationService;
 class TimeCode;
 class wxWindow;
 
@@ -52,6 +53,7 @@ public:
     int GetUpdateIndex() const { return 14; }
 
     bool InitServices(int forcedLevel);
+    bool InitTQIntegrationAndRenderLayerManager();
     void InitCrashReporterSpecific();
     void InitUISpecific();
     void PostInitSpecific();
@@ -85,6 +87,7 @@ private:
     bool modified_ = false;
     int mode_ = kModeNone;
     std::unique_ptr<TimeCode> timeCode_;
+    std::shared_ptr<TQIntegrationService> integration_;
     std::unique_ptr<RenderLayerManager> renderLayerManager_;
     std::vector<std::wstring> arguments_;
     bool restartNeeded_ = false;

@@ -33,6 +33,7 @@
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
+#include "Model/TQIntegration/TQIntegrationService.h"
 #include "Model/VisualLibrary.h"
 #include "Services/AudioService.h"
 #include "Services/Channel.h"
@@ -273,6 +274,8 @@ bool LXFrame::Init(int, wchar_t**)
 {
     if (!loaded_)
         return false;
+    if (TQIntegrationService* service = TQIntegrationService::Instance())
+        service->RegisterMainWindow(this);
     frameNotifier_ = std::make_unique<FrameNotifier>();
     if (!replaceNotebooks())
         return false;

@@ -161,7 +161,7 @@ private:
     void UnlockLayers() override;
     void TriggerPreviewer(double) override {}
     void TriggerProject(double now) override;
-    void TriggerIntegration(double) override {}
+    void TriggerIntegration(double now) override;
     void TriggerFeedback(double) override {}
     bool TakeEngineChanged() override;
     void HandleEngineChange() override;

@@ -21,6 +21,7 @@
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
+#include "Model/TQIntegration/TQIntegrationService.h"
 #include "Model/VisualLibrary.h"
 #include "Services/Channel.h"
 #include "Services/ControllerService.h"
@@ -213,6 +214,12 @@ void LXFrame::TriggerProject(double now)
     if (project_)
         project_->Trigger(now);
     VisualLibrary::Instance()->ReleasePending();
+}
+
+void LXFrame::TriggerIntegration(double now)
+{
+    if (TQIntegrationService* service = TQIntegrationService::Instance())
+        service->Trigger(now);
 }
 
 bool LXFrame::TakeEngineChanged()
