@@ -1,6 +1,7 @@
 #include "UI/LXApplication.h"
 
 #include <clocale>
+#include <exception>
 #include <csignal>
 #include <cstdlib>
 #include <cwchar>
@@ -586,8 +587,19 @@ std::wstring LXApplication::FirstStart(const std::wstring& pendingFile)
 bool LXApplication::SaveMixerState()
 {
     const std::wstring path = Path(kMixerStateFile).GetPath();
-    if (MixerStateFile::Save(path))
-        return true;
+    try
+    {
+        if (MixerStateFile::Save(path))
+            return true;
+    }
+    catch (const std::exception& e)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s]", e.what());
+    }
+    catch (...)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Unknown exception");
+    }
     // Reported, and the close goes on: the previous file stays whole.
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the mixer state could not be saved to %ls",
                    path.c_str());
@@ -596,7 +608,26 @@ bool LXApplication::SaveMixerState()
 
 bool LXApplication::RestoreMixerState()
 {
-    return MixerStateFile::Restore(Path(kMixerStateFile).GetPath());
+    const std::wstring path = Path(kMixerStateFile).GetPath();
+    // Only a file is read: whatever else stands there is left alone and reported.
+    if (Path(path.c_str()).Exists() && !Path(path.c_str()).IsFile())
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the mixer state %ls is not a file", path.c_str());
+        return false;
+    }
+    try
+    {
+        return MixerStateFile::Restore(path);
+    }
+    catch (const std::exception& e)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s]", e.what());
+    }
+    catch (...)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Unknown exception");
+    }
+    return false;
 }
 
 void LXApplication::PurgeVisuals()

@@ -150,8 +150,16 @@ TEST_F(MorvaneWindowTest, ShowsTheWindowTogglesBlackoutByClickAndClosesByItsClos
     ASSERT_TRUE(parseRect(text, "master preview", master)) << text;
     ASSERT_TRUE(parseRect(text, "blackout", blackout)) << text;
 
-    const std::string before = shot("before.png");
+    // The window is painted a little after it is laid out: wait until the preview shows the output.
+    std::string before;
     int rgb[3];
+    for (int i = 0; i < 40; ++i)
+    {
+        before = shot("before.png");
+        if (pixel(before, master.cx(), master.cy(), rgb) && brightness(rgb) < 0x10)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
     // The toolbar is dark beside the button, the output preview black, the button unlit grey.
     ASSERT_TRUE(pixel(before, blackout.x - 2, blackout.cy(), rgb));
     EXPECT_LT(brightness(rgb), 0x30) << rgb[0] << "," << rgb[1] << "," << rgb[2];
