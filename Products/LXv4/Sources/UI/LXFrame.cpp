@@ -632,6 +632,9 @@ bool LXFrame::LoadApplication(const std::wstring& path)
         return !closing_;
     }
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Project %ls opened", path.c_str());
+    for (BankViewNotebook* book : {matrixNotebook_, keyboardNotebook_})
+        if (book)
+            book->Refresh(true);
     MRUList::Instance()->Add(path);
     if (LXApplication* application = LXApplication::Instance())
         application->SetModified(false);

@@ -125,12 +125,14 @@ void LXFrame::ApplyPendingResize()
             const wxRect w = GetScreenRect();
             const wxRect m = master->GetScreenRect();
             const wxRect b = blackoutButton_->GetScreenRect();
+            wxWindow* page = matrixNotebook_ ? matrixNotebook_->GetCurrentPage() : nullptr;
+            const wxRect c = page ? page->GetScreenRect() : wxRect();
             Trace::UserLog(__FILE_NAME__, __LINE__,
                            L"Layout: window at [x:%d, y:%d, w:%d, h:%d], master preview at [x:%d, y:%d, "
-                           L"w:%d, h:%d], blackout at [x:%d, "
-                           L"y:%d, w:%d, h:%d]",
+                           L"w:%d, h:%d], blackout at [x:%d, y:%d, w:%d, h:%d], matrix bank at [x:%d, y:%d, "
+                           L"w:%d, h:%d]",
                            w.x, w.y, w.width, w.height, m.x, m.y, m.width, m.height, b.x, b.y, b.width,
-                           b.height);
+                           b.height, c.x, c.y, c.width, c.height);
         }
     }
 }

@@ -1,9 +1,19 @@
 #include "UI/Panels/Panels.h"
 
+#include <algorithm>
+
 #include <wx/dcbuffer.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "Application/LayerDispatcher.h"
+#include "Framework/Trace.h"
+#include "Framework/WatchedVariable.h"
+#include "Model/Bank.h"
+#include "Model/BankSet.h"
+#include "Model/Cell.h"
+#include "Model/FourCC.h"
+#include "Model/Project.h"
 #include "UI/ThemeManager.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(LXLayerPreview, wxPanel);
@@ -35,7 +45,8 @@ void darken(wxWindow* window)
     window->SetForegroundColour(theme(kThemeColorText, wxColour(201, 204, 211)));
 }
 
-// A bank of cells: an 8 × 4 matrix or a two-octave keyboard, drawn empty.
+// A bank of cells: the matrix as a grid of the project's cells with their names (a click starts or
+// stops a cell through the layer dispatcher), or a two-octave keyboard.
 class BankViewPlaceholder : public wxPanel
 {
 public:
@@ -43,9 +54,46 @@ public:
     {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, &BankViewPlaceholder::onPaint, this);
+        Bind(wxEVT_LEFT_DOWN, &BankViewPlaceholder::onClick, this);
     }
 
 private:
+    static constexpr int kColumns = 8;
+    static constexpr int kRows = 4;
+
+    Bank* bank() const
+    {
+        if (!Project::Exists())
+            return nullptr;
+        BankSet* set = Project::Instance()->GetBankSet(type_);
+        return set ? set->GetBank(bank_) : nullptr;
+    }
+
+    wxRect cellRect(int index) const
+    {
+        const wxSize size = GetClientSize();
+        const int w = (size.x - 6) / kColumns;
+        const int h = (size.y - 6) / kRows;
+        return wxRect(4 + index % kColumns * w, 4 + index / kColumns * h, w - 4, h - 4);
+    }
+
+    void onClick(wxMouseEvent& event)
+    {
+        Bank* cells = bank();
+        LayerDispatcher* dispatcher = LayerDispatcher::Instance();
+        if (type_ != 0 || !cells || !dispatcher)
+            return;
+        for (int i = 0; i < std::min(cells->GetCellCount(), kColumns * kRows); ++i)
+            if (cellRect(i).Contains(event.GetPosition()))
+            {
+                LXv4::Cell& cell = cells->GetCell(i);
+                Trace::UserLog(__FILE_NAME__, __LINE__, L"Cell %d of bank %d triggered", i + 1, bank_ + 1);
+                dispatcher->Dispatch(cell, true, 0);
+                Refresh();
+                return;
+            }
+    }
+
     void onPaint(wxPaintEvent&)
     {
         wxAutoBufferedPaintDC dc(this);
@@ -56,13 +104,27 @@ private:
         dc.SetBrush(wxBrush(theme(static_cast<ThemeColorDefinition>(27), wxColour(34, 35, 41))));
         if (type_ == 0)
         {
-            const int columns = 8;
-            const int rows = 4;
-            const int w = (size.x - 6) / columns;
-            const int h = (size.y - 6) / rows;
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < columns; ++c)
-                    dc.DrawRoundedRectangle(4 + c * w, 4 + r * h, w - 4, h - 4, 3);
+            Bank* cells = bank();
+            dc.SetFont(ThemeManager::Instance()->smallFont.IsOk() ? ThemeManager::Instance()->smallFont
+                                                                  : GetFont());
+            for (int i = 0; i < kColumns * kRows; ++i)
+            {
+                const wxRect r = cellRect(i);
+                LXv4::Cell* cell = cells && i < cells->GetCellCount() ? &cells->GetCell(i) : nullptr;
+                const bool running = cell && cell->IsRunning();
+                dc.SetBrush(
+                    wxBrush(running ? theme(static_cast<ThemeColorDefinition>(15), wxColour(217, 130, 43))
+                                    : theme(static_cast<ThemeColorDefinition>(27), wxColour(34, 35, 41))));
+                dc.DrawRoundedRectangle(r, 3);
+                if (!cell)
+                    continue;
+                WatchedVariable* text = cell->FindVariable(VarID::TEXT);
+                const std::wstring name = text ? text->GetString() : std::wstring();
+                if (name.empty() || name == L"TEXT")
+                    continue;
+                dc.SetTextForeground(running ? wxColour(18, 18, 18) : wxColour(164, 168, 178));
+                dc.DrawLabel(wxString(name), r.Deflate(4), wxALIGN_CENTER);
+            }
         }
         else
         {
@@ -75,10 +137,10 @@ private:
             for (int k = 0; k < keys - 1; ++k)
                 if (k % 7 != 2 && k % 7 != 6)
                     dc.DrawRectangle(4 + k * w + w * 2 / 3, 4, w * 2 / 3, (size.y - 8) * 3 / 5);
+            dc.SetTextForeground(wxColour(93, 97, 107));
+            dc.DrawText(wxString::Format(wxS("keyboard bank %d: keys will show their cells here"), bank_ + 1),
+                        8, size.y - 20);
         }
-        dc.SetTextForeground(wxColour(93, 97, 107));
-        dc.DrawText(wxString::Format(wxS("bank %d: cells will show their visuals here"), bank_ + 1), 8,
-                    size.y - 20);
     }
 
     int type_;
