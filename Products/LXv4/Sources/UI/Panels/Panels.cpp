@@ -123,7 +123,7 @@ private:
                 if (name.empty() || name == L"TEXT")
                     continue;
                 dc.SetTextForeground(running ? wxColour(18, 18, 18) : wxColour(164, 168, 178));
-                dc.DrawLabel(wxString(name), r.Deflate(4), wxALIGN_CENTER);
+                dc.DrawLabel(wxString(name), wxRect(r).Deflate(4), wxALIGN_CENTER);
             }
         }
         else
