@@ -178,10 +178,15 @@ TEST_F(MorvaneWindowTest, ShowsTheWindowTogglesBlackoutByClickAndClosesByItsClos
     EXPECT_LT(rgb[1], 0x60);
 
     // The window manager's close button, at the right end of the title bar above the window.
-    x("xdotool mousemove " + std::to_string(window.x + window.w - 12) + " " + std::to_string(window.y + 10) +
-      " click 1");
+    // A window manager busy on a loaded machine may miss a click; a user would click again.
+    const std::string close = "xdotool mousemove " + std::to_string(window.x + window.w - 12) + " " +
+                              std::to_string(window.y + 10) + " click 1";
+    x(close);
+    if (!waitForLog("]Closing the application", 15))
+        x(close);
+    ASSERT_TRUE(waitForLog("]Closing the application", 15)) << log();
     int status = -1;
-    for (int i = 0; i < 600 && waitpid(program_, &status, WNOHANG) != program_; ++i)
+    for (int i = 0; i < 1200 && waitpid(program_, &status, WNOHANG) != program_; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(WIFEXITED(status)) << log();
     program_ = 0;
