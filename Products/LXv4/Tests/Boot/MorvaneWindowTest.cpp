@@ -61,8 +61,13 @@ bool pixel(const std::string& png, int x, int y, int rgb[3])
     return true;
 }
 
-bool parseRect(const std::string& text, const std::string& name, Rect& r)
+// From the last layout line: the first ones may come before the window manager framed the window.
+bool parseRect(const std::string& log, const std::string& name, Rect& r)
 {
+    const std::size_t last = log.rfind("]Layout: ");
+    if (last == std::string::npos)
+        return false;
+    const std::string text = log.substr(last, log.find('\n', last) - last);
     std::smatch m;
     if (!std::regex_search(text, m, std::regex(name + R"( at \[x:(-?\d+), y:(-?\d+), w:(\d+), h:(\d+)\])")))
         return false;
@@ -178,6 +183,8 @@ TEST_F(MorvaneWindowTest, ShowsTheWindowTogglesBlackoutByClickAndClosesByItsClos
     EXPECT_LT(rgb[1], 0x60);
 
     // The window manager's close button, at the right end of the title bar above the window.
+    // Where the window is now, framed by the window manager.
+    ASSERT_TRUE(parseRect(log(), "window", window));
     // A window manager busy on a loaded machine may miss a click; a user would click again.
     const std::string close = "xdotool mousemove " + std::to_string(window.x + window.w - 12) + " " +
                               std::to_string(window.y + 10) + " click 1";
