@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "Display/DisplayServices.h"
 #include "FrameSharing/FrameSharing.h"
+#include "FrameSharing/ZelSyphon.h"
 #include "GPU/RenderLayerListEngine.h"
 #include "GPU/platform_specific/OGL/DisplayerImplOGL.h"
 #include "GPUService/BitmapTexture2D.h"
@@ -142,13 +144,18 @@ TEST_F(DisplayersOnTwoScreens, FullscreenOutputOnTheSecondScreenShowsTheFrameAnd
             << p[0] << "," << p[1];
 
     // A second process reads the published program output: the very bytes of the read-back.
+    // By the server's id: other processes of the user may publish a "Morvane output" too.
+    auto* output = dynamic_cast<VirtualFullscreenDisplayerOGL*>(displayers.virtualFullscreen.get());
+    ASSERT_NE(output, nullptr);
+    char id[16];
+    std::snprintf(id, sizeof id, "%08x", ZelSyphonGetServerId(output->GetServer()));
     std::string folder = MakeTemporaryFolder("displayers-grab");
     std::atomic<bool> done{false};
     int result = -1;
     std::thread grab(
         [&]
         {
-            result = RunCommand(Tool() + " grab 'Morvane output' " + folder + "/output.png");
+            result = RunCommand(Tool() + " grab " + id + " " + folder + "/output.png");
             done = true;
         });
     int published = 0;
