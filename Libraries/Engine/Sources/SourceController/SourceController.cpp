@@ -699,6 +699,9 @@ void SourceController::ResolveTexture(const RenderTargetProperties& properties)
                 freeFrame(frame);
         }
     choosePicture(properties);
+    // The next frame is asked for now rather than after the frame: its decode then runs on the
+    // worker while this frame is drawn.
+    predict();
 }
 
 void SourceController::choosePicture(const RenderTargetProperties& properties)
@@ -787,15 +790,17 @@ void SourceController::TriggerPredict(double time, const RenderTargetProperties&
     if (!source_ || finished_)
         return;
     if (isSeekableMovie())
-    {
-        if (speed_ == 0.0f || paused_)
-            return;
-        const Step next = ComputeMoviePosition(position_ + speed_ * direction_ * displayPeriod_);
-        if (!next.wrapped && !next.bounced && !next.finished)
-            prepareForTime(next.position, true);
-        return;
-    }
+        return predict();
     source_->Trigger(time, &properties);
+}
+
+void SourceController::predict()
+{
+    if (speed_ == 0.0f || paused_ || finished_ || frameServer_.HasRequest())
+        return;
+    const Step next = ComputeMoviePosition(position_ + speed_ * direction_ * displayPeriod_);
+    if (!next.wrapped && !next.bounced && !next.finished)
+        prepareForTime(next.position, true);
 }
 
 void SourceController::Close()

@@ -119,6 +119,8 @@ private:
     MoviePlayer* player() const; // the source as a movie or Flash movie, else null
     bool isSeekableMovie() const;
     void prepareForTime(double time, bool predict);
+    // Asks for the frame one display period ahead, unless a request is on its way.
+    void predict();
     // Drops the frames the wanted time (player's time base) has passed; true when any went.
     bool dropPassedFrames(double wanted);
     SCFrame* allocateFrame();
