@@ -46,34 +46,41 @@ Channel* ControlVariable::Detach()
     return channel;
 }
 
+int ControlVariable::convertFromFloatToInt(float value) const
+{
+    // Computed wide so that a full-range int (0..2147483647) cannot overflow.
+    double scaled = minimum_ + static_cast<double>(value) * (static_cast<double>(maximum_) - minimum_);
+    if (scaled > 2147483647.0)
+        scaled = 2147483647.0;
+    if (scaled < -2147483648.0)
+        scaled = -2147483648.0;
+    return static_cast<int>(scaled);
+}
+
+float ControlVariable::convertFromIntToFloat(int value) const
+{
+    const double range = static_cast<double>(maximum_) - minimum_;
+    return range != 0.0 ? static_cast<float>((static_cast<double>(value) - minimum_) / range) : 0.0f;
+}
+
 void ControlVariable::ObserverUpdate(Observable&, ObservableData*)
 {
     if (!channel_)
         return;
-    float v = channel_->GetValue();
+    const float v = channel_->GetValue();
     fromChannel_ = true;
     if (isInt_)
-    {
-        // Computed wide so that a full-range int (0..2147483647) cannot overflow.
-        double scaled = static_cast<double>(v) * (static_cast<double>(maximum_) - minimum_);
-        if (scaled > 2147483647.0)
-            scaled = 2147483647.0;
-        if (scaled < -2147483648.0)
-            scaled = -2147483648.0;
-        SetInt(static_cast<int>(scaled));
-    }
-    else
+        SetInt(convertFromFloatToInt(v));
+    else if (GetType() == Variable::TYPE_FLOAT)
         SetFloat(v);
     fromChannel_ = false;
 }
 
 void ControlVariable::onChange()
 {
+    // The channel follows without a change mark: its observers are not told, so nothing echoes
+    // back to this variable.
     if (channel_ && !fromChannel_)
-    {
-        double range = static_cast<double>(maximum_) - minimum_;
-        float v = isInt_ ? (range != 0.0 ? static_cast<float>(GetInt() / range) : 0.0f) : GetFloat();
-        channel_->SetValue(v, true);
-    }
+        channel_->SetValue(isInt_ ? convertFromIntToFloat(GetInt()) : GetFloat(), false);
     LX4WatchedVariable::onChange();
 }

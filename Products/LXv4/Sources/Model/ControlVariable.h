@@ -35,6 +35,11 @@ public:
 
     void ObserverUpdate(Observable& observable, ObservableData* data) override;
 
+    // The integer form's range: minimum + v * (maximum - minimum), truncated toward zero, and its
+    // inverse; a range of zero width gives 0.
+    int convertFromFloatToInt(float value) const;
+    float convertFromIntToFloat(int value) const;
+
 protected:
     void onChange() override;
 

@@ -31,6 +31,9 @@ public:
 
     PropertyGroup GetPropertyGroup() const { return group_; }
 
+    // A variable takes at most 40 observers; one more is refused with a log line.
+    void AddObserver(Observer& observer) override;
+
 private:
     PropertyGroup group_;
 };

@@ -92,7 +92,7 @@ std::wstring Numbered(const wchar_t* word, int n)
 void AddLeaves(ControlNode& node, std::initializer_list<Leaf> leaves)
 {
     for (const Leaf& leaf : leaves)
-        new AssignableControlNode(leaf.name, &node, leaf.title);
+        (new AssignableControlNode(leaf.name, &node, leaf.title))->SetDefaultValue(0.0f);
 }
 
 // One leaf per control variable: named like it, titled by its label, with its default.

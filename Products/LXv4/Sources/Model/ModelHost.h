@@ -28,6 +28,9 @@ public:
     virtual int GetMode() { return 0; }
     // LXApplication::IsPropertyGroupActive: every group is active in live mode.
     virtual bool IsPropertyGroupActive(int group);
+    // LXApplication::GetMappingEditionMode: the learn mode (0 off, 1 MIDI, 2 keyboard, 3 OSC), in
+    // which the control tree neither follows its sources nor announces changes.
+    virtual int GetMappingEditionMode() { return 0; }
     // LXApplication::DoIdle: the main-thread idle steps of the players.
     virtual void DoIdle() {}
 

@@ -49,3 +49,16 @@ ControlNode* ControlNode::FindChild(const std::wstring& path, bool create)
     }
     return node;
 }
+
+void ControlNode::Trigger()
+{
+    for (const auto& child : children_)
+        child->Trigger();
+}
+
+std::wstring ControlNode::GetPath() const
+{
+    if (!parent_)
+        return std::wstring();
+    return parent_->GetPath() + L"/" + name_;
+}

@@ -24,6 +24,12 @@ public:
     ControlNode* FindChild(const std::wstring& path, bool create);
     // The channel an assignable node drives; null for plain nodes.
     virtual Channel* GetAssignableChannel() { return nullptr; }
+    // 0 for a plain node, 1 for an assignable leaf.
+    int GetKind() { return GetAssignableChannel() ? 1 : 0; }
+    // The tick's walk: every child in insertion order; a leaf announces its own marked change.
+    virtual void Trigger();
+    // The node's full path from the root ("/layer/3/PLAYSTOP").
+    std::wstring GetPath() const;
 
     int GetChildCount() const { return static_cast<int>(children_.size()); }
     ControlNode* GetChild(int index) const { return children_[index].get(); }

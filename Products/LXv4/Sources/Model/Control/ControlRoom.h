@@ -6,6 +6,8 @@
 
 // The root of the control tree and the owner of the project's node mappings. The application
 // core hangs its "control", "layer", "layeroutput", … nodes under the root.
+class AssignableControlNode;
+
 class ControlRoom : public T_Singleton<ControlRoom>
 {
 public:
@@ -13,6 +15,10 @@ public:
     ~ControlRoom() override;
 
     ControlNode& GetRoot() { return root_; }
+    bool Init() { return true; }
+    // The assignable leaf of the path, made (with every missing level above it) when the path does
+    // not exist yet; null when the path names a plain node.
+    AssignableControlNode* GetControlNode(const std::wstring& path);
     NodeMappingList& GetNodeMappingList() { return mappings_; }
     void ClearMappings() { mappings_.Empty(); }
     NodeMapping* FindMIDIMapping(const wchar_t* path) { return mappings_.FindMIDIMapping(path); }

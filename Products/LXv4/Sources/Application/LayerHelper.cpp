@@ -1,0 +1,468 @@
+#include "Application/LayerHelper.h"
+
+#include <cstdio>
+
+#include "Application/ApplicationHost.h"
+#include "Application/LayerDispatcher.h"
+#include "Application/LayerPresets.h"
+#include "Effects/EffectLibrary.h"
+#include "Model/Control/AssignableControlNode.h"
+#include "Model/Control/ControlRoom.h"
+#include "Model/FourCC.h"
+#include "Model/Layer.h"
+#include "Model/LayerList.h"
+#include "Model/ModelHost.h"
+#include "Model/Preferences.h"
+#include "Model/Project.h"
+#include "Model/PropertyList.h"
+#include "Model/RenderLayers/RenderLayerManagerService.h"
+#include "Model/VisualLibrary.h"
+#include "Transitions/TransitionLibrary.h"
+
+namespace
+{
+struct Row
+{
+    const wchar_t* leaf;
+    LayerHelper::Handler handler;
+};
+
+void SetVariable(Layer& layer, int id, float value)
+{
+    if (WatchedVariable* variable = layer.FindVariable(id))
+        variable->SetFloat(value);
+}
+} // namespace
+
+LayerHelper::~LayerHelper()
+{
+    Close();
+}
+
+bool LayerHelper::Init()
+{
+    const Row outputRows[] = {
+        {L"PREVSURFACE", &LayerHelper::onPreviousSurface},
+        {L"NEXTSURFACE", &LayerHelper::onNextSurface},
+        {L"SELECT", &LayerHelper::onSelectOutput},
+    };
+    const Row layerRows[] = {
+        {L"PREVVISUAL", &LayerHelper::onPreviousVisual},
+        {L"NEXTVISUAL", &LayerHelper::onNextVisual},
+        {L"PREVEFFECT", &LayerHelper::onPreviousEffect},
+        {L"NEXTEFFECT", &LayerHelper::onNextEffect},
+        {L"SELECTEFFECT", &LayerHelper::onSelectEffect},
+        {L"PREVTRANSITION", &LayerHelper::onPreviousTransition},
+        {L"NEXTTRANSITION", &LayerHelper::onNextTransition},
+        {L"POSITIONPRESET", &LayerHelper::onPositionPreset},
+        {L"MIXINGPRESET", &LayerHelper::onMixingPreset},
+        {L"SELECT", &LayerHelper::onSelect},
+        {L"KILL", &LayerHelper::onKill},
+        {L"PLAYSTOP", &LayerHelper::onPlayStop},
+        {L"DECKA", &LayerHelper::onDeckA},
+        {L"DECKB", &LayerHelper::onDeckB},
+    };
+    wchar_t path[64];
+    for (int n = 8; n >= 1; --n)
+    {
+        for (const Row& row : outputRows)
+        {
+            std::swprintf(path, 64, L"/layeroutput/%d/%ls", n, row.leaf);
+            addNode(path, row.handler);
+        }
+        for (const Row& row : layerRows)
+        {
+            std::swprintf(path, 64, L"/layer/%d/%ls", n, row.leaf);
+            addNode(path, row.handler);
+        }
+    }
+    for (const Row& row : outputRows)
+        addNode(std::wstring(L"/layeroutput/selected/") + row.leaf, row.handler);
+    for (const Row& row : layerRows)
+        addNode(std::wstring(L"/layer/selected/") + row.leaf, row.handler);
+    return true;
+}
+
+void LayerHelper::Close()
+{
+    for (auto& [leaf, handler] : bindings_)
+        leaf->RemoveObserver(*this);
+    bindings_.clear();
+}
+
+void LayerHelper::addNode(const std::wstring& path, Handler handler)
+{
+    AssignableControlNode* leaf = ControlRoom::Instance()->GetControlNode(path);
+    if (!leaf)
+        return;
+    auto [it, added] = bindings_.emplace(leaf, handler);
+    if (!added)
+    {
+        it->second = handler;
+        return;
+    }
+    leaf->AddObserver(*this);
+}
+
+void LayerHelper::ObserverUpdate(Observable& observable, ObservableData*)
+{
+    auto* leaf = dynamic_cast<AssignableControlNode*>(&observable);
+    auto binding = leaf ? bindings_.find(leaf) : bindings_.end();
+    if (binding == bindings_.end())
+        return;
+    ControlNode* parent = leaf->GetParent();
+    if (!parent || parent->GetName().empty())
+        return;
+    Layer* layer = nullptr;
+    if (parent->GetName() != L"selected")
+    {
+        const int index = L'8' - parent->GetName()[0];
+        if (index < 0 || index >= LayerList::kLayerCount)
+            return;
+        layer = &LayerList::Instance()->GetLayer(index);
+    }
+    else
+    {
+        if (!Project::Instance()->GetMappingOnSelectedLayer())
+            return;
+        ControlNode* grandparent = parent->GetParent();
+        LayerDispatcher* dispatcher = LayerDispatcher::Instance();
+        if (!grandparent || !dispatcher)
+            return;
+        if (grandparent->GetName() == L"layer")
+            layer = dispatcher->GetSelectedLayer();
+        else if (grandparent->GetName() == L"layeroutput")
+            layer = dispatcher->GetOutputLayer();
+    }
+    if (layer)
+        (this->*binding->second)(*layer, leaf->GetValue(), leaf->GetTriggerSource());
+}
+
+bool LayerHelper::threshold(float value, TriggerSource source)
+{
+    if (source == TriggerSourceDiscrete)
+    {
+        triggerState_ = Direct;
+        return value >= 0.5f;
+    }
+    triggerState_ = value <= 0.5f ? Release : Press;
+    return true;
+}
+
+bool LayerHelper::checkController(int button, float value, TriggerSource source)
+{
+    const uint8_t bit = static_cast<uint8_t>(1u << button);
+    if (source == TriggerSourceDiscrete)
+    {
+        triggerState_ = Direct;
+        return value >= 0.5f;
+    }
+    if (value <= 0.5f)
+    {
+        triggerState_ = Release;
+        pressedButtons_ &= static_cast<uint8_t>(~bit);
+        return false;
+    }
+    triggerState_ = Press;
+    const bool wasClear = (pressedButtons_ & bit) == 0;
+    pressedButtons_ |= bit;
+    return wasClear;
+}
+
+bool LayerHelper::isMixerMode()
+{
+    return ApplicationHost::Get().GetMode() != 0;
+}
+
+int LayerHelper::EffectIndexFromValue(float value, int count)
+{
+    return static_cast<int>(value * count - 1.0f);
+}
+
+int LayerHelper::PresetIndexFromValue(float value, int count)
+{
+    return static_cast<int>(value * (count * 0.99f));
+}
+
+void LayerHelper::stepVisual(Layer& layer, bool forward)
+{
+    VisualLibrary& library = *VisualLibrary::Instance();
+    VisualSource* next =
+        forward ? library.GetNextVisual(layer.GetSource()) : library.GetPreviousVisual(layer.GetSource());
+    ApplicationHost& host = ApplicationHost::Get();
+    if (!next)
+        host.ClearLayerVisual(layer);
+    else
+    {
+        const std::wstring path = ModelHost::Get().GetVisualPath(next);
+        if (!layer.IsRunning())
+            layer.StartVisualSource(ModelHost::Get().GetVisual(path));
+        else
+            host.SetLayerVisual(layer, path);
+    }
+    host.OnLayerChanged(&layer);
+}
+
+void LayerHelper::startEffect(Layer& layer, void* effect)
+{
+    ApplicationHost& host = ApplicationHost::Get();
+    if (!effect)
+        host.ClearLayerEffect(layer);
+    else if (!layer.IsRunning())
+        layer.StartEffect(static_cast<Effect*>(effect));
+    else
+        host.SetLayerEffect(layer, ModelHost::Get().GetEffectName(static_cast<Effect*>(effect)));
+    host.OnLayerChanged(&layer);
+}
+
+void LayerHelper::stepEffect(Layer& layer, bool forward)
+{
+    EffectLibrary& library = *EffectLibrary::Instance();
+    startEffect(layer, forward ? library.GetNextEffect(layer.GetEffect())
+                               : library.GetPreviousEffect(layer.GetEffect()));
+}
+
+void LayerHelper::stepTransition(Layer& layer, bool forward)
+{
+    Layer* target = &layer;
+    if (Project::Instance()->GetMappingOnSelectedLayer())
+        if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
+            if (dispatcher->GetOutputLayer())
+                target = dispatcher->GetOutputLayer();
+    TransitionLibrary& library = *TransitionLibrary::Instance();
+    Transition* current = target->GetTransition();
+    Transition* next = forward ? library.GetNextEffect(current) : library.GetPreviousEffect(current);
+    ApplicationHost& host = ApplicationHost::Get();
+    if (next)
+        host.SetLayerTransition(*target, ModelHost::Get().GetTransitionName(next));
+    else
+        host.ClearLayerTransition(*target);
+    host.OnLayerChanged(target);
+}
+
+void LayerHelper::stepSurface(Layer& layer, bool forward)
+{
+    RenderLayerManagerService& service = *RenderLayerManagerService::Instance();
+    const int current = layer.GetTQOutput().GetRenderLayerIndex();
+    const int index =
+        forward ? service.GetNextRenderLayerIndex(current) : service.GetPrevRenderLayerIndex(current);
+    ApplicationHost& host = ApplicationHost::Get();
+    if (index >= 0)
+        host.SetLayerOutput(layer, index);
+    host.OnLayerChanged(&layer);
+}
+
+void LayerHelper::onPreviousVisual(Layer& layer, float value, TriggerSource source)
+{
+    if (checkController(PreviousVisual, value, source))
+        stepVisual(layer, false);
+}
+
+void LayerHelper::onNextVisual(Layer& layer, float value, TriggerSource source)
+{
+    if (checkController(NextVisual, value, source))
+        stepVisual(layer, true);
+}
+
+void LayerHelper::onPreviousEffect(Layer& layer, float value, TriggerSource source)
+{
+    if (checkController(PreviousEffect, value, source))
+        stepEffect(layer, false);
+}
+
+void LayerHelper::onNextEffect(Layer& layer, float value, TriggerSource source)
+{
+    if (checkController(NextEffect, value, source))
+        stepEffect(layer, true);
+}
+
+void LayerHelper::onSelectEffect(Layer& layer, float value, TriggerSource)
+{
+    EffectLibrary& library = *EffectLibrary::Instance();
+    const int index = EffectIndexFromValue(value, library.GetCount());
+    startEffect(layer, index < 0 ? nullptr : library.FindByIndex(index));
+}
+
+void LayerHelper::onPreviousTransition(Layer& layer, float value, TriggerSource source)
+{
+    if (checkController(PreviousTransition, value, source))
+        stepTransition(layer, false);
+}
+
+void LayerHelper::onNextTransition(Layer& layer, float value, TriggerSource source)
+{
+    if (checkController(NextTransition, value, source))
+        stepTransition(layer, true);
+}
+
+bool LayerHelper::presetApplies(Layer& layer)
+{
+    if (Project::Instance()->GetMappingOnSelectedLayer())
+        return true;
+    LayerDispatcher* dispatcher = LayerDispatcher::Instance();
+    return dispatcher && dispatcher->GetSelectedLayer() == &layer;
+}
+
+void LayerHelper::onPositionPreset(Layer& layer, float value, TriggerSource)
+{
+    const auto& presets = PositionPresetManager::Instance()->presets;
+    if (!presetApplies(layer) || presets.empty())
+        return;
+    const int index = PresetIndexFromValue(value, static_cast<int>(presets.size()));
+    if (index < 0 || index >= static_cast<int>(presets.size()))
+        return;
+    const PositionPreset& p = presets[index];
+    SetVariable(layer, VarID::POSITIONX, p.positionX);
+    SetVariable(layer, VarID::POSITIONY, p.positionY);
+    SetVariable(layer, VarID::POSITIONZ, p.positionZ);
+    SetVariable(layer, VarID::SIZEX, p.sizeX);
+    SetVariable(layer, VarID::SIZEY, p.sizeY);
+    SetVariable(layer, VarID::ROTATIONX, 0.5f);
+    SetVariable(layer, VarID::ROTATIONY, 0.5f);
+    SetVariable(layer, VarID::ROTATIONZ, 0.5f);
+    SetVariable(layer, VarID::ROTATIONXMODE, 0.0f);
+    SetVariable(layer, VarID::ROTATIONYMODE, 0.0f);
+    SetVariable(layer, VarID::ROTATIONZMODE, 0.0f);
+    SetVariable(layer, VarID::SIZEX, p.sizeX);
+    SetVariable(layer, VarID::SIZEY, p.sizeY);
+}
+
+void LayerHelper::onMixingPreset(Layer& layer, float value, TriggerSource)
+{
+    const auto& presets = MixingPresetManager::Instance()->presets;
+    if (!presetApplies(layer) || presets.empty())
+        return;
+    const int index = PresetIndexFromValue(value, static_cast<int>(presets.size()));
+    if (index < 0 || index >= static_cast<int>(presets.size()))
+        return;
+    const MixingPreset& p = presets[index];
+    SetVariable(layer, VarID::MASKCENTER, p.maskCenter);
+    SetVariable(layer, VarID::MASKWIDTH, p.maskWidth);
+    SetVariable(layer, VarID::MASKSMOOTH, p.maskSmoothness);
+    SetVariable(layer, VarID::MASKTYPE, PropertyList::MaskingModeToFloat(p.maskingMode));
+    SetVariable(layer, VarID::COPYMODE, PropertyList::CopyModeToFloat(p.copyMode));
+    SetVariable(layer, VarID::MASKCENTER, p.maskCenter);
+    SetVariable(layer, VarID::MASKWIDTH, p.maskWidth);
+    SetVariable(layer, VarID::RED, p.red);
+    SetVariable(layer, VarID::GREEN, p.green);
+    SetVariable(layer, VarID::BLUE, p.blue);
+}
+
+void LayerHelper::onSelect(Layer& layer, float value, TriggerSource source)
+{
+    if (!threshold(value, source) || triggerState_ == Release || !isMixerMode())
+        return;
+    pressedButtons_ = 0;
+    LayerDispatcher* dispatcher = LayerDispatcher::Instance();
+    if (dispatcher && dispatcher->GetSelectedLayer() &&
+        dispatcher->GetSelectedLayer()->GetIndex() == layer.GetIndex())
+        return;
+    const int output = GetOutputFromLayerID(layer.GetIndex());
+    ApplicationHost::Get().SelectLayer(&layer, false);
+    onSelectOutput(LayerList::Instance()->GetLayer(output), value, source);
+}
+
+void LayerHelper::onKill(Layer& layer, float value, TriggerSource source)
+{
+    if (!threshold(value, source) || triggerState_ == Release || !isMixerMode() || !layer.IsRunning())
+        return;
+    if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
+        dispatcher->KillLayer(layer);
+}
+
+void LayerHelper::onPlayStop(Layer& layer, float value, TriggerSource source)
+{
+    if (!threshold(value, source) || !isMixerMode() || !layer.IsRunning())
+        return;
+    const int mode = Preferences::Instance()->GetMixerPauseMode();
+    if (mode == 0 || mode == 1)
+    {
+        const bool stopped = mode == 0 ? layer.IsPaused() : layer.IsFrozen();
+        bool next = stopped;
+        if (triggerState_ == Direct)
+            next = !stopped;
+        else if (triggerState_ == Press)
+            next = false;
+        else
+            next = true;
+        if (mode == 0)
+            layer.SetPaused(next);
+        else
+            layer.SetFrozen(next);
+    }
+    ApplicationHost::Get().OnLayerChanged(&layer);
+}
+
+void LayerHelper::onDeck(Layer& layer, float value, TriggerSource source, int deck)
+{
+    if (!threshold(value, source) || !isMixerMode())
+        return;
+    const int current = layer.GetDeck();
+    const int other = deck == 0 ? 1 : 0;
+    const bool press = triggerState_ == Direct || triggerState_ == Press;
+    const bool release = triggerState_ == Direct || triggerState_ == Release;
+    if (current == DeckSelector_Master)
+    {
+        if (press)
+            layer.SetDeck(static_cast<DeckSelector>(deck));
+    }
+    else if (current == deck)
+    {
+        if (release)
+            layer.SetDeck(deckCycling_ ? static_cast<DeckSelector>(other) : DeckSelector_Master);
+    }
+    else if (press)
+        layer.SetDeck(deckCycling_ ? DeckSelector_Master : static_cast<DeckSelector>(deck));
+    ApplicationHost::Get().OnLayerChanged(&layer);
+}
+
+void LayerHelper::onPreviousSurface(Layer& layer, float value, TriggerSource source)
+{
+    if (checkController(PreviousSurface, value, source))
+        stepSurface(layer, false);
+}
+
+void LayerHelper::onNextSurface(Layer& layer, float value, TriggerSource source)
+{
+    if (checkController(NextSurface, value, source))
+        stepSurface(layer, true);
+}
+
+void LayerHelper::onSelectOutput(Layer& layer, float value, TriggerSource source)
+{
+    if (!threshold(value, source) || triggerState_ == Release)
+        return;
+    if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
+        dispatcher->SetOutputLayer(&layer);
+}
+
+void LayerHelper::DoSelectOutput(Layer& layer)
+{
+    triggerState_ = Direct;
+    if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
+        dispatcher->SetOutputLayer(&layer);
+}
+
+int LayerHelper::GetOutputFromLayerID(int index)
+{
+    if (Preferences::Instance()->GetVideoMappingMode() == 0)
+        return 0;
+    ModelLock lock;
+    LayerList& layers = *LayerList::Instance();
+    for (int i = index < LayerList::kLayerCount ? index : LayerList::kLayerCount - 1; i >= 0; --i)
+        if (layers.GetLayer(i).IsRenderLayerOutputEnabled())
+            return i;
+    return 0;
+}
+
+int LayerHelper::GetOutputFromLayer(Layer* layer)
+{
+    if (!layer || Preferences::Instance()->GetVideoMappingMode() == 0)
+        return -1;
+    ModelLock lock;
+    LayerList& layers = *LayerList::Instance();
+    for (int i = layer->GetIndex(); i >= 0; --i)
+        if (layers.GetLayer(i).IsRenderLayerOutputEnabled())
+            return i;
+    return -1;
+}

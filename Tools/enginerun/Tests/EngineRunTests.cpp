@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "Testing/MediaMakers.h"
+#include "Testing/TempHome.h"
+
+namespace
+{
+std::string RunShell(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    std::array<char, 256> buf{};
+    while (fgets(buf.data(), buf.size(), p))
+        out += buf.data();
+    pclose(p);
+    return out;
+}
+
+class EngineRunTest : public TempHomeTest
+{
+};
+
+TEST_F(EngineRunTest, HelpListsTheFlags)
+{
+    const std::string help = RunShell(std::string(ENGINERUN) + " --help");
+    for (const char* flag :
+         {"--project", "--visual", "--trigger", "--osc-port", "--frame", "--output", "--size"})
+        EXPECT_NE(help.find(flag), std::string::npos) << flag;
+}
+
+TEST_F(EngineRunTest, MidiNoteAndOscMessageStartCellsWhoseVisualReachesThePicture)
+{
+    const std::string still = home_ + "/still.png", picture = home_ + "/out.png";
+    ASSERT_TRUE(MakePicture("-size 64x48 xc:'#2080e0'", still));
+    // oscsend sends once enginerun says which port it listens on; the second cell starts from it.
+    const std::string script =
+        "cd '" + home_ +
+        "' && python3 -c \"import subprocess,sys,threading\n"
+        "p=subprocess.Popen(['" +
+        ENGINERUN + "','--visual','" + still + "','--output','" + picture +
+        "','--size','160x90','--osc-port','0','--frame','10','--trigger','midi:all:0:note:60=0',"
+        "'--trigger','osc:0:/cell/2:=1'],stdout=subprocess.PIPE,stderr=subprocess.PIPE,text=True)\n"
+        "port=None\n"
+        "for line in p.stderr:\n"
+        " if line.startswith('listening on UDP port'): port=line.split()[-1]; break\n"
+        "threading.Thread(target=p.stderr.read,daemon=True).start()\n"
+        "subprocess.run(['oscsend','127.0.0.1',port,'/cell/2','f','1.0'])\n"
+        "sys.stdout.write(p.stdout.read())\n"
+        "sys.exit(p.wait())\"; echo \"exit=$?\"";
+    const std::string out = RunShell(script);
+    // Whichever came first took the bottom layer; the other went above it.
+    std::smatch midi, osc;
+    ASSERT_TRUE(
+        std::regex_search(out, midi, std::regex("trigger midi:all:0:note:60: cell 0 on layer ([12])\n")))
+        << out;
+    ASSERT_TRUE(std::regex_search(out, osc, std::regex("trigger osc:0:/cell/2:: cell 1 on layer ([12])\n")))
+        << out;
+    EXPECT_NE(midi[1].str(), osc[1].str());
+    EXPECT_NE(out.find("states: 0 1 2 3 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("period: 16 ms"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
+    // The middle of the picture shows the still.
+    const std::string pixel = RunShell("convert '" + picture + "' -format '%[pixel:p{80,45}]' info:");
+    EXPECT_EQ(pixel, "srgb(32,128,224)") << out;
+}
+} // namespace

@@ -1,0 +1,521 @@
+// enginerun: runs Morvane's engine thread without a window, triggers cells from controllers and
+// writes the master output of a frame as a PNG picture. See README.md and --help.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include "Application/ApplicationHost.h"
+#include "Application/ControlTick.h"
+#include "Application/DisplayerService.h"
+#include "Application/EngineAdapter.h"
+#include "Application/Persistency/ProjectFile.h"
+#include "Application/Persistency/XmlText.h"
+#include "Application/StackLayerDispatcher.h"
+#include "Controllers/MultiMIDIInputAdapter.h"
+#include "Files/UserHome.h"
+#include "Framework/Path.h"
+#include "Framework/Trace.h"
+#include "Framework/ZelBitmap.h"
+#include "GL/GLContext.h"
+#include "GPU/GPUResourceService.h"
+#include "GPUService/GPULevelService.h"
+#include "GPUService/Renderer.h"
+#include "GPUService/Service.h"
+#include "Graph/RUDGraph.h"
+#include "Midi/VirtualMidi.h"
+#include "Model/Bank.h"
+#include "Model/BankSet.h"
+#include "Model/Cell.h"
+#include "Model/LayerList.h"
+#include "Model/ModelLibrariesHost.h"
+#include "Model/Preferences.h"
+#include "Model/Project.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
+#include "Model/RenderLayers/RenderLayerManagerService.h"
+#include "Model/VisualLibrary.h"
+#include "Services/ControllerService.h"
+#include "Services/OSXMidiService.h"
+#include "Services/OscPort.h"
+#include "Services/OscService.h"
+#include "Services/VisualSources/ImageLoaders/PNGWriter.h"
+#include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
+#include "Services/VisualSources/VisualSourceService.h"
+#include "System/DisplayProperties.h"
+#include "System/StringService.h"
+#include "System/SysFileSystem.h"
+#include "System/SysTime.h"
+#include "SystemAdapters/OSX/OSXDatagramSocketService.h"
+#include "SystemAdapters/OSX/OSXStringService.h"
+#include "SystemAdapters/OSX/StderrTrace.h"
+#include "SystemAdapters/WXW/WXWSysFileSystem.h"
+#include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
+#include "SystemAdapters/WXW/WXWSysTime.h"
+#include "Transitions/TransitionLibrary.h"
+#include "Transitions/Transparency/TransitionTransparency.h"
+
+namespace
+{
+const char* kHelp =
+    "usage: enginerun [options]\n"
+    "  --project FILE.lx     load this project (its active matrix bank holds the cells)\n"
+    "  --visual FILE         give the triggered cells this visual (a movie or a picture)\n"
+    "  --trigger ADDR=CELL   trigger cell CELL (0-based, active matrix bank) when the controller\n"
+    "                        channel ADDR crosses 0.5 upwards; repeatable; default\n"
+    "                        \"midi:all:0:note:60=0\". MIDI notes and controllers are played into\n"
+    "                        a virtual MIDI source by the tool itself once the engine runs; other\n"
+    "                        channels (OSC: \"osc:0:/cell/2:=1\") wait for their sender\n"
+    "  --osc-port N          listen for OSC on 127.0.0.1 port N (0: any free port, printed)\n"
+    "  --frame N             write the master output of the N-th frame after the last trigger\n"
+    "                        (default 30)\n"
+    "  --output FILE.png     where to write it (default enginerun.png)\n"
+    "  --size WxH            output size (default 640x360)\n"
+    "  --timeout S           give up when the triggers have not all come after S seconds (default 10)\n"
+    "  --help                this text\n"
+    "Prints the engine states seen, the frame period, each trigger and the picture written.\n";
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::wstring Wide(const std::string& text)
+{
+    return XmlText::FromUtf8(text);
+}
+
+// Hands the master output of every frame to the main thread when asked for one.
+class CaptureDisplayers : public DisplayerService
+{
+public:
+    bool Init(GPU::Renderer&) override { return true; }
+    void Close() override {}
+    bool MustUpdatePreviews() override { return true; }
+    int UpdateMaster(ZelBitmap& picture) override
+    {
+        const double now = Now();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (last > 0)
+            intervals.push_back(now - last);
+        last = now;
+        ++frames;
+        if (wanted > 0 && frames >= wanted && pixels.empty())
+        {
+            width = picture.GetWidth();
+            height = picture.GetHeight();
+            for (int y = 0; y < height; ++y)
+            {
+                const auto* row = picture.GetDataPtr() + y * picture.GetRowBytes();
+                pixels.insert(pixels.end(), row, row + width * 4);
+            }
+            captured.notify_all();
+        }
+        return 0;
+    }
+
+    std::mutex mutex;
+    std::condition_variable captured;
+    long frames = 0;
+    long wanted = 0;
+    double last = 0;
+    std::vector<double> intervals;
+    std::vector<unsigned char> pixels;
+    int width = 0, height = 0;
+};
+
+class LayerPreferences : public RenderLayerPreferences
+{
+public:
+    explicit LayerPreferences(GPU::Vector2DI size) : size_(size) {}
+    int GetVideoMappingMode() override { return 0; }
+    GPU::Vector2DI GetMappingResolution() override { return GPU::Vector2DI(0, 0); }
+    void SetMappingResolution(const GPU::Vector2DI&) override {}
+    GPU::Vector2DI GetFullScreenSize() override { return size_; }
+
+private:
+    GPU::Vector2DI size_;
+};
+
+class ToolHost : public ModelLibrariesHost
+{
+public:
+    int GetMode() override { return Project::Instance()->GetDataMode(); }
+    void KillLayer(Layer& layer) override
+    {
+        if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
+            dispatcher->KillLayer(layer);
+    }
+};
+
+std::string Folder(const char* variable, const char* fallback)
+{
+    const char* value = std::getenv(variable);
+    return value && *value ? value : UserHome::Find() + fallback;
+}
+
+struct Trigger
+{
+    std::string address;
+    int cell = 0;
+    std::unique_ptr<CellTrigger> observer;
+};
+
+// The MIDI bytes of a note or controller address "midi:all:C:note:N" / "midi:all:C:cc:N".
+std::vector<unsigned char> MidiBytes(const std::string& address, bool on)
+{
+    int channel = 0, number = 0;
+    char kind[8] = {};
+    if (std::sscanf(address.c_str(), "midi:all:%d:%7[a-z]:%d", &channel, kind, &number) != 3 || channel < 0 ||
+        channel > 15 || number < 0 || number > 127)
+        return {};
+    const bool note = std::strcmp(kind, "note") == 0;
+    if (!note && std::strcmp(kind, "cc") != 0)
+        return {};
+    return {static_cast<unsigned char>((note ? 0x90 : 0xB0) | channel), static_cast<unsigned char>(number),
+            static_cast<unsigned char>(on ? 127 : 0)};
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string project, visual, output = "enginerun.png";
+    std::vector<Trigger> triggers;
+    int oscPort = -1, frame = 30, width = 640, height = 360;
+    double timeout = 10.0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--help")
+        {
+            std::printf("%s", kHelp);
+            return 0;
+        }
+        else if (a == "--project" && (v = next()))
+            project = v;
+        else if (a == "--visual" && (v = next()))
+            visual = v;
+        else if (a == "--trigger" && (v = next()))
+        {
+            const std::string text = v;
+            const std::size_t equals = text.rfind('=');
+            if (equals == std::string::npos || equals == 0)
+            {
+                std::fprintf(stderr, "enginerun: --trigger wants ADDRESS=CELL, not %s\n", v);
+                return 2;
+            }
+            Trigger t;
+            t.address = text.substr(0, equals);
+            t.cell = std::atoi(text.c_str() + equals + 1);
+            triggers.push_back(std::move(t));
+        }
+        else if (a == "--osc-port" && (v = next()))
+            oscPort = std::atoi(v);
+        else if (a == "--frame" && (v = next()))
+            frame = std::max(1, std::atoi(v));
+        else if (a == "--output" && (v = next()))
+            output = v;
+        else if (a == "--size" && (v = next()) && std::sscanf(v, "%dx%d", &width, &height) == 2)
+            continue;
+        else if (a == "--timeout" && (v = next()))
+            timeout = std::atof(v);
+        else
+        {
+            std::fprintf(stderr, "%s", kHelp);
+            return 2;
+        }
+    }
+    if (width < 16 || height < 16 || width > 8192 || height > 8192)
+    {
+        std::fprintf(stderr, "enginerun: size out of range\n");
+        return 2;
+    }
+    if (triggers.empty())
+        triggers.push_back(Trigger{"midi:all:0:note:60", 0, nullptr});
+
+    // Services, as the program installs them.
+    wxApp::SetInstance(new wxAppConsole);
+    wxInitializer toolkit;
+    StringService::Install(new OSXStringService());
+    SysFileSystem::Install(new WXWSysFileSystem());
+    SysTime::Install(new WXWSysTime());
+    Trace::Install(new StderrTrace());
+    SysThreadExecuter::Install(new WXWSysThreadExecuter);
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", error);
+    Path::SetAlias(L"bin", Wide(exe.parent_path().string()).c_str());
+    Path::SetAlias(L"prefs", Wide(Folder("XDG_CONFIG_HOME", "/.config") + "/Morvane").c_str());
+    Path::SetAlias(L"userres", Wide(Folder("XDG_DATA_HOME", "/.local/share") + "/Zentil/Morvane").c_str());
+    ModelHost::Install(new ToolHost());
+    LayerDispatcher::Install(new StackLayerDispatcher());
+    auto* displayers = new CaptureDisplayers();
+    DisplayerService::Install(displayers);
+
+    VisualSourceService* sources = VisualSourceService::Instance();
+    FFMPEGMovieLoader::Register();
+    sources->Boot(true, true);
+    T_Installable<MemoryManagedSourceService>::Install(new MemoryManagedSourceService(50, 4000, 100));
+
+    PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
+    bool a = false, b = false, c = false;
+    if (GPU::Service::Boot(a, b, c) != 0)
+    {
+        std::fprintf(stderr, "enginerun: the GPU service did not start\n");
+        return 1;
+    }
+    {
+        // The GPU level is measured once on the main thread, as the program does at start-up.
+        DisplayProperties probe;
+        probe.width = 16;
+        probe.height = 16;
+        std::unique_ptr<GPU::Renderer> renderer(GPU::Service::Instance()->CreateRenderer(
+            probe, GPU::Vector2DI(16, 16), GPU::RendererParameters()));
+        if (renderer)
+            GPULevelService::Instance()->Classify(renderer->GetGPUCapabilities());
+    }
+    PlatformGL::GLContext::ClearCurrent();
+    GPUResourceService::Instance()->Initialize();
+    TransitionLibrary::Instance()->Add(*new TransitionTransparency(TC_Linear), L"Fades");
+
+    PreferenceParams params = Preferences::Instance()->GetParams();
+    params.fullScreenWidth = width;
+    params.fullScreenHeight = height;
+    Preferences::Instance()->SetParams(params);
+
+    Project& model = *Project::Instance();
+    if (!project.empty())
+    {
+        const std::filesystem::path absolute = std::filesystem::absolute(project, error);
+        if (ProjectFile::Load(model, Wide(absolute.lexically_normal().string())) != ProjectFile::Loaded)
+        {
+            std::fprintf(stderr, "enginerun: %s does not load\n", project.c_str());
+            return 1;
+        }
+        std::printf("project: %s\n", project.c_str());
+    }
+    else
+        model.Init();
+    BankSet* matrix = model.GetBankSet(BankSetType_Matrix);
+    Bank* bank = matrix ? matrix->GetActiveBank() : nullptr;
+    if (!bank && matrix)
+        bank = matrix->GetBank(0);
+    if (!bank)
+    {
+        std::fprintf(stderr, "enginerun: the project has no matrix bank\n");
+        return 1;
+    }
+    VisualSource* source = nullptr;
+    if (!visual.empty())
+    {
+        const std::filesystem::path absolute = std::filesystem::absolute(visual, error);
+        source = ModelHost::Get().GetVisual(Wide(absolute.lexically_normal().string()));
+        if (!source)
+        {
+            std::fprintf(stderr, "enginerun: %s does not open\n", visual.c_str());
+            return 1;
+        }
+    }
+
+    // The render layers: one layer over the whole output, as a project without a mapping has.
+    LayerPreferences layerPreferences(GPU::Vector2DI(width, height));
+    RenderLayerManager manager;
+    manager.Init(nullptr, &layerPreferences);
+    manager.ReconstructDefaultRenderZones(false);
+    RenderLayerManagerService table;
+    table.SetFolders(Wide(Folder("XDG_DATA_HOME", "/.local/share") + "/Zentil/Morvane"));
+    table.Init(&manager);
+    table.Update(false);
+    RUDGraph::Instance()->SetRenderLayerManager(&manager);
+
+    // Controllers: a virtual MIDI source the tool plays into, and the OSC port.
+    PlatformMidi::SetDefaultBackend(PlatformMidi::Backend::Virtual);
+    const PlatformMidi::UniqueId midiSource = PlatformMidi::VirtualMidi::CreateSource("enginerun");
+    MidiService::Install(new OSXMidiService);
+    MultiMIDIInputAdapter::Instance()->OnPreferencesChanged();
+    if (oscPort >= 0)
+    {
+        DatagramSocketService::Install(new OSXDatagramSocketService);
+        DatagramSocketService::Instance()->SetBindAddress("127.0.0.1");
+        OscService::Instance()->AddPort(oscPort);
+        OscPort* port = OscService::Instance()->GetPortAt(0);
+        if (!port || !port->IsRunning())
+        {
+            std::fprintf(stderr, "enginerun: cannot open UDP port %d\n", oscPort);
+            return 1;
+        }
+        std::fprintf(stderr, "listening on UDP port %u\n", port->GetBoundPort());
+        std::fflush(stderr);
+    }
+    for (Trigger& t : triggers)
+    {
+        if (t.cell < 0 || t.cell >= bank->GetCellCount())
+        {
+            std::fprintf(stderr, "enginerun: no cell %d in the bank\n", t.cell);
+            return 2;
+        }
+        LXv4::Cell& cell = bank->GetCell(t.cell);
+        if (source)
+            cell.SetVisual(source);
+        t.observer = CellTrigger::Create(Wide(t.address), cell);
+        if (!t.observer)
+        {
+            std::fprintf(stderr, "enginerun: no channel for %s\n", t.address.c_str());
+            return 2;
+        }
+    }
+
+    // The states, as a watcher sees them.
+    EngineAdapter& engine = *EngineAdapter::Instance();
+    std::atomic<bool> watching{true};
+    std::vector<int> states{engine.GetState()};
+    std::mutex statesMutex;
+    std::thread watcher(
+        [&]
+        {
+            while (watching)
+            {
+                const int state = engine.GetState();
+                {
+                    std::lock_guard<std::mutex> lock(statesMutex);
+                    if (state != states.back())
+                        states.push_back(state);
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+
+    engine.SetMode(false, nullptr);
+    int status = 0;
+    if (!engine.Start())
+    {
+        std::fprintf(stderr, "enginerun: the engine did not start\n");
+        status = 1;
+    }
+    const double start = Now();
+    bool played = false;
+    long lastTriggerFrame = -1;
+    while (status == 0)
+    {
+        ControlTick::Run(Now() - start);
+        const int state = engine.GetState();
+        if (state == EngineAdapter::Failed || (engine.IsFinished() && state != EngineAdapter::Starting))
+        {
+            std::fprintf(stderr, "enginerun: the engine ended (state %d)\n", state);
+            status = 1;
+            break;
+        }
+        if (state == EngineAdapter::Running && !played)
+        {
+            // Note-on now, note-off on the next tick.
+            for (const Trigger& t : triggers)
+                if (auto bytes = MidiBytes(t.address, true); !bytes.empty())
+                    PlatformMidi::VirtualMidi::FeedPacket(midiSource, bytes);
+            PlatformMidi::VirtualMidi::Flush();
+            played = true;
+        }
+        else if (played && lastTriggerFrame < 0)
+        {
+            for (const Trigger& t : triggers)
+                if (auto bytes = MidiBytes(t.address, false); !bytes.empty())
+                    PlatformMidi::VirtualMidi::FeedPacket(midiSource, bytes);
+            PlatformMidi::VirtualMidi::Flush();
+        }
+        bool all = played;
+        for (const Trigger& t : triggers)
+            all = all && t.observer->GetTriggerCount() > 0;
+        if (all && lastTriggerFrame < 0)
+        {
+            lastTriggerFrame = engine.GetFrameCount();
+            for (const Trigger& t : triggers)
+            {
+                Layer* layer = LayerList::Instance()->FindRunningLayer(bank->GetCell(t.cell));
+                std::printf("trigger %s: cell %d on layer %d\n", t.address.c_str(), t.cell,
+                            layer ? 8 - layer->GetIndex() : 0);
+            }
+            std::lock_guard<std::mutex> lock(displayers->mutex);
+            displayers->wanted = displayers->frames + frame;
+        }
+        if (lastTriggerFrame >= 0)
+        {
+            std::unique_lock<std::mutex> lock(displayers->mutex);
+            if (!displayers->pixels.empty())
+                break;
+        }
+        if (lastTriggerFrame < 0 && Now() - start > timeout)
+        {
+            std::fprintf(stderr, "enginerun: not every trigger came within %g s\n", timeout);
+            status = 1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    float fps = 0, average = 0, frequency = 0;
+    engine.GetTiming(fps, average, frequency);
+    const int period = engine.GetPeriod();
+    engine.Stop();
+    // The toolkit's thread tidies up after its run function; wait for it before the toolkit goes.
+    const std::string task = "/proc/self/task/" + std::to_string(engine.GetThreadId());
+    for (int i = 0; i < 5000 && engine.GetThreadId() != 0 && access(task.c_str(), F_OK) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    watching = false;
+    watcher.join();
+
+    std::printf("states:");
+    for (int state : states)
+        std::printf(" %d", state);
+    std::printf("\n");
+    {
+        std::lock_guard<std::mutex> lock(displayers->mutex);
+        std::vector<double> sorted = displayers->intervals;
+        std::sort(sorted.begin(), sorted.end());
+        const double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2] * 1000.0;
+        std::printf("period: %d ms, measured %.1f ms per frame (median of %zu), %.1f frames/s of work\n",
+                    period, median, sorted.size(), average);
+        if (status == 0 && !displayers->pixels.empty())
+        {
+            std::unique_ptr<ZelBitmap> picture(
+                ZelBitmap::CreateBitmap(displayers->width, displayers->height, ZBT_ARGB, true));
+            for (int y = 0; y < displayers->height; ++y)
+                std::memcpy(picture->GetDataPtr() + y * picture->GetRowBytes(),
+                            displayers->pixels.data() + static_cast<std::size_t>(y) * displayers->width * 4,
+                            static_cast<std::size_t>(displayers->width) * 4);
+            if (!PNGWriter::Write(*picture, false, output))
+            {
+                std::fprintf(stderr, "enginerun: could not write %s\n", output.c_str());
+                status = 1;
+            }
+            else
+                std::printf("wrote %s: frame %ld after the last trigger, %dx%d\n", output.c_str(),
+                            static_cast<long>(frame), displayers->width, displayers->height);
+        }
+    }
+    for (Trigger& t : triggers)
+        t.observer.reset();
+    std::fflush(stdout);
+    for (int i = 0; i < LayerList::kLayerCount; ++i)
+        LayerList::Instance()->GetLayer(i).Kill();
+    // The sources go before the services that opened them.
+    T_Singleton<Project>::Reset();
+    T_Singleton<VisualLibrary>::Reset();
+    T_Installable<MemoryManagedSourceService>::Uninstall();
+    T_Singleton<MultiMIDIInputAdapter>::Reset();
+    T_Singleton<OscService>::Reset();
+    MidiService::Uninstall();
+    DatagramSocketService::Uninstall();
+    return status;
+}
