@@ -469,11 +469,15 @@ int main(int argc, char** argv)
     const int period = engine.GetPeriod();
     engine.Stop();
     // The toolkit's thread tidies up after its run function; wait for it before the toolkit goes.
-    const std::string task = "/proc/self/task/" + std::to_string(engine.GetThreadId());
-    for (int i = 0; i < 5000 && engine.GetThreadId() != 0 && access(task.c_str(), F_OK) == 0; ++i)
+    const long threadId = engine.GetThreadId();
+    const std::string task = "/proc/self/task/" + std::to_string(threadId);
+    for (int i = 0; i < 5000 && threadId != 0 && access(task.c_str(), F_OK) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     watching = false;
     watcher.join();
+    // The engine's own layer copies go before the model they copied.
+    T_Singleton<EngineAdapter>::Reset();
+    T_Singleton<RUDGraph>::Reset();
 
     std::printf("states:");
     for (int state : states)

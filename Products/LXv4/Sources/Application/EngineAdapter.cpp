@@ -35,6 +35,7 @@
 #include "Model/Preferences.h"
 #include "Model/VisualLibrary.h"
 #include "Services/TempoService.h"
+#include "SourceController/SourceControllerService.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "System/DisplayProperties.h"
 #include "System/Monitor.h"
@@ -85,6 +86,7 @@ EngineAdapter::EngineAdapter()
     VisualSourceService::Instance();
     GPUResourceService::Instance();
     RenderTargetPool::Instance();
+    SourceControllerService::Instance();
     TextureToBitmapManagerPool::Instance();
 }
 
@@ -381,6 +383,7 @@ bool EngineAdapter::startEngine(int& period)
                 error = L"ERROR: Failed initializing render target pool";
                 break;
             }
+            SourceControllerService::Instance()->Init(*renderer_);
             if (!graph_->Init(params))
             {
                 error = L"ERROR: Failed initializing the graph";
@@ -623,6 +626,7 @@ void EngineAdapter::closeEngine()
         }
         graph_->Stop();
         graph_->Close();
+        SourceControllerService::Instance()->Close();
         effects_->OnGraphClose();
         transitions_->OnGraphClose();
         GPUResourceService::Instance()->ReleaseResources();
