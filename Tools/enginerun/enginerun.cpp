@@ -18,6 +18,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "EngineHarness.h"
 #include "Application/ApplicationHost.h"
 #include "Application/ControlTick.h"
 #include "Application/DisplayerService.h"
@@ -88,16 +89,6 @@ const char* kHelp =
     "  --help                this text\n"
     "Prints the engine states seen, the frame period, each trigger and the picture written.\n";
 
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-std::wstring Wide(const std::string& text)
-{
-    return XmlText::FromUtf8(text);
-}
-
 // Hands the master output of every frame to the main thread when asked for one.
 class CaptureDisplayers : public DisplayerService
 {
@@ -136,36 +127,6 @@ public:
     std::vector<unsigned char> pixels;
     int width = 0, height = 0;
 };
-
-class LayerPreferences : public RenderLayerPreferences
-{
-public:
-    explicit LayerPreferences(GPU::Vector2DI size) : size_(size) {}
-    int GetVideoMappingMode() override { return 0; }
-    GPU::Vector2DI GetMappingResolution() override { return GPU::Vector2DI(0, 0); }
-    void SetMappingResolution(const GPU::Vector2DI&) override {}
-    GPU::Vector2DI GetFullScreenSize() override { return size_; }
-
-private:
-    GPU::Vector2DI size_;
-};
-
-class ToolHost : public ModelLibrariesHost
-{
-public:
-    int GetMode() override { return Project::Instance()->GetDataMode(); }
-    void KillLayer(Layer& layer) override
-    {
-        if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
-            dispatcher->KillLayer(layer);
-    }
-};
-
-std::string Folder(const char* variable, const char* fallback)
-{
-    const char* value = std::getenv(variable);
-    return value && *value ? value : UserHome::Find() + fallback;
-}
 
 struct Trigger
 {
@@ -248,54 +209,12 @@ int main(int argc, char** argv)
     if (triggers.empty())
         triggers.push_back(Trigger{"midi:all:0:note:60", 0, nullptr});
 
-    // Services, as the program installs them.
-    wxApp::SetInstance(new wxAppConsole);
-    wxInitializer toolkit;
-    StringService::Install(new OSXStringService());
-    SysFileSystem::Install(new WXWSysFileSystem());
-    SysTime::Install(new WXWSysTime());
-    Trace::Install(new StderrTrace());
-    SysThreadExecuter::Install(new WXWSysThreadExecuter);
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", error);
-    Path::SetAlias(L"bin", Wide(exe.parent_path().string()).c_str());
-    Path::SetAlias(L"prefs", Wide(Folder("XDG_CONFIG_HOME", "/.config") + "/Morvane").c_str());
-    Path::SetAlias(L"userres", Wide(Folder("XDG_DATA_HOME", "/.local/share") + "/Zentil/Morvane").c_str());
-    ModelHost::Install(new ToolHost());
-    LayerDispatcher::Install(new StackLayerDispatcher());
     auto* displayers = new CaptureDisplayers();
-    DisplayerService::Install(displayers);
-
-    VisualSourceService* sources = VisualSourceService::Instance();
-    FFMPEGMovieLoader::Register();
-    sources->Boot(true, true);
-    T_Installable<MemoryManagedSourceService>::Install(new MemoryManagedSourceService(50, 4000, 100));
-
-    PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
-    bool a = false, b = false, c = false;
-    if (GPU::Service::Boot(a, b, c) != 0)
-    {
-        std::fprintf(stderr, "enginerun: the GPU service did not start\n");
+    EngineHarness harness;
+    if (!harness.Boot(width, height, "enginerun", displayers))
         return 1;
-    }
-    {
-        // The GPU level is measured once on the main thread, as the program does at start-up.
-        DisplayProperties probe;
-        probe.width = 16;
-        probe.height = 16;
-        std::unique_ptr<GPU::Renderer> renderer(GPU::Service::Instance()->CreateRenderer(
-            probe, GPU::Vector2DI(16, 16), GPU::RendererParameters()));
-        if (renderer)
-            GPULevelService::Instance()->Classify(renderer->GetGPUCapabilities());
-    }
-    PlatformGL::GLContext::ClearCurrent();
-    GPUResourceService::Instance()->Initialize();
-    TransitionLibrary::Instance()->Add(*new TransitionTransparency(TC_Linear), L"Fades");
-
-    PreferenceParams params = Preferences::Instance()->GetParams();
-    params.fullScreenWidth = width;
-    params.fullScreenHeight = height;
-    Preferences::Instance()->SetParams(params);
+    const PlatformMidi::UniqueId midiSource = harness.GetMidiSource();
+    std::error_code error;
 
     Project& model = *Project::Instance();
     if (!project.empty())
@@ -331,22 +250,6 @@ int main(int argc, char** argv)
         }
     }
 
-    // The render layers: one layer over the whole output, as a project without a mapping has.
-    LayerPreferences layerPreferences(GPU::Vector2DI(width, height));
-    RenderLayerManager manager;
-    manager.Init(nullptr, &layerPreferences);
-    manager.ReconstructDefaultRenderZones(false);
-    RenderLayerManagerService table;
-    table.SetFolders(Wide(Folder("XDG_DATA_HOME", "/.local/share") + "/Zentil/Morvane"));
-    table.Init(&manager);
-    table.Update(false);
-    RUDGraph::Instance()->SetRenderLayerManager(&manager);
-
-    // Controllers: a virtual MIDI source the tool plays into, and the OSC port.
-    PlatformMidi::SetDefaultBackend(PlatformMidi::Backend::Virtual);
-    const PlatformMidi::UniqueId midiSource = PlatformMidi::VirtualMidi::CreateSource("enginerun");
-    MidiService::Install(new OSXMidiService);
-    MultiMIDIInputAdapter::Instance()->OnPreferencesChanged();
     if (oscPort >= 0)
     {
         DatagramSocketService::Install(new OSXDatagramSocketService);
@@ -468,17 +371,9 @@ int main(int argc, char** argv)
     engine.GetTiming(fps, average, frequency);
     const int period = engine.GetPeriod();
     engine.Stop();
-    // The toolkit's thread tidies up after its run function; wait for it before the toolkit goes.
-    const long threadId = engine.GetThreadId();
-    const std::string task = "/proc/self/task/" + std::to_string(threadId);
-    for (int i = 0; i < 5000 && threadId != 0 && access(task.c_str(), F_OK) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    harness.WaitForEngineThread();
     watching = false;
     watcher.join();
-    // The engine's own layer copies go before the model they copied.
-    T_Singleton<EngineAdapter>::Reset();
-    T_Singleton<RUDGraph>::Reset();
-
     std::printf("states:");
     for (int state : states)
         std::printf(" %d", state);
@@ -511,15 +406,6 @@ int main(int argc, char** argv)
     for (Trigger& t : triggers)
         t.observer.reset();
     std::fflush(stdout);
-    for (int i = 0; i < LayerList::kLayerCount; ++i)
-        LayerList::Instance()->GetLayer(i).Kill();
-    // The sources go before the services that opened them.
-    T_Singleton<Project>::Reset();
-    T_Singleton<VisualLibrary>::Reset();
-    T_Installable<MemoryManagedSourceService>::Uninstall();
-    T_Singleton<MultiMIDIInputAdapter>::Reset();
-    T_Singleton<OscService>::Reset();
-    MidiService::Uninstall();
-    DatagramSocketService::Uninstall();
+    harness.Shutdown();
     return status;
 }

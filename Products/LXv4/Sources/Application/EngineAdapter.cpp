@@ -576,11 +576,11 @@ void EngineAdapter::processBlackout()
         GPU::RenderTarget2D* target = zone ? zone->targetB.get() : nullptr;
         if (!target)
             continue;
+        // The renderer is in its scene state even when the target could not be bound: the scene
+        // is always ended.
         if (renderer_->BeginScene(*target) == 0)
-        {
             renderer_->ClearColorBuffer(GPU::Color(0, 0, 0, 0));
-            renderer_->EndScene();
-        }
+        renderer_->EndScene();
     }
 }
 

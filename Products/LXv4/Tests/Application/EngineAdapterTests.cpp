@@ -21,6 +21,10 @@
 #include "Framework/ZelBitmap.h"
 #include "GPU/GPUResourceService.h"
 #include "GPUService/Service.h"
+#include "GPUService/BitmapTexture2D.h"
+#include "Model/ControlVariable.h"
+#include "Model/FourCC.h"
+#include "Model/MasterControl.h"
 #include "Model/Preferences.h"
 #include "System/DisplayProperties.h"
 #include "System/MonitorService.h"
@@ -93,6 +97,15 @@ public:
         hold = false;
         held.notify_all();
     }
+    bool IsVirtualFullscreenAvailable() override { return true; }
+    int UpdateVirtualFullscreen(GPU::Texture2D* picture) override
+    {
+        virtualPicture.store(picture);
+        virtualFrames.fetch_add(1);
+        return 0;
+    }
+    std::atomic<GPU::Texture2D*> virtualPicture{nullptr};
+    std::atomic<int> virtualFrames{0};
     std::atomic<int> masters{0};
     std::atomic<int> width{0};
     std::atomic<int> result{0};
@@ -207,6 +220,23 @@ TEST_F(EngineAdapterTest, RunsOnItsOwnThreadAtSixteenMillisecondsAndStopsBackToS
     ASSERT_TRUE(WaitUntil([&] { return displayers->masters.load() >= before + 5; }));
     EXPECT_EQ(engine_->GetState(), EngineAdapter::Running);
     EXPECT_TRUE(engine_->Stop());
+}
+
+TEST_F(EngineAdapterTest, BlackoutFeedsTheVirtualFullscreenOutputTheOpaqueBlackTexture)
+{
+    auto* displayers = new TestDisplayers();
+    DisplayerService::Install(displayers);
+    MasterControl::Instance()->Init();
+    ControlVariable* blackout = MasterControl::Instance()->FindVariable(MakeFourCC("BLAK"));
+    ASSERT_NE(blackout, nullptr);
+    blackout->SetFloat(1.0f);
+    ASSERT_TRUE(engine_->Start());
+    ASSERT_TRUE(WaitUntil([&] { return displayers->virtualFrames.load() >= 3; }));
+    EXPECT_NE(displayers->virtualPicture.load(), nullptr);
+    EXPECT_EQ(displayers->virtualPicture.load(),
+              static_cast<GPU::Texture2D*>(GPUResourceService::Instance()->blackTexture));
+    EXPECT_TRUE(engine_->Stop());
+    blackout->SetFloat(0.0f);
 }
 
 TEST_F(EngineAdapterTest, RendererThatCannotBeMadeGivesStateFourAndOneSurfaceLostEvent)

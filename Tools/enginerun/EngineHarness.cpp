@@ -1,0 +1,190 @@
+#include "EngineHarness.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include "Application/DisplayerService.h"
+#include "Application/EngineAdapter.h"
+#include "Application/LayerDispatcher.h"
+#include "Application/Persistency/XmlText.h"
+#include "Application/StackLayerDispatcher.h"
+#include "Controllers/MultiMIDIInputAdapter.h"
+#include "Files/UserHome.h"
+#include "Framework/Path.h"
+#include "Framework/Trace.h"
+#include "GL/GLContext.h"
+#include "GPU/GPUResourceService.h"
+#include "GPUService/GPULevelService.h"
+#include "GPUService/Renderer.h"
+#include "GPUService/Service.h"
+#include "Graph/RUDGraph.h"
+#include "Model/LayerList.h"
+#include "Model/ModelLibrariesHost.h"
+#include "Model/Preferences.h"
+#include "Model/Project.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
+#include "Model/RenderLayers/RenderLayerManagerService.h"
+#include "Model/VisualLibrary.h"
+#include "Services/OSXMidiService.h"
+#include "Services/OscService.h"
+#include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
+#include "Services/VisualSources/VisualSourceService.h"
+#include "System/DatagramSocketService.h"
+#include "System/DisplayProperties.h"
+#include "System/StringService.h"
+#include "System/SysFileSystem.h"
+#include "System/SysTime.h"
+#include "SystemAdapters/OSX/OSXStringService.h"
+#include "SystemAdapters/OSX/StderrTrace.h"
+#include "SystemAdapters/WXW/WXWSysFileSystem.h"
+#include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
+#include "SystemAdapters/WXW/WXWSysTime.h"
+#include "Transitions/TransitionLibrary.h"
+#include "Transitions/Transparency/TransitionTransparency.h"
+
+namespace
+{
+class LayerPreferences : public RenderLayerPreferences
+{
+public:
+    explicit LayerPreferences(GPU::Vector2DI size) : size_(size) {}
+    int GetVideoMappingMode() override { return 0; }
+    GPU::Vector2DI GetMappingResolution() override { return GPU::Vector2DI(0, 0); }
+    void SetMappingResolution(const GPU::Vector2DI&) override {}
+    GPU::Vector2DI GetFullScreenSize() override { return size_; }
+
+private:
+    GPU::Vector2DI size_;
+};
+
+class ToolHost : public ModelLibrariesHost
+{
+public:
+    int GetMode() override { return Project::Instance()->GetDataMode(); }
+    void KillLayer(Layer& layer) override
+    {
+        if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
+            dispatcher->KillLayer(layer);
+    }
+};
+} // namespace
+
+std::wstring Wide(const std::string& text)
+{
+    return XmlText::FromUtf8(text);
+}
+
+std::string Folder(const char* variable, const char* fallback)
+{
+    const char* value = std::getenv(variable);
+    return value && *value ? value : UserHome::Find() + fallback;
+}
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+EngineHarness::EngineHarness() = default;
+EngineHarness::~EngineHarness() = default;
+
+bool EngineHarness::Boot(int width, int height, const std::string& midiSourceName,
+                         DisplayerService* displayers)
+{
+    wxApp::SetInstance(new wxAppConsole);
+    toolkit_ = std::make_unique<wxInitializer>();
+    StringService::Install(new OSXStringService());
+    SysFileSystem::Install(new WXWSysFileSystem());
+    SysTime::Install(new WXWSysTime());
+    Trace::Install(new StderrTrace());
+    SysThreadExecuter::Install(new WXWSysThreadExecuter);
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", error);
+    Path::SetAlias(L"bin", Wide(exe.parent_path().string()).c_str());
+    Path::SetAlias(L"prefs", Wide(Folder("XDG_CONFIG_HOME", "/.config") + "/Morvane").c_str());
+    Path::SetAlias(L"userres", Wide(Folder("XDG_DATA_HOME", "/.local/share") + "/Zentil/Morvane").c_str());
+    ModelHost::Install(new ToolHost());
+    LayerDispatcher::Install(new StackLayerDispatcher());
+    DisplayerService::Install(displayers);
+
+    FFMPEGMovieLoader::Register();
+    VisualSourceService::Instance()->Boot(true, true);
+    T_Installable<MemoryManagedSourceService>::Install(new MemoryManagedSourceService(50, 4000, 100));
+
+    PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
+    bool a = false, b = false, c = false;
+    if (GPU::Service::Boot(a, b, c) != 0)
+    {
+        std::fprintf(stderr, "the GPU service did not start\n");
+        return false;
+    }
+    {
+        DisplayProperties probe;
+        probe.width = 16;
+        probe.height = 16;
+        std::unique_ptr<GPU::Renderer> renderer(GPU::Service::Instance()->CreateRenderer(
+            probe, GPU::Vector2DI(16, 16), GPU::RendererParameters()));
+        if (renderer)
+            GPULevelService::Instance()->Classify(renderer->GetGPUCapabilities());
+    }
+    PlatformGL::GLContext::ClearCurrent();
+    GPUResourceService::Instance()->Initialize();
+    TransitionLibrary::Instance()->Add(*new TransitionTransparency(TC_Linear), L"Fades");
+
+    PreferenceParams params = Preferences::Instance()->GetParams();
+    params.fullScreenWidth = width;
+    params.fullScreenHeight = height;
+    Preferences::Instance()->SetParams(params);
+
+    layerPreferences_ = std::make_unique<LayerPreferences>(GPU::Vector2DI(width, height));
+    manager_ = std::make_unique<RenderLayerManager>();
+    manager_->Init(nullptr, layerPreferences_.get());
+    manager_->ReconstructDefaultRenderZones(false);
+    table_ = std::make_unique<RenderLayerManagerService>();
+    table_->SetFolders(Wide(Folder("XDG_DATA_HOME", "/.local/share") + "/Zentil/Morvane"));
+    table_->Init(manager_.get());
+    table_->Update(false);
+    RUDGraph::Instance()->SetRenderLayerManager(manager_.get());
+
+    PlatformMidi::SetDefaultBackend(PlatformMidi::Backend::Virtual);
+    midiSource_ = PlatformMidi::VirtualMidi::CreateSource(midiSourceName);
+    MidiService::Install(new OSXMidiService);
+    MultiMIDIInputAdapter::Instance()->OnPreferencesChanged();
+    return true;
+}
+
+void EngineHarness::WaitForEngineThread()
+{
+    EngineAdapter* engine = EngineAdapter::Instance();
+    // The toolkit's thread tidies up after its run function; the toolkit must outlive it.
+    const long id = engine->GetThreadId();
+    const std::string task = "/proc/self/task/" + std::to_string(id);
+    for (int i = 0; i < 5000 && id != 0 && access(task.c_str(), F_OK) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    T_Singleton<EngineAdapter>::Reset();
+    T_Singleton<RUDGraph>::Reset();
+}
+
+void EngineHarness::Shutdown()
+{
+    for (int i = 0; i < LayerList::kLayerCount; ++i)
+        LayerList::Instance()->GetLayer(i).Kill();
+    T_Singleton<Project>::Reset();
+    T_Singleton<VisualLibrary>::Reset();
+    T_Installable<MemoryManagedSourceService>::Uninstall();
+    T_Singleton<MultiMIDIInputAdapter>::Reset();
+    T_Singleton<OscService>::Reset();
+    MidiService::Uninstall();
+    DatagramSocketService::Uninstall();
+    DisplayerService::Uninstall();
+    table_.reset();
+    manager_.reset();
+}

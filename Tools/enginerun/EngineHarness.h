@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Midi/VirtualMidi.h"
+
+class DisplayerService;
+class RenderLayerManager;
+class RenderLayerManagerService;
+class RenderLayerPreferences;
+class wxInitializer;
+
+// What the engine tools set up around the engine thread, in the program's order: the foundation's
+// services, the model host and the layer dispatcher, the movie and picture loaders, the GPU service
+// offscreen with the GPU level measured on the main thread, one render layer over the whole output,
+// and a virtual MIDI source the tool plays into. Main thread.
+class EngineHarness
+{
+public:
+    EngineHarness();
+    ~EngineHarness();
+
+    // Takes the displayers; false (with a line on stderr) when the GPU service does not start.
+    bool Boot(int width, int height, const std::string& midiSourceName, DisplayerService* displayers);
+    PlatformMidi::UniqueId GetMidiSource() const { return midiSource_; }
+    // After EngineAdapter::Stop: waits until the toolkit's engine thread is really gone, then frees
+    // the engine's own layer copies before the model they copied.
+    void WaitForEngineThread();
+    // Frees what Boot made, sources before the services that opened them.
+    void Shutdown();
+
+private:
+    std::unique_ptr<wxInitializer> toolkit_;
+    std::unique_ptr<RenderLayerPreferences> layerPreferences_;
+    std::unique_ptr<RenderLayerManager> manager_;
+    std::unique_ptr<RenderLayerManagerService> table_;
+    PlatformMidi::UniqueId midiSource_{};
+};
+
+std::wstring Wide(const std::string& text);
+std::string Folder(const char* variable, const char* fallback);
+double Now();

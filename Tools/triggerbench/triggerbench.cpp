@@ -1,0 +1,185 @@
+// triggerbench [--triggers N] [--size WxH]
+//
+// How long a cell trigger takes from the MIDI event to the first frame of the engine thread that
+// shows it (or, for the toggling trigger that kills the layer, no longer shows it): the note goes
+// into a virtual MIDI source at a random moment of the 30 ms control tick, the tick dispatches
+// it, the engine thread copies the layers, renders and reads the master output back. Median and
+// worst over N triggers, next to the engine's frame period and the control tick measured in the
+// same run. See README.md.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../enginerun/EngineHarness.h"
+#include "Application/ControlTick.h"
+#include "Application/DisplayerService.h"
+#include "Application/EngineAdapter.h"
+#include "Framework/ZelBitmap.h"
+#include "Model/Bank.h"
+#include "Model/BankSet.h"
+#include "Model/Cell.h"
+#include "Model/ModelHost.h"
+#include "Model/Project.h"
+
+namespace
+{
+// Each frame's master output: whether its middle is lit, and when it was handed over.
+class WatchingDisplayers : public DisplayerService
+{
+public:
+    bool Init(GPU::Renderer&) override { return true; }
+    void Close() override {}
+    bool MustUpdatePreviews() override { return true; }
+    int UpdateMaster(ZelBitmap& picture) override
+    {
+        const double now = Now();
+        const auto* row = picture.GetDataPtr() + (picture.GetHeight() / 2) * picture.GetRowBytes();
+        const uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[picture.GetWidth() / 2];
+        std::lock_guard<std::mutex> lock(mutex);
+        if (last > 0)
+            intervals.push_back(now - last);
+        last = now;
+        lit = (pixel & 0x00FFFFFF) > 0x00101010;
+        litTime = now;
+        changed.notify_all();
+        return 0;
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool lit = false;
+    double litTime = 0;
+    double last = 0;
+    std::vector<double> intervals;
+};
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int triggers = 100, width = 640, height = 360;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--triggers" && i + 1 < argc)
+            triggers = std::max(2, std::atoi(argv[++i]));
+        else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[++i], "%dx%d", &width, &height) == 2)
+            continue;
+        else
+        {
+            std::fprintf(stderr, "usage: triggerbench [--triggers N] [--size WxH]\n");
+            return 2;
+        }
+    }
+
+    auto* displayers = new WatchingDisplayers();
+    EngineHarness harness;
+    if (!harness.Boot(width, height, "triggerbench", displayers))
+        return 1;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "triggerbench";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path still = folder / "still.png";
+    if (std::system(("convert -size 64x48 xc:'#e0c020' PNG32:" + still.string()).c_str()) != 0)
+    {
+        std::fprintf(stderr, "triggerbench: could not make %s\n", still.c_str());
+        return 1;
+    }
+    Project& project = *Project::Instance();
+    project.Init();
+    Bank* bank = project.GetBankSet(BankSetType_Matrix)->GetBank(0);
+    LXv4::Cell& cell = bank->GetCell(0);
+    VisualSource* source = ModelHost::Get().GetVisual(Wide(still.string()));
+    if (!source)
+        return 1;
+    cell.SetVisual(source);
+    std::unique_ptr<CellTrigger> trigger = CellTrigger::Create(L"midi:all:0:note:60", cell);
+
+    EngineAdapter& engine = *EngineAdapter::Instance();
+    engine.SetMode(false, nullptr);
+    if (!engine.Start())
+        return 1;
+
+    // The control tick on the main thread, as the main window's timer runs it.
+    std::atomic<bool> stop{false};
+    std::vector<double> ticks;
+    std::thread player(
+        [&]
+        {
+            std::mt19937 random(1);
+            std::uniform_int_distribution<int> phase(0, 29);
+            std::vector<double> latencies;
+            for (int i = 0; i < triggers + 2 && !stop; ++i)
+            {
+                // Let a few frames pass, then play the note at a random moment of the tick.
+                std::this_thread::sleep_for(std::chrono::milliseconds(60 + phase(random)));
+                const bool wantLit = i % 2 == 0;
+                const double sent = Now();
+                PlatformMidi::VirtualMidi::FeedPacket(harness.GetMidiSource(), {0x90, 60, 127});
+                PlatformMidi::VirtualMidi::Flush();
+                std::unique_lock<std::mutex> lock(displayers->mutex);
+                const bool seen = displayers->changed.wait_for(lock, std::chrono::seconds(5),
+                                                               [&] { return displayers->lit == wantLit; });
+                const double shown = displayers->litTime;
+                lock.unlock();
+                PlatformMidi::VirtualMidi::FeedPacket(harness.GetMidiSource(), {0x80, 60, 0});
+                PlatformMidi::VirtualMidi::Flush();
+                if (!seen)
+                {
+                    std::fprintf(stderr, "triggerbench: trigger %d never showed\n", i);
+                    break;
+                }
+                // The first two warm the source and the pool up.
+                if (i >= 2)
+                    latencies.push_back(shown - sent);
+            }
+            std::sort(latencies.begin(), latencies.end());
+            if (!latencies.empty())
+            {
+                std::vector<double> frames;
+                {
+                    std::lock_guard<std::mutex> lock(displayers->mutex);
+                    frames = displayers->intervals;
+                }
+                const double period = Median(frames) * 1000.0;
+                const double median = Median(latencies) * 1000.0, worst = latencies.back() * 1000.0;
+                std::printf(
+                    "triggers=%zu latency median=%.1f ms worst=%.1f ms frame period=%.1f ms tick=%.1f ms "
+                    "median/period=%.2f worst/period=%.2f\n",
+                    latencies.size(), median, worst, period, Median(ticks) * 1000.0,
+                    period > 0 ? median / period : 0.0, period > 0 ? worst / period : 0.0);
+                std::fflush(stdout);
+            }
+            stop = true;
+        });
+    double previous = 0;
+    while (!stop)
+    {
+        const double now = Now();
+        if (previous > 0)
+            ticks.push_back(now - previous);
+        previous = now;
+        ControlTick::Run(now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    player.join();
+    trigger.reset();
+    engine.Stop();
+    harness.WaitForEngineThread();
+    harness.Shutdown();
+    return 0;
+}
