@@ -383,7 +383,7 @@ int main(int argc, char** argv)
         std::vector<double> sorted = displayers->intervals;
         std::sort(sorted.begin(), sorted.end());
         const double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2] * 1000.0;
-        std::printf("period: %d ms, measured %.1f ms per frame (median of %zu), %.1f frames/s of work\n",
+        std::printf("period: %d ms, measured %.1f ms per frame (median of %zu), frame counter %.1f/s\n",
                     period, median, sorted.size(), average);
         if (status == 0 && !displayers->pixels.empty())
         {
