@@ -371,9 +371,19 @@ int main(int argc, char** argv)
     engine.GetTiming(fps, average, frequency);
     const int period = engine.GetPeriod();
     engine.Stop();
-    harness.WaitForEngineThread();
+    // The watcher sees the end of Stop before it goes, and goes before the driver does.
+    for (int i = 0; i < 1000; ++i)
+    {
+        {
+            std::lock_guard<std::mutex> lock(statesMutex);
+            if (states.back() == engine.GetState())
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     watching = false;
     watcher.join();
+    harness.WaitForEngineThread();
     std::printf("states:");
     for (int state : states)
         std::printf(" %d", state);
