@@ -8,6 +8,10 @@
 #include "Effects/ShaderFXLoader/ShaderFXEffect.h"
 #include "Effects/ShaderFXLoader/ShaderFXLoader.h"
 #include "Framework/Path.h"
+#include "GPU/GPUResourceService.h"
+#include "Services/VisualSources/ImageLoaders/PNGLoader.h"
+#include "Services/VisualSources/VisualSourceService.h"
+#include "Testing/MediaMakers.h"
 #include "Services/Channel.h"
 #include "Services/ControllerSource.h"
 #include "ShaderFXTestSupport.h"
@@ -320,4 +324,35 @@ TEST_F(ShippedEffectTest, TransitionTexturePassesSeeDeckBAndOutputPassesTheMix)
         EXPECT_NEAR(Channel(pixel, 2), c.seesDeckB ? 0 : 0x80, 2) << std::hex << pixel;
         transition.Close();
     }
+}
+
+TEST_F(ShippedEffectTest, PicturesBesideTheDescriptionAreSampledAndShared)
+{
+    VisualSourceService::Instance()->AddVisualSourceHandler(new PNGLoader());
+    std::filesystem::create_directories(folder_ / "pictures");
+    ASSERT_TRUE(MakePicture("-size 8x8 xc:#FF8000", (folder_ / "pictures" / "orange.png").string()));
+    const std::wstring path = Write(
+        "pictures/picture.xml",
+        "<shader_fx id=\"PICT\" name=\"Picture\" category=\"C\" icon=\"i\"><textures>"
+        "<picture name=\"one\" file=\"orange.png\" size=\"8,8\"/><picture name=\"two\" file=\"orange.png\" "
+        "size=\"8,8\"/></textures><shaders><pixel_shader name=\"show\"><GLSL_code "
+        "profile=\"CG_PROFILE_ARBFP1\">"
+        "<![CDATA[SAMPLER_0_2D_NPOT; void main(){ gl_FragColor = TEX_0_2D_NPOT(gl_TexCoord[0].xy); }]]>"
+        "</GLSL_code></pixel_shader></shaders><passes><pass pixel_shader=\"show\" texture_sampler_0=\"two\" "
+        "alpha_blend_enable=\"false\"/></passes></shader_fx>");
+    std::shared_ptr<FXCore> fx = Load(path);
+    ASSERT_NE(fx, nullptr);
+    ShaderFXEffect effect(fx);
+    ASSERT_TRUE(effect.Init(*renderer_));
+    const size_t poolBefore = GPUResourceService::Instance()->GetPoolSize();
+    std::unique_ptr<Processor> processor(effect.CreateProcessor());
+    ASSERT_TRUE(static_cast<ShaderFXProcessor&>(*processor).GetRunner().IsUsable());
+    EXPECT_EQ(GPUResourceService::Instance()->GetPoolSize(), poolBefore + 1);
+    GPU::BitmapTexture2D* input = MakeTexture([](int, int) { return 0xFF0000FFu; });
+    GPU::RenderTarget2D* target = MakeTarget();
+    ASSERT_TRUE(Frame(*processor, *target, input, 0.0));
+    EXPECT_LE(ChannelDistance(Read(*target)[27], 0xFFFF8000u), 1);
+    processor.reset();
+    effect.Close();
+    T_Singleton<VisualSourceService>::Reset();
 }
