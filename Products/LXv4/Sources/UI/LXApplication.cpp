@@ -43,6 +43,7 @@
 #include "Services/TimeCode.h"
 #include "Services/VST/VSTinput.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "System/DisplayProperties.h"
 #include "System/MonitorService.h"
@@ -268,6 +269,8 @@ bool LXApplication::Init(int argc, wchar_t** argv)
         return false;
     }
 
+    // Movies play through FFmpeg; the factory makes the movie handler from the loader registered here.
+    FFMPEGMovieLoader::Register();
     VisualSourceService::Instance()->Boot(true, true);
     if (MemoryManagedSourceService* memory = MemoryManagedSourceService::Instance())
         memory->InitOOMResources();
