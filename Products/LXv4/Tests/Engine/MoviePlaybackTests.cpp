@@ -95,6 +95,9 @@ protected:
     // The same, unrounded: a blend of two frames shows between their numbers.
     double StepExactly(int ms)
     {
+        // The frames asked for ahead have arrived, however busy the machine: what the layer
+        // shows then depends on the playback rules only.
+        movie_->WaitForFrame();
         clock_->Advance(ms);
         Frame();
         const std::vector<uint32_t> master = ReadMaster();
