@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <exception>
 #include <fstream>
 #include <mutex>
 
@@ -82,6 +83,25 @@ std::string Trace::ToUTF8(const wchar_t* text)
     for (; *text; ++text)
         appendUTF8(out, static_cast<std::uint32_t>(*text));
     return out;
+}
+
+void Trace::UserLogCurrentException(const char* file, unsigned long line, const wchar_t* kind,
+                                    const wchar_t* name)
+{
+    try
+    {
+        if (std::exception_ptr current = std::current_exception())
+            std::rethrow_exception(current);
+        UserLog(file, line, L"Unknown exception for %ls %ls", kind, name);
+    }
+    catch (const std::exception& e)
+    {
+        UserLog(file, line, L"Exception [%s] for %ls %ls", e.what(), kind, name);
+    }
+    catch (...)
+    {
+        UserLog(file, line, L"Unknown exception for %ls %ls", kind, name);
+    }
 }
 
 void Trace::UserLog(const char* file, unsigned long line, const wchar_t* format, ...)

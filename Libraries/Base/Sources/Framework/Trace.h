@@ -26,6 +26,10 @@ public:
     virtual void AddUserLogBuffer(const char* file, unsigned long line, const wchar_t* text) = 0;
 
     static void UserLog(const char* file, unsigned long line, const wchar_t* format, ...);
+    // Inside a catch block: logs the exception being handled as "Exception [what] for KIND NAME", or
+    // "Unknown exception for KIND NAME" when it is not a standard exception.
+    static void UserLogCurrentException(const char* file, unsigned long line, const wchar_t* kind,
+                                        const wchar_t* name);
     // Debug tracing entry point; kept for callers, writes nothing.
     static void Dump(const char* file, unsigned long line, const wchar_t* format, ...);
 

@@ -185,16 +185,9 @@ VisualSource* VisualLibrary::createVisualSource(const Path& path, bool backgroun
                 if (created)
                     created->GetSnapshot(0.5f);
             }
-            catch (const std::exception& e)
-            {
-                Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s] for %ls %ls", e.what(), L"path",
-                               path.GetPath());
-                Breakpad::Dump();
-            }
             catch (...)
             {
-                Trace::UserLog(__FILE_NAME__, __LINE__, L"Unknown exception for %ls %ls", L"path",
-                               path.GetPath());
+                Trace::UserLogCurrentException(__FILE_NAME__, __LINE__, L"path", path.GetPath());
                 Breakpad::Dump();
             }
             done.store(true, std::memory_order_release);
@@ -289,15 +282,9 @@ VisualSource* VisualLibrary::loadVisual(const Path& path, bool withDocument, boo
         Insert(item);
         return source;
     }
-    catch (const std::exception& e)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s] for %ls %ls", e.what(), L"path",
-                       path.GetPath());
-        Breakpad::Dump();
-    }
     catch (...)
     {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Unknown exception for %ls %ls", L"path", path.GetPath());
+        Trace::UserLogCurrentException(__FILE_NAME__, __LINE__, L"path", path.GetPath());
         Breakpad::Dump();
     }
     return nullptr;

@@ -96,21 +96,7 @@ void RUDSourceElement::report() const
 {
     VisualSource* source = GetSource();
     const std::wstring path = source ? source->GetPath().GetPath() : std::wstring(L"<null>");
-    try
-    {
-        if (std::exception_ptr current = std::current_exception())
-            std::rethrow_exception(current);
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Unknown exception for %ls %ls", L"source", path.c_str());
-    }
-    catch (const std::exception& e)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s] for %ls %ls", e.what(), L"source",
-                       path.c_str());
-    }
-    catch (...)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Unknown exception for %ls %ls", L"source", path.c_str());
-    }
+    Trace::UserLogCurrentException(__FILE_NAME__, __LINE__, L"source", path.c_str());
     Breakpad::Dump();
 }
 
