@@ -16,7 +16,9 @@ limits=(-malloc_limit_mb=1024 -rss_limit_mb=3072 -timeout=10 -detect_leaks=0)
 build() {
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMRV_FUZZ=ON \
         -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$build" -j "${FUZZ_JOBS:-3}" --target "${harnesses[@]/#/fuzz_}"
+    # Tools the build runs (the font maker, say) are sanitized too; what the toolkits leave
+    # allocated at their exit is not a fault of the build.
+    ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j "${FUZZ_JOBS:-3}" --target "${harnesses[@]/#/fuzz_}"
 }
 
 seeds() { "$root/Tools/fuzz/make-seeds.sh" "$build/seeds"; }
