@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -13,6 +13,7 @@
 #include <quazip5/quazipfileinfo.h>
 
 #include "Application/Persistency/XmlText.h"
+#include "Files/SafeSave.h"
 #include "Framework/Trace.h"
 
 namespace fs = std::filesystem;
@@ -120,10 +121,9 @@ bool Extract(const std::wstring& archive, const std::wstring& folder)
         const QByteArray bytes = file.readAll();
         const bool complete = file.getZipError() == UNZ_OK;
         file.close();
-        std::ofstream stream(out, std::ios::binary | std::ios::trunc);
-        stream.write(bytes.constData(), bytes.size());
-        stream.close();
-        if (!complete || !stream)
+        // Written whole and flushed to disk before it is moved into the mapping folder.
+        if (!complete || !SafeSave::Save(out.string(), std::string_view(bytes.constData(),
+                                                                        static_cast<size_t>(bytes.size()))))
         {
             Fail(archive, complete ? L"file cannot be written" : L"entry is damaged", name);
             ok = false;
