@@ -54,6 +54,21 @@ namespace
 const BlenderCopyMode kModes[8] = {BCM_None,    BCM_Multiply,  BCM_Add,    BCM_Difference,
                                    BCM_Lighten, BCM_Exclusion, BCM_Darken, BCM_Subtract};
 
+// One quad over the whole target, texture coordinates 0..1.
+void DrawFullScreenQuad()
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+}
+
 double Now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -125,16 +140,7 @@ public:
             glBindTexture(GL_TEXTURE_2D, textures[i % textures.size()]);
             glUniform1i(modeLocation_, kModes[i % 8]);
             glUniform2f(factorLocation_, 0.0f, 1.0f);
-            glBegin(GL_QUADS);
-            glTexCoord2f(0, 0);
-            glVertex2f(-1, -1);
-            glTexCoord2f(1, 0);
-            glVertex2f(1, -1);
-            glTexCoord2f(1, 1);
-            glVertex2f(1, 1);
-            glTexCoord2f(0, 1);
-            glVertex2f(-1, 1);
-            glEnd();
+            DrawFullScreenQuad();
             below = targets_[into];
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -397,16 +403,7 @@ public:
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
             glBindTexture(GL_TEXTURE_2D, textures[i]);
         }
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 0);
-        glVertex2f(-1, -1);
-        glTexCoord2f(1, 0);
-        glVertex2f(1, -1);
-        glTexCoord2f(1, 1);
-        glVertex2f(1, 1);
-        glTexCoord2f(0, 1);
-        glVertex2f(-1, 1);
-        glEnd();
+        DrawFullScreenQuad();
         for (int i = 7; i >= 0; --i)
         {
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));

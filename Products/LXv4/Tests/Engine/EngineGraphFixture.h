@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,14 +20,49 @@
 #include "Model/LayerList.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/RenderLayers/RenderLayerManagerService.h"
+#include "Services/VisualSources/VisualSource.h"
 #include "SourceController/SourceControllerService.h"
 #include "System/StringService.h"
 #include "SystemAdapters/OSX/OSXStringService.h"
 #include "Testing/CapturingTrace.h"
+#include "Testing/GPU/GPUTestSupport.h"
 #include "Testing/GPU/OffscreenRendererTest.h"
 #include "Transitions/TransitionLibrary.h"
 #include "Transitions/TransitionProcessor.h"
 #include "Transitions/Transparency/TransitionTransparency.h"
+
+// A still picture of width × height made from a colour function (0xAARRGGBB of x, y from the top),
+// saying it has alpha when asked to.
+class TestStillSource : public VisualSource
+{
+public:
+    TestStillSource(int width, int height, const std::function<uint32_t(int, int)>& colour,
+                    bool alpha = false)
+        : bitmap_(GPUTestSupport::MakeBitmap(width, height, colour)), width_(width), height_(height),
+          alpha_(alpha)
+    {
+    }
+    int GetWidth() override { return width_; }
+    int GetHeight() override { return height_; }
+    bool HasAlphaChannel() override { return alpha_; }
+    bool CanUnload() override { return true; }
+    ZelBitmap* GetBitmap() override { return bitmap_.get(); }
+    VisualSourceType GetType() override { return VST_Image; }
+    ZelBitmap* GetSnapshot(float) override { return nullptr; }
+
+protected:
+    void onTrigger(double&, const RenderTargetProperties*) override {}
+    bool onInit() override { return true; }
+    void onClose() override {}
+    bool onStart() override { return true; }
+    void onStop() override {}
+
+private:
+    std::unique_ptr<ZelBitmap> bitmap_;
+    int width_;
+    int height_;
+    bool alpha_;
+};
 
 // The main render graph on an offscreen renderer of the test's size, with the default render
 // layers (one fullscreen zone), the fade transition, the shared GPU resources and the engine's

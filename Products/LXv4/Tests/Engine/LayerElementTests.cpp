@@ -30,32 +30,6 @@ constexpr int kW = 64;
 constexpr int kH = 48;
 const std::string gHome = GPUTestSupport::UseTemporaryHome("layer-element-tests");
 
-// A still picture made from a colour function (0xAARRGGBB of x, y from the top).
-class PictureSource : public VisualSource
-{
-public:
-    explicit PictureSource(const std::function<uint32_t(int, int)>& colour)
-        : bitmap_(GPUTestSupport::MakeBitmap(kW, kH, colour))
-    {
-    }
-    int GetWidth() override { return kW; }
-    int GetHeight() override { return kH; }
-    bool CanUnload() override { return true; }
-    ZelBitmap* GetBitmap() override { return bitmap_.get(); }
-    VisualSourceType GetType() override { return VST_Image; }
-    ZelBitmap* GetSnapshot(float) override { return nullptr; }
-
-protected:
-    void onTrigger(double&, const RenderTargetProperties*) override {}
-    bool onInit() override { return true; }
-    void onClose() override {}
-    bool onStart() override { return true; }
-    void onStop() override {}
-
-private:
-    std::unique_ptr<ZelBitmap> bitmap_;
-};
-
 class LayerElementTest : public EngineGraphTest
 {
 protected:
@@ -74,7 +48,7 @@ protected:
         // The engine lets go of a replaced source at the end of the next frame: every picture
         // lives until the test ends.
         Live().Kill();
-        sources_.push_back(std::make_unique<PictureSource>(colour));
+        sources_.push_back(std::make_unique<TestStillSource>(kW, kH, colour));
         sources_.back()->Init();
         Live().StartVisualSource(sources_.back().get());
     }
@@ -92,7 +66,7 @@ protected:
         return pixels;
     }
 
-    std::vector<std::unique_ptr<PictureSource>> sources_;
+    std::vector<std::unique_ptr<TestStillSource>> sources_;
     int layer_ = 7; // the layer the test shows its pictures on
 };
 

@@ -39,38 +39,6 @@ constexpr int kW = 64;
 constexpr int kH = 48;
 const std::string gHome = GPUTestSupport::UseTemporaryHome("render-graph-tests");
 
-// A picture of one colour, with alpha when the colour is not opaque.
-class SolidSource : public VisualSource
-{
-public:
-    explicit SolidSource(uint32_t argb)
-    {
-        bitmap_.reset(ZelBitmap::CreateBitmap(kW, kH, ZBT_ARGB, true));
-        auto* pixels = reinterpret_cast<uint32_t*>(bitmap_->GetDataPtr());
-        for (int i = 0; i < kW * kH; ++i)
-            pixels[i] = argb;
-        alpha_ = (argb >> 24) != 0xFF;
-    }
-    int GetWidth() override { return kW; }
-    int GetHeight() override { return kH; }
-    bool HasAlphaChannel() override { return alpha_; }
-    bool CanUnload() override { return true; }
-    ZelBitmap* GetBitmap() override { return bitmap_.get(); }
-    VisualSourceType GetType() override { return VST_Image; }
-    ZelBitmap* GetSnapshot(float) override { return nullptr; }
-
-protected:
-    void onTrigger(double&, const RenderTargetProperties*) override {}
-    bool onInit() override { return true; }
-    void onClose() override {}
-    bool onStart() override { return true; }
-    void onStop() override {}
-
-private:
-    std::unique_ptr<ZelBitmap> bitmap_;
-    bool alpha_ = false;
-};
-
 uint32_t Pixel(ZelBitmap& bitmap, int x, int y)
 {
     return reinterpret_cast<const uint32_t*>(bitmap.GetDataPtr() + y * bitmap.GetRowBytes())[x];
@@ -129,7 +97,8 @@ protected:
     {
         if (which < 2)
             return stills_[which].get();
-        sources_.push_back(std::make_unique<SolidSource>(colour));
+        sources_.push_back(std::make_unique<TestStillSource>(
+            kW, kH, [colour](int, int) { return colour; }, (colour >> 24) != 0xFF));
         sources_.back()->Init();
         return sources_.back().get();
     }
@@ -143,7 +112,7 @@ protected:
     }
 
     std::unique_ptr<ImageSource> stills_[2];
-    std::vector<std::unique_ptr<SolidSource>> sources_;
+    std::vector<std::unique_ptr<TestStillSource>> sources_;
 };
 
 TEST_F(RenderGraphTest, CompositeFollowsTheBlendFormulasLayerByLayer)

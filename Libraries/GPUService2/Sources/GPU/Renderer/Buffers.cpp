@@ -60,6 +60,31 @@ static void dropGLErrors()
     }
 }
 
+// Copies the CPU copy into the buffer object of target, making the object on the first upload.
+static void uploadBuffer(GLenum target, GLuint& name, GLsizeiptr bytes, const void* data, bool dynamic)
+{
+    if (name == 0)
+    {
+        gl::GenBuffers(1, &name);
+        gl::BindBuffer(target, name);
+        gl::BufferData(target, bytes, data, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        return;
+    }
+    dropGLErrors();
+    gl::BindBuffer(target, name);
+    gl::BufferSubData(target, 0, bytes, data);
+    dropGLErrors();
+}
+
+static void deleteBuffer(GLuint& name)
+{
+    if (name)
+    {
+        gl::DeleteBuffers(1, &name);
+        name = 0;
+    }
+}
+
 VertexBuffer::~VertexBuffer()
 {
     VertexBuffer::Destroy();
@@ -108,28 +133,13 @@ int OGLVertexBuffer::UpdateBuffer()
 {
     if (!data_)
         return 0;
-    const GLsizeiptr bytes = GLsizeiptr(vertexCount_) * stride_;
-    if (name_ == 0)
-    {
-        gl::GenBuffers(1, &name_);
-        gl::BindBuffer(GL_ARRAY_BUFFER, name_);
-        gl::BufferData(GL_ARRAY_BUFFER, bytes, data_.get(), dynamic_ == 1 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-        return 0;
-    }
-    dropGLErrors();
-    gl::BindBuffer(GL_ARRAY_BUFFER, name_);
-    gl::BufferSubData(GL_ARRAY_BUFFER, 0, bytes, data_.get());
-    dropGLErrors();
+    uploadBuffer(GL_ARRAY_BUFFER, name_, GLsizeiptr(vertexCount_) * stride_, data_.get(), dynamic_ == 1);
     return 0;
 }
 
 void OGLVertexBuffer::Destroy()
 {
-    if (name_)
-    {
-        gl::DeleteBuffers(1, &name_);
-        name_ = 0;
-    }
+    deleteBuffer(name_);
     VertexBuffer::Destroy();
 }
 
@@ -176,28 +186,14 @@ int OGLIndexBuffer::UpdateBuffer()
         return 0;
     // With no vertex-array object bound, no mesh's object records this binding.
     gl::BindVertexArray(0);
-    if (name_ == 0)
-    {
-        gl::GenBuffers(1, &name_);
-        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, name_);
-        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, size_, data_.get(),
-                       dynamic_ == 1 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-        return 0;
-    }
-    dropGLErrors();
-    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, name_);
-    gl::BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(indexCount_) * GetIndexSize(), data_.get());
-    dropGLErrors();
+    uploadBuffer(GL_ELEMENT_ARRAY_BUFFER, name_, GLsizeiptr(indexCount_) * GetIndexSize(), data_.get(),
+                 dynamic_ == 1);
     return 0;
 }
 
 void OGLIndexBuffer::Destroy()
 {
-    if (name_)
-    {
-        gl::DeleteBuffers(1, &name_);
-        name_ = 0;
-    }
+    deleteBuffer(name_);
     IndexBuffer::Destroy();
 }
 
