@@ -403,9 +403,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "tqgeometry: cannot read %s: %s\n", path.c_str(), error.c_str());
             return false;
         }
-        if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+        if (!TQFiles::ParseDocument(doc, text, error))
         {
-            std::fprintf(stderr, "tqgeometry: cannot read %s: %s\n", path.c_str(), doc.ErrorStr());
+            std::fprintf(stderr, "tqgeometry: cannot read %s: %s\n", path.c_str(), error.c_str());
             return false;
         }
         return true;

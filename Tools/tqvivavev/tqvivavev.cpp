@@ -1,9 +1,14 @@
-// tqvivavev [SECONDS]   the small mapping renderer on a live X display: a warped, textured grid drawn
-//                       into a Qt renderer widget and into a fullscreen output window on the last
-//                       display, with the debug overlays (frame times, memory, stopwatch ticks,
-//                       variables, texture thumbnails) over the output window.
+// tqvivavev [SECONDS] [--until-press]
+//     the small mapping renderer on a live X display: a warped, textured grid drawn into a Qt
+//     renderer widget and into a fullscreen output window on the last display, with the debug
+//     overlays (frame times, memory, stopwatch ticks, variables, texture thumbnails) over the output
+//     window. A mouse press in the widget pulls the warp towards the pressed point and turns the
+//     widget's background green.
 // After the first frame it reads back the centre pixel of both and prints them; it fails when either
-// still shows the clear colour. SECONDS (default 0) keeps the windows up for screenshots.
+// still shows the clear colour. SECONDS (default 0) keeps the windows up for screenshots. Once the
+// widget is on screen it prints "widget at X Y W H" (screen coordinates). With --until-press it
+// waits up to SECONDS for a press, prints "press at X Y" and the widget's corner pixel after it,
+// keeps drawing two more seconds and ends; without a press it fails.
 #include "GPU/Renderer/Renderer.h"
 #include "GPU/Service/GPUService.h"
 #include "GPU/OpenGL/GLApi.h"
@@ -18,11 +23,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPainter>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 using namespace TQ::GPU;
@@ -70,23 +78,60 @@ void warp(std::vector<VivAvev::VERTEX_3P4C2T2T>& v, int columns, int rows, float
         }
 }
 
-std::array<int, 3> centrePixel(SwapChain* chain)
+// Pulls the grid towards a point of clip space, more the nearer a vertex is.
+void pull(std::vector<VivAvev::VERTEX_3P4C2T2T>& v, float px, float py)
+{
+    for (auto& p : v)
+    {
+        const float dx = px - p.x, dy = py - p.y;
+        const float weight = 0.5f * std::exp(-4.0f * (dx * dx + dy * dy));
+        p.x += weight * dx;
+        p.y += weight * dy;
+    }
+}
+
+std::array<int, 3> pixel(int x, int y)
 {
     unsigned char px[4] = {};
     gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     gl::ReadBuffer(GL_BACK);
-    gl::ReadPixels(chain->width / 2, chain->height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    gl::ReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
     return {px[0], px[1], px[2]};
 }
+
+// The demo's editor view: it keeps the last press, in widget pixels.
+class PressView : public VivAvev::QtRendererWidget
+{
+public:
+    bool pressed = false;
+    QPoint at;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        pressed = true;
+        at = event->pos();
+        std::printf("press at %d %d\n", at.x(), at.y());
+        std::fflush(stdout);
+    }
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 0;
+    int seconds = 0;
+    bool untilPress = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::string(argv[i]) == "--until-press")
+            untilPress = true;
+        else
+            seconds = std::atoi(argv[i]);
+    }
 
-    VivAvev::QtRendererWidget widget;
+    PressView widget;
     widget.setWindowTitle(QStringLiteral("tqvivavev: renderer widget"));
     widget.resize(640, 480);
     widget.move(40, 40);
@@ -163,14 +208,28 @@ int main(int argc, char** argv)
     clock.start();
     int result = 0;
     bool checked = false;
+    int frame = 0;
+    bool pressShown = false;
+    qint64 endAt = qint64(seconds) * 1000;
     do
     {
         const float t = float(clock.elapsed()) / 1000.0f;
         app.processEvents();
+        if (++frame == 10)
+        {
+            // By now the window manager has placed the widget.
+            const QPoint origin = widget.mapToGlobal(QPoint(0, 0));
+            std::printf("widget at %d %d %d %d\n", origin.x(), origin.y(), widget.width(), widget.height());
+            std::fflush(stdout);
+        }
+        const bool pressedNow = widget.pressed;
         renderer->BeginFrame();
         small.BeginVivAvevFrame();
         small.perfMonitor->StartTick("grid");
         warp(vertices, columns, rows, t);
+        if (pressedNow && widget.width() > 0 && widget.height() > 0)
+            pull(vertices, 2.0f * float(widget.at.x()) / float(widget.width()) - 1.0f,
+                 1.0f - 2.0f * float(widget.at.y()) / float(widget.height()));
         grid.UpdateVertexBuffer(vertices);
         small.textureMonitor->MonitorTexture(texture, "picture 512 x 384");
         for (const auto& output : {fullscreen, view})
@@ -180,7 +239,10 @@ int main(int argc, char** argv)
                 continue;
             renderer->SetRenderTarget(chain);
             renderer->SetViewport({0, 0, chain->width, chain->height});
-            renderer->Clear(CLEAR_COLOR | CLEAR_DEPTH, Vector4DF(0.05f, 0.05f, 0.12f, 1), 1.0f);
+            const bool green = output == view && pressedNow;
+            renderer->Clear(CLEAR_COLOR | CLEAR_DEPTH,
+                            green ? Vector4DF(0.1f, 0.45f, 0.15f, 1) : Vector4DF(0.05f, 0.05f, 0.12f, 1),
+                            1.0f);
             renderer->SetBlendState(renderer->blendPool->entries[0]);
             renderer->SetShaderProgram(textured->program);
             renderer->SetResource(textured->texture0, texture);
@@ -188,12 +250,26 @@ int main(int argc, char** argv)
             renderer->ApplyShaderParameters();
             grid.Render(renderer);
             if (output == view)
+            {
                 font->Write(10, float(chain->height - 20), 0, 0, VivAvev::FontBMFont::Align_Left,
                             "Qt renderer widget %d x %d, grid %d x %d", chain->width, chain->height, columns,
                             rows);
+                if (pressedNow)
+                    font->Write(10, 12, 0, 0, VivAvev::FontBMFont::Align_Left, "pressed at %d, %d",
+                                widget.at.x(), widget.at.y());
+                if (pressedNow && !pressShown)
+                {
+                    const auto px = pixel(4, 4);
+                    std::printf("widget corner after press %d %d %d\n", px[0], px[1], px[2]);
+                    std::fflush(stdout);
+                    pressShown = true;
+                    if (untilPress)
+                        endAt = clock.elapsed() + 2000;
+                }
+            }
             if (!checked)
             {
-                const auto px = centrePixel(chain);
+                const auto px = pixel(chain->width / 2, chain->height / 2);
                 const bool drawn = !(px[0] == 13 && px[1] == 13 && px[2] == 31);
                 std::printf("%s centre %d %d %d%s\n", output == view ? "widget" : "output", px[0], px[1],
                             px[2], drawn ? "" : " (clear colour: nothing drawn)");
@@ -210,8 +286,13 @@ int main(int argc, char** argv)
         renderer->Present();
         checked = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    } while (clock.elapsed() < seconds * 1000);
+    } while (clock.elapsed() < endAt);
 
+    if (untilPress && !pressShown)
+    {
+        std::printf("no press arrived in %d s\n", seconds);
+        result = 1;
+    }
     std::fflush(stdout);
     texture->Release();
     grid.Destroy();

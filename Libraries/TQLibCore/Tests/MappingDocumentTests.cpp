@@ -461,6 +461,49 @@ TEST(MappingFiles, PlainRectanglesRoundTripAndOlderFilesStillLoad)
     }
 }
 
+TEST(MappingFiles, FilesThatCannotBeReadAreRefusedWithTheirReason)
+{
+    std::string nested;
+    for (int i = 0; i < 300; ++i)
+        nested += "<MAPPING>";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"nested too deeply", "<TESSAPLANAR version=\"1\"><OUTPUTMANAGER VERSION=\"2\">" + nested,
+         "nested deeper than"},
+        {"cut inside a character", "<TESSAPLANAR version=\"1\"><OUTPUTMANAGER VERSION=\"2\" N=\"\xC3\"/>",
+         "not a mapping file"},
+        {"not XML", "Mapping", "not a mapping file"},
+        {"another root", "<MORVANE/>", "the root element is not TESSAPLANAR"},
+        {"no output manager", "<TESSAPLANAR version=\"1\"/>", "holds no OUTPUTMANAGER"},
+        {"a version that is no number", "<TESSAPLANAR><OUTPUTMANAGER VERSION=\"two\"/></TESSAPLANAR>",
+         "format version is not a number"},
+        {"a newer version", "<TESSAPLANAR><OUTPUTMANAGER VERSION=\"3\"/></TESSAPLANAR>",
+         "mapping format version 3 is newer than this program reads (2)"},
+    };
+    const std::string path = testing::TempDir() + "/refused-Mapping.xml";
+    for (const Case& c : cases)
+    {
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << c.text;
+        }
+        MappingFixture f;
+        f.Detect();
+        const size_t groups = f.manager->GetOutputGroups().size();
+        TQMappingFile file;
+        std::string error;
+        EXPECT_FALSE(file.Load(path, *f.manager, error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(f.manager->GetOutputGroups().size(), groups) << c.what << ": the document is left alone";
+    }
+    std::filesystem::remove(path);
+}
+
 TEST(MappingFiles, SaveReportsFailureAndLeavesTheTargetAlone)
 {
     MappingFixture f;

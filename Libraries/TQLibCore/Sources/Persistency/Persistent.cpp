@@ -2,6 +2,7 @@
 
 #include "LibBase/System/Debug/TQLog.h"
 #include "LibBase/System/Debug/TQStringConvert.h"
+#include "Persistency/TQFiles.h"
 
 #include <tinyxml2.h>
 
@@ -83,8 +84,13 @@ std::string Persistent::ToString() const
 bool Persistent::FromString(const std::string& text)
 {
     XMLDocument doc(true, PRESERVE_WHITESPACE);
-    if (doc.Parse(text.c_str(), text.size()) != XML_SUCCESS)
+    std::string error;
+    if (!TQFiles::ParseDocument(doc, text, error))
+    {
+        const std::wstring why(error.begin(), error.end());
+        TQLog::UserLog(__FILE__, __LINE__, L"could not read the copied data: %ls", why.c_str());
         return false;
+    }
     const XMLElement* root = doc.FirstChildElement("CLIPBOARDDATA");
     if (!root)
     {

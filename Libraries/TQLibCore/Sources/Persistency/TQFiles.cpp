@@ -1,6 +1,7 @@
 #include "Persistency/TQFiles.h"
 
 #include "Files/SafeSave.h"
+#include "Files/XmlDepth.h"
 
 #include <tinyxml2.h>
 
@@ -12,6 +13,18 @@
 
 namespace TQ
 {
+
+bool TQFiles::ParseDocument(tinyxml2::XMLDocument& doc, const std::string& text, std::string& error)
+{
+    if (!XmlDepth::Within(text, XmlDepth::kLimit, &error))
+        return false;
+    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+    {
+        error = doc.ErrorStr() ? doc.ErrorStr() : "XML error";
+        return false;
+    }
+    return true;
+}
 
 bool TQFiles::ReadRegularFile(const std::string& path, size_t maxBytes, std::string& content,
                               std::string& error)

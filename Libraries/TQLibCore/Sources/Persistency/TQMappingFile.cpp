@@ -19,9 +19,10 @@ bool TQMappingFile::Load(const std::string& path, TQOutputManager& manager, std:
         return false;
     }
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+    std::string why;
+    if (!TQFiles::ParseDocument(doc, text, why))
     {
-        error = path + ": not a mapping file: " + (doc.ErrorStr() ? doc.ErrorStr() : "XML error");
+        error = path + ": not a mapping file: " + why;
         return false;
     }
     const tinyxml2::XMLElement* root = doc.RootElement();

@@ -408,6 +408,138 @@ TEST_F(FontTest, LinesAndBoxes)
     EXPECT_FLOAT_EQ(0.0f, v[0].x);
 }
 
+TEST_F(FontTest, BoxesAlignJustifyAndWrapTheirLines)
+{
+    // Box 39 wide: "B B B" (35) fits, the fourth word does not (soft break, four words counted),
+    // so a justified first line gets (39 - 35) / (4 - 2) after each of its two spaces. The last
+    // line ends the text (a hard break): never stretched. The second line writes one glyph over
+    // sprite 0; sprites 2 and 4 still hold the first line's second and third glyphs.
+    struct Case
+    {
+        unsigned mode;
+        float second, third, lastLine;
+    } cases[] = {
+        {VivAvev::FontBMFont::Align_Left, 14.0f, 28.0f, 0.0f},
+        {VivAvev::FontBMFont::Align_Center, 16.0f, 30.0f, 16.0f},
+        {VivAvev::FontBMFont::Align_Right, 18.0f, 32.0f, 32.0f},
+        {VivAvev::FontBMFont::Align_Justify, 16.0f, 32.0f, 0.0f},
+        {7, 14.0f, 28.0f, 0.0f}, // any other mode is left
+    };
+    for (const auto& c : cases)
+    {
+        font.WriteBox(0, 50, 0, 39, 0, c.mode, "B B B B");
+        const auto* v = font.GetSprites()->GetSpriteDataColored();
+        EXPECT_FLOAT_EQ(c.second, v[4 * 2].x) << "mode " << c.mode;
+        EXPECT_FLOAT_EQ(c.third, v[4 * 4].x) << "mode " << c.mode;
+        EXPECT_FLOAT_EQ(50.0f, v[4 * 2].y) << "mode " << c.mode;
+        EXPECT_FLOAT_EQ(c.lastLine, v[0].x) << "mode " << c.mode;
+        EXPECT_FLOAT_EQ(40.0f, v[0].y) << "mode " << c.mode;
+    }
+    // A line feed is a hard break: the line before it is not stretched.
+    font.WriteBox(0, 50, 0, 39, 0, VivAvev::FontBMFont::Align_Justify, "B B B\nB");
+    const auto* v = font.GetSprites()->GetSpriteDataColored();
+    EXPECT_FLOAT_EQ(14.0f, v[4 * 2].x);
+    EXPECT_FLOAT_EQ(28.0f, v[4 * 4].x);
+}
+
+// A temporary folder for font files, removed with what it holds.
+class FontFolder
+{
+public:
+    FontFolder()
+    {
+        char dir[] = "/tmp/tqfontXXXXXX";
+        if (mkdtemp(dir))
+            path = dir;
+    }
+    ~FontFolder()
+    {
+        if (!path.empty())
+            std::system(("rm -rf '" + path + "'").c_str());
+    }
+    std::string write(const std::string& name, const std::string& bytes) const
+    {
+        const std::string file = path + "/" + name;
+        if (FILE* f = std::fopen(file.c_str(), "wb"))
+        {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        return file;
+    }
+    static TQ::Path wide(const std::string& file) { return TQ::Path(std::wstring(file.begin(), file.end())); }
+    std::string path;
+};
+
+TEST_F(FontTest, TextDescriptionFilesLoadTheirPagesFromTheirOwnFolder)
+{
+    FontFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    QImage page(32, 16, QImage::Format_ARGB32);
+    page.fill(qRgba(255, 255, 255, 255));
+    ASSERT_TRUE(page.save(QString::fromStdString(folder.path + "/glyphs_0.png")));
+    const std::string description =
+        "info face=\"Test Mono\" size=12 outline=2\r\n"
+        "common lineHeight=15 base=12 scaleW=32 scaleH=16 pages=3 packed=1\n"
+        "page id=0 file=\"glyphs_0.png\"\n"
+        "page id=1 file=\"../glyphs_0.png\"\n"
+        "page id=2 file=\"missing.png\"\n"
+        "page id=7 file=\"glyphs_0.png\"\n"
+        "chars count=3\n"
+        "char id=65   x=1 y=2 width=5 height=9 xoffset=0 yoffset=3 xadvance=7 page=0 chnl=4\n"
+        "char id=65   x=9 y=9 width=9 height=9 xoffset=0 yoffset=0 xadvance=9 page=0 chnl=4\n"
+        "char id=-1   x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=4 page=0 chnl=8\n"
+        "char id=66 x=8 y=2 width=5 height=9 xoffset=1 yoffset=3 xadvance=7 page=0 chnl\n"
+        "kerning first=65 second=66 amount=-2\n"
+        "kerning first=66 second=65 amount=-3"; // no line feed after the last line
+    VivAvev::FontBMFont fromFile;
+    const TQ::Path file = FontFolder::wide(folder.write("glyphs.fnt", description));
+    log.clear();
+    ASSERT_EQ(0, fromFile.Init(&file, nullptr, renderer, &owner));
+    EXPECT_EQ(15, fromFile.lineHeight);
+    EXPECT_EQ(12, fromFile.base);
+    EXPECT_TRUE(fromFile.hasOutline) << "packed with an outline";
+    ASSERT_EQ(2u, fromFile.chars.size());
+    const VivAvev::SCharDescr* a = fromFile.GetChar('A');
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ(7, a->xAdvance) << "the first definition of a glyph is kept";
+    EXPECT_EQ(0x00000001u, a->channelMask);
+    EXPECT_EQ(0u, fromFile.GetChar('B')->channelMask) << "a key without value ends the line";
+    EXPECT_EQ(0, fromFile.GetChar('B')->page);
+    EXPECT_EQ(4, fromFile.defaultChar.xAdvance);
+    EXPECT_EQ(0x01000000u, fromFile.defaultChar.channelMask);
+    EXPECT_FLOAT_EQ(-2.0f, fromFile.AdjustForKerningPairs('A', 'B'));
+    EXPECT_FLOAT_EQ(-3.0f, fromFile.AdjustForKerningPairs('B', 'A')) << "the last line is read too";
+    EXPECT_FLOAT_EQ(7 + 4 + 7, fromFile.GetTextWidth("AzB", 0))
+        << "a glyph the font lacks advances by the default";
+    ASSERT_EQ(3u, fromFile.pages.size());
+    EXPECT_NE(nullptr, fromFile.pages[0]);
+    EXPECT_EQ(nullptr, fromFile.pages[1]) << "a page name that climbs out of the folder is not followed";
+    EXPECT_EQ(nullptr, fromFile.pages[2]);
+    EXPECT_TRUE(logged(L"Failed to load font page"));
+    EXPECT_TRUE(logged(L"missing.png"));
+    ASSERT_NE(nullptr, fromFile.GetSprites());
+    fromFile.Write(0, 20, 0, 0, 0, "A");
+    EXPECT_EQ(1, fromFile.GetDrawCallCount());
+
+    // A "page" line before "common" finds no page table and loads nothing.
+    VivAvev::FontBMFont early;
+    const TQ::Path earlyFile = FontFolder::wide(
+        folder.write("early.fnt", "page id=0 file=\"glyphs_0.png\"\ncommon lineHeight=15 base=12 pages=1\n"));
+    ASSERT_EQ(0, early.Init(&earlyFile, nullptr, renderer, &owner));
+    ASSERT_EQ(1u, early.pages.size());
+    EXPECT_EQ(nullptr, early.pages[0]);
+
+    // A file that is not there: nothing loaded, no sprite batch, nothing drawn.
+    VivAvev::FontBMFont absent;
+    const TQ::Path nowhere = FontFolder::wide(folder.path + "/nowhere.fnt");
+    EXPECT_GT(0, absent.Init(&nowhere, nullptr, renderer, &owner));
+    EXPECT_TRUE(absent.chars.empty());
+    EXPECT_EQ(nullptr, absent.GetSprites());
+    absent.Write(0, 20, 0, 0, 0, "A");
+    EXPECT_EQ(0, absent.GetDrawCallCount());
+}
+
 TEST_F(FontTest, BinaryDescriptions)
 {
     char dir[] = "/tmp/tqfontXXXXXX";
