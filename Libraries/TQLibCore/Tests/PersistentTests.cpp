@@ -168,8 +168,12 @@ TEST(Persistent, TextFormRoundTripsAndReportsBadInput)
         const char* text;
         const wchar_t* log;
     };
+    std::string nested = "<CLIPBOARDDATA>";
+    for (int i = 0; i < 300; ++i)
+        nested += "<OUTPUT>";
     const Case cases[] = {{"", nullptr},
                           {"not xml <", nullptr},
+                          {nested.c_str(), nullptr},
                           {"<OTHER><OUTPUT_GROUP/></OTHER>", L"could not find master node"},
                           {"<CLIPBOARDDATA/>", L"could not find any child elements"}};
     for (const Case& c : cases)

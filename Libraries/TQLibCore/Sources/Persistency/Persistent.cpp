@@ -84,13 +84,10 @@ std::string Persistent::ToString() const
 bool Persistent::FromString(const std::string& text)
 {
     XMLDocument doc(true, PRESERVE_WHITESPACE);
+    // Pasted text that is not one of our documents is common: refused without a log line.
     std::string error;
     if (!TQFiles::ParseDocument(doc, text, error))
-    {
-        const std::wstring why(error.begin(), error.end());
-        TQLog::UserLog(__FILE__, __LINE__, L"could not read the copied data: %ls", why.c_str());
         return false;
-    }
     const XMLElement* root = doc.FirstChildElement("CLIPBOARDDATA");
     if (!root)
     {
