@@ -1,10 +1,12 @@
 // lxdemo: writes a demo ".lx" project through the model, one cell per media file.
 //
-//     lxdemo [--live] OUTPUT.lx MEDIA...
+//     lxdemo [--live] OUTPUT.lx MEDIA[=EFFECT]...
 //
-// The cells of the first matrix bank get the media in order, each named after its file; the
-// project is saved in mixer mode (live mode with --live). The media are stored by path and opened
-// by the program when it loads the project. Exit status: 0 done, 1 usage, 2 not saved.
+// The cells of the first matrix bank get the media in order, each named after its file; a medium
+// given as FILE=EFFECT also gets the effect of that name, and its cell is named after the effect. The
+// project is saved in mixer mode (live mode with --live). The media are stored by path and effects
+// by name, resolved by the program when it loads the project. Exit status: 0 done, 1 usage, 2 not
+// saved.
 
 #include <cstdio>
 #include <cstring>
@@ -71,7 +73,7 @@ int main(int argc, char** argv)
     }
     if (argc - first < 2)
     {
-        std::fprintf(stderr, "usage: lxdemo [--live] OUTPUT.lx MEDIA...\n");
+        std::fprintf(stderr, "usage: lxdemo [--live] OUTPUT.lx MEDIA[=EFFECT]...\n");
         return 1;
     }
     StringService::Install(new OSXStringService());
@@ -88,12 +90,25 @@ int main(int argc, char** argv)
     int status = 0;
     for (int i = first + 1; bank && i < argc && i - first - 1 < bank->GetCellCount(); ++i)
     {
-        const std::filesystem::path media = std::filesystem::absolute(argv[i]);
+        std::string argument = argv[i], effect;
+        if (const std::size_t equals = argument.find('='); equals != std::string::npos)
+        {
+            effect = argument.substr(equals + 1);
+            argument.resize(equals);
+        }
+        const std::filesystem::path media = std::filesystem::absolute(argument);
+        std::wstring name = XmlText::FromUtf8(media.stem().string());
+        std::wstring effectElement;
+        if (!effect.empty())
+        {
+            name = XmlText::FromUtf8(effect);
+            effectElement = L"<EFFECT ID=\"" + std::to_wstring(VarID::EFFECT) + L"\" VALUE=\"" +
+                            escaped(XmlText::FromUtf8(effect)) + L"\"/>";
+        }
         const std::wstring cell = L"<CLIPBOARDDATA><CELL><VISUAL ID=\"" + std::to_wstring(VarID::VISUAL) +
-                                  L"\" VALUE=\"" + escaped(XmlText::FromUtf8(media.string())) +
-                                  L"\"/><TEXT ID=\"" + std::to_wstring(VarID::TEXT) + L"\" VALUE=\"" +
-                                  escaped(XmlText::FromUtf8(media.stem().string())) +
-                                  L"\"/></CELL></CLIPBOARDDATA>";
+                                  L"\" VALUE=\"" + escaped(XmlText::FromUtf8(media.string())) + L"\"/>" +
+                                  effectElement + L"<TEXT ID=\"" + std::to_wstring(VarID::TEXT) +
+                                  L"\" VALUE=\"" + escaped(name) + L"\"/></CELL></CLIPBOARDDATA>";
         if (!bank->GetCell(i - first - 1).FromString(cell))
         {
             std::fprintf(stderr, "lxdemo: the cell for %s was refused\n", argv[i]);

@@ -72,4 +72,20 @@ TEST_F(EngineRunTest, MidiNoteAndOscMessageStartCellsWhoseVisualReachesThePictur
     const std::string pixel = RunShell("convert '" + picture + "' -format '%[pixel:p{80,45}]' info:");
     EXPECT_EQ(pixel, "srgb(32,128,224)") << out;
 }
+
+// A movie on a layer of a mixer-mode project blends into the blender's own target; the engine
+// gives every pooled target back before it closes the pool, so a clean stop says nothing of held
+// targets.
+TEST_F(EngineRunTest, StopAfterAMovieInMixerModeLeavesNoPooledTargetHeld)
+{
+    const std::string movie = home_ + "/clip.mov", project = home_ + "/mixer.lx",
+                      picture = home_ + "/out.png";
+    ASSERT_TRUE(MakeMovie("-f lavfi -i testsrc2=size=160x90:rate=30:duration=2 -c:v mjpeg", movie));
+    ASSERT_EQ(std::system((std::string(LXDEMO) + " '" + project + "' '" + movie + "'").c_str()), 0);
+    const std::string out = RunShell(std::string(ENGINERUN) + " --project '" + project + "' --output '" +
+                                     picture + "' --size 160x90 --frame 10 2>&1; echo \"exit=$?\"");
+    EXPECT_NE(out.find("states: 0 1 2 3 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
+    EXPECT_EQ(out.find("outstanding references"), std::string::npos) << out;
+}
 } // namespace

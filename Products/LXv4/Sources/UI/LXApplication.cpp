@@ -14,6 +14,8 @@
 
 #include "Application/ApplicationHost.h"
 #include "Application/EngineAdapter.h"
+#include "Controllers/MultiMIDIInputAdapter.h"
+#include "Graph/RUDGraph.h"
 #include "Application/StackLayerDispatcher.h"
 #include "Application/Persistency/ProjectFile.h"
 #include "Files/XmlDepth.h"
@@ -31,6 +33,7 @@
 #include "Model/MasterControl.h"
 #include "Model/ModelLibrariesHost.h"
 #include "Model/Preferences.h"
+#include "Model/BankSet.h"
 #include "Model/Project.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/RenderLayers/RenderLayerManagerService.h"
@@ -54,6 +57,7 @@
 #include "Transitions/TransitionLibrary.h"
 #include "UI/LXCommandLine.h"
 #include "UI/LXFrame.h"
+#include "UI/Panels/Panels.h"
 #include "UI/LXSplashScreen.h"
 #include "UI/MRUList.h"
 #include "UI/ThemeManager.h"
@@ -508,6 +512,9 @@ bool LXApplication::InitTQIntegrationAndRenderLayerManager()
         return false;
     }
     RenderLayerManagerService::Instance()->Init(renderLayerManager_.get());
+    // The engine's graph mirrors the manager's current list of render layers and zones each frame:
+    // without it the graph has no zone to render the layers into.
+    RUDGraph::Instance()->SetRenderLayerManager(renderLayerManager_.get());
     return renderLayerManager_->InitialUpdate() || Preferences::Instance()->GetVideoMappingMode() == 0;
 }
 
@@ -647,6 +654,8 @@ void LXApplication::Close()
     RenderLayerManagerService::Instance()->Destroy();
     if (renderLayerManager_)
     {
+        // The engine has stopped with the frame; the graph lets go of the manager before it goes.
+        RUDGraph::Instance()->SetRenderLayerManager(nullptr);
         renderLayerManager_->Destroy();
         renderLayerManager_.reset();
     }
@@ -707,6 +716,48 @@ void LXApplication::EndSession()
         return;
     frame_->SetSessionEnding(true);
     frame_->Close(true);
+}
+
+bool LXApplication::SendIdleEvents(wxWindow* window, wxIdleEvent& event)
+{
+    if (!window)
+        return false;
+    window->OnInternalIdle();
+    if (!frame_ || windowDestroyed_)
+        return false;
+    if (window == static_cast<wxWindow*>(frame_->GetMatrixNotebook()) ||
+        window == static_cast<wxWindow*>(frame_->GetKeyboardNotebook()))
+        return false;
+    bool any = false;
+    for (wxWindow* child : window->GetChildren())
+        if (SendIdleEvents(child, event))
+            any = true;
+    return any;
+}
+
+void LXApplication::OnPreferencesChanged()
+{
+    Preferences* preferences = Preferences::Instance();
+    if (renderLayerManager_)
+        renderLayerManager_->ReconstructDefaultRenderZones(true);
+    MultiMIDIInputAdapter::Instance()->OnPreferencesChanged();
+    if (!OscService::Instance()->Reset(preferences->GetOSCPort()))
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: could not open port %d", preferences->GetOSCPort());
+    if (Project::Exists())
+        if (auto* keyboard = dynamic_cast<KeyboardBankSet*>(Project::Instance()->GetBankSet(1)))
+            keyboard->InstallMapping(preferences->GetKeyboardBanksOmni(),
+                                     preferences->GetKeyboardBanksChannel());
+}
+
+void LXApplication::OnMappingChanged()
+{
+    RenderLayerManagerService::Instance()->Reset();
+    TQIntegrationService* integration = TQIntegrationService::Instance();
+    if (integration && renderLayerManager_)
+    {
+        integration->ReloadMappingFile();
+        renderLayerManager_->ReconstructDefaultRenderZones(true);
+    }
 }
 
 std::wstring LXApplication::GetApplicationName(bool withVersion)

@@ -41,6 +41,9 @@ public:
     void PostRequestForIdle() override;
     void DoIdle() override;
     void EndSession() override;
+    // The idle walk of the window tree: internal idle processing only, and not into the bank views,
+    // whose many cells have nothing to do at idle time.
+    bool SendIdleEvents(wxWindow* window, wxIdleEvent& event) override;
     const wchar_t* GetProductName() override { return L"Morvane"; }
     std::wstring GetApplicationName(bool withVersion) override;
     int GetVersionMajor() override { return 2; }
@@ -58,6 +61,10 @@ public:
     void InitUISpecific();
     void PostInitSpecific();
     void UpdateControlFonts(wxWindow& root);
+    // After the preferences dialog: re-applies what services read once (zones, MIDI inputs, the OSC
+    // port, the keyboard banks' mapping), and takes a changed mapping into use.
+    void OnPreferencesChanged();
+    void OnMappingChanged();
 
     bool IsModified() const { return modified_; }
     void SetModified(bool modified = true) { modified_ = modified; }

@@ -20,6 +20,7 @@
 #include "Effects/EarthQuake/EarthQuake.h"
 #include "Effects/Invert/Invert.h"
 #include "Effects/Mirror/Mirror.h"
+#include "Effects/ShaderFXLoader/ShaderFXLoader.h"
 #include "Framework/Breakpad.h"
 #include "Framework/Path.h"
 #include "Framework/SetupData.h"
@@ -41,6 +42,7 @@
 #include "Services/KeyboardService.h"
 #include "Services/OscService.h"
 #include "System/System.h"
+#include "Transitions/ShaderFX/TransitionShaderFX.h"
 #include "Transitions/TransitionLibrary.h"
 #include "Transitions/Transparency/TransitionTransparency.h"
 #include "UI/Displayers/DisplayerServiceWX.h"
@@ -194,6 +196,8 @@ LXFrame::~LXFrame()
         if (masterObserved_)
             MasterControl::Instance()->RemoveObserver(*this);
         masterObserved_ = false;
+        ShaderFXLoader::Instance()->Release();
+        TransitionShaderFXLoader::Instance()->Release();
         if (AudioService* audio = AudioService::Instance())
         {
             audio->Stop();
@@ -260,6 +264,8 @@ void LXFrame::registerBuiltInEffects()
     effects->Add(*new Mirror(), L"Split");
     effects->Add(*new EarthQuake(), L"Artistic");
     effects->Add(*new Contrast(), L"Color");
+    // The effects described in files: the shipped ones in "fx:", then the user's own folder.
+    ShaderFXLoader::Instance()->Initialize(effects);
     log(L"Installing Quartz-Composer effects");
     log(L"Quartz-Composer effects: not available in this build");
 
@@ -268,6 +274,7 @@ void LXFrame::registerBuiltInEffects()
     TransitionLibrary* transitions = TransitionLibrary::Instance();
     for (int curve = 0; curve < 3; ++curve)
         transitions->Add(*new TransitionTransparency(static_cast<TransparencyCurve>(curve)), L"Fade");
+    TransitionShaderFXLoader::Instance()->Initialize(transitions);
 }
 
 bool LXFrame::Init(int, wchar_t**)

@@ -100,6 +100,8 @@ public:
     void OnModeChanged(int mode);
 
     void SetSessionEnding(bool ending) { sessionEnding_ = ending; }
+    BankViewNotebook* GetMatrixNotebook() const { return matrixNotebook_; }
+    BankViewNotebook* GetKeyboardNotebook() const { return keyboardNotebook_; }
     FrameNotifier* GetFrameNotifier() const { return frameNotifier_.get(); }
     const std::wstring& GetCurrentProjectPath() const { return currentProjectPath_; }
     double GetAutomaticEndTime() override { return automaticEndTime_; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -243,4 +244,72 @@ TEST_F(MorvaneWindowTest, ShowsTheWindowTogglesBlackoutByClickAndClosesByItsClos
     EXPECT_NE(
         ReadWholeFile(home_ + "/config/Morvane/Morvane_settings.xml").find("L\0A\0S\0T\0P\0A\0T\0H", 0, 15),
         std::string::npos);
+}
+
+// A performer opens the demo project and clicks cells of the matrix bank: what the cell plays shows
+// on the master preview, a picture first, then a movie in place of it.
+TEST_F(MorvaneWindowTest, ClickedCellOfTheDemoProjectShowsOnTheMasterPreview)
+{
+    program_ = spawn({MRV_PROGRAM, MRV_DEMO_PROJECT}, env_, home_ + "/program.txt");
+    ASSERT_GT(program_, 0);
+    ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
+    ASSERT_TRUE(waitForLog("Demo Mixer.lx opened", 60)) << log();
+    ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
+    Rect master, bank;
+    ASSERT_TRUE(parseRect(log(), "master preview", master)) << log();
+    ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
+    // The bank draws 8 columns and 4 rows of cells inside a 4-pixel margin.
+    const auto click = [&](int index)
+    {
+        const int w = (bank.w - 6) / 8, h = (bank.h - 6) / 4;
+        const int cx = bank.x + 4 + index % 8 * w + (w - 4) / 2;
+        const int cy = bank.y + 4 + index / 8 * h + (h - 4) / 2;
+        x("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
+    };
+    // The brightest of a few points of the preview, once it is no longer black.
+    const auto shown = [&](const char* name)
+    {
+        int best = 0, rgb[3];
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (best < 0x20 && std::chrono::steady_clock::now() < end)
+        {
+            const std::string picture = shot(name);
+            for (int k = 1; k < 4; ++k)
+                if (pixel(picture, master.x + master.w * k / 4, master.y + master.h * k / 4, rgb))
+                    best = std::max(best, brightness(rgb));
+            if (best < 0x20)
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return best;
+    };
+    int rgb[3];
+    ASSERT_TRUE(pixel(shot("idle.png"), master.cx(), master.cy(), rgb));
+    EXPECT_LT(brightness(rgb), 0x10) << "nothing plays yet";
+
+    click(4); // "Plasma", a picture
+    if (!waitForLog("Cell 5 of bank 1 triggered", 10))
+        click(4);
+    ASSERT_TRUE(waitForLog("Cell 5 of bank 1 triggered", 10)) << log();
+    EXPECT_GE(shown("plasma.png"), 0x20) << log();
+
+    click(0); // "Test Pattern", a movie, on the same layer's turn
+    if (!waitForLog("Cell 1 of bank 1 triggered", 10))
+        click(0);
+    ASSERT_TRUE(waitForLog("Cell 1 of bank 1 triggered", 10)) << log();
+    EXPECT_GE(shown("movie.png"), 0x20) << log();
+
+    // "Shader Invert", an effect read from its description file, over the amber gradient: the
+    // middle of the amber-to-dark gradient, inverted, is a light blue.
+    click(5);
+    if (!waitForLog("Cell 6 of bank 1 triggered", 10))
+        click(5);
+    ASSERT_TRUE(waitForLog("Cell 6 of bank 1 triggered", 10)) << log();
+    int blueOverRed = -255;
+    for (int i = 0; i < 40 && blueOverRed < 0x30; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (pixel(shot("inverted.png"), master.cx(), master.cy(), rgb))
+            blueOverRed = rgb[2] - rgb[0];
+    }
+    EXPECT_GE(blueOverRed, 0x30) << rgb[0] << "," << rgb[1] << "," << rgb[2] << "\n" << log();
 }

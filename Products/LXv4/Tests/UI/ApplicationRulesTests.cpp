@@ -1,13 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "Framework/ApplicationBase.h"
 #include "Framework/Path.h"
 #include "Framework/SetupData.h"
 #include "Framework/Trace.h"
+#include "Model/Bank.h"
+#include "Model/BankSet.h"
+#include "Model/Cell.h"
+#include "Model/Preferences.h"
+#include "Model/Project.h"
+#include "Services/OscPort.h"
+#include "Services/OscService.h"
+#include "SystemAdapters/OSX/OSXDatagramSocketService.h"
 #include "Testing/CapturingTrace.h"
 #include "Testing/TempHome.h"
 #include "UI/LXApplication.h"
@@ -132,4 +144,55 @@ TEST_F(ApplicationRulesTest, ApplicationNameWithAndWithoutTheVersion)
     EXPECT_EQ(application->GetApplicationName(true), L"Morvane 2.2.1");
     EXPECT_EQ(application->GetBuildNumber(), 4564);
     EXPECT_EQ(application->GetUpdateIndex(), 14);
+}
+
+// After the preferences dialog the services that read a preference once take the new values: the
+// OSC input moves to the new port and the keyboard banks listen on the chosen MIDI channel.
+TEST_F(ApplicationRulesTest, PreferencesChangedMovesTheOscPortAndTheKeyboardBanksChannel)
+{
+    const auto freePort = []
+    {
+        const int s = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+        close(s);
+        return static_cast<int>(ntohs(address.sin_port));
+    };
+    const int before = freePort();
+    int after = freePort();
+    while (after == before)
+        after = freePort();
+    DatagramSocketService::Install(new OSXDatagramSocketService);
+    DatagramSocketService::Instance()->SetBindAddress("127.0.0.1");
+    OscService::Instance()->Init();
+    OscService::Instance()->AddPort(before);
+    ASSERT_EQ(OscService::Instance()->GetPortCount(), 1);
+    Project::Instance()->Init();
+    auto* keyboard = dynamic_cast<KeyboardBankSet*>(Project::Instance()->GetBankSet(1));
+    ASSERT_NE(keyboard, nullptr);
+    LXv4::Cell& cell = keyboard->GetBank(0)->GetCell(5);
+
+    PreferenceParams params = Preferences::Instance()->GetParams();
+    params.oscPort = after;
+    params.keyboardBanksOmni = false;
+    params.keyboardBanksChannel = 3;
+    Preferences::Instance()->SetParams(params);
+    LXApplication::Instance()->OnPreferencesChanged();
+
+    EXPECT_EQ(OscService::Instance()->GetPortAt(0)->GetPort(), after);
+    EXPECT_EQ(OscService::Instance()->GetPortAt(0)->GetBoundPort(), static_cast<unsigned>(after));
+    EXPECT_EQ(keyboard->GetMidiMapping(cell), L"midi:all:2:note:5");
+
+    params.keyboardBanksOmni = true;
+    Preferences::Instance()->SetParams(params);
+    LXApplication::Instance()->OnPreferencesChanged();
+    EXPECT_EQ(keyboard->GetMidiMapping(cell), L"midi:all:omni:note:5");
+
+    T_Singleton<Project>::Reset();
+    T_Singleton<OscService>::Reset();
+    DatagramSocketService::Uninstall();
 }

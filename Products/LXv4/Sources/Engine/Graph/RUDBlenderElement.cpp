@@ -354,12 +354,15 @@ void RUDBlenderElement::detachInfo()
 
 void RUDBlenderElement::Stop()
 {
+    // This frame's target goes back to the pool with the graph: the pool is closed after it.
+    mixerTarget_.reset();
     detachInfo();
 }
 
 void RUDBlenderElement::Close()
 {
     ClosePins();
+    mixerTarget_.reset();
     fade_.reset();
     fadeQueue_.reset();
     fadeMessages_.reset();

@@ -123,7 +123,10 @@ private:
                 if (name.empty() || name == L"TEXT")
                     continue;
                 dc.SetTextForeground(running ? wxColour(18, 18, 18) : wxColour(164, 168, 178));
-                dc.DrawLabel(wxString(name), wxRect(r).Deflate(4), wxALIGN_CENTER);
+                // A long name is cut at its cell's edges, never drawn over the neighbours.
+                const wxRect inside = wxRect(r).Deflate(4);
+                wxDCClipper clip(dc, inside);
+                dc.DrawLabel(wxString(name), inside, wxALIGN_CENTER);
             }
         }
         else

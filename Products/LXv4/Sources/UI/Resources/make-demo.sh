@@ -14,5 +14,6 @@ ffmpeg -v error -y -f lavfi -i "life=size=320x180:rate=30:mold=10:ratio=0.1:deat
 convert -size 640x360 gradient:"#d9822b"-"#1b1c20" -depth 8 "PNG24:$media/Amber Gradient.png"
 convert -size 640x360 plasma:"#3fae5a"-"#101014" -blur 0x2 -depth 8 "PNG24:$media/Plasma.png"
 "$lxdemo" "$content/Demo Mixer.lx" "$media/Test Pattern.mov" "$media/Mandelbrot.mov" "$media/Life.mov" \
-  "$media/Amber Gradient.png" "$media/Plasma.png"
+  "$media/Amber Gradient.png" "$media/Plasma.png" "$media/Amber Gradient.png=Shader Invert" \
+  "$media/Life.mov=Feedback Trails"
 "$lxdemo" --live "$content/Demo Synth.lx" "$media/Life.mov" "$media/Plasma.png" "$media/Test Pattern.mov"
