@@ -174,6 +174,8 @@ LXFrame::LXFrame()
     Bind(wxEVT_BUTTON, &LXFrame::onZentilConnectOutput, this, XRCID("ID_AUDIO_OUTPUT_BUTTON"));
     Bind(wxEVT_BUTTON, &LXFrame::OnLeftTimeCodeDown, this, XRCID("ID_TIMECODE_WARNING"));
     Bind(wxEVT_BUTTON, &LXFrame::onBlackoutButton, this, XRCID("ID_BLACKOUT"));
+    Bind(wxEVT_BUTTON, &LXFrame::onFullscreen, this, XRCID("ID_MENU_FULLSCREEN"));
+    Bind(wxEVT_MENU, &LXFrame::onFullscreen, this, XRCID("ID_MENU_FULLSCREEN"));
     Bind(wxEVT_BUTTON, &LXFrame::onViewToggle, this, XRCID("ID_BTN_SHOW_BROWSER"));
     Bind(wxEVT_BUTTON, &LXFrame::onViewToggle, this, XRCID("ID_BTN_SHOW_KEYS"));
     Bind(wxEVT_BUTTON, &LXFrame::onViewToggle, this, XRCID("ID_BTN_SHOW_MATRIX"));

@@ -95,6 +95,8 @@ public:
     void PostRequestForIdle();
     void OnLoadFile(const std::wstring& path);
     void NeedToGoFullscreenOnEngineStart();
+    // Switches the output between the fullscreen display and the window, restarting the engine.
+    void GoFullscreen();
     void updateTitle(const std::wstring& name);
     // Lights the mode button of the application mode.
     void OnModeChanged(int mode);
@@ -123,6 +125,8 @@ private:
     void onTimerLabel(wxTimerEvent&);
     void onTimeCodeValueUpdate(wxTimerEvent&);
     void onStartFullScreenTimer(wxTimerEvent&);
+    void onFullscreen(wxCommandEvent&);
+    void correctWindowPosition();
     void onTimeCodeReset(wxTimerEvent&);
     void OnLeftTimeCodeDown(wxCommandEvent&);
     void OnStartEvent(wxCommandEvent&);

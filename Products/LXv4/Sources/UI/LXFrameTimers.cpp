@@ -351,8 +351,87 @@ void LXFrame::onStartFullScreenTimer(wxTimerEvent&)
     if (EngineAdapter::Instance()->GetState() == EngineAdapter::Running)
     {
         timer5_.Stop();
+        GoFullscreen();
+    }
+}
+
+void LXFrame::onFullscreen(wxCommandEvent&)
+{
+    GoFullscreen();
+}
+
+void LXFrame::correctWindowPosition()
+{
+    EngineAdapter* engine = EngineAdapter::Instance();
+    if (engine->IsFullscreen() && engine->IsExclusiveMode() && GetPosition().y == 0)
+        Move(GetPosition().x, 30);
+}
+
+void LXFrame::GoFullscreen()
+{
+    EngineAdapter* engine = EngineAdapter::Instance();
+    TQIntegrationService* integration = TQIntegrationService::Instance();
+    const auto showToggle = [this](bool on)
+    {
+        if (fullscreenButton_)
+            fullscreenButton_->SetToggleValue(on);
+    };
+    if (integration && integration->GetMode() == 1)
+    {
+        showToggle(false);
+        wxMessageBox(wxS("Cannot go on Fullscreen from Morvane while the Tessaplanar is running. Please try "
+                         "going Fullscreen within the Tessaplanar or close the Tessaplanar and try again."),
+                     wxS("Zentil Morvane"), wxOK | wxICON_WARNING);
+        return;
+    }
+    if (engine->GetState() != EngineAdapter::Running)
+    {
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
-                       L"Fullscreen output at start: not available in this build");
+                       L"Error in fullScreen command : Engine Adapter is not running");
+        showToggle(engine->IsFullscreen());
+        return;
+    }
+    timer1_.Stop();
+    timer2_.Stop();
+    engine->Stop();
+    correctWindowPosition();
+    const bool was = engine->IsFullscreen();
+    engine->SetMode(!was, nullptr);
+    showToggle(!was);
+    if (blackoutButton_)
+        blackoutButton_->Enable(!was);
+    if (integration)
+        integration->OnFullScreenStateChange(!was);
+    const bool entering = !was && engine->IsFullscreen();
+    bool started = engine->Start();
+    if (!started && engine->IsFullscreen())
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"Error in fullScreen command : Engine Adapter did not start in fullscreen mode");
+        engine->SetMode(false, nullptr);
+        if (integration)
+            integration->OnFullScreenStateChange(false);
+        showToggle(false);
+        if (blackoutButton_)
+            blackoutButton_->Disable();
+        // The windowed output comes back: the performer keeps a running engine and its preview.
+        started = engine->Start();
+    }
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Output %ls (engine %ls)",
+                   engine->IsFullscreen() ? L"fullscreen" : L"in the window",
+                   started ? L"running" : L"stopped");
+    timer1_.StartOnce(LXHeartbeat::kPeriodMs);
+    timer2_.StartOnce(LXHeartbeat::kTimeCodeStatusPeriodMs);
+    if (engine->IsFullscreen())
+        SetFocus();
+    else if (entering)
+    {
+        showToggle(false);
+        if (blackoutButton_)
+            blackoutButton_->Disable();
+        wxMessageBox(
+            wxS("Fullscreen is only available if at least one display is active in the Tessaplanar."),
+            wxS("Zentil Morvane"), wxOK | wxICON_WARNING);
     }
 }
 

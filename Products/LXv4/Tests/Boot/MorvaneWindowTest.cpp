@@ -83,7 +83,8 @@ protected:
     {
         home_ = MakeTemporaryFolder("morvane-window");
         ASSERT_FALSE(home_.empty());
-        server_ = std::make_unique<XvfbServer>(std::vector<std::string>{"1400x900x24"});
+        // A second screen for the output, as a performer's projector would be.
+        server_ = std::make_unique<XvfbServer>(std::vector<std::string>{"1400x900x24", "640x480x24"});
         if (!server_->Ok())
             GTEST_SKIP() << "no X server";
         env_ = {"HOME=" + home_,
@@ -312,4 +313,44 @@ TEST_F(MorvaneWindowTest, ClickedCellOfTheDemoProjectShowsOnTheMasterPreview)
             blueOverRed = rgb[2] - rgb[0];
     }
     EXPECT_GE(blueOverRed, 0x30) << rgb[0] << "," << rgb[1] << "," << rgb[2] << "\n" << log();
+}
+
+// The toolbar's fullscreen toggle restarts the engine on the output display and back; the master
+// preview goes on showing the layers in both.
+TEST_F(MorvaneWindowTest, FullscreenToggleSwitchesTheOutputAndBackWithTheEngineRunning)
+{
+    program_ = spawn({MRV_PROGRAM, MRV_DEMO_PROJECT}, env_, home_ + "/program.txt");
+    ASSERT_GT(program_, 0);
+    ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
+    ASSERT_TRUE(waitForLog("Demo Mixer.lx opened", 60)) << log();
+    ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
+    Rect master, bank, blackout;
+    ASSERT_TRUE(parseRect(log(), "master preview", master)) << log();
+    ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
+    ASSERT_TRUE(parseRect(log(), "blackout", blackout)) << log();
+    const int w = (bank.w - 6) / 8, h = (bank.h - 6) / 4;
+    x("xdotool mousemove " + std::to_string(bank.x + 4 + 4 * w + (w - 4) / 2) + " " +
+      std::to_string(bank.y + 4 + (h - 4) / 2) + " click 1");
+    ASSERT_TRUE(waitForLog("Cell 5 of bank 1 triggered", 10)) << log();
+    // The fullscreen toggle sits right of the blackout button, one button further.
+    const std::string full = "xdotool mousemove " + std::to_string(blackout.cx() + blackout.w + 3) + " " +
+                             std::to_string(blackout.cy()) + " click 1";
+    x(full);
+    ASSERT_TRUE(waitForLog("]Output fullscreen (engine running)", 20)) << log();
+    // The engine takes a moment to run again; a click before that is refused with a log line, and
+    // the performer clicks again.
+    for (int i = 0; i < 10 && log().find("]Output in the window (engine running)") == std::string::npos; ++i)
+    {
+        x(full);
+        waitForLog("]Output in the window (engine running)", 3);
+    }
+    ASSERT_TRUE(waitForLog("]Output in the window (engine running)", 1)) << log();
+    int rgb[3], best = 0;
+    for (int i = 0; i < 40 && best < 0x20; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (pixel(shot("back.png"), master.cx(), master.cy(), rgb))
+            best = brightness(rgb);
+    }
+    EXPECT_GE(best, 0x20) << log();
 }
