@@ -32,9 +32,12 @@ export DISPLAY=":$number.0"
 openbox >/dev/null 2>&1 &
 pids+=($!)
 
-"$tool" 120 --until-press >"$work/out.txt" 2>"$work/err.txt" &
+# The demo keeps its picture up after the press until this script writes to its standard input.
+mkfifo "$work/in"
+"$tool" 120 --until-press <"$work/in" >"$work/out.txt" 2>"$work/err.txt" &
 demo=$!
 pids+=($demo)
+exec 7>"$work/in"
 
 wait_for() {
     for _ in $(seq 600); do
@@ -49,12 +52,13 @@ read -r _ _ x y w h < <(grep "^widget at " "$work/out.txt")
 # A point of the widget's own background, away from the grid and the text.
 cornerX=$((x + 4))
 cornerY=$((y + h - 5))
+# colour PICTURE X Y: the pixel's red, green and blue, 0 to 255.
 colour() {
-    convert "$1" -format "%[fx:int(255*p{$cornerX,$cornerY}.r)] %[fx:int(255*p{$cornerX,$cornerY}.g)] %[fx:int(255*p{$cornerX,$cornerY}.b)]\n" info:
+    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]\n" info:
 }
 sleep 0.5
 import -window root "$work/before.png"
-read -r r g b < <(colour "$work/before.png")
+read -r r g b < <(colour "$work/before.png" "$cornerX" "$cornerY")
 if [ "$g" -gt 40 ]; then
     echo "the widget's background is already green before the click ($r $g $b)"
     exit 1
@@ -71,8 +75,15 @@ if ! wait_for "^widget corner after press"; then
 fi
 sleep 0.5
 import -window root "$work/after.png"
-import -display ":$number.1" -window root "$work/output.png" || true
-read -r r g b < <(colour "$work/after.png")
+DISPLAY=":$number.1" import -window root "$work/output.png"
+# The fullscreen output window on the second screen shows the clear colour in its corner (the X
+# background of an output window that was never drawn is white).
+read -r r g b < <(colour "$work/output.png" 4 4)
+if [ "$r" -gt 40 ] || [ "$g" -gt 40 ] || [ "$b" -lt 15 ] || [ "$b" -gt 60 ]; then
+    echo "the output window on the second screen does not show the picture's background ($r $g $b)"
+    exit 1
+fi
+read -r r g b < <(colour "$work/after.png" "$cornerX" "$cornerY")
 if [ "$g" -lt 80 ] || [ "$r" -gt 60 ]; then
     echo "the widget's background did not turn green after the click ($r $g $b)"
     exit 1
@@ -83,6 +94,8 @@ if [ $((px - (clickX - x))) -lt -2 ] || [ $((px - (clickX - x))) -gt 2 ] ||
     echo "the press arrived at $px $py, the click was at $((clickX - x)) $((clickY - y)) in the widget"
     exit 1
 fi
+echo done >&7
+exec 7>&-
 wait "$demo"
 cat "$work/out.txt"
 echo "click test passed"

@@ -8,7 +8,8 @@
 // still shows the clear colour. SECONDS (default 0) keeps the windows up for screenshots. Once the
 // widget is on screen it prints "widget at X Y W H" (screen coordinates). With --until-press it
 // waits up to SECONDS for a press, prints "press at X Y" and the widget's corner pixel after it,
-// keeps drawing two more seconds and ends; without a press it fails.
+// and keeps drawing until a line or the end of standard input (or SECONDS); without a press it
+// fails.
 #include "GPU/Renderer/Renderer.h"
 #include "GPU/Service/GPUService.h"
 #include "GPU/OpenGL/GLApi.h"
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <poll.h>
 #include <string>
 #include <thread>
 
@@ -210,7 +212,7 @@ int main(int argc, char** argv)
     bool checked = false;
     int frame = 0;
     bool pressShown = false;
-    qint64 endAt = qint64(seconds) * 1000;
+    const qint64 endAt = qint64(seconds) * 1000;
     do
     {
         const float t = float(clock.elapsed()) / 1000.0f;
@@ -263,16 +265,18 @@ int main(int argc, char** argv)
                     std::printf("widget corner after press %d %d %d\n", px[0], px[1], px[2]);
                     std::fflush(stdout);
                     pressShown = true;
-                    if (untilPress)
-                        endAt = clock.elapsed() + 2000;
                 }
             }
             if (!checked)
             {
+                // The corner shows the clear colour, the centre the picture: both or the drawing failed.
                 const auto px = pixel(chain->width / 2, chain->height / 2);
-                const bool drawn = !(px[0] == 13 && px[1] == 13 && px[2] == 31);
-                std::printf("%s centre %d %d %d%s\n", output == view ? "widget" : "output", px[0], px[1],
-                            px[2], drawn ? "" : " (clear colour: nothing drawn)");
+                const auto corner = pixel(4, 4);
+                const bool cleared = corner[0] == 13 && corner[1] == 13 && corner[2] == 31;
+                const bool drawn = cleared && !(px[0] == 13 && px[1] == 13 && px[2] == 31);
+                std::printf("%s centre %d %d %d corner %d %d %d%s\n", output == view ? "widget" : "output",
+                            px[0], px[1], px[2], corner[0], corner[1], corner[2],
+                            drawn ? "" : " (nothing drawn)");
                 if (!drawn)
                     result = 1;
             }
@@ -285,6 +289,14 @@ int main(int argc, char** argv)
         renderer->EndFrame();
         renderer->Present();
         checked = true;
+        // After the press the picture stays up until standard input has something to say (a line
+        // or its end), so that whoever drives the demo can look at it first.
+        if (untilPress && pressShown)
+        {
+            pollfd in{0, POLLIN, 0};
+            if (poll(&in, 1, 0) > 0)
+                break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     } while (clock.elapsed() < endAt);
 
