@@ -337,6 +337,29 @@ TEST_F(MorvaneWindowTest, FullscreenToggleSwitchesTheOutputAndBackWithTheEngineR
                              std::to_string(blackout.cy()) + " click 1";
     x(full);
     ASSERT_TRUE(waitForLog("]Output fullscreen (engine running)", 20)) << log();
+    // The output display, the last screen, shows the picture; so does the program output that
+    // other programs read through frame sharing.
+    int rgb[3], best = 0;
+    const std::string output = home_ + "/output.png";
+    for (int i = 0; i < 40 && best < 0x20; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        x("import -display " + server_->Name() + ".1 -window root '" + output + "'");
+        if (pixel(output, 320, 240, rgb))
+            best = brightness(rgb);
+    }
+    EXPECT_GE(best, 0x20) << log();
+    const std::string shared = home_ + "/shared.png";
+    // Other programs publish too (tests running beside this one): this program's server by its pid.
+    std::smatch server;
+    const std::string servers = CaptureOutput(std::string(MRV_FRAMESHARING) + " list");
+    ASSERT_TRUE(std::regex_search(
+        servers, server,
+        std::regex("([0-9a-f]{8}) \"Morvane output\" app \"Morvane\" pid " + std::to_string(program_) + " ")))
+        << servers;
+    x(std::string(MRV_FRAMESHARING) + " grab " + server[1].str() + " '" + shared + "'");
+    ASSERT_TRUE(pixel(shared, 100, 100, rgb)) << log();
+    EXPECT_GE(brightness(rgb), 0x10);
     // The engine takes a moment to run again; a click before that is refused with a log line, and
     // the performer clicks again.
     for (int i = 0; i < 10 && log().find("]Output in the window (engine running)") == std::string::npos; ++i)
@@ -345,7 +368,7 @@ TEST_F(MorvaneWindowTest, FullscreenToggleSwitchesTheOutputAndBackWithTheEngineR
         waitForLog("]Output in the window (engine running)", 3);
     }
     ASSERT_TRUE(waitForLog("]Output in the window (engine running)", 1)) << log();
-    int rgb[3], best = 0;
+    best = 0;
     for (int i = 0; i < 40 && best < 0x20; ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));

@@ -9,7 +9,8 @@
 class ZelBitmap;
 
 // Owns every displayer; is itself the ordered list of the layer preview displayers (layer 8 down
-// to 1, as registered). The program installs `DisplayerServiceOGL`. Registration and the flags
+// to 1, as registered). The program installs `DisplayerServiceWX`, which paints the master preview
+// itself and keeps these outputs. Registration and the flags
 // belong to the UI thread; `Init`, the updates and `Close` to the engine thread.
 class DisplayerService : public T_Installable<DisplayerService>, public T_SimpleList<PreviewDisplayer>
 {

@@ -62,9 +62,9 @@ void DisplayerServiceWX::NotifyResize()
         preview->Refresh();
 }
 
-bool DisplayerServiceWX::Init(GPU::Renderer&)
+bool DisplayerServiceWX::Init(GPU::Renderer& renderer)
 {
-    return true;
+    return DisplayerService::Init(renderer);
 }
 
 int DisplayerServiceWX::UpdateMaster(ZelBitmap& picture)

@@ -33,8 +33,10 @@ public:
     wxWindow* GetMasterDisplayer() const { return master_; }
 
     // Engine thread.
+    // The master preview is painted here from its read-back; the outputs (the fullscreen display,
+    // the published program output, the mapping program's zones) are the shared displayers'.
     bool Init(GPU::Renderer& renderer) override;
-    void Close() override {}
+    void Close() override { DisplayerService::Close(); }
     bool MustUpdatePreviews() override { return masterActive_.load() || previewsActive_.load(); }
     int UpdateMaster(ZelBitmap& picture) override;
 
