@@ -1,6 +1,7 @@
 #include "Application/LayerDispatcher.h"
 
 #include "Application/ApplicationHost.h"
+#include "Graph/RUDGraph.h"
 #include "Model/Cell.h"
 #include "Model/Layer.h"
 #include "Model/LayerList.h"
@@ -51,6 +52,9 @@ void LayerDispatcher::SetSelectedLayer(Layer* layer)
     selected_ = layer;
     if (selected_)
         selected_->OnLayerSelected(true);
+    // The master preview of outputs through the mapping program follows the selected layer.
+    if (RUDGraph::Exists())
+        RUDGraph::Instance()->SetSelectedLayer(selected_ ? selected_->GetIndex() : -1);
 }
 
 void LayerDispatcher::SetOutputLayer(Layer* layer)
@@ -107,6 +111,8 @@ void LayerDispatcher::Reset()
     if (selected_)
         selected_->OnLayerSelected(false);
     selected_ = nullptr;
+    if (RUDGraph::Exists())
+        RUDGraph::Instance()->SetSelectedLayer(-1);
     if (ApplicationHost::Get().GetMode() != 1)
         return;
     LayerList& layers = *LayerList::Instance();

@@ -31,7 +31,11 @@ RUDEffectElement::~RUDEffectElement()
             info_->processor->Stop();
             delete info_->processor;
         }
-        layer_.SetFXInfo(nullptr);
+        // The copy is shared with the other deck's effect element: only this element's record goes.
+        if (layer_.GetFXInfo() == info_)
+            layer_.SetFXInfo(nullptr);
+        if (layer_.GetFXAltInfo() == info_)
+            layer_.SetFXAltInfo(nullptr);
         delete info_;
     }
 }
@@ -106,6 +110,8 @@ void RUDEffectElement::BeforeFrame(double& time)
     // The copy carries the record the live layer had at the copy; a layer reset drops it there.
     if (info_ && GetFXInfoFromLayer() != info_)
         SetFXInfoToLayer(info_);
+    if (!wantsProcessor())
+        effect = nullptr;
     if (effect && (!info_ || info_->name != effect->GetName()))
     {
         // The old processor is gone before the new one exists.
@@ -223,11 +229,31 @@ void RUDEffectElement::Close()
     if (info_)
     {
         stopProcessor();
-        layer_.SetFXInfo(nullptr);
-        LayerList::Lock(false);
-        LayerList::Instance()->GetLayer(layer_.GetIndex()).SetFXInfo(nullptr);
-        LayerList::Unlock();
+        SetFXInfoToLayer(nullptr);
         delete info_;
         info_ = nullptr;
     }
+}
+
+RUDAltEffectElement::RUDAltEffectElement(Layer& layer, RenderLayerEngine** renderLayer)
+    : RUDEffectElement(layer, renderLayer, L"RUDAltEffectElement")
+{
+}
+
+bool RUDAltEffectElement::shouldByPass()
+{
+    return bypassFullProcessing_ || RUDEffectElement::shouldByPass();
+}
+
+void RUDAltEffectElement::SetFXInfoToLayer(RUDEffectInfo* info)
+{
+    layer_.SetFXAltInfo(info);
+    LayerList::Lock(false);
+    LayerList::Instance()->GetLayer(layer_.GetIndex()).SetFXAltInfo(info);
+    LayerList::Unlock();
+}
+
+RUDEffectInfo* RUDAltEffectElement::GetFXInfoFromLayer()
+{
+    return static_cast<RUDEffectInfo*>(layer_.GetFXAltInfo());
 }

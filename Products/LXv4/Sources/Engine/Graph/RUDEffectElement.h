@@ -43,6 +43,9 @@ public:
     bool IsBypassed() const { return bypass_; }
 
 protected:
+    // Whether the element keeps a processor for the layer's effect this frame.
+    virtual bool wantsProcessor() { return true; }
+
     RenderLayerEngine** renderLayer_;
 
 private:
@@ -54,4 +57,23 @@ private:
     RUDSharedBitmapPin* out_;
     RUDSharedBitmapPin* in_;
     boost::intrusive_ptr<GPU::RenderTarget2D> target_; // this frame's output, held until the next
+};
+
+// The deck B chain's effect: the same work on the deck B picture, its record kept on the layer's
+// deck B slot, and skipped entirely when the layer element says deck B needs no processing.
+class RUDAltEffectElement : public RUDEffectElement
+{
+public:
+    RUDAltEffectElement(Layer& layer, RenderLayerEngine** renderLayer);
+    void BypassFullProcessing(bool bypass) { bypassFullProcessing_ = bypass; }
+    bool shouldByPass() override;
+    void SetFXInfoToLayer(RUDEffectInfo* info) override;
+    RUDEffectInfo* GetFXInfoFromLayer() override;
+
+protected:
+    // A deck B effect runs only while the deck B chain works on the layer.
+    bool wantsProcessor() override { return !bypassFullProcessing_; }
+
+private:
+    bool bypassFullProcessing_ = true;
 };

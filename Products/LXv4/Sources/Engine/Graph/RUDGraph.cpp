@@ -6,11 +6,14 @@
 #include "GPUService/Renderer.h"
 #include "Graph/Base/GraphInitParams.h"
 #include "Framework/Trace.h"
+#include "Graph/RUDAltBlenderElement.h"
+#include "Graph/RUDGlobalSoftEdgeKeyStoneElement.h"
 #include "Graph/RUDMappingElement.h"
 #include "Graph/RUDPlumbing.h"
 #include "Graph/RUDRoutingTQElement.h"
 #include "Model/Layer.h"
 #include "Model/LayerList.h"
+#include "Model/MasterControl.h"
 #include "Model/ModelHost.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "SourceController/SourceControllerService.h"
@@ -25,7 +28,10 @@ RUDGraph::RUDGraph()
         layers_[index] = element;
         AddElement(element);
         if (below)
+        {
             Connect(*element->GetPinIn(), *below->GetPinOut());
+            Connect(*element->GetPreviewPinIn(), *below->GetPreviewPinOut());
+        }
         below = element;
     }
     mainOut_ = new RUDMainOutElement();
@@ -84,6 +90,7 @@ void RUDGraph::Close()
     Graph::Close();
     SourceControllerService::Instance()->Purge();
     RUDMappingElement::CloseCommons();
+    RUDAltBlenderElement::ReleaseSharedProcessor();
     RUDRoutingTQElement::UnloadResources();
 }
 
@@ -184,7 +191,7 @@ void RUDGraph::computeMixerBypassFlags()
         else
             bypassBlending_[i] = false;
         const bool content = hasContent(layer);
-        if (content)
+        if (content || isShowingSetupVisual(i))
             ++count;
         const bool own = displayOutputMode_ == 0
                              ? i == 0
@@ -203,13 +210,14 @@ void RUDGraph::computeMixerBypassFlags()
 void RUDGraph::updateMixerRenderZoneLayerIndexMap()
 {
     mixerZoneMap_.clear();
+    const bool keystone = isShowingSetupVisual(0);
     int pending = 0;
     for (int i = kLayerCount - 1; i >= 0; --i)
     {
         if (!layers_[i])
             continue;
         Layer& layer = layers_[i]->GetLayerCopy();
-        if (hasContent(layer))
+        if (hasContent(layer) || (i == 0 && keystone))
             ++pending;
         if (displayOutputMode_ == 0 || (displayOutputMode_ == 1 && layer.IsRenderLayerOutputEnabled()))
         {
@@ -269,16 +277,33 @@ GPU::Texture2D* RUDGraph::GetMasterPreviewTexture()
 {
     GPU::Texture2D* black = GPUResourceService::Instance()->blackTexture;
     if (displayOutputMode_ != 1)
-    {
-        GPU::Texture2D* top = GetMasterOutputTexture();
-        return top ? top : black;
-    }
+        return layers_[0] ? layers_[0]->GetLayerMixerPreviewTexture() : black;
     GPU::Texture2D* texture = nullptr;
-    if (!IsApplicationInMixerMode())
-        if (RenderZoneEngine* zone =
-                renderLayers_ ? renderLayers_->GetFullscreenDisplayRenderZone() : nullptr)
-            texture = zone->targetB.get();
+    if (IsApplicationInMixerMode())
+    {
+        const int selected = selectedLayer_.load(std::memory_order_relaxed);
+        if (selected >= 0 && selected < kLayerCount)
+            texture = getLayerMixerPreviewTexture(static_cast<unsigned>(FindOutputLayerIdForLayer(selected)));
+    }
+    else if (renderLayers_)
+    {
+        auto it = renderLayers_->zones.find(MasterControl::Instance()->GetPreviewRenderZoneID());
+        if (it != renderLayers_->zones.end() && it->second)
+            texture = it->second->targetB.get();
+    }
     return texture ? texture : black;
+}
+
+GPU::Texture2D* RUDGraph::getLayerMixerPreviewTexture(unsigned index)
+{
+    return index < kLayerCount && layers_[index] ? layers_[index]->GetLayerMixerPreviewTexture() : nullptr;
+}
+
+bool RUDGraph::isShowingSetupVisual(int index) const
+{
+    RUDGlobalSoftEdgeKeyStoneElement* element =
+        layers_[index] ? layers_[index]->GetSoftEdgeKeyStone() : nullptr;
+    return element && element->IsShowingSetupVisual();
 }
 
 int RUDGraph::FindOutputLayerIdForLayer(int index) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 
@@ -42,7 +43,13 @@ public:
     // (null: the frame renders with the render layers of the previous synchronisation).
     void SetRenderLayerManager(RenderLayerManager* manager) { manager_ = manager; }
 
+    // Never null: the shared opaque black texture when there is nothing to show.
     GPU::Texture2D* GetMasterPreviewTexture();
+    // The layer's master preview; null for an index of 8 or more.
+    GPU::Texture2D* getLayerMixerPreviewTexture(unsigned index);
+    // The layer the user works on; the master preview of display output mode 1 in mixer mode
+    // follows it. Written by the UI thread, read by the engine thread.
+    void SetSelectedLayer(int index) { selectedLayer_.store(index, std::memory_order_relaxed); }
     // The composite of the whole stack this frame (the main output's input), null when empty.
     GPU::Texture2D* GetMasterOutputTexture();
     int FindOutputLayerIdForLayer(int index) const;
@@ -75,6 +82,7 @@ private:
     void initRenderLayersPerFrame();
     void clearRenderTarget(GPU::RenderTarget2D* target);
     static bool hasContent(Layer& layer);
+    bool isShowingSetupVisual(int index) const;
 
     std::map<uint32_t, RenderZoneEngine*> zonesToRelease_;
     RUDMainOutElement* mainOut_ = nullptr;
@@ -91,4 +99,5 @@ private:
     bool bypassBlending_[kLayerCount] = {};
     RenderLayerManager* manager_ = nullptr;
     long processStamp_ = 0;
+    std::atomic<int> selectedLayer_{0};
 };

@@ -1,7 +1,17 @@
 #include "Graph/RUDLayerElement.h"
 
+#include "Effects/EffectLibrary.h"
+#include "GPU/GPUResourceService.h"
+#include "GPUService/BitmapTexture2D.h"
 #include "GPU/RenderLayerListEngine.h"
+#include "Graph/Base/GraphInitParams.h"
+#include "Graph/RUDAltBlenderElement.h"
 #include "Graph/RUDBlenderElement.h"
+#include "Graph/RUDCrossBlenderElement.h"
+#include "Graph/RUDGlobalFXElement.h"
+#include "Graph/RUDGlobalSoftEdgeKeyStoneElement.h"
+#include "Graph/RUDLayerPreviewElement.h"
+#include "Graph/RUDMasterPreviewElement.h"
 #include "Graph/RUDEffectElement.h"
 #include "Graph/RUDMappingElement.h"
 #include "Graph/RUDMaskingElement.h"
@@ -28,25 +38,81 @@ RUDLayerElement::RUDLayerElement(Layer& layer, const int* displayOutputMode)
     AddChild(masking_);
     placement_ = new RUDMappingElement(copy, L"RUDMappingElement", &renderLayer_);
     AddChild(placement_);
+    layerPreview_ = new RUDLayerPreviewElement(copy);
+    AddChild(layerPreview_);
     switcher_ = new RUDSwitcher(copy, L"RUDSwitcher");
     AddChild(switcher_);
     tee_ = new RUDTee(copy, L"RUDTee");
     AddChild(tee_);
     mappingTee_ = new RUDMappingTee(copy);
     AddChild(mappingTee_);
+    crossBlender_ = new RUDCrossBlenderLayerElement(&copy);
+    AddChild(crossBlender_);
     routing_ = new RUDRoutingTQElement(copy, &renderLayer_);
     AddChild(routing_);
+
+    // The global output chain. Every layer has a global effect element; it draws only where the
+    // display output mode gives it an effect at Init (the top layer, or every layer in mode 1).
+    // Only the top layer has the soft edge and keystone, which bypasses itself outside mode 0.
+    globalFX_ = new RUDGlobalFXElement();
+    AddChild(globalFX_);
+    if (copy.GetIndex() == 0)
+    {
+        softEdge_ = new RUDGlobalSoftEdgeKeyStoneElement();
+        AddChild(softEdge_);
+    }
+    Connect(*globalFX_->GetPinIn(), *crossBlender_->GetPinOut());
+    if (softEdge_)
+    {
+        Connect(*softEdge_->GetPinIn(), *globalFX_->GetPinOut());
+        Connect(*routing_->GetPinIn(), *softEdge_->GetPinOut());
+    }
+    else
+        Connect(*routing_->GetPinIn(), *globalFX_->GetPinOut());
 
     Connect(*switcher_->GetPinInA(), *source_->GetPinOut());
     Connect(*switcher_->GetPinInB(), *tee_->GetPinOutA());
     Connect(*effect_->GetPinIn(), *switcher_->GetPinOut());
+    Connect(*layerPreview_->GetPinInA(), *source_->GetPinOut());
+    Connect(*layerPreview_->GetPinInB(), *masking_->GetPinOut());
     Connect(*masking_->GetPinIn(), *effect_->GetPinOut());
     Connect(*placement_->GetPinIn(), *masking_->GetPinOut());
     Connect(*blender_->GetPinInA(), *tee_->GetPinOutB());
     Connect(*mappingTee_->GetPinIn(), *placement_->GetPinOut());
     Connect(*blender_->GetPinInB(), *mappingTee_->GetPinOutA());
-    // Until the deck B chain and its cross blender exist, routing takes the blender's picture.
-    Connect(*routing_->GetPinIn(), *blender_->GetPinOut());
+
+    // The deck B chain.
+    altTee_ = new RUDAltTee(copy);
+    AddChild(altTee_);
+    altBlender_ = new RUDAltBlenderElement(copy);
+    AddChild(altBlender_);
+    altEffect_ = new RUDAltEffectElement(copy, &renderLayer_);
+    AddChild(altEffect_);
+    altMasking_ = new RUDAltMaskingElement(copy, &renderLayer_);
+    AddChild(altMasking_);
+    altPlacement_ = new RUDAltMappingElement(copy, &renderLayer_);
+    AddChild(altPlacement_);
+    altSwitcher_ = new RUDAltSwitcher(copy);
+    AddChild(altSwitcher_);
+    Connect(*altEffect_->GetPinIn(), *altTee_->GetPinOutA());
+    Connect(*altMasking_->GetPinIn(), *altEffect_->GetPinOut());
+    Connect(*altPlacement_->GetPinIn(), *altMasking_->GetPinOut());
+    Connect(*altSwitcher_->GetPinInA(), *altPlacement_->GetPinOut());
+    Connect(*altSwitcher_->GetPinInB(), *mappingTee_->GetPinOutB());
+    Connect(*altBlender_->GetPinInA(), *altTee_->GetPinOutB());
+    Connect(*altBlender_->GetPinInB(), *altSwitcher_->GetPinOut());
+
+    Connect(*crossBlender_->GetPinInA(), *blender_->GetPinOut());
+    Connect(*crossBlender_->GetPinInB(), *altBlender_->GetPinOut());
+
+    masterPreviewSwitcher_ = new RUDMasterPreviewSwitcherElement();
+    AddChild(masterPreviewSwitcher_);
+    masterPreview_ = new RUDMasterPreviewElement();
+    AddChild(masterPreview_);
+    Connect(*masterPreviewSwitcher_->GetPinInA(), *blender_->GetPinOut());
+    Connect(*masterPreviewSwitcher_->GetPinInB(), *altBlender_->GetPinOut());
+    Connect(*masterPreview_->GetPinInA(), *globalFX_->GetPinOut());
+    Connect(*masterPreview_->GetPinInB(), *masterPreviewSwitcher_->GetPinOut());
 
     terminator_ = new RUDTerminator(copy, L"RUDTerminator", displayOutputMode);
     AddChild(terminator_);
@@ -57,6 +123,16 @@ RUDLayerElement::RUDLayerElement(Layer& layer, const int* displayOutputMode)
     AddChild(inputConnector_);
     pinOut_ = outputConnector_->GetBoundaryPin();
     pinIn_ = inputConnector_->GetBoundaryPin();
+
+    altTerminator_ = new RUDTerminator(copy, L"RUDAltTerminator", displayOutputMode);
+    AddChild(altTerminator_);
+    Connect(*altTerminator_->GetPinIn(), *altBlender_->GetPinOut());
+    altOutputConnector_ = new RUDSharedSubGraphConnector(*this, *altTerminator_->GetPinOut(), PD_Output);
+    AddChild(altOutputConnector_);
+    altInputConnector_ = new RUDSharedSubGraphConnector(*this, *altTee_->GetPinIn(), PD_Input);
+    AddChild(altInputConnector_);
+    previewPinOut_ = altOutputConnector_->GetBoundaryPin();
+    previewPinIn_ = altInputConnector_->GetBoundaryPin();
 }
 
 RUDLayerElement::~RUDLayerElement()
@@ -70,7 +146,39 @@ RUDLayerElement::~RUDLayerElement()
 bool RUDLayerElement::Init(GraphInitParams& params)
 {
     copy_->CopyFrom(layer_);
+    // The effects are registered by the time the engine starts, not when the graph is built.
+    const bool global = copy_->GetIndex() == 0 || params.mappingMode == 1;
+    globalFX_->SetEffect(global ? EffectLibrary::Instance()->FindByName(L"Contrast") : nullptr);
+    // In live mode the zones get the effect once, from the top layer, after every layer drew.
+    globalFX_->SetProcessesZones(copy_->GetIndex() == 0);
     return SubGraphElement::Init(params);
+}
+
+void RUDLayerElement::BeforeFrame(double& time)
+{
+    Layer& copy = *copy_;
+    deckBBypass_ = true;
+    if (altBlender_->ShouldBlendLayer() && !copy.GetSource() && copy.GetTransparency() != 0.0f &&
+        copy.IsRunning())
+        deckBBypass_ = previewPinIn_->GetConnection() == nullptr || previewPinIn_->GetTexture() == nullptr;
+    altEffect_->BypassFullProcessing(deckBBypass_);
+    altMasking_->BypassFullProcessing(deckBBypass_);
+    altPlacement_->BypassFullProcessing(deckBBypass_);
+    altSwitcher_->SelectPinA(!copy.GetSource());
+    SubGraphElement::BeforeFrame(time);
+}
+
+RUDSharedBitmapPin* RUDLayerElement::GetLayerPreviewPin() const
+{
+    return layerPreview_->GetPinOut();
+}
+
+GPU::Texture2D* RUDLayerElement::GetLayerMixerPreviewTexture()
+{
+    GPU::Texture2D* texture = masterPreview_->GetPinOut()->GetTexture();
+    if (texture)
+        return texture;
+    return GPUResourceService::Instance()->blackTexture;
 }
 
 void RUDLayerElement::CopyLayerData()

@@ -6,7 +6,19 @@
 #include "Graph/RUDSharedBitmapPin.h"
 
 class Layer;
+class RUDAltBlenderElement;
+class RUDAltEffectElement;
+class RUDAltMappingElement;
+class RUDAltMaskingElement;
+class RUDAltSwitcher;
+class RUDAltTee;
 class RUDBlenderElement;
+class RUDCrossBlenderLayerElement;
+class RUDGlobalFXElement;
+class RUDGlobalSoftEdgeKeyStoneElement;
+class RUDLayerPreviewElement;
+class RUDMasterPreviewElement;
+class RUDMasterPreviewSwitcherElement;
 class RUDEffectElement;
 class RUDMappingElement;
 class RUDMaskingElement;
@@ -21,11 +33,15 @@ class SourceController;
 class BitmapTexture2D;
 struct RenderLayerEngine;
 
-// One layer of the stack as a sub-graph: source, effect, masking, placement, the blender over the
-// picture of the layers below and the routing into render zones, wired once at construction. Every child
-// works on the element's private copy of the layer, which the main graph refreshes under the model lock once
-// per frame. The picture below enters through the input pin; the layer's composite leaves through the output
-// pin. Engine thread only.
+// One layer of the stack as a sub-graph, wired once at construction: source, effect, masking,
+// placement, the blender over the deck A picture of the layers below, a second chain that blends
+// the deck B picture (mixer mode), the cross blender between the two decks, the global effect and
+// (top layer) the soft edge and keystone, the routing into render zones and the preview pickers.
+// Every child works on the element's private copy of the layer, which the main graph refreshes
+// under the model lock once per frame. The deck A and deck B pictures below enter through the
+// input and deck B input pins; this layer's deck A and deck B composites leave through the output
+// and deck B output pins; the cross-blended picture goes only to routing and the master preview.
+// Engine thread only.
 class RUDLayerElement : public SubGraphElement
 {
 public:
@@ -34,12 +50,19 @@ public:
     ~RUDLayerElement() override;
 
     bool Init(GraphInitParams& params) override;
+    void BeforeFrame(double& time) override;
     void ProcessFrame() override;
     // Under the model lock, from the main graph.
     void CopyLayerData();
 
     RUDSharedBitmapPin* GetPinIn() const { return pinIn_; }
     RUDSharedBitmapPin* GetPinOut() const { return pinOut_; }
+    RUDSharedBitmapPin* GetPreviewPinIn() const { return previewPinIn_; }
+    RUDSharedBitmapPin* GetPreviewPinOut() const { return previewPinOut_; }
+    // The picture of the layer's preview strip.
+    RUDSharedBitmapPin* GetLayerPreviewPin() const;
+    // The layer's master preview after the frame; the shared opaque black texture when none.
+    GPU::Texture2D* GetLayerMixerPreviewTexture();
     Layer& GetLayerCopy() const { return *copy_; }
     Layer& GetLiveLayer() const { return layer_; }
 
@@ -59,6 +82,15 @@ public:
     RUDMaskingElement* GetMasking() const { return masking_; }
     RUDMappingElement* GetPlacement() const { return placement_; }
     RUDRoutingTQElement* GetRouting() const { return routing_; }
+    RUDCrossBlenderLayerElement* GetCrossBlender() const { return crossBlender_; }
+    RUDGlobalFXElement* GetGlobalFX() const { return globalFX_; }
+    RUDGlobalSoftEdgeKeyStoneElement* GetSoftEdgeKeyStone() const { return softEdge_; }
+    RUDAltBlenderElement* GetAltBlender() const { return altBlender_; }
+    RUDAltEffectElement* GetAltEffect() const { return altEffect_; }
+    RUDAltMaskingElement* GetAltMasking() const { return altMasking_; }
+    RUDAltMappingElement* GetAltPlacement() const { return altPlacement_; }
+    // Whether this frame's deck B effect, masking and placement were told to skip their work.
+    bool IsDeckBProcessingBypassed() const { return deckBBypass_; }
     // Frames this element ran, and the graph-wide order in which it finished the last one.
     int GetProcessCount() const { return processCount_; }
     long GetProcessStamp() const { return processStamp_; }
@@ -72,6 +104,24 @@ private:
     RUDMaskingElement* masking_ = nullptr;
     RUDMappingElement* placement_ = nullptr;
     RUDRoutingTQElement* routing_ = nullptr;
+    RUDLayerPreviewElement* layerPreview_ = nullptr;
+    RUDCrossBlenderLayerElement* crossBlender_ = nullptr;
+    RUDGlobalFXElement* globalFX_ = nullptr;
+    RUDGlobalSoftEdgeKeyStoneElement* softEdge_ = nullptr; // top layer only
+    RUDMasterPreviewElement* masterPreview_ = nullptr;
+    RUDMasterPreviewSwitcherElement* masterPreviewSwitcher_ = nullptr;
+    RUDAltTee* altTee_ = nullptr;
+    RUDAltBlenderElement* altBlender_ = nullptr;
+    RUDAltEffectElement* altEffect_ = nullptr;
+    RUDAltMaskingElement* altMasking_ = nullptr;
+    RUDAltMappingElement* altPlacement_ = nullptr;
+    RUDAltSwitcher* altSwitcher_ = nullptr;
+    RUDTerminator* altTerminator_ = nullptr;
+    RUDSharedSubGraphConnector* altInputConnector_ = nullptr;
+    RUDSharedSubGraphConnector* altOutputConnector_ = nullptr;
+    RUDSharedBitmapPin* previewPinIn_ = nullptr;
+    RUDSharedBitmapPin* previewPinOut_ = nullptr;
+    bool deckBBypass_ = true;
     RUDSwitcher* switcher_ = nullptr;
     RUDTee* tee_ = nullptr;
     RUDMappingTee* mappingTee_ = nullptr;

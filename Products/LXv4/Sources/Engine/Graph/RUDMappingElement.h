@@ -73,3 +73,18 @@ private:
     RenderLayerEngine** renderLayer_;
     boost::intrusive_ptr<GPU::RenderTarget2D> target_; // this frame's output, held until the next
 };
+
+// The deck B chain's form: skipped entirely when the layer element says deck B needs no processing.
+class RUDAltMappingElement : public RUDMappingElement
+{
+public:
+    RUDAltMappingElement(Layer& layer, RenderLayerEngine** renderLayer)
+        : RUDMappingElement(layer, L"RUDPreviewMappingElement", renderLayer)
+    {
+    }
+    void BypassFullProcessing(bool bypass) { bypassFullProcessing_ = bypass; }
+    bool shouldByPass() override { return bypassFullProcessing_ || RUDMappingElement::shouldByPass(); }
+
+private:
+    bool bypassFullProcessing_ = true;
+};

@@ -83,3 +83,18 @@ private:
     RenderLayerEngine** renderLayer_;
     boost::intrusive_ptr<GPU::RenderTarget2D> target_; // this frame's output, held until the next
 };
+
+// The deck B chain's form: skipped entirely when the layer element says deck B needs no processing.
+class RUDAltMaskingElement : public RUDMaskingElement
+{
+public:
+    RUDAltMaskingElement(Layer& layer, RenderLayerEngine** renderLayer)
+        : RUDMaskingElement(layer, L"RUDAltMaskingElement", renderLayer)
+    {
+    }
+    void BypassFullProcessing(bool bypass) { bypassFullProcessing_ = bypass; }
+    bool shouldByPass() override { return bypassFullProcessing_ || RUDMaskingElement::shouldByPass(); }
+
+private:
+    bool bypassFullProcessing_ = true;
+};

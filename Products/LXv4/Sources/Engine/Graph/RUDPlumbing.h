@@ -56,6 +56,12 @@ public:
     explicit RUDMappingTee(Layer& layer) : RUDTee(layer, L"RUDMappingTee") {}
 };
 
+class RUDAltTee : public RUDTee
+{
+public:
+    explicit RUDAltTee(Layer& layer) : RUDTee(layer, L"RUDAltTee") {}
+};
+
 // The end of a layer's chain: passes its input on, except that a layer whose picture goes to its
 // own render-layer output in display output mode 1 hands a transparent picture to the layer above.
 class RUDTerminator : public RUDElement
