@@ -29,6 +29,7 @@
 #include "Graph/Base/Graph.h"
 #include "Graph/Base/GraphInitParams.h"
 #include "Graph/RUDGraph.h"
+#include "Graph/RUDSourceElement.h"
 #include "Model/FourCC.h"
 #include "Model/MasterControl.h"
 #include "Model/ModelHost.h"
@@ -234,6 +235,9 @@ bool EngineAdapter::Start()
         if (!displayProperties_ && !integrationEngine_)
             throw std::runtime_error("no display properties for the output");
 
+        // The layers' sources follow the display's refresh only on a fullscreen output, the state
+        // settled above.
+        RUDSourceElement::SetFullscreen(fullscreen_);
         state_.store(Starting);
         frameCounter_.Reset();
         averageRate_.store(0.0f);
@@ -692,6 +696,7 @@ bool EngineAdapter::Stop()
     if (!finished)
         return false;
     VisualLibrary::SetEngineRunning(false);
+    RUDSourceElement::SetFullscreen(false);
     if (fullscreenMonitor_)
         fullscreenMonitor_->StopFullscreenDisplay();
     else

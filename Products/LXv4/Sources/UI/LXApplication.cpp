@@ -44,6 +44,7 @@
 #include "Services/KeyboardService.h"
 #include "Services/OscService.h"
 #include "Services/TimeCode.h"
+#include "Graph/TimeCodeReader.h"
 #include "Services/VST/VSTinput.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
@@ -421,6 +422,8 @@ bool LXApplication::InitServices(int forcedLevel)
         // Time code is one input among many: the program runs on without it.
         startupLog(L"Initializing time code failed!", false);
     }
+    // Layers in time-code mode follow this time code.
+    TimeCodeReader::Install(timeCode_.get());
     startupLog(L"Initializing VST Plug-in", false);
     AudioService* audio = AudioService::Instance();
     if (audio && VSTinput::Instance()->Init(audio->GetFrameCount(), audio->GetSampleRate()))
@@ -661,6 +664,7 @@ void LXApplication::Close()
     }
     integration_.reset();
     StoreApplicationMode(mode_);
+    TimeCodeReader::Install(nullptr);
     if (timeCode_)
         timeCode_->Close();
     if (AudioService* audio = AudioService::Instance())

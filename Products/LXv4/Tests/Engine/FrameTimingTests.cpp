@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "Graph/FPSCounter.h"
+#include "Graph/TimeCodeReader.h"
+#include "Services/TimeCode.h"
 
 namespace
 {
@@ -50,6 +52,39 @@ TEST(FrameTiming, AveragesMeasuredTimeOverClosedWindows)
     EXPECT_EQ(counter.GetMax(), -1.0f);
     EXPECT_EQ(counter.GetAverageValue(), 0.0f);
     EXPECT_EQ(counter.GetLast(), 0.0f);
+}
+
+class FixedReader : public I_TimeCodeReader
+{
+public:
+    double GetLastTime(double& rate) override
+    {
+        rate = 1.0;
+        return 3.0;
+    }
+    int GetFrameRate() override { return 30; }
+};
+
+TEST(FrameTiming, TheProgramsTimeCodeBecomesTheReaderInUseUntilItCloses)
+{
+    TimeCode timeCode;
+    TimeCodeReader::Install(&timeCode);
+    I_TimeCodeReader* reader = I_TimeCodeReader::Get();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->GetFrameRate(), timeCode.GetFrameRate());
+    double rate = -1.0, expectedRate = -1.0;
+    EXPECT_EQ(reader->GetLastTime(rate), timeCode.GetLastTime(expectedRate));
+    EXPECT_EQ(rate, expectedRate);
+    TimeCodeReader::Install(nullptr);
+    EXPECT_EQ(I_TimeCodeReader::Get(), nullptr);
+
+    // Another reader set in the meantime stays when the program's goes.
+    FixedReader fixed;
+    TimeCodeReader::Install(&timeCode);
+    I_TimeCodeReader::Set(&fixed);
+    TimeCodeReader::Install(nullptr);
+    EXPECT_EQ(I_TimeCodeReader::Get(), &fixed);
+    I_TimeCodeReader::Set(nullptr);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "Framework/ZelBitmap.h"
 #include "GPU/GPUResourceService.h"
 #include "GPU/platform_specific/OGL/DisplayerImplOGL.h"
+#include "Graph/RUDSourceElement.h"
 #include "Model/Preferences.h"
 #include "System/StringService.h"
 #include "SystemAdapters/OSX/OSXStringService.h"
@@ -96,8 +97,11 @@ TEST(EngineOutput, RunningEnginePublishesItsProgramOutputToAnotherProcess)
     DisplayerService::Install(displayers);
 
     EngineAdapter* engine = EngineAdapter::Instance();
+    // A fullscreen state left from before is replaced by the driver's own (windowed) at start.
+    RUDSourceElement::SetFullscreen(true);
     ASSERT_TRUE(engine->Start());
     ASSERT_TRUE(WaitUntil([&] { return engine->GetFrameCount() >= 5; }));
+    EXPECT_FALSE(RUDSourceElement::IsFullscreen());
     EXPECT_TRUE(displayers->virtualOutput);
 
     // Another process asks for the program output while the engine runs.

@@ -342,7 +342,9 @@ bool RUDGlobalSoftEdgeKeyStoneElement::processSoftEdge(GPU::RenderTarget2D& targ
         return false;
     if (renderer_->BeginScene(target) == 0)
     {
+        renderer_->UnbindShaderProgram();
         renderer_->SetRenderState(GPU::RST_DepthTest, false);
+        renderer_->SetRenderState(GPU::RST_Blending, true);
         pictureQuad_->SetTexture(source);
         try
         {
@@ -420,9 +422,12 @@ bool RUDGlobalSoftEdgeKeyStoneElement::processKeystone(GPU::RenderTarget2D& targ
         try
         {
             renderer_->ClearColorBuffer(GPU::Color(0, 0, 0, 0));
+            renderer_->UnbindShaderProgram();
             renderer_->SetRenderState(GPU::RST_DepthTest, false);
+            renderer_->SetRenderState(GPU::RST_Blending, false);
             renderer_->SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero));
-            renderer_->SetFaceVisibility(GPU::F_Front);
+            // The grid's strip winds against the renderer's front faces: culling would hide it.
+            renderer_->SetFaceVisibility(GPU::F_Both);
             grid_->SetTexture(0, source);
             grid_->Display();
         }

@@ -24,6 +24,11 @@ class TimeCodeReader : public I_TimeCodeReader
 {
 public:
     explicit TimeCodeReader(TimeCode& timeCode) : timeCode_(timeCode) {}
+
+    // Makes the reader over the program's time code the one in use (null: none); the program calls
+    // it at start-up once its time code is made, and with null before the time code closes.
+    static void Install(TimeCode* timeCode);
+
     double GetLastTime(double& rate) override;
     int GetFrameRate() override;
 
