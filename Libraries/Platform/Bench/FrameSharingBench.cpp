@@ -147,6 +147,7 @@ BENCHMARK(PublishThroughFrameSharing)
     ->Args({1, 0})
     ->Args({2, 0})
     ->Args({0, 1})
+    ->Args({1, 1})
     ->Args({2, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
