@@ -1,13 +1,12 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "Framework/Observable.h"
 #include "Framework/T_Installable.h"
+#include "Services/AudioObserverList.h"
 
 class AudioServiceEvent;
 
@@ -18,13 +17,12 @@ class AudioServiceEvent;
 // Threads: the input and output callbacks run on the audio layer's own threads and call the
 // observers there, synchronously. The GUI thread selects devices, sets the frame count, starts
 // and stops, and adds and removes observers. A callback never waits for the GUI thread: the
-// observer list is published as one of two fixed arrays switched atomically; AddObserver and
-// RemoveObserver (GUI thread) build the other array and then wait until no callback still walks
-// the old one, so after RemoveObserver returns the observer is not called again.
+// observers are an AudioObserverList, so after RemoveObserver returns the observer is not called
+// again.
 class AudioService : public T_Installable<AudioService>, public Observable
 {
 public:
-    static constexpr int kMaxObservers = 16;
+    static constexpr int kMaxObservers = AudioObserverList::kMaxObservers;
 
     AudioService();
     ~AudioService() override;
@@ -79,14 +77,7 @@ public:
     void FilterInput(std::int16_t* samples, int count);
 
 private:
-    using ObserverList = std::array<Observer*, kMaxObservers>;
-    void Publish(const ObserverList& list, int count); // GUI thread, under listMutex_
-
-    ObserverList lists_[2] = {};
-    int counts_[2] = {0, 0};
-    std::atomic<int> active_{0};
-    std::atomic<int> users_[2] = {0, 0};
-    std::mutex listMutex_; // GUI side only: serialises AddObserver/RemoveObserver
+    AudioObserverList observers_;
 
     float dcEstimate_ = 0.0f; // input thread
     std::atomic<float> inputGain_{1.0f};

@@ -24,6 +24,17 @@ struct LTCFrame;
 class TimeCode : public Observer
 {
 public:
+    // What the time-code status shows about the signal, in this order.
+    enum TimeCodeSignal
+    {
+        NoAudioSignal = 0,
+        NoAudioIn = 1,
+        LowSignal = 2,
+        SaturatedSignal = 3,
+        NoTimeCodeSignal = 4,
+        TimeCodeReceived = 5,
+    };
+
     struct Position
     {
         int hours = 0, minutes = 0, seconds = 0, frames = 0;

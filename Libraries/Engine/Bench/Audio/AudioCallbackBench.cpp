@@ -20,6 +20,8 @@
 #include "Services/BeatDetection.h"
 #include "Services/OSXAudioToolboxService.h"
 #include "Services/TimeCode.h"
+#include "Services/VST/VSTinput.h"
+#include "Services/VST/VstSource.h"
 #include "System/SysTime.h"
 
 namespace
@@ -119,6 +121,46 @@ void BM_InputAndOutputCallbacks(benchmark::State& state)
     state.counters["allocs_per_callback"] = static_cast<double>(allocations.load()) / std::max(1L, calls);
 }
 BENCHMARK(BM_InputAndOutputCallbacks);
+
+// The same with the network stream: its track in the mixer and the analyzer taking its audio.
+void BM_CallbacksWithTheStream(benchmark::State& state)
+{
+    Chain& c = chain();
+    VSTinput* stream = VSTinput::Instance();
+    if (!VSTinput::IsInitialised())
+    {
+        stream->Init(kFrames, 44100);
+        auto* source = new VstSource;
+        source->Init(kFrames * 4 * 2 * 2, "tempName", 0, 44100, kFrames, 2);
+        stream->AddSource(source);
+    }
+    VstSource* source = stream->GetSource(0);
+    AudioMixer::Instance()->startAudioTrack(*stream);
+    AudioAnalyzer::Instance()->ConnectVSTInput();
+    allocations.store(0);
+    long calls = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        c.clock->ms += 12;
+        // What the receive thread would have written for this period.
+        source->WriteRangeBufferOut(reinterpret_cast<const char*>(c.input.data()), kFrames * 4);
+        source->WriteRangeBufferAnalyse(reinterpret_cast<const char*>(c.input.data()), kFrames * 4);
+        counting = true;
+        PlatformAudio::VirtualAudio::FeedInput(c.input.data(), kFrames);
+        PlatformAudio::VirtualAudio::PullOutput(c.output.data(), kFrames);
+        counting = false;
+        ++calls;
+        if (calls % 3 == 0)
+            AudioAnalyzer::Instance()->Trigger();
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["percent_of_period"] = 100.0 * seconds / (static_cast<double>(calls) * kPeriod);
+    state.counters["allocs_per_callback"] = static_cast<double>(allocations.load()) / std::max(1L, calls);
+    AudioAnalyzer::Instance()->DisconnectVSTInput();
+    AudioMixer::Instance()->stopAudioTrack(*stream);
+}
+BENCHMARK(BM_CallbacksWithTheStream);
 } // namespace
 
 // Plain malloc-backed replacements, only to count; the compiler cannot pair them by itself.

@@ -8,6 +8,7 @@
 #include "Services/AudioService.h"
 #include "Services/AudioServiceEvent.h"
 #include "Services/Channel.h"
+#include "Services/VST/VSTinput.h"
 
 namespace
 {
@@ -25,9 +26,9 @@ bool isPowerOfTwo(int x)
 } // namespace
 
 AudioAnalyzer::AudioAnalyzer()
-    : volumeChannel_(makeChannel(L"volume")), bassChannel_(makeChannel(L"bass")), midChannel_(makeChannel(L"mid")),
-      highChannel_(makeChannel(L"high")), bassPulseChannel_(makeChannel(L"basspulse")),
-      outVolumeChannel_(makeChannel(L"out_volume"))
+    : volumeChannel_(makeChannel(L"volume")), bassChannel_(makeChannel(L"bass")),
+      midChannel_(makeChannel(L"mid")), highChannel_(makeChannel(L"high")),
+      bassPulseChannel_(makeChannel(L"basspulse")), outVolumeChannel_(makeChannel(L"out_volume"))
 {
     inputCopy_.reserve(kMaxFrames);
     outputCopy_.reserve(kMaxFrames);
@@ -54,6 +55,7 @@ bool AudioAnalyzer::Init()
 
 void AudioAnalyzer::Close()
 {
+    DisconnectVSTInput();
     // Not under mutex_: removing waits for a callback in progress, which may be trying mutex_.
     if (registered_)
     {
@@ -63,10 +65,35 @@ void AudioAnalyzer::Close()
     }
 }
 
-void AudioAnalyzer::ObserverUpdate(Observable&, ObservableData* data)
+void AudioAnalyzer::ConnectVSTInput()
+{
+    std::lock_guard<std::mutex> lock(streamMutex_);
+    if (streamInput_.load())
+        return;
+    VSTinput* input = VSTinput::Instance();
+    input->AddObserver(*this);
+    input->NotifyAnalyserOutChanges();
+    streamInput_.store(true);
+}
+
+void AudioAnalyzer::DisconnectVSTInput()
+{
+    std::lock_guard<std::mutex> lock(streamMutex_);
+    if (!streamInput_.load())
+        return;
+    VSTinput::Instance()->RemoveObserver(*this);
+    streamInput_.store(false);
+}
+
+void AudioAnalyzer::ObserverUpdate(Observable& observable, ObservableData* data)
 {
     auto* event = dynamic_cast<AudioServiceEvent*>(data);
     if (!event)
+        return;
+    // Input buffers come from the stream while it is analysed, from the audio service otherwise.
+    const bool fromStream = dynamic_cast<VSTinput*>(&observable) != nullptr;
+    if (event->type_ == AudioServiceEvent::kInputReady &&
+        fromStream != streamInput_.load(std::memory_order_relaxed))
         return;
     if (event->type_ == AudioServiceEvent::kFrameCountChanged)
     {
@@ -114,7 +141,8 @@ void AudioAnalyzer::takeOutput(const std::int16_t* samples, int byteCount)
         return;
     outputCopy_.resize(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i)
-        outputCopy_[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((samples[2 * i] + samples[2 * i + 1]) / 2);
+        outputCopy_[static_cast<std::size_t>(i)] =
+            static_cast<std::int16_t>((samples[2 * i] + samples[2 * i + 1]) / 2);
 }
 
 float AudioAnalyzer::peak() const
@@ -183,7 +211,8 @@ void AudioAnalyzer::analyseInput()
         spectrum_[static_cast<std::size_t>(i)] =
             static_cast<unsigned char>(v * 0.5f + spectrum_[static_cast<std::size_t>(i)] * 0.5f);
     }
-    auto mean = [this](int from, int count) {
+    auto mean = [this](int from, int count)
+    {
         if (count <= 0)
             return 0.0f;
         float sum = 0.0f;

@@ -34,6 +34,12 @@ public:
     void Close();
     bool IsRegistered() const { return registered_; }
 
+    // Analyse the network stream's audio (VSTinput) in place of the audio input, or stop (GUI
+    // thread). While connected the audio service's input buffers are ignored.
+    void ConnectVSTInput();
+    void DisconnectVSTInput();
+    bool IsVSTInputConnected() const { return streamInput_.load(std::memory_order_relaxed); }
+
     void ObserverUpdate(Observable& observable, ObservableData* data) override;
     void Trigger();
     Channel* GetChannel(const std::wstring& name);
@@ -63,4 +69,8 @@ private:
     std::recursive_mutex mutex_;
     bool registered_ = false;
     std::atomic<long> skipped_{0};
+    // Set by the GUI thread, read by the audio threads. Connecting and disconnecting are serialised
+    // by streamMutex_, never by mutex_: removing an observer waits for a callback in progress.
+    std::atomic<bool> streamInput_{false};
+    std::mutex streamMutex_;
 };

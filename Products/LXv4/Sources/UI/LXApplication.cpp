@@ -39,9 +39,11 @@
 #include "Model/RenderLayers/RenderLayerManagerService.h"
 #include "Model/TQIntegration/TQIntegrationService.h"
 #include "Model/VisualLibrary.h"
+#include "Controllers/AudioAnalyzer.h"
 #include "Services/AudioMixer.h"
 #include "Services/AudioService.h"
 #include "Services/KeyboardService.h"
+#include "Services/MidiService.h"
 #include "Services/OscService.h"
 #include "Services/TimeCode.h"
 #include "Graph/TimeCodeReader.h"
@@ -386,6 +388,28 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     return true;
 }
 
+void LXApplication::ApplyStreamPreferences()
+{
+    if (!VSTinput::IsInitialised())
+        return;
+    const PreferenceParams& preferences = Preferences::Instance()->GetParams();
+    const std::wstring& host = preferences.streamHost;
+    // The announced names are compared byte for byte, so the name goes as UTF-8.
+    std::string name;
+    StringService::Native_to_MultiByte(host, name);
+    VSTinput* input = VSTinput::Instance();
+    input->SetServerNameAutoConnect(name);
+    input->SetBufferSizeFactor(static_cast<unsigned short>(preferences.streamSpeed));
+    const bool serverChosen = !host.empty() && host != L"<No Connection>";
+    AudioAnalyzer* analyzer = AudioAnalyzer::Instance();
+    if (preferences.streamAudio && serverChosen && !analyzer->IsVSTInputConnected())
+        analyzer->ConnectVSTInput();
+    else if (analyzer->IsVSTInputConnected() && (!preferences.streamAudio || !serverChosen))
+        analyzer->DisconnectVSTInput();
+    if (MidiService* midi = MidiService::Instance())
+        midi->AddMidiInDevice(*input);
+}
+
 bool LXApplication::InitServices(int forcedLevel)
 {
     splashLine(L"Booting services");
@@ -428,8 +452,8 @@ bool LXApplication::InitServices(int forcedLevel)
     AudioService* audio = AudioService::Instance();
     if (audio && VSTinput::Instance()->Init(audio->GetFrameCount(), audio->GetSampleRate()))
     {
-        // No plug-in server is named in the preferences yet: the stream waits for one to connect.
         VSTinput::Instance()->StartRcvSound();
+        ApplyStreamPreferences();
     }
     else
         startupLog(L"ERROR: Initializing VST Plug-in", false);

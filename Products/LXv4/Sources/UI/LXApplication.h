@@ -56,6 +56,11 @@ public:
     int GetUpdateIndex() const { return 14; }
 
     bool InitServices(int forcedLevel);
+    // The plug-in stream follows the preferences: the server to connect to ("VSTHOST"), the
+    // buffer factor ("VSTSPEED"), whether analysis takes the stream's audio ("VSTAUDIO" with a
+    // server chosen), and its MIDI device "vst" in the MIDI service. At start-up and after the
+    // preferences changed.
+    static void ApplyStreamPreferences();
     bool InitTQIntegrationAndRenderLayerManager();
     void InitCrashReporterSpecific();
     void InitUISpecific();

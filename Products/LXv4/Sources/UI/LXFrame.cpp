@@ -14,6 +14,8 @@
 #include <wx/xrc/xmlres.h>
 
 #include "Application/EngineAdapter.h"
+#include "Controllers/AudioAnalyzer.h"
+#include "Controllers/AudioControllerSource.h"
 #include "Application/Persistency/ProjectFile.h"
 #include "Effects/EffectLibrary.h"
 #include "Effects/Contrast/Contrast.h"
@@ -36,11 +38,15 @@
 #include "Model/Project.h"
 #include "Model/TQIntegration/TQIntegrationService.h"
 #include "Model/VisualLibrary.h"
+#include "Services/AudioMixer.h"
 #include "Services/AudioService.h"
+#include "Services/BeatDetection.h"
 #include "Services/Channel.h"
 #include "Services/ControllerService.h"
 #include "Services/KeyboardService.h"
 #include "Services/OscService.h"
+#include "Services/TempoService.h"
+#include "Services/VST/VSTinput.h"
 #include "System/System.h"
 #include "Transitions/ShaderFX/TransitionShaderFX.h"
 #include "Transitions/TransitionLibrary.h"
@@ -200,11 +206,21 @@ LXFrame::~LXFrame()
         masterObserved_ = false;
         ShaderFXLoader::Instance()->Release();
         TransitionShaderFXLoader::Instance()->Release();
+        if (VSTinput::IsInitialised())
+        {
+            AudioMixer::Instance()->stopAudioTrack(*VSTinput::Instance());
+            VSTinput::Instance()->StopRcvSound();
+        }
         if (AudioService* audio = AudioService::Instance())
         {
             audio->Stop();
             audio->Close();
         }
+        TempoService::Instance()->ClearSource();
+        beatDetection_.reset();
+        audioControllerSource_.reset();
+        AudioAnalyzer::Instance()->Close();
+        AudioMixer::Instance()->Close();
     }
     catch (const std::exception& e)
     {
@@ -331,7 +347,14 @@ bool LXFrame::Init(int, wchar_t**)
     registerBuiltInEffects();
     log(L"Initialize audio input");
     log(L"Initialize beat detection and tempo services");
+    beatDetection_ = std::make_unique<BeatDetection>();
+    beatDetection_->Init();
+    TempoService::Instance()->SetSource(*beatDetection_);
     log(L"Initialize audio analyser and controller source");
+    // The analyzer goes before the mixer, so that it sees each output buffer as it was last played.
+    AudioAnalyzer::Instance()->Init();
+    audioControllerSource_ = std::make_unique<AudioControllerSource>(*AudioAnalyzer::Instance());
+    AudioMixer::Instance()->Init();
     if (AudioService* audio = AudioService::Instance())
         audio->Start();
     log(L"Initialize generator library");

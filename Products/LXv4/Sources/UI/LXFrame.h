@@ -13,9 +13,12 @@
 #include "Framework/ObservableBase.h"
 #include "Framework/Observer.h"
 #include "Framework/T_CallbackObserver.h"
+#include "Services/TimeCode.h"
 #include "UI/LXHeartbeat.h"
 
 class AssignableControlNode;
+class AudioControllerSource;
+class BeatDetection;
 class BankViewNotebook;
 class Channel;
 class InfoSourcePreviewBook;
@@ -110,7 +113,7 @@ public:
 
     // Time-code status.
     wxString checkTimeCode();
-    static wxString getTimeCodeMessage(int signal);
+    static wxString getTimeCodeMessage(TimeCode::TimeCodeSignal signal);
 
 private:
     friend class LXFrameTestAccess;
@@ -265,5 +268,8 @@ private:
     bool closing_ = false;
     bool engineObserved_ = false;
     bool masterObserved_ = false;
+    // The audio chain: the tempo source from the input and the "audio" controller source (GUI thread).
+    std::unique_ptr<BeatDetection> beatDetection_;
+    std::unique_ptr<AudioControllerSource> audioControllerSource_;
     double automaticEndTime_ = std::numeric_limits<double>::max();
 };

@@ -10,6 +10,7 @@
 #include "Model/Control/AssignableControlNode.h"
 #include "Model/Control/ControlRoom.h"
 #include "Model/Preferences.h"
+#include "Services/AudioMixer.h"
 #include "Services/AudioService.h"
 #include "Services/Channel.h"
 #include "Services/ControllerService.h"
@@ -265,24 +266,29 @@ void LXFrame::onZentilConnectOutput(wxCommandEvent&)
 {
     if (!audioOutputButton_ || !VSTinput::IsInitialised())
         return;
-    VSTinput::Instance()->NotifyAudioOutChanges(audioOutputButton_->GetToggleValue());
+    const bool on = audioOutputButton_->GetToggleValue();
+    VSTinput::Instance()->NotifyAudioOutChanges(on);
+    if (on)
+        AudioMixer::Instance()->startAudioTrack(*VSTinput::Instance());
+    else
+        AudioMixer::Instance()->stopAudioTrack(*VSTinput::Instance());
 }
 
-wxString LXFrame::getTimeCodeMessage(int signal)
+wxString LXFrame::getTimeCodeMessage(TimeCode::TimeCodeSignal signal)
 {
     switch (signal)
     {
-    case 0:
+    case TimeCode::NoAudioSignal:
         return wxS("No audio signal");
-    case 1:
+    case TimeCode::NoAudioIn:
         return wxS("No audio in");
-    case 2:
+    case TimeCode::LowSignal:
         return wxS("Low signal");
-    case 3:
+    case TimeCode::SaturatedSignal:
         return wxS("Saturated signal");
-    case 4:
+    case TimeCode::NoTimeCodeSignal:
         return wxS("No timecode signal");
-    case 5:
+    case TimeCode::TimeCodeReceived:
         return wxS("Time code");
     default:
         return wxString();
@@ -298,11 +304,11 @@ wxString LXFrame::checkTimeCode()
     AudioService* audio = AudioService::Instance();
     bool receiving = false;
     if (!audio || audio->GetSelectedInput() == L"No Audio")
-        text = wxS("No audio in");
+        text = getTimeCodeMessage(TimeCode::NoAudioIn);
     else if (reader && reader->GetLastDecodeMoment() > now - 0.2)
     {
         receiving = true;
-        text = wxS("Time code");
+        text = getTimeCodeMessage(TimeCode::TimeCodeReceived);
         if (!timer4_.IsRunning())
         {
             timer4_.Start(LXHeartbeat::TimeCodeRefreshPeriod(reader->GetFrameRate()));
@@ -318,7 +324,8 @@ wxString LXFrame::checkTimeCode()
         timeCodeLabel_->SetTextColor(activeColour_);
     }
     else
-        text = volume && volume->GetValue() < 0.1f ? wxS("No audio signal") : wxS("No timecode signal");
+        text = getTimeCodeMessage(volume && volume->GetValue() < 0.1f ? TimeCode::NoAudioSignal
+                                                                      : TimeCode::NoTimeCodeSignal);
     if (!receiving)
     {
         timeCodeStale_ = 0;

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "Framework/Trace.h"
+#include "Services/AudioService.h"
+#include "Services/AudioServiceEvent.h"
+#include "Services/MidiService.h"
 #include "Services/VST/VstSource.h"
 #include "Services/VST/VstSourcesProcessor.h"
 #include "TCPclient.h"
@@ -37,6 +40,9 @@ void VSTinput::DestroyInstance()
 {
     if (!instance_)
         return;
+    // The MIDI service owns the devices it lists: take this one back before deleting it.
+    if (MidiService* midi = MidiService::Instance())
+        midi->RemoveMidiInDevice(*instance_);
     instance_->Close();
     delete instance_;
     instance_ = nullptr;
@@ -47,11 +53,18 @@ bool VSTinput::IsInitialised()
     return initialisedFlag;
 }
 
-VSTinput::VSTinput() : MidiDevice(L"vst") {}
+VSTinput::VSTinput()
+    : MidiDevice(L"vst"), block_(static_cast<std::size_t>(kMixFrames * kChannels)),
+      analysisBuffer_(static_cast<std::size_t>(kMixFrames * kChannels))
+{
+}
 
 VSTinput::~VSTinput()
 {
     Close();
+    // Deleted with the MIDI service's devices at shutdown: no later Instance() finds it.
+    if (instance_ == this)
+        instance_ = nullptr;
 }
 
 bool VSTinput::Init(int framesPerBuffer, int sampleRate)
@@ -66,6 +79,11 @@ bool VSTinput::Init(int framesPerBuffer, int sampleRate)
     inOutNotifier_ = new VstInOutNotifier;
     initialised_ = true;
     initialisedFlag = true;
+    if (AudioService* audio = AudioService::Instance(); audio && !observingAudio_)
+    {
+        audio->AddObserver(audioServiceObserver_);
+        observingAudio_ = true;
+    }
     return true;
 }
 
@@ -189,23 +207,26 @@ void VSTinput::mixAudioSources(unsigned char* buffer, int frames, float gain, bo
     std::unique_lock<std::mutex> lock(sourcesLock_, std::try_to_lock);
     if (!lock.owns_lock())
         return;
-    const int samples = frames * channels_;
-    std::vector<short> block(static_cast<std::size_t>(samples));
     short* out = reinterpret_cast<short*>(buffer);
-    for (VstSource* s : sources_)
+    for (int done = 0; done < frames; done += kMixFrames)
     {
-        char* bytes = reinterpret_cast<char*>(block.data());
-        if (analysis)
-            s->ReadRangeBufferAnalyse(bytes, samples * 2);
-        else
-            s->ReadRangeBufferOut(bytes, samples * 2);
-        for (int i = 0; i < samples; ++i)
+        const int samples = std::min(kMixFrames, frames - done) * channels_;
+        for (VstSource* s : sources_)
         {
-            float v =
-                static_cast<float>(out[i]) + static_cast<float>(block[static_cast<std::size_t>(i)]) * gain;
-            out[i] = static_cast<short>(
-                std::min(std::max(v, -static_cast<float>(kSampleLimit)), static_cast<float>(kSampleLimit)));
+            char* bytes = reinterpret_cast<char*>(block_.data());
+            if (analysis)
+                s->ReadRangeBufferAnalyse(bytes, samples * 2);
+            else
+                s->ReadRangeBufferOut(bytes, samples * 2);
+            for (int i = 0; i < samples; ++i)
+            {
+                float v = static_cast<float>(out[i]) +
+                          static_cast<float>(block_[static_cast<std::size_t>(i)]) * gain;
+                out[i] = static_cast<short>(std::min(std::max(v, -static_cast<float>(kSampleLimit)),
+                                                     static_cast<float>(kSampleLimit)));
+            }
         }
+        out += samples;
     }
 }
 
@@ -217,6 +238,40 @@ void VSTinput::addAudioSamples(unsigned char* buffer, int frames, float gain)
 void VSTinput::MixAnalysisAudio(unsigned char* buffer, int frames)
 {
     mixAudioSources(buffer, frames, kAnalysisGain, true);
+}
+
+void VSTinput::AddObserver(Observer& observer)
+{
+    analysisObservers_.Add(observer);
+    RegisterObserver(observer);
+}
+
+void VSTinput::RemoveObserver(Observer& observer)
+{
+    if (analysisObservers_.Remove(observer))
+        UnregisterObserver(observer);
+}
+
+void VSTinput::UpdateAudioServiceObserver(Observable&, ObservableData* data)
+{
+    if (!initialised_)
+        return;
+    AudioService* audio = AudioService::Instance();
+    if (audio)
+        FrameCountChanged(audio->GetFrameCount());
+    auto* event = dynamic_cast<AudioServiceEvent*>(data);
+    if (!event || event->type_ != AudioServiceEvent::kOutputToFill || analysisObservers_.GetCountNow() == 0)
+        return;
+    // The analysis sees the stream at the pace of the audio output, as if it were the input.
+    const int bytes = std::min(event->byteCount_, static_cast<int>(analysisBuffer_.size() * sizeof(short)));
+    const int frames = bytes / static_cast<int>(sizeof(short) * kChannels);
+    if (frames <= 0)
+        return;
+    std::fill(analysisBuffer_.begin(), analysisBuffer_.begin() + frames * kChannels, short(0));
+    MixAnalysisAudio(reinterpret_cast<unsigned char*>(analysisBuffer_.data()), frames);
+    AudioServiceEvent input(AudioServiceEvent::kInputReady,
+                            frames * kChannels * static_cast<int>(sizeof(short)), analysisBuffer_.data());
+    analysisObservers_.Notify(*this, &input);
 }
 
 bool VSTinput::Start()
@@ -238,6 +293,12 @@ void VSTinput::QueueStreamMidi(unsigned char status, unsigned char data1, unsign
 
 void VSTinput::Close()
 {
+    if (observingAudio_)
+    {
+        if (AudioService* audio = AudioService::Instance())
+            audio->RemoveObserver(audioServiceObserver_);
+        observingAudio_ = false;
+    }
     if (initialised_)
     {
         if (processor_)

@@ -3,10 +3,13 @@
 #include <list>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Framework/ObservableBase.h"
 #include "Framework/ObservableData.h"
 #include "Framework/ObserverContainers.h"
+#include "Framework/T_CallbackObserver.h"
+#include "Services/AudioObserverList.h"
 #include "Services/AudioMixerTrack.h"
 #include "Services/MidiDevice.h"
 
@@ -38,12 +41,19 @@ public:
 // track and the analysis audio of the streamed tracks, and the connection to the server whose
 // announced name the preferences give. The receive thread fills the tracks' rings; the audio
 // thread mixes them; the GUI thread calls the setters.
-class VSTinput : public MidiDevice, public AudioMixerTrack
+//
+// As an observable it hands the streamed audio to analysis: on every output buffer the audio
+// service asks for, its observers get the analysis rings' mix as an input buffer (type 0), on the
+// audio output thread. Its observers are an AudioObserverList (lock-free for that thread); the
+// mixing buffers are made with the instance, so the audio thread allocates nothing.
+class VSTinput : public MidiDevice, public AudioMixerTrack, public Observable
 {
 public:
     static constexpr int kChannels = 2;
     static constexpr int kSampleLimit = 32767;
     static constexpr float kAnalysisGain = 0.5f;
+    // Frames mixed in one step; longer buffers are mixed in several.
+    static constexpr int kMixFrames = 4096;
 
     static VSTinput* Instance();
     static void DestroyInstance();
@@ -66,6 +76,13 @@ public:
     bool GetAudioOut() const { return audioOut_; }
     // The audio service's frame count changed (audio thread).
     void FrameCountChanged(int framesPerBuffer);
+
+    // Analysis observers (the audio analyzer): GUI thread.
+    void AddObserver(Observer& observer) override;
+    void RemoveObserver(Observer& observer) override;
+    int GetObserverCount() { return analysisObservers_.GetCount(); }
+    // Every notification of the audio service (audio threads).
+    void UpdateAudioServiceObserver(Observable& observable, ObservableData* data);
 
     // Mixer track: the output rings of all tracks, on top of what buffer holds.
     void addAudioSamples(unsigned char* buffer, int frames, float gain) override;
@@ -108,4 +125,10 @@ private:
     VstInOutNotifier* inOutNotifier_ = nullptr;              // owned
     bool audioOut_ = false;
     bool initialised_ = false;
+
+    ObservableCallback<VSTinput> audioServiceObserver_{*this, &VSTinput::UpdateAudioServiceObserver};
+    bool observingAudio_ = false; // GUI thread
+    AudioObserverList analysisObservers_;
+    std::vector<short> block_;          // one track's frames while mixing; under sourcesLock_
+    std::vector<short> analysisBuffer_; // audio output thread
 };
