@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Graph/Core/GraphCoreElement.h"
+
+#include <map>
+
+namespace TQ
+{
+
+class GraphData;
+class GraphOutputElement;
+class GraphOutputGroupElement;
+class GraphSourceElement;
+
+// The render graph of the mapping: the source element, one element per output group with display
+// outputs and one per display output, rebuilt from the mirror whenever it marks the graph dirty.
+class Graph : public GraphCore
+{
+public:
+    explicit Graph(const GraphCoreInitParams& params) : GraphCore(params) {}
+    ~Graph() override { Graph::Destroy(); }
+    void Destroy() override;
+    int Init(GraphData& data);
+    int ReconstructGraph(GraphData& data);
+
+    GraphSourceElement* GetSourceElement() const { return source_; }
+    const std::map<uint32_t, GraphOutputGroupElement*>& GetGroupElements() const { return groups_; }
+    const std::map<uint32_t, GraphOutputElement*>& GetOutputElements() const { return outputs_; }
+
+private:
+    void reconstructOutputGroups(GraphData& data);
+    void reconstructOutputs(GraphData& data);
+
+    GraphData* data_ = nullptr; // one reference held
+    GraphSourceElement* source_ = nullptr;
+    std::map<uint32_t, GraphOutputGroupElement*> groups_;
+    std::map<uint32_t, GraphOutputElement*> outputs_;
+};
+
+} // namespace TQ

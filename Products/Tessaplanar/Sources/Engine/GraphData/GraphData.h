@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Model/TQOutputManager.h"
+
+#include "GraphData/GraphDataObject.h"
+#include "VivAvev/Meshes/Meshes.h"
+#include "ThreadMessage/ThreadMessage.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace TQ
+{
+
+class GraphOutputData;
+class GraphOutputGroupData;
+class GraphSourceData;
+class GraphVirtualScreenData;
+class ThreadMessageQueue;
+class TQOutput;
+class TQSelectionController;
+class TQSourcePool;
+
+// The engine's mirror of the mapping document: one data object per output group, display output
+// and the current source, the general display options and the shared render resources. Filled from
+// the model by SyncDataGraph, afterwards changed only by the messages it receives (engine frame,
+// main thread).
+class GraphData : public GraphDataObject, public ThreadMessageDispatcher
+{
+public:
+    GraphData(const GraphDataInitParams& params, TQOutputManager& manager, TQSelectionController* selection,
+              const boost::intrusive_ptr<TQ::GPU::DisplaySettings>& settings,
+              const boost::intrusive_ptr<TQ::GPU::GPULayout>& layout);
+    ~GraphData() override { GraphData::Destroy(); }
+    void Destroy() override;
+
+    // 0, or -10 when the identity quad or the source data cannot be made.
+    int Init(TQSourcePool* pool);
+    void SyncDataGraph();
+    void DispatchMessage(ThreadMessage* message) override;
+    void ProcessFrame(const double& time);
+    void RegisterToMessageQueue(ThreadMessageQueue& queue);
+    void UnregisterToMessageQueue(ThreadMessageQueue& queue);
+    void SyncVirtualScreenSamplingZOrder();
+    void RemoveVirtualScreenSamplingZOrderOfGroup(const unsigned int& groupId);
+
+    void SetFullScreenForceToBlack(const bool& on);
+    void SetScreenIdentifiers(const bool& on) { screenIdentifiers = on; }
+    void SetCheckerOverlay(const bool& on, float value);
+    void SetWireFrame(const bool& on) { wireFrame = on; }
+    void SetMultiSampled(const bool& on);
+    void SetShowVirtualScreenNames(const bool& on) { showNames = on; }
+    void SetFullScreenEditing(const bool& on, bool allowResync);
+    void SetFullScreenSelection(const bool& on) { fullScreenSelection = on; }
+    void SetFullScreenMouseEnabled(bool on) { fullScreenMouse = on; }
+
+    const std::map<uint32_t, GraphOutputGroupData*>& GetGroups() const { return groups_; }
+    const std::map<uint32_t, GraphOutputData*>& GetOutputs() const { return outputs_; }
+    const std::map<uint32_t, GraphVirtualScreenData*>& GetSamplingsById() const { return samplingById_; }
+    GraphSourceData* GetSourceData() const { return sourceData_; }
+    TQOutputManager& GetOutputManager() const { return *manager_; }
+    // The force-to-black fade: 1 when the option changed, down to 0 over one second.
+    bool IsFadeRunning() const { return fadeRunning_; }
+    float GetFadeValue() const { return fadeValue_; }
+    bool IsForceToBlack() const { return forceToBlack_; }
+    uint32_t GetMouseGroupId() const { return mouseGroupId_; }
+    VivAvev::MeshLineSimple* GetMouseCross() const { return mouseCross_.get(); }
+
+    bool graphDirty = false;
+    bool outputsNeedUpdate = false;
+    // Options copied from the output manager or set by messages.
+    bool checkerOverlay = false;
+    float checkerValue = 0.0005f;
+    bool screenIdentifiers = false, wireFrame = false, multiSampled = false, showNames = false;
+    bool fullScreenEditing = false, fullScreenSelection = false, fullScreenMouse = false;
+    bool animations = true, cropMode = false;
+
+    std::unique_ptr<VivAvev::MeshQuad> identityQuad;
+    TQ::GPU::Texture2D* blackTexture = nullptr; // one reference held
+    TQ::GPU::Texture2D* guiTexture = nullptr;   // one reference held; null without the picture
+
+protected:
+    void resyncOutputGroups(TQOutputManager& manager);
+    void resyncOutputs(TQOutputManager& manager);
+    void addGraphOutputData(TQOutput& output, GraphOutputGroupData& group);
+    void dispatchOutputMouseMessage(ThreadMessage* message);
+    void dispatchOption(int32_t option, bool value, float value2);
+
+private:
+    TQOutputManager* manager_;
+    TQSelectionController* selection_;
+    boost::intrusive_ptr<TQ::GPU::DisplaySettings> settings_;
+    boost::intrusive_ptr<TQ::GPU::GPULayout> layout_;
+    std::map<uint32_t, GraphOutputGroupData*> groups_;         // one reference each
+    std::map<uint32_t, GraphOutputData*> outputs_;             // one reference each
+    GraphSourceData* sourceData_ = nullptr;                    // one reference held
+    std::vector<GraphVirtualScreenData*> samplingZOrder_;      // one reference each, or null
+    std::map<uint32_t, GraphVirtualScreenData*> samplingById_; // one reference each
+    double lastFrameTime_ = 0.0;
+    uint32_t mouseGroupId_ = 0xFFFFFFFFu;
+    GraphOutputGroupData* mouseGroup_ = nullptr; // one reference held
+    std::unique_ptr<VivAvev::MeshLineSimple> mouseCross_;
+    bool forceToBlack_ = false;
+    bool fadeRunning_ = false;
+    float fadeValue_ = 0.0f;
+};
+
+} // namespace TQ

@@ -1,0 +1,66 @@
+#include "GraphData/GraphImageSourceController.h"
+
+#include "LibBase/System/Debug/TQLog.h"
+
+#include <vector>
+
+namespace TQ
+{
+
+GraphImageSourceController::~GraphImageSourceController()
+{
+    if (texture_)
+    {
+        texture_->Release();
+        texture_ = nullptr;
+    }
+}
+
+int GraphImageSourceController::Init(SSourceControllerParams& params)
+{
+    auto* image = dynamic_cast<TQImageSource*>(GetSource());
+    std::vector<uint8_t> data;
+    int w = 0, h = 0, rowBytes = 0;
+    if (!params.renderer || !image || !image->MakeTextureData(data, w, h, rowBytes) || w <= 0 || h <= 0)
+        return -1;
+    TQ::GPU::ZEL_GPU_DESC_TEXTURE d;
+    d.Width = static_cast<uint32_t>(w);
+    d.Height = static_cast<uint32_t>(h);
+    d.Format = TQ::GPU::ZEL_GPU_FORMAT_RGBA8;
+    TQ::GPU::ZEL_GPU_DESC_TEXTURE_DATA pixels;
+    pixels.RowPitch = static_cast<uint32_t>(rowBytes);
+    pixels.pData = data.data();
+    return params.renderer->CreateTexture2D(d, &pixels, &texture_) < 0 ? -1 : 0;
+}
+
+void GraphImageSourceController::Destroy()
+{
+    if (texture_)
+    {
+        texture_->Release();
+        texture_ = nullptr;
+    }
+    TQSourceController::Destroy();
+}
+
+TQSourceController* GraphImageSourceController::Create(TQSource& source, SSourceControllerParams& params)
+{
+    if (source.GetKind() != ESOURCE_TYPE_IMAGE || !dynamic_cast<TQImageSource*>(&source))
+        return source.GetSourceController(params);
+    auto* c = new GraphImageSourceController(static_cast<TQImageSource&>(source));
+    if (c->Init(params) < 0)
+    {
+        c->Release();
+        return nullptr;
+    }
+    return c;
+}
+
+TQ::GPU::Texture2D* SourceControllerTexture(TQSourceController* controller)
+{
+    if (auto* image = dynamic_cast<GraphImageSourceController*>(controller))
+        return image->GetTexture();
+    return nullptr;
+}
+
+} // namespace TQ

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Model/TQOutputGroup.h"
+
+#include "GraphData/GraphDataObject.h"
+#include "VivAvev/Meshes/Meshes.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace TQ
+{
+
+class GraphData;
+class GraphOutputData;
+class GraphVirtualScreenData;
+class TQSelectionController;
+class TQSourceController;
+class ThreadMessage;
+
+// The render data of one output group: its render target (the group's canvas at its resolution),
+// the render data of its virtual screens in z-order, its test screen and its selection flash.
+// Follows the model through SyncWithModel and queued messages (engine frame, main thread).
+class GraphOutputGroupData : public GraphDataObject
+{
+public:
+    GraphOutputGroupData(const GraphDataInitParams& params, GraphData& graphData, TQOutputGroup& group,
+                         TQSelectionController* selection);
+    ~GraphOutputGroupData() override { GraphOutputGroupData::Destroy(); }
+    void Destroy() override;
+
+    void SyncWithModel();
+    void SyncGroupDimensionsWithModel();
+    void RegenMultiSampledData();
+    void SyncGroupTestPattern();
+    void DispatchMessage(ThreadMessage* message);
+    void DispatchVirtualScreenMessage(ThreadMessage* message);
+    void ProcessFrame(const double& time, const double& elapsed);
+    void AddOutput(GraphOutputData& output);
+    void RemoveOutput(GraphOutputData& output);
+    GraphVirtualScreenData* getVirtualScreenOutput(uint32_t id) const;
+    GraphVirtualScreenData* getVirtualScreenSampling(uint32_t id) const;
+    GraphVirtualScreenData* addVirtualScreenOutput(TQVirtualScreen& screen);
+    GraphVirtualScreenData* addVirtualScreenSampling(TQVirtualScreen& screen);
+    void deleteVirtualScreenOutput(uint32_t id);
+    void deleteVirtualScreenSampling(uint32_t id);
+    void syncVirtualScreenOutputsZOrder(bool reset);
+    void RenderZoneRegenerated();
+    void SamplingEditorResize();
+    void OutputEditorResize();
+    void OutputGroupSelected();
+    TQ::GPU::Texture2D* GetOutputGroupTestScreenTexture() const;
+    ::GPU::Matrix4x4 OutputTransformation(unsigned int outputId) const;
+
+    uint32_t GetId() const { return groupId_; }
+    TQOutputGroup* GetGroup() const { return group_; }
+    TQ::GPU::RenderTarget2D* GetRenderTarget() const { return renderTarget_; }
+    TQ::GPU::RenderTarget2D* GetMultiSampledRenderTarget() const { return msRenderTarget_; }
+    void DropMultiSampledRenderTarget();
+    const std::map<uint32_t, GraphOutputData*>& GetOutputs() const { return outputs_; }
+    const std::vector<GraphVirtualScreenData*>& GetZOrder() const { return zOrder_; }
+    const std::map<uint32_t, GraphVirtualScreenData*>& GetSamplings() const { return samplings_; }
+    const std::map<uint32_t, GraphVirtualScreenData*>& GetOutputScreens() const { return outputScreens_; }
+    VivAvev::MeshSprites* GetBorderSprites() const { return borderSprites_.get(); }
+    float GetFlashValue() const { return flashValue_; }
+    int32_t GetTestPatternMode() const { return testPatternMode_; }
+    const ::GPU::Vector2DF& GetSize() const { return size_; }
+    const ::GPU::Vector2DF& GetTexelSize() const { return texelSize_; }
+
+    uint8_t present = 1; // the mirror's resynchronisation mark
+
+private:
+    void regenGroupSelectionBorder();
+    void syncVirtualScreens();
+
+    uint32_t groupId_;
+    std::map<uint32_t, GraphOutputData*> outputs_;      // one reference each
+    TQ::GPU::RenderTarget2D* renderTarget_ = nullptr;   // one reference held
+    TQ::GPU::RenderTarget2D* msRenderTarget_ = nullptr; // one reference held
+    std::unique_ptr<VivAvev::MeshSprites> borderSprites_;
+    float flashValue_ = 0.0f;
+    std::map<uint32_t, GraphVirtualScreenData*> outputScreens_; // one reference each
+    std::vector<GraphVirtualScreenData*> zOrder_;               // one reference each, or null
+    std::map<uint32_t, GraphVirtualScreenData*> samplings_;     // one reference each
+    int32_t testPatternMode_ = 0;
+    int32_t testPatternRevision_ = -1;
+    TQSourceController* testScreenController_ = nullptr; // one reference held
+    TQOutputGroup* group_;                               // one reference held
+    TQSelectionController* selection_;
+    GraphData* graphData_; // one reference held
+    ::GPU::Vector2DF texelSize_{0.0f, 0.0f};
+    ::GPU::Vector2DF size_{1.0f, 1.0f};
+};
+
+} // namespace TQ

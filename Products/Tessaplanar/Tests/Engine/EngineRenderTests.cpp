@@ -1,0 +1,172 @@
+#include "EngineTestSupport.h"
+
+#include "Graph/GraphElements.h"
+#include "GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
+#include "ThreadMessage/Messages/ThreadMessages.h"
+
+using namespace TQ;
+using namespace TQ::EngineTesting;
+
+namespace
+{
+
+class EngineRenderTest : public EngineFixture
+{
+};
+
+MATCHER_P3(IsColour, r, g, b, "")
+{
+    return std::abs(arg[0] - r) <= 8 && std::abs(arg[1] - g) <= 8 && std::abs(arg[2] - b) <= 8;
+}
+
+TEST_F(EngineRenderTest, AFullCanvasScreenShowsThePictureTheRightWayUp)
+{
+    LoadQuadrantPicture();
+    mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_ROTRECTANGLE);
+    ASSERT_EQ(1u, group->GetVirtualScreenOutputs().size());
+    ASSERT_EQ(0, Start());
+    ASSERT_EQ(EngineAdapter::State_Running, engine->GetState());
+    ASSERT_EQ(1u, engine->GetGraph()->GetGroupElements().size()) << "a group with a display gets an element";
+    engine->run();
+    EXPECT_EQ(1, TestRenderer::presents);
+    // A new screen covers the middle half of the canvas (-0.5..0.5 both ways).
+    const int w = kWidth, h = kHeight;
+    EXPECT_THAT(GroupPixel(3 * w / 8, 3 * h / 8), IsColour(255, 0, 0));
+    EXPECT_THAT(GroupPixel(5 * w / 8, 3 * h / 8), IsColour(0, 255, 0));
+    EXPECT_THAT(GroupPixel(3 * w / 8, 5 * h / 8), IsColour(0, 0, 255));
+    EXPECT_THAT(GroupPixel(5 * w / 8, 5 * h / 8), IsColour(255, 255, 255));
+    EXPECT_EQ(0, GroupPixel(w / 8, h / 8)[3]) << "outside the screen the canvas stays transparent";
+}
+
+TEST_F(EngineRenderTest, ScreensWithoutPictureAreBlackAndHiddenOnesAreNotDrawn)
+{
+    mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_ROTRECTANGLE);
+    ASSERT_EQ(1u, group->GetVirtualScreenOutputs().size());
+    group->SetGroupOutputTestScreenMode(EGROUPTESTPATTERNMODE_1); // grey where nothing is drawn
+    ASSERT_EQ(0, Start());
+    engine->run();
+    EXPECT_THAT(GroupPixel(kWidth / 2, kHeight / 2), IsColour(0, 0, 0)) << "no source: the black texture";
+
+    for (const auto& [id, s] : group->GetVirtualScreenOutputs())
+        s->SetVisible(false, false);
+    auto* m = new ThreadMessage_VirtualScreen_General;
+    m->action = ThreadMessage_VirtualScreen_General::Action_Changed;
+    for (const auto& [id, s] : group->GetVirtualScreenOutputs())
+        m->outputs.push_back({group->GetId(), id});
+    engine->PushThreadMessage(*m);
+    engine->run();
+    EXPECT_THAT(GroupPixel(kWidth / 2, kHeight / 2), IsColour(128, 128, 128));
+}
+
+TEST_F(EngineRenderTest, ForceToBlackFadesAndOptionMessagesReachTheMirror)
+{
+    ASSERT_EQ(0, Start());
+    GraphData* d = engine->GetGraphData();
+    auto option = [&](int32_t which, bool value, float f = 0.0f)
+    {
+        auto* m = new ThreadMessage_General_Options;
+        m->option = which;
+        m->value = value;
+        m->value2 = f;
+        EXPECT_FALSE(engine->PushThreadMessage(*m));
+    };
+    option(ThreadMessage_General_Options::Option_ForceToBlack, true);
+    option(ThreadMessage_General_Options::Option_CheckerOverlay, true, 10.0f);
+    engine->run();
+    EXPECT_TRUE(d->IsForceToBlack());
+    EXPECT_TRUE(d->IsFadeRunning());
+    EXPECT_NEAR(2.5005f, d->checkerValue, 1e-5f);
+    option(ThreadMessage_General_Options::Option_ForceToBlack, true); // unchanged: no new fade
+    const float before = d->GetFadeValue();
+    engine->run();
+    EXPECT_LE(d->GetFadeValue(), before);
+    // A fade ends after one second of frames and never goes below 0.
+    d->ProcessFrame(1e6);
+    EXPECT_FALSE(d->IsFadeRunning());
+    EXPECT_EQ(0.0f, d->GetFadeValue());
+}
+
+TEST_F(EngineRenderTest, ReconstructionFollowsGroupsAndOutputs)
+{
+    ASSERT_EQ(0, Start());
+    Graph* graph = engine->GetGraph();
+    ASSERT_EQ(1u, graph->GetGroupElements().size());
+    ASSERT_EQ(1u, graph->GetOutputElements().size());
+    GraphOutputGroupElement* before = graph->GetGroupElements().begin()->second;
+    // The element list starts with the source element, then the group, then the output.
+    ASSERT_EQ(3u, graph->GetElements().size());
+    EXPECT_EQ("GraphSourceElement", graph->GetElements()[0]->GetName());
+    EXPECT_EQ(graph->GetOutputElements().begin()->second->GetInputPin()->GetConnection(),
+              before->GetOutputPin());
+    log.clear();
+    ASSERT_EQ(0, graph->ReconstructGraph(*engine->GetGraphData()));
+    EXPECT_EQ(before, graph->GetGroupElements().begin()->second) << "an unchanged mirror keeps its elements";
+    EXPECT_TRUE(Logged(L"Graph:")) << "every reconstruction prints the graph";
+
+    // A display output that the engine's settings have switched off gets no data and no element;
+    // its group then has no display and is not rendered.
+    engine->Stop();
+    MakeLayout(false);
+    ASSERT_EQ(0, Start());
+    EXPECT_TRUE(Logged(L"no outputs enabled"));
+    EXPECT_EQ(EngineAdapter::State_Starting, engine->GetState());
+    auto* m = new ThreadMessage_General_Options;
+    EXPECT_TRUE(engine->PushThreadMessage(*m)) << "messages to an engine that is not running are dropped";
+}
+
+TEST_F(EngineRenderTest, FailedFramesRestartTheEngineTenTimesThenItStaysStopped)
+{
+    ASSERT_EQ(0, Start());
+    TestRenderer::created = 0;
+    TestRenderer::failPresent = true;
+    for (int i = 1; i <= 10; ++i)
+    {
+        engine->run();
+        ASSERT_TRUE(engine->HasFrameFailed()) << i;
+        engine->Trigger();
+        EXPECT_FALSE(engine->HasFrameFailed());
+        EXPECT_EQ(i, engine->GetFailureCount());
+        EXPECT_EQ(EngineAdapter::State_Running, engine->GetState()) << "restarted";
+    }
+    EXPECT_EQ(10, TestRenderer::created);
+    EXPECT_EQ(10, CountLogged(L"Trying to restart the engine because the engine failed!"));
+    engine->run();
+    engine->Trigger();
+    EXPECT_EQ(1, CountLogged(L"Engine failed too many times, not trying to restart!"));
+    EXPECT_EQ(10, engine->GetFailureCount());
+    EXPECT_EQ(10, TestRenderer::created) << "no eleventh restart";
+    engine->Trigger();
+    EXPECT_EQ(1, CountLogged(L"Engine failed too many times")) << "the flag was cleared: nothing more";
+}
+
+TEST_F(EngineRenderTest, FailedResizeFailsTheFrameAndAGroupUpdateRestarts)
+{
+    ASSERT_EQ(0, Start());
+    // A group's outputs changed in place: queued, the swap chains follow at the next frame.
+    auto* update = new ThreadMessage_General_OutputGroupDisplaySettingsUpdate;
+    auto changed = settings->outputs[0]->clone();
+    changed->width = 80;
+    update->outputs.push_back(changed);
+    TestRenderer::created = 0;
+    engine->PushThreadMessage(*update);
+    EXPECT_EQ(0, TestRenderer::created) << "a size change of a current-mode output needs no restart";
+    engine->GetDisplayOutputDispatcher()->failNextResize = true;
+    engine->run();
+    EXPECT_TRUE(engine->HasFrameFailed());
+    EXPECT_TRUE(Logged(L"EngineAdapter: Resize Failed!"));
+    engine->Trigger();
+    EXPECT_EQ(1, TestRenderer::created);
+
+    // Switching the screen mode cannot be done in place.
+    auto* mode = new ThreadMessage_General_OutputGroupDisplaySettingsUpdate;
+    auto other = settings->outputs[0]->clone();
+    other->outputType = TQ::GPU::DisplaySettingsOutput::OutputType_FullscreenOwnMode;
+    mode->outputs.push_back(other);
+    engine->PushThreadMessage(*mode);
+    EXPECT_EQ(2, TestRenderer::created);
+    engine->PushThreadMessage(*new ThreadMessage_General_OutputGroupUpdate);
+    EXPECT_EQ(3, TestRenderer::created) << "a group update always restarts";
+    EXPECT_EQ(1, engine->GetFailureCount()) << "restarts asked for by messages are not counted";
+}
+
+} // namespace

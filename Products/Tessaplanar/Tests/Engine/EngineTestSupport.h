@@ -1,0 +1,225 @@
+#pragma once
+
+#include "../../../../Libraries/TQLibCore/Tests/MappingTestSupport.h"
+
+#include "Model/TQOutputGroup.h"
+#include "Model/TQOutputManager.h"
+#include "Model/VisualSources/TQImageSource.h"
+#include "Model/VisualSources/TQSourcePool.h"
+
+#include "EngineAdapter.h"
+#include "GL/GLContext.h"
+#include "GPU/OpenGL/GLApi.h"
+#include "GPU/Renderer/Renderer.h"
+#include "Graph/Graph.h"
+#include "GraphData/GraphData.h"
+#include "GraphData/GraphOutputGroupData.h"
+#include "LibBase/System/Debug/TQLog.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace TQ::EngineTesting
+{
+
+// Fonts and painters need an application; the offscreen platform needs no display. It lives until
+// the process ends.
+inline void EnsureGuiApplication()
+{
+    static int argc = 1;
+    static char name[] = "TQEngineTests";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance())
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
+}
+
+// A headless renderer whose Present can be told to fail, counting its presents.
+class TestRenderer : public TQ::GPU::X11OGLRenderer
+{
+public:
+    TestRenderer() : X11OGLRenderer(TQ::GPU::SZELGPUAPI_OPENGL, nullptr) {}
+    int Present() override
+    {
+        ++presents;
+        return failPresent ? -1 : X11OGLRenderer::Present();
+    }
+    static inline bool failPresent = false;
+    static inline int presents = 0;
+    static inline int created = 0;
+};
+
+// A machine of one display "7" (64 x 48) as the document and as the GPU layer see it, a mapping
+// document bound to it, an image source pool and an engine drawing through a headless renderer.
+class EngineFixture : public ::testing::Test
+{
+protected:
+    static constexpr int kWidth = 64, kHeight = 48;
+
+    void SetUp() override
+    {
+        EnsureGuiApplication();
+        PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
+        previous = TQLog::SetSink([this](const char*, int, const std::wstring& m) { log.push_back(m); });
+        TestRenderer::failPresent = false;
+        TestRenderer::presents = 0;
+        char pattern[] = "/tmp/tqengine-XXXXXX";
+        dir = mkdtemp(pattern);
+        mapping.displays.AddDisplay(0, "7", L"Beamer", kWidth, kHeight);
+        mapping.Detect();
+        ASSERT_EQ(1u, mapping.manager->GetOutputGroups().size());
+        group = mapping.manager->GetOutputGroups().begin()->second;
+        MakeLayout(true);
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        pool.Destroy();
+        mapping.manager.reset();
+        TQLog::SetSink(previous);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    // The GPU layer's side of the machine; `enabled` switches the display's output on.
+    void MakeLayout(bool enabled,
+                    int outputType = TQ::GPU::DisplaySettingsOutput::OutputType_FullscreenCurrentMode)
+    {
+        layout.reset(new TQ::GPU::GPULayout());
+        auto adapter = std::make_unique<TQ::GPU::GPUAdapter>();
+        auto out = std::make_unique<TQ::GPU::GPUAdapterOutput>(adapter.get());
+        out->displayID = 7;
+        out->width = kWidth;
+        out->height = kHeight;
+        out->displayName = L"Beamer";
+        out->GenerateUniqueIdentifier();
+        adapter->outputs.push_back(std::move(out));
+        layout->adapters.push_back(std::move(adapter));
+        settings.reset(new TQ::GPU::DisplaySettings(TQ::GPU::SZELGPUAPI_OPENGL));
+        settings->ResyncWithGPULayout(layout);
+        for (auto& o : settings->outputs)
+        {
+            o->enabled = enabled ? 1 : 0;
+            o->outputType = outputType;
+            o->width = kWidth;
+            o->height = kHeight;
+        }
+    }
+
+    // A picture of four coloured quadrants (top-left red, top-right green, bottom-left blue,
+    // bottom-right white), saved as PNG and made the pool's current source.
+    void LoadQuadrantPicture(int w = 32, int h = 32)
+    {
+        QImage image(w, h, QImage::Format_ARGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const bool right = x >= w / 2, bottom = y >= h / 2;
+                image.setPixel(x, y,
+                               !bottom ? (right ? 0xff00ff00u : 0xffff0000u)
+                                       : (right ? 0xffffffffu : 0xff0000ffu));
+            }
+        const std::string path = dir + "/quadrants.png";
+        ASSERT_TRUE(image.save(QString::fromStdString(path)));
+        TQImageSource* source = pool.LoadSourceImage(std::wstring(path.begin(), path.end()));
+        ASSERT_NE(nullptr, source);
+        pool.SelectSource(source->GetId());
+    }
+
+    void MakeEngine()
+    {
+        engine = std::make_unique<EngineAdapter>(nullptr, *mapping.manager, &pool);
+        engine->SetTimerEnabled(false);
+        engine->SetRendererFactory(
+            [](const boost::intrusive_ptr<TQ::GPU::GPULayout>& l,
+               const boost::intrusive_ptr<TQ::GPU::DisplaySettings>& s, TQ::GPU::ZEL_GPU_DESC_RENDERER& d,
+               boost::intrusive_ptr<TQ::GPU::Renderer>& out, std::string* error)
+            {
+                ++TestRenderer::created;
+                boost::intrusive_ptr<TestRenderer> r(new TestRenderer());
+                const int result = r->Create(d, l, s);
+                if (result < 0)
+                {
+                    if (error)
+                        *error = r->GetCreationErrorString();
+                    return result;
+                }
+                out = r;
+                return 0;
+            });
+    }
+
+    int Start(EENGINEADAPTERMODE mode = EENGINEADAPTERMODE_PERFORMANCE)
+    {
+        if (!engine)
+            MakeEngine();
+        return engine->Start(layout, settings, mode);
+    }
+
+    GraphOutputGroupData* GroupData() const
+    {
+        GraphData* d = engine ? engine->GetGraphData() : nullptr;
+        if (!d || d->GetGroups().empty())
+            return nullptr;
+        return d->GetGroups().begin()->second;
+    }
+
+    // RGBA of the group's render target at (x, y) counted from the top-left corner of the picture.
+    std::array<int, 4> GroupPixel(int x, int y)
+    {
+        std::array<int, 4> out{-1, -1, -1, -1};
+        GraphOutputGroupData* g = GroupData();
+        TQ::GPU::RenderTarget2D* t = g ? g->GetRenderTarget() : nullptr;
+        if (!t)
+            return out;
+        auto* r = static_cast<TQ::GPU::OGLRenderer*>(engine->GetRenderer().get());
+        r->SetRenderTarget(1, &t, nullptr);
+        unsigned char px[4] = {};
+        TQ::GPU::OGLFBO* fbo = r->GetCurrentFBO();
+        TQ::GPU::gl::BindFramebuffer(GL_READ_FRAMEBUFFER, fbo ? fbo->GetName() : 0);
+        // Render targets keep their rows bottom first, as OpenGL does.
+        const int h = int(t->GetDescriptor().Height);
+        TQ::GPU::gl::ReadPixels(x, h - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        r->UnBindRenderTargets();
+        return {px[0], px[1], px[2], px[3]};
+    }
+
+    bool Logged(const std::wstring& part) const
+    {
+        for (const auto& m : log)
+            if (m.find(part) != m.npos)
+                return true;
+        return false;
+    }
+    int CountLogged(const std::wstring& part) const
+    {
+        int n = 0;
+        for (const auto& m : log)
+            n += m.find(part) != m.npos;
+        return n;
+    }
+
+    MappingFixture mapping;
+    TQOutputGroup* group = nullptr;
+    TQSourcePool pool;
+    boost::intrusive_ptr<TQ::GPU::GPULayout> layout;
+    boost::intrusive_ptr<TQ::GPU::DisplaySettings> settings;
+    std::unique_ptr<EngineAdapter> engine;
+    std::vector<std::wstring> log;
+    TQLog::Sink previous;
+    std::string dir;
+};
+
+} // namespace TQ::EngineTesting
