@@ -115,6 +115,8 @@ protected:
             o->outputType = outputType;
             o->width = kWidth;
             o->height = kHeight;
+            // Drawn offscreen: no window opens even when the tests run under an X display.
+            o->window = std::make_unique<TQ::GPU::X11ViewOutputWindow>();
         }
     }
 

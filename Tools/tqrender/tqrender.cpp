@@ -1,0 +1,432 @@
+// tqrender: renders a mapping file through the mapping engine and writes one output group's picture.
+//
+//   tqrender --mapping FILE --out PICTURE.png [--image PICTURE] [--group ID] [--frames N]
+//            [--headless WxH[,WxH...]] [--seconds S]
+//
+// FILE ("Mapping.xml") is loaded into the mapping document as the program loads it; its image source
+// (the first entry of "SOURCE_POOL", relative to the file's folder, or --image) becomes the current
+// source. The engine starts in performance mode on the X display ($DISPLAY): every display that an
+// output of the group is bound to gets its fullscreen window. With --headless there is no X display:
+// the machine has one display per size given, with the identifiers "1", "2" and so on, and the
+// renderer draws offscreen. After N frames (default 3) the group's render target, the canvas before
+// it is cut into display cells, is written as PNG. --seconds keeps rendering that long afterwards,
+// for screenshots.
+
+#include "Model/TQOutput.h"
+#include "Model/TQOutputGroup.h"
+#include "Model/TQOutputManager.h"
+#include "Model/VisualSources/TQImageSource.h"
+#include "Model/VisualSources/TQSourcePool.h"
+#include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObject.h"
+#include "Model/VirtualScreen/Geometry/TQGeometryGrid.h"
+#include "Model/VirtualScreen/TQVirtualScreenOutput.h"
+#include "Persistency/TQMappingFile.h"
+
+#include "EngineAdapter.h"
+#include "GL/GLContext.h"
+#include "GPU/OpenGL/GLApi.h"
+#include "GPU/Service/GPUService.h"
+#include "Graph/Graph.h"
+#include "GraphData/GraphData.h"
+#include "GraphData/GraphOutputGroupData.h"
+#include "LibBase/System/Debug/TQLog.h"
+#include "VivAvev/DisplaySettingsOutputGenerator/DisplaySettingsOutputGenerator.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <tinyxml2.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace TQ;
+
+namespace
+{
+
+const char kUsage[] =
+    "usage: tqrender --mapping FILE --out PICTURE.png [options]\n"
+    "  --mapping FILE        the mapping file (\"Mapping.xml\") to render\n"
+    "  --out PICTURE.png     where the group's picture is written\n"
+    "  --image PICTURE       the source picture (default: the file's first SOURCE_POOL entry)\n"
+    "  --group ID            the output group to write (default: the first one with a display)\n"
+    "  --frames N            frames rendered before the picture is taken (default 3)\n"
+    "  --headless WxH[,...]  no X display: one offscreen display per size, ids \"1\", \"2\", ...\n"
+    "  --seconds S           keep rendering S seconds after the picture (for screenshots)\n"
+    "  --print               print the group's visible output screens: vertices with their texture\n"
+    "                        coordinates, and the control points of warp grids\n"
+    "  --help                this text\n";
+
+// The displays of a machine without X: the sizes given, identifiers "1", "2", ...
+class HeadlessDisplays : public I_TQDisplayService
+{
+public:
+    explicit HeadlessDisplays(std::vector<std::pair<int, int>> sizes) : sizes_(std::move(sizes)) {}
+    int CreateGPULayout(std::shared_ptr<TQDisplayLayout>& layout) override
+    {
+        layout = std::make_shared<TQDisplayLayout>();
+        layout->adapters.resize(1);
+        for (size_t i = 0; i < sizes_.size(); ++i)
+        {
+            TQAdapterOutput o;
+            o.name = L"Offscreen " + std::to_wstring(i + 1);
+            o.uniqueIdentifier = std::to_string(i + 1);
+            o.currentMode = TQDisplayMode{sizes_[i].first, sizes_[i].second, 60};
+            o.modes = {o.currentMode};
+            o.modesGenerated = true;
+            layout->adapters[0].outputs.push_back(o);
+        }
+        return 0;
+    }
+    int GenerateAvailableDisplayModes(TQDisplayLayout&) override { return 0; }
+
+    boost::intrusive_ptr<TQ::GPU::GPULayout> MakeGPULayout() const
+    {
+        boost::intrusive_ptr<TQ::GPU::GPULayout> layout(new TQ::GPU::GPULayout());
+        auto adapter = std::make_unique<TQ::GPU::GPUAdapter>();
+        int left = 0;
+        for (size_t i = 0; i < sizes_.size(); ++i)
+        {
+            auto out = std::make_unique<TQ::GPU::GPUAdapterOutput>(adapter.get());
+            out->displayID = uint32_t(i + 1);
+            out->width = sizes_[i].first;
+            out->height = sizes_[i].second;
+            out->left = left;
+            out->right = left + out->width;
+            out->bottom = out->height;
+            out->displayName = L"Offscreen " + std::to_wstring(i + 1);
+            left += out->width;
+            out->GenerateUniqueIdentifier();
+            adapter->outputs.push_back(std::move(out));
+        }
+        layout->adapters.push_back(std::move(adapter));
+        return layout;
+    }
+
+private:
+    std::vector<std::pair<int, int>> sizes_;
+};
+
+bool parseSizes(const char* text, std::vector<std::pair<int, int>>& out)
+{
+    std::string s(text);
+    size_t start = 0;
+    while (start <= s.size())
+    {
+        const size_t end = std::min(s.find(',', start), s.size());
+        int w = 0, h = 0;
+        if (std::sscanf(s.substr(start, end - start).c_str(), "%dx%d", &w, &h) != 2 || w < 1 || h < 1 ||
+            w > 16384 || h > 16384)
+            return false;
+        out.emplace_back(w, h);
+        start = end + 1;
+    }
+    return !out.empty();
+}
+
+// The first image of the file's source pool, relative to the file's folder.
+std::string firstPoolImage(const std::string& mappingPath)
+{
+    tinyxml2::XMLDocument doc;
+    if (doc.LoadFile(mappingPath.c_str()) != tinyxml2::XML_SUCCESS || !doc.RootElement())
+        return std::string();
+    const tinyxml2::XMLElement* pool = doc.RootElement()->FirstChildElement("SOURCE_POOL");
+    const tinyxml2::XMLElement* sources = pool ? pool->FirstChildElement("SOURCES") : nullptr;
+    const tinyxml2::XMLElement* source = sources ? sources->FirstChildElement("SOURCE") : nullptr;
+    const char* path = source ? source->Attribute("path") : nullptr;
+    if (!path || !*path)
+        return std::string();
+    std::filesystem::path p(path);
+    if (p.is_relative())
+        p = std::filesystem::path(mappingPath).parent_path() / p;
+    return p.string();
+}
+
+// One line per visible output screen of the group in z-order ("screen ID KIND COUNT [W H]"), then its
+// vertices ("v X Y U V", canvas -1..1 with y up, texture 0..1 with v from the top) and, for warp
+// grids, the control points ("c ROW COLUMN X Y U V", grid parameters 0..1).
+void printScreens(const TQOutputGroup& group)
+{
+    for (const TQVirtualScreenOutput* s : group.GetZOrder())
+    {
+        if (!s || s->IsRemoved() || !s->IsVisible())
+            continue;
+        const auto& v = s->GetVertices();
+        std::printf("screen %u %d %zu", s->GetId(), int(s->GetKind()), v.size());
+        const SWGridObject* grid = nullptr;
+        if (s->GetKind() == EVIRTSCREENTGEOMTYPE_GRID)
+            if (auto* g = dynamic_cast<const TQGeometryGrid*>(s->GetGeometry()))
+                grid = g->GetGridObject();
+        if (grid)
+            std::printf(" %d %d", grid->GetVertexGridSize().x, grid->GetVertexGridSize().y);
+        std::printf("\n");
+        for (const auto& p : v)
+            std::printf("v %.7f %.7f %.7f %.7f\n", p.x, p.y, p.u, p.v);
+        if (!grid)
+            continue;
+        const SWGridObjectCoreData& core = grid->GetCoreData();
+        int rows = 0, columns = 0;
+        core.GetControlPointArraySize(rows, columns);
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < columns; ++j)
+            {
+                const SWControlPoint c = core.GetControlPoint(i, j);
+                std::printf("c %d %d %.7f %.7f %.7f %.7f\n", i, j, c.position.x, c.position.y, c.uv.x,
+                            c.uv.y);
+            }
+    }
+}
+
+// The group's render target as a picture, top row first.
+bool readGroup(EngineAdapter& engine, GraphOutputGroupData& group, QImage& out)
+{
+    TQ::GPU::RenderTarget2D* target = group.GetRenderTarget();
+    auto* renderer = dynamic_cast<TQ::GPU::OGLRenderer*>(engine.GetRenderer().get());
+    if (!target || !renderer)
+        return false;
+    const int w = int(target->GetDescriptor().Width), h = int(target->GetDescriptor().Height);
+    renderer->SetRenderTarget(1, &target, nullptr);
+    TQ::GPU::OGLFBO* fbo = renderer->GetCurrentFBO();
+    TQ::GPU::gl::BindFramebuffer(GL_READ_FRAMEBUFFER, fbo ? fbo->GetName() : 0);
+    QImage image(w, h, QImage::Format_RGBA8888);
+    TQ::GPU::gl::PixelStorei(GL_PACK_ALIGNMENT, 4);
+    TQ::GPU::gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    renderer->UnBindRenderTargets();
+    out = image.mirrored(false, true);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string mappingPath, outPath, imagePath;
+    long groupId = -1;
+    int frames = 3;
+    double seconds = 0;
+    bool print = false;
+    std::vector<std::pair<int, int>> headless;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--help" || a == "-h")
+        {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (a == "--print")
+        {
+            print = true;
+            continue;
+        }
+        if (!hasValue)
+        {
+            std::fprintf(stderr, "tqrender: %s needs a value\n%s", a.c_str(), kUsage);
+            return 2;
+        }
+        const char* v = argv[++i];
+        if (a == "--mapping")
+            mappingPath = v;
+        else if (a == "--out")
+            outPath = v;
+        else if (a == "--image")
+            imagePath = v;
+        else if (a == "--group")
+            groupId = std::strtol(v, nullptr, 10);
+        else if (a == "--frames")
+            frames = std::max(1, std::min(100000, std::atoi(v)));
+        else if (a == "--seconds")
+            seconds = std::max(0.0, std::atof(v));
+        else if (a == "--headless")
+        {
+            if (!parseSizes(v, headless))
+            {
+                std::fprintf(stderr, "tqrender: bad display sizes '%s'\n", v);
+                return 2;
+            }
+        }
+        else
+        {
+            std::fprintf(stderr, "tqrender: unknown option %s\n%s", a.c_str(), kUsage);
+            return 2;
+        }
+    }
+    if (mappingPath.empty() || outPath.empty())
+    {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    TQLog::SetSink(
+        [](const char*, int, const std::wstring& m)
+        {
+            if (m.find(L"Graph") == std::wstring::npos && m.find(L"===>") == std::wstring::npos &&
+                m.find(L"-----") == std::wstring::npos && !m.empty())
+                std::fprintf(stderr, "%ls\n", m.c_str());
+        });
+
+    // The machine: the X display through the GPU service, or the offscreen displays asked for.
+    TQ::GPU::GPUService service;
+    std::unique_ptr<I_TQDisplayService> displays;
+    boost::intrusive_ptr<TQ::GPU::GPULayout> layout;
+    if (headless.empty())
+    {
+        bool a = false, b = false, c = false;
+        if (service.Init(a, b, c) < 0 || service.CreateGPULayout(layout) < 0)
+        {
+            std::fprintf(stderr, "tqrender: no X display with RandR (use --headless WxH)\n");
+            return 1;
+        }
+        displays = std::make_unique<VivAvev::GPUDisplayService>(service);
+    }
+    else
+    {
+        PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
+        auto h = std::make_unique<HeadlessDisplays>(headless);
+        layout = h->MakeGPULayout();
+        displays = std::move(h);
+    }
+
+    TQOutputManager manager;
+    manager.Init(displays.get());
+    manager.DisplayHasReconfigured();
+    TQMappingFile file;
+    std::string error;
+    if (!file.Load(mappingPath, manager, error))
+    {
+        std::fprintf(stderr, "tqrender: %s: %s\n", mappingPath.c_str(), error.c_str());
+        return 1;
+    }
+    manager.DisplayHasReconfigured();
+
+    TQOutputGroup* group = nullptr;
+    for (const auto& [id, g] : manager.GetOutputGroups())
+        if (g && !g->IsRemoved() && (groupId < 0 ? g->GetOutputCount() > 0 : long(id) == groupId))
+        {
+            group = g;
+            break;
+        }
+    if (!group)
+    {
+        std::fprintf(stderr, "tqrender: no output group %s\n", groupId < 0 ? "with a display" : "of that id");
+        return 1;
+    }
+
+    if (print)
+        printScreens(*group);
+
+    TQSourcePool pool;
+    if (imagePath.empty())
+        imagePath = firstPoolImage(mappingPath);
+    if (!imagePath.empty())
+    {
+        TQImageSource* source = pool.LoadSourceImage(std::wstring(imagePath.begin(), imagePath.end()));
+        if (!source)
+        {
+            std::fprintf(stderr, "tqrender: cannot read the picture %s\n", imagePath.c_str());
+            return 1;
+        }
+        pool.SelectSource(source->GetId());
+    }
+
+    // The engine's display settings: the displays the group's outputs are bound to, fullscreen at
+    // their current mode; the others off.
+    boost::intrusive_ptr<TQ::GPU::DisplaySettings> settings(
+        new TQ::GPU::DisplaySettings(TQ::GPU::SZELGPUAPI_OPENGL));
+    settings->ResyncWithGPULayout(layout);
+    int used = 0;
+    for (auto& o : settings->outputs)
+    {
+        o->enabled = 0;
+        o->outputType = TQ::GPU::DisplaySettingsOutput::OutputType_FullscreenCurrentMode;
+        if (!headless.empty()) // offscreen: no window opens even when an X display is there
+            o->window = std::make_unique<TQ::GPU::X11ViewOutputWindow>();
+        const std::string id = o->uniqueIdentifier ? o->uniqueIdentifier->SaveToString() : std::string();
+        for (const auto& [oid, out] : group->GetOutputs())
+            if (out && out->GetUniqueIdentifier() == id)
+            {
+                o->enabled = 1;
+                ++used;
+            }
+    }
+    if (!used)
+    {
+        std::fprintf(stderr, "tqrender: no output of group %u is bound to a display of this machine\n",
+                     group->GetId());
+        return 1;
+    }
+
+    EngineAdapter engine(&service, manager, &pool);
+    engine.SetTimerEnabled(false);
+    if (!headless.empty())
+        engine.SetRendererFactory(
+            [](const boost::intrusive_ptr<TQ::GPU::GPULayout>& l,
+               const boost::intrusive_ptr<TQ::GPU::DisplaySettings>& s, TQ::GPU::ZEL_GPU_DESC_RENDERER& d,
+               boost::intrusive_ptr<TQ::GPU::Renderer>& out, std::string* e)
+            {
+                boost::intrusive_ptr<TQ::GPU::X11OGLRenderer> r(
+                    new TQ::GPU::X11OGLRenderer(TQ::GPU::SZELGPUAPI_OPENGL, nullptr));
+                const int result = r->Create(d, l, s);
+                if (result < 0)
+                {
+                    if (e)
+                        *e = r->GetCreationErrorString();
+                    return result;
+                }
+                out = r;
+                return 0;
+            });
+    if (engine.Start(layout, settings, EENGINEADAPTERMODE_PERFORMANCE) < 0 ||
+        engine.GetState() != EngineAdapter::State_Running)
+    {
+        std::fprintf(stderr, "tqrender: the engine did not start\n");
+        return 1;
+    }
+    for (int i = 0; i < frames; ++i)
+    {
+        app.processEvents();
+        engine.run();
+        if (engine.HasFrameFailed())
+        {
+            std::fprintf(stderr, "tqrender: frame %d failed\n", i + 1);
+            return 1;
+        }
+    }
+    GraphData* data = engine.GetGraphData();
+    auto it = data ? data->GetGroups().find(group->GetId()) : decltype(data->GetGroups().end()){};
+    QImage picture;
+    if (!data || it == data->GetGroups().end() || !readGroup(engine, *it->second, picture))
+    {
+        std::fprintf(stderr, "tqrender: group %u has no picture\n", group->GetId());
+        return 1;
+    }
+    if (!picture.save(QString::fromStdString(outPath), "PNG"))
+    {
+        std::fprintf(stderr, "tqrender: cannot write %s\n", outPath.c_str());
+        return 1;
+    }
+    std::printf("group %u %d x %d: %d frames, %s\n", group->GetId(), picture.width(), picture.height(),
+                frames, outPath.c_str());
+    std::fflush(stdout);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < qint64(seconds * 1000))
+    {
+        app.processEvents();
+        engine.run();
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    engine.Stop();
+    return 0;
+}
