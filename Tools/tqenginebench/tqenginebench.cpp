@@ -1,0 +1,420 @@
+// tqenginebench [FRAMES]: the mapping engine's frame beside a plain OpenGL draw of the same meshes,
+// in one run on one offscreen renderer.
+//
+// A 1920 x 1080 output group with 8 surfaces (4 rotated rectangles, 4 curved 31 x 31 warp grids)
+// showing one 1920 x 1080 picture is loaded from a generated mapping file. Each engine frame
+// (messages, the graph, the group's render target, present) and each plain frame (clear, the same
+// vertex arrays in the same order with one textured program, alpha blending) ends with glFinish.
+// Prints the median frame times and their ratio (plain / engine); the two runs alternate in blocks
+// so that both see the same machine load.
+
+#include "Model/TQOutputGroup.h"
+#include "Model/TQOutputManager.h"
+#include "Model/VirtualScreen/TQVirtualScreenOutput.h"
+#include "Model/VisualSources/TQImageSource.h"
+#include "Model/VisualSources/TQSourcePool.h"
+#include "Persistency/TQMappingFile.h"
+
+#include "EngineAdapter.h"
+#include "GL/GLContext.h"
+#include "GPU/OpenGL/GLApi.h"
+#include "Graph/Graph.h"
+#include "GraphData/GraphData.h"
+#include "GraphData/GraphOutputGroupData.h"
+#include "GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
+#include "LibBase/System/Debug/TQLog.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace TQ;
+namespace gl = TQ::GPU::gl;
+
+namespace
+{
+
+constexpr int kW = 1920, kH = 1080;
+
+class OneDisplay : public I_TQDisplayService
+{
+public:
+    int CreateGPULayout(std::shared_ptr<TQDisplayLayout>& layout) override
+    {
+        layout = std::make_shared<TQDisplayLayout>();
+        layout->adapters.resize(1);
+        TQAdapterOutput o;
+        o.name = L"Offscreen";
+        o.uniqueIdentifier = "1";
+        o.currentMode = TQDisplayMode{kW, kH, 60};
+        o.modes = {o.currentMode};
+        o.modesGenerated = true;
+        layout->adapters[0].outputs.push_back(o);
+        return 0;
+    }
+    int GenerateAvailableDisplayModes(TQDisplayLayout&) override { return 0; }
+};
+
+std::string gridXml(int n, float cx, float cy, float half, float bend)
+{
+    std::ostringstream x;
+    x << "<OBB c_x=\"0\" c_y=\"0\" w=\"2\" h=\"2\" angle=\"0\"/><GEOMGRID tepol0=\"1\" tepol1=\"3\">"
+      << "<GRIDCORE dimx=\"" << n << "\" dimy=\"" << n
+      << "\" defcvtype=\"1\" ivs=\"10\" iac=\"0\"><CTRPOINTS>";
+    for (int i = 0; i < n; ++i)
+    {
+        x << "<CTRPOINTSV ch_count=\"" << n << "\">";
+        for (int j = 0; j < n; ++j)
+        {
+            const float s = float(j) / float(n - 1), t = float(i) / float(n - 1);
+            const float px = cx - half + 2 * half * s + bend * std::sin(3.14159f * t);
+            const float py = cy - half + 2 * half * t + bend * std::sin(3.14159f * s);
+            x << "<CTRPT uvx=\"" << s << "\" uvy=\"" << 1 - t << "\" px=\"" << px << "\" py=\"" << py
+              << "\" type=\"1\"/>";
+        }
+        x << "</CTRPOINTSV>";
+    }
+    x << "</CTRPOINTS><SEGH>";
+    for (int i = 0; i < n; ++i)
+    {
+        x << "<SEG addi=\"0\" count=\"" << n - 1 << "\">";
+        for (int j = 0; j + 1 < n; ++j)
+            x << "<SEG type=\"1\"/>";
+        x << "</SEG>";
+    }
+    x << "</SEGH><SEGV>";
+    for (int j = 0; j < n; ++j)
+    {
+        x << "<SEG addi=\"0\" count=\"" << n - 1 << "\">";
+        for (int i = 0; i + 1 < n; ++i)
+            x << "<SEG type=\"1\"/>";
+        x << "</SEG>";
+    }
+    x << "</SEGV></GRIDCORE></GEOMGRID>";
+    return x.str();
+}
+
+std::string mappingXml()
+{
+    std::ostringstream sets, order;
+    const char* fullGrid =
+        "<OBB c_x=\"0\" c_y=\"0\" w=\"2\" h=\"2\" angle=\"0\"/><GEOMGRID tepol0=\"1\" tepol1=\"3\">"
+        "<GRIDCORE dimx=\"2\" dimy=\"2\" defcvtype=\"0\" ivs=\"10\" iac=\"0\"><CTRPOINTS>"
+        "<CTRPOINTSV ch_count=\"2\"><CTRPT uvx=\"0\" uvy=\"1\" px=\"-1\" py=\"-1\" type=\"0\"/>"
+        "<CTRPT uvx=\"1\" uvy=\"1\" px=\"1\" py=\"-1\" type=\"0\"/></CTRPOINTSV>"
+        "<CTRPOINTSV ch_count=\"2\"><CTRPT uvx=\"0\" uvy=\"0\" px=\"-1\" py=\"1\" type=\"0\"/>"
+        "<CTRPT uvx=\"1\" uvy=\"0\" px=\"1\" py=\"1\" type=\"0\"/></CTRPOINTSV></CTRPOINTS>"
+        "<SEGH><SEG addi=\"0\" count=\"1\"><SEG type=\"0\"/></SEG><SEG addi=\"0\" count=\"1\">"
+        "<SEG type=\"0\"/></SEG></SEGH><SEGV><SEG addi=\"0\" count=\"1\"><SEG type=\"0\"/></SEG>"
+        "<SEG addi=\"0\" count=\"1\"><SEG type=\"0\"/></SEG></SEGV></GRIDCORE></GEOMGRID>";
+    for (int k = 0; k < 8; ++k)
+    {
+        const int id = 200 + 2 * k;
+        const float cx = -0.6f + 0.4f * float(k % 4), cy = k < 4 ? 0.45f : -0.45f;
+        order << "<VIRTUAL_SCREEN_OUTPUT ID=\"" << id << "\"/>";
+        const bool grid = k % 2 == 1;
+        std::ostringstream out, sam;
+        if (grid)
+        {
+            out << gridXml(31, cx, cy, 0.45f, 0.05f);
+            sam << fullGrid;
+        }
+        else
+        {
+            out << "<SIZE X=\"" << cx << "\" Y=\"" << cy
+                << "\" WIDTH=\"0.8\" HEIGHT=\"0.8\" ROTATION=\"0.2\"/>";
+            sam << "<SIZE X=\"0\" Y=\"0\" WIDTH=\"2\" HEIGHT=\"2\" ROTATION=\"0\"/>";
+        }
+        const char* kind = grid ? "Grid" : "RotRectangle";
+        sets << "<VIRTUAL_SCREEN_SET MAXIMUM_QUALITY_RENDERING=\"true\"><VIRTUAL_SCREEN TYPE=\"Output\" ID=\""
+             << id << "\" GEOM_TYPE=\"" << kind << "\" NAME=\"S" << k << "\" LOCK=\"false\" VISIBLE=\"true\">"
+             << "<MASK enabled=\"false\" mode=\"0\" invert=\"false\" path=\"\"/><GEOMETRY>" << out.str()
+             << "</GEOMETRY></VIRTUAL_SCREEN><VIRTUAL_SCREEN TYPE=\"Sampling\" ID=\"" << id + 1
+             << "\" GEOM_TYPE=\"" << kind << "\" NAME=\"S" << k
+             << "\" LOCK=\"false\" VISIBLE=\"true\"><GEOMETRY>" << sam.str()
+             << "</GEOMETRY></VIRTUAL_SCREEN></VIRTUAL_SCREEN_SET>";
+    }
+    std::ostringstream x;
+    x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TESSAPLANAR version=\"1\"><OUTPUTMANAGER "
+         "VERSION=\"2\"><MAPPING>"
+      << "<OUTPUT_GROUP ID=\"100\" NAME=\"Bench\"><OUTPUT ID=\"101\" Name=\"Display\" GPUName=\"\" "
+         "ADAPTER_OUTPUT_ID=\"1\"/>"
+      << "<GROUP_RESOLUTION custres_h=\"0\" custres_v=\"0\" custres_hz=\"0\" scmode=\"0\" active=\"1\" "
+         "draft=\"false\" usecustres=\"0\" res_h=\""
+      << kW << "\" res_v=\"" << kH << "\" res_hz=\"60\" span_x=\"1\" span_y=\"1\"/>"
+      << "<SCREEN_ARRANGEMENT size_x=\"1\" size_y=\"1\"><ARRANGEMENT uid=\"1\"/></SCREEN_ARRANGEMENT>"
+      << "<GROUP_BACKGROUND mode=\"0\" path=\"\"/><VIRTUAL_SCREEN_OUTPUT_ZORDER>" << order.str()
+      << "</VIRTUAL_SCREEN_OUTPUT_ZORDER>" << sets.str()
+      << "</OUTPUT_GROUP></MAPPING></OUTPUTMANAGER></TESSAPLANAR>";
+    return x.str();
+}
+
+// The same meshes drawn with plain OpenGL: one program, one vertex array per mesh, indices as the
+// small renderer's grid mesh makes them (two triangles per cell).
+class PlainDraw
+{
+public:
+    bool Init(const std::vector<std::pair<std::vector<::GPU::VERTEX_3P4C2T2T>, std::pair<int, int>>>& meshes,
+              unsigned texture)
+    {
+        texture_ = texture;
+        const char* vs =
+            "#version 330 core\nlayout(location=0) in vec3 p; layout(location=1) in vec2 t; out vec2 uv;"
+            "void main(){ uv = t; gl_Position = vec4(p, 1.0); }\n";
+        const char* fs = "#version 330 core\nin vec2 uv; uniform sampler2D tex; out vec4 c;"
+                         "void main(){ c = texture(tex, uv); }\n";
+        program_ = gl::CreateProgram();
+        for (auto [type, src] :
+             {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}})
+        {
+            GLuint s = gl::CreateShader(type);
+            gl::ShaderSource(s, 1, &src, nullptr);
+            gl::CompileShader(s);
+            GLint ok = 0;
+            gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+            if (!ok)
+                return false;
+            gl::AttachShader(program_, s);
+            gl::DeleteShader(s);
+        }
+        gl::LinkProgram(program_);
+        for (const auto& [vertices, size] : meshes)
+        {
+            Mesh m;
+            std::vector<uint16_t> indices;
+            const int w = size.first, h = size.second;
+            for (int r = 0; r + 1 < h; ++r)
+                for (int c = 0; c + 1 < w; ++c)
+                {
+                    const uint16_t a = uint16_t(r * w + c), b = uint16_t(a + 1), d = uint16_t(a + w),
+                                   e = uint16_t(d + 1);
+                    indices.insert(indices.end(), {a, b, d, b, e, d});
+                }
+            if (w == 3 && h == 1) // a triangle
+                indices = {0, 1, 2};
+            m.count = GLsizei(indices.size());
+            gl::GenVertexArrays(1, &m.vao);
+            gl::BindVertexArray(m.vao);
+            gl::GenBuffers(1, &m.vbo);
+            gl::BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+            gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(vertices[0])),
+                           vertices.data(), GL_STATIC_DRAW);
+            gl::GenBuffers(1, &m.ibo);
+            gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+            gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(),
+                           GL_STATIC_DRAW);
+            const GLsizei stride = sizeof(::GPU::VERTEX_3P4C2T2T);
+            gl::EnableVertexAttribArray(0);
+            gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                                    (void*)offsetof(::GPU::VERTEX_3P4C2T2T, x));
+            gl::EnableVertexAttribArray(1);
+            gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                                    (void*)offsetof(::GPU::VERTEX_3P4C2T2T, u));
+            gl::BindVertexArray(0);
+            meshes_.push_back(m);
+        }
+        gl::GenTextures(1, &target_);
+        gl::BindTexture(GL_TEXTURE_2D, target_);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kW, kH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::GenFramebuffers(1, &fbo_);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_, 0);
+        const bool complete = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        return complete;
+    }
+    void Frame()
+    {
+        gl::BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        gl::Viewport(0, 0, kW, kH);
+        gl::ClearColor(0, 0, 0, 0);
+        gl::Clear(GL_COLOR_BUFFER_BIT);
+        gl::Enable(GL_BLEND);
+        gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl::UseProgram(program_);
+        gl::ActiveTexture(GL_TEXTURE0);
+        gl::BindTexture(GL_TEXTURE_2D, texture_);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::Uniform1i(gl::GetUniformLocation(program_, "tex"), 0);
+        for (const Mesh& m : meshes_)
+        {
+            gl::BindVertexArray(m.vao);
+            gl::DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr);
+        }
+        gl::BindVertexArray(0);
+        gl::Disable(GL_BLEND);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl::Finish();
+    }
+
+private:
+    struct Mesh
+    {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0;
+    };
+    std::vector<Mesh> meshes_;
+    GLuint program_ = 0, fbo_ = 0, target_ = 0, texture_ = 0;
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 60;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    TQLog::SetSink([](const char*, int, const std::wstring&) {});
+    PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
+
+    char pattern[] = "/tmp/tqenginebench-XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    const std::string mapping = dir + "/Mapping.xml", picture = dir + "/picture.png";
+    std::ofstream(mapping) << mappingXml();
+    {
+        QImage image(kW, kH, QImage::Format_ARGB32);
+        QPainter p(&image);
+        QLinearGradient g(0, 0, kW, kH);
+        g.setColorAt(0, Qt::red);
+        g.setColorAt(0.5, Qt::green);
+        g.setColorAt(1, Qt::blue);
+        p.fillRect(image.rect(), g);
+        p.end();
+        image.save(QString::fromStdString(picture));
+    }
+
+    OneDisplay displays;
+    TQOutputManager manager;
+    manager.Init(&displays);
+    manager.DisplayHasReconfigured();
+    std::string error;
+    if (!TQMappingFile().Load(mapping, manager, error))
+    {
+        std::fprintf(stderr, "tqenginebench: %s\n", error.c_str());
+        return 1;
+    }
+    manager.DisplayHasReconfigured();
+    TQSourcePool pool;
+    TQImageSource* source = pool.LoadSourceImage(std::wstring(picture.begin(), picture.end()));
+    if (!source)
+        return 1;
+    pool.SelectSource(source->GetId());
+
+    // The GPU side of the same machine.
+    boost::intrusive_ptr<TQ::GPU::GPULayout> layout(new TQ::GPU::GPULayout());
+    {
+        auto adapter = std::make_unique<TQ::GPU::GPUAdapter>();
+        auto out = std::make_unique<TQ::GPU::GPUAdapterOutput>(adapter.get());
+        out->displayID = 1;
+        out->width = kW;
+        out->height = kH;
+        out->GenerateUniqueIdentifier();
+        adapter->outputs.push_back(std::move(out));
+        layout->adapters.push_back(std::move(adapter));
+    }
+    boost::intrusive_ptr<TQ::GPU::DisplaySettings> settings(
+        new TQ::GPU::DisplaySettings(TQ::GPU::SZELGPUAPI_OPENGL));
+    settings->ResyncWithGPULayout(layout);
+    for (auto& o : settings->outputs)
+    {
+        o->enabled = 1;
+        o->outputType = TQ::GPU::DisplaySettingsOutput::OutputType_FullscreenCurrentMode;
+        o->window = std::make_unique<TQ::GPU::X11ViewOutputWindow>();
+    }
+
+    EngineAdapter engine(nullptr, manager, &pool);
+    engine.SetTimerEnabled(false);
+    engine.SetRendererFactory(
+        [](const boost::intrusive_ptr<TQ::GPU::GPULayout>& l,
+           const boost::intrusive_ptr<TQ::GPU::DisplaySettings>& s, TQ::GPU::ZEL_GPU_DESC_RENDERER& d,
+           boost::intrusive_ptr<TQ::GPU::Renderer>& out, std::string*)
+        {
+            boost::intrusive_ptr<TQ::GPU::X11OGLRenderer> r(
+                new TQ::GPU::X11OGLRenderer(TQ::GPU::SZELGPUAPI_OPENGL, nullptr));
+            if (r->Create(d, l, s) < 0)
+                return -1;
+            out = r;
+            return 0;
+        });
+    if (engine.Start(layout, settings, EENGINEADAPTERMODE_PERFORMANCE) < 0 ||
+        engine.GetState() != EngineAdapter::State_Running)
+    {
+        std::fprintf(stderr, "tqenginebench: the engine did not start\n");
+        return 1;
+    }
+    engine.run();
+
+    // The meshes as the model has them, in z-order, and the picture the engine samples.
+    TQOutputGroup* group = manager.GetOutputGroups().begin()->second;
+    std::vector<std::pair<std::vector<::GPU::VERTEX_3P4C2T2T>, std::pair<int, int>>> meshes;
+    int grids = 0;
+    for (const TQVirtualScreenOutput* s : group->GetZOrder())
+    {
+        if (!s)
+            continue;
+        GraphOutputGroupData* g = engine.GetGraphData()->GetGroups().begin()->second;
+        GraphVirtualScreenData* d = g->getVirtualScreenOutput(s->GetId());
+        const ::GPU::Vector2DI size = d ? d->GetGridMeshSize() : ::GPU::Vector2DI(2, 2);
+        grids += s->GetKind() == EVIRTSCREENTGEOMTYPE_GRID;
+        meshes.push_back({s->GetVertices(), {size.x, size.y}});
+    }
+    GraphVirtualScreenData* sampling = engine.GetGraphData()->GetSamplingsById().begin()->second;
+    TQ::GPU::Texture2D* texture = sampling ? sampling->GetSamplingTexture() : nullptr;
+    PlainDraw plain;
+    if (meshes.size() != 8 || grids != 4 || !texture || !plain.Init(meshes, texture->GetOGLName()))
+    {
+        std::fprintf(stderr, "tqenginebench: the mapping did not load as expected (%zu surfaces, %d grids)\n",
+                     meshes.size(), grids);
+        return 1;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> engineTimes, plainTimes;
+    const int block = 10;
+    for (int done = 0; done < frames; done += block)
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < block; ++i)
+            {
+                const auto t0 = Clock::now();
+                if (pass == 0)
+                {
+                    engine.run();
+                    gl::Finish();
+                }
+                else
+                    plain.Frame();
+                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                (pass == 0 ? engineTimes : plainTimes).push_back(ms);
+            }
+    const double e = median(engineTimes), p = median(plainTimes);
+    std::printf("renderer: %s\n", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)));
+    std::printf("1920x1080 group, 8 surfaces (4 curved 31x31 grids, vertex grids %dx%d), %d frames each\n",
+                meshes[1].second.first, meshes[1].second.second, int(engineTimes.size()));
+    std::printf("engine frame  %.2f ms (median)\n", e);
+    std::printf("plain GL draw %.2f ms (median)\n", p);
+    std::printf("ratio plain/engine %.3f\n", e > 0 ? p / e : 0.0);
+    engine.Stop();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return 0;
+}
