@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Controllers/ChannelMergerAdapter.h"
+#include "Services/MidiChannel.h"
 #include "Services/MidiDevice.h"
 #include "Services/MidiService.h"
 
@@ -139,4 +140,50 @@ void MultiMIDIInputAdapter::OnMidiEvent(MidiEvent& event)
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     for (MidiSniffer* s : sniffers_)
         s->OnMidiEvent(event);
+}
+
+std::wstring MultiMIDIInputAdapter::GetCCChannelFullPath(const std::wstring& name)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const size_t first = name.find(L':');
+    const size_t second = first == std::wstring::npos ? first : name.find(L':', first + 1);
+    if (second == std::wstring::npos)
+        return name;
+    const std::wstring spec = name.substr(second + 1);
+    const size_t cc = spec.find(L"cc");
+    if (cc == std::wstring::npos)
+        return name;
+    const std::wstring prefix = spec.substr(0, cc);
+    const std::wstring suffix = spec.substr(cc + 2);
+    static const wchar_t* const kMarks[] = {L"cc", L"cc+", L"cc+*", L"cc-", L"cc-*", L"cc_", L"cc_*", L"cc*"};
+    for (ChannelMergerAdapter* m : merged_)
+    {
+        const std::wstring& candidate = m->GetName();
+        if (candidate.size() < prefix.size() + suffix.size() ||
+            candidate.compare(0, prefix.size(), prefix) != 0 ||
+            candidate.compare(candidate.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::wstring middle =
+            candidate.substr(prefix.size(), candidate.size() - prefix.size() - suffix.size());
+        if (std::none_of(std::begin(kMarks), std::end(kMarks),
+                         [&](const wchar_t* mark) { return middle == mark; }))
+            continue;
+        I_Iterator<Channel>* it = m->GetIterator();
+        Channel* source = it->IsDone() ? nullptr : it->CurrentItem();
+        delete it;
+        if (!source)
+            continue;
+        std::wstring result = L"midi:all:" + prefix + L"cc";
+        if (auto* midi = dynamic_cast<MidiChannel*>(source))
+        {
+            static const wchar_t* const kTypeMarks[] = {L"", L"|", L"+", L"-", L"_", L"="};
+            const int type = midi->GetControllerType();
+            if (type > 0 && type < 6)
+                result += kTypeMarks[type];
+            if (midi->IsCircular())
+                result += L"*";
+        }
+        return result + suffix;
+    }
+    return name;
 }

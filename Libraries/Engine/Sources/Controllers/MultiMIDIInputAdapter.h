@@ -37,6 +37,10 @@ public:
     void RemoveSniffer(MidiSniffer& sniffer);
     void OnMidiEvent(MidiEvent& event) override;
 
+    // The full address under which a controller-change channel is already used, with its type and
+    // circular marks ("midi:all:0:cc+*:7" for "midi:all:0:cc:7"); the name itself when none is.
+    std::wstring GetCCChannelFullPath(const std::wstring& name);
+
 private:
     bool IsEnabled(MidiDevice& device);
 

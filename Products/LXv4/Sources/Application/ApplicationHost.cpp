@@ -1,5 +1,6 @@
 #include "Application/ApplicationHost.h"
 
+#include "Application/Feedback/FeedbackManager.h"
 #include "Application/LayerDispatcher.h"
 #include "Model/Bank.h"
 #include "Model/BankSet.h"
@@ -7,6 +8,7 @@
 #include "Model/Layer.h"
 #include "Model/ModelHost.h"
 #include "Model/Project.h"
+#include "Model/TQOutput.h"
 
 ApplicationHost& ApplicationHost::Get()
 {
@@ -37,6 +39,18 @@ void ApplicationHost::SetActiveBank(int bankSetType, int bankIndex)
     if (BankSet* set = Project::Instance()->GetBankSet(bankSetType))
         if (Bank* bank = set->GetBank(bankIndex))
             set->SetActiveBank(bank);
+}
+
+void ApplicationHost::OnLayerChanged(Layer*)
+{
+    if (FeedbackManager::Exists())
+        FeedbackManager::Instance()->OnLayerContentChanged();
+}
+
+void ApplicationHost::OnCellTriggerChange(LXv4::Cell& cell)
+{
+    if (FeedbackManager::Exists())
+        FeedbackManager::Instance()->OnCellTriggerChange(&cell);
 }
 
 void ApplicationHost::SelectLayer(Layer* layer, bool)
@@ -121,4 +135,60 @@ bool ApplicationHost::SetLayerOutput(Layer& layer, int renderLayerIndex)
     ModelLock lock;
     layer.SetRenderLayerIndex(renderLayerIndex);
     return true;
+}
+
+void ApplicationHost::SetCrossfaderTransition(int slot, Transition* transition, Layer& layer)
+{
+    ModelLock lock;
+    layer.GetTQOutput().SetCrossFaderTransition(slot, transition);
+}
+
+void ApplicationHost::ClearCrossfaderTransition(int slot, Layer& layer)
+{
+    ModelLock lock;
+    layer.GetTQOutput().SetCrossFaderTransition(slot, nullptr);
+}
+
+namespace
+{
+BankSet* Matrix()
+{
+    return Project::Instance()->GetBankSet(BankSetType_Matrix);
+}
+} // namespace
+
+std::wstring ApplicationHost::GetMidiMapping(LXv4::Cell& cell)
+{
+    BankSet* matrix = Matrix();
+    return matrix ? matrix->GetMidiMapping(cell) : std::wstring();
+}
+
+void ApplicationHost::UpdateMidiMapping(LXv4::Cell& cell, const std::wstring& address)
+{
+    if (BankSet* matrix = Matrix())
+        matrix->UpdateMidiMapping(cell, address);
+}
+
+std::wstring ApplicationHost::GetKeyboardMapping(LXv4::Cell& cell)
+{
+    BankSet* matrix = Matrix();
+    return matrix ? matrix->GetKeyboardMapping(cell) : std::wstring();
+}
+
+void ApplicationHost::UpdateKeyboardMapping(LXv4::Cell& cell, const std::wstring& address)
+{
+    if (BankSet* matrix = Matrix())
+        matrix->UpdateKeyboardMapping(cell, address);
+}
+
+std::wstring ApplicationHost::GetOscMapping(LXv4::Cell& cell)
+{
+    BankSet* matrix = Matrix();
+    return matrix ? matrix->GetOscMapping(cell) : std::wstring();
+}
+
+void ApplicationHost::UpdateOscMapping(LXv4::Cell& cell, const std::wstring& address)
+{
+    if (BankSet* matrix = Matrix())
+        matrix->UpdateOscMapping(cell, address);
 }

@@ -5,6 +5,8 @@
 #include "Framework/T_Installable.h"
 
 class Layer;
+class Transition;
+class wxWindow;
 namespace LXv4
 {
 class Cell;
@@ -28,14 +30,15 @@ public:
     // The active bank of a bank set (-1 for none), and making a bank active.
     virtual int GetActiveBank(int bankSetType);
     virtual void SetActiveBank(int bankSetType, int bankIndex);
-    // A layer's content changed (main window and feedback hear of it).
-    virtual void OnLayerChanged(Layer*) {}
+    // A layer's content changed (main window and feedback hear of it). The defaults tell the
+    // controller feedback; a program's own host does the same besides its window work.
+    virtual void OnLayerChanged(Layer* layer);
     // Selects a layer as the user would (the dispatcher's selected layer by default).
     virtual void SelectLayer(Layer* layer, bool flag);
     virtual void ShowLayerParameters(Layer*, bool) {}
     // The cell views redraw a cell; the controller feedback hears that a cell started or stopped.
     virtual void RefreshCell(LXv4::Cell&) {}
-    virtual void OnCellTriggerChange(LXv4::Cell&) {}
+    virtual void OnCellTriggerChange(LXv4::Cell& cell);
 
     // Edits of a running layer (under the model lock).
     virtual bool SetLayerVisual(Layer& layer, const std::wstring& path);
@@ -45,7 +48,29 @@ public:
     virtual bool SetLayerTransition(Layer& layer, const std::wstring& name);
     virtual bool ClearLayerTransition(Layer& layer);
     virtual bool SetLayerOutput(Layer& layer, int renderLayerIndex);
+    // A layer output's crossfader transition slot (0 to 9).
+    virtual void SetCrossfaderTransition(int slot, Transition* transition, Layer& layer);
+    virtual void ClearCrossfaderTransition(int slot, Layer& layer);
+
+    // The project holds unsaved changes.
+    virtual void SetModified(bool modified = true) { modified_ = modified; }
+    virtual bool IsModified() const { return modified_; }
+
+    // The trigger mappings of a cell of the matrix bank set, by input kind; an empty address
+    // clears the mapping.
+    virtual std::wstring GetMidiMapping(LXv4::Cell& cell);
+    virtual void UpdateMidiMapping(LXv4::Cell& cell, const std::wstring& address);
+    virtual std::wstring GetKeyboardMapping(LXv4::Cell& cell);
+    virtual void UpdateKeyboardMapping(LXv4::Cell& cell, const std::wstring& address);
+    virtual std::wstring GetOscMapping(LXv4::Cell& cell);
+    virtual void UpdateOscMapping(LXv4::Cell& cell, const std::wstring& address);
+
+    // The main window (null without one): learn mode gives it the keyboard focus.
+    virtual wxWindow* GetMainWindow() { return nullptr; }
 
     // The installed host, or a default one.
     static ApplicationHost& Get();
+
+private:
+    bool modified_ = false;
 };

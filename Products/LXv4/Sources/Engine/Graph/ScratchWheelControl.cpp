@@ -22,8 +22,10 @@ float ScratchWheelControl::ProcessSpeed(float position, double time)
     if (samples_.empty())
         Init(1);
     float change = position - position_;
-    if (std::fabs(change) >= 0.5f)
-        change = std::copysign(1.0f - std::fabs(change), change);
+    // Across the seam the short way round is the real move: falling from 0.95 to 0.05 is a
+    // step up past 1, not a step down.
+    if (std::fabs(change) >= 1.0f - std::fabs(change))
+        change = change < 0.0f ? 1.0f - std::fabs(change) : -(1.0f - std::fabs(change));
     const double elapsed = time - time_;
     const int n = static_cast<int>(samples_.size());
     samples_[next_] = elapsed > 0.0 ? static_cast<float>(change / elapsed) : 0.0f;

@@ -1,0 +1,79 @@
+#include "Application/MasterPreviewHelper.h"
+
+#include "Application/ApplicationHost.h"
+#include "Model/Control/AssignableControlNode.h"
+#include "Model/Control/ControlRoom.h"
+#include "Model/MasterControl.h"
+
+MasterPreviewHelper::~MasterPreviewHelper()
+{
+    Close();
+}
+
+bool MasterPreviewHelper::Init()
+{
+    const struct
+    {
+        const wchar_t* path;
+        Handler handler;
+    } rows[] = {
+        {L"/control/PREVIEWDECKA", &MasterPreviewHelper::onPreviewDeckA},
+        {L"/control/PREVIEWDECKB", &MasterPreviewHelper::onPreviewDeckB},
+    };
+    for (const auto& row : rows)
+    {
+        AssignableControlNode* leaf = ControlRoom::Instance()->GetControlNode(row.path);
+        if (!leaf)
+            continue;
+        if (bindings_.emplace(leaf, row.handler).second)
+            leaf->AddObserver(*this);
+    }
+    return true;
+}
+
+void MasterPreviewHelper::Close()
+{
+    for (auto& [leaf, handler] : bindings_)
+        leaf->RemoveObserver(*this);
+    bindings_.clear();
+}
+
+void MasterPreviewHelper::ObserverUpdate(Observable& observable, ObservableData*)
+{
+    auto* leaf = dynamic_cast<AssignableControlNode*>(&observable);
+    auto binding = leaf ? bindings_.find(leaf) : bindings_.end();
+    if (binding == bindings_.end())
+        return;
+    (this->*binding->second)(leaf->GetValue());
+    triggerSource_ = leaf->GetTriggerSource();
+}
+
+void MasterPreviewHelper::DoPreviewDeckA()
+{
+    triggerSource_ = 0;
+    onPreviewDeck(1.0f, 0);
+}
+
+void MasterPreviewHelper::DoPreviewDeckB()
+{
+    triggerSource_ = 0;
+    onPreviewDeck(1.0f, 1);
+}
+
+void MasterPreviewHelper::onPreviewDeck(float value, int deck)
+{
+    if (ApplicationHost::Get().GetMode() == 0)
+        return;
+    MasterControl& master = *MasterControl::Instance();
+    const DeckSelector current = master.GetPreviewDeck();
+    const DeckSelector given = static_cast<DeckSelector>(deck);
+    if (triggerSource_ != 0)
+    {
+        const DeckSelector wanted = value < 0.5f ? DeckSelector_Master : given;
+        if (wanted != current)
+            master.SetPreviewDeck(wanted);
+        return;
+    }
+    if (value >= 0.5f)
+        master.SetPreviewDeck(current == given ? DeckSelector_Master : given);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <map>
+
+#include "Framework/Observer.h"
+#include "Framework/T_Singleton.h"
+
+class AssignableControlNode;
+
+// Binds "/control/PREVIEWDECKA" and "/control/PREVIEWDECKB" to what the master preview shows
+// (deck A, deck B or the master output), in mixer mode only. A note, key or click toggles the
+// deck on and off; a continuous controller shows the deck while it is above the middle.
+// UI thread only, inside the tick's hold of the model lock.
+class MasterPreviewHelper : public T_Singleton<MasterPreviewHelper>, public Observer
+{
+public:
+    using Handler = void (MasterPreviewHelper::*)(float);
+
+    ~MasterPreviewHelper() override;
+    bool Init();
+    void Close();
+    void ObserverUpdate(Observable& observable, ObservableData* data) override;
+
+    // The master preview panel's buttons.
+    void DoPreviewDeckA();
+    void DoPreviewDeckB();
+
+private:
+    void onPreviewDeckA(float value) { onPreviewDeck(value, 0); }
+    void onPreviewDeckB(float value) { onPreviewDeck(value, 1); }
+    void onPreviewDeck(float value, int deck);
+
+    std::map<AssignableControlNode*, Handler> bindings_;
+    // The trigger source of the leaf at the previous notification: a handler decides by it, so a
+    // direct button call (which resets it to 0) acts as a click.
+    int triggerSource_ = 0;
+};
