@@ -1,8 +1,12 @@
 #include "Application/ApplicationHost.h"
 
+#include <cwchar>
+
 #include "Application/Feedback/FeedbackManager.h"
 #include "Application/LayerDispatcher.h"
 #include "Model/Bank.h"
+#include "Model/Cell.h"
+#include "Model/LayerList.h"
 #include "Model/BankSet.h"
 #include "Model/FourCC.h"
 #include "Model/Layer.h"
@@ -191,4 +195,107 @@ void ApplicationHost::UpdateOscMapping(LXv4::Cell& cell, const std::wstring& add
 {
     if (BankSet* matrix = Matrix())
         matrix->UpdateOscMapping(cell, address);
+}
+
+namespace
+{
+bool CellEdited(bool changed)
+{
+    if (changed)
+    {
+        ApplicationHost::Get().SetModified(true);
+        if (FeedbackManager::Exists())
+            FeedbackManager::Instance()->OnLayerContentChanged();
+    }
+    return changed;
+}
+} // namespace
+
+bool ApplicationHost::SetCellVisual(LXv4::Cell& cell, const std::wstring& path)
+{
+    VisualSource* visual = ModelHost::Get().GetVisual(path);
+    if (!visual)
+        return false;
+    cell.SetVisual(visual);
+    return CellEdited(true);
+}
+
+bool ApplicationHost::SetCellEffect(LXv4::Cell& cell, const std::wstring& name)
+{
+    Effect* effect = ModelHost::Get().FindEffect(name);
+    if (!effect)
+        return false;
+    cell.SetEffect(effect);
+    return CellEdited(true);
+}
+
+bool ApplicationHost::SetCellTransition(LXv4::Cell& cell, const std::wstring& name)
+{
+    Transition* transition = ModelHost::Get().FindTransition(name);
+    if (!transition)
+        return false;
+    cell.SetTransition(transition);
+    return CellEdited(true);
+}
+
+bool ApplicationHost::SetCellEffectProps(LXv4::Cell& cell, const std::wstring& text)
+{
+    // The name may hold '/' itself: the four values are the last four fields.
+    float values[4];
+    size_t end = text.size();
+    for (int i = 3; i >= 0; --i)
+    {
+        const size_t slash = text.rfind(L'/', end == 0 ? 0 : end - 1);
+        if (slash == std::wstring::npos || end == 0)
+            return false;
+        const std::wstring field = text.substr(slash + 1, end - slash - 1);
+        wchar_t* stop = nullptr;
+        values[i] = std::wcstof(field.c_str(), &stop);
+        if (field.empty() || !stop || *stop != L'\0')
+            return false;
+        end = slash;
+    }
+    Effect* effect = ModelHost::Get().FindEffect(text.substr(0, end));
+    if (!effect)
+        return false;
+    cell.SetEffect(effect);
+    for (int i = 0; i < 4; ++i)
+        if (WatchedVariable* v = cell.FindVariable(VarID::FXPARAM1 + (i << 24)))
+            v->SetFloat(values[i]);
+    return CellEdited(true);
+}
+
+bool ApplicationHost::SetCellProperties(LXv4::Cell& cell, const std::wstring& text)
+{
+    return CellEdited(cell.FromString(text));
+}
+
+bool ApplicationHost::ClearCellVisual(LXv4::Cell& cell)
+{
+    cell.ClearVisual();
+    return CellEdited(true);
+}
+
+bool ApplicationHost::ClearCellEffect(LXv4::Cell& cell)
+{
+    cell.ClearEffect();
+    return CellEdited(true);
+}
+
+bool ApplicationHost::ClearCellTransition(LXv4::Cell& cell)
+{
+    cell.ClearTransition();
+    return CellEdited(true);
+}
+
+bool ApplicationHost::ClearCell(LXv4::Cell& cell)
+{
+    {
+        ModelLock lock;
+        LayerList& layers = *LayerList::Instance();
+        for (int i = 0; i < LayerList::kLayerCount; ++i)
+            if (layers.GetLayer(i).GetSourceCell() == &cell)
+                KillThroughDispatcher(layers.GetLayer(i));
+    }
+    return CellEdited(cell.FromString(L"<CLIPBOARDDATA><CELL /></CLIPBOARDDATA>"));
 }

@@ -48,6 +48,26 @@ public:
     virtual bool SetLayerTransition(Layer& layer, const std::wstring& name);
     virtual bool ClearLayerTransition(Layer& layer);
     virtual bool SetLayerOutput(Layer& layer, int renderLayerIndex);
+    // The edit facade of cell content; each marks the project modified and tells the controller
+    // feedback. False when nothing was changed (unknown effect, transition or visual).
+    virtual bool SetCellVisual(LXv4::Cell& cell, const std::wstring& path);
+    virtual bool SetCellEffect(LXv4::Cell& cell, const std::wstring& name);
+    virtual bool SetCellTransition(LXv4::Cell& cell, const std::wstring& name);
+    // "%ls/%f/%f/%f/%f": an effect name and its four parameters.
+    virtual bool SetCellEffectProps(LXv4::Cell& cell, const std::wstring& text);
+    // A cell's whole persistent text (a "CLIPBOARDDATA" document).
+    virtual bool SetCellProperties(LXv4::Cell& cell, const std::wstring& text);
+    virtual bool ClearCellVisual(LXv4::Cell& cell);
+    virtual bool ClearCellEffect(LXv4::Cell& cell);
+    virtual bool ClearCellTransition(LXv4::Cell& cell);
+    // Kills the layers that play the cell and empties it.
+    virtual bool ClearCell(LXv4::Cell& cell);
+    // A long edit: a busy message for its duration, and the user interface kept alive between its
+    // steps.
+    virtual void BeginBusy(const wchar_t*) {}
+    virtual void EndBusy() {}
+    virtual void YieldToUI() {}
+
     // A layer output's crossfader transition slot (0 to 9).
     virtual void SetCrossfaderTransition(int slot, Transition* transition, Layer& layer);
     virtual void ClearCrossfaderTransition(int slot, Layer& layer);
