@@ -25,6 +25,7 @@
 #include "Model/Cell.h"
 #include "Model/FourCC.h"
 #include "Model/Mappings/NodeMapping.h"
+#include "Services/ControllerService.h"
 #include "Services/MidiOutDevice.h"
 #include "Services/MidiService.h"
 #include "Services/OSXMidiService.h"
@@ -479,6 +480,41 @@ TEST_F(FeedbackTest, NuVjShowsPadsAndQueuesItsDisplay)
     EXPECT_EQ(manager.GetActiveDevices().size(), 2u);
 }
 
+TEST_F(FeedbackTest, NuVjHoldsAnEffectNameBeforeParameterMessages)
+{
+    modeltest::FakeEffect kaleido{L"Kaleidoscope", {0.5f}};
+    host_->effects = {&kaleido};
+    layer(0).StartEffect(modeltest::AsEffect(kaleido));
+    ASSERT_TRUE(layer(0).IsRunning());
+    FeedbackManager& manager = Start({L"Numark NuVj"});
+    Sent();
+    manager.Trigger(1.0); // pad message; cleared number and name queued
+    manager.Trigger(1.03);
+    manager.Trigger(1.06);
+    std::vector<Bytes> sent = Sent();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1], NuVjFeedbackDevice::NumericMessage(0, true));
+    EXPECT_EQ(sent[2], NuVjFeedbackDevice::TextMessage(L"Kaleidoscope"));
+
+    // The effect's parameter moves within half a second of the name: its messages are dropped.
+    layer(0).FindVariable(VarID::FXPARAM1)->SetFloat(0.9f);
+    manager.Trigger(1.1);
+    manager.Trigger(1.13);
+    manager.Trigger(1.16);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u) << "the pad message only";
+    EXPECT_EQ(sent[0][6], 0x03);
+    EXPECT_EQ(static_cast<NuVjFeedbackDevice*>(manager.GetActiveDevices()[0].get())->GetPendingCount(), 0);
+    // Later moves show again.
+    layer(0).FindVariable(VarID::FXPARAM1)->SetFloat(0.2f);
+    manager.Trigger(2.0);
+    manager.Trigger(2.03);
+    manager.Trigger(2.06);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2], NuVjFeedbackDevice::NumericMessage(19, false));
+}
+
 TEST(NuVjMessagesTest, TextsAreAsciiAndNumbersStayOnTheDisplay)
 {
     const Bytes hi = NuVjFeedbackDevice::TextMessage(L"Hi\u00e9");
@@ -542,16 +578,33 @@ TEST_F(FeedbackTest, OscFeedbackReachesOscdump)
     manager.Trigger(1.0);
     manager.Trigger(1.1); // nothing changed: nothing more
 
-    std::string text;
-    for (int i = 0; i < 300 && text.find("/cell/1/color") == std::string::npos; ++i)
+    auto waitFor = [&](const std::string& line)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        text = ReadWholeFile(out);
-    }
-    std::system(("kill $(cat " + pid + ")").c_str());
+        std::string text;
+        for (int i = 0; i < 300 && text.find(line) == std::string::npos; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            text = ReadWholeFile(out);
+        }
+        return text;
+    };
+    std::string text = waitFor("/cell/1/color");
     EXPECT_NE(text.find("/xy ff 0.500000 0.250000"), std::string::npos) << text;
     EXPECT_NE(text.find("/cell/1/color s \"red\""), std::string::npos) << text;
     EXPECT_EQ(CountOccurrences(text, "/xy "), 1) << text;
+
+    // While OSC input moves the control its value is not echoed; it goes once the input rests.
+    Channel* activity = ControllerService::Instance()->GetChannel(L"osc:0:activity");
+    ASSERT_NE(activity, nullptr);
+    activity->SetValue(1.0f, false);
+    MasterControl::Instance()->FindVariable(L"BRIGHTNESS")->SetFloat(0.75f);
+    manager.Trigger(1.2);
+    activity->SetValue(0.0f, false);
+    manager.Trigger(1.3);
+    text = waitFor("/xy ff 0.750000 0.250000");
+    std::system(("kill $(cat " + pid + ")").c_str());
+    EXPECT_EQ(CountOccurrences(text, "/xy "), 2) << text;
+    EXPECT_NE(text.find("/xy ff 0.750000 0.250000"), std::string::npos) << text;
 
     // The same target again keeps the socket; switching off drops it.
     manager.ChangeOscFeedbackDevice(true, L"127.0.0.1", port);
