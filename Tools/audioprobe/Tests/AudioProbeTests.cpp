@@ -85,18 +85,17 @@ double foldedError(double reading, double truth)
 
 TEST_F(ProbeTest, SteadyTempoOfLoopsAndClickTracks)
 {
+    // Every 5 BPM from 90 to 175, both kinds of sound, the rates alternating.
     struct Case
     {
         Style style;
         double bpm;
         int rate;
-    } cases[] = {
-        {Style::Loop, 90, 44100},   {Style::Loop, 125, 44100},  {Style::Loop, 128, 48000},
-        {Style::Loop, 140, 44100},  {Style::Loop, 150, 48000},  {Style::Loop, 160, 44100},
-        {Style::Loop, 174, 44100},  {Style::Loop, 175, 48000},  {Style::Click, 90, 48000},
-        {Style::Click, 100, 44100}, {Style::Click, 125, 44100}, {Style::Click, 140, 48000},
-        {Style::Click, 175, 44100},
     };
+    std::vector<Case> cases;
+    for (int bpm = 90; bpm <= 175; bpm += 5)
+        for (Style style : {Style::Loop, Style::Click})
+            cases.push_back({style, double(bpm), (bpm / 5 + (style == Style::Click)) % 2 ? 48000 : 44100});
     for (const Case& c : cases)
     {
         std::string name = std::string(c.style == Style::Loop ? "loop" : "click") +

@@ -137,6 +137,8 @@ int AudioChannel::processData(const double* values, int count)
         accumulated_ = 0;
         double rise = std::max(0.0, envelope - previousEnvelope_);
         previousEnvelope_ = envelope;
+        if (produced < static_cast<int>(rises_.size()))
+            rises_[static_cast<std::size_t>(produced)] = rise;
         for (auto& resonator : resonators_)
             resonator->processData(rise);
         ++produced;
@@ -163,6 +165,7 @@ void AudioChannel::close()
     accumulator_ = 0.0;
     accumulated_ = 0;
     previousEnvelope_ = 0.0;
+    rises_.clear();
 }
 
 // --- Decision ---
@@ -186,16 +189,16 @@ void Decision::init(double rate, int tempoHint)
         confidence_ = 20;
     }
     lastPhase_ = 1000;
+    onsets_.fill(0.0);
+    onsetPosition_ = 0;
 }
 
 double Decision::preferBeat(int best)
 {
     // The resonators of two and three beats, and of three eighths, ring as well as the beat's own:
-    // taking the best one as it stands can settle on 1.5 or 3 beats. The strong energy peaks
-    // over the periods are whole multiples of one pulse (the beat, or the eighth note of music
-    // with hi-hats); the beat period is that pulse doubled until it lies in the resonators' range,
-    // so its tempo folds onto the true one. Returns the period in envelope samples, or 0 when
-    // the peaks fit no pulse (the best period then stands).
+    // taking the best one as it stands can settle on 1.5 or 3 beats. Returns the beat period in
+    // envelope samples (in the octave above the shortest resonator, so its tempo folds onto the
+    // true one), or 0 when no peak stands out (the best period then stands).
     int n = getResonatorCount();
     sorted_.assign(energies_.begin(), energies_.end());
     std::nth_element(sorted_.begin(), sorted_.begin() + n / 2, sorted_.end());
@@ -208,7 +211,8 @@ double Decision::preferBeat(int best)
     for (int i = 1; i < n - 1 && peakCount_ < kMaxPeaks; ++i)
     {
         double e = energies_[static_cast<std::size_t>(i)];
-        double before = energies_[static_cast<std::size_t>(i - 1)], after = energies_[static_cast<std::size_t>(i + 1)];
+        double before = energies_[static_cast<std::size_t>(i - 1)],
+               after = energies_[static_cast<std::size_t>(i + 1)];
         if (e < before || e < after || e - median < 0.25 * top)
             continue;
         double curvature = before - 2.0 * e + after;
@@ -217,44 +221,63 @@ double Decision::preferBeat(int best)
         total += e - median;
         ++peakCount_;
     }
-    // The longest pulse of which (nearly) every strong peak is a whole multiple.
-    double pulse = 0.0;
+    // Every strong peak spans a whole number of beats, or one and a half; so the beat is a peak's
+    // period divided by 1 to 6, taken into the octave above the shortest resonator. Among those
+    // candidates the beat is the one at which the onsets of the last seconds repeat best, one
+    // beat and two beats apart: a period of 1.5 or 4/3 beats lands between the beats.
+    const double low = firstPeriod_ - 0.5, high = 2.0 * firstPeriod_ - 0.5;
+    std::array<double, kMaxCandidates> candidates{};
+    int candidateCount = 0;
     for (int p = 0; p < peakCount_; ++p)
-        for (int k = 1; k <= 6; ++k)
+        for (int k = 1; k <= 6 && candidateCount < kMaxCandidates; ++k)
         {
-            double u = peaks_[static_cast<std::size_t>(p)].period / k;
-            if (u < 10.0 || u <= pulse)
+            double c = peaks_[static_cast<std::size_t>(p)].period / k;
+            while (c < low)
+                c *= 2.0;
+            if (c >= high)
                 continue;
-            double explained = 0.0;
-            for (int q = 0; q < peakCount_; ++q)
-            {
-                double ratio = peaks_[static_cast<std::size_t>(q)].period / u;
-                if (std::round(ratio) >= 1.0 && std::fabs(ratio - std::round(ratio)) < 0.08)
-                    explained += peaks_[static_cast<std::size_t>(q)].weight;
-            }
-            if (explained >= 0.85 * total)
-                pulse = u;
+            bool known = false;
+            for (int q = 0; q < candidateCount && !known; ++q)
+                known = std::fabs(candidates[static_cast<std::size_t>(q)] - c) < 0.25;
+            if (!known)
+                candidates[static_cast<std::size_t>(candidateCount++)] = c;
         }
-    if (pulse <= 0.0)
-        return 0.0;
-    // Least squares over the peaks the pulse explains.
-    double num = 0.0, den = 0.0;
-    for (int q = 0; q < peakCount_; ++q)
+    for (int age = 0; age < kOnsetHistory; ++age)
+        ordered_[static_cast<std::size_t>(age)] =
+            onsets_[static_cast<std::size_t>((onsetPosition_ - age + kOnsetHistory) % kOnsetHistory)];
+    double beat = 0.0, bestScore = 0.0;
+    for (int q = 0; q < candidateCount; ++q)
     {
-        double ratio = peaks_[static_cast<std::size_t>(q)].period / pulse;
-        double k = std::round(ratio);
-        if (k >= 1.0 && std::fabs(ratio - k) < 0.08)
+        double c = candidates[static_cast<std::size_t>(q)];
+        double score = onsetCorrelation(c) + onsetCorrelation(2.0 * c);
+        if (score > bestScore)
         {
-            double w = peaks_[static_cast<std::size_t>(q)].weight;
-            num += w * k * peaks_[static_cast<std::size_t>(q)].period;
-            den += w * k * k;
+            bestScore = score;
+            beat = c;
         }
     }
-    if (den > 0.0)
-        pulse = num / den;
-    while (pulse < firstPeriod_ - 0.5)
-        pulse *= 2.0;
-    return pulse <= lastPeriod_ + 0.5 ? pulse : 0.0;
+    (void)total;
+    return beat;
+}
+
+void Decision::addOnset(double rise)
+{
+    onsetPosition_ = (onsetPosition_ + 1) % kOnsetHistory;
+    onsets_[static_cast<std::size_t>(onsetPosition_)] = rise;
+}
+
+double Decision::onsetCorrelation(double lag) const
+{
+    // Σ o[t]·o[t − lag] over the last onsets (ordered_, newest first), the delayed value
+    // interpolated between envelope samples.
+    const int whole = static_cast<int>(lag);
+    const double f = lag - whole;
+    double sum = 0.0;
+    for (int age = 0; age + whole + 1 < kOnsetHistory; ++age)
+        sum += ordered_[static_cast<std::size_t>(age)] *
+               ((1.0 - f) * ordered_[static_cast<std::size_t>(age + whole)] +
+                f * ordered_[static_cast<std::size_t>(age + whole + 1)]);
+    return sum;
 }
 
 bool Decision::getBeatDecision(double* periodMs)
@@ -345,8 +368,10 @@ bool BeatTracker::init(int sampleRate, int frames, bool singleBand, bool fixedTi
         bands = 2;
     else
     {
-        auto count = [&] {
-            return static_cast<int>(std::floor(std::log(sampleRate_ / decimation_ / (2.0 * g)) / 0.6931471805599453 + 1));
+        auto count = [&]
+        {
+            return static_cast<int>(
+                std::floor(std::log(sampleRate_ / decimation_ / (2.0 * g)) / 0.6931471805599453 + 1));
         };
         bands = count();
         while (bands < 2 && g > 1.0)
@@ -377,6 +402,8 @@ bool BeatTracker::init(int sampleRate, int frames, bool singleBand, bool fixedTi
         }
         else
             channel->initHighPass(rate, g * std::pow(2.0, std::max(0, bands - 2)), 2);
+        channel->setRiseCapacity(
+            static_cast<int>(decimated_.size() / std::max(1.0, channel->getDecimation())) + 1);
         channels_.push_back(std::move(channel));
     }
     decision_ = std::make_unique<Decision>();
@@ -416,6 +443,13 @@ int BeatTracker::process(const signed char* left, const signed char* right, doub
     for (int k = 0; k < frames_; ++k)
         input_[static_cast<std::size_t>(k)] = static_cast<double>(left[k]) + static_cast<double>(right[k]);
     int m = processData(input_.data(), frames_);
+    for (int j = 0; j < m; ++j)
+    {
+        double rise = 0.0;
+        for (auto& channel : channels_)
+            rise += channel->getRise(j);
+        decision_->addOnset(rise);
+    }
 
     int n = decision_->getResonatorCount();
     for (int i = 0; i < n; ++i)

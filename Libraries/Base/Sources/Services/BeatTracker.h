@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -74,7 +75,18 @@ protected:
     double accumulator_ = 0.0;
     int accumulated_ = 0;
     double previousEnvelope_ = 0.0;
+    std::vector<double> rises_; // the rise of each envelope sample of the last call
     BeatTracker* tracker_ = nullptr;
+
+public:
+    // Room for the rises of one call's envelope samples (made at init, never on the audio thread).
+    void setRiseCapacity(int samples) { rises_.assign(static_cast<std::size_t>(std::max(samples, 1)), 0.0); }
+    double getRise(int sample) const
+    {
+        return sample >= 0 && sample < static_cast<int>(rises_.size())
+                   ? rises_[static_cast<std::size_t>(sample)]
+                   : 0.0;
+    }
 };
 
 // The bank that sums every band's resonators and picks the beat period.
@@ -84,7 +96,10 @@ public:
     void init(double sampleRate) override { AudioChannel::init(sampleRate); }
     void init(double envelopeRate, int tempoHint);
     void shift(int i) { getResonator(i).shift(); }
-    void addEnergy(int i, int age, const Resonnator* resonator) { getResonator(i).addEnergy(resonator->getOutput(age)); }
+    void addEnergy(int i, int age, const Resonnator* resonator)
+    {
+        getResonator(i).addEnergy(resonator->getOutput(age));
+    }
     void updateEnergy(int i) { getResonator(i).updateEnergy(); }
     bool getBeatDecision(double* periodMs);
 
@@ -95,6 +110,10 @@ public:
     // period of two or three beats); on (the default): prefer the single beat among the scored
     // candidates that fit the best one's period.
     void setPreferSingleBeat(bool on) { preferSingleBeat_ = on; }
+    // The rise of every band summed, once per envelope sample (the tracker, after the bands).
+    void addOnset(double rise);
+
+    static constexpr int kOnsetHistory = 320;
 
 private:
     struct Peak
@@ -103,11 +122,16 @@ private:
         double weight = 0.0; // energy above the median
     };
     static constexpr int kMaxPeaks = 32;
+    static constexpr int kMaxCandidates = 96;
     double preferBeat(int best);
+    double onsetCorrelation(double lag) const;
 
     std::vector<double> sorted_;
     std::array<Peak, kMaxPeaks> peaks_{};
     int peakCount_ = 0;
+    std::array<double, kOnsetHistory> onsets_{}; // a ring; onsetPosition_ is the newest entry
+    int onsetPosition_ = 0;
+    std::array<double, kOnsetHistory> ordered_{}; // the ring newest first, while choosing
 
     std::vector<double> energies_;
     std::vector<double> scores_;
