@@ -87,9 +87,17 @@ private:
     GPU::Vector2DI size_;
 };
 
-// The plain loop: one pass per layer into two ping-pong targets, each pass reading the picture so
-// far and the layer with nearest sampling and mixing them with the layer's mode as the blender
-// does.
+// The modes the blender draws straight onto the picture below with GL's blending (its other
+// modes read both pictures into a second target).
+bool BlendsInPlace(BlenderCopyMode mode)
+{
+    return mode == BCM_None || mode == BCM_Multiply;
+}
+
+// The plain loop, in the blender's pass structure: the bottom layer and every layer in a mode
+// that reads both pictures take one pass into the other of two ping-pong targets (the picture so
+// far and the layer, nearest sampling, the layer's mode); a layer in a mode GL's blending does is
+// drawn onto the picture so far, reading the layer only.
 class PlainLoop
 {
 public:
@@ -109,10 +117,12 @@ public:
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         program_ = MakeProgram();
+        ontoProgram_ = MakeOntoProgram();
     }
     ~PlainLoop()
     {
         glDeleteProgram(program_);
+        glDeleteProgram(ontoProgram_);
         glDeleteFramebuffers(2, framebuffers_);
         glDeleteTextures(2, targets_);
         glDeleteTextures(1, &empty_);
@@ -130,9 +140,31 @@ public:
         glDisable(GL_DEPTH_TEST);
         glViewport(0, 0, width_, height_);
         GLuint below = empty_;
+        int holder = -1;
         for (int i = 0; i < layers; ++i)
         {
-            const int into = i % 2;
+            const BlenderCopyMode mode = kModes[i % 8];
+            if (holder >= 0 && BlendsInPlace(mode))
+            {
+                glBindFramebuffer(GL_FRAMEBUFFER, framebuffers_[holder]);
+                glUseProgram(ontoProgram_);
+                glUniform1i(ontoModeLocation_, mode);
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, 0);
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, textures[i % textures.size()]);
+                glEnable(GL_BLEND);
+                if (mode == BCM_Multiply)
+                    glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                else
+                    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                DrawFullScreenQuad();
+                glDisable(GL_BLEND);
+                glUseProgram(program_);
+                continue;
+            }
+            const int into = holder == 0 ? 1 : 0;
+            holder = into;
             glBindFramebuffer(GL_FRAMEBUFFER, framebuffers_[into]);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, below);
@@ -170,6 +202,51 @@ public:
     }
 
 private:
+    static GLuint Link(const char* vertex, const char* fragment)
+    {
+        GLuint program = glCreateProgram();
+        for (auto [type, source] : {std::pair<GLenum, const char*>(GL_VERTEX_SHADER, vertex),
+                                    std::pair<GLenum, const char*>(GL_FRAGMENT_SHADER, fragment)})
+        {
+            GLuint shader = glCreateShader(type);
+            glShaderSource(shader, 1, &source, nullptr);
+            glCompileShader(shader);
+            GLint ok = 0;
+            glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+            if (!ok)
+            {
+                char log[1024] = {};
+                glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+                std::fprintf(stderr, "enginebench: baseline shader: %s\n", log);
+            }
+            glAttachShader(program, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(program);
+        return program;
+    }
+
+    // The layer alone, as the blend stage takes it: over (premultiplied) or multiply.
+    GLuint MakeOntoProgram()
+    {
+        static const char* vertex =
+            "#version 120\n"
+            "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = gl_Vertex; }\n";
+        static const char* fragment =
+            "#version 120\n"
+            "uniform sampler2D layer; uniform int mode;\n"
+            "void main() {\n"
+            "  vec4 b = texture2D(layer, gl_TexCoord[0].st);\n"
+            "  gl_FragColor = vec4(mode == 2 ? mix(vec3(1.0), b.rgb, b.a) : b.rgb * b.a, b.a);\n"
+            "}\n";
+        GLuint program = Link(vertex, fragment);
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "layer"), 0);
+        ontoModeLocation_ = glGetUniformLocation(program, "mode");
+        glUseProgram(0);
+        return program;
+    }
+
     GLuint MakeProgram()
     {
         static const char* vertex =
@@ -192,25 +269,7 @@ private:
             "  float wa = 1.0 - (1.0 - factors.x) * b.a; float wb = factors.y * b.a;\n"
             "  gl_FragColor = clamp(vec4(a.rgb * wa + clamp(m, 0.0, 1.0) * wb, a.a * wa + wb), 0.0, 1.0);\n"
             "}\n";
-        GLuint program = glCreateProgram();
-        for (auto [type, source] : {std::pair<GLenum, const char*>(GL_VERTEX_SHADER, vertex),
-                                    std::pair<GLenum, const char*>(GL_FRAGMENT_SHADER, fragment)})
-        {
-            GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            GLint ok = 0;
-            glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-            if (!ok)
-            {
-                char log[1024] = {};
-                glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-                std::fprintf(stderr, "enginebench: baseline shader: %s\n", log);
-            }
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(program);
+        GLuint program = Link(vertex, fragment);
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "below"), 0);
         glUniform1i(glGetUniformLocation(program, "layer"), 1);
@@ -226,8 +285,10 @@ private:
     GLuint targets_[2] = {};
     GLuint framebuffers_[2] = {};
     GLuint program_ = 0;
+    GLuint ontoProgram_ = 0;
     GLint modeLocation_ = -1;
     GLint factorLocation_ = -1;
+    GLint ontoModeLocation_ = -1;
 };
 
 // The program clock of the movie cases: one clip frame per engine frame, whatever the wall clock

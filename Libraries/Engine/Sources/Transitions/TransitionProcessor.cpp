@@ -1,5 +1,6 @@
 #include "Transitions/TransitionProcessor.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -17,10 +18,11 @@
 #include "Transitions/platform_specific/CGGL/BlendShaderSources.h"
 
 const wchar_t* const blenderCopyModeNames[BCM_Count] = {
-    L"none",         L"invert",      L"multiply",    L"add",         L"subtract",     L"difference",
-    L"exclusion",    L"darken",      L"lighten",     L"invert_multiply", L"pin_light", L"hard_mix",
-    L"minimum",      L"maximum",     L"screen",      L"overlay",     L"hard_light",   L"soft_light",
-    L"color_dodge",  L"color_burn",  L"linear_burn", L"vivid_light", L"linear_light", L"none_no_alpha"};
+    L"none",        L"invert",      L"multiply",     L"add",          L"subtract",
+    L"difference",  L"exclusion",   L"darken",       L"lighten",      L"invert_multiply",
+    L"pin_light",   L"hard_mix",    L"minimum",      L"maximum",      L"screen",
+    L"overlay",     L"hard_light",  L"soft_light",   L"color_dodge",  L"color_burn",
+    L"linear_burn", L"vivid_light", L"linear_light", L"none_no_alpha"};
 
 std::wstring TransitionProcessor::defaultPixelShaderProfile_ = L"CG_PROFILE_ARBFP1";
 
@@ -58,6 +60,35 @@ void SetFixedBlending(BlenderCopyMode mode, GPU::Blending& blending)
     }
 }
 
+// How the blend stage combines a mode's one-texture output (rgb, s) with the target holding A;
+// the alpha of every mode is A.a * (1 - s) + s.
+GPU::BlendingSeparate OntoBlending(BlenderCopyMode mode)
+{
+    GPU::BlendingSrcFactor src = GPU::BSF_One;
+    GPU::BlendingDstFactor dst = GPU::BDF_OneMinusSrcAlpha;
+    switch (mode)
+    {
+    case BCM_Multiply:
+        src = GPU::BSF_Zero;
+        dst = GPU::BDF_SrcColor;
+        break;
+    case BCM_Screen:
+        dst = GPU::BDF_OneMinusSrcColor;
+        break;
+    case BCM_InvertMultiply:
+        src = GPU::BSF_Zero;
+        dst = GPU::BDF_OneMinusSrcColor;
+        break;
+    case BCM_Invert:
+        src = GPU::BSF_OneMinusDstColor;
+        dst = GPU::BDF_OneMinusSrcColor;
+        break;
+    default:
+        break;
+    }
+    return GPU::BlendingSeparate(GPU::BF_Add, src, dst, GPU::BSF_One, GPU::BDF_OneMinusSrcAlpha);
+}
+
 // Shared by every transition processor; engine thread only.
 struct Resources
 {
@@ -67,9 +98,16 @@ struct Resources
     std::unique_ptr<GPU::RenderTarget2D> renderTarget;
     std::vector<std::unique_ptr<GPU::PixelShader>> pixelShaders;
     std::vector<std::unique_ptr<GPU::ShaderProgram>> shaderPrograms;
+    // The one-texture forms, by mode (null for a mode without one), and their one-unit quad.
+    std::vector<std::unique_ptr<GPU::PixelShader>> ontoShaders;
+    std::vector<std::unique_ptr<GPU::ShaderProgram>> ontoPrograms;
+    std::unique_ptr<GPUSurface> ontoQuad;
 
     void Clear()
     {
+        ontoPrograms.clear();
+        ontoShaders.clear();
+        ontoQuad.reset();
         shaderPrograms.clear();
         pixelShaders.clear();
         quad1.reset();
@@ -105,27 +143,48 @@ bool TransitionProcessor::LoadResources(GPU::Renderer& renderer)
     const GPU::Vector2DF one(1.0f, 1.0f);
     if (Level() < 2)
     {
-        r.quad1.reset(new GPUSurface(renderer, 1, GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D}), one, one));
+        r.quad1.reset(
+            new GPUSurface(renderer, 1, GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D}), one, one));
         r.quad1->GetMapping()->SetAlphaCombination(
-            0, GPU::SamplerAlphaCombination(GPU::SAF_Replace, GPU::SAA_Texture, GPU::SAA_Texture, GPU::SAA_Texture));
-        r.quad2.reset(new GPUSurface(renderer, 1, GPU::MeshArraysConfiguration(true, false, {GPU::TCT_2D}), one, one));
-        r.renderTarget.reset(GPU::RenderTarget2D::Create(renderer, GPUEnginePreferencesService::Instance()->GetBestRenderTargetSize(renderer),
-                                                         GPU::TCF_RGBA32, L"Transition for level <2"));
+            0, GPU::SamplerAlphaCombination(GPU::SAF_Replace, GPU::SAA_Texture, GPU::SAA_Texture,
+                                            GPU::SAA_Texture));
+        r.quad2.reset(
+            new GPUSurface(renderer, 1, GPU::MeshArraysConfiguration(true, false, {GPU::TCT_2D}), one, one));
+        r.renderTarget.reset(GPU::RenderTarget2D::Create(
+            renderer, GPUEnginePreferencesService::Instance()->GetBestRenderTargetSize(renderer),
+            GPU::TCF_RGBA32, L"Transition for level <2"));
     }
     else
     {
         r.shaderPrograms.clear();
         r.pixelShaders.clear();
+        r.ontoPrograms.clear();
+        r.ontoShaders.clear();
         for (int mode = 0; mode < BCM_Count; ++mode)
         {
             std::wstring source = BlendShaderSources::Get(static_cast<BlenderCopyMode>(mode));
-            GPU::PixelShader* shader = ShaderFactory::CreatePixelShader(renderer, source, defaultPixelShaderProfile_);
+            GPU::PixelShader* shader =
+                ShaderFactory::CreatePixelShader(renderer, source, defaultPixelShaderProfile_);
             r.pixelShaders.emplace_back(shader);
             r.shaderPrograms.emplace_back(shader ? ShaderFactory::CreateShaderProgram(*shader) : nullptr);
+            std::wstring onto = BlendShaderSources::GetOnto(static_cast<BlenderCopyMode>(mode));
+            GPU::PixelShader* ontoShader =
+                onto.empty() ? nullptr
+                             : ShaderFactory::CreatePixelShader(renderer, onto, defaultPixelShaderProfile_);
+            // A form that did not compile is left out: its mode mixes through the two-texture shader.
+            if (ontoShader && ontoShader->GetStatus() != 0)
+            {
+                delete ontoShader;
+                ontoShader = nullptr;
+            }
+            r.ontoShaders.emplace_back(ontoShader);
+            r.ontoPrograms.emplace_back(ontoShader ? ShaderFactory::CreateShaderProgram(*ontoShader)
+                                                   : nullptr);
         }
-        r.quad1.reset(new GPUSurface(renderer, 2,
-                                     GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D, GPU::TCT_2D}), one,
-                                     one));
+        r.ontoQuad.reset(
+            new GPUSurface(renderer, 1, GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D}), one, one));
+        r.quad1.reset(new GPUSurface(
+            renderer, 2, GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D, GPU::TCT_2D}), one, one));
     }
     return true;
 }
@@ -139,6 +198,7 @@ void TransitionProcessor::SetCopyMode(BlenderCopyMode mode)
 {
     if (mode < 0 || mode >= BCM_Count)
         return;
+    mode_ = mode;
     if (Level() >= 2)
     {
         Resources& r = Shared();
@@ -158,11 +218,13 @@ void TransitionProcessor::SetCopyModeNoneNoAlpha()
         SetCopyMode(BCM_NoneNoAlpha);
 }
 
-GPU::Vector4DF TransitionProcessor::ComputeTexcoFix(const GPU::Texture2D& texture, const GPU::Vector4DF& rectangle)
+GPU::Vector4DF TransitionProcessor::ComputeTexcoFix(const GPU::Texture2D& texture,
+                                                    const GPU::Vector4DF& rectangle)
 {
     const float w = static_cast<float>(texture.GetSize().x);
     const float h = static_cast<float>(texture.GetSize().y);
-    const float y = (texture.GetFlags() & GPU::TF_BottomUp) ? h * (1.0f - (rectangle.y + rectangle.w)) : h * rectangle.y;
+    const float y =
+        (texture.GetFlags() & GPU::TF_BottomUp) ? h * (1.0f - (rectangle.y + rectangle.w)) : h * rectangle.y;
     return GPU::Vector4DF(w * rectangle.x, y, rectangle.z, rectangle.w);
 }
 
@@ -179,13 +241,16 @@ GPU::Texture2D* TransitionProcessor::GetTransparentTexture()
 GPU::PixelShader* TransitionProcessor::GetBlendShader(BlenderCopyMode mode)
 {
     Resources& r = Shared();
-    return mode >= 0 && static_cast<size_t>(mode) < r.pixelShaders.size() ? r.pixelShaders[mode].get() : nullptr;
+    return mode >= 0 && static_cast<size_t>(mode) < r.pixelShaders.size() ? r.pixelShaders[mode].get()
+                                                                          : nullptr;
 }
 
-void TransitionProcessor::RenderDefaultCopy(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* a,
-                                            GPU::Texture2D* b, float factorA, float factorB,
-                                            const GPU::Vector4DF& rectangleA, const GPU::Vector4DF& rectangleB,
-                                            const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize)
+void TransitionProcessor::RenderDefaultCopy(GPU::Renderer& renderer, GPU::RenderTarget2D* target,
+                                            GPU::Texture2D* a, GPU::Texture2D* b, float factorA,
+                                            float factorB, const GPU::Vector4DF& rectangleA,
+                                            const GPU::Vector4DF& rectangleB,
+                                            const GPU::Vector2DI& viewportOrigin,
+                                            const GPU::Vector2DI& viewportSize)
 {
     Resources& r = Shared();
     if (!a)
@@ -201,52 +266,110 @@ void TransitionProcessor::RenderDefaultCopy(GPU::Renderer& renderer, GPU::Render
         RenderFixedFunction(renderer, *target, *a, *b, factorB);
 }
 
-void TransitionProcessor::RenderWithShader(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D& a,
-                                           GPU::Texture2D& b, float factorA, float factorB,
+bool TransitionProcessor::ProcessFrameOnto(GPU::Renderer&, GPU::RenderTarget2D&, GPU::Texture2D*,
+                                           const float&, const float&, const GPU::Vector4DF&,
+                                           const GPU::Vector2DI&, const GPU::Vector2DI&)
+{
+    return false;
+}
+
+bool TransitionProcessor::CanBlendOnto(BlenderCopyMode mode)
+{
+    return !BlendShaderSources::GetOnto(mode).empty();
+}
+
+bool TransitionProcessor::RenderDefaultCopyOnto(GPU::Renderer& renderer, GPU::RenderTarget2D& target,
+                                                GPU::Texture2D* b, float factorA, float factorB,
+                                                const GPU::Vector4DF& rectangleB,
+                                                const GPU::Vector2DI& viewportOrigin,
+                                                const GPU::Vector2DI& viewportSize)
+{
+    Resources& r = Shared();
+    // The blend stage weighs A by 1 - s and the mode by s: the two-texture mix only where the
+    // weights are complementary (every linear fade).
+    if (Level() < 2 || std::fabs(factorA + factorB - 1.0f) > 1e-6f || !r.ontoQuad ||
+        static_cast<size_t>(mode_) >= r.ontoPrograms.size() || !r.ontoPrograms[mode_])
+        return false;
+    if (!b)
+        b = r.transparentTexture;
+    if (!b)
+        return false;
+    GPU::PixelShader& shader = *r.ontoShaders[mode_];
+    GPU::ShaderProgram& program = *r.ontoPrograms[mode_];
+    GPUSurface& quad = *r.ontoQuad;
+    return Guarded(renderer,
+                   [&]
+                   {
+                       if (renderer.BeginScene(target) != 0)
+                           return renderer.EndScene(), false;
+                       renderer.SetViewport(viewportOrigin, viewportSize);
+                       renderer.SetRenderState(GPU::RST_DepthTest, false);
+                       renderer.SetRenderState(GPU::RST_Blending, true);
+                       renderer.SetBlending(OntoBlending(mode_));
+                       quad.SetTexture(0, *b);
+                       const GPU::Vector4DF full(0, 0, 1, 1);
+                       MatchFiltering(*quad.GetMapping(), 0, *b,
+                                      rectangleB == full ? viewportSize : GPU::Vector2DI(0, 0));
+                       shader.SetParameter(GPU::ShaderFloat4("texcoBFix", ComputeTexcoFix(*b, rectangleB)));
+                       shader.SetParameter(GPU::ShaderFloat("factor_B", factorB));
+                       renderer.BindShaderProgram(program, false);
+                       quad.Display(viewportSize);
+                       renderer.SetBlending(kCopy);
+                       renderer.EndScene();
+                       return true;
+                   });
+}
+
+void TransitionProcessor::RenderWithShader(GPU::Renderer& renderer, GPU::RenderTarget2D& target,
+                                           GPU::Texture2D& a, GPU::Texture2D& b, float factorA, float factorB,
                                            const GPU::Vector4DF& rectangleA, const GPU::Vector4DF& rectangleB,
-                                           const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize)
+                                           const GPU::Vector2DI& viewportOrigin,
+                                           const GPU::Vector2DI& viewportSize)
 {
     GPUSurface& quad = *Shared().quad1;
     // A processor that never had a mode selected mixes as "none" rather than not at all.
     if (!currentShader_)
         SetCopyMode(BCM_None);
-    Guarded(renderer, [&] {
-        if (renderer.BeginScene(target) != 0)
-            return renderer.EndScene(), false;
-        renderer.SetViewport(viewportOrigin, viewportSize);
-        renderer.SetRenderState(GPU::RST_DepthTest, false);
-        renderer.SetBlending(kCopy);
-        quad.SetTexture(0, a);
-        quad.SetTexture(1, b);
-        const GPU::Vector4DF full(0, 0, 1, 1);
-        // The shared transparent picture is one colour: sampled nearest it gives the same.
-        if (&a == Shared().transparentTexture)
-            MatchFiltering(*quad.GetMapping(), 0, a, a.GetSize());
-        else if (rectangleA == full)
-            MatchFiltering(*quad.GetMapping(), 0, a, viewportSize);
-        else
-            MatchFiltering(*quad.GetMapping(), 0, a, GPU::Vector2DI(0, 0));
-        if (rectangleB == full)
-            MatchFiltering(*quad.GetMapping(), 1, b, viewportSize);
-        else
-            MatchFiltering(*quad.GetMapping(), 1, b, GPU::Vector2DI(0, 0));
-        if (currentShader_)
+    Guarded(
+        renderer,
+        [&]
         {
-            currentShader_->SetParameter(GPU::ShaderFloat4("texcoAFix", ComputeTexcoFix(a, rectangleA)));
-            currentShader_->SetParameter(GPU::ShaderFloat4("texcoBFix", ComputeTexcoFix(b, rectangleB)));
-            currentShader_->SetParameter(GPU::ShaderFloat("factor_A", factorA));
-            currentShader_->SetParameter(GPU::ShaderFloat("factor_B", factorB));
-        }
-        if (currentProgram_)
-            renderer.BindShaderProgram(*currentProgram_, false);
-        quad.Display(viewportSize);
-        renderer.EndScene();
-        return true;
-    });
+            if (renderer.BeginScene(target) != 0)
+                return renderer.EndScene(), false;
+            renderer.SetViewport(viewportOrigin, viewportSize);
+            renderer.SetRenderState(GPU::RST_DepthTest, false);
+            renderer.SetBlending(kCopy);
+            quad.SetTexture(0, a);
+            quad.SetTexture(1, b);
+            const GPU::Vector4DF full(0, 0, 1, 1);
+            // The shared transparent picture is one colour: sampled nearest it gives the same.
+            if (&a == Shared().transparentTexture)
+                MatchFiltering(*quad.GetMapping(), 0, a, a.GetSize());
+            else if (rectangleA == full)
+                MatchFiltering(*quad.GetMapping(), 0, a, viewportSize);
+            else
+                MatchFiltering(*quad.GetMapping(), 0, a, GPU::Vector2DI(0, 0));
+            if (rectangleB == full)
+                MatchFiltering(*quad.GetMapping(), 1, b, viewportSize);
+            else
+                MatchFiltering(*quad.GetMapping(), 1, b, GPU::Vector2DI(0, 0));
+            if (currentShader_)
+            {
+                currentShader_->SetParameter(GPU::ShaderFloat4("texcoAFix", ComputeTexcoFix(a, rectangleA)));
+                currentShader_->SetParameter(GPU::ShaderFloat4("texcoBFix", ComputeTexcoFix(b, rectangleB)));
+                currentShader_->SetParameter(GPU::ShaderFloat("factor_A", factorA));
+                currentShader_->SetParameter(GPU::ShaderFloat("factor_B", factorB));
+            }
+            if (currentProgram_)
+                renderer.BindShaderProgram(*currentProgram_, false);
+            quad.Display(viewportSize);
+            renderer.EndScene();
+            return true;
+        });
 }
 
-void TransitionProcessor::RenderFixedFunction(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D& a,
-                                              GPU::Texture2D& b, float factorB)
+void TransitionProcessor::RenderFixedFunction(GPU::Renderer& renderer, GPU::RenderTarget2D& target,
+                                              GPU::Texture2D& a, GPU::Texture2D& b, float factorB)
 {
     Resources& r = Shared();
     GPUSurface& quad1 = *r.quad1;
@@ -254,38 +377,43 @@ void TransitionProcessor::RenderFixedFunction(GPU::Renderer& renderer, GPU::Rend
     GPU::RenderTarget2D* sceneTarget = direct ? &target : r.renderTarget.get();
     if (!sceneTarget || sceneTarget->GetStatus() != 0 || !r.quad2)
         return;
-    Guarded(renderer, [&] {
-        if (renderer.BeginScene(*sceneTarget) != 0)
-            return renderer.EndScene(), false;
-        renderer.SetRenderState(GPU::RST_DepthTest, false);
-        renderer.SetBlending(kCopy);
-        quad1.SetTexture(0, a);
-        MatchFiltering(*quad1.GetMapping(), 0, a, sceneTarget->GetSize());
-        quad1.Display(sceneTarget->GetSize());
-        renderer.SetBlending(blending_);
-        quad1.SetTexture(0, b);
-        MatchFiltering(*quad1.GetMapping(), 0, b, sceneTarget->GetSize());
-        quad1.Display(sceneTarget->GetSize());
-        renderer.EndScene();
-        return true;
-    });
+    Guarded(renderer,
+            [&]
+            {
+                if (renderer.BeginScene(*sceneTarget) != 0)
+                    return renderer.EndScene(), false;
+                renderer.SetRenderState(GPU::RST_DepthTest, false);
+                renderer.SetBlending(kCopy);
+                quad1.SetTexture(0, a);
+                MatchFiltering(*quad1.GetMapping(), 0, a, sceneTarget->GetSize());
+                quad1.Display(sceneTarget->GetSize());
+                renderer.SetBlending(blending_);
+                quad1.SetTexture(0, b);
+                MatchFiltering(*quad1.GetMapping(), 0, b, sceneTarget->GetSize());
+                quad1.Display(sceneTarget->GetSize());
+                renderer.EndScene();
+                return true;
+            });
     if (direct)
         return;
     GPUSurface& quad2 = *r.quad2;
-    Guarded(renderer, [&] {
-        if (renderer.BeginScene(target) != 0)
-            return renderer.EndScene(), false;
-        renderer.SetBlending(kCopy);
-        quad1.SetTexture(0, a);
-        MatchFiltering(*quad1.GetMapping(), 0, a, target.GetSize());
-        quad1.Display(target.GetSize());
-        renderer.SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_SrcAlpha, GPU::BDF_OneMinusSrcAlpha));
-        quad2.SetTexture(0, *r.renderTarget);
-        MatchFiltering(*quad2.GetMapping(), 0, *r.renderTarget, target.GetSize());
-        quad2.SetColor(GPU::Color(1.0f, 1.0f, 1.0f, factorB));
-        quad2.Display(target.GetSize());
-        renderer.SetBlending(kCopy);
-        renderer.EndScene();
-        return true;
-    });
+    Guarded(renderer,
+            [&]
+            {
+                if (renderer.BeginScene(target) != 0)
+                    return renderer.EndScene(), false;
+                renderer.SetBlending(kCopy);
+                quad1.SetTexture(0, a);
+                MatchFiltering(*quad1.GetMapping(), 0, a, target.GetSize());
+                quad1.Display(target.GetSize());
+                renderer.SetBlending(
+                    GPU::Blending(GPU::BF_Add, GPU::BSF_SrcAlpha, GPU::BDF_OneMinusSrcAlpha));
+                quad2.SetTexture(0, *r.renderTarget);
+                MatchFiltering(*quad2.GetMapping(), 0, *r.renderTarget, target.GetSize());
+                quad2.SetColor(GPU::Color(1.0f, 1.0f, 1.0f, factorB));
+                quad2.Display(target.GetSize());
+                renderer.SetBlending(kCopy);
+                renderer.EndScene();
+                return true;
+            });
 }

@@ -35,6 +35,14 @@ public:
                               const GPU::Vector2DI& viewportSize, const GPU::Vector2DF& position,
                               const GPU::Vector2DF& size, int count, float* values) = 0;
 
+    // The same frame drawn straight onto target, which already holds picture A at the viewport
+    // (A's rectangle is the whole target): one texture read per pixel and no second target. False,
+    // nothing drawn, when this frame cannot be drawn that way; the caller then draws with
+    // ProcessFrame into another target.
+    virtual bool ProcessFrameOnto(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D* b,
+                                  const float& level, const float& opacity, const GPU::Vector4DF& rectangleB,
+                                  const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize);
+
     // Always true; at engine start.
     static bool LoadResources(GPU::Renderer& renderer);
     static void UnloadResources();
@@ -45,6 +53,16 @@ public:
                            GPU::Texture2D* b, float factorA, float factorB, const GPU::Vector4DF& rectangleA,
                            const GPU::Vector4DF& rectangleB, const GPU::Vector2DI& viewportOrigin,
                            const GPU::Vector2DI& viewportSize);
+
+    // RenderDefaultCopy's mix done by GL's blending onto the target that holds A, for the modes
+    // whose mix the blend equations give exactly when factorA + factorB = 1 (see CanBlendOnto);
+    // false, nothing drawn, for other modes or weights and below GPU level 2.
+    bool RenderDefaultCopyOnto(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D* b,
+                               float factorA, float factorB, const GPU::Vector4DF& rectangleB,
+                               const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize);
+    // True for the modes that have a blend-equation form (none, invert, multiply,
+    // invert_multiply, screen).
+    static bool CanBlendOnto(BlenderCopyMode mode);
 
     // Where a rectangle (x, y, w, h, in 0..1 from the top left) of a texture starts, in texels,
     // and its scale: (W x, H y, w, h), or counted from the bottom for a picture stored upside down.
@@ -69,6 +87,7 @@ private:
                              GPU::Texture2D& b, float factorB);
 
     GPU::Blending blending_;
+    BlenderCopyMode mode_ = BCM_None;
     GPU::PixelShader* currentShader_ = nullptr;
     GPU::ShaderProgram* currentProgram_ = nullptr;
 };

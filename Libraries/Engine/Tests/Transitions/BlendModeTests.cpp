@@ -14,10 +14,10 @@ namespace
 
 // Sample pairs, one per column: channel values of the lower picture A and the layer B (red,
 // green, blue), chosen away from every mode's thresholds (0.5, a + b = 1, equal brightness).
-const int kA[8][3] = {{182, 50, 38}, {86, 199, 164}, {192, 73, 216}, {47, 57, 214},
+const int kA[8][3] = {{182, 50, 38},  {86, 199, 164},  {192, 73, 216}, {47, 57, 214},
                       {69, 218, 106}, {113, 165, 186}, {11, 201, 146}, {239, 234, 115}};
-const int kB[8][3] = {{52, 175, 70}, {220, 181, 48}, {234, 211, 186}, {55, 78, 232},
-                      {233, 78, 244}, {65, 64, 208}, {23, 79, 82}, {180, 86, 97}};
+const int kB[8][3] = {{52, 175, 70},  {220, 181, 48}, {234, 211, 186}, {55, 78, 232},
+                      {233, 78, 244}, {65, 64, 208},  {23, 79, 82},    {180, 86, 97}};
 // Layer alpha by row: opaque on top, half transparent below, one transparent row.
 int LayerAlpha(int row)
 {
@@ -61,8 +61,9 @@ protected:
         processor.SetCopyMode(mode);
         const float opacity = 1.0f;
         const GPU::Vector4DF full(0, 0, 1, 1);
-        EXPECT_TRUE(processor.ProcessFrame(*renderer_, target, a, b, RenderTargetProperties(target->GetSize(), false),
-                                           level, opacity, full, full, GPU::Vector2DI(0, 0), target->GetSize(),
+        EXPECT_TRUE(processor.ProcessFrame(*renderer_, target, a, b,
+                                           RenderTargetProperties(target->GetSize(), false), level, opacity,
+                                           full, full, GPU::Vector2DI(0, 0), target->GetSize(),
                                            GPU::Vector2DF(0, 0), GPU::Vector2DF(1, 1), 0, nullptr));
         EXPECT_FALSE(renderer_->IsInScene());
         return Read(*target);
@@ -86,14 +87,16 @@ TEST_F(BlendTest, EveryShaderModeMatchesItsFormula)
         {
             auto* shader = TransitionProcessor::GetBlendShader(static_cast<BlenderCopyMode>(m));
             ASSERT_NE(shader, nullptr);
-            ASSERT_EQ(shader->GetStatus(), 0) << blenderCopyModeNames[m] << shader->GetCompilationResultString();
+            ASSERT_EQ(shader->GetStatus(), 0)
+                << blenderCopyModeNames[m] << shader->GetCompilationResultString();
         }
         struct Weights
         {
             TransparencyCurve curve;
             float level;
         };
-        for (const Weights& w : {Weights{TC_Linear, 1.0f}, Weights{TC_Exponential, 0.5f}, Weights{TC_Linear, 0.25f}})
+        for (const Weights& w :
+             {Weights{TC_Linear, 1.0f}, Weights{TC_Exponential, 0.5f}, Weights{TC_Linear, 0.25f}})
         {
             TransitionTransparencyProcessor processor(*renderer_, w.curve);
             float factorA, factorB;
@@ -134,13 +137,27 @@ uint32_t FixedMix(BlenderCopyMode mode, int column, int row, float factorB)
     {
         switch (mode)
         {
-        case BCM_None: c[i] = b[i] * b[3] + a[i] * (1 - b[3]); break;
-        case BCM_Multiply: c[i] = b[i] * a[i]; break;
-        case BCM_Add: c[i] = a[i] + b[i]; break;
-        case BCM_Subtract: c[i] = a[i] - b[i]; break;
-        case BCM_Minimum: c[i] = std::min(a[i], b[i]); break;
-        case BCM_Maximum: c[i] = std::max(a[i], b[i]); break;
-        default: c[i] = b[i]; break; // no equation: B is copied
+        case BCM_None:
+            c[i] = b[i] * b[3] + a[i] * (1 - b[3]);
+            break;
+        case BCM_Multiply:
+            c[i] = b[i] * a[i];
+            break;
+        case BCM_Add:
+            c[i] = a[i] + b[i];
+            break;
+        case BCM_Subtract:
+            c[i] = a[i] - b[i];
+            break;
+        case BCM_Minimum:
+            c[i] = std::min(a[i], b[i]);
+            break;
+        case BCM_Maximum:
+            c[i] = std::max(a[i], b[i]);
+            break;
+        default:
+            c[i] = b[i];
+            break; // no equation: B is copied
         }
         c[i] = Clamp(c[i]);
     }
@@ -161,7 +178,7 @@ TEST_F(BlendTest, BlendingEquationsBelowLevelTwoMatchTheirFormulas)
     ForceLevel(1);
     ASSERT_TRUE(TransitionProcessor::LoadResources(*renderer_));
     EXPECT_EQ(TransitionProcessor::GetBlendShader(BCM_None), nullptr) << "no shaders below level 2";
-    const BlenderCopyMode modes[] = {BCM_None,    BCM_Multiply, BCM_Add,       BCM_Subtract,
+    const BlenderCopyMode modes[] = {BCM_None,    BCM_Multiply, BCM_Add,        BCM_Subtract,
                                      BCM_Minimum, BCM_Maximum,  BCM_Difference, BCM_Screen};
     for (float level : {1.0f, 0.5f})
         for (BlenderCopyMode mode : modes)
@@ -225,9 +242,97 @@ TEST_F(BlendTest, MissingLayerIsTheTransparentTexture)
                 continue; // multiplying by a transparent black layer is black there
             auto pixels = Fade(processor, mode, 1.0f, a_, nullptr);
             for (int column = 0; column < kSize; ++column)
-                EXPECT_LE(ChannelDistance(pixels[kSize * 2 + column], Argb(255, kA[column][0], kA[column][1], kA[column][2])), 1)
+                EXPECT_LE(ChannelDistance(pixels[kSize * 2 + column],
+                                          Argb(255, kA[column][0], kA[column][1], kA[column][2])),
+                          1)
                     << blenderCopyModeNames[mode] << " level " << level;
         }
+        TransitionProcessor::UnloadResources();
+    }
+}
+
+TEST_F(BlendTest, ModesBlendedOntoTheLowerPictureMatchTheirFormulas)
+{
+    if (MeasuredLevel() < 2)
+        GTEST_SKIP() << "the blend shaders need GPU level 2";
+    ForceLevel(MeasuredLevel());
+    ASSERT_TRUE(TransitionProcessor::LoadResources(*renderer_));
+    // The picture below is half transparent in odd columns, as a pile of layers with alpha is.
+    auto lowerAlpha = [](int column) { return column % 2 ? 96 : 255; };
+    GPU::Texture2D* a =
+        MakeTexture([&](int x, int) { return Argb(lowerAlpha(x), kA[x][0], kA[x][1], kA[x][2]); });
+    const BlenderCopyMode modes[] = {BCM_None, BCM_Invert, BCM_Multiply, BCM_InvertMultiply, BCM_Screen};
+    TransitionTransparencyProcessor processor(*renderer_, TC_Linear);
+    for (BlenderCopyMode mode : modes)
+        for (float opacity : {0.0f, 0.5f, 1.0f})
+        {
+            ASSERT_TRUE(TransitionProcessor::CanBlendOnto(mode)) << blenderCopyModeNames[mode];
+            GPU::RenderTarget2D* target = MakeTarget();
+            Copy(*a, *target);
+            processor.SetCopyMode(mode);
+            const float level = 1.0f;
+            ASSERT_TRUE(processor.ProcessFrameOnto(*renderer_, *target, b_, level, opacity,
+                                                   GPU::Vector4DF(0, 0, 1, 1), GPU::Vector2DI(0, 0),
+                                                   target->GetSize()))
+                << blenderCopyModeNames[mode];
+            EXPECT_FALSE(renderer_->IsInScene());
+            const std::vector<uint32_t> pixels = Read(*target);
+            for (int row = 0; row < kSize; ++row)
+                for (int column = 0; column < kSize; ++column)
+                {
+                    float below[4], layer[4], out[4];
+                    for (int i = 0; i < 3; ++i)
+                    {
+                        below[i] = kA[column][i] / 255.0f;
+                        layer[i] = kB[column][i] / 255.0f;
+                    }
+                    below[3] = lowerAlpha(column) / 255.0f;
+                    layer[3] = LayerAlpha(row) / 255.0f;
+                    BlendFormula::Mix(mode, below, layer, 1.0f - opacity, opacity, out);
+                    auto byte = [](float v) { return static_cast<int>(std::lround(v * 255.0f)); };
+                    const uint32_t expected = Argb(byte(out[3]), byte(out[0]), byte(out[1]), byte(out[2]));
+                    const uint32_t got = pixels[row * kSize + column];
+                    ASSERT_LE(ChannelDistance(got, expected), 2)
+                        << blenderCopyModeNames[mode] << " opacity " << opacity << " at " << column << ","
+                        << row << " expected " << std::hex << expected << " got " << got;
+                }
+        }
+    TransitionProcessor::UnloadResources();
+}
+
+TEST_F(BlendTest, FramesGLCannotBlendInPlaceAreRefusedAndLeaveTheTargetAlone)
+{
+    struct Case
+    {
+        const char* name;
+        int level;
+        TransparencyCurve curve;
+        BlenderCopyMode mode;
+    };
+    const Case cases[] = {
+        {"a mode the equations cannot do", 2, TC_Linear, BCM_Add},
+        {"lighten picks by brightness", 2, TC_Linear, BCM_Lighten},
+        {"the cross-fade ignores alpha", 2, TC_Linear, BCM_NoneNoAlpha},
+        {"weights that do not add up to one", 2, TC_Exponential, BCM_None},
+        {"no shaders below level 2", 1, TC_Linear, BCM_None},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.level > MeasuredLevel())
+            continue;
+        SCOPED_TRACE(c.name);
+        ForceLevel(c.level);
+        ASSERT_TRUE(TransitionProcessor::LoadResources(*renderer_));
+        TransitionTransparencyProcessor processor(*renderer_, c.curve);
+        processor.SetCopyMode(c.mode);
+        GPU::RenderTarget2D* target = MakeTarget();
+        Clear(*target, 0xFF102030u);
+        EXPECT_FALSE(processor.ProcessFrameOnto(*renderer_, *target, b_, 0.5f, 1.0f,
+                                                GPU::Vector4DF(0, 0, 1, 1), GPU::Vector2DI(0, 0),
+                                                target->GetSize()));
+        EXPECT_FALSE(renderer_->IsInScene());
+        for (uint32_t pixel : Read(*target))
+            ASSERT_EQ(pixel, 0xFF102030u);
         TransitionProcessor::UnloadResources();
     }
 }

@@ -141,6 +141,22 @@ TEST_F(RenderGraphTest, CompositeFollowsTheBlendFormulasLayerByLayer)
          {0, 0, 0xFF0AC864u, 0xFF000000u, 0x40FFFFFFu},
          4},
         {"top layer alone, lighten over nothing", {{0, 2, BCM_Lighten, 0.8f}}, {0, 0, 0xFF6040A0u}, 1},
+        // Over a picture already drawn, these modes are blended onto it by GL; the others between
+        // them still mix through the zone's second target.
+        {"modes blended in place, between the others",
+         {{7, 0, BCM_None, 1.0f},
+          {6, 2, BCM_Multiply, 0.5f},
+          {5, 1, BCM_InvertMultiply, 1.0f},
+          {4, 3, BCM_Add, 0.5f},
+          {3, 4, BCM_Invert, 0.5f},
+          {2, 1, BCM_None, 0.5f},
+          {1, 4, BCM_Multiply, 0.0f}},
+         {0, 0, 0xFF3C78B4u, 0x80C83232u, 0xC0204080u},
+         7},
+        {"two layers, the upper one in place",
+         {{7, 1, BCM_None, 1.0f}, {3, 2, BCM_Multiply, 1.0f}},
+         {0, 0, 0xFF80C040u},
+         2},
     };
     const int points[][2] = {{2, 2}, {31, 10}, {50, 24}, {12, 40}, {63, 47}};
     for (const Case& c : cases)
@@ -152,6 +168,10 @@ TEST_F(RenderGraphTest, CompositeFollowsTheBlendFormulasLayerByLayer)
             Start(setup, setup.source < 2 ? 0 : c.colours[setup.source]);
         Frame();
         EXPECT_EQ(Frame(), c.draws);
+        // Whichever target the last drawing went into, the zone's picture ends in target B.
+        RenderZoneEngine* zone = graph_->GetRenderLayers()->GetFullscreenDisplayRenderZone();
+        ASSERT_NE(zone, nullptr);
+        EXPECT_EQ(graph_->GetMasterOutputTexture(), zone->targetB.get());
         const std::vector<uint32_t> master = ReadMaster();
         ASSERT_EQ(master.size(), static_cast<size_t>(kW * kH));
         for (const auto& p : points)

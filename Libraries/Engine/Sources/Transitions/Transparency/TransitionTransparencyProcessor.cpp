@@ -22,19 +22,30 @@ bool TransitionTransparencyProcessor::ComputeWeights(TransparencyCurve curve, fl
     return false;
 }
 
-bool TransitionTransparencyProcessor::ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target,
-                                                   GPU::Texture2D* a, GPU::Texture2D* b,
-                                                   const RenderTargetProperties&, const float& level,
-                                                   const float& opacity, const GPU::Vector4DF& rectangleA,
-                                                   const GPU::Vector4DF& rectangleB,
-                                                   const GPU::Vector2DI& viewportOrigin,
-                                                   const GPU::Vector2DI& viewportSize, const GPU::Vector2DF&,
-                                                   const GPU::Vector2DF&, int, float*)
+bool TransitionTransparencyProcessor::ProcessFrame(
+    GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* a, GPU::Texture2D* b,
+    const RenderTargetProperties&, const float& level, const float& opacity, const GPU::Vector4DF& rectangleA,
+    const GPU::Vector4DF& rectangleB, const GPU::Vector2DI& viewportOrigin,
+    const GPU::Vector2DI& viewportSize, const GPU::Vector2DF&, const GPU::Vector2DF&, int, float*)
 {
     const float x = level * opacity;
     float weightA = 0.0f, weightB = 0.0f;
     if (!ComputeWeights(curve_, x, weightA, weightB))
         return false;
-    RenderDefaultCopy(renderer, target, a, b, weightA, weightB, rectangleA, rectangleB, viewportOrigin, viewportSize);
+    RenderDefaultCopy(renderer, target, a, b, weightA, weightB, rectangleA, rectangleB, viewportOrigin,
+                      viewportSize);
     return true;
+}
+
+bool TransitionTransparencyProcessor::ProcessFrameOnto(GPU::Renderer& renderer, GPU::RenderTarget2D& target,
+                                                       GPU::Texture2D* b, const float& level,
+                                                       const float& opacity, const GPU::Vector4DF& rectangleB,
+                                                       const GPU::Vector2DI& viewportOrigin,
+                                                       const GPU::Vector2DI& viewportSize)
+{
+    float weightA = 0.0f, weightB = 0.0f;
+    if (!ComputeWeights(curve_, level * opacity, weightA, weightB))
+        return false;
+    return RenderDefaultCopyOnto(renderer, target, b, weightA, weightB, rectangleB, viewportOrigin,
+                                 viewportSize);
 }

@@ -18,11 +18,15 @@ public:
     void Stop() override {}
     void BeforeFrame(double&) override {}
     void AfterFrame() override {}
-    bool ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* a, GPU::Texture2D* b,
-                      const RenderTargetProperties& properties, const float& level, const float& opacity,
-                      const GPU::Vector4DF& rectangleA, const GPU::Vector4DF& rectangleB,
-                      const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize,
-                      const GPU::Vector2DF& position, const GPU::Vector2DF& size, int count, float* values) override;
+    bool ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* a,
+                      GPU::Texture2D* b, const RenderTargetProperties& properties, const float& level,
+                      const float& opacity, const GPU::Vector4DF& rectangleA,
+                      const GPU::Vector4DF& rectangleB, const GPU::Vector2DI& viewportOrigin,
+                      const GPU::Vector2DI& viewportSize, const GPU::Vector2DF& position,
+                      const GPU::Vector2DF& size, int count, float* values) override;
+    bool ProcessFrameOnto(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D* b,
+                          const float& level, const float& opacity, const GPU::Vector4DF& rectangleB,
+                          const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize) override;
 
     // The weights of the lower picture (a) and of the layer (b) at x; false for an unknown curve.
     static bool ComputeWeights(TransparencyCurve curve, float x, float& a, float& b);

@@ -1,5 +1,7 @@
 #include "GPU/RenderLayerListEngine.h"
 
+#include <utility>
+
 #include "Framework/Trace.h"
 #include "GPU/RenderTargetPool.h"
 #include "Model/RenderLayers/RenderLayerList.h"
@@ -74,6 +76,21 @@ bool RenderZoneEngine::GetRenderTargets(GPU::RenderTarget2D*& target, GPU::Textu
         return false;
     }
     return target != nullptr;
+}
+
+bool RenderZoneEngine::GetAccumulatedRenderTarget(GPU::RenderTarget2D*& target)
+{
+    target = bufferState == 1 ? targetA.get() : (bufferState == 3 ? targetB.get() : nullptr);
+    return target != nullptr;
+}
+
+void RenderZoneEngine::FinishFrame()
+{
+    if (bufferState == 1 && targetA)
+    {
+        std::swap(targetA, targetB);
+        bufferState = 3;
+    }
 }
 
 bool RenderLayerListEngine::SyncWith(RenderLayerList& list)

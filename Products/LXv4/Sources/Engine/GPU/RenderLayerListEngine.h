@@ -20,7 +20,8 @@ class Texture2D;
 
 // The engine's copy of one render zone and the targets it is drawn into. Several layers may draw
 // into one zone per frame, each over the picture before it; the buffer state makes the last one
-// land in target B, the zone's picture after the frame. Engine thread only.
+// land in target B, the zone's picture after the frame (FinishFrame sees to it when a layer drew
+// in place). Engine thread only.
 class RenderZoneEngine
 {
 public:
@@ -33,6 +34,12 @@ public:
     // The target to draw into and the picture drawn so far this frame (null for none); false,
     // nothing handed out, in a state that has none to give.
     bool GetRenderTargets(GPU::RenderTarget2D*& target, GPU::Texture2D*& previous);
+    // The target holding the picture drawn so far this frame, for a drawing onto it in place
+    // (which leaves the buffer state as it is); false before the frame's first drawing.
+    bool GetAccumulatedRenderTarget(GPU::RenderTarget2D*& target);
+    // After the frame's drawings: an in-place drawing may have left the zone's picture in target
+    // A; the two are swapped so that target B holds it, as readers expect.
+    void FinishFrame();
     void SwitchFinalRenderTarget(GPU::RenderTarget2D* target) { targetB = target; }
 
     std::wstring name = L"RZone";

@@ -261,18 +261,32 @@ void RUDBlenderElement::processFrameInRenderZones(bool alpha)
         GPU::Texture2D* transparent = GPUResourceService::Instance()->transparentTexture;
         const GPU::Vector3DF position = layer_.GetPosition();
         const GPU::Vector2DF size = layer_.GetSize();
+        const GPU::Vector4DF full(0, 0, 1, 1);
         for (RenderZoneEngine* zone : renderLayer->zones)
         {
             if (!zone)
                 continue;
             GPU::Texture2D* b = inB_->GetTexture();
+            processor->SetCopyMode(static_cast<BlenderCopyMode>(copyMode_));
+            // Over a picture already drawn this frame and covering the zone's target, a mode GL's
+            // blending can do is drawn onto that picture: one texture read and no other target.
+            GPU::RenderTarget2D* accumulated = nullptr;
+            if (zone->GetAccumulatedRenderTarget(accumulated) && zone->frameTargetRectangle == full &&
+                zone->framePosition == GPU::Vector2DI(0, 0) && zone->frameSize == accumulated->GetSize() &&
+                processor->ProcessFrameOnto(*renderer_, *accumulated, b, fadeLevel_, transparency_,
+                                            zone->frameSourceRectangle, zone->framePosition, zone->frameSize))
+            {
+                if (!result || result->GetSize().x < accumulated->GetSize().x ||
+                    result->GetSize().y < accumulated->GetSize().y)
+                    result = accumulated;
+                continue;
+            }
             GPU::RenderTarget2D* target = nullptr;
             GPU::Texture2D* previous = nullptr;
             if (!zone->GetRenderTargets(target, previous))
                 continue;
             if (!previous)
                 previous = transparent;
-            processor->SetCopyMode(static_cast<BlenderCopyMode>(copyMode_));
             processor->ProcessFrame(*renderer_, target, previous, b, zone->allocationProperties, fadeLevel_,
                                     transparency_, zone->frameTargetRectangle, zone->frameSourceRectangle,
                                     zone->framePosition, zone->frameSize,

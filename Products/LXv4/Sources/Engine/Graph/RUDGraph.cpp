@@ -126,6 +126,9 @@ void RUDGraph::ProcessFrame()
     allOnDeckA_ = onDeckA == list->GetLayerCount();
     allOnMaster_ = onMaster == list->GetLayerCount();
     Graph::ProcessFrame();
+    if (renderLayers_)
+        for (auto& [id, zone] : renderLayers_->zones)
+            zone->FinishFrame();
     SourceControllerService::Instance()->Purge();
     frameCounter_.TickStop();
 }

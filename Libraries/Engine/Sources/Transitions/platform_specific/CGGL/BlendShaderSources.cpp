@@ -3,15 +3,17 @@
 namespace
 {
 
-const char* const kHeader = "SAMPLER_0_2D_NPOT;\n"
-                            "SAMPLER_1_2D_NPOT;\n"
-                            "uniform vec4 texcoAFix;\n"
-                            "uniform vec4 texcoBFix;\n"
-                            "uniform float factor_A;\n"
-                            "uniform float factor_B;\n"
-                            "float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }\n"
-                            "float dodge(float a, float b) { return a <= 0.0 ? 0.0 : (b >= 1.0 ? 1.0 : min(1.0, a / (1.0 - b))); }\n"
-                            "float burn(float a, float b) { return a >= 1.0 ? 1.0 : (b <= 0.0 ? 0.0 : 1.0 - min(1.0, (1.0 - a) / b)); }\n";
+const char* const kHeader =
+    "SAMPLER_0_2D_NPOT;\n"
+    "SAMPLER_1_2D_NPOT;\n"
+    "uniform vec4 texcoAFix;\n"
+    "uniform vec4 texcoBFix;\n"
+    "uniform float factor_A;\n"
+    "uniform float factor_B;\n"
+    "float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }\n"
+    "float dodge(float a, float b) { return a <= 0.0 ? 0.0 : (b >= 1.0 ? 1.0 : min(1.0, a / (1.0 - b))); }\n"
+    "float burn(float a, float b) { return a >= 1.0 ? 1.0 : (b <= 0.0 ? 0.0 : 1.0 - min(1.0, (1.0 - a) / "
+    "b)); }\n";
 
 // Each mode as a function of the lower picture a and the layer b (colour channels only).
 const char* const kModes[BCM_Count] = {
@@ -33,15 +35,18 @@ const char* const kModes[BCM_Count] = {
     /* maximum */ "vec3 blend(vec3 a, vec3 b) { return max(a, b); }\n",
     /* screen */ "vec3 blend(vec3 a, vec3 b) { return vec3(1.0) - (vec3(1.0) - a) * (vec3(1.0) - b); }\n",
     /* overlay */
-    "vec3 blend(vec3 a, vec3 b) { return mix(2.0 * a * b, vec3(1.0) - 2.0 * (vec3(1.0) - a) * (vec3(1.0) - b), "
+    "vec3 blend(vec3 a, vec3 b) { return mix(2.0 * a * b, vec3(1.0) - 2.0 * (vec3(1.0) - a) * (vec3(1.0) - "
+    "b), "
     "step(vec3(0.5), a)); }\n",
     /* hard_light */
-    "vec3 blend(vec3 a, vec3 b) { return mix(2.0 * a * b, vec3(1.0) - 2.0 * (vec3(1.0) - a) * (vec3(1.0) - b), "
+    "vec3 blend(vec3 a, vec3 b) { return mix(2.0 * a * b, vec3(1.0) - 2.0 * (vec3(1.0) - a) * (vec3(1.0) - "
+    "b), "
     "step(vec3(0.5), b)); }\n",
     /* soft_light */ "vec3 blend(vec3 a, vec3 b) { return (vec3(1.0) - 2.0 * b) * a * a + 2.0 * b * a; }\n",
     /* color_dodge */
     "vec3 blend(vec3 a, vec3 b) { return vec3(dodge(a.r, b.r), dodge(a.g, b.g), dodge(a.b, b.b)); }\n",
-    /* color_burn */ "vec3 blend(vec3 a, vec3 b) { return vec3(burn(a.r, b.r), burn(a.g, b.g), burn(a.b, b.b)); }\n",
+    /* color_burn */
+    "vec3 blend(vec3 a, vec3 b) { return vec3(burn(a.r, b.r), burn(a.g, b.g), burn(a.b, b.b)); }\n",
     /* linear_burn */ "vec3 blend(vec3 a, vec3 b) { return a + b - vec3(1.0); }\n",
     /* vivid_light */
     "float vivid(float a, float b) { return b < 0.5 ? burn(a, 2.0 * b) : dodge(a, 2.0 * b - 1.0); }\n"
@@ -68,6 +73,24 @@ const char* const kCrossFade = "void main()\n"
                                "    gl_FragColor = clamp(a * factor_A + b * factor_B, 0.0, 1.0);\n"
                                "}\n";
 
+// The colour each one-texture form hands to the blend stage, from the layer b and s.
+const char* OntoColour(BlenderCopyMode mode)
+{
+    switch (mode)
+    {
+    case BCM_None:
+    case BCM_Screen:
+    case BCM_InvertMultiply:
+        return "b.rgb * s";
+    case BCM_Multiply:
+        return "mix(vec3(1.0), b.rgb, s)";
+    case BCM_Invert:
+        return "vec3(s)";
+    default:
+        return nullptr;
+    }
+}
+
 std::wstring Widen(const std::string& text)
 {
     return std::wstring(text.begin(), text.end());
@@ -85,6 +108,22 @@ std::wstring Get(BlenderCopyMode mode)
     std::string main = mode == BCM_NoneNoAlpha ? kCrossFade : kMix;
     main.replace(main.find("%SAMPLE%"), 8, kSample);
     return Widen(std::string(kHeader) + kModes[mode] + main);
+}
+
+std::wstring GetOnto(BlenderCopyMode mode)
+{
+    const char* colour = OntoColour(mode);
+    if (!colour)
+        return std::wstring();
+    return Widen(std::string("SAMPLER_0_2D_NPOT;\n"
+                             "uniform vec4 texcoBFix;\n"
+                             "uniform float factor_B;\n"
+                             "void main()\n"
+                             "{\n"
+                             "    vec4 b = TEX_0_2D_NPOT(texcoBFix.xy + gl_TexCoord[0].xy * texcoBFix.zw);\n"
+                             "    float s = clamp(factor_B * b.a, 0.0, 1.0);\n"
+                             "    gl_FragColor = vec4(") +
+                 colour + ", s);\n}\n");
 }
 
 } // namespace BlendShaderSources

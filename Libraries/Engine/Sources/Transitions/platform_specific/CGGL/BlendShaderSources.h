@@ -13,7 +13,15 @@
 //   rgb = A.rgb * wA + mode(A.rgb, B.rgb) * wB,  alpha = A.a * wA + wB   (all clamped to 0..1)
 // so where the layer is transparent the layers below stay untouched, and a linear fade at full
 // level is a plain "over". "none_no_alpha" ignores B's alpha: A * factor_A + B * factor_B.
+//
+// The modes that GL's blend equations express exactly when factor_A + factor_B = 1 (none,
+// invert, multiply, invert_multiply, screen) also have a one-texture form, drawn with blending
+// straight onto the target that holds A: B on unit 0, "texcoBFix" and "factor_B" as above. Its
+// output is what the blend equation of OntoBlending combines with the target:
+//   s = factor_B * B.a, and rgb = A.rgb * (1 - s) + mode(A.rgb, B.rgb) * s, alpha = A.a * (1 - s) + s.
 namespace BlendShaderSources
 {
 std::wstring Get(BlenderCopyMode mode);
-}
+// The one-texture form of a mode; empty for a mode without one.
+std::wstring GetOnto(BlenderCopyMode mode);
+} // namespace BlendShaderSources
