@@ -34,18 +34,27 @@ Cell::~Cell()
 
 VisualSource* Cell::GetVisual()
 {
+    // Untouched defaults: nothing there.
+    if (!list_.HasVariables())
+        return nullptr;
     WatchedVariable* v = list_.FindWatchedVariable(VarID::VISUAL, 0);
     return v ? static_cast<VisualSource*>(v->GetPointer()) : nullptr;
 }
 
 Effect* Cell::GetEffect()
 {
+    // Untouched defaults: nothing there.
+    if (!list_.HasVariables())
+        return nullptr;
     WatchedVariable* v = list_.FindWatchedVariable(VarID::EFFECT, 1);
     return v ? static_cast<Effect*>(v->GetPointer()) : nullptr;
 }
 
 Transition* Cell::GetTransition()
 {
+    // Untouched defaults: nothing there.
+    if (!list_.HasVariables())
+        return nullptr;
     WatchedVariable* v = list_.FindWatchedVariable(VarID::TRANSITION, 2);
     return v ? static_cast<Transition*>(v->GetPointer()) : nullptr;
 }
@@ -94,6 +103,8 @@ void Cell::ClearTransition()
 
 int Cell::GetLayerAssignment()
 {
+    if (!list_.HasVariables())
+        return 0;
     WatchedVariable* v = list_.FindWatchedVariable(VarID::LAYERASSIGN, 5);
     return v ? v->GetInt() : 0;
 }
@@ -148,6 +159,15 @@ const wchar_t* Cell::GetParameterDisplayName(int id)
 void Cell::saveContent(TiXmlElement& element) const
 {
     auto& list = const_cast<PropertyList&>(list_);
+    // Untouched defaults write nothing but what a file named and nothing here resolved.
+    const bool untouched = !list_.HasVariables() && !list_.GetUnresolved(VarID::VISUAL) &&
+                           !list_.GetUnresolved(VarID::EFFECT) && !list_.GetUnresolved(VarID::TRANSITION);
+    if (untouched)
+    {
+        if (const_cast<PropertyMappingList&>(mappings_).GetCount() > 0)
+            mappings_.Save(element);
+        return;
+    }
     for (int i = 0; i < list.GetWatchedVariableCount(); ++i)
     {
         LX4WatchedVariable& v = list.GetWatchedVariable(i);
@@ -182,12 +202,17 @@ void Cell::saveContent(TiXmlElement& element) const
 
 bool Cell::restoreContent(TiXmlElement& element)
 {
-    for (int i = 0; i < list_.GetControlVariableCount(); ++i)
-        list_.GetControlVariable(i).ResetValue();
-    if (WatchedVariable* text = list_.FindWatchedVariable(VarID::TEXT, 3))
-        text->SetString(L"TEXT");
-    if (WatchedVariable* priority = list_.FindWatchedVariable(VarID::PRIORITY, 4))
-        priority->SetInt(0);
+    // A list still at its untouched defaults needs no reset; it makes its variables only if the
+    // file sets one.
+    if (list_.HasVariables())
+    {
+        for (int i = 0; i < list_.GetControlVariableCount(); ++i)
+            list_.GetControlVariable(i).ResetValue();
+        if (WatchedVariable* text = list_.FindWatchedVariable(VarID::TEXT, 3))
+            text->SetString(L"TEXT");
+        if (WatchedVariable* priority = list_.FindWatchedVariable(VarID::PRIORITY, 4))
+            priority->SetInt(0);
+    }
     mappings_.Empty();
 
     ReferenceElement::Found found;
@@ -218,13 +243,16 @@ bool Cell::restoreContent(TiXmlElement& element)
             v->SetFloat(PropertyList::CopyModeToFloat(PropertyList::OldFloatToCopyMode(v->GetFloat())));
         }
     }
-    if (!found.visual)
-        SetVisual(nullptr);
-    if (!found.effect)
-        if (WatchedVariable* v = list_.FindWatchedVariable(VarID::EFFECT, 1))
-            v->SetPointer(nullptr);
-    if (!found.transition)
-        ClearTransition();
+    if (list_.HasVariables())
+    {
+        if (!found.visual)
+            SetVisual(nullptr);
+        if (!found.effect)
+            if (WatchedVariable* v = list_.FindWatchedVariable(VarID::EFFECT, 1))
+                v->SetPointer(nullptr);
+        if (!found.transition)
+            ClearTransition();
+    }
     ReferenceElement::KeepUnresolved(list_, found);
     if (TiXmlElement* mappings = element.FirstChildElement("PROPERTYMAPPINGLIST"))
         mappings_.Restore(*mappings);

@@ -8,6 +8,29 @@
 
 PropertyList::PropertyList(LXv4::Cell* owner) : owner_(owner) {}
 
+PropertyList::Variables& PropertyList::variables() const
+{
+    if (!variables_)
+        variables_ = std::make_unique<Variables>();
+    if (defaultsPending_)
+    {
+        defaultsPending_ = false;
+        auto& self = const_cast<PropertyList&>(*this);
+        self.makingDefaults_ = true;
+        try
+        {
+            self.addDefaultVariables();
+        }
+        catch (...)
+        {
+            self.makingDefaults_ = false;
+            throw;
+        }
+        self.makingDefaults_ = false;
+    }
+    return *variables_;
+}
+
 PropertyList::~PropertyList()
 {
     Empty();
@@ -16,9 +39,9 @@ PropertyList::~PropertyList()
 ControlVariable& PropertyList::AddControlVariable(const wchar_t* name, int id, PropertyGroup group,
                                                   float defaultValue, const wchar_t* displayName)
 {
-    if (controls_.size() >= kMaxControlVariables)
+    if (variables().controls.size() >= kMaxControlVariables)
         throw std::bad_alloc();
-    ControlVariable& v = controls_.emplace_back(name, id, group, defaultValue, displayName);
+    ControlVariable& v = variables().controls.emplace_back(name, id, group, defaultValue, displayName);
     v.AddObserver(*this);
     return v;
 }
@@ -27,9 +50,10 @@ ControlVariable& PropertyList::AddControlVariable(const wchar_t* name, int id, P
                                                   int minimum, int maximum, int defaultValue,
                                                   const wchar_t* displayName)
 {
-    if (controls_.size() >= kMaxControlVariables)
+    if (variables().controls.size() >= kMaxControlVariables)
         throw std::bad_alloc();
-    ControlVariable& v = controls_.emplace_back(name, id, group, minimum, maximum, defaultValue, displayName);
+    ControlVariable& v =
+        variables().controls.emplace_back(name, id, group, minimum, maximum, defaultValue, displayName);
     v.AddObserver(*this);
     return v;
 }
@@ -66,34 +90,45 @@ LX4WatchedVariable& AddWatched(Array& array, Observer& list, Args&&... args)
 LX4WatchedVariable& PropertyList::AddLX4WatchedVariable(const wchar_t* name, int id, PropertyGroup group,
                                                         int value)
 {
-    return AddWatched(watched_, *this, name, id, group, value);
+    return AddWatched(variables().watched, *this, name, id, group, value);
 }
 
 LX4WatchedVariable& PropertyList::AddLX4WatchedVariable(const wchar_t* name, int id, PropertyGroup group,
                                                         float value)
 {
-    return AddWatched(watched_, *this, name, id, group, value);
+    return AddWatched(variables().watched, *this, name, id, group, value);
 }
 
 LX4WatchedVariable& PropertyList::AddLX4WatchedVariable(const wchar_t* name, int id, PropertyGroup group,
                                                         const wchar_t* value)
 {
-    return AddWatched(watched_, *this, name, id, group, value);
+    return AddWatched(variables().watched, *this, name, id, group, value);
 }
 
 LX4WatchedVariable& PropertyList::AddLX4WatchedVariable(const wchar_t* name, int id, PropertyGroup group,
                                                         void* value)
 {
-    return AddWatched(watched_, *this, name, id, group, value);
+    return AddWatched(variables().watched, *this, name, id, group, value);
 }
 
 LX4WatchedVariable& PropertyList::AddLX4WatchedVariable(const wchar_t* name, int id, PropertyGroup group,
                                                         wchar_t** choices, int count, int selection)
 {
-    return AddWatched(watched_, *this, name, id, group, choices, count, selection);
+    return AddWatched(variables().watched, *this, name, id, group, choices, count, selection);
 }
 
 void PropertyList::AddDefaultVariables()
+{
+    // A cell's defaults wait for their first use, unless it already holds variables.
+    if (owner_ && (!variables_ || (variables_->controls.empty() && variables_->watched.empty())))
+    {
+        defaultsPending_ = true;
+        return;
+    }
+    addDefaultVariables();
+}
+
+void PropertyList::addDefaultVariables()
 {
     AddLX4WatchedVariable(L"VISUAL", VarID::VISUAL, PropertyGroup_Visual, static_cast<void*>(nullptr));
     AddLX4WatchedVariable(L"EFFECT", VarID::EFFECT, PropertyGroup_Effect, static_cast<void*>(nullptr));
@@ -123,9 +158,10 @@ WatchedVariable* PropertyList::FindVariable(int id)
 
 ControlVariable* PropertyList::FindControlVariable(int id, int hint)
 {
-    if (hint >= 0 && hint < static_cast<int>(controls_.size()) && controls_[hint].GetID() == id)
-        return &controls_[hint];
-    for (ControlVariable& v : controls_)
+    ControlArray& controls = variables().controls;
+    if (hint >= 0 && hint < static_cast<int>(controls.size()) && controls[hint].GetID() == id)
+        return &controls[hint];
+    for (ControlVariable& v : controls)
         if (v.GetID() == id)
             return &v;
     return nullptr;
@@ -133,9 +169,10 @@ ControlVariable* PropertyList::FindControlVariable(int id, int hint)
 
 LX4WatchedVariable* PropertyList::FindWatchedVariable(int id, int hint)
 {
-    if (hint >= 0 && hint < static_cast<int>(watched_.size()) && watched_[hint].GetID() == id)
-        return &watched_[hint];
-    for (LX4WatchedVariable& v : watched_)
+    WatchedArray& watched = variables().watched;
+    if (hint >= 0 && hint < static_cast<int>(watched.size()) && watched[hint].GetID() == id)
+        return &watched[hint];
+    for (LX4WatchedVariable& v : watched)
         if (v.GetID() == id)
             return &v;
     return nullptr;
@@ -143,7 +180,7 @@ LX4WatchedVariable* PropertyList::FindWatchedVariable(int id, int hint)
 
 ControlVariable* PropertyList::FindControlVariable(const std::wstring& name)
 {
-    for (ControlVariable& v : controls_)
+    for (ControlVariable& v : variables().controls)
         if (v.GetName() && name == v.GetName())
             return &v;
     return nullptr;
@@ -153,7 +190,7 @@ void PropertyList::CopyFrom(PropertyList& other, bool force)
 {
     ModelHost& host = ModelHost::Get();
     int k = 0;
-    for (ControlVariable& v : controls_)
+    for (ControlVariable& v : variables().controls)
     {
         if (force || host.IsPropertyGroupActive(v.GetPropertyGroup()))
         {
@@ -164,7 +201,7 @@ void PropertyList::CopyFrom(PropertyList& other, bool force)
         }
     }
     int w = 0;
-    for (LX4WatchedVariable& v : watched_)
+    for (LX4WatchedVariable& v : variables().watched)
     {
         if (force || host.IsPropertyGroupActive(v.GetPropertyGroup()))
         {
@@ -200,7 +237,7 @@ void PropertyList::Attach(const std::wstring& path)
     ControlNode* node = T_Singleton<ControlRoom>::Instance()->GetRoot().FindChild(path, false);
     if (!node)
         return;
-    for (ControlVariable& v : controls_)
+    for (ControlVariable& v : variables().controls)
     {
         ControlNode* child = node->FindChild(v.GetName(), false);
         if (Channel* channel = child ? child->GetAssignableChannel() : nullptr)
@@ -213,19 +250,23 @@ void PropertyList::Detach()
     if (!attached_)
         return;
     attached_ = false;
-    for (ControlVariable& v : controls_)
+    for (ControlVariable& v : variables().controls)
         v.Detach();
 }
 
 void PropertyList::Empty()
 {
     Detach();
-    for (ControlVariable& v : controls_)
-        v.RemoveObserver(*this);
-    for (LX4WatchedVariable& v : watched_)
-        v.RemoveObserver(*this);
-    controls_.clear();
-    watched_.clear();
+    // Defaults never made are simply not made.
+    defaultsPending_ = false;
+    if (variables_)
+    {
+        for (ControlVariable& v : variables_->controls)
+            v.RemoveObserver(*this);
+        for (LX4WatchedVariable& v : variables_->watched)
+            v.RemoveObserver(*this);
+        variables_.reset();
+    }
     unresolved_.clear();
 }
 
@@ -250,6 +291,8 @@ const std::wstring* PropertyList::GetUnresolved(int id) const
 
 void PropertyList::ObserverUpdate(Observable& observable, ObservableData*)
 {
+    if (makingDefaults_)
+        return;
     auto* variable = dynamic_cast<WatchedVariable*>(&observable);
     if (!variable)
         return;

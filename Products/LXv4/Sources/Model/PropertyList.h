@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,8 +68,10 @@ enum LayerShape
 
 // The fixed set of named, typed variables of a cell, a layer or a mixer output. Variables live
 // inside the list and never move; the list observes each of them and re-notifies every change to
-// its own observers with a PropertyChangedEvent. Used on the UI thread (the engine reads its own
-// copies of the layers, refreshed under the model lock); takes no lock.
+// its own observers with a PropertyChangedEvent. A cell's list holds no variables until one is
+// asked for: most cells of a project are never touched, and their defaults need no storage. Used
+// on the UI thread (the engine reads its own copies of the layers, refreshed under the model
+// lock); takes no lock.
 class PropertyList : public Observer, public ObservableBase<ObserverSmallVector>
 {
 public:
@@ -99,8 +102,11 @@ public:
     LX4WatchedVariable& AddLX4WatchedVariable(const wchar_t* name, int id, PropertyGroup group, void* value);
     LX4WatchedVariable& AddLX4WatchedVariable(const wchar_t* name, int id, PropertyGroup group,
                                               wchar_t** choices, int count, int selection);
-    // The cell vocabulary: 6 watched and 44 control variables at their defaults.
+    // The cell vocabulary: 6 watched and 44 control variables at their defaults. A cell's list
+    // makes them on its first use of a variable (see HasVariables).
     void AddDefaultVariables();
+    // False while a cell's list still holds only its untouched defaults, made on first use.
+    bool HasVariables() const { return !defaultsPending_; }
 
     // Control variables first, then watched ones; null when absent.
     WatchedVariable* FindVariable(int id);
@@ -125,10 +131,10 @@ public:
     void KeepUnresolved(int id, const std::wstring& text);
     const std::wstring* GetUnresolved(int id) const;
 
-    int GetControlVariableCount() const { return static_cast<int>(controls_.size()); }
-    int GetWatchedVariableCount() const { return static_cast<int>(watched_.size()); }
-    ControlVariable& GetControlVariable(int index) { return controls_[index]; }
-    LX4WatchedVariable& GetWatchedVariable(int index) { return watched_[index]; }
+    int GetControlVariableCount() const { return static_cast<int>(variables().controls.size()); }
+    int GetWatchedVariableCount() const { return static_cast<int>(variables().watched.size()); }
+    ControlVariable& GetControlVariable(int index) { return variables().controls[index]; }
+    LX4WatchedVariable& GetWatchedVariable(int index) { return variables().watched[index]; }
     LXv4::Cell* GetOwner() const { return owner_; }
 
     void ObserverUpdate(Observable& observable, ObservableData* data) override;
@@ -149,8 +155,20 @@ public:
     static int GetBlendingModeFromString(const std::wstring& name);
 
 private:
-    ControlArray controls_;
-    WatchedArray watched_;
+    struct Variables
+    {
+        ControlArray controls;
+        WatchedArray watched;
+    };
+    // The variables, made on first use (a cell's defaults with them). The list is logically
+    // unchanged by making them, so const readers may.
+    Variables& variables() const;
+    void addDefaultVariables();
+
+    mutable std::unique_ptr<Variables> variables_;
+    mutable bool defaultsPending_ = false;
+    // Set while a cell's defaults are being made: their first values notify nobody.
+    bool makingDefaults_ = false;
     LXv4::Cell* owner_;
     bool attached_ = false;
     std::vector<std::pair<int, std::wstring>> unresolved_;

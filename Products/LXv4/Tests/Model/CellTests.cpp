@@ -265,3 +265,89 @@ TEST_F(CellTest, PersistentRestoreChecksTheElementName)
     EXPECT_TRUE(layer.FromString(cell.ToString()));
     EXPECT_EQ(layer.GetText(), L"from cell");
 }
+
+namespace
+{
+// Counts the notifications an observable delivers.
+struct CountingObserver : public Observer
+{
+    void ObserverUpdate(Observable&, ObservableData*) override { ++count; }
+    int count = 0;
+};
+} // namespace
+
+TEST_F(CellTest, UntouchedCellMakesTheSameDefaultVariablesOnFirstUse)
+{
+    LXv4::Cell cell(BankSetType_Matrix, 0, 0);
+    EXPECT_FALSE(cell.GetPropertyList().HasVariables());
+    // Reading what a cell shows needs no variables.
+    EXPECT_EQ(cell.GetVisual(), nullptr);
+    EXPECT_EQ(cell.GetEffect(), nullptr);
+    EXPECT_EQ(cell.GetTransition(), nullptr);
+    EXPECT_EQ(cell.GetLayerAssignment(), 0);
+    EXPECT_FALSE(cell.GetPropertyList().HasVariables());
+
+    CountingObserver observer;
+    cell.AddObserver(observer);
+    PropertyList reference;
+    reference.AddDefaultVariables();
+    PropertyList& list = cell.GetPropertyList();
+    ASSERT_EQ(list.GetControlVariableCount(), reference.GetControlVariableCount());
+    EXPECT_TRUE(list.HasVariables());
+    ASSERT_EQ(list.GetWatchedVariableCount(), reference.GetWatchedVariableCount());
+    for (int i = 0; i < reference.GetControlVariableCount(); ++i)
+    {
+        ControlVariable& got = list.GetControlVariable(i);
+        ControlVariable& expected = reference.GetControlVariable(i);
+        EXPECT_EQ(got.GetID(), expected.GetID()) << i;
+        EXPECT_EQ(got.GetFloat(), expected.GetFloat()) << i;
+        EXPECT_EQ(got.GetDefaultValue(), expected.GetDefaultValue()) << i;
+        EXPECT_EQ(got.IsIntVariable(), expected.IsIntVariable()) << i;
+    }
+    for (int i = 0; i < reference.GetWatchedVariableCount(); ++i)
+    {
+        EXPECT_EQ(list.GetWatchedVariable(i).GetID(), reference.GetWatchedVariable(i).GetID()) << i;
+        EXPECT_EQ(list.GetWatchedVariable(i).GetString(), reference.GetWatchedVariable(i).GetString()) << i;
+    }
+    // Making the defaults changed nothing anyone could see: no notification at the next tick.
+    cell.Trigger(0.0);
+    EXPECT_EQ(observer.count, 0);
+    // A real change after that still reaches the cell's observers.
+    cell.FindVariable(VarID::POSITIONX)->SetFloat(0.75f);
+    cell.Trigger(0.0);
+    EXPECT_EQ(observer.count, 1);
+    cell.RemoveObserver(observer);
+}
+
+TEST_F(CellTest, UntouchedCellsStayUntouchedThroughSaveAndLoad)
+{
+    LXv4::Cell untouched(BankSetType_Matrix, 0, 0);
+    LXv4::Cell made(BankSetType_Matrix, 0, 1);
+    made.GetPropertyList().GetControlVariableCount();
+    ASSERT_TRUE(made.GetPropertyList().HasVariables());
+    // The same file either way.
+    EXPECT_EQ(SavedCell(untouched), SavedCell(made));
+    EXPECT_FALSE(untouched.GetPropertyList().HasVariables());
+
+    made.FindVariable(VarID::POSITIONX)->SetFloat(0.25f);
+    const std::string withValue = SavedCell(made);
+    struct Case
+    {
+        std::string xml;
+        bool makesVariables;
+    } cases[] = {
+        {"<CELL />", false},
+        {"<CELL><PROPERTYMAPPINGLIST /></CELL>", false},
+        {withValue, true},
+    };
+    for (const Case& c : cases)
+    {
+        LXv4::Cell cell(BankSetType_Matrix, 0, 2);
+        TiXmlElement element = Parse(c.xml);
+        ASSERT_TRUE(cell.Restore(element)) << c.xml;
+        EXPECT_EQ(cell.GetPropertyList().HasVariables(), c.makesVariables) << c.xml;
+        if (c.makesVariables)
+            EXPECT_NEAR(Value(cell, VarID::POSITIONX), 0.25f, 1e-6);
+        EXPECT_EQ(SavedCell(cell), SavedCell(c.makesVariables ? made : untouched)) << c.xml;
+    }
+}

@@ -1,10 +1,13 @@
 // What the engine pays every frame to copy the eight layers under the model lock, what a full
 // project (32 matrix and 32 keyboard banks, every matrix cell filled) costs to save and load, and
 // what a default project holds in memory (counter model_MB, from the allocator's own count) and
-// costs to load.
+// costs to load. The "EveryCellMade" lines are the baseline of the same run: the same project
+// with every cell's variables made, as cells held them before they made them on first use.
 
 #include "Application/Persistency/ProjectFile.h"
 #include "Framework/Path.h"
+#include "Model/Bank.h"
+#include "Model/BankSet.h"
 #include "Model/Control/ControlRoom.h"
 #include "Model/FourCC.h"
 #include "Model/LayerList.h"
@@ -111,13 +114,28 @@ void BM_LoadFullProject(benchmark::State& state)
     T_Singleton<Project>::Reset();
 }
 BENCHMARK(BM_LoadFullProject)->Unit(benchmark::kMillisecond);
+// Makes every cell's variables, as a cell that is touched does.
+void MakeEveryCell(Project& project)
+{
+    for (int type : {BankSetType_Matrix, BankSetType_Keyboard})
+    {
+        BankSet* set = project.GetBankSet(type);
+        for (int b = 0; set && b < set->GetCount(); ++b)
+        {
+            Bank& bank = *set->GetBank(b);
+            for (int c = 0; c < bank.GetCellCount(); ++c)
+                benchmark::DoNotOptimize(bank.GetCell(c).GetPropertyList().GetControlVariableCount());
+        }
+    }
+}
+
 // Bytes the allocator has handed out and not had back.
 double AllocatedBytes()
 {
     return static_cast<double>(mallinfo2().uordblks);
 }
 
-void BM_DefaultProjectMemory(benchmark::State& state)
+void DefaultProjectMemory(benchmark::State& state, bool everyCellMade)
 {
     Setup();
     double bytes = 0.0;
@@ -127,14 +145,25 @@ void BM_DefaultProjectMemory(benchmark::State& state)
         T_Singleton<ControlRoom>::Reset();
         const double before = AllocatedBytes();
         T_Singleton<Project>::Instance()->Init();
+        if (everyCellMade)
+            MakeEveryCell(*T_Singleton<Project>::Instance());
         bytes = AllocatedBytes() - before;
     }
     state.counters["model_MB"] = bytes / (1024.0 * 1024.0);
     T_Singleton<Project>::Reset();
 }
+void BM_DefaultProjectMemory(benchmark::State& state)
+{
+    DefaultProjectMemory(state, false);
+}
+void BM_DefaultProjectMemoryEveryCellMade(benchmark::State& state)
+{
+    DefaultProjectMemory(state, true);
+}
 BENCHMARK(BM_DefaultProjectMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultProjectMemoryEveryCellMade)->Unit(benchmark::kMillisecond);
 
-void BM_LoadDefaultProject(benchmark::State& state)
+void LoadDefaultProject(benchmark::State& state, bool everyCellMade)
 {
     Setup();
     const std::wstring path = StringService::Convert(gFolder + "/default.lx");
@@ -145,10 +174,21 @@ void BM_LoadDefaultProject(benchmark::State& state)
         T_Singleton<Project>::Reset();
         T_Singleton<ControlRoom>::Reset();
         benchmark::DoNotOptimize(ProjectFile::Load(*T_Singleton<Project>::Instance(), path));
+        if (everyCellMade)
+            MakeEveryCell(*T_Singleton<Project>::Instance());
     }
     T_Singleton<Project>::Reset();
 }
+void BM_LoadDefaultProject(benchmark::State& state)
+{
+    LoadDefaultProject(state, false);
+}
+void BM_LoadDefaultProjectEveryCellMade(benchmark::State& state)
+{
+    LoadDefaultProject(state, true);
+}
 BENCHMARK(BM_LoadDefaultProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDefaultProjectEveryCellMade)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
