@@ -347,7 +347,9 @@ TEST_F(CellTest, UntouchedCellsStayUntouchedThroughSaveAndLoad)
         ASSERT_TRUE(cell.Restore(element)) << c.xml;
         EXPECT_EQ(cell.GetPropertyList().HasVariables(), c.makesVariables) << c.xml;
         if (c.makesVariables)
+        {
             EXPECT_NEAR(Value(cell, VarID::POSITIONX), 0.25f, 1e-6);
+        }
         EXPECT_EQ(SavedCell(cell), SavedCell(c.makesVariables ? made : untouched)) << c.xml;
     }
 }
