@@ -1,14 +1,18 @@
 // Frames per second of the FFmpeg movie player (decode and conversion to BGRA through the frame
-// request path) against the ffmpeg command decoding the same clip to BGRA with one thread.
+// request path) against the ffmpeg command decoding the same clip to BGRA with one thread; and
+// eight players at once against eight ffmpeg commands at once, on a clip like a user's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Framework/Trace.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
@@ -45,6 +49,94 @@ bool MakeClips()
     const std::string mjpeg =
         "ffmpeg -v error -y " + source + " -c:v mjpeg -q:v 4 -pix_fmt yuvj420p " + ClipPath("mjpeg.avi");
     return std::system(h264.c_str()) == 0 && std::system(mjpeg.c_str()) == 0;
+}
+
+// A clip like a user's: 1080p H.264 with B-frames at about 10 Mb/s, moving noise over the
+// picture so that every frame costs what a camera's does.
+constexpr int UserClipFrames = 300;
+
+bool MakeUserClip()
+{
+    const std::string command =
+        "ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30,noise=alls=24:allf=t+u -frames:v " +
+        std::to_string(UserClipFrames) +
+        " -c:v libx264 -preset veryfast -bf 3 -b:v 10M -maxrate 12M -bufsize 20M -pix_fmt yuv420p " +
+        ClipPath("user.mp4");
+    return std::system(command.c_str()) == 0;
+}
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Eight players on the clip at once, each decoding on its own worker, every frame asked for by
+// all eight before any is waited for: frames decoded per second, all eight together.
+double EightPlayersFps(const std::string& clip)
+{
+    std::wstring path;
+    for (char c : clip)
+        path += static_cast<wchar_t>(c);
+    std::vector<std::unique_ptr<FFMPEGMoviePlayer>> players;
+    std::vector<VisualSourceFrame*> frames;
+    for (int i = 0; i < 8; ++i)
+    {
+        players.push_back(std::make_unique<FFMPEGMoviePlayer>(path.c_str(), true, true));
+        if (!players.back()->Init() || !players.back()->Start(true))
+            return 0.0;
+        frames.push_back(players.back()->AllocateFrame());
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (int f = 0; f < UserClipFrames; ++f)
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            players[i]->SetPosition(f / ClipRate);
+            players[i]->RequestFrame(*frames[i]);
+        }
+        for (auto& player : players)
+            player->WaitForFrame();
+    }
+    const double seconds = Seconds(start);
+    for (int i = 0; i < 8; ++i)
+    {
+        players[i]->ReleaseFrame(frames[i]);
+        players[i]->Stop();
+        players[i]->Close();
+    }
+    return 8.0 * UserClipFrames / seconds;
+}
+
+// Eight `ffmpeg -threads 1` decodes of the clip to BGRA at once. Each reports its own decoding
+// time ("-benchmark"'s rtime, which leaves out the process start and opening the file); the eight
+// together took the longest of them.
+double EightCommandsFps(const std::string& clip)
+{
+    const std::string command = "ffmpeg -hide_banner -nostats -nostdin -benchmark -threads 1 -i " + clip +
+                                " -pix_fmt bgra -f null - 2>&1";
+    std::vector<FILE*> pipes;
+    for (int i = 0; i < 8; ++i)
+        if (FILE* pipe = popen(command.c_str(), "r"))
+            pipes.push_back(pipe);
+    double longest = 0.0;
+    bool ok = pipes.size() == 8;
+    for (FILE* pipe : pipes)
+    {
+        char line[512];
+        double rtime = -1.0;
+        while (std::fgets(line, sizeof line, pipe))
+            if (const char* at = std::strstr(line, "rtime="))
+                rtime = std::atof(at + 6);
+        ok = pclose(pipe) == 0 && rtime > 0.0 && ok;
+        longest = std::max(longest, rtime);
+    }
+    return ok && longest > 0.0 ? 8.0 * UserClipFrames / longest : 0.0;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 void PlayerDecode(benchmark::State& state, const char* clip)
@@ -160,6 +252,22 @@ int main(int argc, char** argv)
             std::printf("%-10s player %7.1f fps, ffmpeg -threads 1 %7.1f fps, ratio player/ffmpeg %.2f\n",
                         clip, player, command, player / command);
     }
+    // Eight at once, alternating the two sides over three rounds; medians.
+    if (MakeUserClip())
+    {
+        std::vector<double> players, commands;
+        for (int round = 0; round < 3; ++round)
+        {
+            players.push_back(EightPlayersFps(ClipPath("user.mp4")));
+            commands.push_back(EightCommandsFps(ClipPath("user.mp4")));
+        }
+        const double player = Median(players), command = Median(commands);
+        std::printf(
+            "user.mp4 x8 players %7.1f fps, 8 x ffmpeg -threads 1 %7.1f fps, ratio players/ffmpeg %.2f\n",
+            player, command, command > 0.0 ? player / command : 0.0);
+    }
+    else
+        std::fprintf(stderr, "cannot make the user-like clip with ffmpeg\n");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     Trace::Uninstall();
