@@ -23,6 +23,7 @@ void RenderZoneEngine::ReleaseRenderTargets()
 // more is cleared by the graph: the pool need not clear what it hands out here.
 bool RenderZoneEngine::ReAllocateRenderTarget()
 {
+    renderersDrawn = 0;
     framePosition = position;
     frameSize = size;
     frameTargetRectangle = targetRectangle;
@@ -91,6 +92,12 @@ void RenderZoneEngine::FinishFrame()
         std::swap(targetA, targetB);
         bufferState = 3;
     }
+}
+
+void RenderZoneEngine::LayerDrawn()
+{
+    if (++renderersDrawn >= renderersThisFrame)
+        FinishFrame();
 }
 
 bool RenderLayerListEngine::SyncWith(RenderLayerList& list)

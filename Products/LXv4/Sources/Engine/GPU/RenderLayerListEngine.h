@@ -40,6 +40,9 @@ public:
     // After the frame's drawings: an in-place drawing may have left the zone's picture in target
     // A; the two are swapped so that target B holds it, as readers expect.
     void FinishFrame();
+    // A layer has drawn into the zone this frame: after the last of the counted ones, the
+    // picture is in target B already for the elements that read it later in the same frame.
+    void LayerDrawn();
     void SwitchFinalRenderTarget(GPU::RenderTarget2D* target) { targetB = target; }
 
     std::wstring name = L"RZone";
@@ -55,6 +58,7 @@ public:
     int32_t bufferState = 0;
     int32_t renderersThisFrame = 0;
     int32_t renderersLastFrame = 0;
+    int32_t renderersDrawn = 0; // this frame, counted by LayerDrawn
     uint32_t id;
 };
 

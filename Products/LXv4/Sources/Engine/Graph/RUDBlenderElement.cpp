@@ -276,6 +276,7 @@ void RUDBlenderElement::processFrameInRenderZones(bool alpha)
                 processor->ProcessFrameOnto(*renderer_, *accumulated, b, fadeLevel_, transparency_,
                                             zone->frameSourceRectangle, zone->framePosition, zone->frameSize))
             {
+                zone->LayerDrawn();
                 if (!result || result->GetSize().x < accumulated->GetSize().x ||
                     result->GetSize().y < accumulated->GetSize().y)
                     result = accumulated;
@@ -292,6 +293,7 @@ void RUDBlenderElement::processFrameInRenderZones(bool alpha)
                                     zone->framePosition, zone->frameSize,
                                     GPU::Vector2DF(position.x, position.y), size, parameterCount_,
                                     layer_.GetTransitionParamArray());
+            zone->LayerDrawn();
             if (!result || result->GetSize().x < target->GetSize().x ||
                 result->GetSize().y < target->GetSize().y)
                 result = target;
