@@ -3,7 +3,8 @@
 #
 #   scripts/fuzz.sh build            configure and build build-fuzz/ (clang-14, libFuzzer, ASan, UBSan)
 #   scripts/fuzz.sh seeds            make the seed corpora (build-fuzz/seeds/<harness>/)
-#   scripts/fuzz.sh short [SECONDS]  every harness for a short fixed-seed pass (default 5 s each)
+#   scripts/fuzz.sh replay           every harness over the inputs kept in Tools/fuzz/regressions/<harness>/
+#   scripts/fuzz.sh short [SECONDS]  the replay, then every harness for a short fixed-seed pass (default 5 s each)
 #   scripts/fuzz.sh long SECONDS [HARNESS...]  long runs, niced, in parallel; logs in build-fuzz/long/
 #
 # A run fails on a crash, a sanitizer report, a leak, an allocation above 1 GB or a timeout.
@@ -32,10 +33,25 @@ run() { # harness seconds corpus-dir [extra...]
         "$work" "$build/seeds/$h"
 }
 
+# Each kept input once, under the same limits as a run: an input that once failed must pass.
+replay() {
+    local h files
+    for h in "${harnesses[@]}"; do
+        files=("$root/Tools/fuzz/regressions/$h"/*)
+        [ -e "${files[0]}" ] || continue
+        echo "== replay fuzz_$h (${#files[@]} inputs)"
+        ASAN_OPTIONS="${ASAN_OPTIONS:-allocator_may_return_null=1}" UBSAN_OPTIONS=print_stacktrace=1 \
+            "$build/Morvane/bin/fuzz_$h" "${limits[@]}" "${files[@]}" >"$build/replay-$h.log" 2>&1 ||
+            { tail -40 "$build/replay-$h.log"; echo "fuzz_$h failed on a kept input"; exit 1; }
+    done
+}
+
 case "${1:-}" in
 build) build ;;
 seeds) seeds ;;
+replay) replay ;;
 short)
+    replay
     [ -d "$build/seeds" ] || seeds
     for h in "${harnesses[@]}"; do
         echo "== fuzz_$h"

@@ -1,4 +1,5 @@
 // Mapping geometries and warp grids of every kind, restored and rebuilt as the mapping program does.
+#include "Files/XmlInput.h"
 #include "Model/VirtScreenGridNotifier.h"
 #include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObject.h"
 #include "Model/VirtualScreen/Geometry/TQGeometryGridOutput.h"
@@ -21,8 +22,11 @@ using Vertices = std::vector<GPU::VERTEX_3P4C2T2T>;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    std::string text(reinterpret_cast<const char*>(data), size);
+    if (!XmlInput::Prepare(text))
+        return 0;
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc.Parse(reinterpret_cast<const char*>(data), size) != tinyxml2::XML_SUCCESS)
+    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
         return 0;
     // The first geometry or grid anywhere in the document, as the mapping file holds it.
     const tinyxml2::XMLElement* element = nullptr;
@@ -46,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Vertices vertices, partnerVertices;
     if (!std::strcmp(element->Name(), "GEOMGRID"))
     {
-        SWGridObject grid(GRIDTEXCOORDPOLICY_FROM_POSITION, GRIDTEXCOORDPOLICY_GRID_PARAMETER, vertices, aspect);
+        SWGridObject grid(GRIDTEXCOORDPOLICY_FROM_POSITION, GRIDTEXCOORDPOLICY_GRID_PARAMETER, vertices,
+                          aspect);
         grid.Restore(element);
         return 0;
     }

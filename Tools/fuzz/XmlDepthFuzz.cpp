@@ -1,5 +1,6 @@
-// Whatever the nesting pre-scan lets through, TinyXML never nests deeper than the limit.
-#include "Files/XmlDepth.h"
+// Whatever the readers' preparation lets through, TinyXML parses within the text and never nests
+// deeper than the limit.
+#include "Files/XmlInput.h"
 
 #include <tinyxml.h>
 
@@ -12,11 +13,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const int limit = 8;
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    if (!XmlDepth::Within(text, limit))
+    std::string text(reinterpret_cast<const char*>(data), size);
+    if (!XmlInput::Prepare(text, nullptr, nullptr, limit))
         return 0;
+    // A buffer of the text's exact size, so that a read past its end is reported.
+    const std::vector<char> exact(text.c_str(), text.c_str() + text.size() + 1);
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    document.Parse(exact.data(), nullptr, TIXML_ENCODING_UTF8);
     std::vector<std::pair<const TiXmlNode*, int>> stack{{&document, 0}};
     while (!stack.empty())
     {

@@ -57,3 +57,10 @@ for name, data in msgs.items():
     open(f'{out}/{name}', 'wb').write(data)
 PY
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"
+
+# Inputs that once failed a harness start its corpus too.
+for h in xmldepth osc settings preferences project bank geometry picture thumbnail; do
+    for f in "$root/Tools/fuzz/regressions/$h"/*; do
+        if [ -f "$f" ]; then cp "$f" "$out/$h/regression-$(basename "$f")"; fi
+    done
+done

@@ -1,5 +1,6 @@
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include <wx/image.h>
@@ -263,7 +264,8 @@ TEST_F(ImageSourceTest, PictureClaimingASizeBeyondTheTextureLimitIsRefusedBefore
 {
     // A 9 kB BMP whose header claims a huge width made the loader take 4.7 GB. Made by
     // ImageMagick, then the width field (offset 18) is rewritten; the same for a PNG's IHDR.
-    Run("convert -size 48x48 xc:red " + File("wide.bmp") + " && convert -size 48x48 xc:blue " + File("tall.png"));
+    Run("convert -size 48x48 xc:red " + File("wide.bmp") + " && convert -size 48x48 xc:blue " +
+        File("tall.png"));
     Run("python3 -c \"import struct,zlib,sys\n"
         "b=bytearray(open(sys.argv[1],'rb').read());b[18:22]=struct.pack('<i',400000000)\n"
         "open(sys.argv[1],'wb').write(b)\n"
@@ -276,7 +278,19 @@ TEST_F(ImageSourceTest, PictureClaimingASizeBeyondTheTextureLimitIsRefusedBefore
         const char* file;
         const wchar_t* logged;
     } cases[] = {{"wide.bmp", L"refused: 400000000 x 48 is beyond the texture limit"},
-                 {"tall.png", L"refused: 48 x 200000 is beyond the texture limit"}};
+                 {"tall.png", L"refused: 48 x 200000 is beyond the texture limit"},
+                 {"frame.gif", L"refused: 27977 x 26465 is beyond the texture limit"},
+                 {"long-chunk.png", L"refused: its tEXt chunk claims 1229539657 bytes but the file ends"}};
+    // A 49-byte GIF with a small screen and a first frame of 27977 x 26465 (found by the fuzzer):
+    // even the header-only load decoded the frame, for seconds. A PNG whose text chunk claims more
+    // than the file holds kept libpng reading as long.
+    std::filesystem::copy_file(std::string(MRV_SOURCE_DIR) + "/Tools/fuzz/regressions/picture/slow-gif",
+                               File("frame.gif"));
+    Run("convert -size 4x4 xc:green " + File("long-chunk.png") +
+        " && python3 -c \"import struct,sys\n"
+        "p=sys.argv[1];b=open(p,'rb').read()\n"
+        "open(p,'wb').write(b[:-12]+struct.pack('>I4s',0x49494949,b'tEXt')+b'date:x'+b[-12:])\" " +
+        File("long-chunk.png"));
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.file);

@@ -74,6 +74,15 @@ protected:
                                      ThumbnailHelper::GetFileHash(Wide(medium), hash));
     }
 
+    // The medium's thumbnail of a 4 x 4 picture; its path, empty when it could not be written.
+    std::string SmallThumbnail()
+    {
+        if (!WriteFor(medium_, Picture(4, 4), L"small"))
+            return std::string();
+        const std::wstring wide = ThumbnailHelper::GetThumbnailFileName(Wide(medium_));
+        return std::string(wide.begin(), wide.end());
+    }
+
     std::string medium_;
 };
 } // namespace
@@ -199,9 +208,8 @@ TEST_F(ThumbnailHelperTest, HugeSizeInTheHeaderIsRefusedBeforeDecoding)
 {
     // A thumbnail whose header claims 60,000 x 20,000 was decoded (4 GB, 5 s) before its size was
     // checked. The IHDR chunk of a real thumbnail is rewritten, with its checksum.
-    ASSERT_TRUE(WriteFor(medium_, Picture(4, 4), L"small"));
-    const std::wstring wide = ThumbnailHelper::GetThumbnailFileName(Wide(medium_));
-    const std::string thumbnail(wide.begin(), wide.end());
+    const std::string thumbnail = SmallThumbnail();
+    ASSERT_FALSE(thumbnail.empty());
     Run("python3 -c \"import struct,zlib,sys\n"
         "p=sys.argv[1];b=bytearray(open(p,'rb').read())\n"
         "b[16:24]=struct.pack('>II',60000,20000)\n"
@@ -211,6 +219,31 @@ TEST_F(ThumbnailHelperTest, HugeSizeInTheHeaderIsRefusedBeforeDecoding)
     wxImage image;
     EXPECT_FALSE(ThumbnailHelper::LoadThumbnail(Wide(medium_), &image, nullptr, nullptr));
     EXPECT_EQ(trace_->Count(L"refused: 60000 x 20000 is larger than 512 x 512"), 1);
+}
+
+TEST_F(ThumbnailHelperTest, ChunkLongerThanTheFileIsRefusedBeforeDecoding)
+{
+    // A 290-byte thumbnail whose text chunk after the pixels claimed 1.2 GB kept libpng reading for
+    // seconds. A real thumbnail gets such a chunk before its end chunk; it is refused from its
+    // structure alone, and the thumbnail the fuzzer found as well.
+    const std::string thumbnail = SmallThumbnail();
+    ASSERT_FALSE(thumbnail.empty());
+    Run("python3 -c \"import struct,sys\n"
+        "p=sys.argv[1];b=open(p,'rb').read()\n"
+        "open(p,'wb').write(b[:-12]+struct.pack('>I4s',0x49494949,b'tEXt')+b'date:x'+b[-12:])\" '" +
+        thumbnail + "'");
+    wxImage image;
+    EXPECT_FALSE(ThumbnailHelper::LoadThumbnail(Wide(medium_), &image, nullptr, nullptr));
+    EXPECT_EQ(
+        trace_->Count(L"refused: its tEXt chunk claims 1229539657 bytes but the file ends 18 bytes later"),
+        1);
+
+    std::filesystem::copy_file(std::string(MRV_SOURCE_DIR) + "/Tools/fuzz/regressions/thumbnail/slow-png",
+                               thumbnail, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_FALSE(ThumbnailHelper::LoadThumbnail(Wide(medium_), &image, nullptr, nullptr));
+    EXPECT_EQ(
+        trace_->Count(L"refused: its tEXt chunk claims 1229539657 bytes but the file ends 102 bytes later"),
+        1);
 }
 
 TEST_F(ThumbnailHelperTest, ThumbnailRecordingAnotherDigestIsNotTakenForTheMedium)

@@ -1,6 +1,6 @@
 #include "Framework/SetupData.h"
 
-#include "Files/XmlDepth.h"
+#include "Files/XmlInput.h"
 #include "Framework/ApplicationBase.h"
 #include "Framework/Path.h"
 #include "Framework/T_Installable.h"
@@ -43,13 +43,16 @@ Loaded LoadDocument(const std::wstring& path, TiXmlDocument& document)
     std::string utf8;
     if (!StringService::Native_to_MultiByte(text, utf8))
         return Loaded::Broken;
-    std::string refused;
-    if (!XmlDepth::Within(utf8, XmlDepth::kLimit, &refused))
+    std::string refused, repaired;
+    if (!XmlInput::Prepare(utf8, &refused, &repaired))
     {
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Settings file %ls refused: %ls", path.c_str(),
                        StringService::Convert(refused).c_str());
         return Loaded::Broken;
     }
+    if (!repaired.empty())
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Settings file %ls: %ls", path.c_str(),
+                       StringService::Convert(repaired).c_str());
     document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
     return document.Error() ? Loaded::Broken : Loaded::Document;
 }

@@ -1,7 +1,8 @@
 #include "Persistency/TQFiles.h"
 
+#include "Files/RegularFile.h"
 #include "Files/SafeSave.h"
-#include "Files/XmlDepth.h"
+#include "Files/XmlInput.h"
 
 #include <tinyxml2.h>
 
@@ -14,11 +15,13 @@
 namespace TQ
 {
 
-bool TQFiles::ParseDocument(tinyxml2::XMLDocument& doc, const std::string& text, std::string& error)
+bool TQFiles::ParseDocument(tinyxml2::XMLDocument& doc, const std::string& text, std::string& error,
+                            std::string* repaired)
 {
-    if (!XmlDepth::Within(text, XmlDepth::kLimit, &error))
+    std::string prepared = text;
+    if (!XmlInput::Prepare(prepared, &error, repaired))
         return false;
-    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+    if (doc.Parse(prepared.data(), prepared.size()) != tinyxml2::XML_SUCCESS)
     {
         error = doc.ErrorStr() ? doc.ErrorStr() : "XML error";
         return false;
@@ -29,54 +32,7 @@ bool TQFiles::ParseDocument(tinyxml2::XMLDocument& doc, const std::string& text,
 bool TQFiles::ReadRegularFile(const std::string& path, size_t maxBytes, std::string& content,
                               std::string& error)
 {
-    content.clear();
-    // O_NONBLOCK so that opening a FIFO cannot hang; the type is checked on the open descriptor.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-    {
-        error = std::strerror(errno);
-        return false;
-    }
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0;
-    if (!ok)
-        error = std::strerror(errno);
-    else if (!S_ISREG(st.st_mode))
-    {
-        error = "not a regular file";
-        ok = false;
-    }
-    else if (static_cast<unsigned long long>(st.st_size) > maxBytes)
-    {
-        error = "file larger than " + std::to_string(maxBytes) + " bytes";
-        ok = false;
-    }
-    if (ok)
-    {
-        content.resize(static_cast<size_t>(st.st_size));
-        size_t done = 0;
-        while (done < content.size())
-        {
-            const ssize_t n = ::read(fd, &content[done], content.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-            {
-                if (n < 0)
-                {
-                    error = std::strerror(errno);
-                    ok = false;
-                }
-                break;
-            }
-            done += static_cast<size_t>(n);
-        }
-        content.resize(done);
-    }
-    ::close(fd);
-    if (!ok)
-        content.clear();
-    return ok;
+    return RegularFile::Read(path, maxBytes, content, &error);
 }
 
 bool TQFiles::WriteFileAtomically(const std::string& path, const std::string& text, std::string& error)

@@ -28,9 +28,12 @@ bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& cont
 // failure the target is untouched, the temporary file removed and the reason in error.
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error);
 
-// Parses text into doc after the nesting pre-scan that keeps a deeply nested or cut-short document
-// from the parser. On failure returns false with the reason in error.
-bool ParseDocument(tinyxml2::XMLDocument& doc, const std::string& text, std::string& error);
+// Parses text into doc after the preparation every XML reader of ours runs (XmlInput: ill-formed
+// UTF-8 replaced, nesting bounded), which keeps a deeply nested or cut-short document from the
+// parser. On failure returns false with the reason in error; repaired (when given) says which
+// bytes were replaced, for the caller's log line, and is empty when none were.
+bool ParseDocument(tinyxml2::XMLDocument& doc, const std::string& text, std::string& error,
+                   std::string* repaired = nullptr);
 
 // The document printed (indented, as TinyXML-2 prints it) and written as above.
 bool SaveDocumentAtomically(const tinyxml2::XMLDocument& doc, const std::string& path, std::string& error);

@@ -2,6 +2,8 @@
 
 #include "Model/TQOutputManager.h"
 #include "Persistency/TQFiles.h"
+#include "LibBase/System/Debug/TQLog.h"
+#include "LibBase/System/Debug/TQStringConvert.h"
 
 #include <tinyxml2.h>
 
@@ -19,12 +21,15 @@ bool TQMappingFile::Load(const std::string& path, TQOutputManager& manager, std:
         return false;
     }
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    std::string why;
-    if (!TQFiles::ParseDocument(doc, text, why))
+    std::string why, repaired;
+    if (!TQFiles::ParseDocument(doc, text, why, &repaired))
     {
         error = path + ": not a mapping file: " + why;
         return false;
     }
+    if (!repaired.empty())
+        TQLog::UserLog(__FILE__, __LINE__, L"%ls: %ls", TQStringConvert::Convert(path).c_str(),
+                       TQStringConvert::Convert(repaired).c_str());
     const tinyxml2::XMLElement* root = doc.RootElement();
     if (!root || std::strcmp(root->Name(), kRootName) != 0)
     {
@@ -76,7 +81,8 @@ bool TQMappingFile::Save(const std::string& path, const TQOutputManager& manager
     for (const std::string& kept : keptElements_)
     {
         tinyxml2::XMLDocument part;
-        if (part.Parse(kept.c_str()) != tinyxml2::XML_SUCCESS || !part.RootElement())
+        std::string why;
+        if (!TQFiles::ParseDocument(part, kept, why) || !part.RootElement())
             continue;
         root->InsertEndChild(part.RootElement()->DeepClone(&doc));
     }

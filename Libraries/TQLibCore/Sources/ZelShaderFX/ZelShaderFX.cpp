@@ -1,6 +1,7 @@
 #include "ZelShaderFX/ZelShaderFX.h"
 
-#include "Files/XmlDepth.h"
+#include "Files/RegularFile.h"
+#include "Files/XmlInput.h"
 #include "LibBase/System/Debug/TQLog.h"
 #include "LibBase/System/Debug/TQStringConvert.h"
 #include "Model/TQText.h"
@@ -269,31 +270,25 @@ bool ZelShaderFXCore::FXLoad(const wchar_t* path)
     std::string narrow = TQ::TQText::EncodeUtf8(wide);
     if (narrow.empty())
         narrow = TQStringConvert::Convert(wide);
-    std::FILE* file = std::fopen(narrow.c_str(), "rb");
-    if (!file)
+    std::string text, refused, repaired;
+    if (!RegularFile::Read(narrow, XmlInput::kMaxFileBytes, text))
     {
         TQLog::UserLog(__FILE__, __LINE__, L"ZelShaderFX: Error: Failed to open file %ls (file not found)",
                        wide.c_str());
         return false;
     }
-    std::string text;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, n);
-    std::fclose(file);
-
-    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    std::string depthError;
-    if (!XmlDepth::Within(text, XmlDepth::kLimit, &depthError))
+    if (!XmlInput::Prepare(text, &refused, &repaired))
     {
         TQLog::UserLog(__FILE__, __LINE__,
                        L"ZelShaderFX: (TinyXML) Error: Failed to parse XML file %ls, check XML syntax!",
                        wide.c_str());
-        TQLog::UserLog(__FILE__, __LINE__, L"ZelShaderFX: (TinyXML) Error: (%s - %s) %s", depthError.c_str(),
-                       "", "XML_ERROR_PARSING");
+        TQLog::UserLog(__FILE__, __LINE__, L"ZelShaderFX: (TinyXML) Error: (%s - %s) %s", refused.c_str(), "",
+                       "XML_ERROR_PARSING");
         return false;
     }
+    if (!repaired.empty())
+        TQLog::UserLog(__FILE__, __LINE__, L"ZelShaderFX: %ls: %s", wide.c_str(), repaired.c_str());
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
     {
         TQLog::UserLog(__FILE__, __LINE__,

@@ -18,7 +18,7 @@
 #include "Graph/RUDGraph.h"
 #include "Application/StackLayerDispatcher.h"
 #include "Application/Persistency/ProjectFile.h"
-#include "Files/XmlDepth.h"
+#include "Files/XmlInput.h"
 #include "Framework/Breakpad.h"
 #include "Framework/Date.h"
 #include "Framework/Path.h"
@@ -197,7 +197,7 @@ void readPresets(const wchar_t* file)
         return;
     const std::wstring text = resources->CreateBuffer(Path(file, true), false);
     std::string utf8;
-    if (text.empty() || !StringService::Native_to_MultiByte(text, utf8) || !XmlDepth::Within(utf8))
+    if (text.empty() || !StringService::Native_to_MultiByte(text, utf8) || !XmlInput::Prepare(utf8))
         return;
     TiXmlDocument document;
     document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);

@@ -7,7 +7,7 @@
 #include <wx/dc.h>
 #include <wx/settings.h>
 
-#include "Files/XmlDepth.h"
+#include "Files/XmlInput.h"
 #include "Framework/Path.h"
 #include "Framework/Trace.h"
 #include "Framework/ZelResourcesService.h"
@@ -54,7 +54,7 @@ void ThemeManager::readColormap()
     if (text.empty())
         return;
     std::string utf8;
-    if (!StringService::Native_to_MultiByte(text, utf8) || !XmlDepth::Within(utf8))
+    if (!StringService::Native_to_MultiByte(text, utf8) || !XmlInput::Prepare(utf8))
         return;
     TiXmlDocument document;
     document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);

@@ -7,7 +7,7 @@
 #include "Effects/ShaderFXLoader/FXCore.h"
 #include "Effects/ShaderFXLoader/FXText.h"
 #include "Effects/ShaderFXLoader/FXTexture.h"
-#include "Files/XmlDepth.h"
+#include "Files/XmlInput.h"
 #include "Framework/Dir.h"
 #include "Framework/Path.h"
 #include "Framework/Trace.h"
@@ -81,13 +81,15 @@ std::shared_ptr<FXCore> FXList::LoadFile(const std::wstring& path)
     std::string utf8;
     if (!text.empty() && !StringService::Native_to_MultiByte(text, utf8))
         utf8.clear();
-    std::string refused;
-    if (!XmlDepth::Within(utf8, XmlDepth::kLimit, &refused))
+    std::string refused, repaired;
+    if (!XmlInput::Prepare(utf8, &refused, &repaired))
     {
         Trace::UserLog(__FILE_NAME__, __LINE__, L" -> FAILED to load the XML file: %ls",
                        FXText::FromUtf8(refused.c_str()).c_str());
         return nullptr;
     }
+    if (!repaired.empty())
+        Trace::UserLog(__FILE_NAME__, __LINE__, L" -> %ls", FXText::FromUtf8(repaired.c_str()).c_str());
     TiXmlDocument document;
     document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error())

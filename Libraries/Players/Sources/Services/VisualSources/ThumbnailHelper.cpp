@@ -14,6 +14,7 @@
 
 #include "Framework/MD5.h"
 #include "Services/VisualSources/ImageLoaders/PNGWriter.h"
+#include "Services/VisualSources/ImageLoaders/PictureHeader.h"
 #include "Framework/Trace.h"
 #include "System/StringService.h"
 
@@ -248,6 +249,14 @@ FIBITMAP* ThumbnailHelper::DoLoadThumbnail(const std::wstring& name, SourceData&
     const std::string narrow = Narrow(name);
     if (FreeImage_GetFileType(narrow.c_str(), 0) != FIF_PNG)
         return nullptr;
+    // The structure first: libpng trusts every chunk's length, however short the file.
+    const PictureHeader::Claim claim = PictureHeader::ExamineFile(narrow);
+    if (!claim.broken.empty())
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Thumbnail %ls refused: %ls", name.c_str(),
+                       StringService::Convert(claim.broken).c_str());
+        return nullptr;
+    }
     // The size comes from the header first: a small file may claim a picture of gigabytes.
     FIBITMAP* header = FreeImage_Load(FIF_PNG, narrow.c_str(), FIF_LOAD_NOPIXELS);
     if (!header)

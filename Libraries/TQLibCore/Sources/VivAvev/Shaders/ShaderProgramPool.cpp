@@ -1,6 +1,6 @@
 #include "VivAvev/Shaders/ShaderProgramPool.h"
 
-#include "Files/XmlDepth.h"
+#include "Files/XmlInput.h"
 #include "LibBase/System/Debug/TQLog.h"
 #include "LibBase/System/Debug/TQStringConvert.h"
 #include "ZelShaderFX/ZelShaderFX.h"
@@ -274,9 +274,10 @@ bool requireRendererAndOut(const boost::intrusive_ptr<GPU::Renderer>& renderer, 
 // messages differ between the callers only in their endings.
 int readCore(const char* text, size_t length, ZelShaderFXCore** out, const std::wstring& suffix)
 {
+    std::string prepared(text, length);
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (!XmlDepth::Within(std::string_view(text, length)) ||
-        document.Parse(text, length) != tinyxml2::XML_SUCCESS)
+    if (!XmlInput::Prepare(prepared) ||
+        document.Parse(prepared.data(), prepared.size()) != tinyxml2::XML_SUCCESS)
     {
         TQLog::UserLog(__FILE__, __LINE__, L"ShaderProgramPool: Error: Failed to parse%ls", suffix.c_str());
         return -7;

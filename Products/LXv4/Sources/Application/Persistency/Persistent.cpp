@@ -1,6 +1,8 @@
 #include "Application/Persistency/Persistent.h"
 
 #include "Application/Persistency/XmlText.h"
+#include "Files/XmlInput.h"
+#include "Framework/Trace.h"
 
 #include <tinyxml.h>
 
@@ -34,8 +36,16 @@ std::wstring Persistent::ToString() const
 
 bool Persistent::FromString(const std::wstring& text)
 {
+    std::string utf8 = XmlText::ToUtf8(text);
+    std::string refused;
+    if (!XmlInput::Prepare(utf8, &refused))
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Pasted data refused: %ls",
+                       XmlText::FromUtf8(refused).c_str());
+        return false;
+    }
     TiXmlDocument document;
-    document.Parse(XmlText::ToUtf8(text).c_str(), nullptr, TIXML_ENCODING_UTF8);
+    document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error())
         return false;
     TiXmlNode* clipboard = document.FirstChild("CLIPBOARDDATA");

@@ -1,7 +1,7 @@
 #include "Application/Persistency/XmlFile.h"
 
 #include "Application/Persistency/XmlText.h"
-#include "Files/XmlDepth.h"
+#include "Files/XmlInput.h"
 #include "Framework/Path.h"
 #include "Framework/T_Installable.h"
 #include "Framework/Trace.h"
@@ -60,14 +60,17 @@ bool Load(TiXmlDocument& document, const std::wstring& path)
     if (!text.empty() && text[0] == 0xFEFF)
         text.erase(0, 1);
     document.Clear();
-    const std::string utf8 = XmlText::ToUtf8(text);
-    std::string refused;
-    if (!XmlDepth::Within(utf8, XmlDepth::kLimit, &refused))
+    std::string utf8 = XmlText::ToUtf8(text);
+    std::string refused, repaired;
+    if (!XmlInput::Prepare(utf8, &refused, &repaired))
     {
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Could not read %ls: %ls", source.c_str(),
                        XmlText::FromUtf8(refused).c_str());
         return false;
     }
+    if (!repaired.empty())
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls: %ls", source.c_str(),
+                       XmlText::FromUtf8(repaired).c_str());
     document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error())
     {

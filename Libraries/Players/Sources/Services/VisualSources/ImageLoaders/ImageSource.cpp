@@ -15,6 +15,7 @@
 #include "Framework/ZelBitmap.h"
 #include "Framework/ZelResourcesService.h"
 #include "GPUService/GPULevelService.h"
+#include "Services/VisualSources/ImageLoaders/PictureHeader.h"
 #include "Services/VisualSources/VisualSizer.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "System/BlitterService.h"
@@ -91,8 +92,33 @@ bool SizeAccepted(FIBITMAP* header, const std::wstring& name)
     if (width <= limit && height <= limit &&
         static_cast<std::uint64_t>(width) * height <= ImageSource::kMaxPixels)
         return true;
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"Picture %ls refused: %u x %u is beyond the texture limit (%u, %llu pixels)",
-                   name.c_str(), width, height, limit, static_cast<unsigned long long>(ImageSource::kMaxPixels));
+    Trace::UserLog(__FILE_NAME__, __LINE__,
+                   L"Picture %ls refused: %u x %u is beyond the texture limit (%u, %llu pixels)",
+                   name.c_str(), width, height, limit,
+                   static_cast<unsigned long long>(ImageSource::kMaxPixels));
+    return false;
+}
+
+// The same for what a PNG or GIF claims in its structure, read before FreeImage: its decoders take
+// their time from those claims even when reading the header alone.
+bool StructureAccepted(const PictureHeader::Claim& claim, const std::wstring& name)
+{
+    if (!claim.recognised)
+        return true;
+    if (!claim.broken.empty())
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Picture %ls refused: %ls", name.c_str(),
+                       StringService::Convert(claim.broken).c_str());
+        return false;
+    }
+    const unsigned limit = TextureLimit();
+    if (claim.width <= limit && claim.height <= limit &&
+        static_cast<std::uint64_t>(claim.width) * claim.height <= ImageSource::kMaxPixels)
+        return true;
+    Trace::UserLog(__FILE_NAME__, __LINE__,
+                   L"Picture %ls refused: %u x %u is beyond the texture limit (%u, %llu pixels)",
+                   name.c_str(), claim.width, claim.height, limit,
+                   static_cast<unsigned long long>(ImageSource::kMaxPixels));
     return false;
 }
 
@@ -185,6 +211,8 @@ bool ImageSource::GetImage(const Path& path, boost::scoped_ptr<ZelBitmap>& holde
         format = FreeImage_GetFIFFromFilename(name.c_str());
     if (format != FIF_UNKNOWN)
     {
+        if (!StructureAccepted(PictureHeader::ExamineFile(name), wide))
+            return false;
         if (FreeImage_FIFSupportsNoPixels(format) &&
             !SizeAccepted(FreeImage_Load(format, name.c_str(), FIF_LOAD_NOPIXELS), wide))
             return false;
@@ -222,6 +250,8 @@ bool ImageSource::GetImage(const Path& path, boost::scoped_ptr<ZelBitmap>& holde
             memoryFormat = format;
         if (memoryFormat != FIF_UNKNOWN)
         {
+            if (!StructureAccepted(PictureHeader::Examine(bytes.data(), bytes.size()), wide))
+                return false;
             if (FreeImage_FIFSupportsNoPixels(memoryFormat) &&
                 !SizeAccepted(FreeImage_LoadFromMemory(memoryFormat, load.memory, FIF_LOAD_NOPIXELS), wide))
                 return false;

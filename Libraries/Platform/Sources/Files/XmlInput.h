@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Files/XmlDepth.h"
+
+#include <cstddef>
+#include <string>
+
+// The one way our XML readers hand a document to TinyXML or TinyXML-2. Both parsers trust a UTF-8
+// lead byte: TinyXML steps over as many bytes as the lead byte claims, so a lead byte near the end
+// of the text (or before a NUL) makes it read past the buffer. Every reader therefore passes its
+// text through Prepare (or reads its file with ReadFile) before it parses:
+//
+// - each ill-formed UTF-8 sequence (a stray continuation byte, a cut-short or overlong sequence, a
+//   surrogate, a lead byte 0xF5 and up) becomes U+FFFD, so what the parser sees is well-formed and
+//   nothing else of the document is lost; the warning names the first one's byte offset;
+// - the text ends at its first NUL, as both parsers read it;
+// - a document nested deeper than the limit is refused (XmlDepth).
+//
+// Thread: any.
+namespace XmlInput
+{
+const size_t kMaxFileBytes = 64u * 1024u * 1024u;
+
+// True when text may be parsed; it is then well-formed UTF-8. On false error (when given) says why,
+// in a phrase for the reader's log line. warning (when given) is set when bytes were replaced
+// ("malformed UTF-8 at byte 12 replaced by U+FFFD") and left empty otherwise.
+bool Prepare(std::string& text, std::string* error = nullptr, std::string* warning = nullptr,
+             int limit = XmlDepth::kLimit);
+
+// The regular file at path (at most maxBytes), read and prepared as above.
+bool ReadFile(const std::string& path, std::string& text, std::string* error = nullptr,
+              std::string* warning = nullptr, size_t maxBytes = kMaxFileBytes, int limit = XmlDepth::kLimit);
+
+// The length of the well-formed UTF-8 sequence at the start of text (of size bytes), 0 when the
+// bytes there are not one.
+size_t SequenceLength(const unsigned char* text, size_t size);
+} // namespace XmlInput
