@@ -14,6 +14,7 @@
 
 #include "Application/ApplicationHost.h"
 #include "Application/EngineAdapter.h"
+#include "Application/Feedback/FeedbackManager.h"
 #include "Controllers/MultiMIDIInputAdapter.h"
 #include "Graph/RUDGraph.h"
 #include "Application/StackLayerDispatcher.h"
@@ -493,7 +494,10 @@ bool LXApplication::InitServices(int forcedLevel)
     readPresets(L"res:presets.xml");
     if (Path(L"userres:presets.xml").IsFile())
         readPresets(L"userres:presets.xml");
-    notAvailable(L"Controller feedback");
+    // Controller feedback: the devices the preferences list get their lamps and displays from here.
+    if (!FeedbackManager::Instance()->Init())
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"Controller feedback: some devices could not be opened");
     startupLog(L"Initializing Quartz-Composer Sources Service", false);
     notAvailable(L"Quartz-Composer sources");
     notAvailable(L"DMX output");
@@ -696,6 +700,7 @@ void LXApplication::Close()
         audio->Stop();
         audio->Close();
     }
+    T_Singleton<FeedbackManager>::Shutdown();
     if (T_Singleton<Project>::Exists())
     {
         T_Singleton<Project>::Shutdown();

@@ -171,7 +171,7 @@ private:
     void TriggerPreviewer(double) override {}
     void TriggerProject(double now) override;
     void TriggerIntegration(double now) override;
-    void TriggerFeedback(double) override {}
+    void TriggerFeedback(double now) override;
     bool TakeEngineChanged() override;
     void HandleEngineChange() override;
     void ShowTimingAndPurge(double now) override;

@@ -7,6 +7,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "Application/EngineAdapter.h"
+#include "Application/Feedback/FeedbackManager.h"
 #include "Application/LayerDispatcher.h"
 #include "Framework/Breakpad.h"
 #include "Framework/Path.h"
@@ -344,6 +345,12 @@ void LXFrame::onTimeCodeValueUpdate(wxTimerEvent&)
     if (timeCodeSubSecond_ > 90)
         timeCodeSubSecond_ = 90;
     timeCodeValue_->SetTime(second, timeCodeSubSecond_);
+}
+
+void LXFrame::TriggerFeedback(double now)
+{
+    if (FeedbackManager::Exists())
+        FeedbackManager::Instance()->Trigger(now);
 }
 
 void LXFrame::onStartFullScreenTimer(wxTimerEvent&)
