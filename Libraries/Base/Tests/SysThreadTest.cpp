@@ -80,13 +80,28 @@ protected:
         std::filesystem::create_directories(folder_);
         Trace::Install(new OSXTrace((folder_ / "log.txt").string().c_str()));
         SysThreadExecuter::Install(new WXWSysThreadExecuter);
+        tasks_ = taskCount();
     }
     void TearDown() override
     {
+        // A finished body's toolkit thread still tidies up after it; the process must not end (or
+        // the next test begin) under it: wait until the threads this test started are gone.
+        for (int i = 0; i < 5000 && taskCount() > tasks_; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         SysThreadExecuter::Uninstall();
         Trace::Uninstall();
         std::filesystem::remove_all(folder_);
     }
+    static std::size_t taskCount()
+    {
+        std::error_code error;
+        std::size_t count = 0;
+        for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
+             !error && it != std::filesystem::directory_iterator(); it.increment(error))
+            ++count;
+        return count;
+    }
+    std::size_t tasks_ = 0;
     std::string log()
     {
         Trace::Uninstall();
