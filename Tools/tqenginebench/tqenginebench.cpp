@@ -16,6 +16,7 @@
 #include "Persistency/TQMappingFile.h"
 
 #include "EngineAdapter.h"
+#include "Files/SafeSave.h"
 #include "GL/GLContext.h"
 #include "GPU/OpenGL/GLApi.h"
 #include "Graph/Graph.h"
@@ -290,7 +291,12 @@ int main(int argc, char** argv)
     char pattern[] = "/tmp/tqenginebench-XXXXXX";
     const std::string dir = mkdtemp(pattern);
     const std::string mapping = dir + "/Mapping.xml", picture = dir + "/picture.png";
-    std::ofstream(mapping) << mappingXml();
+    std::string error;
+    if (!SafeSave::Save(mapping, mappingXml(), &error))
+    {
+        std::fprintf(stderr, "tqenginebench: could not write %s: %s\n", mapping.c_str(), error.c_str());
+        return 1;
+    }
     {
         QImage image(kW, kH, QImage::Format_ARGB32);
         QPainter p(&image);
@@ -307,7 +313,6 @@ int main(int argc, char** argv)
     TQOutputManager manager;
     manager.Init(&displays);
     manager.DisplayHasReconfigured();
-    std::string error;
     if (!TQMappingFile().Load(mapping, manager, error))
     {
         std::fprintf(stderr, "tqenginebench: %s\n", error.c_str());

@@ -149,12 +149,12 @@ std::wstring MultiMIDIInputAdapter::GetCCChannelFullPath(const std::wstring& nam
     const size_t second = first == std::wstring::npos ? first : name.find(L':', first + 1);
     if (second == std::wstring::npos)
         return name;
-    const std::wstring spec = name.substr(second + 1);
-    const size_t cc = spec.find(L"cc");
+    const std::wstring channel = name.substr(second + 1);
+    const size_t cc = channel.find(L"cc");
     if (cc == std::wstring::npos)
         return name;
-    const std::wstring prefix = spec.substr(0, cc);
-    const std::wstring suffix = spec.substr(cc + 2);
+    const std::wstring prefix = channel.substr(0, cc);
+    const std::wstring suffix = channel.substr(cc + 2);
     static const wchar_t* const kMarks[] = {L"cc", L"cc+", L"cc+*", L"cc-", L"cc-*", L"cc_", L"cc_*", L"cc*"};
     for (ChannelMergerAdapter* m : merged_)
     {
