@@ -116,10 +116,9 @@ void LayerHelper::ObserverUpdate(Observable& observable, ObservableData*)
     Layer* layer = nullptr;
     if (parent->GetName() != L"selected")
     {
-        const int index = L'8' - parent->GetName()[0];
-        if (index < 0 || index >= LayerList::kLayerCount)
+        layer = LayerList::Instance()->FindByNodeName(parent->GetName());
+        if (!layer)
             return;
-        layer = &LayerList::Instance()->GetLayer(index);
     }
     else
     {

@@ -65,10 +65,9 @@ void OutputCrossFaderHelper::ObserverUpdate(Observable& observable, ObservableDa
     Layer* layer = nullptr;
     if (parent->GetName() != L"selected")
     {
-        const int index = L'8' - parent->GetName()[0];
-        if (parent->GetName().size() != 1 || index < 0 || index >= LayerList::kLayerCount)
+        layer = LayerList::Instance()->FindByNodeName(parent->GetName());
+        if (!layer)
             return;
-        layer = &LayerList::Instance()->GetLayer(index);
     }
     else
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <thread>
 
 #include <boost/container/static_vector.hpp>
@@ -28,6 +29,13 @@ public:
     static void ClearMainThread();
 
     Layer& GetLayer(int index) { return layers_[index]; }
+    // The layer a control-tree node named "1" (the top layer, index 7) to "8" stands for; null for
+    // any other name.
+    Layer* FindByNodeName(const std::wstring& name)
+    {
+        const int index = name.size() == 1 ? L'8' - name[0] : -1;
+        return index >= 0 && index < kLayerCount ? &layers_[index] : nullptr;
+    }
     int GetLayerCount() const { return kLayerCount; }
     Layer* FindRunningLayer(LXv4::Cell& cell);
     Layer* FindRunningLayerBySourceCell(LXv4::Cell& cell);
