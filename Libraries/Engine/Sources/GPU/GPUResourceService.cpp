@@ -1,5 +1,7 @@
 #include "GPU/GPUResourceService.h"
 
+#include "Framework/EngineThread.h"
+
 #include <cstring>
 
 #include "Framework/Path.h"
@@ -107,6 +109,7 @@ GPU::BitmapTexture2D* GPUResourceService::MakeStandby(GPU::Renderer& renderer, Z
 
 bool GPUResourceService::CreateResources(GPU::Renderer& renderer)
 {
+    MRV_ASSERT_ENGINE_THREAD();
     ReleaseResources();
     renderer_ = &renderer;
     if (GPULevelService::Instance()->GetLevel() > 1)
@@ -133,6 +136,7 @@ bool GPUResourceService::CreateResources(GPU::Renderer& renderer)
 
 void GPUResourceService::ReleaseResources()
 {
+    MRV_ASSERT_ENGINE_THREAD();
     delete rgbToHsvTexture;
     rgbToHsvTexture = nullptr;
     delete hsvToRgbTexture;
@@ -166,6 +170,7 @@ void GPUResourceService::Destroy()
 GPUTextureResource* GPUResourceService::GetTextureResourceFromPool(const Path& path, int kind,
                                                                    const GPU::Vector3DI& size)
 {
+    MRV_ASSERT_ENGINE_THREAD();
     const std::wstring key = path.GetPath();
     auto found = pool_.find(key);
     if (found != pool_.end())

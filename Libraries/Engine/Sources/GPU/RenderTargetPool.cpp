@@ -1,5 +1,7 @@
 #include "GPU/RenderTargetPool.h"
 
+#include "Framework/EngineThread.h"
+
 #include <atomic>
 #include <memory>
 #include <new>
@@ -100,8 +102,9 @@ void RenderTargetPool::ClearRenderTarget(PooledRenderTarget2D* target)
 }
 
 boost::intrusive_ptr<GPU::RenderTarget2D> RenderTargetPool::Allocate(const RenderTargetProperties& properties,
-                                                                    Contents contents)
+                                                                     Contents contents)
 {
+    MRV_ASSERT_ENGINE_THREAD();
     const bool clear = contents == Contents::Cleared;
     if (!renderer_)
         return nullptr;
@@ -130,6 +133,7 @@ boost::intrusive_ptr<GPU::RenderTarget2D> RenderTargetPool::Allocate(const Rende
 
 void RenderTargetPool::SanityCheck()
 {
+    MRV_ASSERT_ENGINE_THREAD();
     const double now = Now();
     for (size_t i = 0; i < entries_.size(); ++i)
     {

@@ -1,5 +1,7 @@
 #include "Application/EngineAdapter.h"
 
+#include "Framework/EngineThread.h"
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -426,6 +428,8 @@ bool EngineAdapter::startEngine(int& period)
 
 bool EngineAdapter::Execute()
 {
+    // Engine-thread-only classes check their callers against this mark in debug builds.
+    EngineThread::Scope engineThread;
     threadId_.store(static_cast<long>(gettid()));
     int period = 16;
     const bool started = startEngine(period);
