@@ -300,3 +300,25 @@ TEST_F(ImageSourceTest, PictureClaimingASizeBeyondTheTextureLimitIsRefusedBefore
         EXPECT_EQ(trace_->Count(c.logged), 1);
     }
 }
+
+// Only the four still formats are decoded, whatever a file's name says: a TIFF, a Targa or a
+// Photoshop file named as a PNG or a JPEG never reaches one of FreeImage's other decoders.
+TEST_F(ImageSourceTest, PicturesOfOtherFormatsAreRefusedWhateverTheirName)
+{
+    Run("convert -size 6x4 xc:red tiff:" + File("tiff.png") + " && convert -size 6x4 xc:red tga:" +
+        File("targa.jpg") + " && convert -size 6x4 xc:red psd:" + File("photoshop.png") +
+        " && convert -size 6x4 xc:red png:" + File("real.png"));
+    for (const char* name : {"tiff.png", "targa.jpg", "photoshop.png"})
+    {
+        SCOPED_TRACE(name);
+        boost::scoped_ptr<ZelBitmap> holder;
+        bool alpha = false;
+        EXPECT_FALSE(ImageSource::GetImage(Path(Wide(File(name))), holder, alpha, false));
+        EXPECT_EQ(trace_->Count(Wide(File(name)) + L" refused: not a readable JPEG, BMP, GIF or PNG picture"),
+                  1);
+        EXPECT_EQ(Open(name), nullptr);
+    }
+    boost::scoped_ptr<ZelBitmap> holder;
+    bool alpha = false;
+    EXPECT_TRUE(ImageSource::GetImage(Path(Wide(File("real.png"))), holder, alpha, false));
+}

@@ -14,6 +14,7 @@
 
 #include "Framework/MD5.h"
 #include "Services/VisualSources/ImageLoaders/PNGWriter.h"
+#include "Services/VisualSources/ImageLoaders/FreeImageSetup.h"
 #include "Services/VisualSources/ImageLoaders/PictureHeader.h"
 #include "Framework/Trace.h"
 #include "System/StringService.h"
@@ -24,16 +25,6 @@ const char* const SourceDataKey = "Zentil-1";
 const char* const DescriptionKey = "Zentil-2";
 const char* const DigestKey = "Zentil-3";
 constexpr int MaximumSide = 512;
-
-void InitialiseFreeImageOnce()
-{
-    static const bool initialised = []
-    {
-        FreeImage_Initialise(FALSE);
-        return true;
-    }();
-    (void)initialised;
-}
 
 std::string Narrow(const std::wstring& text)
 {
@@ -137,7 +128,7 @@ bool ThumbnailHelper::WriteThumbnail(const wxImage& image, const std::wstring& d
 {
     if (fileName_.empty() || digest.empty() || !image.IsOk())
         return false;
-    InitialiseFreeImageOnce();
+    FreeImageSetup::Initialise();
     const int width = image.GetWidth();
     const int height = image.GetHeight();
     LoadedBitmap out;
@@ -245,7 +236,7 @@ FIBITMAP* ThumbnailHelper::DoLoadThumbnail(const std::wstring& name, SourceData&
 {
     if (name.empty())
         return nullptr;
-    InitialiseFreeImageOnce();
+    FreeImageSetup::Initialise();
     const std::string narrow = Narrow(name);
     if (FreeImage_GetFileType(narrow.c_str(), 0) != FIF_PNG)
         return nullptr;

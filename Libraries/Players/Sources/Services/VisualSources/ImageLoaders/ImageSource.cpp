@@ -15,6 +15,7 @@
 #include "Framework/ZelBitmap.h"
 #include "Framework/ZelResourcesService.h"
 #include "GPUService/GPULevelService.h"
+#include "Services/VisualSources/ImageLoaders/FreeImageSetup.h"
 #include "Services/VisualSources/ImageLoaders/PictureHeader.h"
 #include "Services/VisualSources/VisualSizer.h"
 #include "Services/VisualSources/VisualSourceService.h"
@@ -39,16 +40,6 @@ const wchar_t* CodecLabel(ZelFileType type)
     default:
         return L"";
     }
-}
-
-void InitialiseFreeImageOnce()
-{
-    static const bool initialised = []
-    {
-        FreeImage_Initialise(FALSE);
-        return true;
-    }();
-    (void)initialised;
 }
 
 // Frees whatever FreeImage objects a load made, on every way out of it.
@@ -196,7 +187,7 @@ ImageSource::~ImageSource() = default;
 bool ImageSource::GetImage(const Path& path, boost::scoped_ptr<ZelBitmap>& holder, bool& hasAlpha,
                            bool useSizer)
 {
-    InitialiseFreeImageOnce();
+    FreeImageSetup::Initialise();
     const std::wstring wide = path.GetPath();
     std::string name;
     if (!StringService::Native_to_MultiByte(wide, name))
@@ -260,7 +251,11 @@ bool ImageSource::GetImage(const Path& path, boost::scoped_ptr<ZelBitmap>& holde
         }
     }
     if (!HasPixels(load.bitmap))
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"Picture %ls refused: not a readable JPEG, BMP, GIF or PNG picture", wide.c_str());
         return false;
+    }
 
     hasAlpha = FreeImage_IsTransparent(load.bitmap) != FALSE;
     if (FreeImage_GetBPP(load.bitmap) != 32)
