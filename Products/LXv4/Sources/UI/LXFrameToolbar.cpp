@@ -256,6 +256,10 @@ bool LXFrame::toolbarPhaseTwo()
     statusDisplay_ = control<ZelStatusText>(*this, L"ID_STATUS_BAR");
     if (statusDisplay_)
         statusDisplay_->Init();
+    // The texts see through to the toolbar's colour.
+    for (wxWindow* text : std::initializer_list<wxWindow*>{timeCodeLabel_, timeCodeValue_, statusDisplay_})
+        if (text && text->GetParent())
+            text->SetBackgroundColour(text->GetParent()->GetBackgroundColour());
     if (toolbar_)
         toolbar_->Layout();
     return midiLamp_ && oscLamp_ && connectLamp_ && statusDisplay_ && timeCodeLabel_ && timeCodeValue_ &&

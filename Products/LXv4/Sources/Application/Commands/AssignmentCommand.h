@@ -44,6 +44,7 @@ public:
     const wchar_t* GetName() const override { return name_.c_str(); }
 
     const std::wstring& GetUndoText() const { return undoText_; }
+    const MappingTarget& GetTarget() const { return target_; }
 
 private:
     bool hasRange() const { return minimum_ >= 0.0f; }

@@ -1,45 +1,21 @@
 #include "UI/Widgets/ZelStaticTexts.h"
 
-#include <wx/dcbuffer.h>
+#include <wx/dc.h>
 
-wxIMPLEMENT_DYNAMIC_CLASS(ZelStaticText, wxPanel);
-wxIMPLEMENT_DYNAMIC_CLASS(ZelTCStaticText, ZelStaticText);
 wxIMPLEMENT_DYNAMIC_CLASS(ZelTimeCodeText, ZelStaticText);
 wxIMPLEMENT_DYNAMIC_CLASS(ZelStatusText, ZelStaticText);
 
-ZelStaticText::ZelStaticText()
+namespace
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, &ZelStaticText::onPaint, this);
-}
-
-void ZelStaticText::SetTextColor(const wxColour& colour)
+// The toolbar's texts sit on the middle line of their box, a little in from the left.
+void drawCentred(wxWindow& window, wxDC& dc, const wxString& text)
 {
-    if (colour == colour_)
-        return;
-    colour_ = colour;
-    Refresh();
-}
-
-void ZelStaticText::SetLabel(const wxString& label)
-{
-    if (label == text_)
-        return;
-    text_ = label;
-    Refresh();
-}
-
-void ZelStaticText::onPaint(wxPaintEvent&)
-{
-    wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(GetParent() ? GetParent()->GetBackgroundColour() : *wxBLACK));
-    dc.Clear();
-    dc.SetFont(GetFont());
-    dc.SetTextForeground(colour_);
-    const wxString text = shownText();
+    dc.SetFont(window.GetFont());
+    dc.SetTextForeground(window.GetForegroundColour());
     const wxSize extent = dc.GetTextExtent(text);
-    dc.DrawText(text, 2, (GetClientSize().y - extent.y) / 2);
+    dc.DrawText(text, 2, (window.GetClientSize().y - extent.y) / 2);
 }
+} // namespace
 
 ZelTimeCodeText::ZelTimeCodeText() : time_(wxS("--:--:--:--")) {}
 
@@ -76,20 +52,32 @@ wxString ZelTimeCodeText::shownText() const
     return label_.empty() ? time_ : label_;
 }
 
+void ZelTimeCodeText::doPaintForeground(wxDC& dc)
+{
+    drawCentred(*this, dc, shownText());
+}
+
 void ZelStatusText::Init()
 {
+    ZelStaticText::Init();
+    SetTextClipping(true);
     SetTiming(0.0f, 0.0f, 0.0f);
 }
 
 void ZelStatusText::SetTiming(float rate, float frameTime, float frequency)
 {
-    if (text_.empty() || text_[0] < '0' || text_[0] > '9')
+    const wxString shown = GetLabel();
+    if (shown.empty() || shown[0] < '0' || shown[0] > '9')
         rate_ = -1.0f; // a label was shown: show the figures again
     if (rate == rate_ && frameTime == frameTime_ && frequency == frequency_)
         return;
     rate_ = rate;
     frameTime_ = frameTime;
     frequency_ = frequency;
-    text_ = wxString::Format(wxS("%.0f fps  %.1f ms  %.0f Hz"), rate, frameTime, frequency);
-    Refresh();
+    ZelStaticText::SetLabel(wxString::Format(wxS("%.0f fps  %.1f ms  %.0f Hz"), rate, frameTime, frequency));
+}
+
+void ZelStatusText::doPaintForeground(wxDC& dc)
+{
+    drawCentred(*this, dc, GetLabel());
 }

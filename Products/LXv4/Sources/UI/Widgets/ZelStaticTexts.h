@@ -2,37 +2,7 @@
 
 #include <string>
 
-#include <wx/panel.h>
-
-// Texts of the toolbar drawn by the program itself, so that they keep the theme's colours on any
-// desktop. GUI thread.
-class ZelStaticText : public wxPanel
-{
-public:
-    ZelStaticText();
-    bool HasOwnFont() const { return ownFont_; }
-    void SetOwnFontMark(bool own) { ownFont_ = own; }
-    void SetTextColor(const wxColour& colour);
-    const wxColour& GetTextColor() const { return colour_; }
-    void SetOriginalPosition(const wxPoint& position) { original_ = position; }
-    void SetLabel(const wxString& label) override;
-    wxString GetLabel() const override { return text_; }
-
-protected:
-    void onPaint(wxPaintEvent&);
-    virtual wxString shownText() const { return text_; }
-    wxString text_;
-    wxColour colour_{205, 205, 205};
-    wxPoint original_{-1, -1};
-    bool ownFont_ = false;
-
-    wxDECLARE_DYNAMIC_CLASS(ZelStaticText);
-};
-
-class ZelTCStaticText : public ZelStaticText
-{
-    wxDECLARE_DYNAMIC_CLASS(ZelTCStaticText);
-};
+#include "UIBase/Widgets/ZelStaticText.h"
 
 // "HH:MM:SS:FF", a label in place of the time while one is set, or "--:--:--:--" when cleared.
 class ZelTimeCodeText : public ZelStaticText
@@ -45,9 +15,10 @@ public:
     wxString GetShownText() const { return shownText(); }
 
 protected:
-    wxString shownText() const override;
+    void doPaintForeground(wxDC& dc) override;
 
 private:
+    wxString shownText() const;
     wxString time_;
     wxString label_;
 
@@ -58,8 +29,11 @@ private:
 class ZelStatusText : public ZelStaticText
 {
 public:
-    void Init();
+    void Init() override;
     void SetTiming(float rate, float frameTime, float frequency);
+
+protected:
+    void doPaintForeground(wxDC& dc) override;
 
 private:
     float rate_ = -1.0f;

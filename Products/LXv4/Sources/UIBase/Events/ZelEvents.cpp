@@ -1,0 +1,3 @@
+#include "UIBase/Events/ZelEvents.h"
+
+const wxEventType ZEL_EVENT_REFRESHBACKGROUND = wxNewEventType();

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <wx/bitmap.h>
+#include <wx/gdicmn.h>
+
+#include "Model/Mappings/MappingTarget.h"
+#include "UIBase/Menus/MenuHelper.h"
+
+class wxDC;
+class wxWindow;
+
+// The learn mode: 0 off, 1 MIDI, 2 computer keyboard, 3 OSC.
+using MappingEditionMode = int;
+
+// The mix-in of every control a controller can drive: its mapping target, learning in learn mode
+// (a learn event becomes an undoable assignment), the mapping entries of its context menu, the
+// learn overlay and the display texts of channel addresses. GUI thread only.
+class AssignableWidget : public MenuHelperCallback
+{
+public:
+    // The ids of the entries the last menu got, -1 for those it did not get.
+    enum MenuEntry
+    {
+        DefaultValueEntry,
+        KeyMappingEntry,
+        MidiMappingEntry,
+        OscMappingEntry,
+        ClearMappingEntry,
+        kMenuEntries
+    };
+    static int AssignableMenuArray[kMenuEntries];
+
+    explicit AssignableWidget(wxWindow* owner);
+    virtual ~AssignableWidget();
+
+    void SetMappingTarget(const MappingTarget& target);
+    const MappingTarget& GetMappingTarget() const { return target_; }
+    MappingEditionMode GetLearnModeSeen() const { return learnMode_; }
+    static void SetCurrentMappingTarget(const MappingTarget& target);
+
+    void AddMenuEntries(MenuHelper& menu) override;
+    void ProcessMenuEvent(wxCommandEvent& event) override;
+
+    virtual void drawMappingOverlay(wxDC& dc);
+    virtual void treatMidiChannel(std::wstring& url);
+    virtual void treatKeyboardChannel(std::wstring& url);
+    virtual void treatOscChannel(std::wstring& url);
+
+    static void treatMidiChannel(const MappingTarget& target, const std::wstring& url, wxWindow* owner);
+    static void treatKeyboardChannel(const MappingTarget& target, const std::wstring& url, wxWindow* owner);
+    static void treatOscChannel(const MappingTarget& target, const std::wstring& url, wxWindow* owner);
+
+    static void ResetValue(const MappingTarget& target);
+    static bool GetDefaultValue(const MappingTarget& target, float& value);
+
+    static std::wstring GetMidiSourceURL(const MappingTarget& target);
+    static std::wstring GetKeyboardSourceURL(const MappingTarget& target);
+    static std::wstring GetOscSourceURL(const MappingTarget& target);
+    static std::wstring GetMidiMappingString(const MappingTarget& target);
+    static std::wstring GetKeyboardMappingString(const MappingTarget& target);
+    static std::wstring GetOscMappingString(const MappingTarget& target);
+    static std::wstring GetMidiChannelString(const wchar_t* url);
+    static std::wstring GetKeyboardChannelString(const wchar_t* url);
+    static std::wstring GetOscChannelString(const wchar_t* url);
+
+    static void DrawMappingOverlayAndString(wxDC& dc, wxRect rect, const std::wstring& text,
+                                            MappingEditionMode mode, bool focused, bool highlighted);
+    // Where the mapping text goes: its box in the top right corner of rect, never taller than rect,
+    // and the text's top left corner.
+    static wxRect MappingTextBox(const wxRect& rect, wxSize text, wxPoint& textOrigin);
+
+protected:
+    wxWindow* GetOwner() const { return owner_; }
+
+private:
+    MappingEditionMode learnMode_ = 0;
+    MappingTarget target_;
+    wxWindow* owner_;
+};

@@ -1,0 +1,42 @@
+#include "UIBase/Widgets/InformationManager.h"
+
+#include <wx/textctrl.h>
+
+#include "UIBase/Widgets/ZelInformationZone.h"
+
+const wchar_t* const InformationManager::kRestingText = L"Hover the elements you want to get help for.";
+
+void InformationManager::Init(ZelInformationZone& zone)
+{
+    zone_ = &zone;
+    zone.ChangeValue(kRestingText);
+}
+
+std::wstring InformationManager::FormatToolTip(ContextHelpRegion region, float value, bool percent)
+{
+    const std::wstring tip = ContextHelpProvider::GetToolTip(region);
+    if (!(value >= 0.0f))
+        return tip;
+    if (percent)
+        return wxString::Format(wxS("%ls: %0.2f%%"), tip.c_str(), value * 100.0).ToStdWstring();
+    return wxString::Format(wxS("%ls: %0.2f"), tip.c_str(), value).ToStdWstring();
+}
+
+void InformationManager::ProcessZoneEnter(wxWindow& window, ContextHelpRegion region, float value,
+                                          bool percent)
+{
+    if (!zone_)
+        return;
+    static_cast<wxTextCtrl*>(zone_.get())->ChangeValue(ContextHelpProvider::GetRegionText(region));
+    lastEntered_ = &window;
+    const std::wstring tip = FormatToolTip(region, value, percent);
+    if (region != 1 && !ContextHelpProvider::GetToolTip(region).empty())
+        window.SetToolTip(tip);
+}
+
+void InformationManager::ProcessZoneLeave(wxWindow& window, ContextHelpRegion)
+{
+    if (!zone_ || lastEntered_ != &window)
+        return;
+    static_cast<wxTextCtrl*>(zone_.get())->ChangeValue(kRestingText);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include <wx/weakref.h>
+#include <wx/window.h>
+
+#include "Framework/T_Singleton.h"
+#include "UIBase/Widgets/ContextHelpProvider.h"
+
+class ZelInformationZone;
+
+// Writes the help of the control under the mouse into the main window's information zone and
+// sets the control's tooltip. GUI thread only.
+class InformationManager : public T_Singleton<InformationManager>
+{
+public:
+    static const wchar_t* const kRestingText;
+
+    // The zone to write into (not owned; a closed zone is simply no longer written).
+    void Init(ZelInformationZone& zone);
+    void ProcessZoneEnter(wxWindow& window, ContextHelpRegion region, float value, bool percent);
+    void ProcessZoneLeave(wxWindow& window, ContextHelpRegion region);
+
+    // The tooltip a control gets: the region's tooltip alone for a negative value, else with the
+    // value ("%0.2f", or "%0.2f%%" of the value x 100).
+    static std::wstring FormatToolTip(ContextHelpRegion region, float value, bool percent);
+
+private:
+    wxWeakRef<wxWindow> zone_;
+    wxWindow* lastEntered_ = nullptr; // compared only, never used
+};

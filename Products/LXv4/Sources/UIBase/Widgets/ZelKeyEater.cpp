@@ -1,0 +1,42 @@
+#include "UIBase/Widgets/ZelKeyEater.h"
+
+#include <memory>
+
+#include <wx/app.h>
+
+#include "Services/KeyboardService.h"
+
+wxBEGIN_EVENT_TABLE(ZelKeyEater, wxEvtHandler) EVT_KEY_UP(ZelKeyEater::onKeyEvent)
+    EVT_KEY_DOWN(ZelKeyEater::onKeyEvent) EVT_CHAR(ZelKeyEater::onKeyEvent)
+        EVT_SET_FOCUS(ZelKeyEater::OnSetFocus) EVT_KILL_FOCUS(ZelKeyEater::OnKillFocus) wxEND_EVENT_TABLE()
+
+            bool ZelKeyEater::IsNavigationKey(int keyCode)
+{
+    return keyCode >= WXK_LEFT && keyCode <= WXK_DOWN;
+}
+
+void ZelKeyEater::onKeyEvent(wxKeyEvent& event)
+{
+    if (IsNavigationKey(event.GetKeyCode()))
+    {
+        event.Skip();
+        return;
+    }
+    if (!wxTheApp)
+        return;
+    std::unique_ptr<wxEvent> copy(event.Clone());
+    copy->SetEventObject(wxTheApp);
+    wxTheApp->ProcessEvent(*copy);
+}
+
+void ZelKeyEater::OnSetFocus(wxFocusEvent& event)
+{
+    KeyboardService::Instance()->SetArrowKeyBlock(true);
+    event.Skip();
+}
+
+void ZelKeyEater::OnKillFocus(wxFocusEvent& event)
+{
+    KeyboardService::Instance()->SetArrowKeyBlock(false);
+    event.Skip();
+}
