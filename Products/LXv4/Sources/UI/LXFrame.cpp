@@ -57,7 +57,8 @@
 #include "UI/MRUList.h"
 #include "UI/Panels/Panels.h"
 #include "UI/ThemeManager.h"
-#include "UI/Widgets/RUDToggleButton.h"
+#include "UIBase/Widgets/RUDToggleButton.h"
+#include "UIBase/Widgets/ZelHSlider.h"
 #include "UI/Widgets/ZelStaticTexts.h"
 #include "UI/Widgets/ZelToolBarWidgets.h"
 
@@ -177,16 +178,16 @@ LXFrame::LXFrame()
     Bind(wxEVT_DO_IDLE, &LXFrame::onIdle, this);
     Bind(wxEVT_SIZE, &LXFrame::onSize, this);
     Bind(wxEVT_CLOSE_WINDOW, &LXFrame::onClose, this);
-    Bind(wxEVT_BUTTON, &LXFrame::onZentilConnectOutput, this, XRCID("ID_AUDIO_OUTPUT_BUTTON"));
-    Bind(wxEVT_BUTTON, &LXFrame::OnLeftTimeCodeDown, this, XRCID("ID_TIMECODE_WARNING"));
-    Bind(wxEVT_BUTTON, &LXFrame::onBlackoutButton, this, XRCID("ID_BLACKOUT"));
-    Bind(wxEVT_BUTTON, &LXFrame::onFullscreen, this, XRCID("ID_MENU_FULLSCREEN"));
+    Bind(wxEVT_TOGGLEBUTTON, &LXFrame::onZentilConnectOutput, this, XRCID("ID_AUDIO_OUTPUT_BUTTON"));
+    Bind(wxEVT_TOGGLEBUTTON, &LXFrame::OnLeftTimeCodeDown, this, XRCID("ID_TIMECODE_WARNING"));
+    Bind(wxEVT_TOGGLEBUTTON, &LXFrame::onBlackoutButton, this, XRCID("ID_BLACKOUT"));
+    Bind(wxEVT_TOGGLEBUTTON, &LXFrame::onFullscreen, this, XRCID("ID_MENU_FULLSCREEN"));
     Bind(wxEVT_MENU, &LXFrame::onFullscreen, this, XRCID("ID_MENU_FULLSCREEN"));
-    Bind(wxEVT_BUTTON, &LXFrame::onViewToggle, this, XRCID("ID_BTN_SHOW_BROWSER"));
-    Bind(wxEVT_BUTTON, &LXFrame::onViewToggle, this, XRCID("ID_BTN_SHOW_KEYS"));
-    Bind(wxEVT_BUTTON, &LXFrame::onViewToggle, this, XRCID("ID_BTN_SHOW_MATRIX"));
-    Bind(wxEVT_BUTTON, &LXFrame::onModeButton, this, XRCID("ID_MODE_MIXER"));
-    Bind(wxEVT_BUTTON, &LXFrame::onModeButton, this, XRCID("ID_MODE_LX"));
+    Bind(wxEVT_TOGGLEBUTTON, &LXFrame::onViewToggle, this, XRCID("ID_BTN_SHOW_BROWSER"));
+    Bind(wxEVT_TOGGLEBUTTON, &LXFrame::onViewToggle, this, XRCID("ID_BTN_SHOW_KEYS"));
+    Bind(wxEVT_TOGGLEBUTTON, &LXFrame::onViewToggle, this, XRCID("ID_BTN_SHOW_MATRIX"));
+    Bind(wxEVT_TOGGLEBUTTON, &LXFrame::onModeButton, this, XRCID("ID_MODE_MIXER"));
+    Bind(wxEVT_TOGGLEBUTTON, &LXFrame::onModeButton, this, XRCID("ID_MODE_LX"));
     Bind(wxEVT_MENU, &LXFrame::onQuit, this, XRCID("ID_QUIT"));
     Bind(wxEVT_MENU, &LXFrame::onAbout, this, wxID_ABOUT);
     Bind(wxEVT_MENU, &LXFrame::onLoad, this, XRCID("ID_LOAD"));

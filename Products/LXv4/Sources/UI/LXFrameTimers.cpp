@@ -35,7 +35,8 @@
 #include "UI/LXSplashScreen.h"
 #include "UI/MRUList.h"
 #include "UI/Panels/Panels.h"
-#include "UI/Widgets/RUDToggleButton.h"
+#include "UIBase/Widgets/RUDToggleButton.h"
+#include "UIBase/Widgets/ZelHSlider.h"
 #include "UI/Widgets/ZelStaticTexts.h"
 #include "UI/Widgets/ZelToolBarWidgets.h"
 

@@ -1,3 +1,6 @@
+#include <functional>
+#include <tuple>
+
 #include <wx/choice.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -16,10 +19,12 @@
 #include "Services/ControllerService.h"
 #include "Services/TimeCode.h"
 #include "Services/VST/VSTinput.h"
+#include "Model/Mappings/MappingTarget.h"
 #include "UI/LXApplication.h"
 #include "UI/LXFrame.h"
 #include "UI/ThemeManager.h"
-#include "UI/Widgets/RUDToggleButton.h"
+#include "UIBase/Widgets/RUDToggleButton.h"
+#include "UIBase/Widgets/ZelHSlider.h"
 #include "UI/Widgets/ZelStaticTexts.h"
 #include "UI/Widgets/ZelToolBarWidgets.h"
 
@@ -186,16 +191,13 @@ bool LXFrame::toolbarPhaseTwo()
     }
 
     // B3: volume sliders, their nodes and the controls' mapping targets.
-    static const wchar_t* const kPieces[9] = {
-        L"on-centre.png",  L"on-cote-gauche.png",  L"on-cote-droit.png",  L"on-slider.png", nullptr,
-        L"off-centre.png", L"off-cote-gauche.png", L"off-cote-droit.png", L"off-slider.png"};
     inputVolumeSlider_ = control<ZelHSlider>(*this, L"ID_VOLUME_SLIDER");
     outputVolumeSlider_ = control<ZelHSlider>(*this, L"ID_VOLUME_OUTPUT_SLIDER");
     if (!inputVolumeSlider_ || !outputVolumeSlider_)
         return false;
     for (auto [slider, region] : {std::pair{inputVolumeSlider_, 7}, std::pair{outputVolumeSlider_, 10}})
     {
-        slider->Init(kPieces, region);
+        slider->Init(false, region, ZelHSlider::NormalColor);
         slider->SetValue(0.5f, true);
         slider->SetSize(wxSize(74, 20));
         slider->SetMinSize(wxSize(74, 20));
@@ -216,8 +218,19 @@ bool LXFrame::toolbarPhaseTwo()
     outputVolumeNode_->SetDefaultValue(1.0f);
     outputVolumeNode_->AddObserver(*this);
     outputVolumeNode_->SetValue(1.0f, true);
-    inputVolumeSlider_->SetMappingChannel(inputVolumeNode_);
-    outputVolumeSlider_->SetMappingChannel(outputVolumeNode_);
+    // A control drives its node; the node, once triggered, tells the window (and the control) back.
+    for (auto [slider, node, path] :
+         {std::tuple{inputVolumeSlider_, inputVolumeNode_, L"/audio/VOLUME"},
+          std::tuple{outputVolumeSlider_, outputVolumeNode_, L"/audio/VOLUMEOUTPUT"}})
+    {
+        slider->SetMappingTarget(MappingTarget::ForControlPath(path));
+        slider->Bind(wxEVT_SCROLL_THUMBTRACK,
+                     [slider = slider, node = node](wxScrollEvent& event)
+                     {
+                         node->SetValue(slider->GetValue(), true);
+                         event.Skip();
+                     });
+    }
     const std::pair<RUDToggleButton*, const wchar_t*> kTargets[] = {
         {latchButton_, L"/control/LATCH"},      {holdButton_, L"/control/HOLD"},
         {clearButton_, L"/control/CLEAR"},      {blackoutButton_, L"/control/BLACKOUT_CTRL"},
@@ -226,8 +239,16 @@ bool LXFrame::toolbarPhaseTwo()
     for (const auto& [b, path] : kTargets)
     {
         AssignableControlNode* node = controlNode(path);
-        if (b)
-            b->SetMappingChannel(node);
+        if (b && node)
+        {
+            b->SetMappingTarget(MappingTarget::ForControlPath(path));
+            b->Bind(wxEVT_TOGGLEBUTTON,
+                    [b = b, node](wxCommandEvent& event)
+                    {
+                        node->SetValue(b->GetValue(), true);
+                        event.Skip();
+                    });
+        }
         if (b == blackoutButton_)
         {
             blackoutNode_ = node;
@@ -256,10 +277,18 @@ bool LXFrame::toolbarPhaseTwo()
     statusDisplay_ = control<ZelStatusText>(*this, L"ID_STATUS_BAR");
     if (statusDisplay_)
         statusDisplay_->Init();
-    // The texts see through to the toolbar's colour.
-    for (wxWindow* text : std::initializer_list<wxWindow*>{timeCodeLabel_, timeCodeValue_, statusDisplay_})
-        if (text && text->GetParent())
-            text->SetBackgroundColour(text->GetParent()->GetBackgroundColour());
+    // The toolbar draws no back buffer of its own: the kit's controls show its colour behind them.
+    std::function<void(wxWindow&)> tint = [&tint](wxWindow& parent)
+    {
+        for (wxWindow* child : parent.GetChildren())
+        {
+            if (dynamic_cast<ZelBackBufferWidget*>(child))
+                child->SetBackgroundColour(parent.GetBackgroundColour());
+            tint(*child);
+        }
+    };
+    if (toolbar_)
+        tint(*toolbar_);
     if (toolbar_)
         toolbar_->Layout();
     return midiLamp_ && oscLamp_ && connectLamp_ && statusDisplay_ && timeCodeLabel_ && timeCodeValue_ &&

@@ -176,15 +176,18 @@ TEST_F(ThemeManagerTest, TheShippedDarkThemeColoursEveryRoleAndHasEveryToolbarPi
                                     "zel-connect"};
     const std::string dark = StringService::Convert(std::wstring(Path(L"bitmap:").GetPath()));
     for (const char* base : kButtons)
-        for (const char* state : {"_off.png", "_on.png", "_inactive.png"})
+        for (const char* state : {"-off.png", "-on.png", "-disabled.png"})
             EXPECT_TRUE(std::filesystem::is_regular_file(dark + "/buttons/" + base + state)) << base << state;
-    const char* const kSkin[] = {"volume.png",         "volume_output.png",  "logo-left.png",
-                                 "logo-right.png",     "separator.png",      "timecode-warning_off.png",
-                                 "on-centre.png",      "on-cote-gauche.png", "on-cote-droit.png",
-                                 "on-slider.png",      "off-centre.png",     "off-cote-gauche.png",
-                                 "off-cote-droit.png", "off-slider.png"};
+    const char* const kSkin[] = {"volume.png",       "volume_output.png",    "logo-left.png",
+                                 "logo-right.png",   "separator.png",        "timecode-warning-off.png",
+                                 "midi-mapping.png", "keyboard-mapping.png", "osc-mapping.png"};
     for (const char* file : kSkin)
         EXPECT_TRUE(std::filesystem::is_regular_file(dark + "/skin/" + file)) << file;
+    for (const char* folder : {"/sliders/", "/sliders/dark/"})
+        for (const char* file :
+             {"on-centre.png", "on-cote-gauche.png", "on-cote-droit.png", "on-slider.png", "off-centre.png",
+              "off-cote-gauche.png", "off-cote-droit.png", "off-slider.png"})
+            EXPECT_TRUE(std::filesystem::is_regular_file(dark + folder + file)) << folder << file;
     EXPECT_TRUE(std::filesystem::is_regular_file(dark + "/splash/image.jpg"));
     EXPECT_TRUE(std::filesystem::is_regular_file(dark + "/AlphaBG.png"));
 }

@@ -5,13 +5,13 @@
 set -euo pipefail
 out="$1/bitmaps/dark"
 colormap="$2"
-mkdir -p "$out/buttons" "$out/skin" "$out/splash" "$out/effects" "$out/transitions" "$out/audio"
+mkdir -p "$out/buttons" "$out/skin" "$out/sliders" "$out/sliders/dark" "$out/splash" "$out/effects" "$out/transitions" "$out/audio"
 font=DejaVu-Sans-Bold
 if ! convert -list font 2>/dev/null | grep -q "Font: $font\$"; then font=""; fi
 fontarg=()
 [ -n "$font" ] && fontarg=(-font "$font")
 
-# button BASE LABEL [ON-COLOUR] [WIDTH]: BASE_off.png, BASE_on.png, BASE_inactive.png
+# button BASE LABEL [ON-COLOUR] [WIDTH] [FOLDER]: BASE-off.png, BASE-on.png, BASE-disabled.png
 button() {
   local base="$1" label="$2" on="${3:-#d9822b}" width="${4:-54}" folder="${5:-buttons}"
   local h=24
@@ -19,11 +19,15 @@ button() {
     convert -size "${width}x${h}" xc:none -fill "$2" -stroke "$3" -strokewidth 1 \
       -draw "roundrectangle 0,0 $((width - 1)),$((h - 1)) 4,4" -stroke none -fill "$4" \
       "${fontarg[@]}" -pointsize 9 -gravity center -annotate +0+0 "$label" \
-      -depth 8 "PNG32:$out/$folder/${base}_$1.png"
+      -depth 8 "PNG32:$out/$folder/${base}-$1.png"
   }
   draw off "#2a2c33" "#3c3f48" "#a4a8b2"
   draw on "$on" "$on" "#121212"
-  draw inactive "#1d1e22" "#2a2c31" "#4b4e56"
+  draw disabled "#1d1e22" "#2a2c31" "#4b4e56"
+  if [ -n "${6:-}" ]; then # the blink looks: a brighter face in the other half second
+    draw on-blink "$6" "$6" "#121212"
+    draw off-blink "#3a2c2c" "$6" "#d8d8d8"
+  fi
 }
 
 button mode-mixer MIXER
@@ -35,7 +39,7 @@ button fullscreen FULL
 button test-audio "AUDIO OUT"
 button blackout BLACK "#c8322d"
 button evtrec_settings "REC SET"
-button evtrec_record REC "#c8322d" 40
+button evtrec_record REC "#c8322d" 40 buttons "#f05a50"
 button evtrec_play PLAY "#d9822b" 40
 button evtrec_pause PAUSE "#d9822b" 40
 button evtrec_stop STOP "#d9822b" 40
@@ -64,15 +68,32 @@ logo logo-left.png west "MORVANE"
 logo logo-right.png east "ZENTIL"
 convert -size 2x36 xc:"#3c3f48" -depth 8 "PNG32:$out/skin/separator.png"
 
-# Slider pieces: lit ("on") and unlit ("off") track centre and ends, and the knob.
-convert -size 8x6 xc:"#d9822b" -depth 8 "PNG32:$out/skin/on-centre.png"
-convert -size 3x6 xc:"#d9822b" -depth 8 "PNG32:$out/skin/on-cote-gauche.png"
-convert -size 3x6 xc:"#d9822b" -depth 8 "PNG32:$out/skin/on-cote-droit.png"
-convert -size 10x18 xc:none -fill "#c9ccd3" -draw "roundrectangle 0,0 9,17 3,3" -depth 8 "PNG32:$out/skin/on-slider.png"
-convert -size 8x6 xc:"#3c3f48" -depth 8 "PNG32:$out/skin/off-centre.png"
-convert -size 3x6 xc:"#3c3f48" -depth 8 "PNG32:$out/skin/off-cote-gauche.png"
-convert -size 3x6 xc:"#3c3f48" -depth 8 "PNG32:$out/skin/off-cote-droit.png"
-convert -size 10x18 xc:none -fill "#7d818b" -draw "roundrectangle 0,0 9,17 3,3" -depth 8 "PNG32:$out/skin/off-slider.png"
+# Slider pieces (normal and dark): lit ("on") and unlit ("off") track centre and ends, the knob
+# and the mid marker.
+slider() { # folder lit-track knob
+  local d="$out/$1"
+  convert -size 8x6 xc:"$2" -depth 8 "PNG32:$d/on-centre.png"
+  convert -size 3x6 xc:"$2" -depth 8 "PNG32:$d/on-cote-gauche.png"
+  convert -size 3x6 xc:"$2" -depth 8 "PNG32:$d/on-cote-droit.png"
+  convert -size 10x10 xc:none -fill "$3" -draw "roundrectangle 0,0 9,9 3,3" -depth 8 "PNG32:$d/on-slider.png"
+  convert -size 2x4 xc:"#f2f2f2" -depth 8 "PNG32:$d/on-mid-centre.png"
+  convert -size 8x6 xc:"#3c3f48" -depth 8 "PNG32:$d/off-centre.png"
+  convert -size 3x6 xc:"#3c3f48" -depth 8 "PNG32:$d/off-cote-gauche.png"
+  convert -size 3x6 xc:"#3c3f48" -depth 8 "PNG32:$d/off-cote-droit.png"
+  convert -size 10x10 xc:none -fill "#7d818b" -draw "roundrectangle 0,0 9,9 3,3" -depth 8 "PNG32:$d/off-slider.png"
+  convert -size 2x4 xc:"#5d616b" -depth 8 "PNG32:$d/off-mid-centre.png"
+}
+slider sliders "#d9822b" "#c9ccd3"
+slider sliders/dark "#8a5a2e" "#a4a8b2"
+
+# The learn overlays: a translucent face with the kind of input being learned.
+overlay() { # file colour label
+  convert -size 40x20 xc:"$2" "${fontarg[@]}" -pointsize 9 \
+    -fill "#ffffff" -gravity west -annotate +3+0 "$3" -depth 8 "PNG32:$out/skin/$1"
+}
+overlay midi-mapping.png "rgba(43,111,217,0.45)" MIDI
+overlay keyboard-mapping.png "rgba(63,174,90,0.45)" KEY
+overlay osc-mapping.png "rgba(181,63,217,0.45)" OSC
 
 # The picture behind transparent visuals, and the splash picture.
 convert -size 16x16 pattern:checkerboard -fill "#303238" -opaque white -fill "#1e1f23" -opaque black \

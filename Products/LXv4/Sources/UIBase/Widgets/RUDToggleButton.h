@@ -1,0 +1,148 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <wx/bitmap.h>
+#include <wx/tglbtn.h> // wxEVT_TOGGLEBUTTON, the announcement
+
+#include "UIBase/Channels/UIControlChannel.h"
+#include "UIBase/Widgets/AssignableWidget.h"
+#include "UIBase/Widgets/ZelBitmapWidget.h"
+#include "UIBase/Widgets/ZelInfoProvider.h"
+
+class Path;
+class wxMouseEvent;
+
+// The skinned two-state button. Toggle mode: a click flips it. Push mode: on while the left
+// button is held. User clicks announce the new state with wxEVT_TOGGLEBUTTON (1 or 0); the model
+// sets it with SetToggleValue or SetValue, which repaint and announce nothing. In learn mode a
+// click only selects the button as the control to learn. GUI thread only.
+class RUDToggleButton : public ZelBitmapWidget,
+                        public UIControlChannel,
+                        public AssignableWidget,
+                        public ZelInfoProvider
+{
+public:
+    // The looks of one state set: "%s-on.png" and "%s-off.png" (or "%s.png" for both), and
+    // "%s-disabled.png" (or the off look).
+    struct SkinSet
+    {
+        std::shared_ptr<wxBitmap> on, off, disabled;
+        const wxBitmap* For(bool active, bool on) const;
+    };
+    // Answers the size the set gives (the on skin's, or the disabled skin's when there is one).
+    static wxSize LoadSkinSet(const Path& folder, const wchar_t* name, SkinSet& set);
+    // The file is in the folder (and the folder is one).
+    static std::shared_ptr<wxBitmap> LoadIfPresent(const Path& folder, const std::wstring& file);
+
+    RUDToggleButton();
+
+    using ZelBitmapWidget::Init;
+    virtual bool Init(const Path& folder, const wchar_t* name, ContextHelpRegion region);
+
+    void SetToggleValue(bool on);
+    bool GetToggleValue() const { return state_; }
+    // On above 0.5 (0.5 itself and NaN are off).
+    void SetValue(float value, bool notify) override;
+    float GetValue() const override { return state_ ? 1.0f : 0.0f; }
+    void SetButtonMode(bool push) { push_ = push; }
+    bool GetButtonMode() const { return push_; }
+    void SetOriginalPosition(wxPoint origin) { origin_ = origin; }
+    bool AcceptsFocus() const override { return true; }
+    const std::wstring& GetBaseName() const { return name_; }
+    const SkinSet& GetSkins() const { return skins_; }
+    // The skin the next paint draws (null for none).
+    virtual const wxBitmap* CurrentSkin() const;
+
+protected:
+    // The variants' rules: no shortcut for an unchanged SetValue, hover reported also while
+    // inactive, the skin always at (0, 0) and no size taken from the skins.
+    explicit RUDToggleButton(bool variant);
+    void doPaintForeground(wxDC& dc) override;
+    void announce();
+    virtual void OnEnter(wxMouseEvent& event);
+    bool IsVariant() const { return variant_; }
+    void bindEvents(bool doubleClickPresses);
+
+    SkinSet skins_;
+
+private:
+    void OnMouseDown(wxMouseEvent& event);
+    void OnMouseUp(wxMouseEvent& event);
+    void OnLeave(wxMouseEvent& event);
+    void onCaptureLost(wxMouseCaptureLostEvent& event);
+    void onMappingEvent(wxCommandEvent& event);
+    void onSetFocus(wxFocusEvent& event);
+    void onKillFocus(wxFocusEvent& event);
+    void OnRightMouseDown(wxMouseEvent& event);
+
+    bool variant_ = false;
+    bool push_ = false;
+    bool state_ = false;
+    wxPoint origin_{0, 0};
+    std::wstring name_;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(RUDToggleButton);
+};
+
+// Two skin sets and a choice between them (the recorder's play/pause button).
+class RUDSwitchToggleButton : public RUDToggleButton
+{
+public:
+    RUDSwitchToggleButton() : RUDToggleButton(true) {}
+    using RUDToggleButton::Init;
+    bool Init(const Path& folder, const wchar_t* firstName, const wchar_t* secondName,
+              ContextHelpRegion region);
+    void SetBitmapChoice(int choice);
+    int GetBitmapChoice() const { return choice_; }
+    const wxBitmap* CurrentSkin() const override;
+
+private:
+    SkinSet second_;
+    int choice_ = 1;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(RUDSwitchToggleButton);
+};
+
+// A pair of blink skins shown every other half second while blinking is on (the record button).
+class RUDBlinkToggleButton : public RUDToggleButton
+{
+public:
+    RUDBlinkToggleButton() : RUDToggleButton(true) {}
+    bool Init(const Path& folder, const wchar_t* name, ContextHelpRegion region) override;
+    // Called with the time in seconds from the owner's UI timer.
+    void Trigger(double time);
+    using RUDToggleButton::Trigger;
+    void SetBlinking(bool on) { blinking = on; }
+    bool IsBlinking() const { return blinking; }
+    bool GetBlinkPhase() const { return phase_; }
+    const wxBitmap* CurrentSkin() const override;
+
+    bool blinking = false;
+
+private:
+    std::shared_ptr<wxBitmap> onBlink_, offBlink_;
+    bool phase_ = false;
+    double lastFlip_ = -1.0;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(RUDBlinkToggleButton);
+};
+
+// A toggle button whose tooltip text is applied each time the pointer enters (the time-code state
+// button); entering does not write the information zone.
+class RMSTCToggleButton : public RUDToggleButton
+{
+public:
+    RMSTCToggleButton() = default;
+    void SetToolTip(const wxString& text) { toolTip_ = text; }
+    const wxString& GetStoredToolTip() const { return toolTip_; }
+
+protected:
+    void OnEnter(wxMouseEvent& event) override;
+
+private:
+    wxString toolTip_;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(RMSTCToggleButton);
+};

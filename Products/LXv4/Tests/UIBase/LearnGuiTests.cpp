@@ -1,0 +1,182 @@
+// Learning through the kit: learn mode hears a MIDI note, MappingManager hands the address to the
+// focused slider, the slider assigns it with an undoable command.
+#include "KitGuiTest.h"
+
+#include <memory>
+
+#include "Application/ApplicationHost.h"
+#include "Application/CommandProcessor.h"
+#include "Application/Commands/AssignmentCommand.h"
+#include "Application/MappingManager.h"
+#include "Controllers/MultiMIDIInputAdapter.h"
+#include "Framework/TimeService.h"
+#include "Midi/VirtualMidi.h"
+#include "Model/Control/AssignableControlNode.h"
+#include "Model/Control/ControlRoom.h"
+#include "Model/Mappings/NodeMapping.h"
+#include "Model/Preferences.h"
+#include "Services/ControllerService.h"
+#include "Services/OSXMidiService.h"
+#include "Testing/FakeClock.h"
+#include "UIBase/Widgets/RUDToggleButton.h"
+#include "UIBase/Widgets/ZelHSlider.h"
+
+using PlatformMidi::VirtualMidi;
+
+namespace
+{
+class LearningHost : public ApplicationHost
+{
+public:
+    int GetMode() override { return 0; }
+    int GetMappingEditionMode() override { return mode; }
+    int mode = 0;
+};
+
+class LearnGuiTest : public KitGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        KitGuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        host_ = new LearningHost();
+        ApplicationHost::Install(host_);
+        clock_ = std::make_unique<ScopedFakeClock>();
+        clock_->clock->Set(10000);
+        T_Singleton<TimeService>::Reset();
+        T_Singleton<TimeService>::Instance();
+        PlatformMidi::SetDefaultBackend(PlatformMidi::Backend::Virtual);
+        source_ = VirtualMidi::CreateSource("Pads");
+        MidiService::Install(new OSXMidiService);
+        MultiMIDIInputAdapter::Instance()->OnPreferencesChanged();
+        ControlNode& root = ControlRoom::Instance()->GetRoot();
+        auto* parent = new ControlNode(L"kit", &root);
+        new AssignableControlNode(L"A", parent);
+        new AssignableControlNode(L"B", parent);
+    }
+    void TearDown() override
+    {
+        if (frame_)
+            frame_->Destroy();
+        frame_ = nullptr;
+        Pump();
+        T_Singleton<MappingManager>::Reset();
+        T_Singleton<CommandProcessor>::Reset();
+        T_Singleton<ControlRoom>::Reset();
+        T_Singleton<MultiMIDIInputAdapter>::Reset();
+        MidiService::Uninstall();
+        VirtualMidi::Reset();
+        PlatformMidi::SetDefaultBackend(PlatformMidi::Backend::Default);
+        T_Singleton<TimeService>::Reset();
+        clock_.reset();
+        T_Singleton<Preferences>::Reset();
+        ApplicationHost::Uninstall();
+        KitGuiTest::TearDown();
+    }
+    // A note from the pads, drained by the control tick at the given clock time.
+    void Note(int note, int atMs)
+    {
+        clock_->clock->Set(atMs);
+        VirtualMidi::FeedPacket(source_, {0x90, static_cast<std::uint8_t>(note), 100});
+        VirtualMidi::Flush();
+        ControllerService::Instance()->Trigger(atMs / 1000.0);
+        Pump();
+    }
+    static std::wstring MidiOf(const wchar_t* path)
+    {
+        NodeMapping* m = ControlRoom::Instance()->FindMIDIMapping(path);
+        return m ? m->GetChannelURL() : L"<none>";
+    }
+    // The keyboard focus, given the way a user gives it (the window manager activates the frame).
+    bool Focus(wxWindow& w)
+    {
+        frame_->Raise();
+        w.SetFocus();
+        for (int i = 0; i < 200 && wxWindow::FindFocus() != &w; ++i)
+        {
+            wxMilliSleep(10);
+            Pump();
+            w.SetFocus();
+        }
+        return wxWindow::FindFocus() == &w;
+    }
+    ZelHSlider* Slider(const wchar_t* path, int y)
+    {
+        auto* s = new ZelHSlider();
+        s->Create(frame_, wxID_ANY, wxPoint(0, y), wxSize(133, 20));
+        s->Init(false, 19, ZelHSlider::NormalColor);
+        s->SetMappingTarget(MappingTarget::ForControlPath(path));
+        return s;
+    }
+
+    LearningHost* host_ = nullptr;
+    std::unique_ptr<ScopedFakeClock> clock_;
+    PlatformMidi::UniqueId source_ = 0;
+};
+
+TEST_F(LearnGuiTest, NotesLearnedOnTheFocusedSliderLeaveOneUndoStepPerControl)
+{
+    ZelHSlider* a = Slider(L"/kit/A", 0);
+    ZelHSlider* b = Slider(L"/kit/B", 30);
+    Pump();
+    CommandProcessor& commands = *CommandProcessor::Instance();
+    // A mapping from before learning, which undoing the learned one brings back.
+    ASSERT_TRUE(commands.Execute(*new MIDIAssignmentCommand(MappingTarget::ForControlPath(L"/kit/A"),
+                                                            L"midi:all:0:note:50", nullptr)));
+    commands.Reset();
+
+    host_->mode = 1;
+    MappingManager::Instance()->OnMappingEditionModeChanged(1);
+    if (!Focus(*a))
+        GTEST_SKIP() << "the X server gives no keyboard focus";
+    Note(60, 20000);
+    EXPECT_EQ(MidiOf(L"/kit/A"), L"midi:all:0:note:60");
+    EXPECT_EQ(commands.GetLastUndoName(), L"MIDI Assignment");
+    Note(60, 21000);
+    Note(62, 22000);
+    EXPECT_EQ(MidiOf(L"/kit/A"), L"midi:all:0:note:62");
+    // The overlay names the learned note.
+    EXPECT_EQ(AssignableWidget::GetMidiMappingString(a->GetMappingTarget()), L"1/D3");
+
+    ASSERT_TRUE(Focus(*b));
+    Note(64, 23000);
+    EXPECT_EQ(MidiOf(L"/kit/B"), L"midi:all:0:note:64");
+    EXPECT_EQ(MidiOf(L"/kit/A"), L"midi:all:0:note:62") << "another control's learn keeps the first";
+
+    commands.Undo();
+    EXPECT_EQ(MidiOf(L"/kit/B"), L"<none>");
+    commands.Undo();
+    EXPECT_EQ(MidiOf(L"/kit/A"), L"midi:all:0:note:50")
+        << "one step restores the mapping from before learning";
+    EXPECT_FALSE(commands.CanUndo());
+    commands.Redo();
+    EXPECT_EQ(MidiOf(L"/kit/A"), L"midi:all:0:note:62");
+
+    // Out of learn mode a note assigns nothing and a click moves the slider again.
+    host_->mode = 0;
+    MappingManager::Instance()->OnMappingEditionModeChanged(0);
+    Note(65, 24000);
+    EXPECT_EQ(MidiOf(L"/kit/A"), L"midi:all:0:note:62");
+}
+
+TEST_F(LearnGuiTest, LearnedAddressesOfAButtonFollowItsInputKind)
+{
+    auto* button = new RUDToggleButton();
+    button->Create(frame_, wxID_ANY, wxPoint(0, 60), wxSize(20, 20));
+    button->SetMappingTarget(MappingTarget::ForControlPath(L"/kit/B"));
+    std::wstring osc = L"osc:0:/fader";
+    // No OSC port runs: the command finds no channel for the address and assigns nothing, so the
+    // kit's own work shows in what it asked for, the address with its ':'.
+    button->treatOscChannel(osc);
+    EXPECT_EQ(osc, L"osc:0:/fader:");
+    std::wstring midi = L"midi:all:0:note:70";
+    button->treatMidiChannel(midi);
+    EXPECT_EQ(MidiOf(L"/kit/B"), L"midi:all:0:note:70");
+    button->treatMidiChannel(midi);
+    EXPECT_EQ(CommandProcessor::Instance()->CanUndo(), true);
+    CommandProcessor::Instance()->Undo();
+    EXPECT_FALSE(CommandProcessor::Instance()->CanUndo()) << "the same note twice runs one command";
+}
+} // namespace

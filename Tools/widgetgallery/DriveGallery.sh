@@ -1,0 +1,101 @@
+#!/bin/sh
+# Drives the widget gallery under a private X server with openbox: clicks and drags with xdotool,
+# then checks the values the widgets reported and a pixel of the screenshot.
+# Usage: DriveGallery.sh GALLERY SKINS
+set -eu
+gallery="$1"
+skins="$2"
+for tool in Xvfb openbox xdotool import convert; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 0; }
+done
+work="$(mktemp -d)"
+xpid="" wmpid="" gpid=""
+cleanup() {
+    for p in $gpid $wmpid $xpid; do kill "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp -noreset 5>"$work/display" 2>"$work/xvfb.txt" &
+xpid=$!
+i=0
+while [ ! -s "$work/display" ]; do
+    i=$((i + 1)); [ $i -lt 200 ] || { echo "no X server"; exit 1; }; sleep 0.05
+done
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
+openbox >"$work/openbox.txt" 2>&1 &
+wmpid=$!
+"$gallery" --skins "$skins" --report "$work/report.txt" --screenshot "$work/gallery.png" >"$work/gallery.txt" 2>&1 &
+gpid=$!
+i=0
+until grep -q '^ready' "$work/report.txt" 2>/dev/null; do
+    i=$((i + 1)); [ $i -lt 600 ] || { echo "the gallery did not start"; cat "$work/gallery.txt"; exit 1; }; sleep 0.05
+done
+
+# Screen rectangle of a widget: X Y W H.
+where() { awk -v n="$1" '$1 == "widget" && $2 == n { print $3, $4, $5, $6 }' "$work/report.txt"; }
+# The values a widget announced, one per line.
+said() { awk -v n="$1" '$1 == n { print $2 }' "$work/report.txt"; }
+settle() { sleep 0.3; }
+fail() { echo "FAILED: $*"; echo "--- report"; cat "$work/report.txt"; exit 1; }
+
+set -- $(where slider-normal)
+sx=$1 sy=$2
+# The theme's track runs from 8 to 125 px in the 133 px slider (a 10 px thumb, 3 px ends).
+mid=$((sy + 10))
+xdotool mousemove $((sx + 8 + 44)) $mid click 1
+settle
+[ "$(said slider-normal | tail -n 1)" = "0.370" ] || fail "a click at 44 of 117 px gives 0.37 (cut, not rounded)"
+xdotool mousemove $((sx + 8)) $mid mousedown 1
+settle
+xdotool mousemove $((sx + 60)) $mid
+settle
+xdotool mousemove $((sx + 200)) $mid
+settle
+xdotool mouseup 1
+settle
+[ "$(said slider-normal | tail -n 1)" = "1.000" ] || fail "dragged past the end of the track gives 1"
+[ "$(said slider-normal | sed -n 2p)" = "0.000" ] || fail "the press on the track start gives 0"
+# After the release, moving does nothing.
+xdotool mousemove $((sx + 30)) $mid
+settle
+[ "$(said slider-normal | tail -n 1)" = "1.000" ] || fail "moves after the release change nothing"
+
+set -- $(where slider-inactive)
+xdotool mousemove $(($1 + 40)) $(($2 + 10)) click 1
+settle
+[ -z "$(said slider-inactive)" ] || fail "an inactive slider ignores clicks"
+
+set -- $(where toggle-off)
+xdotool mousemove $(($1 + 10)) $(($2 + 10)) click 1
+settle
+xdotool click 1
+settle
+[ "$(said toggle-off | tr '\n' ' ')" = "1.000 0.000 " ] || fail "two clicks flip the toggle on and off"
+
+set -- $(where toggle-push)
+xdotool mousemove $(($1 + 10)) $(($2 + 10)) mousedown 1
+settle
+[ "$(said toggle-push | tr '\n' ' ')" = "1.000 " ] || fail "a push button is on while held"
+xdotool mouseup 1
+settle
+[ "$(said toggle-push | tr '\n' ' ')" = "1.000 0.000 " ] || fail "and off when released"
+
+set -- $(where toggle-inactive)
+xdotool mousemove $(($1 + 10)) $(($2 + 10)) click 1
+settle
+[ -z "$(said toggle-inactive)" ] || fail "an inactive toggle ignores clicks"
+
+# The screen: the panel's charcoal, and the amber of the button that is on.
+import -window root "$work/screen.png"
+pixel() { convert "$work/screen.png" -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1 | sed 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/'; }
+set -- $(where toggle-on)
+set -- $(pixel $(($1 + 3)) $(($2 + 12)))
+[ "$1" -gt 180 ] && [ "$2" -gt 100 ] && [ "$2" -lt 160 ] && [ "$3" -lt 80 ] || fail "the on button is amber ($*)"
+set -- $(where slider-normal)
+set -- $(pixel $(($1 + 2)) $(($2 - 30)))
+[ "$1" -lt 60 ] && [ "$2" -lt 60 ] && [ "$3" -lt 70 ] || fail "the panel is charcoal ($*)"
+[ -s "$work/gallery.png" ] || fail "the gallery wrote its picture"
+if [ -n "${GALLERY_SCREENSHOT:-}" ]; then cp "$work/screen.png" "$GALLERY_SCREENSHOT"; fi
+echo "gallery: all checks passed"

@@ -1,0 +1,300 @@
+// Shows every widget of the kit in its states on one skinned panel, reports what the widgets
+// announce, and writes a picture of the window.
+//
+//   widgetgallery --skins DIR [--report FILE] [--screenshot FILE] [--quit-after SECONDS]
+//
+// DIR holds the theme's pictures (the "bitmap" alias, e.g. build/Morvane/Resources/bitmaps/dark).
+// The report gets one line per widget at start ("widget NAME X Y W H", screen coordinates), one
+// line per announcement ("NAME VALUE") and the final values at the end ("final NAME VALUE").
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+#include <wx/timer.h>
+
+#include "Application/ApplicationHost.h"
+#include "Framework/BitmapResourceService.h"
+#include "Framework/Path.h"
+#include "Framework/ZelResourcesService.h"
+#include "Model/Control/AssignableControlNode.h"
+#include "Model/Control/ControlRoom.h"
+#include "System/StringService.h"
+#include "System/SysFileSystem.h"
+#include "SystemAdapters/OSX/OSXStringService.h"
+#include "SystemAdapters/WXW/WXWSysFileSystem.h"
+#include "UIBase/Widgets/InformationManager.h"
+#include "UIBase/Widgets/RUDToggleButton.h"
+#include "UIBase/Widgets/ZelBackBufferWidget.h"
+#include "UIBase/Widgets/ZelHSlider.h"
+#include "UIBase/Widgets/ZelInformationZone.h"
+#include "UIBase/Widgets/ZelStaticText.h"
+
+namespace
+{
+// The learn overlay as a MIDI learn shows it, whatever the program's learn mode.
+template <class Widget> class LearnLook : public Widget
+{
+public:
+    void drawMappingOverlay(wxDC& dc) override
+    {
+        const wxSize size = this->GetSize();
+        AssignableWidget::DrawMappingOverlayAndString(dc, wxRect(0, 0, size.x, size.y), L"1/C3", 1, true,
+                                                      false);
+    }
+};
+
+// The gallery's background: charcoal with a lighter band behind each row.
+class GalleryPanel : public wxPanel, public ZelBackBufferWidget
+{
+public:
+    explicit GalleryPanel(wxWindow* parent) : wxPanel(), ZelBackBufferWidget(this, false)
+    {
+        Create(parent, wxID_ANY);
+        SetInitialised(true);
+    }
+    void Init() override {}
+    void AddBand(const wxRect& band) { bands_.push_back(band); }
+
+protected:
+    void doPaintBackground(wxDC& dc) override
+    {
+        dc.SetBackground(wxBrush(wxColour(30, 31, 35)));
+        dc.Clear();
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(wxColour(44, 46, 53)));
+        for (const wxRect& band : bands_)
+            dc.DrawRoundedRectangle(band, 4);
+    }
+
+private:
+    std::vector<wxRect> bands_;
+};
+
+class GalleryFrame : public wxFrame
+{
+public:
+    GalleryFrame(const std::string& report, const std::string& screenshot, double quitAfter)
+        : wxFrame(nullptr, wxID_ANY, "Widget gallery", wxPoint(20, 20), wxSize(640, 360)),
+          screenshot_(screenshot)
+    {
+        if (!report.empty())
+            report_.open(report, std::ios::out | std::ios::trunc);
+        panel_ = new GalleryPanel(this);
+        SetBackgroundColour(wxColour(30, 31, 35));
+
+        // The nodes the widgets drive, so that Alt-click and "Default Value" have a default.
+        ControlNode& root = ControlRoom::Instance()->GetRoot();
+        auto* gallery = new ControlNode(L"gallery", &root);
+
+        int y = 12;
+        row(y, "Sliders: normal, hover, mid marker, inactive, learn");
+        const struct
+        {
+            const char* name;
+            ZelHSlider* slider;
+        } sliders[] = {{"slider-normal", new ZelHSlider()},
+                       {"slider-hover", new ZelHSlider()},
+                       {"slider-mid", new ZelHSlider()},
+                       {"slider-inactive", new ZelHSlider()},
+                       {"slider-learn", new LearnLook<ZelHSlider>()}};
+        int x = 12;
+        for (const auto& s : sliders)
+        {
+            s.slider->Create(panel_, wxID_ANY, wxPoint(x, y),
+                             wxSize(ZelHSlider::kWidth, ZelHSlider::kHeight));
+            s.slider->SetParentBackBuffer(panel_);
+            s.slider->Init(std::string(s.name) == "slider-mid", 19, ZelHSlider::NormalColor);
+            s.slider->SetValue(0.25f + 0.125f * (&s - sliders), true);
+            auto* node = new AssignableControlNode(wxString(s.name).ToStdWstring(), gallery);
+            node->SetDefaultValue(0.5f);
+            s.slider->SetMappingTarget(
+                MappingTarget::ForControlPath(L"/gallery/" + wxString(s.name).ToStdWstring()));
+            s.slider->Bind(wxEVT_SCROLL_THUMBTRACK, [this, name = s.name, slider = s.slider](wxScrollEvent&)
+                           { say(name, slider->GetValue()); });
+            widgets_.push_back({s.name, s.slider});
+            x += ZelHSlider::kWidth + 8;
+            if (x + ZelHSlider::kWidth > 620)
+            {
+                x = 12;
+                y += 28;
+            }
+        }
+        sliders[1].slider->SetHilite(true);
+        sliders[3].slider->SetActive(false);
+        y += 40;
+
+        row(y, "Toggle buttons: off, on (pressed), push, inactive, learn");
+        const struct
+        {
+            const char* name;
+            const wchar_t* skin;
+            RUDToggleButton* button;
+        } buttons[] = {{"toggle-off", L"hold", new RUDToggleButton()},
+                       {"toggle-on", L"mode-latch", new RUDToggleButton()},
+                       {"toggle-push", L"clear", new RUDToggleButton()},
+                       {"toggle-inactive", L"fullscreen", new RUDToggleButton()},
+                       {"toggle-learn", L"blackout", new LearnLook<RUDToggleButton>()}};
+        x = 12;
+        for (const auto& b : buttons)
+        {
+            b.button->Create(panel_, wxID_ANY, wxPoint(x, y), wxSize(54, 24));
+            b.button->SetParentBackBuffer(panel_);
+            b.button->Init(Path(L"bitmap:buttons"), b.skin, 15);
+            b.button->SetMappingTarget(
+                MappingTarget::ForControlPath(L"/gallery/" + wxString(b.name).ToStdWstring()));
+            b.button->Bind(wxEVT_TOGGLEBUTTON,
+                           [this, name = b.name](wxCommandEvent& event)
+                           {
+                               say(name, static_cast<float>(event.GetInt()));
+                               event.Skip();
+                           });
+            widgets_.push_back({b.name, b.button});
+            x += 70;
+        }
+        buttons[1].button->SetToggleValue(true);
+        buttons[2].button->SetButtonMode(true);
+        buttons[3].button->SetActive(false);
+        y += 40;
+
+        row(y, "Texts and the information zone");
+        auto* text = new ZelStaticText(panel_, wxID_ANY, "", wxPoint(12, y), wxSize(120, 18));
+        text->SetParentBackBuffer(panel_);
+        text->SetTextColor(wxColour(205, 205, 205));
+        text->SetLabel("A static text drawn on the panel");
+        auto* wrapped =
+            new ZelStaticText(panel_, wxID_ANY, "", wxPoint(300, y - 6), wxSize(150, 20), wxALIGN_RIGHT);
+        wrapped->SetParentBackBuffer(panel_);
+        wrapped->SetTextColor(wxColour(217, 130, 43));
+        wrapped->SetLabel("A right-aligned text wraps at its width and grows about its middle");
+        y += 44;
+        auto* zone = new ZelInformationZone();
+        zone->Create(panel_, wxID_ANY, "", wxPoint(12, y), wxSize(600, 60), wxTE_MULTILINE | wxTE_READONLY);
+        zone->Init();
+        InformationManager::Instance()->Init(*zone);
+        SetClientSize(wxSize(640, y + 72));
+
+        if (quitAfter > 0)
+        {
+            quit_.SetOwner(this, 1);
+            quit_.StartOnce(static_cast<int>(quitAfter * 1000));
+        }
+        Bind(
+            wxEVT_TIMER, [this](wxTimerEvent&) { Close(); }, 1);
+        shot_.SetOwner(this, 2);
+        Bind(
+            wxEVT_TIMER, [this](wxTimerEvent&) { started(); }, 2);
+        shot_.StartOnce(500);
+        Bind(wxEVT_CLOSE_WINDOW,
+             [this](wxCloseEvent& event)
+             {
+                 for (const auto& [name, window] : widgets_)
+                     if (auto* channel = dynamic_cast<Channel*>(window))
+                         say(std::string("final ") + name, channel->GetValue());
+                 event.Skip();
+             });
+    }
+
+private:
+    void row(int& y, const char* title)
+    {
+        auto* label = new ZelStaticText(panel_, wxID_ANY, "", wxPoint(12, y), wxSize(300, 16));
+        label->SetParentBackBuffer(panel_);
+        label->SetTextColor(wxColour(164, 168, 178));
+        label->SetLabel(title);
+        panel_->AddBand(wxRect(6, y - 4, 628, 60));
+        y += 20;
+    }
+
+    void say(const std::string& name, float value)
+    {
+        if (!report_.is_open())
+            return;
+        char line[160];
+        std::snprintf(line, sizeof line, "%s %.3f\n", name.c_str(), value);
+        report_ << line << std::flush;
+    }
+
+    // Once shown: where each widget is on the screen, and the picture of the window.
+    void started()
+    {
+        if (report_.is_open())
+            for (const auto& [name, window] : widgets_)
+            {
+                const wxRect r = window->GetScreenRect();
+                report_ << "widget " << name << " " << r.x << " " << r.y << " " << r.width << " " << r.height
+                        << "\n";
+            }
+        report_ << "ready\n" << std::flush;
+        if (screenshot_.empty())
+            return;
+        const wxSize size = GetClientSize();
+        wxBitmap picture(size.x, size.y);
+        wxClientDC source(this);
+        wxMemoryDC target(picture);
+        target.Blit(0, 0, size.x, size.y, &source, 0, 0);
+        target.SelectObject(wxNullBitmap);
+        picture.ConvertToImage().SaveFile(screenshot_, wxBITMAP_TYPE_PNG);
+    }
+
+    GalleryPanel* panel_ = nullptr;
+    std::ofstream report_;
+    std::string screenshot_;
+    std::vector<std::pair<std::string, wxWindow*>> widgets_;
+    wxTimer quit_;
+    wxTimer shot_;
+};
+
+class GalleryApp : public wxApp
+{
+public:
+    bool OnInit() override
+    {
+        std::string skins, report, screenshot;
+        double quitAfter = 0;
+        for (int i = 1; i + 1 < argc; i += 2)
+        {
+            const std::string key(argv[i].utf8_str()), value(argv[i + 1].utf8_str());
+            if (key == "--skins")
+                skins = value;
+            else if (key == "--report")
+                report = value;
+            else if (key == "--screenshot")
+                screenshot = value;
+            else if (key == "--quit-after")
+                quitAfter = std::atof(value.c_str());
+        }
+        if (skins.empty())
+        {
+            std::fprintf(stderr, "usage: widgetgallery --skins DIR [--report FILE] [--screenshot FILE] "
+                                 "[--quit-after SECONDS]\n");
+            return false;
+        }
+        wxInitAllImageHandlers();
+        StringService::Install(new OSXStringService());
+        SysFileSystem::Install(new WXWSysFileSystem());
+        ZelResourcesService::Install(new ZelResourcesService());
+        Path::SetAlias(L"bitmap", wxString::FromUTF8(skins).ToStdWstring().c_str());
+        (new GalleryFrame(report, screenshot, quitAfter))->Show();
+        return true;
+    }
+    int OnExit() override
+    {
+        T_Singleton<InformationManager>::Reset();
+        T_Singleton<BitmapResourceService>::Reset();
+        T_Singleton<ControlRoom>::Reset();
+        return wxApp::OnExit();
+    }
+};
+} // namespace
+
+wxIMPLEMENT_APP(GalleryApp);
