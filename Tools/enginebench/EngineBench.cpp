@@ -390,11 +390,7 @@ public:
     std::vector<GLuint> textures;
 
 private:
-    void request(size_t i, double time)
-    {
-        players_[i]->SetPosition(time);
-        players_[i]->RequestFrame(*frames_[i]);
-    }
+    void request(size_t i, double time) { players_[i]->RequestFrame(*frames_[i], time); }
 
     std::vector<std::unique_ptr<FFMPEGMoviePlayer>> players_;
     std::vector<VisualSourceFrame*> frames_;

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Framework/Trace.h"
@@ -70,41 +71,80 @@ double Seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Eight started players on one clip, each with a frame of its own.
+class EightPlayers
+{
+public:
+    bool Open(const std::string& clip)
+    {
+        const std::wstring path(clip.begin(), clip.end());
+        for (int i = 0; i < 8; ++i)
+        {
+            players.push_back(std::make_unique<FFMPEGMoviePlayer>(path.c_str(), true, true));
+            if (!players.back()->Init() || !players.back()->Start(true))
+                return false;
+            frames.push_back(players.back()->AllocateFrame());
+            if (!frames.back())
+                return false;
+        }
+        return true;
+    }
+    ~EightPlayers()
+    {
+        for (size_t i = 0; i < players.size(); ++i)
+        {
+            if (i < frames.size())
+                players[i]->ReleaseFrame(frames[i]);
+            players[i]->Stop();
+            players[i]->Close();
+        }
+    }
+
+    std::vector<std::unique_ptr<FFMPEGMoviePlayer>> players;
+    std::vector<VisualSourceFrame*> frames;
+};
+
 // Eight players on the clip at once, each decoding on its own worker, every frame asked for by
 // all eight before any is waited for: frames decoded per second, all eight together.
 double EightPlayersFps(const std::string& clip)
 {
-    std::wstring path;
-    for (char c : clip)
-        path += static_cast<wchar_t>(c);
-    std::vector<std::unique_ptr<FFMPEGMoviePlayer>> players;
-    std::vector<VisualSourceFrame*> frames;
-    for (int i = 0; i < 8; ++i)
-    {
-        players.push_back(std::make_unique<FFMPEGMoviePlayer>(path.c_str(), true, true));
-        if (!players.back()->Init() || !players.back()->Start(true))
-            return 0.0;
-        frames.push_back(players.back()->AllocateFrame());
-    }
+    EightPlayers eight;
+    if (!eight.Open(clip))
+        return 0.0;
     const auto start = std::chrono::steady_clock::now();
     for (int f = 0; f < UserClipFrames; ++f)
     {
         for (int i = 0; i < 8; ++i)
-        {
-            players[i]->SetPosition(f / ClipRate);
-            players[i]->RequestFrame(*frames[i]);
-        }
-        for (auto& player : players)
+            eight.players[i]->RequestFrame(*eight.frames[i], f / ClipRate);
+        for (auto& player : eight.players)
             player->WaitForFrame();
     }
-    const double seconds = Seconds(start);
+    return 8.0 * UserClipFrames / Seconds(start);
+}
+
+// Eight players on the clip at once, each asked for its frames by a thread of its own, so that no
+// player waits for the others between frames (as the eight ffmpeg commands do not): frames
+// decoded per second, all eight together.
+double EightFreePlayersFps(const std::string& clip)
+{
+    EightPlayers eight;
+    if (!eight.Open(clip))
+        return 0.0;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> drivers;
     for (int i = 0; i < 8; ++i)
-    {
-        players[i]->ReleaseFrame(frames[i]);
-        players[i]->Stop();
-        players[i]->Close();
-    }
-    return 8.0 * UserClipFrames / seconds;
+        drivers.emplace_back(
+            [&eight, i]
+            {
+                for (int f = 0; f < UserClipFrames; ++f)
+                {
+                    eight.players[i]->RequestFrame(*eight.frames[i], f / ClipRate);
+                    eight.players[i]->WaitForFrame();
+                }
+            });
+    for (std::thread& driver : drivers)
+        driver.join();
+    return 8.0 * UserClipFrames / Seconds(start);
 }
 
 // Eight `ffmpeg -threads 1` decodes of the clip to BGRA at once. Each reports its own decoding
@@ -159,16 +199,14 @@ void PlayerDecode(benchmark::State& state, const char* clip)
         // The whole clip, frame after frame, as playback asks for it.
         for (int i = 0; i < ClipFrames; ++i)
         {
-            player.SetPosition(i / ClipRate);
-            player.RequestFrame(*frame);
+            player.RequestFrame(*frame, i / ClipRate);
             player.WaitForFrame();
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         frames += ClipFrames;
         // Back to the start outside the measured part.
         state.PauseTiming();
-        player.SetPosition(-1.0);
-        player.RequestFrame(*frame);
+        player.RequestFrame(*frame, -1.0);
         player.WaitForFrame();
         state.ResumeTiming();
     }
@@ -255,16 +293,19 @@ int main(int argc, char** argv)
     // Eight at once, alternating the two sides over three rounds; medians.
     if (MakeUserClip())
     {
-        std::vector<double> players, commands;
+        std::vector<double> players, freePlayers, commands;
         for (int round = 0; round < 3; ++round)
         {
             players.push_back(EightPlayersFps(ClipPath("user.mp4")));
+            freePlayers.push_back(EightFreePlayersFps(ClipPath("user.mp4")));
             commands.push_back(EightCommandsFps(ClipPath("user.mp4")));
         }
-        const double player = Median(players), command = Median(commands);
+        const double player = Median(players), freePlayer = Median(freePlayers), command = Median(commands);
         std::printf(
             "user.mp4 x8 players %7.1f fps, 8 x ffmpeg -threads 1 %7.1f fps, ratio players/ffmpeg %.2f\n",
             player, command, command > 0.0 ? player / command : 0.0);
+        std::printf("user.mp4 x8 players, none waiting for the others %7.1f fps, ratio players/ffmpeg %.2f\n",
+                    freePlayer, command > 0.0 ? freePlayer / command : 0.0);
     }
     else
         std::fprintf(stderr, "cannot make the user-like clip with ffmpeg\n");

@@ -109,8 +109,7 @@ int GrabMovieFrames(VisualSource& source, const std::vector<double>& times, cons
         const int decoded = ffmpeg ? ffmpeg->GetDecodedPictureCount() : 0;
         const int seeks = ffmpeg ? ffmpeg->GetSeekCount() : 0;
         const int jumps = ffmpeg ? ffmpeg->GetPerformanceJumpCount() : 0;
-        movie->SetPosition(time);
-        movie->RequestFrame(*frame);
+        movie->RequestFrame(*frame, time);
         movie->WaitForFrame();
         if (ffmpeg)
             std::printf("Grab [%f] decoded [%d] sought [%s] jumped [%s] frame [%f]\n", time,

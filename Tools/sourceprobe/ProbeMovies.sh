@@ -34,5 +34,12 @@ colour=$(convert late.png -format '%[fx:int(255*p{10,10}.r)],%[fx:int(255*p{10,1
 case "$colour" in [0-3][0-9],2[2-5][0-9]|[0-9],2[2-5][0-9]) ;; *) echo "frame at 1.5 s is $colour"; exit 1 ;; esac
 # ProRes is refused: no source opens.
 ffmpeg -v error -y -f lavfi -i color=c=red:size=64x48:rate=25:duration=1 -c:v prores_ks prores.mov
-if "$probe" prores.mov --at 0 > /dev/null 2>&1; then echo "prores.mov opened"; exit 1; fi
+if "$probe" prores.mov --at 0 > refused.txt 2>/dev/null; then echo "prores.mov opened"; exit 1; fi
+grep -qF "Refused [FFMG] [ProRes movies are left to the platform's movie handler]" refused.txt ||
+    { echo "no reason for the refused ProRes movie"; cat refused.txt; exit 1; }
+# A file that is no movie at all: FFmpeg's own reason.
+echo "not a movie" > broken.mp4
+if "$probe" broken.mp4 > refused.txt 2>/dev/null; then echo "broken.mp4 opened"; exit 1; fi
+grep -q "^Refused \[FFMG\] \[FFmpeg cannot open the file (.*)\]" refused.txt ||
+    { echo "no reason for the broken file"; cat refused.txt; exit 1; }
 echo "movie probe ok"

@@ -3,9 +3,10 @@
 // Opens MEDIA through the visual source registry, starts it, asks for its frame at time 0,
 // prints the source's test line (name, player, info, size, checksum) on standard output and, when
 // OUT.png is given, writes the frame there. With --at, a movie is grabbed at each of the times
-// (seconds) and OUT.png receives the last grabbed frame (see MovieGrabs.h). Log lines go to
-// standard error. Exit status 0 on success, 1 for bad arguments, 2 when no source opens (or a
-// movie hands out no frames), 3 when the frame cannot be written.
+// (seconds) and OUT.png receives the last grabbed frame (see MovieGrabs.h). When no source opens,
+// each handler that refused the file prints "Refused [FOURCC] [reason]". Log lines go to standard
+// error. Exit status 0 on success, 1 for bad arguments, 2 when no source opens (or a movie hands
+// out no frames), 3 when the frame cannot be written.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -88,9 +89,16 @@ int main(int argc, char** argv)
         base += '/';
 
     int fourCC = 0;
-    std::unique_ptr<VisualSource> source(service->GetSource(path, &fourCC, useSizer));
+    std::vector<SourceRefusal> refusals;
+    std::unique_ptr<VisualSource> source(service->GetSource(path, &fourCC, useSizer, &refusals));
     if (!source)
+    {
+        // Each handler that tried says why it refused the file.
+        for (const SourceRefusal& refusal : refusals)
+            std::printf("Refused [%s] [%s]\n", Trace::ToUTF8(FourCCToString(refusal.fourCC).c_str()).c_str(),
+                        Trace::ToUTF8(refusal.reason.c_str()).c_str());
         return 2;
+    }
 
     source->Start(true);
     double time = 0.0;

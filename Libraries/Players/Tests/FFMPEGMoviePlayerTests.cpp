@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@ extern "C"
 }
 
 #include "Framework/SetupData.h"
+#include "Framework/Trace.h"
 #include "Framework/ZelBitmap.h"
 #include "PlayersTestEnvironment.h"
 #include "Testing/MediaMakers.h"
@@ -52,8 +54,7 @@ public:
     bool HasFrame() const { return frame_ != nullptr; }
     void At(double time)
     {
-        player_.SetPosition(time);
-        player_.RequestFrame(*frame_);
+        player_.RequestFrame(*frame_, time);
         player_.WaitForFrame();
     }
     ZelBitmap& Bitmap() { return *frame_->bitmap_; }
@@ -260,8 +261,9 @@ public:
 protected:
     int playerReadFrame(int, AVPacket* packet) override
     {
-        const int result = av_read_frame(formatContext_, packet);
-        if (result >= 0 && packet->stream_index == videoStreamIndex_ && av_packet_make_writable(packet) >= 0)
+        const int result = av_read_frame(GetFormatContext(), packet);
+        if (result >= 0 && packet->stream_index == GetVideoStreamIndex() &&
+            av_packet_make_writable(packet) >= 0)
         {
             std::memset(packet->data, 0, static_cast<size_t>(packet->size));
             packet->flags &= ~AV_PKT_FLAG_KEY;
@@ -279,9 +281,9 @@ public:
 protected:
     int playerReadFrame(int, AVPacket* packet) override
     {
-        const int result = av_read_frame(formatContext_, packet);
-        if (result >= 0 && packet->stream_index == videoStreamIndex_ &&
-            packet->pts * av_q2d(formatContext_->streams[videoStreamIndex_]->time_base) > 1.0 + 1e-6)
+        const int result = av_read_frame(GetFormatContext(), packet);
+        if (result >= 0 && packet->stream_index == GetVideoStreamIndex() &&
+            packet->pts * av_q2d(GetFormatContext()->streams[GetVideoStreamIndex()]->time_base) > 1.0 + 1e-6)
         {
             av_packet_unref(packet);
             return AVERROR_EOF;
@@ -469,13 +471,50 @@ TEST_F(FFMPEGMoviePlayerTest, RefusesProResAndCodecsOutsideTheQuickTimeList)
     EXPECT_EQ(refused.AllocateFrame(), nullptr);
     for (double position : {1.0, 0.0})
     {
-        refused.SetPosition(position);
-        double time = 0.0;
+        double time = position;
         refused.Trigger(time, nullptr);
         refused.WaitForFrame();
     }
     EXPECT_FALSE(refused.Updated());
     refused.Stop();
+}
+
+// Every refusal at open says why, in the source (the probe tool prints it); an opened movie has
+// no refusal, also after one that was refused.
+TEST_F(FFMPEGMoviePlayerTest, EachRefusalAtOpenGivesItsReason)
+{
+    {
+        std::ofstream text(File("notamovie.mp4"));
+        text << "not a movie\n";
+    }
+    struct Case
+    {
+        std::string path;
+        bool acceptMpeg2AndMpeg4;
+        const wchar_t* reason; // the whole reason, or its beginning when it ends in "("
+    };
+    const Case cases[] = {
+        {Clip("prores.mov"), true, L"ProRes movies are left to the platform's movie handler"},
+        {Clip("mpeg2.mov"), true, L"mpeg2video in a QuickTime movie is left to the platform's movie handler"},
+        {Clip("mpeg4.avi"), false, L"mpeg4 video is switched off for this player"},
+        {Clip("mpeg2.avi"), false, L"mpeg2video video is switched off for this player"},
+        {File("notamovie.mp4"), true, L"FFmpeg cannot open the file ("},
+        {File("missing.mp4"), true, L"FFmpeg cannot open the file ("},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        FFMPEGMoviePlayer player(Wide(c.path).c_str(), true, c.acceptMpeg2AndMpeg4);
+        EXPECT_FALSE(player.Init());
+        const std::wstring reason = c.reason;
+        if (reason.back() == L'(')
+            EXPECT_EQ(player.GetRefusal().rfind(reason, 0), 0u) << Trace::ToUTF8(player.GetRefusal().c_str());
+        else
+            EXPECT_EQ(player.GetRefusal(), reason);
+    }
+    auto opened = Open("h264.mp4");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->GetRefusal().empty());
 }
 
 TEST_F(FFMPEGMoviePlayerTest, RegistryOpensMoviesGifsAndAudioThroughTheLoader)

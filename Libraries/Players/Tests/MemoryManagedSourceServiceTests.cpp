@@ -267,7 +267,7 @@ public:
     double GetFrameDuration() override { return frameDuration_; }
 
 protected:
-    void grabFrame(double) override {}
+    void grabFrame(VisualSourceFrame*, double) override {}
 
 private:
     double frameDuration_;

@@ -40,8 +40,6 @@ public:
     }
     void ReleaseFrame(VisualSourceFrame* frame) override
     {
-        if (GetRequestedFrame() == frame)
-            SetRequestedFrame(nullptr);
         ++released;
         delete frame;
     }
@@ -59,10 +57,9 @@ protected:
         SetDuration(10.0);
         return true;
     }
-    void grabFrame(double time) override
+    void grabFrame(VisualSourceFrame* frame, double time) override
     {
         grabs.push_back(time);
-        VisualSourceFrame* frame = GetRequestedFrame();
         if (!frame || !frame->bitmap_)
             return;
         if (leaveNoPixels)
@@ -91,8 +88,7 @@ protected:
 
 void TriggerAt(MoviePlayer& movie, double position)
 {
-    movie.SetPosition(position);
-    double time = 0.0;
+    double time = position;
     movie.Trigger(time, nullptr);
     movie.WaitForFrame();
 }
@@ -137,12 +133,11 @@ TEST_F(MoviePlayerTest, AnotherFrameAtTheSamePositionIsFilledToo)
     ASSERT_TRUE(movie.Start(true));
     TestFrame first;
     TestFrame second;
-    movie.SetPosition(2.0);
-    movie.RequestFrame(first);
+    movie.RequestFrame(first, 2.0);
     movie.WaitForFrame();
-    movie.RequestFrame(first);
+    movie.RequestFrame(first, 2.0);
     movie.WaitForFrame();
-    movie.RequestFrame(second);
+    movie.RequestFrame(second, 2.0);
     movie.WaitForFrame();
     movie.Stop();
     EXPECT_EQ(movie.grabs, (std::vector<double>{2.0, 2.0}));

@@ -12,8 +12,7 @@ bool FrameServer::SetRequest(MoviePlayer& player, SCFrame& frame, double& time)
     player_ = &player;
     frame_ = &frame;
     time = std::clamp(time, 0.0, std::max(0.0, player.GetDuration()));
-    player.SetPosition(time);
-    player.RequestFrame(*frame.playerFrame);
+    player.RequestFrame(*frame.playerFrame, time);
     requested_ = true;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "SourceController/SourceController.h"
 
+#include "Framework/EngineThread.h"
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -200,8 +201,7 @@ void SourceController::freePool()
     frameStack_.clear();
     for (SCFrame* frame : framePool_)
     {
-        delete frame->texture;
-        delete frame->deInterlaced;
+        frame->upload.Release();
         if (source_ && frame->playerFrame)
             source_->ReleaseFrame(frame->playerFrame);
         delete frame;
@@ -433,6 +433,7 @@ SourceController::Step SourceController::ComputeMoviePosition(double x) const
 
 void SourceController::Trigger(double time, bool)
 {
+    MRV_ASSERT_ENGINE_THREAD();
     if (finished_)
         return;
     if (!paused_ && lastTriggerTime_ != -1.0)
@@ -593,22 +594,10 @@ SCFrame* SourceController::allocateFrame()
     frame->playerFrame = playerFrame;
     if (!source_->ProvidesTextures() && playerFrame->bitmap_ && renderer_)
     {
-        ZelBitmap* bitmap = playerFrame->bitmap_;
-        if (source_->GetDeInterlace())
-        {
-            frame->deInterlaced = ZelBitmap::CreateBitmap();
-            frame->deInterlaced->SetContent(bitmap->GetWidth(), bitmap->GetHeight() / 2, bitmap->GetDataPtr(),
-                                            bitmap->GetType(), bitmap->GetRowBytes() * 2, false);
-            bitmap = frame->deInterlaced;
-        }
         const unsigned long flags =
             source_->UseAppleTextureUpload() ? 0ul : static_cast<unsigned long>(GPU::TF_CopyPixels);
-        const ZelBitmapType type = bitmap->GetType();
-        if (type == ZBT_UYVY || type == ZBT_YUY2)
-            frame->texture = GPU::BitmapTexture2D::CreateFromBitmap(*renderer_, *bitmap, flags);
-        else
-            frame->texture = GPU::BitmapTexture2D::CreateFromBitmap(
-                *renderer_, *bitmap, source_->HasAlphaChannel() ? GPU::TCF_RGBA32 : GPU::TCF_RGB32, flags);
+        frame->upload.Make(*renderer_, *playerFrame->bitmap_,
+                           {source_->HasAlphaChannel(), source_->GetDeInterlace(), flags});
     }
     frame->inUse = true;
     framePool_.push_back(frame);
@@ -626,8 +615,8 @@ void SourceController::takeCompletedRequest()
     if (!frameServer_.IsCompleted())
         return;
     SCFrame* frame = frameServer_.GetFrame();
-    MoviePlayer* movie = player();
-    const double time = movie ? movie->GetFramePosition() : 0.0;
+    // The grab that filled the frame wrote where its picture stands.
+    const double time = frame && frame->playerFrame ? frame->playerFrame->position_ : 0.0;
     bool known = false;
     for (SCFrame* held : frameStack_)
         known = known || std::fabs(held->time - time) < kEpsilon;
@@ -640,10 +629,10 @@ void SourceController::takeCompletedRequest()
     else
     {
         frame->time = time;
-        if (frame->texture)
+        if (frame->upload.GetTexture())
         {
             source_->Lock();
-            frame->texture->Update();
+            frame->upload.Upload();
             source_->Unlock();
         }
         frameStack_.push_back(frame);
@@ -654,6 +643,7 @@ void SourceController::takeCompletedRequest()
 
 void SourceController::ResolveTexture(const RenderTargetProperties& properties)
 {
+    MRV_ASSERT_ENGINE_THREAD();
     texture_ = nullptr;
     bitmap_ = nullptr;
     if (!source_)
@@ -699,9 +689,9 @@ void SourceController::choosePicture(const RenderTargetProperties& properties)
     }
     auto show = [this](SCFrame& frame)
     {
-        texture_ = frame.texture;
-        bitmap_ = frame.playerFrame ? (frame.deInterlaced ? frame.deInterlaced : frame.playerFrame->bitmap_)
-                                    : nullptr;
+        texture_ = frame.upload.GetTexture();
+        ZelBitmap* picture = frame.upload.GetPicture();
+        bitmap_ = frame.playerFrame ? (picture ? picture : frame.playerFrame->bitmap_) : nullptr;
     };
     SCFrame& first = *frameStack_[0];
     if (frameStack_.size() == 1 || !blending_ || speed_ == 0.0f)
@@ -714,7 +704,7 @@ void SourceController::choosePicture(const RenderTargetProperties& properties)
         return show(first);
     if (ahead ? o >= J - kEpsilon : o <= J + kEpsilon)
         return show(second);
-    if (J == H || !first.texture || !second.texture || !renderer_)
+    if (J == H || !first.upload.GetTexture() || !second.upload.GetTexture() || !renderer_)
         return show(first);
     blendFrames(first, second, static_cast<float>((o - H) / (J - H)), properties);
     bitmap_ = first.playerFrame ? first.playerFrame->bitmap_ : nullptr;
@@ -726,10 +716,10 @@ void SourceController::blendFrames(SCFrame& first, SCFrame& second, float factor
     SharedShaders& s = Shared();
     const bool shaded = Level() >= 2;
     if (shaded && !s.program)
-        return (void)(texture_ = first.texture);
+        return (void)(texture_ = first.upload.GetTexture());
     blendTarget_ = RenderTargetPool::Instance()->Allocate(properties, RenderTargetPool::Contents::Uncleared);
     if (!blendTarget_ || !surfaceA_)
-        return (void)(texture_ = first.texture);
+        return (void)(texture_ = first.upload.GetTexture());
     GPU::Renderer& renderer = *renderer_;
     try
     {
@@ -739,10 +729,12 @@ void SourceController::blendFrames(SCFrame& first, SCFrame& second, float factor
             {
                 renderer.SetRenderState(GPU::RST_DepthTest, false);
                 renderer.SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero));
-                surfaceA_->SetTexture(0, *first.texture);
-                surfaceA_->SetTexture(1, *second.texture);
-                Processor::MatchFiltering(*surfaceA_->GetMapping(), 0, *first.texture, properties.size);
-                Processor::MatchFiltering(*surfaceA_->GetMapping(), 1, *second.texture, properties.size);
+                surfaceA_->SetTexture(0, *first.upload.GetTexture());
+                surfaceA_->SetTexture(1, *second.upload.GetTexture());
+                Processor::MatchFiltering(*surfaceA_->GetMapping(), 0, *first.upload.GetTexture(),
+                                          properties.size);
+                Processor::MatchFiltering(*surfaceA_->GetMapping(), 1, *second.upload.GetTexture(),
+                                          properties.size);
                 s.shader->SetParameter(GPU::ShaderFloat("factor", factor));
                 renderer.BindShaderProgram(*s.program, false);
                 surfaceA_->Display(properties.size);
@@ -751,12 +743,12 @@ void SourceController::blendFrames(SCFrame& first, SCFrame& second, float factor
             {
                 renderer.SetBlending(GPU::BlendingSeparate(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero,
                                                            GPU::BSF_One, GPU::BDF_Zero));
-                surfaceA_->SetTexture(0, *first.texture);
+                surfaceA_->SetTexture(0, *first.upload.GetTexture());
                 surfaceA_->Display(properties.size);
                 renderer.SetBlending(GPU::BlendingSeparate(
                     GPU::BF_Add, GPU::BSF_SrcAlpha, GPU::BDF_OneMinusSrcAlpha, GPU::BSF_One, GPU::BDF_One));
                 surfaceB_->SetColor(GPU::Color(1.0f, 1.0f, 1.0f, factor));
-                surfaceB_->SetTexture(0, *second.texture);
+                surfaceB_->SetTexture(0, *second.upload.GetTexture());
                 surfaceB_->Display(properties.size);
             }
         }
@@ -773,6 +765,7 @@ void SourceController::blendFrames(SCFrame& first, SCFrame& second, float factor
 
 void SourceController::TriggerPredict(double time, const RenderTargetProperties& properties)
 {
+    MRV_ASSERT_ENGINE_THREAD();
     if (!source_ || finished_)
         return;
     if (isSeekableMovie())

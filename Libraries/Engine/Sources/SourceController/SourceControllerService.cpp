@@ -1,5 +1,6 @@
 #include "SourceController/SourceControllerService.h"
 
+#include "Framework/EngineThread.h"
 #include <cstdint>
 
 #include "Framework/Trace.h"
@@ -35,6 +36,7 @@ void SourceControllerService::Close()
 
 SourceController* SourceControllerService::Allocate(VisualSource* source, bool* reused)
 {
+    MRV_ASSERT_ENGINE_THREAD();
     auto it = nodes_.find(source);
     if (it == nodes_.end())
     {
@@ -55,6 +57,7 @@ SourceController* SourceControllerService::Allocate(VisualSource* source, bool* 
 
 void SourceControllerService::Release(SourceController* controller)
 {
+    MRV_ASSERT_ENGINE_THREAD();
     if (!controller)
         return;
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Releasing controler %x", Id(controller));
@@ -69,6 +72,7 @@ void SourceControllerService::Release(SourceController* controller)
 
 void SourceControllerService::Purge()
 {
+    MRV_ASSERT_ENGINE_THREAD();
     for (auto it = nodes_.begin(); it != nodes_.end();)
     {
         if (it->second.useCount <= 0)

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#if __has_include("GPUService/BitmapTexture2D.h")
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -193,9 +192,3 @@ TEST_F(BitmapPinTextureTest, TransferHandsOnTheUploadedTexture)
     EXPECT_EQ(relayOut.GetTexture(), in_->GetTexture());
 }
 } // namespace
-#else
-TEST(BitmapPinTextureTest, NeedsTheGPUServiceLinkedIntoTheEngine)
-{
-    GTEST_SKIP() << "the Engine library does not link the GPU service yet";
-}
-#endif

@@ -25,7 +25,7 @@ protected:
         SetDuration(duration_);
         return true;
     }
-    void grabFrame(double) override {}
+    void grabFrame(VisualSourceFrame*, double) override {}
 
 private:
     double duration_;

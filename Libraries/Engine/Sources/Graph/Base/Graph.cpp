@@ -1,5 +1,6 @@
 #include "Graph/Base/Graph.h"
 
+#include "Framework/EngineThread.h"
 #include "Framework/TimeService.h"
 #include "Graph/Base/GraphElement.h"
 #include "Graph/Base/Pin.h"
@@ -37,6 +38,7 @@ bool Graph::Start()
 
 void Graph::ProcessFrame()
 {
+    MRV_ASSERT_ENGINE_THREAD();
     double elapsed = TimeService::Instance()->GetTime() - startTime_;
     for (GraphElement* element : elements_)
     {

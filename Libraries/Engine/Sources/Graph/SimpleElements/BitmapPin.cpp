@@ -1,100 +1,18 @@
 #include "Graph/SimpleElements/BitmapPin.h"
 
 #include "Framework/ZelBitmap.h"
-
-#if __has_include("GPUService/BitmapTexture2D.h")
 #include "GPUService/BitmapTexture2D.h"
-#define MRV_HAS_BITMAPTEXTURE 1
-#endif
 
 namespace
 {
 bool IsPooled(GPU::Texture2D* texture)
 {
-#ifdef MRV_HAS_BITMAPTEXTURE
     return texture && texture->IsPooledTexture();
-#else
-    (void)texture;
-    return false;
-#endif
 }
 
 bool IsUsable(GPU::Texture2D* texture)
 {
-#ifdef MRV_HAS_BITMAPTEXTURE
     return texture->GetImplementation() && texture->GetStatus() == 0;
-#else
-    (void)texture;
-    return false;
-#endif
-}
-
-void AddReference(GPU::Texture2D* texture)
-{
-#ifdef MRV_HAS_BITMAPTEXTURE
-    if (texture)
-        texture->AddReference();
-#else
-    (void)texture;
-#endif
-}
-
-void ReleaseReference(GPU::Texture2D* texture)
-{
-#ifdef MRV_HAS_BITMAPTEXTURE
-    if (texture)
-        texture->ReleaseReference();
-#else
-    (void)texture;
-#endif
-}
-
-void Reupload(GPU::Texture2D* texture)
-{
-#ifdef MRV_HAS_BITMAPTEXTURE
-    static_cast<GPU::BitmapTexture2D*>(texture)->Update();
-#else
-    (void)texture;
-#endif
-}
-
-void Destroy(GPU::Texture2D* texture)
-{
-#ifdef MRV_HAS_BITMAPTEXTURE
-    delete texture;
-#else
-    (void)texture;
-#endif
-}
-
-// Whether a texture made from a bitmap can take that bitmap's pixels again.
-bool Fits(GPU::Texture2D* texture, const ZelBitmap& bitmap)
-{
-#ifdef MRV_HAS_BITMAPTEXTURE
-    return texture && texture->GetSize().x == bitmap.GetWidth() &&
-           texture->GetSize().y == bitmap.GetHeight() &&
-           static_cast<GPU::BitmapTexture2D*>(texture)->GetBitmap() == &bitmap;
-#else
-    (void)texture;
-    (void)bitmap;
-    return false;
-#endif
-}
-
-GPU::Texture2D* CreateFromBitmap(GPU::Renderer* renderer, ZelBitmap& bitmap)
-{
-#ifdef MRV_HAS_BITMAPTEXTURE
-    if (!renderer)
-        return nullptr;
-    const ZelBitmapType type = bitmap.GetType();
-    if (type == ZBT_UYVY || type == ZBT_YUY2)
-        return GPU::BitmapTexture2D::CreateFromBitmap(*renderer, bitmap, 0);
-    return GPU::BitmapTexture2D::CreateFromBitmap(*renderer, bitmap, GPU::TCF_RGB32, 0);
-#else
-    (void)renderer;
-    (void)bitmap;
-    return nullptr;
-#endif
 }
 } // namespace
 
@@ -107,10 +25,10 @@ BitmapPin::~BitmapPin()
 
 void BitmapPin::ReleaseContent()
 {
-    if (kind_ == PooledTexture || kind_ == BitmapAndPooledTexture)
-        ReleaseReference(texture_);
+    if ((kind_ == PooledTexture || kind_ == BitmapAndPooledTexture) && texture_)
+        texture_->ReleaseReference();
     if (ownsTexture_)
-        Destroy(texture_);
+        upload_.Release();
     ownsTexture_ = false;
     uploaded_ = false;
     texture_ = nullptr;
@@ -128,7 +46,7 @@ void BitmapPin::SetBitmap(ZelBitmap* bitmap)
 {
     // The same bitmap again (a player's frame buffer refilled): keep the texture made from it
     // and upload the new pixels into it at the next request instead of making a new one.
-    if (kind_ == Bitmap && bitmap && bitmap == bitmap_ && ownsTexture_ && Fits(texture_, *bitmap))
+    if (kind_ == Bitmap && bitmap && bitmap == bitmap_ && ownsTexture_ && upload_.Holds(*bitmap))
     {
         updated_ = true;
         uploaded_ = false;
@@ -147,7 +65,7 @@ void BitmapPin::SetTexture(GPU::Texture2D* texture)
     updated_ = true;
     if (IsPooled(texture))
     {
-        AddReference(texture);
+        texture->AddReference();
         kind_ = PooledTexture;
     }
     else
@@ -170,7 +88,7 @@ void BitmapPin::SetContent(ZelBitmap* bitmap, GPU::Texture2D* texture)
     updated_ = true;
     if (IsPooled(texture))
     {
-        AddReference(texture);
+        texture->AddReference();
         kind_ = BitmapAndPooledTexture;
     }
     else
@@ -223,7 +141,7 @@ GPU::Texture2D* BitmapPin::GetTexture()
             // Once per content: several readers of one frame share one upload.
             if (source->updated_ && !source->uploaded_)
             {
-                Reupload(source->texture_);
+                source->upload_.Upload();
                 source->uploaded_ = true;
             }
             return source->texture_;
@@ -236,9 +154,9 @@ GPU::Texture2D* BitmapPin::GetTexture()
 
 GPU::Texture2D* BitmapPin::Upload()
 {
-    if (!bitmap_)
+    if (!bitmap_ || !renderer_)
         return nullptr;
-    texture_ = CreateFromBitmap(renderer_, *bitmap_);
+    texture_ = upload_.Make(*renderer_, *bitmap_, {});
     ownsTexture_ = texture_ != nullptr;
     uploaded_ = texture_ != nullptr;
     return texture_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Graph/Base/Pin.h"
+#include "Services/VisualSources/BitmapUpload.h"
 
 class ZelBitmap;
 namespace GPU
@@ -14,7 +15,8 @@ class Texture2D;
 // The pin through which render-graph elements hand frames on. An output pin holds this frame's
 // content: a bitmap, a texture, a pooled texture, or a bitmap with a texture. An input pin holds
 // nothing: every read follows its connection to the output that feeds it. A bitmap becomes a
-// texture only when somebody asks for one, and that texture is kept for the same content.
+// texture only when somebody asks for one (through the sources' BitmapUpload), and that texture
+// is kept for the same content.
 // Engine thread only.
 class BitmapPin : public Pin
 {
@@ -58,7 +60,8 @@ private:
     void ReleaseContent();
     GPU::Texture2D* Upload();
 
-    GPU::Texture2D* texture_ = nullptr; // referenced for pooled kinds; owned when ownsTexture_
+    GPU::Texture2D* texture_ = nullptr; // referenced for pooled kinds; upload_'s when ownsTexture_
+    BitmapUpload upload_;               // the texture made here from the bitmap
     ZelBitmap* bitmap_ = nullptr;       // not owned
     GPU::Renderer* renderer_ = nullptr;
     int32_t kind_ = Empty;

@@ -6,7 +6,6 @@
 #include "Framework/SetupData.h"
 #include "Framework/TimeService.h"
 #include "Framework/ZelBitmap.h"
-#include "GPUService/BitmapTexture2D.h"
 #include "Services/VisualSources/Threading/VisualSourceThreader.h"
 #include "System/BlitterService.h"
 
@@ -31,8 +30,6 @@ VisualSource::~VisualSource()
 {
     delete worker_;
     worker_ = nullptr;
-    delete deInterlaceView_;
-    delete texture_;
 }
 
 void VisualSource::SetContentDigest(const unsigned char digest[16])
@@ -45,10 +42,17 @@ bool VisualSource::Init()
     if (initialised_)
         return true;
     startCount_ = 0;
+    refusal_.clear();
     if (!onInit())
         return false;
     initialised_ = 1;
     return true;
+}
+
+bool VisualSource::Refuse(const std::wstring& reason)
+{
+    refusal_ = reason;
+    return false;
 }
 
 void VisualSource::Close()
@@ -138,10 +142,20 @@ void VisualSource::TriggerAudio(double& time)
         onTriggerAudio(time);
 }
 
+void VisualSource::RequestFrame(VisualSourceFrame& frame, double position)
+{
+    updated_ = false;
+    if (worker_)
+        worker_->PostFrameRequest(frame, position);
+    else
+        onFrameRequest(frame, position);
+}
+
 bool VisualSource::IsWaitingForFrame() const
 {
     VisualThreaderMessage message;
-    return worker_ && worker_->IsProcessingMessage(message) && message == VTM_Trigger;
+    return worker_ && worker_->IsProcessingMessage(message) &&
+           (message == VTM_Trigger || message == VTM_FrameRequest);
 }
 
 void VisualSource::WaitForFrame()
@@ -163,16 +177,12 @@ bool VisualSource::CanDeInterlace()
 
 void VisualSource::DropTexture()
 {
-    delete deInterlaceView_;
-    deInterlaceView_ = nullptr;
-    delete texture_;
-    texture_ = nullptr;
+    texture_.Release();
 }
 
 void VisualSource::DestroyTexture()
 {
-    delete texture_;
-    texture_ = nullptr;
+    texture_.Release();
 }
 
 GPU::BitmapTexture2D* VisualSource::GetTexture(GPU::Renderer& renderer)
@@ -181,48 +191,23 @@ GPU::BitmapTexture2D* VisualSource::GetTexture(GPU::Renderer& renderer)
     if (bitmap != lastBitmap_)
         DropTexture();
     if (!bitmap)
-        return texture_;
+        return texture_.GetTexture();
     if (updated())
     {
         lastBitmap_ = bitmap;
-        if (texture_)
+        if (texture_.GetTexture())
         {
-            // The player may have moved its pixels since the view was made.
-            if (deInterlaceView_)
-                deInterlaceView_->SetContent(bitmap->GetWidth(), bitmap->GetHeight() / 2, bitmap->GetDataPtr(),
-                                             bitmap->GetType(), bitmap->GetRowBytes() * 2, false);
-            texture_->Update();
-            return texture_;
+            texture_.Upload();
+            return texture_.GetTexture();
         }
     }
     else
     {
-        if (texture_)
-            return texture_;
+        if (texture_.GetTexture())
+            return texture_.GetTexture();
         lastBitmap_ = bitmap;
     }
-
-    ZelBitmap* upload = bitmap;
-    if (deInterlace_)
-    {
-        if (!deInterlaceView_)
-        {
-            // Even rows only: a header over the same pixels with a doubled row stride.
-            deInterlaceView_ = ZelBitmap::CreateBitmap();
-            deInterlaceView_->SetContent(bitmap->GetWidth(), bitmap->GetHeight() / 2, bitmap->GetDataPtr(),
-                                         bitmap->GetType(), bitmap->GetRowBytes() * 2, false);
-        }
-        upload = deInterlaceView_;
-    }
-    const ZelBitmapType type = bitmap->GetType();
-    if (type == ZBT_UYVY || type == ZBT_YUY2)
-        texture_ = GPU::BitmapTexture2D::CreateFromBitmap(renderer, *upload, 0);
-    else
-        texture_ = GPU::BitmapTexture2D::CreateFromBitmap(
-            renderer, *upload, HasAlphaChannel() ? GPU::TCF_RGBA32 : GPU::TCF_RGB32, 0);
-    // The texture is filled from the bitmap when it is made; a second upload would copy the same
-    // pixels again.
-    return texture_;
+    return texture_.Make(renderer, *bitmap, {HasAlphaChannel(), deInterlace_, 0});
 }
 
 bool VisualSource::GetCachedSnapshot(wxImage& image)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Framework/Path.h"
+#include "Services/VisualSources/BitmapUpload.h"
 #include "Services/VisualSources/VisualSourceType.h"
 
 class VisualSourceFrame;
@@ -24,8 +25,8 @@ class BitmapTexture2D;
 //
 // Threads: Init, Close, Start and Stop come from one controlling thread at a time (the managed
 // service serialises them under its lock); Trigger and the texture reads from the engine thread.
-// A thread-safe source runs onStart, onStop, onTrigger and onTriggerAudio on its own worker
-// thread, which exists exactly while it is started.
+// A thread-safe source runs onStart, onStop, onTrigger, onFrameRequest and onTriggerAudio on its
+// own worker thread, which exists exactly while it is started.
 class VisualSource
 {
 public:
@@ -43,6 +44,9 @@ public:
     void Touch();
     void Trigger(double& time, const RenderTargetProperties* properties);
     void TriggerAudio(double& time);
+    // Asks for the picture at `position` (seconds) in `frame`, one that this source allocated.
+    // Returns at once for a thread-safe source (its worker fills the frame; WaitForFrame waits).
+    void RequestFrame(VisualSourceFrame& frame, double position);
     void Lock() { onLock(); }
     void Unlock() { onUnlock(); }
     void setUpdated(bool updated) { updated_ = updated; }
@@ -61,6 +65,8 @@ public:
     const unsigned char* GetContentDigest() const { return digest_; }
     void SetContentDigest(const unsigned char digest[16]);
     bool HasWorker() const { return worker_ != nullptr; }
+    // Why the last Init refused to open the source; empty when it did not refuse.
+    const std::wstring& GetRefusal() const { return refusal_; }
 
     virtual void SetPause(bool) {}
     virtual int GetWidth() = 0;
@@ -106,6 +112,7 @@ protected:
 
     virtual void onTrigger(double& time, const RenderTargetProperties* properties) = 0;
     virtual void onTriggerAudio(double&) {}
+    virtual void onFrameRequest(VisualSourceFrame&, double) {}
     virtual bool onInit() = 0;
     virtual void onClose() = 0;
     virtual bool onStart() = 0;
@@ -117,6 +124,8 @@ protected:
     virtual void onBeforeSynchronousCrossThreadCall() {}
     virtual void onAfterSynchronousCrossThreadCall() {}
     virtual bool updated() { return updated_; }
+    // For onInit: records why the source cannot be opened and returns false.
+    bool Refuse(const std::wstring& reason);
 
 private:
     void DropTexture();
@@ -132,8 +141,8 @@ private:
     // Written by Trigger on the caller's thread and by the player on its worker.
     std::atomic<bool> updated_{false};
     bool forceRGBA_ = true;
-    ZelBitmap* lastBitmap_ = nullptr;         // not owned; engine thread
-    ZelBitmap* deInterlaceView_ = nullptr;    // owned header over lastBitmap_'s pixels; engine thread
-    GPU::BitmapTexture2D* texture_ = nullptr; // owned; engine thread
-    VisualSourceThreader* worker_ = nullptr;  // owned; exists while a thread-safe source is started
+    std::wstring refusal_;
+    ZelBitmap* lastBitmap_ = nullptr;        // not owned; engine thread
+    BitmapUpload texture_;                   // engine thread
+    VisualSourceThreader* worker_ = nullptr; // owned; exists while a thread-safe source is started
 };

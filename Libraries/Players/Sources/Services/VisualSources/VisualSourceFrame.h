@@ -13,4 +13,7 @@ public:
 
     ZelBitmap* bitmap_ = nullptr; // may be null; owned by the deriving player
     uint32_t texture_ = 0;        // 0 when the frame carries no texture
+    // Where the picture in the frame stands, in seconds: written by the grab that filled it (on
+    // the player's worker), read once the request is done.
+    double position_ = 0.0;
 };

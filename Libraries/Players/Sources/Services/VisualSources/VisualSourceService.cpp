@@ -24,7 +24,8 @@ bool VisualSourceService::Boot(bool first, bool second)
     return true;
 }
 
-VisualSource* VisualSourceService::GetSource(const Path& path, int* fourCC, bool useSizer)
+VisualSource* VisualSourceService::GetSource(const Path& path, int* fourCC, bool useSizer,
+                                             std::vector<SourceRefusal>* refusals)
 {
     const ZelFileType type = static_cast<ZelFileType>(path.GetFileType());
     for (VisualHandler* handler : handlers_)
@@ -42,6 +43,10 @@ VisualSource* VisualSourceService::GetSource(const Path& path, int* fourCC, bool
             source->SetPath(path);
             return source;
         }
+        if (refusals)
+            refusals->push_back({handler->GetFourCC(), source->GetRefusal().empty()
+                                                           ? std::wstring(L"it does not open")
+                                                           : source->GetRefusal()});
         // A pseudo path's source belongs to its enumerator or library and must survive.
         const bool pseudo =
             path.GetText().rfind(L"#", 0) == 0 || source->GetPath().GetText().rfind(L"#", 0) == 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Framework/ObserverContainers.h"
@@ -12,6 +13,13 @@ class Path;
 class VisualHandler;
 class VisualSizer;
 class VisualSource;
+
+// Why a handler did not open a path.
+struct SourceRefusal
+{
+    int32_t fourCC = 0;
+    std::wstring reason;
+};
 
 // Turns a media path into an initialised source by asking the handlers in preference order.
 // Also keeps the working-size rules of each kind of source, the snapshot sizer, the display rate
@@ -29,7 +37,9 @@ public:
 
     bool Boot(bool first, bool second);
     // Owned by the caller; null with one log line when no handler gives a source that initialises.
-    VisualSource* GetSource(const Path& path, int* fourCC, bool useSizer);
+    // With `refusals`, each handler that made a source that did not open says why there.
+    VisualSource* GetSource(const Path& path, int* fourCC, bool useSizer,
+                            std::vector<SourceRefusal>* refusals = nullptr);
     // Takes ownership; null is ignored.
     void AddVisualSourceHandler(VisualHandler* handler);
     VisualHandler* GetHandler(int fourCC) const;

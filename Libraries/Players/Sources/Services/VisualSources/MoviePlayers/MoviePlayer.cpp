@@ -81,23 +81,26 @@ void MoviePlayer::SetCachedSnapshotBitmap(ZelBitmap* snapshot)
     cachedSnapshot_ = snapshot;
 }
 
-void MoviePlayer::RequestFrame(VisualSourceFrame& frame)
+void MoviePlayer::onTrigger(double& time, const RenderTargetProperties*)
 {
-    requestedFrame_ = &frame;
-    double time = 0.0;
-    Trigger(time, nullptr);
+    grab(nullptr, time);
 }
 
-void MoviePlayer::onTrigger(double&, const RenderTargetProperties*)
+void MoviePlayer::onFrameRequest(VisualSourceFrame& frame, double position)
 {
-    // Flash movies render on every trigger; a movie keeps its picture while the position stays,
+    grab(&frame, position);
+    frame.position_ = GetFramePosition();
+}
+
+void MoviePlayer::grab(VisualSourceFrame* frame, double position)
+{
+    // Flash movies render on every request; a movie keeps its picture while the position stays,
     // unless the picture is asked for in another frame than the one the last grab filled.
-    if (wantedPosition_ == position_ && requestedFrame_ == grabbedFrame_ && GetType() != VST_Flash)
+    if (position == position_ && frame == grabbedFrame_ && GetType() != VST_Flash)
         return;
-    const double wanted = wantedPosition_;
-    grabFrame(wanted);
-    position_ = wanted;
-    grabbedFrame_ = requestedFrame_;
+    grabFrame(frame, position);
+    position_ = position;
+    grabbedFrame_ = frame;
 }
 
 bool MoviePlayer::onStart()
@@ -124,10 +127,7 @@ ZelBitmap* MoviePlayer::GetSnapshot(float position)
         return nullptr;
 
     Start(true);
-    wantedPosition_ = position * duration_;
-    requestedFrame_ = frame;
-    double time = 0.0;
-    Trigger(time, nullptr);
+    RequestFrame(*frame, position * duration_);
     WaitForFrame();
     snapshotPosition_ = position;
 

@@ -29,7 +29,7 @@ public:
     double GetLoopPosition() const { return loopPosition_; }
 
 protected:
-    void grabFrame(double) override {}
+    void grabFrame(VisualSourceFrame*, double) override {}
 
     bool started_ = false; // maintained by the concrete player
 

@@ -28,10 +28,21 @@ VisualSourceThreader::~VisualSourceThreader()
 
 void VisualSourceThreader::PostMessage(VisualThreaderMessage type, double time, bool wait)
 {
+    post(type, time, nullptr, wait);
+}
+
+void VisualSourceThreader::PostFrameRequest(VisualSourceFrame& frame, double position)
+{
+    post(VTM_FrameRequest, position, &frame, false);
+}
+
+void VisualSourceThreader::post(VisualThreaderMessage type, double time, VisualSourceFrame* frame, bool wait)
+{
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return currentMessage_.load() == VTM_None; });
     currentMessage_.store(type);
     timeArgument_ = time;
+    frameArgument_ = frame;
     posted_.notify_all();
     if (wait)
         done_.wait(lock, [this] { return currentMessage_.load() == VTM_None; });
@@ -52,7 +63,7 @@ void VisualSourceThreader::WaitForMessageCompletion()
     done_.wait(lock, [this] { return currentMessage_.load() == VTM_None; });
 }
 
-void VisualSourceThreader::Dispatch(VisualThreaderMessage message, double time)
+void VisualSourceThreader::Dispatch(VisualThreaderMessage message, double time, VisualSourceFrame* frame)
 {
     switch (message)
     {
@@ -67,6 +78,10 @@ void VisualSourceThreader::Dispatch(VisualThreaderMessage message, double time)
         break;
     case VTM_TriggerAudio:
         source_->onTriggerAudio(time);
+        break;
+    case VTM_FrameRequest:
+        if (frame)
+            source_->onFrameRequest(*frame, time);
         break;
     default:
         break;
@@ -85,6 +100,7 @@ void VisualSourceThreader::Run()
     {
         VisualThreaderMessage message;
         double time;
+        VisualSourceFrame* frame;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             posted_.wait(lock, [this] { return quit_ || currentMessage_.load() != VTM_None; });
@@ -92,12 +108,13 @@ void VisualSourceThreader::Run()
                 return; // told to quit with nothing pending
             message = static_cast<VisualThreaderMessage>(currentMessage_.load());
             time = timeArgument_;
+            frame = frameArgument_;
         }
         TimeService* clock = TimeService::Instance();
         const double t0 = clock->GetTime();
         // A player's exception must not end the process through the thread: it is reported once
         // and the mailbox is emptied as after a normal message.
-        Breakpad::Guard(__FILE_NAME__, __LINE__, [&] { Dispatch(message, time); });
+        Breakpad::Guard(__FILE_NAME__, __LINE__, [&] { Dispatch(message, time, frame); });
         finished = message == VTM_Stop;
         const double t1 = clock->GetTime();
         {

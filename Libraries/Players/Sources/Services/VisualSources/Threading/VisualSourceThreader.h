@@ -8,6 +8,7 @@
 #include "Services/VisualSources/Threading/VisualThreaderMessage.h"
 
 class VisualSource;
+class VisualSourceFrame;
 
 // The worker thread of one started, thread-safe source. Requests go through a mailbox of one
 // slot: a post waits until the previous request has been handled, so requests never queue up.
@@ -24,6 +25,8 @@ public:
     VisualSourceThreader& operator=(const VisualSourceThreader&) = delete;
 
     void PostMessage(VisualThreaderMessage type, double time, bool wait);
+    // A frame request travels whole: the frame to fill and the position it is asked for.
+    void PostFrameRequest(VisualSourceFrame& frame, double position);
     bool IsProcessingMessage(VisualThreaderMessage& message) const;
     void WaitForMessageCompletion();
     double GetLastResolutionTime() const { return lastResolutionTime_.load(); }
@@ -32,13 +35,15 @@ public:
 
 private:
     void Run();
-    void Dispatch(VisualThreaderMessage message, double time);
+    void Dispatch(VisualThreaderMessage message, double time, VisualSourceFrame* frame);
+    void post(VisualThreaderMessage type, double time, VisualSourceFrame* frame, bool wait);
 
     VisualSource* source_; // not owned; outlives the worker
-    std::mutex mutex_;     // guards timeArgument_ and quit_, and orders the two signals
+    std::mutex mutex_;     // guards the arguments and quit_, and orders the two signals
     std::condition_variable posted_;
     std::condition_variable done_;
     double timeArgument_ = 0.0;                   // guarded by mutex_
+    VisualSourceFrame* frameArgument_ = nullptr;  // guarded by mutex_; not owned
     bool quit_ = false;                           // guarded by mutex_
     std::atomic<double> lastResolutionTime_{0.0}; // written by the worker, read by anyone
     std::atomic<bool> lastStartResult_{false};    // written by the worker

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Framework/ZelBitmap.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGHandles.h"
+
+struct AVCodec;
+struct AVStream;
+class FFMPEGPlayerStatistics;
+
+// The decoding half of the FFmpeg movie player: the decoder of one video stream (send/receive
+// decoding, slice threads by codec and picture size, opened on demand for large H.264/HEVC), the
+// last decoded picture and its conversion to the player's output format (32-bit BGRA, or packed
+// UYVY 4:2:2 when RGBA is not forced and the stream is 4:2:0, 4:2:2 or 4:1:1).
+//
+// Thread: the player's (its worker's, once started); nothing here locks.
+class FFMPEGVideoDecoder
+{
+public:
+    // Where the decoder's packets come from (the player reads them from its container).
+    class PacketReader
+    {
+    public:
+        // av_read_frame's contract: negative at the end of input.
+        virtual int ReadPacket(AVPacket* packet) = 0;
+
+    protected:
+        ~PacketReader() = default;
+    };
+
+    FFMPEGVideoDecoder(const std::wstring& fileName, bool multiThreaded);
+
+    void SetStream(AVStream* stream, const AVCodec* codec);
+    // Forgets the stream with everything made for it.
+    void Reset();
+    bool Open();
+    void Close();
+    bool IsOpen() const { return context_ != nullptr; }
+    // Large H.264/HEVC pictures: the decoder is open only while the movie plays.
+    bool OpensOnDemand() const { return openOnDemand_; }
+    void Flush();
+    // After a seek: the next packet sent tells whether the seek landed on a key frame.
+    void NoteSeek() { packetsSinceSeek_ = 0; }
+
+    // The output format of the stream's pictures and the two pictures decoding works with.
+    bool AllocatePictures(bool forceRGBA);
+    void ReleasePictures();
+    bool HasPictures() const { return decoded_ && received_; }
+
+    // Decodes the next picture. `streamTime` is its time (stream time base), or the last packet's
+    // when none came; `endOfInput` tells that the decoder has given out everything.
+    bool NextPicture(PacketReader& reader, FFMPEGPlayerStatistics& statistics, int64_t& streamTime,
+                     bool& endOfInput);
+    // The last decoded picture into a buffer of the output format, size and row bytes.
+    bool Convert(unsigned char* buffer);
+
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
+    bool HasAlpha() const { return hasAlpha_; }
+    ZelBitmapType GetOutputBitmapType() const { return outputBitmapType_; }
+    int GetOutputPixelFormat() const { return outputPixelFormat_; }
+    int GetOutputRowBytes() const { return outputRowBytes_; }
+    int GetOutputBitsPerPixel() const { return outputBitsPerPixel_; }
+    int GetGopSize() const;
+    int GetThreadCount() const;
+    // The open decoder runs its slice jobs on more than one thread.
+    bool UsesSliceThreads() const;
+    // The codec's time base read as a rate (a stream without a frame rate falls back on it).
+    bool GetTimeBase(int& numerator, int& denominator) const;
+    bool IsSeekingBackByGop() const { return seekBackByGop_; }
+    int64_t GetLastPacketPts() const { return lastPacketPts_; }
+    void ForgetLastPacketPts();
+
+private:
+    std::wstring fileName_;
+    bool multiThreaded_;
+    AVStream* stream_ = nullptr;     // not owned: the container's
+    const AVCodec* codec_ = nullptr; // FFmpeg's static description
+    FFMPEG::CodecContext context_;   // null while the decoder is closed
+    FFMPEG::Frame decoded_;          // the last decoded picture
+    FFMPEG::Frame received_;         // decoder output before it becomes the decoded picture
+    FFMPEG::Packet packet_;
+    FFMPEG::Scaler scaler_;
+    int packetBytesLeft_ = 0;
+    bool drainSent_ = false; // the end of input was given to the decoder since the last flush
+    bool openOnDemand_ = false;
+    int packetsSinceSeek_ = 0;
+    bool seekBackByGop_ = false;
+    bool decodeErrorLogged_ = false;
+    int64_t lastPacketPts_;
+    int outputPixelFormat_ = 0;
+    int outputRowBytes_ = 0;
+    int outputBitsPerPixel_ = 0;
+    ZelBitmapType outputBitmapType_ = ZBT_None;
+    int width_ = 0;
+    int height_ = 0;
+    bool hasAlpha_ = false;
+};
