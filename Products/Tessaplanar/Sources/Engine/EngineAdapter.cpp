@@ -77,14 +77,15 @@ int FullscreenWindowManager::ResizeFullScreenWindow(
 
 void EngineAdapterMessageDispatcher::DispatchMessage(ThreadMessage* message)
 {
+    // Only enabled outputs have swap chains to resize.
     if (message->type == ETHM_GENERAL_OUTPUTUPDATE)
     {
-        if (auto& o = static_cast<ThreadMessage_General_OutputUpdate*>(message)->output)
+        if (auto& o = static_cast<ThreadMessage_General_OutputUpdate*>(message)->output; o && o->enabled)
             single_.push_back(o);
     }
     else if (message->type == ETHM_GENERAL_OUTPUTGROUPDISPLAYSETTINGSUPDATE)
         for (auto& o : static_cast<ThreadMessage_General_OutputGroupDisplaySettingsUpdate*>(message)->outputs)
-            if (o)
+            if (o && o->enabled)
                 group_.push_back(o);
 }
 

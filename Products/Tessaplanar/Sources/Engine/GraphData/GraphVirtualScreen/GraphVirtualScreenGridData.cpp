@@ -14,10 +14,11 @@ namespace
 using ::GPU::Vector2DF;
 using ::GPU::Vector3DF;
 
-// The unit normal of a → b in pixels, scaled back to canvas units by P.
+// The edge normal of a -> b: the unit vector d of a - b turned a quarter, scaled to one pixel by P.
+// With the turns the callers apply, border lines of a grid whose row 0 is at the bottom move inward.
 Vector3DF perp(const Vector3DF& a, const Vector3DF& b, const Vector2DF& P)
 {
-    const float dx = (b.x - a.x) / P.x, dy = (b.y - a.y) / P.y;
+    const float dx = a.x - b.x, dy = a.y - b.y;
     const float len = std::sqrt(dx * dx + dy * dy);
     if (len <= 0.0f)
         return Vector3DF(0, 0, 0);
