@@ -58,6 +58,7 @@
 #include "UI/Panels/Panels.h"
 #include "UI/ThemeManager.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
+#include "UIBase/Widgets/ZelAudioMonitor.h"
 #include "UIBase/Widgets/ZelHSlider.h"
 #include "UI/Widgets/ZelStaticTexts.h"
 #include "UI/Widgets/ZelToolBarWidgets.h"

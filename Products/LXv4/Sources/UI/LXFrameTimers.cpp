@@ -36,6 +36,7 @@
 #include "UI/MRUList.h"
 #include "UI/Panels/Panels.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
+#include "UIBase/Widgets/ZelAudioMonitor.h"
 #include "UIBase/Widgets/ZelHSlider.h"
 #include "UI/Widgets/ZelStaticTexts.h"
 #include "UI/Widgets/ZelToolBarWidgets.h"

@@ -24,6 +24,7 @@
 #include "UI/LXFrame.h"
 #include "UI/ThemeManager.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
+#include "UIBase/Widgets/ZelAudioMonitor.h"
 #include "UIBase/Widgets/ZelHSlider.h"
 #include "UI/Widgets/ZelStaticTexts.h"
 #include "UI/Widgets/ZelToolBarWidgets.h"
@@ -112,6 +113,7 @@ void LXFrame::toolbarPhaseOne()
     {
         playPauseButton_->Init(Path(L"bitmap:buttons/", true), L"evtrec_play", L"evtrec_pause", 171);
         playPauseButton_->SetButtonMode(true);
+        playPauseButton_->SetBitmapChoice(0); // the play face while the recorder is idle
     }
     stopButton_ = button<RUDToggleButton>(*this, L"ID_EVTRECTLB_STOP", L"evtrec_stop", 172, 1);
     recordingList_ = control<wxChoice>(*this, L"ID_EVTRECTLB_RECORDINGLIST");
@@ -148,6 +150,9 @@ bool LXFrame::toolbarPhaseTwo()
         monitor->SetSize(wxSize(60, 8));
         monitor->SetMinSize(wxSize(60, 8));
         monitor->SetRegion(region);
+        const wxColour meter = ThemeManager::Instance()->GetColor(kThemeColorMeter);
+        if (meter.IsOk())
+            monitor->SetFillColour(meter);
     }
 
     // B2: skin pictures and separators.

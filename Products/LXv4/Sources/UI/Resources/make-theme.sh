@@ -86,6 +86,9 @@ slider() { # folder lit-track knob
 slider sliders "#d9822b" "#c9ccd3"
 slider sliders/dark "#8a5a2e" "#a4a8b2"
 
+# The frame over the audio level bars.
+convert -size 60x8 xc:none -fill none -stroke "#3c3f48" -draw "rectangle 0,0 59,7" -depth 8 "PNG32:$out/skin/level-bar.png"
+
 # The learn overlays: a translucent face with the kind of input being learned.
 overlay() { # file colour label
   convert -size 40x20 xc:"$2" "${fontarg[@]}" -pointsize 9 \

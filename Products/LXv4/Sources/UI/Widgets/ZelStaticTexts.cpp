@@ -2,6 +2,8 @@
 
 #include <wx/dc.h>
 
+#include "UIBase/Widgets/RUDTimeTextCtrl.h"
+
 wxIMPLEMENT_DYNAMIC_CLASS(ZelTimeCodeText, ZelStaticText);
 wxIMPLEMENT_DYNAMIC_CLASS(ZelStatusText, ZelStaticText);
 
@@ -21,9 +23,7 @@ ZelTimeCodeText::ZelTimeCodeText() : time_(wxS("--:--:--:--")) {}
 
 void ZelTimeCodeText::SetTime(long seconds, int fourthField)
 {
-    const wxString time =
-        wxString::Format(wxS("%02d:%02d:%02d:%02d"), static_cast<int>(seconds / 3600),
-                         static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60), fourthField);
+    const wxString time = FormatTimeCode(seconds, fourthField);
     if (time == time_)
         return;
     time_ = time;

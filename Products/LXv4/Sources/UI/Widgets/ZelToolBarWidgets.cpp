@@ -6,14 +6,10 @@
 
 #include "Framework/BitmapResourceService.h"
 #include "Framework/Path.h"
-#include "Services/Channel.h"
-#include "Services/ControllerService.h"
-#include "UI/ThemeManager.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(ZelPanel, wxPanel);
 wxIMPLEMENT_DYNAMIC_CLASS(ZelToolBarPanel, ZelPanel);
 wxIMPLEMENT_DYNAMIC_CLASS(RUDStaticBitmap, wxPanel);
-wxIMPLEMENT_DYNAMIC_CLASS(ZelAudioMonitor, wxPanel);
 
 namespace
 {
@@ -70,40 +66,4 @@ void RUDStaticBitmap::onPaint(wxPaintEvent&)
     dc.Clear();
     if (bitmap_ && bitmap_->IsOk())
         dc.DrawBitmap(*bitmap_, 0, (GetClientSize().y - bitmap_->GetHeight()) / 2, true);
-}
-
-ZelAudioMonitor::ZelAudioMonitor()
-{
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, &ZelAudioMonitor::onPaint, this);
-}
-
-void ZelAudioMonitor::Trigger(double now)
-{
-    if (lastPaint_ >= 0.0 && now - lastPaint_ < 0.05)
-        return;
-    float level = 0.0f;
-    if (ControllerService* controllers = ControllerService::Instance())
-        if (Channel* channel = controllers->GetChannel(input_ ? L"audio:0:volume" : L"audio:0:out_volume"))
-            level = channel->GetValue();
-    lastPaint_ = now;
-    if (level != level_)
-    {
-        level_ = level;
-        Refresh();
-    }
-}
-
-void ZelAudioMonitor::onPaint(wxPaintEvent&)
-{
-    wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(wxColour(13, 13, 15)));
-    dc.Clear();
-    wxColour bar = ThemeManager::Instance()->GetColor(kThemeColorMeter);
-    if (!bar.IsOk())
-        bar = wxColour(63, 174, 90);
-    const wxSize size = GetClientSize();
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(bar));
-    dc.DrawRectangle(0, 0, static_cast<int>(level_ * static_cast<float>(size.x)), size.y);
 }
