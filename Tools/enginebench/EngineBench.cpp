@@ -87,11 +87,12 @@ private:
     GPU::Vector2DI size_;
 };
 
-// The modes the blender draws straight onto the picture below with GL's blending (its other
-// modes read both pictures into a second target).
-bool BlendsInPlace(BlenderCopyMode mode)
+// The modes the blender draws straight onto the picture below with GL's blending at opacity 1
+// (its other modes read both pictures into a second target); add and subtract only for a layer
+// without alpha.
+bool BlendsInPlace(BlenderCopyMode mode, bool opaque)
 {
-    return mode == BCM_None || mode == BCM_Multiply;
+    return mode == BCM_None || mode == BCM_Multiply || (opaque && (mode == BCM_Add || mode == BCM_Subtract));
 }
 
 // The plain loop, in the blender's pass structure: the bottom layer and every layer in a mode
@@ -130,10 +131,11 @@ public:
             glDeleteTextures(1, &texture);
     }
 
-    void Frame(int layers) { Frame(layers, layers_); }
+    // The stills have an alpha channel.
+    void Frame(int layers) { Frame(layers, layers_, false); }
 
-    // The same passes over textures of the caller's (the movie layers').
-    void Frame(int layers, const std::vector<GLuint>& textures)
+    // The same passes over textures of the caller's (the movie layers', opaque).
+    void Frame(int layers, const std::vector<GLuint>& textures, bool opaque)
     {
         glUseProgram(program_);
         glDisable(GL_BLEND);
@@ -144,7 +146,7 @@ public:
         for (int i = 0; i < layers; ++i)
         {
             const BlenderCopyMode mode = kModes[i % 8];
-            if (holder >= 0 && BlendsInPlace(mode))
+            if (holder >= 0 && BlendsInPlace(mode, opaque))
             {
                 glBindFramebuffer(GL_FRAMEBUFFER, framebuffers_[holder]);
                 glUseProgram(ontoProgram_);
@@ -154,11 +156,16 @@ public:
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, textures[i % textures.size()]);
                 glEnable(GL_BLEND);
+                glBlendEquationSeparate(mode == BCM_Subtract ? GL_FUNC_REVERSE_SUBTRACT : GL_FUNC_ADD,
+                                        GL_FUNC_ADD);
                 if (mode == BCM_Multiply)
                     glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                else if (mode == BCM_Add || mode == BCM_Subtract)
+                    glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
                 else
                     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
                 DrawFullScreenQuad();
+                glBlendEquation(GL_FUNC_ADD);
                 glDisable(GL_BLEND);
                 glUseProgram(program_);
                 continue;
@@ -713,7 +720,7 @@ int main(int argc, char** argv)
                                                [&]
                                                {
                                                    feed.Next();
-                                                   plain.Frame(layers, feed.textures);
+                                                   plain.Frame(layers, feed.textures, true);
                                                }));
         }
         const double fps = Median(graphFps), baseline = Median(plainFps);

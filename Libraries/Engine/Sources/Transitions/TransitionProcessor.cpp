@@ -64,10 +64,24 @@ void SetFixedBlending(BlenderCopyMode mode, GPU::Blending& blending)
 // the alpha of every mode is A.a * (1 - s) + s.
 GPU::BlendingSeparate OntoBlending(BlenderCopyMode mode)
 {
+    GPU::BlendingFunction function = GPU::BF_Add;
     GPU::BlendingSrcFactor src = GPU::BSF_One;
     GPU::BlendingDstFactor dst = GPU::BDF_OneMinusSrcAlpha;
     switch (mode)
     {
+    case BCM_Add:
+        dst = GPU::BDF_One;
+        break;
+    case BCM_Subtract:
+        function = GPU::BF_ReverseSubtract;
+        dst = GPU::BDF_One;
+        break;
+    case BCM_Minimum:
+        function = GPU::BF_Min;
+        break;
+    case BCM_Maximum:
+        function = GPU::BF_Max;
+        break;
     case BCM_Multiply:
         src = GPU::BSF_Zero;
         dst = GPU::BDF_SrcColor;
@@ -86,7 +100,7 @@ GPU::BlendingSeparate OntoBlending(BlenderCopyMode mode)
     default:
         break;
     }
-    return GPU::BlendingSeparate(GPU::BF_Add, src, dst, GPU::BSF_One, GPU::BDF_OneMinusSrcAlpha);
+    return GPU::BlendingSeparate(function, src, dst, GPU::BF_Add, GPU::BSF_One, GPU::BDF_OneMinusSrcAlpha);
 }
 
 // Shared by every transition processor; engine thread only.
@@ -268,7 +282,7 @@ void TransitionProcessor::RenderDefaultCopy(GPU::Renderer& renderer, GPU::Render
 
 bool TransitionProcessor::ProcessFrameOnto(GPU::Renderer&, GPU::RenderTarget2D&, GPU::Texture2D*,
                                            const float&, const float&, const GPU::Vector4DF&,
-                                           const GPU::Vector2DI&, const GPU::Vector2DI&)
+                                           const GPU::Vector2DI&, const GPU::Vector2DI&, bool)
 {
     return false;
 }
@@ -278,17 +292,24 @@ bool TransitionProcessor::CanBlendOnto(BlenderCopyMode mode)
     return !BlendShaderSources::GetOnto(mode).empty();
 }
 
+bool TransitionProcessor::BlendsOntoOnlyAtFullWeight(BlenderCopyMode mode)
+{
+    return mode == BCM_Add || mode == BCM_Subtract || mode == BCM_Minimum || mode == BCM_Maximum;
+}
+
 bool TransitionProcessor::RenderDefaultCopyOnto(GPU::Renderer& renderer, GPU::RenderTarget2D& target,
                                                 GPU::Texture2D* b, float factorA, float factorB,
                                                 const GPU::Vector4DF& rectangleB,
                                                 const GPU::Vector2DI& viewportOrigin,
-                                                const GPU::Vector2DI& viewportSize)
+                                                const GPU::Vector2DI& viewportSize, bool layerOpaque)
 {
     Resources& r = Shared();
     // The blend stage weighs A by 1 - s and the mode by s: the two-texture mix only where the
     // weights are complementary (every linear fade).
     if (Level() < 2 || std::fabs(factorA + factorB - 1.0f) > 1e-6f || !r.ontoQuad ||
         static_cast<size_t>(mode_) >= r.ontoPrograms.size() || !r.ontoPrograms[mode_])
+        return false;
+    if (BlendsOntoOnlyAtFullWeight(mode_) && !(layerOpaque && (factorB == 1.0f || factorB == 0.0f)))
         return false;
     if (!b)
         b = r.transparentTexture;

@@ -36,12 +36,13 @@ public:
                               const GPU::Vector2DF& size, int count, float* values) = 0;
 
     // The same frame drawn straight onto target, which already holds picture A at the viewport
-    // (A's rectangle is the whole target): one texture read per pixel and no second target. False,
-    // nothing drawn, when this frame cannot be drawn that way; the caller then draws with
-    // ProcessFrame into another target.
+    // (A's rectangle is the whole target): one texture read per pixel and no second target.
+    // layerOpaque says that every pixel of B has alpha 1 (or 0). False, nothing drawn, when this
+    // frame cannot be drawn that way; the caller then draws with ProcessFrame into another target.
     virtual bool ProcessFrameOnto(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D* b,
                                   const float& level, const float& opacity, const GPU::Vector4DF& rectangleB,
-                                  const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize);
+                                  const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize,
+                                  bool layerOpaque);
 
     // Always true; at engine start.
     static bool LoadResources(GPU::Renderer& renderer);
@@ -59,10 +60,15 @@ public:
     // false, nothing drawn, for other modes or weights and below GPU level 2.
     bool RenderDefaultCopyOnto(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D* b,
                                float factorA, float factorB, const GPU::Vector4DF& rectangleB,
-                               const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize);
-    // True for the modes that have a blend-equation form (none, invert, multiply,
-    // invert_multiply, screen).
+                               const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize,
+                               bool layerOpaque);
+    // True for the modes that have a blend-equation form: none, invert, multiply, invert_multiply
+    // and screen at any weight; add, subtract, minimum and maximum (see BlendsOntoOnlyAtFullWeight).
     static bool CanBlendOnto(BlenderCopyMode mode);
+    // Add, subtract, minimum and maximum clamp or pick before they are weighed, which the blend
+    // stage cannot follow: their form gives the mix only where the layer counts wholly or not at
+    // all, that is for an opaque layer at weight 0 or 1.
+    static bool BlendsOntoOnlyAtFullWeight(BlenderCopyMode mode);
 
     // Where a rectangle (x, y, w, h, in 0..1 from the top left) of a texture starts, in texels,
     // and its scale: (W x, H y, w, h), or counted from the bottom for a picture stored upside down.

@@ -261,21 +261,46 @@ TEST_F(BlendTest, ModesBlendedOntoTheLowerPictureMatchTheirFormulas)
     auto lowerAlpha = [](int column) { return column % 2 ? 96 : 255; };
     GPU::Texture2D* a =
         MakeTexture([&](int x, int) { return Argb(lowerAlpha(x), kA[x][0], kA[x][1], kA[x][2]); });
-    const BlenderCopyMode modes[] = {BCM_None, BCM_Invert, BCM_Multiply, BCM_InvertMultiply, BCM_Screen};
+    // An opaque layer, but for its transparent last row: alpha is 1 or 0 at every pixel.
+    auto opaqueAlpha = [](int row) { return row < 7 ? 255 : 0; };
+    GPU::Texture2D* opaque =
+        MakeTexture([&](int x, int y) { return Argb(opaqueAlpha(y), kB[x][0], kB[x][1], kB[x][2]); });
+    struct Case
+    {
+        BlenderCopyMode mode;
+        bool layerOpaque;
+    };
+    // Add, subtract, minimum and maximum clamp or pick before they are weighed: in place only for
+    // an opaque layer, and at opacity 0.5 not at all.
+    const Case cases[] = {{BCM_None, false},           {BCM_Invert, false}, {BCM_Multiply, false},
+                          {BCM_InvertMultiply, false}, {BCM_Screen, false}, {BCM_Add, true},
+                          {BCM_Subtract, true},        {BCM_Minimum, true}, {BCM_Maximum, true}};
     TransitionTransparencyProcessor processor(*renderer_, TC_Linear);
-    for (BlenderCopyMode mode : modes)
+    for (const Case& c : cases)
         for (float opacity : {0.0f, 0.5f, 1.0f})
         {
-            ASSERT_TRUE(TransitionProcessor::CanBlendOnto(mode)) << blenderCopyModeNames[mode];
+            const BlenderCopyMode mode = c.mode;
+            const std::wstring name = blenderCopyModeNames[mode];
+            SCOPED_TRACE(std::string(name.begin(), name.end()) + " opacity " + std::to_string(opacity));
+            ASSERT_TRUE(TransitionProcessor::CanBlendOnto(mode));
+            EXPECT_EQ(TransitionProcessor::BlendsOntoOnlyAtFullWeight(mode), c.layerOpaque);
             GPU::RenderTarget2D* target = MakeTarget();
             Copy(*a, *target);
+            const std::vector<uint32_t> before = Read(*target);
             processor.SetCopyMode(mode);
             const float level = 1.0f;
-            ASSERT_TRUE(processor.ProcessFrameOnto(*renderer_, *target, b_, level, opacity,
-                                                   GPU::Vector4DF(0, 0, 1, 1), GPU::Vector2DI(0, 0),
-                                                   target->GetSize()))
-                << blenderCopyModeNames[mode];
+            GPU::Texture2D* layer = c.layerOpaque ? opaque : b_;
+            const bool drawn = processor.ProcessFrameOnto(*renderer_, *target, layer, level, opacity,
+                                                          GPU::Vector4DF(0, 0, 1, 1), GPU::Vector2DI(0, 0),
+                                                          target->GetSize(), c.layerOpaque);
             EXPECT_FALSE(renderer_->IsInScene());
+            if (c.layerOpaque && opacity == 0.5f)
+            {
+                EXPECT_FALSE(drawn);
+                EXPECT_EQ(Read(*target), before);
+                continue;
+            }
+            ASSERT_TRUE(drawn);
             const std::vector<uint32_t> pixels = Read(*target);
             for (int row = 0; row < kSize; ++row)
                 for (int column = 0; column < kSize; ++column)
@@ -287,7 +312,7 @@ TEST_F(BlendTest, ModesBlendedOntoTheLowerPictureMatchTheirFormulas)
                         layer[i] = kB[column][i] / 255.0f;
                     }
                     below[3] = lowerAlpha(column) / 255.0f;
-                    layer[3] = LayerAlpha(row) / 255.0f;
+                    layer[3] = (c.layerOpaque ? opaqueAlpha(row) : LayerAlpha(row)) / 255.0f;
                     BlendFormula::Mix(mode, below, layer, 1.0f - opacity, opacity, out);
                     auto byte = [](float v) { return static_cast<int>(std::lround(v * 255.0f)); };
                     const uint32_t expected = Argb(byte(out[3]), byte(out[0]), byte(out[1]), byte(out[2]));
@@ -308,13 +333,19 @@ TEST_F(BlendTest, FramesGLCannotBlendInPlaceAreRefusedAndLeaveTheTargetAlone)
         int level;
         TransparencyCurve curve;
         BlenderCopyMode mode;
+        float fade;
+        bool layerOpaque;
     };
     const Case cases[] = {
-        {"a mode the equations cannot do", 2, TC_Linear, BCM_Add},
-        {"lighten picks by brightness", 2, TC_Linear, BCM_Lighten},
-        {"the cross-fade ignores alpha", 2, TC_Linear, BCM_NoneNoAlpha},
-        {"weights that do not add up to one", 2, TC_Exponential, BCM_None},
-        {"no shaders below level 2", 1, TC_Linear, BCM_None},
+        {"a mode the equations cannot do", 2, TC_Linear, BCM_Difference, 0.5f, true},
+        {"lighten picks by brightness", 2, TC_Linear, BCM_Lighten, 0.5f, true},
+        {"the cross-fade ignores alpha", 2, TC_Linear, BCM_NoneNoAlpha, 0.5f, true},
+        {"weights that do not add up to one", 2, TC_Exponential, BCM_None, 0.5f, true},
+        {"no shaders below level 2", 1, TC_Linear, BCM_None, 0.5f, true},
+        {"add at half weight clamps before it weighs", 2, TC_Linear, BCM_Add, 0.5f, true},
+        {"subtract over a layer with alpha", 2, TC_Linear, BCM_Subtract, 1.0f, false},
+        {"minimum over a layer with alpha", 2, TC_Linear, BCM_Minimum, 1.0f, false},
+        {"maximum at an exponential fade's weights", 2, TC_Exponential, BCM_Maximum, 1.0f, true},
     };
     for (const Case& c : cases)
     {
@@ -327,9 +358,9 @@ TEST_F(BlendTest, FramesGLCannotBlendInPlaceAreRefusedAndLeaveTheTargetAlone)
         processor.SetCopyMode(c.mode);
         GPU::RenderTarget2D* target = MakeTarget();
         Clear(*target, 0xFF102030u);
-        EXPECT_FALSE(processor.ProcessFrameOnto(*renderer_, *target, b_, 0.5f, 1.0f,
+        EXPECT_FALSE(processor.ProcessFrameOnto(*renderer_, *target, b_, c.fade, 1.0f,
                                                 GPU::Vector4DF(0, 0, 1, 1), GPU::Vector2DI(0, 0),
-                                                target->GetSize()));
+                                                target->GetSize(), c.layerOpaque));
         EXPECT_FALSE(renderer_->IsInScene());
         for (uint32_t pixel : Read(*target))
             ASSERT_EQ(pixel, 0xFF102030u);

@@ -77,14 +77,20 @@ struct Blending
 
 struct BlendingSeparate
 {
-    BlendingFunction function;
+    BlendingFunction function; // of the colour channels
     BlendingSrcFactor colorSrc;
     BlendingDstFactor colorDst;
     BlendingSrcFactor alphaSrc;
     BlendingDstFactor alphaDst;
+    BlendingFunction alphaFunction;
     BlendingSeparate(BlendingFunction f, BlendingSrcFactor cs, BlendingDstFactor cd, BlendingSrcFactor as,
                      BlendingDstFactor ad)
-        : function(f), colorSrc(cs), colorDst(cd), alphaSrc(as), alphaDst(ad)
+        : BlendingSeparate(f, cs, cd, f, as, ad)
+    {
+    }
+    BlendingSeparate(BlendingFunction f, BlendingSrcFactor cs, BlendingDstFactor cd, BlendingFunction af,
+                     BlendingSrcFactor as, BlendingDstFactor ad)
+        : function(f), colorSrc(cs), colorDst(cd), alphaSrc(as), alphaDst(ad), alphaFunction(af)
     {
     }
 };
@@ -110,7 +116,7 @@ struct GPUCapabilities
 {
     bool RenderTargetSupport = false;
     uint32_t TextureSizeMax = 0;
-    bool NpotTextureSupport = false; // rectangle textures
+    bool NpotTextureSupport = false;   // rectangle textures
     bool Npot2DTextureSupport = false; // 2D textures of any size
     bool VolumeTextureSupport = false;
     uint32_t MultitextureUnits = 0;

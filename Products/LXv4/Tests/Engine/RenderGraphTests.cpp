@@ -157,6 +157,18 @@ TEST_F(RenderGraphTest, CompositeFollowsTheBlendFormulasLayerByLayer)
          {{7, 1, BCM_None, 1.0f}, {3, 2, BCM_Multiply, 1.0f}},
          {0, 0, 0xFF80C040u},
          2},
+        // Opaque layers at full opacity are added, subtracted, kept darker or lighter in place;
+        // at half opacity or with alpha they mix through the second target.
+        {"add, subtract, minimum and maximum of opaque layers",
+         {{7, 0, BCM_None, 1.0f},
+          {6, 2, BCM_Add, 1.0f},
+          {5, 1, BCM_Subtract, 1.0f},
+          {4, 3, BCM_Maximum, 1.0f},
+          {3, 4, BCM_Minimum, 1.0f},
+          {2, 2, BCM_Add, 0.5f},
+          {1, 5, BCM_Subtract, 1.0f}},
+         {0, 0, 0xFF304860u, 0xFF6080A0u, 0xFFC0D0E0u, 0x80FF8040u},
+         7},
     };
     const int points[][2] = {{2, 2}, {31, 10}, {50, 24}, {12, 40}, {63, 47}};
     for (const Case& c : cases)

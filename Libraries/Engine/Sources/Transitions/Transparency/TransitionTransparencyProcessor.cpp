@@ -41,11 +41,11 @@ bool TransitionTransparencyProcessor::ProcessFrameOnto(GPU::Renderer& renderer, 
                                                        GPU::Texture2D* b, const float& level,
                                                        const float& opacity, const GPU::Vector4DF& rectangleB,
                                                        const GPU::Vector2DI& viewportOrigin,
-                                                       const GPU::Vector2DI& viewportSize)
+                                                       const GPU::Vector2DI& viewportSize, bool layerOpaque)
 {
     float weightA = 0.0f, weightB = 0.0f;
     if (!ComputeWeights(curve_, level * opacity, weightA, weightB))
         return false;
     return RenderDefaultCopyOnto(renderer, target, b, weightA, weightB, rectangleB, viewportOrigin,
-                                 viewportSize);
+                                 viewportSize, layerOpaque);
 }

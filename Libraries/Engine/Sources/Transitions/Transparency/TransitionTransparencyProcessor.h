@@ -26,7 +26,8 @@ public:
                       const GPU::Vector2DF& size, int count, float* values) override;
     bool ProcessFrameOnto(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D* b,
                           const float& level, const float& opacity, const GPU::Vector4DF& rectangleB,
-                          const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize) override;
+                          const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize,
+                          bool layerOpaque) override;
 
     // The weights of the lower picture (a) and of the layer (b) at x; false for an unknown curve.
     static bool ComputeWeights(TransparencyCurve curve, float x, float& a, float& b);

@@ -484,12 +484,12 @@ void RendererOGL::SetBlending(const Blending& blending)
 
 void RendererOGL::SetBlending(const BlendingSeparate& blending)
 {
-    glBlendEquation(BlendEquation(blending.function));
+    glBlendEquationSeparate(BlendEquation(blending.function), BlendEquation(blending.alphaFunction));
     glBlendFuncSeparate(SrcFactor(blending.colorSrc), DstFactor(blending.colorDst),
                         SrcFactor(blending.alphaSrc), DstFactor(blending.alphaDst));
-    blendReplaces_ = blending.function == BF_Add && blending.colorSrc == BSF_One &&
-                     blending.colorDst == BDF_Zero && blending.alphaSrc == BSF_One &&
-                     blending.alphaDst == BDF_Zero;
+    blendReplaces_ = blending.function == BF_Add && blending.alphaFunction == BF_Add &&
+                     blending.colorSrc == BSF_One && blending.colorDst == BDF_Zero &&
+                     blending.alphaSrc == BSF_One && blending.alphaDst == BDF_Zero;
     ApplyBlendStage();
 }
 

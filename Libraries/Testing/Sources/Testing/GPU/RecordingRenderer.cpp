@@ -48,7 +48,8 @@ void RecordingRenderer::SetBlending(const GPU::Blending& b)
 void RecordingRenderer::SetBlending(const GPU::BlendingSeparate& b)
 {
     Record("blend separate " + std::to_string(b.function) + ' ' + std::to_string(b.colorSrc) + ' ' +
-           std::to_string(b.colorDst) + ' ' + std::to_string(b.alphaSrc) + ' ' + std::to_string(b.alphaDst));
+           std::to_string(b.colorDst) + ' ' + std::to_string(b.alphaSrc) + ' ' + std::to_string(b.alphaDst) +
+           (b.alphaFunction != b.function ? " alpha " + std::to_string(b.alphaFunction) : std::string()));
 }
 
 void RecordingRenderer::SetRasterizationMode(GPU::RasterizationMode mode)

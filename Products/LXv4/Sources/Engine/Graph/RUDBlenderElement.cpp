@@ -226,6 +226,16 @@ bool RUDBlenderElement::hasAlpha() const
     return (source && source->HasAlphaChannel()) || (effect && effect->DoesGenerateAlpha());
 }
 
+bool RUDBlenderElement::isOpaqueAndUnmoved(bool alpha) const
+{
+    const GPU::Vector3DF position = layer_.GetPosition();
+    const GPU::Vector3DF rotation = layer_.GetRotation();
+    const GPU::Vector2DF size = layer_.GetSize();
+    return !alpha && layer_.GetMaskingMode() == 0 && position.x == 0 && position.y == 0 && position.z == 0 &&
+           rotation.x == 0 && rotation.y == 0 && rotation.z == 0 && size.x == 1 && size.y == 1 &&
+           layer_.GetShape() == 0;
+}
+
 bool RUDBlenderElement::CheckByPassAble()
 {
     const float transparency = layer_.GetSource() || layer_.GetEffect() ? layer_.GetTransparency() : 0.0f;
@@ -262,6 +272,7 @@ void RUDBlenderElement::processFrameInRenderZones(bool alpha)
         const GPU::Vector3DF position = layer_.GetPosition();
         const GPU::Vector2DF size = layer_.GetSize();
         const GPU::Vector4DF full(0, 0, 1, 1);
+        const bool opaque = isOpaqueAndUnmoved(alpha);
         for (RenderZoneEngine* zone : renderLayer->zones)
         {
             if (!zone)
@@ -274,7 +285,8 @@ void RUDBlenderElement::processFrameInRenderZones(bool alpha)
             if (zone->GetAccumulatedRenderTarget(accumulated) && zone->frameTargetRectangle == full &&
                 zone->framePosition == GPU::Vector2DI(0, 0) && zone->frameSize == accumulated->GetSize() &&
                 processor->ProcessFrameOnto(*renderer_, *accumulated, b, fadeLevel_, transparency_,
-                                            zone->frameSourceRectangle, zone->framePosition, zone->frameSize))
+                                            zone->frameSourceRectangle, zone->framePosition, zone->frameSize,
+                                            opaque))
             {
                 zone->LayerDrawn();
                 if (!result || result->GetSize().x < accumulated->GetSize().x ||
@@ -320,12 +332,9 @@ void RUDBlenderElement::processFrameInDefautRenderTarget(bool alpha)
         if (!b)
             b = GPUResourceService::Instance()->blackTexture;
         const GPU::Vector3DF position = layer_.GetPosition();
-        const GPU::Vector3DF rotation = layer_.GetRotation();
         const GPU::Vector2DF size = layer_.GetSize();
-        const bool covers = !alpha && layer_.GetMaskingMode() == 0 && copyMode_ == 0 &&
-                            transparency_ == 1.0f && fadeLevel_ == 1.0f && position.x == 0 &&
-                            position.y == 0 && position.z == 0 && rotation.x == 0 && rotation.y == 0 &&
-                            rotation.z == 0 && size.x == 1 && size.y == 1 && layer_.GetShape() == 0;
+        const bool covers =
+            copyMode_ == 0 && transparency_ == 1.0f && fadeLevel_ == 1.0f && isOpaqueAndUnmoved(alpha);
         if (covers)
         {
             out_->SetTexture(b);

@@ -80,6 +80,9 @@ public:
 
 private:
     bool hasAlpha() const;
+    // The layer's picture reaches the blender opaque all over the frame: no alpha from its
+    // source or effect, no key, placed unmoved.
+    bool isOpaqueAndUnmoved(bool alpha) const;
     void queueFade(LXv4::Cell& cell, float level);
     void deleteProcessor();
     void attachInfo();

@@ -81,8 +81,12 @@ const char* OntoColour(BlenderCopyMode mode)
     case BCM_None:
     case BCM_Screen:
     case BCM_InvertMultiply:
+    case BCM_Add:
+    case BCM_Subtract:
+    case BCM_Maximum:
         return "b.rgb * s";
     case BCM_Multiply:
+    case BCM_Minimum:
         return "mix(vec3(1.0), b.rgb, s)";
     case BCM_Invert:
         return "vec3(s)";
