@@ -4,8 +4,13 @@
 
 #include "Application/Feedback/FeedbackManager.h"
 #include "Application/LayerDispatcher.h"
+#include "Application/Persistency/XmlFile.h"
+#include "Application/Persistency/XmlText.h"
+#include "Framework/Path.h"
+#include "Framework/Trace.h"
 #include "Model/Bank.h"
 #include "Model/Cell.h"
+#include "Model/Control/ControlRoom.h"
 #include "Model/LayerList.h"
 #include "Model/BankSet.h"
 #include "Model/FourCC.h"
@@ -13,6 +18,9 @@
 #include "Model/ModelHost.h"
 #include "Model/Project.h"
 #include "Model/TQOutput.h"
+#include "Model/VisualLibrary.h"
+
+#include <tinyxml.h>
 
 ApplicationHost& ApplicationHost::Get()
 {
@@ -40,15 +48,52 @@ int ApplicationHost::GetActiveBank(int bankSetType)
 
 void ApplicationHost::SetActiveBank(int bankSetType, int bankIndex)
 {
-    if (BankSet* set = Project::Instance()->GetBankSet(bankSetType))
-        if (Bank* bank = set->GetBank(bankIndex))
-            set->SetActiveBank(bank);
+    BankSet* set = Project::Instance()->GetBankSet(bankSetType);
+    Bank* bank = set ? set->GetBank(bankIndex) : nullptr;
+    if (!bank || set->GetActiveBank() == bank)
+        return;
+    set->SetActiveBank(bank);
+    NotifyApplicationEvent(Event_BankChange);
 }
 
 void ApplicationHost::OnLayerChanged(Layer*)
 {
     if (FeedbackManager::Exists())
         FeedbackManager::Instance()->OnLayerContentChanged();
+}
+
+void ApplicationHost::NotifyLayerChanged(Layer* layer)
+{
+    NotifyApplicationEvent(Event_LayerChange, layer);
+}
+
+void ApplicationHost::ClearMappings()
+{
+    ControlRoom::Instance()->ClearMappings();
+    T_SimpleListIterator<BankSet> sets(*Project::Instance());
+    for (sets.Begin(); !sets.IsDone(); sets.Next())
+    {
+        BankSet& set = *sets.CurrentItem();
+        // The keyboard keeps its trigger mappings: they are its keys.
+        if (set.GetType() != BankSetType_Keyboard)
+            set.ClearMappings();
+        T_SimpleListIterator<Bank> banks(set);
+        for (banks.Begin(); !banks.IsDone(); banks.Next())
+        {
+            Bank& bank = *banks.CurrentItem();
+            for (int i = 0; i < bank.GetCellCount(); ++i)
+                bank.GetCell(i).GetPropertyMappingList().Empty();
+        }
+    }
+    NotifyApplicationEvent(Event_ClearMapping);
+    if (FeedbackManager::Exists())
+        FeedbackManager::Instance()->Reset();
+}
+
+void ApplicationHost::NotifyApplicationEvent(int type, Layer* layer)
+{
+    if (FeedbackManager::Exists())
+        FeedbackManager::Instance()->OnApplicationEvent(type, layer);
 }
 
 void ApplicationHost::OnCellTriggerChange(LXv4::Cell& cell)
@@ -61,6 +106,7 @@ void ApplicationHost::SelectLayer(Layer* layer, bool)
 {
     if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
         dispatcher->SetSelectedLayer(layer);
+    NotifyLayerChanged(layer);
 }
 
 namespace
@@ -298,4 +344,65 @@ bool ApplicationHost::ClearCell(LXv4::Cell& cell)
                 KillThroughDispatcher(layers.GetLayer(i));
     }
     return CellEdited(cell.FromString(L"<CLIPBOARDDATA><CELL /></CLIPBOARDDATA>"));
+}
+
+namespace
+{
+bool BankEdited(Bank& bank)
+{
+    ApplicationHost::Get().SetModified(true);
+    if (FeedbackManager::Exists())
+        FeedbackManager::Instance()->OnBankChanged(&bank);
+    return true;
+}
+
+// The bank element of a bank file: its root, or the root's first "BANK" child.
+TiXmlElement* FindBankElement(TiXmlDocument& document)
+{
+    TiXmlElement* root = document.RootElement();
+    if (!root)
+        return nullptr;
+    if (XmlText::HasName(*root, "BANK") || XmlText::HasName(*root, "BANK_EXT"))
+        return root;
+    return root->FirstChildElement("BANK");
+}
+} // namespace
+
+bool ApplicationHost::ImportBank(Bank& bank)
+{
+    const std::wstring path = ChooseFileToOpen(L"Choose a file", L"*.lxbank");
+    if (path.empty())
+        return false;
+    TiXmlDocument document;
+    if (!XmlFile::Load(document, path))
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Failed to load file: %ls", path.c_str());
+        return false;
+    }
+    TiXmlElement* element = FindBankElement(document);
+    if (!element || !bank.RestoreBank(*element))
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: could not find master node in file %ls",
+                       path.c_str());
+        return false;
+    }
+    return BankEdited(bank);
+}
+
+bool ApplicationHost::PasteBank(Bank& bank, const std::wstring& text)
+{
+    bank.FromString(text);
+    return BankEdited(bank);
+}
+
+bool ApplicationHost::ClearBank(Bank& bank)
+{
+    for (int i = 0; i < bank.GetCellCount(); ++i)
+        ClearCell(bank.GetCell(i));
+    return true;
+}
+
+bool ApplicationHost::RemoveLibraryVisual(const std::wstring& path)
+{
+    return VisualLibrary::Instance()->RemoveVisual(Path(path.c_str()), false);
 }

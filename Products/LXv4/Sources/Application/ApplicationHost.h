@@ -4,6 +4,7 @@
 
 #include "Framework/T_Installable.h"
 
+class Bank;
 class Layer;
 class Transition;
 class wxWindow;
@@ -27,12 +28,33 @@ public:
     virtual bool IsPropertyGroupActive(int group);
     // 0 off, 1 MIDI, 2 computer keyboard, 3 OSC.
     virtual int GetMappingEditionMode() { return 0; }
-    // The active bank of a bank set (-1 for none), and making a bank active.
+    // The active bank of a bank set (-1 for none), and making a bank active (a bank-change
+    // event when it was not the active one already).
     virtual int GetActiveBank(int bankSetType);
     virtual void SetActiveBank(int bankSetType, int bankIndex);
     // A layer's content changed (main window and feedback hear of it). The defaults tell the
     // controller feedback; a program's own host does the same besides its window work.
     virtual void OnLayerChanged(Layer* layer);
+    // The layer the performer works on changed (a layer-change event with it, possibly none).
+    void NotifyLayerChanged(Layer* layer);
+    // Every controller mapping goes: the control tree's, the cell-trigger mappings of every bank
+    // set but the keyboard's, and every cell's property mappings; then a mappings-cleared event and
+    // the controller feedback starts afresh.
+    void ClearMappings();
+
+    // The application's events: 1 reset, 2 project changed, 3 mode changed, 4 active bank changed,
+    // 5 layer changed (with the layer), 6 every controller mapping cleared. The default hands them
+    // to the controller feedback (when it runs); a program's host that overrides it calls it too.
+    enum ApplicationEvent
+    {
+        Event_Reset = 1,
+        Event_ProjectChange = 2,
+        Event_ModeChange = 3,
+        Event_BankChange = 4,
+        Event_LayerChange = 5,
+        Event_ClearMapping = 6
+    };
+    virtual void NotifyApplicationEvent(int type, Layer* layer = nullptr);
     // Selects a layer as the user would (the dispatcher's selected layer by default).
     virtual void SelectLayer(Layer* layer, bool flag);
     virtual void ShowLayerParameters(Layer*, bool) {}
@@ -62,6 +84,24 @@ public:
     virtual bool ClearCellTransition(LXv4::Cell& cell);
     // Kills the layers that play the cell and empties it.
     virtual bool ClearCell(LXv4::Cell& cell);
+    // The edit facade of whole banks. ImportBank asks for a bank file ("Choose a file", "*.lxbank")
+    // and loads its "BANK" element into the bank: false when cancelled or unreadable (logged).
+    // PasteBank loads a bank's persistent text; ClearBank empties every cell as ClearCell does.
+    // Each change marks the project modified and tells the controller feedback.
+    virtual bool ImportBank(Bank& bank);
+    virtual bool PasteBank(Bank& bank, const std::wstring& text);
+    virtual bool ClearBank(Bank& bank);
+    // Removes a visual from the project's visual library.
+    virtual bool RemoveLibraryVisual(const std::wstring& path);
+    // The bank views redraw a bank's cells (and its name with nameToo), or every bank view.
+    virtual void RefreshBank(Bank&, bool /*nameToo*/) {}
+    virtual void RefreshBankViews() {}
+    // A file the user chooses to open; empty when cancelled or without a window to ask in.
+    virtual std::wstring ChooseFileToOpen(const wchar_t* /*message*/, const wchar_t* /*wildcard*/)
+    {
+        return std::wstring();
+    }
+
     // A long edit: a busy message for its duration, and the user interface kept alive between its
     // steps.
     virtual void BeginBusy(const wchar_t*) {}

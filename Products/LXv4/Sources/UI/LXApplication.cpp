@@ -15,6 +15,7 @@
 #include "Application/ApplicationHost.h"
 #include "Application/EngineAdapter.h"
 #include "Application/Feedback/FeedbackManager.h"
+#include "Application/Feedback/FeedbackModelHost.h"
 #include "Controllers/MultiMIDIInputAdapter.h"
 #include "Graph/RUDGraph.h"
 #include "Application/StackLayerDispatcher.h"
@@ -63,7 +64,7 @@
 #include "UI/LXFrame.h"
 #include "UI/Panels/Panels.h"
 #include "UI/LXSplashScreen.h"
-#include "UI/MRUList.h"
+#include "Application/MRUList.h"
 #include "UI/ThemeManager.h"
 #include "UI/Widgets/ZelStaticTexts.h"
 
@@ -95,7 +96,7 @@ void notAvailable(const wchar_t* service)
 }
 
 // The program's host for the model: its mode, idle processing and libraries.
-class LXModelHost : public ModelLibrariesHost
+class LXModelHost : public FeedbackModelHost
 {
 public:
     int GetMode() override
@@ -150,7 +151,7 @@ public:
         if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
             dispatcher->KillLayer(layer);
         else
-            ModelLibrariesHost::KillLayer(layer);
+            FeedbackModelHost::KillLayer(layer);
     }
 };
 
@@ -574,6 +575,7 @@ void LXApplication::SetMode(int mode)
     mode_ = mode;
     if (frame_ && !windowDestroyed_)
         frame_->OnModeChanged(mode_);
+    ApplicationHost::Get().NotifyApplicationEvent(ApplicationHost::Event_ModeChange);
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Application mode %ls",
                    mode_ == kModeMixer ? L"mixer" : L"live");
 }

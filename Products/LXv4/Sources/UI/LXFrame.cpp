@@ -54,7 +54,7 @@
 #include "UI/Displayers/DisplayerServiceWX.h"
 #include "UI/LXApplication.h"
 #include "UI/LXSplashScreen.h"
-#include "UI/MRUList.h"
+#include "Application/MRUList.h"
 #include "UI/Panels/Panels.h"
 #include "UI/ThemeManager.h"
 #include "UIBase/Widgets/RUDToggleButton.h"

@@ -33,7 +33,7 @@
 #include "UI/LXApplication.h"
 #include "UI/LXFrame.h"
 #include "UI/LXSplashScreen.h"
-#include "UI/MRUList.h"
+#include "Application/MRUList.h"
 #include "UI/Panels/Panels.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
 #include "UIBase/Widgets/ZelAudioMonitor.h"

@@ -16,6 +16,7 @@
 #include "Application/Feedback/Devices/OscFeedbackDevice.h"
 #include "Application/Feedback/FeedbackDevice.h"
 #include "Application/Feedback/FeedbackManager.h"
+#include "Application/Feedback/FeedbackModelHost.h"
 #include "Application/LayerHelper.h"
 #include "Application/StackLayerDispatcher.h"
 #include "Controllers/MultiMIDIInputAdapter.h"
@@ -25,6 +26,7 @@
 #include "Model/Cell.h"
 #include "Model/FourCC.h"
 #include "Model/Mappings/NodeMapping.h"
+#include "Model/Mappings/PropertyMapping.h"
 #include "Services/ControllerService.h"
 #include "Services/MidiOutDevice.h"
 #include "Services/MidiService.h"
@@ -611,5 +613,87 @@ TEST_F(FeedbackTest, OscFeedbackReachesOscdump)
     EXPECT_TRUE(osc->HasSocket());
     manager.ChangeOscFeedbackDevice(false, L"127.0.0.1", port);
     EXPECT_FALSE(osc->HasSocket());
+}
+} // namespace
+
+namespace
+{
+// The program's own host: the mapping model's notices reach the feedback manager through it.
+class ProgramModelHost : public FeedbackModelHost
+{
+};
+
+// Mappings made or removed while the feedback runs reach the devices through the model host:
+// a mapped value is sent as soon as it changes, and no longer once the mapping is gone.
+TEST_F(FeedbackTest, MappingsConnectedWhileRunningReachTheDevicesThroughTheModelHost)
+{
+    ModelHost::Install(new ProgramModelHost);
+    host_ = nullptr;
+    FeedbackManager& manager = Start({L"Generic Midi"});
+    manager.Trigger(1.0);
+    Sent();
+    WatchedVariable* brightness = MasterControl::Instance()->FindVariable(L"BRIGHTNESS");
+    MapNode(L"/control/BRIGHTNESS", L"midi:all:0:cc:7");
+    brightness->SetFloat(0.5f);
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{{0xB0, 7, 63}}));
+
+    LXv4::Cell& c = cell(2);
+    Load(c);
+    auto* mapping = new PropertyMapping(c.GetPropertyList());
+    ASSERT_TRUE(mapping->Init(L"midi:all:1:cc:9", VarID::TRANSPARENCY));
+    c.GetPropertyMappingList().Insert(*mapping);
+    c.FindVariable(VarID::TRANSPARENCY)->SetFloat(1.0f);
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{{0xB1, 9, 127}}));
+
+    ControlRoom::Instance()->GetNodeMappingList().Empty();
+    c.GetPropertyMappingList().Empty();
+    brightness->SetFloat(1.0f);
+    c.FindVariable(VarID::TRANSPARENCY)->SetFloat(0.0f);
+    manager.Trigger(1.1);
+    EXPECT_TRUE(Sent().empty()) << "disconnected mappings send nothing";
+}
+
+// The application's events as the host raises them: a new active bank relights the cell lamps
+// with that bank's cells, a layer selection and a mode change move the feedback's selected
+// layer, and clearing every mapping leaves nothing to send.
+TEST_F(FeedbackTest, ApplicationEventsReachTheFeedback)
+{
+    ModelHost::Install(new ProgramModelHost);
+    host_ = nullptr;
+    Load(cell(0));
+    LXv4::Cell& other = matrix_->GetBank(1)->GetCell(0);
+    Load(other);
+    other.SetRunningStatus(true);
+    matrix_->UpdateMidiMapping(cell(0), L"midi:all:0:note:36");
+    MapNode(L"/control/BRIGHTNESS", L"midi:all:0:cc:7");
+    FeedbackManager& manager = Start({L"Generic Midi"});
+    manager.Trigger(1.0);
+    Sent();
+
+    ApplicationHost& host = ApplicationHost::Get();
+    host.SetActiveBank(BankSetType_Matrix, 0);
+    manager.Trigger(1.1);
+    EXPECT_TRUE(Sent().empty()) << "the bank that was already active changes nothing";
+    host.SetActiveBank(BankSetType_Matrix, 1);
+    manager.Trigger(1.2);
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{{0x90, 36, 127}}));
+
+    host.SelectLayer(&layer(4), true);
+    EXPECT_EQ(manager.GetSelectedLayer(), &layer(4));
+    app_->mode = 1;
+    LayerDispatcher::Instance()->SetSelectedLayer(&layer(2));
+    host.NotifyApplicationEvent(ApplicationHost::Event_ModeChange);
+    EXPECT_EQ(manager.GetSelectedLayer(), &layer(2)) << "in mixer mode the dispatcher's selection";
+    app_->mode = 0;
+    host.NotifyApplicationEvent(ApplicationHost::Event_ModeChange);
+    manager.Trigger(1.3);
+    Sent();
+
+    host.ClearMappings();
+    EXPECT_EQ(ControlRoom::Instance()->GetNodeMappingList().GetCount(), 0);
+    MasterControl::Instance()->FindVariable(L"BRIGHTNESS")->SetFloat(0.9f);
+    host.SetActiveBank(BankSetType_Matrix, 0);
+    FeedbackManager::Instance()->Trigger(1.4);
+    EXPECT_TRUE(Sent().empty());
 }
 } // namespace

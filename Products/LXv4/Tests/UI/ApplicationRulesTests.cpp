@@ -23,7 +23,7 @@
 #include "Testing/CapturingTrace.h"
 #include "Testing/TempHome.h"
 #include "UI/LXApplication.h"
-#include "UI/MRUList.h"
+#include "Application/MRUList.h"
 
 namespace
 {
@@ -132,7 +132,8 @@ TEST_F(ApplicationRulesTest, RecentProjectsKeepFiveMostRecentFirstWithoutRepeats
     ASSERT_TRUE(recent->Save());
     MRUList::Reset();
     MRUList::Instance()->Restore();
-    const std::list<std::wstring> expected = {L"/f.lx", L"/b.lx", L"/e.lx", L"/d.lx", L"/c.lx"};
+    // A line break is a character of the path like any other.
+    const std::vector<std::wstring> expected = {L"/bad\n.lx", L"/f.lx", L"/b.lx", L"/e.lx", L"/d.lx"};
     EXPECT_EQ(MRUList::Instance()->GetEntries(), expected);
 }
 

@@ -1,0 +1,94 @@
+#include "ActionRecorder/ActionXml.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <tinyxml.h>
+
+#include "Framework/Trace.h"
+#include "System/StringService.h"
+
+namespace ActionXml
+{
+void SetText(TiXmlElement& element, const char* name, const std::wstring& value)
+{
+    element.SetAttribute(name, Trace::ToUTF8(value.c_str()).c_str());
+}
+
+bool GetText(const TiXmlElement& element, const char* name, std::wstring& value)
+{
+    const char* text = element.Attribute(name);
+    if (!text)
+        return false;
+    value = StringService::Convert(std::string(text));
+    return true;
+}
+
+void SetFloat(TiXmlElement& element, const char* name, double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%f", value);
+    element.SetAttribute(name, buffer);
+}
+
+bool GetDouble(const TiXmlElement& element, const char* name, double& value)
+{
+    const char* text = element.Attribute(name);
+    if (!text)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = std::strtod(text, &end);
+    if (end == text || errno == ERANGE)
+        return false;
+    value = parsed;
+    return true;
+}
+
+namespace
+{
+bool parseInteger(const char* text, long long low, long long high, long long& value)
+{
+    if (!text)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (end == text || errno == ERANGE || parsed < low || parsed > high)
+        return false;
+    value = parsed;
+    return true;
+}
+} // namespace
+
+void SetInt(TiXmlElement& element, const char* name, int value)
+{
+    element.SetAttribute(name, value);
+}
+
+bool GetInt(const TiXmlElement& element, const char* name, int& value)
+{
+    long long parsed = 0;
+    if (!parseInteger(element.Attribute(name), INT32_MIN, INT32_MAX, parsed))
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+void SetUnsigned(TiXmlElement& element, const char* name, unsigned value)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%u", value);
+    element.SetAttribute(name, buffer);
+}
+
+bool GetUnsigned(const TiXmlElement& element, const char* name, unsigned& value)
+{
+    // Ids above 2^31 may have been written as negative numbers by a signed writer.
+    long long parsed = 0;
+    if (!parseInteger(element.Attribute(name), INT32_MIN, UINT32_MAX, parsed))
+        return false;
+    value = static_cast<unsigned>(parsed);
+    return true;
+}
+} // namespace ActionXml

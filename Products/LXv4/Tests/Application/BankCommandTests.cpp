@@ -1,0 +1,251 @@
+#include "../Model/ModelTestSupport.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Application/ApplicationHost.h"
+#include "Application/CommandProcessor.h"
+#include "Application/Commands/BankCommands.h"
+#include "Application/Commands/RemoveLibraryItemCommand.h"
+#include "Application/Persistency/XmlFile.h"
+#include "Application/StackLayerDispatcher.h"
+#include "Model/Bank.h"
+#include "Model/BankSet.h"
+#include "Model/Cell.h"
+
+namespace
+{
+using modeltest::ModelTest;
+
+// A host that "chooses" the file the test names, and writes down the library removals and the bank
+// view refreshes.
+class BankHost : public ApplicationHost
+{
+public:
+    std::wstring ChooseFileToOpen(const wchar_t* message, const wchar_t* wildcard) override
+    {
+        asked.push_back(std::wstring(message) + L" " + wildcard);
+        return chosen;
+    }
+    bool RemoveLibraryVisual(const std::wstring& path) override
+    {
+        removed.push_back(path);
+        return true;
+    }
+    void RefreshBank(Bank& bank, bool nameToo) override
+    {
+        refreshed.push_back(bank.GetName() + (nameToo ? L" +name" : L""));
+    }
+    void RefreshBankViews() override { ++allViews; }
+
+    std::wstring chosen;
+    std::vector<std::wstring> asked, removed, refreshed;
+    int allViews = 0;
+};
+
+class BankCommandTest : public ModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        T_Singleton<LayerList>::Instance();
+        MasterControl::Instance()->Init();
+        ASSERT_TRUE(Project::Instance()->Init());
+        app_ = new BankHost();
+        ApplicationHost::Install(app_);
+        LayerDispatcher::Install(new StackLayerDispatcher());
+        matrix_ = Project::Instance()->GetBankSet(BankSetType_Matrix);
+        keyboard_ = Project::Instance()->GetBankSet(BankSetType_Keyboard);
+        ASSERT_NE(matrix_, nullptr);
+        ASSERT_NE(keyboard_, nullptr);
+    }
+    void TearDown() override
+    {
+        T_Singleton<CommandProcessor>::Reset();
+        for (int i = 0; i < LayerList::kLayerCount; ++i)
+            LayerList::Instance()->GetLayer(i).Reset();
+        ModelTest::TearDown();
+        LayerDispatcher::Uninstall();
+        ApplicationHost::Uninstall();
+    }
+
+    bool Run(Command* command) { return CommandProcessor::Instance()->Execute(*command); }
+    CommandProcessor& processor() { return *CommandProcessor::Instance(); }
+    std::wstring VisualOf(LXv4::Cell& c) { return c.GetVisual() ? host_->GetVisualPath(c.GetVisual()) : L""; }
+    void Fill(Bank& bank, std::vector<std::wstring> paths)
+    {
+        for (std::size_t i = 0; i < paths.size(); ++i)
+        {
+            if (!paths[i].empty())
+            {
+                ASSERT_TRUE(app_->SetCellVisual(bank.GetCell(static_cast<int>(i)), paths[i]));
+            }
+        }
+    }
+    std::vector<std::wstring> Visuals(Bank& bank, int count)
+    {
+        std::vector<std::wstring> all;
+        for (int i = 0; i < count; ++i)
+            all.push_back(VisualOf(bank.GetCell(i)));
+        return all;
+    }
+
+    BankHost* app_ = nullptr;
+    BankSet* matrix_ = nullptr;
+    BankSet* keyboard_ = nullptr;
+};
+
+// Paste, reset and import each change the whole bank, and every undo and redo swaps it back and
+// forth; the project is marked modified and the bank's views are refreshed at every step.
+TEST_F(BankCommandTest, BankTextCommandsUndoAndRedoTheWholeBank)
+{
+    Bank& source = *matrix_->GetBank(1);
+    Bank& bank = *matrix_->GetBank(0);
+    source.SetName(L"Source");
+    bank.SetName(L"Mine");
+    Fill(source, {L"/v/a.mov", L"", L"/v/c.mov"});
+    Fill(bank, {L"/v/x.mov", L"/v/y.mov"});
+    const std::vector<std::wstring> mine = {L"/v/x.mov", L"/v/y.mov", L""};
+    const std::vector<std::wstring> pasted = {L"/v/a.mov", L"", L"/v/c.mov"};
+    const std::vector<std::wstring> empty = {L"", L"", L""};
+
+    // A bank file as the program writes one: a document whose root is the bank element.
+    TiXmlDocument file;
+    TiXmlElement holder("HOLDER");
+    source.SaveBank(holder, false);
+    file.InsertEndChild(*holder.FirstChildElement());
+    const std::wstring path = Wide(home_ + "/source.lxbank");
+    ASSERT_TRUE(XmlFile::Save(file, path));
+    app_->chosen = path;
+
+    const struct
+    {
+        Command* command;
+        const wchar_t* name;
+        std::vector<std::wstring> after;
+        const wchar_t* nameAfter;
+    } cases[] = {
+        {new PasteBankCommand(bank, source.ToString(), L"Paste Bank"), L"Paste Bank", pasted, L"Mine"},
+        {new ResetBankCommand(bank, L"Cut Bank"), L"Cut Bank", empty, L"Mine"},
+        {new ImportBankCommand(bank), L"Import Bank", pasted, L"Source"},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        app_->SetModified(false);
+        app_->refreshed.clear();
+        const std::wstring before = bank.ToString();
+        ASSERT_TRUE(Run(k.command));
+        EXPECT_EQ(processor().GetLastUndoName(), k.name);
+        EXPECT_EQ(Visuals(bank, 3), k.after);
+        EXPECT_EQ(bank.GetName(), k.nameAfter);
+        EXPECT_TRUE(app_->IsModified());
+        const std::wstring after = bank.ToString();
+        processor().Undo();
+        EXPECT_EQ(bank.ToString(), before);
+        processor().Redo();
+        EXPECT_EQ(bank.ToString(), after);
+        EXPECT_EQ(app_->refreshed.size(), 3u) << "execute, undo and redo refresh the views";
+        processor().Undo();
+        EXPECT_EQ(Visuals(bank, 3), mine);
+        EXPECT_EQ(bank.GetName(), L"Mine");
+    }
+    EXPECT_EQ(app_->asked, std::vector<std::wstring>{L"Choose a file *.lxbank"});
+}
+
+TEST_F(BankCommandTest, ImportsThatLoadNothingAreNotStacked)
+{
+    Bank& bank = *matrix_->GetBank(2);
+    Fill(bank, {L"/v/kept.mov"});
+    const std::string notXml = home_ + "/broken.lxbank";
+    std::ofstream(notXml) << "<BANK><CELLS>";
+    const std::string otherRoot = home_ + "/other.lxbank";
+    std::ofstream(otherRoot) << "<PROJECT><DATA/></PROJECT>";
+    const struct
+    {
+        std::wstring chosen;
+        const wchar_t* logged;
+    } cases[] = {
+        {L"", nullptr},
+        {Wide(home_ + "/absent.lxbank"), L"Failed to load file: "},
+        {Wide(notXml), L"Failed to load file: "},
+        {Wide(otherRoot), L"Error: could not find master node in file "},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(std::string(k.chosen.begin(), k.chosen.end()));
+        app_->chosen = k.chosen;
+        app_->SetModified(false);
+        EXPECT_FALSE(Run(new ImportBankCommand(bank)));
+        EXPECT_FALSE(processor().CanUndo());
+        EXPECT_FALSE(app_->IsModified());
+        EXPECT_EQ(VisualOf(bank.GetCell(0)), L"/v/kept.mov");
+        if (k.logged)
+        {
+            EXPECT_TRUE(trace_->Contains(k.logged + k.chosen));
+        }
+    }
+}
+
+TEST_F(BankCommandTest, ResetKillsThePlayingLayersAndUndoLeavesThemStopped)
+{
+    Bank& bank = *keyboard_->GetBank(0);
+    Fill(bank, {L"/v/k0.mov", L"/v/k1.mov"});
+    LayerDispatcher::Instance()->Dispatch(bank.GetCell(1), false, 0);
+    Layer* running = LayerDispatcher::Instance()->FindRunningLayer(bank.GetCell(1));
+    ASSERT_NE(running, nullptr);
+    ASSERT_TRUE(Run(new ResetBankCommand(bank, L"Reset Bank")));
+    EXPECT_FALSE(running->IsRunning());
+    processor().Undo();
+    EXPECT_EQ(VisualOf(bank.GetCell(1)), L"/v/k1.mov");
+    EXPECT_FALSE(running->IsRunning());
+    EXPECT_EQ(LayerDispatcher::Instance()->FindRunningLayer(bank.GetCell(1)), nullptr);
+}
+
+TEST_F(BankCommandTest, RenamingMarksTheProjectModifiedAndUndoRefreshesEveryView)
+{
+    Bank& bank = *matrix_->GetBank(3);
+    bank.SetName(L"Intro");
+    app_->SetModified(false);
+    ASSERT_TRUE(Run(new RenameBankCommand(bank, L"Drop", L"Rename Bank")));
+    EXPECT_EQ(bank.GetName(), L"Drop");
+    EXPECT_TRUE(app_->IsModified());
+    EXPECT_EQ(processor().GetLastUndoName(), L"Rename Bank");
+    app_->SetModified(false);
+    processor().Undo();
+    EXPECT_EQ(bank.GetName(), L"Intro");
+    EXPECT_TRUE(app_->IsModified());
+    EXPECT_EQ(app_->allViews, 1);
+    processor().Redo();
+    EXPECT_EQ(bank.GetName(), L"Drop");
+    EXPECT_EQ(app_->allViews, 2);
+}
+
+// A visual used by three cells in two banks of two bank sets: all three are cleared, a cell with a
+// path that differs only in case keeps its visual, and undo gives the three their visual back.
+TEST_F(BankCommandTest, RemovingALibraryVisualClearsEveryCellThatUsesIt)
+{
+    Fill(*matrix_->GetBank(0), {L"/v/loop.mov", L"/v/LOOP.mov", L"/v/loop.mov"});
+    Fill(*keyboard_->GetBank(5), {L"", L"/v/loop.mov"});
+    auto* command = new RemoveLibraryItemCommand(L"/v/loop.mov");
+    ASSERT_TRUE(Run(command));
+    EXPECT_EQ(command->GetClearedCellCount(), 3);
+    EXPECT_EQ(Visuals(*matrix_->GetBank(0), 3), (std::vector<std::wstring>{L"", L"/v/LOOP.mov", L""}));
+    EXPECT_EQ(VisualOf(keyboard_->GetBank(5)->GetCell(1)), L"");
+    EXPECT_EQ(app_->removed, std::vector<std::wstring>{L"/v/loop.mov"});
+    processor().Undo();
+    EXPECT_EQ(Visuals(*matrix_->GetBank(0), 3),
+              (std::vector<std::wstring>{L"/v/loop.mov", L"/v/LOOP.mov", L"/v/loop.mov"}));
+    EXPECT_EQ(VisualOf(keyboard_->GetBank(5)->GetCell(1)), L"/v/loop.mov");
+    processor().Redo();
+    EXPECT_EQ(VisualOf(keyboard_->GetBank(5)->GetCell(1)), L"");
+    EXPECT_EQ(app_->removed.size(), 2u);
+
+    // Unused: still removed from the library, still an undo step.
+    ASSERT_TRUE(Run(new RemoveLibraryItemCommand(L"/v/unused.mov")));
+    EXPECT_EQ(processor().GetLastUndoName(), L"Remove Visual");
+    EXPECT_EQ(app_->removed.back(), L"/v/unused.mov");
+}
+} // namespace
