@@ -12,7 +12,11 @@
 #include <wx/tooltip.h>
 #include <wx/xrc/xmlres.h>
 
+#include "ActionRecorder/ActionRecorderService.h"
+#include "ActionRecorder/CellParameterAction.h"
+#include "ActionRecorder/MorvaneActionRecording.h"
 #include "Application/ApplicationHost.h"
+#include "Application/CellActionTargets.h"
 #include "Application/EngineAdapter.h"
 #include "Application/Feedback/FeedbackManager.h"
 #include "Application/Feedback/FeedbackModelHost.h"
@@ -495,6 +499,11 @@ bool LXApplication::InitServices(int forcedLevel)
     readPresets(L"res:presets.xml");
     if (Path(L"userres:presets.xml").IsFile())
         readPresets(L"userres:presets.xml");
+    // Recorded performances play onto the project's cells and banks.
+    ActionFactory::Install(new MorvaneActionFactory);
+    ActionTargetDirectory::Install(new CellActionTargets);
+    CellParameterAction::InitAllowedParameterIDSet();
+    ActionRecorderService::Instance()->Init();
     // Controller feedback: the devices the preferences list get their lamps and displays from here.
     if (!FeedbackManager::Instance()->Init())
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
@@ -703,6 +712,10 @@ void LXApplication::Close()
         audio->Close();
     }
     T_Singleton<FeedbackManager>::Shutdown();
+    if (ActionRecorderService::Exists())
+        ActionRecorderService::Instance()->Close();
+    ActionTargetDirectory::Uninstall();
+    ActionFactory::Uninstall();
     if (T_Singleton<Project>::Exists())
     {
         T_Singleton<Project>::Shutdown();

@@ -158,7 +158,7 @@ private:
     void UpdateActivityLamps() override;
     void PollOsc() override;
     void BlinkRecordButton(double now) override;
-    void TriggerActionRecorder(double) override {}
+    void TriggerActionRecorder(double now) override;
     void UpdatePlaybackCursor() override;
     void TriggerLayout() override {}
     void LockLayers() override;

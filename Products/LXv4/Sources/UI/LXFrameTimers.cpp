@@ -33,6 +33,7 @@
 #include "UI/LXApplication.h"
 #include "UI/LXFrame.h"
 #include "UI/LXSplashScreen.h"
+#include "ActionRecorder/ActionRecorderService.h"
 #include "Application/MRUList.h"
 #include "UI/Panels/Panels.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
@@ -542,4 +543,10 @@ void LXFrame::onClose(wxCloseEvent& event)
         SetupData::Instance()->SaveString(L"LASTPATH", files->GetPath().ToStdWstring());
     T_Singleton<LXSplashScreen>::Shutdown();
     Destroy();
+}
+
+void LXFrame::TriggerActionRecorder(double now)
+{
+    // Plays the current recording, if one plays; the result is not needed here.
+    ActionRecorderService::Instance()->Trigger(now);
 }
