@@ -1,7 +1,7 @@
 // Shows every widget of the kit in its states on one skinned panel, reports what the widgets
 // announce, and writes a picture of the window.
 //
-//   widgetgallery --skins DIR [--report FILE] [--screenshot FILE] [--quit-after SECONDS]
+//   widgetgallery --skins DIR [--page editors] [--report FILE] [--screenshot FILE] [--quit-after SECONDS]
 //
 // DIR holds the theme's pictures (the "bitmap" alias, e.g. build/Morvane/Resources/bitmaps/dark).
 // The report gets one line per widget at start ("widget NAME X Y W H", screen coordinates), one
@@ -23,6 +23,7 @@
 #include <wx/timer.h>
 
 #include "Application/ApplicationHost.h"
+#include "EditorsPage.h"
 #include "Framework/BitmapResourceService.h"
 #include "Framework/Path.h"
 #include "Framework/ZelResourcesService.h"
@@ -259,7 +260,7 @@ class GalleryApp : public wxApp
 public:
     bool OnInit() override
     {
-        std::string skins, report, screenshot;
+        std::string skins, report, screenshot, page;
         double quitAfter = 0;
         for (int i = 1; i + 1 < argc; i += 2)
         {
@@ -270,6 +271,8 @@ public:
                 report = value;
             else if (key == "--screenshot")
                 screenshot = value;
+            else if (key == "--page")
+                page = value;
             else if (key == "--quit-after")
                 quitAfter = std::atof(value.c_str());
         }
@@ -284,7 +287,10 @@ public:
         SysFileSystem::Install(new WXWSysFileSystem());
         ZelResourcesService::Install(new ZelResourcesService());
         Path::SetAlias(L"bitmap", wxString::FromUTF8(skins).ToStdWstring().c_str());
-        (new GalleryFrame(report, screenshot, quitAfter))->Show();
+        if (page == "editors")
+            MakeEditorsPage(report, screenshot, quitAfter)->Show();
+        else
+            (new GalleryFrame(report, screenshot, quitAfter))->Show();
         return true;
     }
     int OnExit() override

@@ -117,4 +117,28 @@ icon2 "" 96x72 TRANSITION "PNG32:$out/transitions/transition.png"
 icon2 "" 320x240 "OUT OF MEMORY" "PNG32:$out/OOM.png"
 icon2 "" 320x240 "AUDIO ONLY" "$out/audio/Audio Only.jpg"
 
+# The editors: the mask editor's four cursors (the upper pair marks the kept band, the lower pair
+# the soft edges), the loop editor's begin and end handles and playing marker, the position
+# editor's picture of the output and its sizer, the keystone editor's corner handle.
+mkdir -p "$out/maskingcontrol" "$out/playbackcontrol" "$out/positionsizecontrol" "$out/keystonecontrol"
+shape() { # folder file size colour polygon
+  convert -size "$3" xc:none -fill "$4" -stroke "#121212" -strokewidth 1 -draw "polygon $5" -depth 8 \
+    "PNG32:$out/$1/$2"
+}
+shape maskingcontrol top_left_cursor.png 8x8 "#d9822b" "0,0 7,0 7,7"
+shape maskingcontrol top_right_cursor.png 8x8 "#d9822b" "0,0 7,0 0,7"
+shape maskingcontrol bottom_left_cursor.png 8x8 "#a4a8b2" "7,0 7,7 0,7"
+shape maskingcontrol bottom_right_cursor.png 8x8 "#a4a8b2" "0,0 7,7 0,7"
+shape playbackcontrol begin_frame.png 7x6 "#3fae5a" "6,0 6,5 0,5"
+shape playbackcontrol end_frame.png 7x6 "#c8322d" "0,0 6,5 0,5"
+shape playbackcontrol current_frame.png 7x6 "#d8d8d8" "0,0 6,0 3,5"
+convert -size 96x72 xc:"#15161a" -stroke "#2e3038" -draw "line 32,0 32,71" -draw "line 64,0 64,71" \
+  -draw "line 0,24 95,24" -draw "line 0,48 95,48" -fill none -stroke "#4b4e56" -draw "rectangle 0,0 95,71" \
+  -depth 8 "PNG32:$out/positionsizecontrol/background.png"
+convert -size 96x72 xc:"#1d1e22" -fill none -stroke "#2a2c31" -draw "rectangle 0,0 95,71" -depth 8 \
+  "PNG32:$out/positionsizecontrol/background_inactive.png"
+convert -size 6x6 xc:"#d9822b" -depth 8 "PNG32:$out/positionsizecontrol/sizer.png"
+convert -size 9x9 xc:none -fill "#d9822b" -stroke "#121212" -draw "rectangle 0,0 8,8" -fill "#121212" \
+  -draw "point 4,4" -depth 8 "PNG32:$out/keystonecontrol/sizer.png"
+
 cp "$colormap" "$out/colormap.xml"
