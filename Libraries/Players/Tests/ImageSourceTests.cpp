@@ -280,12 +280,18 @@ TEST_F(ImageSourceTest, PictureClaimingASizeBeyondTheTextureLimitIsRefusedBefore
     } cases[] = {{"wide.bmp", L"refused: 400000000 x 48 is beyond the texture limit"},
                  {"tall.png", L"refused: 48 x 200000 is beyond the texture limit"},
                  {"frame.gif", L"refused: 27977 x 26465 is beyond the texture limit"},
-                 {"long-chunk.png", L"refused: its tEXt chunk claims 1229539657 bytes but the file ends"}};
+                 {"long-chunk.png", L"refused: its tEXt chunk claims 1229539657 bytes but the file ends"},
+                 {"short-data.gif",
+                  L"refused: its first frame claims 10498 x 6144 pixels but its data can make at most"}};
     // A 49-byte GIF with a small screen and a first frame of 27977 x 26465 (found by the fuzzer):
     // even the header-only load decoded the frame, for seconds. A PNG whose text chunk claims more
     // than the file holds kept libpng reading as long.
     std::filesystem::copy_file(std::string(MRV_SOURCE_DIR) + "/Tools/fuzz/regressions/picture/slow-gif",
                                File("frame.gif"));
+    // A 35-byte GIF whose first frame is 10498 x 6144, within the limits, with a few bytes of
+    // data (found by the fuzzer): the decoder made all 64 million pixels, for seconds.
+    std::filesystem::copy_file(std::string(MRV_SOURCE_DIR) + "/Tools/fuzz/regressions/picture/short-data-gif",
+                               File("short-data.gif"));
     Run("convert -size 4x4 xc:green " + File("long-chunk.png") +
         " && python3 -c \"import struct,sys\n"
         "p=sys.argv[1];b=open(p,'rb').read()\n"

@@ -96,21 +96,23 @@ bool StructureAccepted(const PictureHeader::Claim& claim, const std::wstring& na
 {
     if (!claim.recognised)
         return true;
+    const unsigned limit = TextureLimit();
+    if (claim.width > limit || claim.height > limit ||
+        static_cast<std::uint64_t>(claim.width) * claim.height > ImageSource::kMaxPixels)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"Picture %ls refused: %u x %u is beyond the texture limit (%u, %llu pixels)",
+                       name.c_str(), claim.width, claim.height, limit,
+                       static_cast<unsigned long long>(ImageSource::kMaxPixels));
+        return false;
+    }
     if (!claim.broken.empty())
     {
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Picture %ls refused: %ls", name.c_str(),
                        StringService::Convert(claim.broken).c_str());
         return false;
     }
-    const unsigned limit = TextureLimit();
-    if (claim.width <= limit && claim.height <= limit &&
-        static_cast<std::uint64_t>(claim.width) * claim.height <= ImageSource::kMaxPixels)
-        return true;
-    Trace::UserLog(__FILE_NAME__, __LINE__,
-                   L"Picture %ls refused: %u x %u is beyond the texture limit (%u, %llu pixels)",
-                   name.c_str(), claim.width, claim.height, limit,
-                   static_cast<unsigned long long>(ImageSource::kMaxPixels));
-    return false;
+    return true;
 }
 
 bool HasPixels(FIBITMAP* bitmap)

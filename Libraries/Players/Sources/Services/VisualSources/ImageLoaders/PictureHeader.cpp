@@ -103,8 +103,30 @@ void Gif(const Reader& read, Claim& claim)
             unsigned char frame[9];
             if (!read(at + 1, 9, frame))
                 return;
-            claim.width = std::max(claim.width, Little16(frame + 4));
-            claim.height = std::max(claim.height, Little16(frame + 6));
+            const unsigned frameWidth = Little16(frame + 4), frameHeight = Little16(frame + 6);
+            claim.width = std::max(claim.width, frameWidth);
+            claim.height = std::max(claim.height, frameHeight);
+            // The decoder makes the whole frame however little data follows. The frame's codes
+            // are at least one bit each, and the k-th code of a table stands for at most k pixels
+            // (and never more than 4096), so n codes give at most min(n(n+1)/2, 4096n) pixels.
+            at += 10;
+            if (frame[8] & 0x80)
+                at += 3u << ((frame[8] & 7) + 1);
+            at += 1; // the minimum code size
+            uint64_t dataBytes = 0;
+            unsigned char length = 0;
+            while (read(at, 1, &length) && length != 0)
+            {
+                dataBytes += length;
+                at += 1 + length;
+            }
+            const uint64_t codes = dataBytes * 8;
+            const uint64_t most = std::min(codes * (codes + 1) / 2, codes * 4096);
+            const uint64_t pixels = uint64_t(frameWidth) * frameHeight;
+            if (pixels > most)
+                claim.broken = "its first frame claims " + std::to_string(frameWidth) + " x " +
+                               std::to_string(frameHeight) + " pixels but its data can make at most " +
+                               std::to_string(most);
             return;
         }
         else
