@@ -75,12 +75,13 @@ double Seconds(std::chrono::steady_clock::time_point start)
 class EightPlayers
 {
 public:
-    bool Open(const std::string& clip)
+    // Multi-threaded players decode large H.264 with slice threads, as the program's do.
+    bool Open(const std::string& clip, bool multiThreaded)
     {
         const std::wstring path(clip.begin(), clip.end());
         for (int i = 0; i < 8; ++i)
         {
-            players.push_back(std::make_unique<FFMPEGMoviePlayer>(path.c_str(), true, true));
+            players.push_back(std::make_unique<FFMPEGMoviePlayer>(path.c_str(), multiThreaded, true));
             if (!players.back()->Init() || !players.back()->Start(true))
                 return false;
             frames.push_back(players.back()->AllocateFrame());
@@ -109,7 +110,7 @@ public:
 double EightPlayersFps(const std::string& clip)
 {
     EightPlayers eight;
-    if (!eight.Open(clip))
+    if (!eight.Open(clip, true))
         return 0.0;
     const auto start = std::chrono::steady_clock::now();
     for (int f = 0; f < UserClipFrames; ++f)
@@ -125,10 +126,10 @@ double EightPlayersFps(const std::string& clip)
 // Eight players on the clip at once, each asked for its frames by a thread of its own, so that no
 // player waits for the others between frames (as the eight ffmpeg commands do not): frames
 // decoded per second, all eight together.
-double EightFreePlayersFps(const std::string& clip)
+double EightFreePlayersFps(const std::string& clip, bool multiThreaded)
 {
     EightPlayers eight;
-    if (!eight.Open(clip))
+    if (!eight.Open(clip, multiThreaded))
         return 0.0;
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> drivers;
@@ -293,19 +294,24 @@ int main(int argc, char** argv)
     // Eight at once, alternating the two sides over three rounds; medians.
     if (MakeUserClip())
     {
-        std::vector<double> players, freePlayers, commands;
+        std::vector<double> players, freePlayers, singlePlayers, commands;
         for (int round = 0; round < 3; ++round)
         {
             players.push_back(EightPlayersFps(ClipPath("user.mp4")));
-            freePlayers.push_back(EightFreePlayersFps(ClipPath("user.mp4")));
+            freePlayers.push_back(EightFreePlayersFps(ClipPath("user.mp4"), true));
+            singlePlayers.push_back(EightFreePlayersFps(ClipPath("user.mp4"), false));
             commands.push_back(EightCommandsFps(ClipPath("user.mp4")));
         }
-        const double player = Median(players), freePlayer = Median(freePlayers), command = Median(commands);
+        const double player = Median(players), freePlayer = Median(freePlayers),
+                     singlePlayer = Median(singlePlayers), command = Median(commands);
         std::printf(
             "user.mp4 x8 players %7.1f fps, 8 x ffmpeg -threads 1 %7.1f fps, ratio players/ffmpeg %.2f\n",
             player, command, command > 0.0 ? player / command : 0.0);
         std::printf("user.mp4 x8 players, none waiting for the others %7.1f fps, ratio players/ffmpeg %.2f\n",
                     freePlayer, command > 0.0 ? freePlayer / command : 0.0);
+        std::printf("user.mp4 x8 players, one decoding thread each, none waiting %7.1f fps, ratio "
+                    "players/ffmpeg %.2f\n",
+                    singlePlayer, command > 0.0 ? singlePlayer / command : 0.0);
     }
     else
         std::fprintf(stderr, "cannot make the user-like clip with ffmpeg\n");

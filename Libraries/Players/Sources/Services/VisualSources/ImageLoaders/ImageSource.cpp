@@ -19,6 +19,7 @@
 #include "Services/VisualSources/ImageLoaders/PictureHeader.h"
 #include "Services/VisualSources/VisualSizer.h"
 #include "Services/VisualSources/VisualSourceService.h"
+#include "Services/VisualSources/SnapshotImage.h"
 #include "System/BlitterService.h"
 #include "System/StringService.h"
 #include "Tools/AlphaBackgroundProvider.h"
@@ -364,19 +365,8 @@ ZelBitmap* ImageSource::GetSnapshot(float position)
 
 bool ImageSource::GetCachedSnapshot(wxImage& image)
 {
-    ZelBitmap* snapshot = GetSnapshot(0.5f);
-    if (!snapshot)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Failed to get snapshot");
+    if (!CopySnapshotInto(GetSnapshot(0.5f), image))
         return false;
-    }
-    if (!image.Create(snapshot->GetWidth(), snapshot->GetHeight(), true))
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Failed to create image");
-        return false;
-    }
-    if (BlitterService* blitter = BlitterService::Instance())
-        blitter->Blit(*snapshot, image);
     snapshot_.reset();
     return true;
 }

@@ -50,10 +50,10 @@ public:
     void ObserverUpdate(Observable& observable, ObservableData* data) override;
 
     // What a grab did, for the probe tool, the tests and the statistics.
-    int GetDecodedPictureCount() const { return statistics_.GetDecodedPictureCount(); }
-    int GetPerformanceJumpCount() const { return statistics_.GetPerformanceJumpCount(); }
-    int GetSeekCount() const { return statistics_.GetSeekCount(); }
-    int64_t GetLastSeekPosition() const { return statistics_.GetLastSeekPosition(); }
+    int GetDecodedPictureCount() const { return statistics_.GetCounts().decodedPictures; }
+    int GetPerformanceJumpCount() const { return statistics_.GetCounts().performanceJumps; }
+    int GetSeekCount() const { return statistics_.GetCounts().seeks; }
+    int64_t GetLastSeekPosition() const { return statistics_.GetCounts().lastSeekPosition; }
     bool IsSeekingBackByGop() const { return decoder_.IsSeekingBackByGop(); }
     int64_t GetStartPts() const { return startPts_; }
     int64_t GetEndPts() const { return endPts_; }

@@ -87,28 +87,10 @@ void FFMPEGPlayerStatistics::CountGrabPictures(int pictures)
     largestDropCount_ = std::max(largestDropCount_, pictures);
 }
 
-int FFMPEGPlayerStatistics::GetDecodedPictureCount() const
+FFMPEGPlayerStatistics::Counts FFMPEGPlayerStatistics::GetCounts() const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return decodedPictureCount_;
-}
-
-int FFMPEGPlayerStatistics::GetPerformanceJumpCount() const
-{
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return performanceJumpCount_;
-}
-
-int FFMPEGPlayerStatistics::GetSeekCount() const
-{
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return seekCount_;
-}
-
-int64_t FFMPEGPlayerStatistics::GetLastSeekPosition() const
-{
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return lastSeekPosition_;
+    return {decodedPictureCount_, performanceJumpCount_, seekCount_, lastSeekPosition_};
 }
 
 void FFMPEGPlayerStatistics::RecordTime(int64_t* ring, int& count, int64_t value)

@@ -29,10 +29,14 @@ public:
     // One grab decoded this many pictures: two or more is a drop event.
     void CountGrabPictures(int pictures);
 
-    int GetDecodedPictureCount() const;
-    int GetPerformanceJumpCount() const;
-    int GetSeekCount() const;
-    int64_t GetLastSeekPosition() const;
+    struct Counts
+    {
+        int decodedPictures = 0;
+        int performanceJumps = 0;
+        int seeks = 0;
+        int64_t lastSeekPosition = -1;
+    };
+    Counts GetCounts() const;
 
     // The display's lines into `buffer` (at most `size` bytes, ended by a zero).
     void Write(char* buffer, int size);

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <wx/image.h>
-
 #include "Framework/Trace.h"
 #include "Framework/ZelBitmap.h"
 #include "Services/VisualSources/VisualSizer.h"
 #include "Services/VisualSources/VisualSourceFrame.h"
 #include "Services/VisualSources/VisualSourceService.h"
+#include "Services/VisualSources/SnapshotImage.h"
 #include "System/BlitterService.h"
 #include "Tools/AlphaBackgroundProvider.h"
 
@@ -40,30 +39,6 @@ void BlitInto(ZelBitmap& source, ZelBitmap& target)
     }
 }
 
-void BlitInto(ZelBitmap& source, wxImage& image)
-{
-    if (BlitterService* blitter = BlitterService::Instance())
-    {
-        blitter->Blit(source, image);
-        return;
-    }
-    if (source.GetType() != ZBT_ARGB || !source.GetDataPtr())
-        return;
-    unsigned char* out = image.GetData();
-    const int width = std::min(source.GetWidth(), image.GetWidth());
-    const int height = std::min(source.GetHeight(), image.GetHeight());
-    for (int y = 0; y < height; ++y)
-    {
-        const unsigned char* in = source.GetDataPtr() + static_cast<size_t>(y) * source.GetRowBytes();
-        unsigned char* row = out + static_cast<size_t>(y) * image.GetWidth() * 3;
-        for (int x = 0; x < width; ++x)
-        {
-            row[x * 3 + 0] = in[x * 4 + 2];
-            row[x * 3 + 1] = in[x * 4 + 1];
-            row[x * 3 + 2] = in[x * 4 + 0];
-        }
-    }
-}
 } // namespace
 
 MoviePlayer::MoviePlayer(const wchar_t* fileName) : fileName_(fileName ? fileName : L"") {}
@@ -166,18 +141,8 @@ ZelBitmap* MoviePlayer::GetSnapshot(float position)
 
 bool MoviePlayer::GetCachedSnapshot(wxImage& image)
 {
-    ZelBitmap* snapshot = GetSnapshot(snapshotPosition_);
-    if (!snapshot)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Failed to get snapshot");
+    if (!CopySnapshotInto(GetSnapshot(snapshotPosition_), image))
         return false;
-    }
-    if (!image.Create(snapshot->GetWidth(), snapshot->GetHeight(), true))
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Failed to create image");
-        return false;
-    }
-    BlitInto(*snapshot, image);
     SetCachedSnapshotBitmap(nullptr);
     return true;
 }
