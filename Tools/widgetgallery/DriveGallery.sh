@@ -5,33 +5,8 @@
 set -eu
 gallery="$1"
 skins="$2"
-for tool in Xvfb openbox xdotool import convert; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 0; }
-done
-work="$(mktemp -d)"
-xpid="" wmpid="" gpid=""
-cleanup() {
-    for p in $gpid $wmpid $xpid; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp -noreset 5>"$work/display" 2>"$work/xvfb.txt" &
-xpid=$!
-i=0
-while [ ! -s "$work/display" ]; do
-    i=$((i + 1)); [ $i -lt 200 ] || { echo "no X server"; exit 1; }; sleep 0.05
-done
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
-openbox >"$work/openbox.txt" 2>&1 &
-wmpid=$!
-"$gallery" --skins "$skins" --report "$work/report.txt" --screenshot "$work/gallery.png" >"$work/gallery.txt" 2>&1 &
-gpid=$!
-i=0
-until grep -q '^ready' "$work/report.txt" 2>/dev/null; do
-    i=$((i + 1)); [ $i -lt 600 ] || { echo "the gallery did not start"; cat "$work/gallery.txt"; exit 1; }; sleep 0.05
-done
+. "$(dirname "$0")/GallerySession.sh"
+start_gallery --screenshot "$work/gallery.png"
 
 # Screen rectangle of a widget: X Y W H.
 where() { awk -v n="$1" '$1 == "widget" && $2 == n { print $3, $4, $5, $6 }' "$work/report.txt"; }

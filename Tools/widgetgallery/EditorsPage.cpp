@@ -1,7 +1,8 @@
 #include "EditorsPage.h"
 
+#include "GalleryReport.h"
+
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,10 +48,8 @@ class EditorsFrame : public wxFrame
 public:
     EditorsFrame(const std::string& report, const std::string& screenshot, double quitAfter)
         : wxFrame(nullptr, wxID_ANY, "Widget gallery: editors", wxPoint(20, 20), wxSize(640, 360)),
-          screenshot_(screenshot)
+          report_(report), screenshot_(screenshot)
     {
-        if (!report.empty())
-            report_.open(report, std::ios::out | std::ios::trunc);
         panel_ = new EditorsPanel(this);
         SetBackgroundColour(wxColour(30, 31, 35));
 
@@ -160,50 +159,21 @@ private:
         title->SetTextColor(wxColour(164, 168, 178));
         title->SetLabel(text);
     }
-    void add(const char* name, wxWindow* window) { widgets_.emplace_back(name, window); }
+    void add(const char* name, wxWindow* window) { report_.Add(name, window); }
 
-    void say(const char* name, std::vector<float> values)
-    {
-        if (!report_.is_open())
-            return;
-        std::string line = name;
-        char number[32];
-        for (float v : values)
-        {
-            std::snprintf(number, sizeof number, " %.4f", v);
-            line += number;
-        }
-        report_ << line << "\n" << std::flush;
-    }
+    void say(const char* name, const std::vector<float>& values) { report_.Say(name, values); }
 
     void started()
     {
-        if (report_.is_open())
-        {
-            for (const auto& [name, window] : widgets_)
-            {
-                const wxRect r = window->GetScreenRect();
-                report_ << "widget " << name << " " << r.x << " " << r.y << " " << r.width << " " << r.height
-                        << "\n";
-            }
-            // Where the parts lie inside the editors, for the driver's presses.
-            const GPU::Vector2DI begin = loop_->GetLayout().GetBeginHandle();
-            const GPU::Vector2DI end = loop_->GetLayout().GetEndHandle();
-            const GPU::Vector2DI sizer = position_->GetLayout().GetSizerCorner();
-            report_ << "part loop-begin " << begin.x << " " << begin.y << "\n";
-            report_ << "part loop-end " << end.x << " " << end.y << "\n";
-            report_ << "part position-sizer " << sizer.x << " " << sizer.y << "\n";
-            report_ << "ready\n" << std::flush;
-        }
-        if (screenshot_.empty())
-            return;
-        const wxSize size = GetClientSize();
-        wxBitmap picture(size.x, size.y);
-        wxClientDC source(this);
-        wxMemoryDC target(picture);
-        target.Blit(0, 0, size.x, size.y, &source, 0, 0);
-        target.SelectObject(wxNullBitmap);
-        picture.ConvertToImage().SaveFile(screenshot_, wxBITMAP_TYPE_PNG);
+        // Where the parts lie inside the editors, for the driver's presses.
+        const GPU::Vector2DI begin = loop_->GetLayout().GetBeginHandle();
+        const GPU::Vector2DI end = loop_->GetLayout().GetEndHandle();
+        const GPU::Vector2DI sizer = position_->GetLayout().GetSizerCorner();
+        auto part = [](const char* name, const GPU::Vector2DI& at)
+        { return std::string("part ") + name + " " + std::to_string(at.x) + " " + std::to_string(at.y); };
+        report_.Ready({part("loop-begin", begin), part("loop-end", end), part("position-sizer", sizer)});
+        if (!screenshot_.empty())
+            GalleryReport::SavePicture(*this, screenshot_);
     }
 
     EditorsPanel* panel_ = nullptr;
@@ -212,9 +182,8 @@ private:
     RUDPlaybackControl* loop_ = nullptr;
     RUDPositionControl* position_ = nullptr;
     ZelKeystoneControl* keystone_ = nullptr;
-    std::ofstream report_;
+    GalleryReport report_;
     std::string screenshot_;
-    std::vector<std::pair<std::string, wxWindow*>> widgets_;
     wxTimer quit_;
     wxTimer shot_;
 };

@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 
 #include "Application/ApplicationHost.h"
 #include "EditorsPage.h"
+#include "GalleryReport.h"
 #include "Framework/BitmapResourceService.h"
 #include "Framework/Path.h"
 #include "Framework/ZelResourcesService.h"
@@ -85,11 +85,9 @@ class GalleryFrame : public wxFrame
 {
 public:
     GalleryFrame(const std::string& report, const std::string& screenshot, double quitAfter)
-        : wxFrame(nullptr, wxID_ANY, "Widget gallery", wxPoint(20, 20), wxSize(640, 360)),
+        : wxFrame(nullptr, wxID_ANY, "Widget gallery", wxPoint(20, 20), wxSize(640, 360)), report_(report),
           screenshot_(screenshot)
     {
-        if (!report.empty())
-            report_.open(report, std::ios::out | std::ios::trunc);
         panel_ = new GalleryPanel(this);
         SetBackgroundColour(wxColour(30, 31, 35));
 
@@ -122,7 +120,7 @@ public:
                 MappingTarget::ForControlPath(L"/gallery/" + wxString(s.name).ToStdWstring()));
             s.slider->Bind(wxEVT_SCROLL_THUMBTRACK, [this, name = s.name, slider = s.slider](wxScrollEvent&)
                            { say(name, slider->GetValue()); });
-            widgets_.push_back({s.name, s.slider});
+            report_.Add(s.name, s.slider);
             x += ZelHSlider::kWidth + 8;
             if (x + ZelHSlider::kWidth > 620)
             {
@@ -159,7 +157,7 @@ public:
                                say(name, static_cast<float>(event.GetInt()));
                                event.Skip();
                            });
-            widgets_.push_back({b.name, b.button});
+            report_.Add(b.name, b.button);
             x += 70;
         }
         buttons[1].button->SetToggleValue(true);
@@ -198,7 +196,7 @@ public:
         Bind(wxEVT_CLOSE_WINDOW,
              [this](wxCloseEvent& event)
              {
-                 for (const auto& [name, window] : widgets_)
+                 for (const auto& [name, window] : report_.Widgets())
                      if (auto* channel = dynamic_cast<Channel*>(window))
                          say(std::string("final ") + name, channel->GetValue());
                  event.Skip();
@@ -216,41 +214,19 @@ private:
         y += 20;
     }
 
-    void say(const std::string& name, float value)
-    {
-        if (!report_.is_open())
-            return;
-        char line[160];
-        std::snprintf(line, sizeof line, "%s %.3f\n", name.c_str(), value);
-        report_ << line << std::flush;
-    }
+    void say(const std::string& name, float value) { report_.Say(name.c_str(), {value}, 3); }
 
     // Once shown: where each widget is on the screen, and the picture of the window.
     void started()
     {
-        if (report_.is_open())
-            for (const auto& [name, window] : widgets_)
-            {
-                const wxRect r = window->GetScreenRect();
-                report_ << "widget " << name << " " << r.x << " " << r.y << " " << r.width << " " << r.height
-                        << "\n";
-            }
-        report_ << "ready\n" << std::flush;
-        if (screenshot_.empty())
-            return;
-        const wxSize size = GetClientSize();
-        wxBitmap picture(size.x, size.y);
-        wxClientDC source(this);
-        wxMemoryDC target(picture);
-        target.Blit(0, 0, size.x, size.y, &source, 0, 0);
-        target.SelectObject(wxNullBitmap);
-        picture.ConvertToImage().SaveFile(screenshot_, wxBITMAP_TYPE_PNG);
+        report_.Ready();
+        if (!screenshot_.empty())
+            GalleryReport::SavePicture(*this, screenshot_);
     }
 
     GalleryPanel* panel_ = nullptr;
-    std::ofstream report_;
+    GalleryReport report_;
     std::string screenshot_;
-    std::vector<std::pair<std::string, wxWindow*>> widgets_;
     wxTimer quit_;
     wxTimer shot_;
 };
