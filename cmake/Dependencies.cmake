@@ -27,6 +27,8 @@ pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 find_package(Qt5 REQUIRED COMPONENTS Core Gui Widgets)
 pkg_check_modules(QUAZIP REQUIRED IMPORTED_TARGET quazip)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xrandr)
+# LittleCMS 2: the display colour matching of the GPU-drawn widgets.
+pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 
 find_path(FREEIMAGE_INCLUDE_DIR FreeImage.h REQUIRED)
 find_library(FREEIMAGE_LIBRARY freeimage REQUIRED)
@@ -56,11 +58,9 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavut
 # configure, see cmake/MorvaneLibrary.cmake and docs/architecture.md). Tests, benchmarks and tools
 # are not libraries and may link what they exercise. A new library that needs one of these joins
 # its USERS here; packages without a rule may be named by any library in its EXTERNAL_* lists.
-# The toolkit: its adapters (in Base), the application core and the UI. Players and Engine are
-# listed only until their last toolkit uses (wxImage snapshots and thumbnails, resource streams,
-# the idle wake-up, transition names as wxString) go behind the foundation's adapters; no other
-# library below the UI may join them.
-morvane_package(wxWidgets TARGETS mrv_wx INCLUDES "wx/" USERS "^Base$" "^Players$" "^Engine$" FROM_LAYER 5)
+# The toolkit: its adapters (in Base), the application core and the UI. The libraries below reach it
+# through the foundation's adapters (SysImage, StringService, ApplicationBase, ZelResourcesService).
+morvane_package(wxWidgets TARGETS mrv_wx INCLUDES "wx/" USERS "^Base$" FROM_LAYER 5)
 # OpenGL, EGL and GLX: the platform GL, shader and display layers and the GPU libraries.
 morvane_package(OpenGL TARGETS OpenGL::OpenGL OpenGL::GL OpenGL::EGL OpenGL::GLX GLEW::GLEW GLEW::glew
     INCLUDES "GL/|EGL/|GLES" USERS "^PlatformGL$" "^PlatformCg$" "^PlatformDisplay$" "^PlatformFrameSharing$" "^GPU" "^TestingGPU$")

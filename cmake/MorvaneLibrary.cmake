@@ -96,10 +96,18 @@ function(morvane_library name)
     set_property(GLOBAL PROPERTY MRV_FILES_${name} ${files})
 endfunction()
 
-# morvane_tests(NAME DIRS dir... DEPS lib... [LABELS gui] [EXTERNAL ...] [EXCLUDE regex...])
+# Test programs compile their sources in batches (a unity build): GoogleTest, the toolkit and the
+# model headers are then read, and their inline code generated, once per batch of eight sources
+# instead of once per source, which takes a test program about a third of the compile time. A source
+# whose file-local names clash with another's in its batch is named in NO_BATCH and compiled alone.
+# Off until a test source added since the NO_BATCH lists were made has been through a batched build.
+option(MRV_BATCH_TESTS "Compile the test programs' sources in batches of eight (unity build)" OFF)
+
+# morvane_tests(NAME DIRS dir... DEPS lib... [LABELS gui] [EXTERNAL ...] [EXCLUDE regex...]
+#               [NO_BATCH regex...])
 # One GoogleTest executable from every .cpp below DIRS, registered with CTest.
 function(morvane_tests name)
-    cmake_parse_arguments(A "" "" "DIRS;DEPS;LABELS;EXTERNAL;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(A "" "" "DIRS;DEPS;LABELS;EXTERNAL;EXCLUDE;NO_BATCH" ${ARGN})
     set(srcs "")
     foreach(d ${A_DIRS})
         file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp")
@@ -113,6 +121,17 @@ function(morvane_tests name)
     endif()
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${A_DEPS} ${A_EXTERNAL} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(MRV_BATCH_TESTS)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        # A type of a file-local namespace used by a test class is what every fixture does; in a
+        # batch the compiler sees it as coming from an included file and would warn.
+        target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+        foreach(rx ${A_NO_BATCH})
+            set(alone ${srcs})
+            list(FILTER alone INCLUDE REGEX "${rx}")
+            set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endforeach()
+    endif()
     target_compile_definitions(${name} PRIVATE
         MRV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MRV_BINARY_DIR="${PROJECT_BINARY_DIR}")
     set(props "")
@@ -121,6 +140,29 @@ function(morvane_tests name)
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" ${props})
+endfunction()
+
+# morvane_bench(NAME SOURCES file... DEPS lib... [INCLUDE_DIRS dir...])
+# A Google Benchmark program (not registered with CTest); nothing without Google Benchmark. SOURCES
+# are relative to the calling folder and may be glob patterns; no source found, no program.
+function(morvane_bench name)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS;INCLUDE_DIRS" ${ARGN})
+    if(NOT TARGET benchmark::benchmark)
+        return()
+    endif()
+    set(srcs "")
+    foreach(pattern ${A_SOURCES})
+        file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${pattern}")
+        list(APPEND srcs ${found})
+    endforeach()
+    if(NOT srcs)
+        return()
+    endif()
+    add_executable(${name} ${srcs})
+    if(A_INCLUDE_DIRS)
+        target_include_directories(${name} PRIVATE ${A_INCLUDE_DIRS})
+    endif()
+    target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
 endfunction()
 
 # morvane_add_folders(folder...)

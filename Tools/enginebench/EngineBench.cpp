@@ -1,4 +1,4 @@
-// enginebench [--frames N] [--size WxH] [--rounds R]
+// enginebench [--frames N] [--size WxH] [--rounds R] [--cases still,movie,fused,ffmpeg]
 //
 // Frames per second of the render graph over 1, 4 and 8 layers of stills and of live H.264 movies
 // in blend modes, beside the same pass structure drawn by a plain GL loop in the same run, the
@@ -74,19 +74,6 @@ double Now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-class Preferences : public RenderLayerPreferences
-{
-public:
-    explicit Preferences(GPU::Vector2DI size) : size_(size) {}
-    int GetVideoMappingMode() override { return 0; }
-    GPU::Vector2DI GetMappingResolution() override { return GPU::Vector2DI(0, 0); }
-    void SetMappingResolution(const GPU::Vector2DI&) override {}
-    GPU::Vector2DI GetFullScreenSize() override { return size_; }
-
-private:
-    GPU::Vector2DI size_;
-};
-
 // The modes the blender draws straight onto the picture below with GL's blending at opacity 1
 // (its other modes read both pictures into a second target); add and subtract only for a layer
 // without alpha.
@@ -97,8 +84,9 @@ bool BlendsInPlace(BlenderCopyMode mode, bool opaque)
 
 // The plain loop, in the blender's pass structure: the bottom layer and every layer in a mode
 // that reads both pictures take one pass into the other of two ping-pong targets (the picture so
-// far and the layer, nearest sampling, the layer's mode); a layer in a mode GL's blending does is
-// drawn onto the picture so far, reading the layer only.
+// far and the layer, nearest sampling, the layer's mode; a bottom layer in mode none reads the
+// layer alone, as the blender does over nothing); a layer in a mode GL's blending does is drawn
+// onto the picture so far, reading the layer only.
 class PlainLoop
 {
 public:
@@ -117,13 +105,21 @@ public:
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets_[i], 0);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        program_ = MakeProgram();
-        ontoProgram_ = MakeOntoProgram();
+        // One program per mode, its mode a constant: the compiler keeps only that mode's maths, as
+        // the blender's own per-mode shaders do.
+        for (int mode = 0; mode < BCM_Count; ++mode)
+        {
+            programs_[mode] = MakeProgram(mode);
+            ontoPrograms_[mode] = MakeOntoProgram(mode);
+        }
     }
     ~PlainLoop()
     {
-        glDeleteProgram(program_);
-        glDeleteProgram(ontoProgram_);
+        for (int mode = 0; mode < BCM_Count; ++mode)
+        {
+            glDeleteProgram(programs_[mode]);
+            glDeleteProgram(ontoPrograms_[mode]);
+        }
         glDeleteFramebuffers(2, framebuffers_);
         glDeleteTextures(2, targets_);
         glDeleteTextures(1, &empty_);
@@ -137,7 +133,6 @@ public:
     // The same passes over textures of the caller's (the movie layers', opaque).
     void Frame(int layers, const std::vector<GLuint>& textures, bool opaque)
     {
-        glUseProgram(program_);
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glViewport(0, 0, width_, height_);
@@ -149,8 +144,7 @@ public:
             if (holder >= 0 && BlendsInPlace(mode, opaque))
             {
                 glBindFramebuffer(GL_FRAMEBUFFER, framebuffers_[holder]);
-                glUseProgram(ontoProgram_);
-                glUniform1i(ontoModeLocation_, mode);
+                glUseProgram(ontoPrograms_[mode]);
                 glActiveTexture(GL_TEXTURE1);
                 glBindTexture(GL_TEXTURE_2D, 0);
                 glActiveTexture(GL_TEXTURE0);
@@ -167,18 +161,28 @@ public:
                 DrawFullScreenQuad();
                 glBlendEquation(GL_FUNC_ADD);
                 glDisable(GL_BLEND);
-                glUseProgram(program_);
                 continue;
             }
             const int into = holder == 0 ? 1 : 0;
             holder = into;
             glBindFramebuffer(GL_FRAMEBUFFER, framebuffers_[into]);
+            if (below == empty_ && mode == BCM_None)
+            {
+                // Over nothing the layer's own one-texture form is the mix, written without blending.
+                glUseProgram(ontoPrograms_[mode]);
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, 0);
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, textures[i % textures.size()]);
+                DrawFullScreenQuad();
+                below = targets_[into];
+                continue;
+            }
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, below);
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, textures[i % textures.size()]);
-            glUniform1i(modeLocation_, kModes[i % 8]);
-            glUniform2f(factorLocation_, 0.0f, 1.0f);
+            glUseProgram(programs_[mode]);
             DrawFullScreenQuad();
             below = targets_[into];
         }
@@ -233,35 +237,39 @@ private:
         return program;
     }
 
+    static std::string ModeLine(int mode) { return "const int mode = " + std::to_string(mode) + ";\n"; }
+
     // The layer alone, as the blend stage takes it: over (premultiplied) or multiply.
-    GLuint MakeOntoProgram()
+    static GLuint MakeOntoProgram(int mode)
     {
         static const char* vertex =
             "#version 120\n"
             "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = gl_Vertex; }\n";
-        static const char* fragment =
+        const std::string fragment =
             "#version 120\n"
-            "uniform sampler2D layer; uniform int mode;\n"
+            "uniform sampler2D layer;\n" +
+            ModeLine(mode) +
             "void main() {\n"
             "  vec4 b = texture2D(layer, gl_TexCoord[0].st);\n"
             "  gl_FragColor = vec4(mode == 2 ? mix(vec3(1.0), b.rgb, b.a) : b.rgb * b.a, b.a);\n"
             "}\n";
-        GLuint program = Link(vertex, fragment);
+        GLuint program = Link(vertex, fragment.c_str());
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "layer"), 0);
-        ontoModeLocation_ = glGetUniformLocation(program, "mode");
         glUseProgram(0);
         return program;
     }
 
-    GLuint MakeProgram()
+    // The picture so far and the layer mixed in the layer's mode at full weight.
+    static GLuint MakeProgram(int mode)
     {
         static const char* vertex =
             "#version 120\n"
             "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = gl_Vertex; }\n";
-        static const char* fragment =
+        const std::string fragment =
             "#version 120\n"
-            "uniform sampler2D below; uniform sampler2D layer; uniform int mode; uniform vec2 factors;\n"
+            "uniform sampler2D below; uniform sampler2D layer;\n" +
+            ModeLine(mode) +
             "float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }\n"
             "void main() {\n"
             "  vec4 a = texture2D(below, gl_TexCoord[0].st); vec4 b = texture2D(layer, gl_TexCoord[0].st);\n"
@@ -273,15 +281,13 @@ private:
             "  else if (mode == 6) m = a.rgb + b.rgb - 2.0 * a.rgb * b.rgb;\n"
             "  else if (mode == 7) m = luma(b.rgb) < luma(a.rgb) ? b.rgb : a.rgb;\n"
             "  else if (mode == 8) m = luma(b.rgb) > luma(a.rgb) ? b.rgb : a.rgb;\n"
-            "  float wa = 1.0 - (1.0 - factors.x) * b.a; float wb = factors.y * b.a;\n"
-            "  gl_FragColor = clamp(vec4(a.rgb * wa + clamp(m, 0.0, 1.0) * wb, a.a * wa + wb), 0.0, 1.0);\n"
+            "  float wa = 1.0 - b.a;\n"
+            "  gl_FragColor = clamp(vec4(a.rgb * wa + clamp(m, 0.0, 1.0) * b.a, a.a * wa + b.a), 0.0, 1.0);\n"
             "}\n";
-        GLuint program = Link(vertex, fragment);
+        GLuint program = Link(vertex, fragment.c_str());
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "below"), 0);
         glUniform1i(glGetUniformLocation(program, "layer"), 1);
-        modeLocation_ = glGetUniformLocation(program, "mode");
-        factorLocation_ = glGetUniformLocation(program, "factors");
         glUseProgram(0);
         return program;
     }
@@ -291,11 +297,8 @@ private:
     GLuint empty_ = 0;
     GLuint targets_[2] = {};
     GLuint framebuffers_[2] = {};
-    GLuint program_ = 0;
-    GLuint ontoProgram_ = 0;
-    GLint modeLocation_ = -1;
-    GLint factorLocation_ = -1;
-    GLint ontoModeLocation_ = -1;
+    GLuint programs_[BCM_Count] = {};
+    GLuint ontoPrograms_[BCM_Count] = {};
 };
 
 // The program clock of the movie cases: one clip frame per engine frame, whatever the wall clock
@@ -414,9 +417,15 @@ public:
         static const char* vertex =
             "#version 120\n"
             "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = gl_Vertex; }\n";
-        static const char* fragment =
+        std::string modes;
+        for (int i = 0; i < 8; ++i)
+            modes += (i ? ", " : "") + std::to_string(kModes[i]);
+        const std::string fragment =
             "#version 120\n"
-            "uniform sampler2D layers[8]; uniform int modes[8];\n"
+            "uniform sampler2D layers[8];\n"
+            "const int modes[8] = int[8](" +
+            modes +
+            ");\n"
             "float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }\n"
             "void main() {\n"
             "  vec4 a = vec4(0.0);\n"
@@ -436,7 +445,7 @@ public:
             "}\n";
         program_ = glCreateProgram();
         for (auto [type, source] : {std::pair<GLenum, const char*>(GL_VERTEX_SHADER, vertex),
-                                    std::pair<GLenum, const char*>(GL_FRAGMENT_SHADER, fragment)})
+                                    std::pair<GLenum, const char*>(GL_FRAGMENT_SHADER, fragment.c_str())})
         {
             GLuint shader = glCreateShader(type);
             glShaderSource(shader, 1, &source, nullptr);
@@ -447,11 +456,7 @@ public:
         glLinkProgram(program_);
         glUseProgram(program_);
         for (int i = 0; i < 8; ++i)
-        {
             glUniform1i(glGetUniformLocation(program_, ("layers[" + std::to_string(i) + "]").c_str()), i);
-            glUniform1i(glGetUniformLocation(program_, ("modes[" + std::to_string(i) + "]").c_str()),
-                        kModes[i]);
-        }
         glUseProgram(0);
     }
     ~FusedPass() { glDeleteProgram(program_); }
@@ -520,6 +525,7 @@ template <class F> double FramesPerSecond(int frames, F frame)
 int main(int argc, char** argv)
 {
     int frames = 30, rounds = 3, width = 1920, height = 1080;
+    std::string cases = "still,movie,fused,ffmpeg";
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -529,12 +535,18 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[++i], "%dx%d", &width, &height) == 2)
             continue;
+        else if (arg == "--cases" && i + 1 < argc)
+            cases = argv[++i];
         else
         {
-            std::fprintf(stderr, "usage: enginebench [--frames N] [--size WxH] [--rounds R]\n");
+            std::fprintf(stderr,
+                         "usage: enginebench [--frames N] [--size WxH] [--rounds R] [--cases LIST]\n");
             return 2;
         }
     }
+    cases = "," + cases + ",";
+    auto runs = [&](const char* name)
+    { return cases.find("," + std::string(name) + ",") != std::string::npos; };
     if (width < 16 || height < 16 || width > 8192 || height > 8192)
     {
         std::fprintf(stderr, "enginebench: size out of range\n");
@@ -612,7 +624,7 @@ int main(int argc, char** argv)
         pictures.push_back(stills.back()->GetBitmap());
     }
 
-    Preferences preferences(GPU::Vector2DI(width, height));
+    FixedRenderLayerPreferences preferences(GPU::Vector2DI(width, height));
     RenderLayerManager manager;
     manager.Init(nullptr, &preferences);
     manager.ReconstructDefaultRenderZones(false);
@@ -632,6 +644,8 @@ int main(int argc, char** argv)
 
     for (int layers : {1, 4, 8})
     {
+        if (!runs("still"))
+            break;
         // Layer 7 is the bottom: the first picture goes there.
         for (int i = 0; i < LayerList::kLayerCount; ++i)
             LayerList::Instance()->GetLayer(i).Kill();
@@ -683,6 +697,8 @@ int main(int argc, char** argv)
     double movieFps8 = 0.0;
     for (int layers : {1, 4, 8})
     {
+        if (!runs("movie"))
+            break;
         for (int i = 0; i < LayerList::kLayerCount; ++i)
             LayerList::Instance()->GetLayer(i).Kill();
         for (int i = 0; i < layers; ++i)
@@ -730,6 +746,7 @@ int main(int argc, char** argv)
                     layers, fps, baseline, baseline > 0 ? fps / baseline : 0.0, draws, targets);
         std::fflush(stdout);
     }
+    if (runs("fused"))
     {
         MovieFeed feed;
         if (!feed.Open(clips, 8, width, height))
@@ -755,10 +772,13 @@ int main(int argc, char** argv)
                     ceiling > 0 ? movieFps8 / ceiling : 0.0);
         std::fflush(stdout);
     }
-    const double offline = FfmpegBlendFps(clips, std::max(frames, 100));
-    std::printf("layers=8 source=ffmpeg-blend fps=%.1f movie_ratio=%.2f\n", offline,
-                offline > 0 ? movieFps8 / offline : 0.0);
-    std::fflush(stdout);
+    if (runs("ffmpeg"))
+    {
+        const double offline = FfmpegBlendFps(clips, std::max(frames, 100));
+        std::printf("layers=8 source=ffmpeg-blend fps=%.1f movie_ratio=%.2f\n", offline,
+                    offline > 0 ? movieFps8 / offline : 0.0);
+        std::fflush(stdout);
+    }
 
     for (int i = 0; i < LayerList::kLayerCount; ++i)
         LayerList::Instance()->GetLayer(i).Kill();

@@ -52,19 +52,6 @@
 
 namespace
 {
-class LayerPreferences : public RenderLayerPreferences
-{
-public:
-    explicit LayerPreferences(GPU::Vector2DI size) : size_(size) {}
-    int GetVideoMappingMode() override { return 0; }
-    GPU::Vector2DI GetMappingResolution() override { return GPU::Vector2DI(0, 0); }
-    void SetMappingResolution(const GPU::Vector2DI&) override {}
-    GPU::Vector2DI GetFullScreenSize() override { return size_; }
-
-private:
-    GPU::Vector2DI size_;
-};
-
 class ToolHost : public ModelLibrariesHost
 {
 public:
@@ -144,7 +131,7 @@ bool EngineHarness::Boot(int width, int height, const std::string& midiSourceNam
     params.fullScreenHeight = height;
     Preferences::Instance()->SetParams(params);
 
-    layerPreferences_ = std::make_unique<LayerPreferences>(GPU::Vector2DI(width, height));
+    layerPreferences_ = std::make_unique<FixedRenderLayerPreferences>(GPU::Vector2DI(width, height));
     manager_ = std::make_unique<RenderLayerManager>();
     manager_->Init(nullptr, layerPreferences_.get());
     manager_->ReconstructDefaultRenderZones(false);

@@ -85,7 +85,7 @@ bool ParseGrabTimes(const char* text, std::vector<double>& times)
 
 int GrabMovieFrames(VisualSource& source, const std::vector<double>& times, const char* png)
 {
-    MoviePlayer* movie = dynamic_cast<MoviePlayer*>(&source);
+    MoviePlayer* movie = source.GetMoviePlayer();
     if (!movie)
     {
         std::fprintf(stderr, "not a movie: no frames to grab\n");

@@ -25,12 +25,11 @@
 #include "EngineAdapter.h"
 #include "GL/GLContext.h"
 #include "GPU/OpenGL/GLApi.h"
-#include "GPU/Service/GPUService.h"
 #include "Graph/Graph.h"
 #include "GraphData/GraphData.h"
 #include "GraphData/GraphOutputGroupData.h"
+#include "PerformanceDisplays.h"
 #include "LibBase/System/Debug/TQLog.h"
-#include "VivAvev/DisplaySettingsOutputGenerator/DisplaySettingsOutputGenerator.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -43,6 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,73 +64,6 @@ const char kUsage[] =
     "  --print               print the group's visible output screens: vertices with their texture\n"
     "                        coordinates, and the control points of warp grids\n"
     "  --help                this text\n";
-
-// The displays of a machine without X: the sizes given, identifiers "1", "2", ...
-class HeadlessDisplays : public I_TQDisplayService
-{
-public:
-    explicit HeadlessDisplays(std::vector<std::pair<int, int>> sizes) : sizes_(std::move(sizes)) {}
-    int CreateGPULayout(std::shared_ptr<TQDisplayLayout>& layout) override
-    {
-        layout = std::make_shared<TQDisplayLayout>();
-        layout->adapters.resize(1);
-        for (size_t i = 0; i < sizes_.size(); ++i)
-        {
-            TQAdapterOutput o;
-            o.name = L"Offscreen " + std::to_wstring(i + 1);
-            o.uniqueIdentifier = std::to_string(i + 1);
-            o.currentMode = TQDisplayMode{sizes_[i].first, sizes_[i].second, 60};
-            o.modes = {o.currentMode};
-            o.modesGenerated = true;
-            layout->adapters[0].outputs.push_back(o);
-        }
-        return 0;
-    }
-    int GenerateAvailableDisplayModes(TQDisplayLayout&) override { return 0; }
-
-    boost::intrusive_ptr<TQ::GPU::GPULayout> MakeGPULayout() const
-    {
-        boost::intrusive_ptr<TQ::GPU::GPULayout> layout(new TQ::GPU::GPULayout());
-        auto adapter = std::make_unique<TQ::GPU::GPUAdapter>();
-        int left = 0;
-        for (size_t i = 0; i < sizes_.size(); ++i)
-        {
-            auto out = std::make_unique<TQ::GPU::GPUAdapterOutput>(adapter.get());
-            out->displayID = uint32_t(i + 1);
-            out->width = sizes_[i].first;
-            out->height = sizes_[i].second;
-            out->left = left;
-            out->right = left + out->width;
-            out->bottom = out->height;
-            out->displayName = L"Offscreen " + std::to_wstring(i + 1);
-            left += out->width;
-            out->GenerateUniqueIdentifier();
-            adapter->outputs.push_back(std::move(out));
-        }
-        layout->adapters.push_back(std::move(adapter));
-        return layout;
-    }
-
-private:
-    std::vector<std::pair<int, int>> sizes_;
-};
-
-bool parseSizes(const char* text, std::vector<std::pair<int, int>>& out)
-{
-    std::string s(text);
-    size_t start = 0;
-    while (start <= s.size())
-    {
-        const size_t end = std::min(s.find(',', start), s.size());
-        int w = 0, h = 0;
-        if (std::sscanf(s.substr(start, end - start).c_str(), "%dx%d", &w, &h) != 2 || w < 1 || h < 1 ||
-            w > 16384 || h > 16384)
-            return false;
-        out.emplace_back(w, h);
-        start = end + 1;
-    }
-    return !out.empty();
-}
 
 // The first image of the file's source pool, relative to the file's folder.
 std::string firstPoolImage(const std::string& mappingPath)
@@ -248,7 +181,7 @@ int main(int argc, char** argv)
             seconds = std::max(0.0, std::atof(v));
         else if (a == "--headless")
         {
-            if (!parseSizes(v, headless))
+            if (!OffscreenDisplays::ParseSizes(v, headless))
             {
                 std::fprintf(stderr, "tqrender: bad display sizes '%s'\n", v);
                 return 2;
@@ -277,29 +210,18 @@ int main(int argc, char** argv)
         });
 
     // The machine: the X display through the GPU service, or the offscreen displays asked for.
-    TQ::GPU::GPUService service;
-    std::unique_ptr<I_TQDisplayService> displays;
-    boost::intrusive_ptr<TQ::GPU::GPULayout> layout;
-    if (headless.empty())
-    {
-        bool a = false, b = false, c = false;
-        if (service.Init(a, b, c) < 0 || service.CreateGPULayout(layout) < 0)
-        {
-            std::fprintf(stderr, "tqrender: no X display with RandR (use --headless WxH)\n");
-            return 1;
-        }
-        displays = std::make_unique<VivAvev::GPUDisplayService>(service);
-    }
-    else
-    {
+    if (!headless.empty())
         PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
-        auto h = std::make_unique<HeadlessDisplays>(headless);
-        layout = h->MakeGPULayout();
-        displays = std::move(h);
+    PerformanceMachine machine;
+    if (machine.Open(headless) < 0)
+    {
+        std::fprintf(stderr, "tqrender: no X display with RandR (use --headless WxH)\n");
+        return 1;
     }
+    const boost::intrusive_ptr<TQ::GPU::GPULayout>& layout = machine.GetLayout();
 
     TQOutputManager manager;
-    manager.Init(displays.get());
+    manager.Init(machine.GetDisplayService());
     manager.DisplayHasReconfigured();
     TQMappingFile file;
     std::string error;
@@ -342,24 +264,13 @@ int main(int argc, char** argv)
 
     // The engine's display settings: the displays the group's outputs are bound to, fullscreen at
     // their current mode; the others off.
-    boost::intrusive_ptr<TQ::GPU::DisplaySettings> settings(
-        new TQ::GPU::DisplaySettings(TQ::GPU::SZELGPUAPI_OPENGL));
-    settings->ResyncWithGPULayout(layout);
+    std::set<std::string> bound;
+    for (const auto& [oid, out] : group->GetOutputs())
+        if (out)
+            bound.insert(out->GetUniqueIdentifier());
     int used = 0;
-    for (auto& o : settings->outputs)
-    {
-        o->enabled = 0;
-        o->outputType = TQ::GPU::DisplaySettingsOutput::OutputType_FullscreenCurrentMode;
-        if (!headless.empty()) // offscreen: no window opens even when an X display is there
-            o->window = std::make_unique<TQ::GPU::X11ViewOutputWindow>();
-        const std::string id = o->uniqueIdentifier ? o->uniqueIdentifier->SaveToString() : std::string();
-        for (const auto& [oid, out] : group->GetOutputs())
-            if (out && out->GetUniqueIdentifier() == id)
-            {
-                o->enabled = 1;
-                ++used;
-            }
-    }
+    boost::intrusive_ptr<TQ::GPU::DisplaySettings> settings =
+        MakePerformanceDisplaySettings(layout, bound, machine.IsOffscreen(), used);
     if (!used)
     {
         std::fprintf(stderr, "tqrender: no output of group %u is bound to a display of this machine\n",
@@ -367,26 +278,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    EngineAdapter engine(&service, manager, &pool);
+    EngineAdapter engine(&machine.GetGPUService(), manager, &pool);
     engine.SetTimerEnabled(false);
-    if (!headless.empty())
-        engine.SetRendererFactory(
-            [](const boost::intrusive_ptr<TQ::GPU::GPULayout>& l,
-               const boost::intrusive_ptr<TQ::GPU::DisplaySettings>& s, TQ::GPU::ZEL_GPU_DESC_RENDERER& d,
-               boost::intrusive_ptr<TQ::GPU::Renderer>& out, std::string* e)
-            {
-                boost::intrusive_ptr<TQ::GPU::X11OGLRenderer> r(
-                    new TQ::GPU::X11OGLRenderer(TQ::GPU::SZELGPUAPI_OPENGL, nullptr));
-                const int result = r->Create(d, l, s);
-                if (result < 0)
-                {
-                    if (e)
-                        *e = r->GetCreationErrorString();
-                    return result;
-                }
-                out = r;
-                return 0;
-            });
+    engine.SetRendererFactory(
+        [&machine](const boost::intrusive_ptr<TQ::GPU::GPULayout>& l,
+                   const boost::intrusive_ptr<TQ::GPU::DisplaySettings>& s, TQ::GPU::ZEL_GPU_DESC_RENDERER& d,
+                   boost::intrusive_ptr<TQ::GPU::Renderer>& out, std::string* e)
+        { return machine.CreateRenderer(l, s, d, out, e); });
     if (engine.Start(layout, settings, EENGINEADAPTERMODE_PERFORMANCE) < 0 ||
         engine.GetState() != EngineAdapter::State_Running)
     {

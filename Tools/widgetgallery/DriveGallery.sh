@@ -1,12 +1,19 @@
 #!/bin/sh
 # Drives the widget gallery under a private X server with openbox: clicks and drags with xdotool,
-# then checks the values the widgets reported and a pixel of the screenshot.
-# Usage: DriveGallery.sh GALLERY SKINS
+# then checks the values the widgets reported and a pixel of the screenshot. With "opengl" the
+# gallery runs with the OpenGL drawn interface on: every widget that can be drawn through OpenGL
+# presented frames, and the pixels checked are the ones its renderer put on the screen.
+# Usage: DriveGallery.sh GALLERY SKINS [opengl]
 set -eu
 gallery="$1"
 skins="$2"
+mode="${3:-}"
 . "$(dirname "$0")/GallerySession.sh"
-start_gallery --screenshot "$work/gallery.png"
+if [ "$mode" = opengl ]; then
+    start_gallery --screenshot "$work/gallery.png" --opengl-ui on
+else
+    start_gallery --screenshot "$work/gallery.png"
+fi
 
 # Screen rectangle of a widget: X Y W H.
 where() { awk -v n="$1" '$1 == "widget" && $2 == n { print $3, $4, $5, $6 }' "$work/report.txt"; }
@@ -61,6 +68,13 @@ set -- $(where toggle-inactive)
 xdotool mousemove $(($1 + 10)) $(($2 + 10)) click 1
 settle
 [ -z "$(said toggle-inactive)" ] || fail "an inactive toggle ignores clicks"
+
+if [ "$mode" = opengl ]; then
+    # Sliders and toggle buttons are drawn through OpenGL; each presented its first frame by the
+    # time the gallery said it was ready.
+    drawn=$(awk '$1 == "gpu" && $3 >= 1' "$work/report.txt" | wc -l)
+    [ "$drawn" -eq 10 ] || fail "the ten sliders and buttons presented through OpenGL ($drawn did)"
+fi
 
 # The screen: the panel's charcoal, and the amber of the button that is on.
 import -window root "$work/screen.png"

@@ -48,7 +48,7 @@ class EditorsFrame : public wxFrame
 public:
     EditorsFrame(const std::string& report, const std::string& screenshot, double quitAfter)
         : wxFrame(nullptr, wxID_ANY, "Widget gallery: editors", wxPoint(20, 20), wxSize(640, 360)),
-          report_(report), screenshot_(screenshot)
+          report_(report)
     {
         panel_ = new EditorsPanel(this);
         SetBackgroundColour(wxColour(30, 31, 35));
@@ -70,6 +70,7 @@ public:
 
         mask_ = new RUDMaskingControl();
         mask_->Create(panel_, wxID_ANY, wxPoint(12, 64), wxSize(200, 40));
+        mask_->SetParentBackBuffer(panel_);
         mask_->Init(L"top_left_cursor.png", L"top_right_cursor.png", L"bottom_left_cursor.png",
                     L"bottom_right_cursor.png", L"chroma_ramp.jpg", L"luma_ramp.jpg");
         mask_->SetPosition(0.5f);
@@ -81,6 +82,7 @@ public:
 
         auto* grey = new RUDMaskingControl();
         grey->Create(panel_, wxID_ANY, wxPoint(228, 64), wxSize(200, 40));
+        grey->SetParentBackBuffer(panel_);
         grey->Init(L"top_left_cursor.png", L"top_right_cursor.png", L"bottom_left_cursor.png",
                    L"bottom_right_cursor.png", L"chroma_ramp.jpg", L"luma_ramp.jpg");
         grey->SetMode(0);
@@ -89,6 +91,7 @@ public:
 
         loop_ = new RUDPlaybackControl();
         loop_->Create(panel_, wxID_ANY, wxPoint(12, 116), wxSize(310, 24));
+        loop_->SetParentBackBuffer(panel_);
         loop_->Init(L"current_frame.png", L"begin_frame.png", L"end_frame.png");
         loop_->SetBeginFrame(0.2f);
         loop_->SetLoopLength(0.3f);
@@ -102,6 +105,7 @@ public:
 
         auto* wrapping = new RUDPlaybackControl();
         wrapping->Create(panel_, wxID_ANY, wxPoint(330, 116), wxSize(300, 24));
+        wrapping->SetParentBackBuffer(panel_);
         wrapping->Init(L"current_frame.png", L"begin_frame.png", L"end_frame.png");
         wrapping->SetBeginFrame(0.8f);
         wrapping->SetLoopLength(0.5f);
@@ -110,6 +114,7 @@ public:
         label(12, 152, "Position editor, keystone editor");
         position_ = new RUDPositionControl();
         position_->Create(panel_, wxID_ANY, wxPoint(12, 172), wxSize(10, 10));
+        position_->SetParentBackBuffer(panel_);
         position_->Init(L"background.png", L"background_inactive.png", L"sizer.png", L"grid.png");
         position_->SetLayerPosition(GPU::Vector2DF(0.5f, 0.5f));
         position_->SetLayerSize(GPU::Vector2DF(0.5f, 0.5f));
@@ -123,6 +128,7 @@ public:
 
         keystone_ = new ZelKeystoneControl();
         keystone_->Create(panel_, wxID_ANY, wxPoint(228, 172), wxSize(200, 100));
+        keystone_->SetParentBackBuffer(panel_);
         keystone_->Init(L"background.png", L"sizer.png", L"grid.png");
         keystone_->updateAndRefresh();
         keystone_->SetTopRight(GPU::Vector2DF(1.0f, 0.0f));
@@ -138,17 +144,7 @@ public:
         add("keystone", keystone_);
         SetClientSize(wxSize(640, 290));
 
-        if (quitAfter > 0)
-        {
-            quit_.SetOwner(this, 1);
-            quit_.StartOnce(static_cast<int>(quitAfter * 1000));
-        }
-        Bind(
-            wxEVT_TIMER, [this](wxTimerEvent&) { Close(); }, 1);
-        shot_.SetOwner(this, 2);
-        Bind(
-            wxEVT_TIMER, [this](wxTimerEvent&) { started(); }, 2);
-        shot_.StartOnce(500);
+        report_.Schedule(*this, screenshot, quitAfter, 500, [this] { return parts(); });
     }
 
 private:
@@ -163,17 +159,15 @@ private:
 
     void say(const char* name, const std::vector<float>& values) { report_.Say(name, values); }
 
-    void started()
+    // Where the parts lie inside the editors, for the driver's presses.
+    std::vector<std::string> parts()
     {
-        // Where the parts lie inside the editors, for the driver's presses.
         const GPU::Vector2DI begin = loop_->GetLayout().GetBeginHandle();
         const GPU::Vector2DI end = loop_->GetLayout().GetEndHandle();
         const GPU::Vector2DI sizer = position_->GetLayout().GetSizerCorner();
         auto part = [](const char* name, const GPU::Vector2DI& at)
         { return std::string("part ") + name + " " + std::to_string(at.x) + " " + std::to_string(at.y); };
-        report_.Ready({part("loop-begin", begin), part("loop-end", end), part("position-sizer", sizer)});
-        if (!screenshot_.empty())
-            GalleryReport::SavePicture(*this, screenshot_);
+        return {part("loop-begin", begin), part("loop-end", end), part("position-sizer", sizer)};
     }
 
     EditorsPanel* panel_ = nullptr;
@@ -183,9 +177,6 @@ private:
     RUDPositionControl* position_ = nullptr;
     ZelKeystoneControl* keystone_ = nullptr;
     GalleryReport report_;
-    std::string screenshot_;
-    wxTimer quit_;
-    wxTimer shot_;
 };
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,9 +18,11 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
+#include <wx/timer.h>
 #include <wx/window.h>
 
 #include "Files/SafeSave.h"
+#include "UIBase/Widgets/ZelBackBufferWidget.h"
 
 class GalleryReport
 {
@@ -72,6 +75,10 @@ public:
             Line("widget " + name + " " + std::to_string(r.x) + " " + std::to_string(r.y) + " " +
                  std::to_string(r.width) + " " + std::to_string(r.height));
         }
+        // Widgets drawn through OpenGL: how many frames each presented so far.
+        for (const auto& [name, window] : widgets_)
+            if (auto* widget = dynamic_cast<ZelBackBufferWidget*>(window); widget && widget->IsGPUDrawing())
+                Line("gpu " + name + " " + std::to_string(widget->GetGPUPresentCount()));
         for (const std::string& line : extra)
             Line(line);
         Line("ready");
@@ -94,7 +101,33 @@ public:
         return SafeSave::Save(path, bytes);
     }
 
+    // The page's own timing: after shotAfterMs, Ready with the lines extra gives and, when
+    // screenshot names a file, the window's picture; after quitAfter seconds (never for 0) the
+    // window closes.
+    void Schedule(wxWindow& window, const std::string& screenshot, double quitAfter, int shotAfterMs,
+                  std::function<std::vector<std::string>()> extra = {})
+    {
+        shot_.run = [this, &window, screenshot, extra]
+        {
+            Ready(extra ? extra() : std::vector<std::string>());
+            if (!screenshot.empty())
+                SavePicture(window, screenshot);
+        };
+        shot_.StartOnce(shotAfterMs);
+        quit_.run = [&window] { window.Close(); };
+        if (quitAfter > 0)
+            quit_.StartOnce(static_cast<int>(quitAfter * 1000));
+    }
+
 private:
+    struct CallTimer : wxTimer
+    {
+        std::function<void()> run;
+        void Notify() override { run(); }
+    };
+
     std::FILE* file_ = nullptr;
     std::vector<std::pair<std::string, wxWindow*>> widgets_;
+    CallTimer shot_;
+    CallTimer quit_;
 };

@@ -1,9 +1,12 @@
 // Shows every widget of the kit in its states on one skinned panel, reports what the widgets
 // announce, and writes a picture of the window.
 //
-//   widgetgallery --skins DIR [--page editors] [--report FILE] [--screenshot FILE] [--quit-after SECONDS]
+//   widgetgallery --skins DIR [--page editors|kit] [--report FILE] [--screenshot FILE] [--quit-after SECONDS]
+//                 [--opengl-ui on]
 //
 // DIR holds the theme's pictures (the "bitmap" alias, e.g. build/Morvane/Resources/bitmaps/dark).
+// "--opengl-ui on" turns the "ENABLEOPENGLUI" preference on: the widgets that can be drawn through
+// OpenGL are (the report then has "gpu NAME PRESENTS" lines).
 // The report gets one line per widget at start ("widget NAME X Y W H", screen coordinates), one
 // line per announcement ("NAME VALUE") and the final values at the end ("final NAME VALUE").
 
@@ -23,16 +26,23 @@
 
 #include "Application/ApplicationHost.h"
 #include "EditorsPage.h"
+#include "KitPage.h"
 #include "GalleryReport.h"
 #include "Framework/BitmapResourceService.h"
 #include "Framework/Path.h"
 #include "Framework/ZelResourcesService.h"
+#include "GPUService/Service.h"
+#include "Model/Preferences.h"
 #include "Model/Control/AssignableControlNode.h"
 #include "Model/Control/ControlRoom.h"
 #include "System/StringService.h"
 #include "System/SysFileSystem.h"
+#include "System/DisplayProperties.h"
+#include "SystemAdapters/OSX/OSXBlitterService.h"
+#include "SystemAdapters/OSX/OSXMonitorService.h"
 #include "SystemAdapters/OSX/OSXStringService.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
+#include "UIBase/Theme/ThemeManager.h"
 #include "UIBase/Widgets/InformationManager.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
 #include "UIBase/Widgets/ZelBackBufferWidget.h"
@@ -85,8 +95,7 @@ class GalleryFrame : public wxFrame
 {
 public:
     GalleryFrame(const std::string& report, const std::string& screenshot, double quitAfter)
-        : wxFrame(nullptr, wxID_ANY, "Widget gallery", wxPoint(20, 20), wxSize(640, 360)), report_(report),
-          screenshot_(screenshot)
+        : wxFrame(nullptr, wxID_ANY, "Widget gallery", wxPoint(20, 20), wxSize(640, 360)), report_(report)
     {
         panel_ = new GalleryPanel(this);
         SetBackgroundColour(wxColour(30, 31, 35));
@@ -182,17 +191,7 @@ public:
         InformationManager::Instance()->Init(*zone);
         SetClientSize(wxSize(640, y + 72));
 
-        if (quitAfter > 0)
-        {
-            quit_.SetOwner(this, 1);
-            quit_.StartOnce(static_cast<int>(quitAfter * 1000));
-        }
-        Bind(
-            wxEVT_TIMER, [this](wxTimerEvent&) { Close(); }, 1);
-        shot_.SetOwner(this, 2);
-        Bind(
-            wxEVT_TIMER, [this](wxTimerEvent&) { started(); }, 2);
-        shot_.StartOnce(500);
+        report_.Schedule(*this, screenshot, quitAfter, 500);
         Bind(wxEVT_CLOSE_WINDOW,
              [this](wxCloseEvent& event)
              {
@@ -216,19 +215,8 @@ private:
 
     void say(const std::string& name, float value) { report_.Say(name.c_str(), {value}, 3); }
 
-    // Once shown: where each widget is on the screen, and the picture of the window.
-    void started()
-    {
-        report_.Ready();
-        if (!screenshot_.empty())
-            GalleryReport::SavePicture(*this, screenshot_);
-    }
-
     GalleryPanel* panel_ = nullptr;
     GalleryReport report_;
-    std::string screenshot_;
-    wxTimer quit_;
-    wxTimer shot_;
 };
 
 class GalleryApp : public wxApp
@@ -238,6 +226,7 @@ public:
     {
         std::string skins, report, screenshot, page;
         double quitAfter = 0;
+        bool openGLUI = false;
         for (int i = 1; i + 1 < argc; i += 2)
         {
             const std::string key(argv[i].utf8_str()), value(argv[i + 1].utf8_str());
@@ -251,6 +240,8 @@ public:
                 page = value;
             else if (key == "--quit-after")
                 quitAfter = std::atof(value.c_str());
+            else if (key == "--opengl-ui")
+                openGLUI = value == "on";
         }
         if (skins.empty())
         {
@@ -263,18 +254,56 @@ public:
         SysFileSystem::Install(new WXWSysFileSystem());
         ZelResourcesService::Install(new ZelResourcesService());
         Path::SetAlias(L"bitmap", wxString::FromUTF8(skins).ToStdWstring().c_str());
+        // The theme's colours and fonts as the program has them, from the pictures' folder.
+        ThemeManager::Instance()->readColormap();
+        ThemeManager::Instance()->initFonts();
+        if (openGLUI && !startOpenGLUI())
+            return false;
         if (page == "editors")
             MakeEditorsPage(report, screenshot, quitAfter)->Show();
+        else if (page == "kit")
+            MakeKitPage(report, screenshot, quitAfter)->Show();
         else
             (new GalleryFrame(report, screenshot, quitAfter))->Show();
         return true;
     }
     int OnExit() override
     {
+        ZelBackBufferWidget::CleanupFinalBackBufferWidgets();
         T_Singleton<InformationManager>::Reset();
         T_Singleton<BitmapResourceService>::Reset();
         T_Singleton<ControlRoom>::Reset();
+        T_Singleton<ThemeManager>::Reset();
         return wxApp::OnExit();
+    }
+
+private:
+    // The preference on, the monitor, blitter and GPU services up and the main renderer made, as
+    // the program's start-up does.
+    static bool startOpenGLUI()
+    {
+        PreferenceParams params = Preferences::Instance()->GetParams();
+        params.enableOpenGLUI = true;
+        Preferences::Instance()->SetParams(params);
+        auto* monitors = new OSXMonitorService();
+        T_Installable<MonitorService>::Install(monitors);
+        T_Installable<BlitterService>::Install(new OSXBlitterService());
+        bool first = false, second = false, third = false;
+        if (!monitors->Initialize() || GPU::Service::Boot(first, second, third) != 0)
+        {
+            std::fprintf(stderr, "widgetgallery: no GPU service for --opengl-ui\n");
+            return false;
+        }
+        DisplayProperties display;
+        display.width = 800;
+        display.height = 600;
+        ZelBackBufferWidget::PrepareFinalBackBufferWidgets(display);
+        if (!ZelBackBufferWidget::GetMainRenderer())
+        {
+            std::fprintf(stderr, "widgetgallery: no main renderer for --opengl-ui\n");
+            return false;
+        }
+        return true;
     }
 };
 } // namespace

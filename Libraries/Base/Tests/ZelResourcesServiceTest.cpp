@@ -141,6 +141,15 @@ TEST_F(ZelResourcesServiceTest, ReadsStoredAndDeflatedEntriesAndPlainFiles)
     WriteText(home_ + "/plain.txt", "plain");
     EXPECT_EQ(Bytes(Path(L"res:plain.txt", true)), "plain");
     EXPECT_EQ(Bytes(Path(L"res:nothing.txt", true)), "<null>");
+
+    // The whole content without a toolkit stream: the same bytes, false where nothing opens.
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(service_->ReadWhole(Path(L"res:text/big.txt", true), bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), big);
+    ASSERT_TRUE(service_->ReadWhole(Path(L"res:plain.txt", true), bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "plain");
+    EXPECT_FALSE(service_->ReadWhole(Path(L"res:text/missing.txt", true), bytes));
+    EXPECT_FALSE(service_->ReadWhole(Path(L"res:nothing.txt", true), bytes));
 }
 
 TEST_F(ZelResourcesServiceTest, BufferDecodesByMarkAndCanEndInNul)

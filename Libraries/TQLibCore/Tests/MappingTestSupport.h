@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace TQ
 {
@@ -46,6 +47,15 @@ public:
     TQDisplayLayout machine;
     bool fail = false;
 };
+
+// How many of the log lines contain `part`.
+inline int CountLinesWith(const std::vector<std::wstring>& lines, const std::wstring& part)
+{
+    int n = 0;
+    for (const auto& line : lines)
+        n += line.find(part) != line.npos;
+    return n;
+}
 
 // A manager bound to a fake machine, its displays detected.
 struct MappingFixture

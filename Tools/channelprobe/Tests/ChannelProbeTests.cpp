@@ -1,32 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
+
+#include "Testing/TempHome.h"
 
 namespace
 {
 const std::string kProbe = std::string(MRV_BINARY_DIR) + "/Morvane/bin/channelprobe";
-
-// Runs a shell command and returns what it printed on standard output.
-std::string RunShell(const std::string& command)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    std::array<char, 256> buf{};
-    while (fgets(buf.data(), buf.size(), p))
-        out += buf.data();
-    pclose(p);
-    return out;
-}
 } // namespace
 
 TEST(ChannelProbe, PrintsMidiNoteChangesFromTheVirtualBackend)
 {
-    std::string out = RunShell("printf '90 3c 7f\\n80 3c 00\\n' | " + kProbe +
-                               " --virtual Pad --midi-stdin midi:all:0:note:60 2>/dev/null");
+    std::string out = CaptureOutput("printf '90 3c 7f\\n80 3c 00\\n' | " + kProbe +
+                                    " --virtual Pad --midi-stdin midi:all:0:note:60 2>/dev/null");
     EXPECT_EQ(out, "midi:all:0:note:60 1\nmidi:all:0:note:60 0\n");
 }
 
@@ -47,7 +33,7 @@ TEST(ChannelProbe, PrintsOscValuesArrivingOnItsPort)
         "fader')+s(',f')+struct.pack('>f',0.25),('127.0.0.1',port))\n"
         "sys.stdout.write(p.stdout.read())\n"
         "p.wait()\"";
-    EXPECT_EQ(RunShell(script), "osc:0:/fader: 0.25\n");
+    EXPECT_EQ(CaptureOutput(script), "osc:0:/fader: 0.25\n");
 }
 
 TEST(ChannelProbe, UnknownAddressFails)

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -12,26 +10,13 @@
 
 namespace
 {
-std::string RunShell(const std::string& command)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    std::array<char, 256> buf{};
-    while (fgets(buf.data(), buf.size(), p))
-        out += buf.data();
-    pclose(p);
-    return out;
-}
-
 class EngineRunTest : public TempHomeTest
 {
 };
 
 TEST_F(EngineRunTest, HelpListsTheFlags)
 {
-    const std::string help = RunShell(std::string(ENGINERUN) + " --help");
+    const std::string help = CaptureOutput(std::string(ENGINERUN) + " --help");
     for (const char* flag :
          {"--project", "--visual", "--trigger", "--osc-port", "--frame", "--output", "--size"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
@@ -56,7 +41,7 @@ TEST_F(EngineRunTest, MidiNoteAndOscMessageStartCellsWhoseVisualReachesThePictur
         "subprocess.run(['oscsend','127.0.0.1',port,'/cell/2','f','1.0'])\n"
         "sys.stdout.write(p.stdout.read())\n"
         "sys.exit(p.wait())\"; echo \"exit=$?\"";
-    const std::string out = RunShell(script);
+    const std::string out = CaptureOutput(script);
     // Whichever came first took the bottom layer; the other went above it.
     std::smatch midi, osc;
     ASSERT_TRUE(
@@ -69,7 +54,7 @@ TEST_F(EngineRunTest, MidiNoteAndOscMessageStartCellsWhoseVisualReachesThePictur
     EXPECT_NE(out.find("period: 16 ms"), std::string::npos) << out;
     EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
     // The middle of the picture shows the still.
-    const std::string pixel = RunShell("convert '" + picture + "' -format '%[pixel:p{80,45}]' info:");
+    const std::string pixel = CaptureOutput("convert '" + picture + "' -format '%[pixel:p{80,45}]' info:");
     EXPECT_EQ(pixel, "srgb(32,128,224)") << out;
 }
 
@@ -82,8 +67,8 @@ TEST_F(EngineRunTest, StopAfterAMovieInMixerModeLeavesNoPooledTargetHeld)
                       picture = home_ + "/out.png";
     ASSERT_TRUE(MakeMovie("-f lavfi -i testsrc2=size=160x90:rate=30:duration=2 -c:v mjpeg", movie));
     ASSERT_EQ(std::system((std::string(LXDEMO) + " '" + project + "' '" + movie + "'").c_str()), 0);
-    const std::string out = RunShell(std::string(ENGINERUN) + " --project '" + project + "' --output '" +
-                                     picture + "' --size 160x90 --frame 10 2>&1; echo \"exit=$?\"");
+    const std::string out = CaptureOutput(std::string(ENGINERUN) + " --project '" + project + "' --output '" +
+                                          picture + "' --size 160x90 --frame 10 2>&1; echo \"exit=$?\"");
     EXPECT_NE(out.find("states: 0 1 2 3 0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
     EXPECT_EQ(out.find("outstanding references"), std::string::npos) << out;

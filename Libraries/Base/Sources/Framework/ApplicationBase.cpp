@@ -1,5 +1,6 @@
 #include "Framework/ApplicationBase.h"
 
+#include <wx/app.h>
 #include <wx/event.h>
 #include <wx/window.h>
 
@@ -24,4 +25,10 @@ bool ApplicationBase::SendIdleEvents(wxWindow* window, wxIdleEvent& event)
         if (SendIdleEvents(child, event))
             needMore = true;
     return needMore;
+}
+
+void ApplicationBase::WakeUpIdle()
+{
+    if (wxTheApp)
+        wxWakeUpIdle();
 }

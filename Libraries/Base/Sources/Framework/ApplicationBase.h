@@ -40,6 +40,10 @@ public:
     // Runs the window's idle processing and recurses into its children; true when any of them
     // asked for more idle events.
     virtual bool SendIdleEvents(wxWindow* window, wxIdleEvent& event);
+
+    // Wakes the toolkit's idle processing from any thread, so that the GUI thread runs its idle pass
+    // soon; nothing while no toolkit application runs (tools, tests without a display).
+    static void WakeUpIdle();
     virtual std::vector<std::wstring> GetArguments() = 0;
     virtual bool GetRestartNeeded() = 0;
 };

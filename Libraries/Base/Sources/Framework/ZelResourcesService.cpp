@@ -297,6 +297,7 @@ wxInputStream* ZelResourcesService::CreateInputStream(const Path& path)
 
 bool ZelResourcesService::ReadWhole(const Path& path, std::vector<unsigned char>& bytes)
 {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::unique_ptr<wxInputStream> stream(CreateInputStream(path));
     if (!stream)
         return false;

@@ -50,6 +50,8 @@ public:
     int GetSysResourceType(const Path& path);
     // Owned by the caller; null when it cannot be opened.
     wxInputStream* CreateInputStream(const Path& path);
+    // The whole content of a resource or a plain file; false when it cannot be opened.
+    bool ReadWhole(const Path& path, std::vector<unsigned char>& bytes);
     std::wstring CreateBuffer(const Path& path, bool appendZero);
     // Image type numbers are the toolkit's; 50 means any type.
     wxImage* CreateWxImage(const Path& path, long type);
@@ -61,8 +63,6 @@ public:
     std::recursive_mutex& GetMutex() { return mutex_; }
 
 private:
-    bool ReadWhole(const Path& path, std::vector<unsigned char>& bytes);
-
     std::map<std::wstring, ZipFileEntry> index_;
     std::vector<FILE*> archives_;
     std::recursive_mutex mutex_;

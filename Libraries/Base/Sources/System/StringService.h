@@ -4,6 +4,8 @@
 
 #include <string>
 
+class wxString;
+
 // Every conversion of text leaving or entering the program's wide form goes through here.
 // "Native" is wide text (wchar_t, UTF-32), "MultiByte" is UTF-8.
 // Installed once as T_Installable<StringService>::instance_; stateless after creation.
@@ -28,6 +30,9 @@ public:
     static std::string Convert(const std::wstring& text);
     // Forgiving UTF-8 decoding: every byte that does not decode becomes one '?'.
     static std::wstring Convert(const std::string& text);
+
+    // Wide text into the toolkit's string, for the libraries below the user interface that fill one.
+    static void Native_to_Toolkit(const std::wstring& text, wxString& out);
 
     // Wide text (up to its first NUL) to UTF-8 through the installed service; out unchanged on failure.
     static bool Native_to_MultiByte(const std::wstring& text, std::string& out);

@@ -9,7 +9,7 @@
 #include "Framework/ApplicationBase.h"
 #include "Framework/SingletonRegistry.h"
 #include "SystemAdapters/WXW/AbstractBootApp.h"
-#include "ToolkitGuiTest.h"
+#include "Testing/ToolkitGuiTest.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "Services/KeyRouting.h"
-#include "ToolkitGuiTest.h"
+#include "Testing/ToolkitGuiTest.h"
 
 namespace
 {

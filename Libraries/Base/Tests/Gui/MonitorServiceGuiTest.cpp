@@ -16,7 +16,7 @@
 #include "SystemAdapters/OSX/OSXMonitor.h"
 #include "SystemAdapters/OSX/OSXMonitorService.h"
 #include "SystemAdapters/OSX/OSXStringService.h"
-#include "ToolkitGuiTest.h"
+#include "Testing/ToolkitGuiTest.h"
 
 namespace
 {

@@ -1,8 +1,10 @@
 // Milliseconds per 1920 x 1080 pass of the layer blender (by group of blend modes) and of each
 // built-in effect, next to a plain copy pass measured in the same run (x_copy). The copy pass and
 // the shader blends also run beside the same pass written in plain OpenGL (2D textures, nearest,
-// same size): x_plain_gl is the engine's time over plain OpenGL's. Every pass ends with glFinish
-// so the time is the GPU's (llvmpipe's) work, not just the submission.
+// same size): x_plain_gl is the engine's time over plain OpenGL's. The shader blends also run the
+// blender's own shader text compiled straight in plain OpenGL (x_same_maths): what the GPU service
+// adds to a mode's own maths. Every pass ends with glFinish so the time is the GPU's (llvmpipe's)
+// work, not just the submission.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,6 +34,7 @@
 #include "PlainGLPass.h"
 #include "System/DisplayProperties.h"
 #include "Transitions/Transparency/TransitionTransparencyProcessor.h"
+#include "Transitions/platform_specific/CGGL/BlendShaderSources.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -133,25 +136,33 @@ double Timed(const std::function<void()>& pass)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A baseline run beside a pass: its counters are <name>_ms and x_<name>.
+struct Baseline
+{
+    std::string name;
+    std::function<void()> pass;
+};
+
 // Runs `pass` once per iteration (with glFinish) and a copy pass beside it, so the ratio x_copy
-// compares the two under the same machine load; with a plain OpenGL form of the pass, that too
-// (x_plain_gl).
+// compares the two under the same machine load; each baseline too (x_plain_gl for the plain
+// OpenGL form of the pass).
 void Measure(benchmark::State& state, const std::function<void()>& pass,
-             const std::function<void()>& plain = nullptr)
+             const std::vector<Baseline>& baselines = {})
 {
     Timed(pass);
     Timed(CopyPass);
-    if (plain)
-        Timed(plain);
-    double total = 0.0, copies = 0.0, plains = 0.0;
+    for (const Baseline& baseline : baselines)
+        Timed(baseline.pass);
+    double total = 0.0, copies = 0.0;
+    std::vector<double> times(baselines.size(), 0.0);
     for (auto _ : state)
     {
         double seconds = Timed(pass);
         state.SetIterationTime(seconds);
         total += seconds;
         copies += Timed(CopyPass);
-        if (plain)
-            plains += Timed(plain);
+        for (size_t i = 0; i < baselines.size(); ++i)
+            times[i] += Timed(baselines[i].pass);
     }
     const double n = static_cast<double>(state.iterations());
     if (n > 0)
@@ -159,17 +170,29 @@ void Measure(benchmark::State& state, const std::function<void()>& pass,
         state.counters["ms_per_pass"] = total * 1000.0 / n;
         state.counters["copy_ms"] = copies * 1000.0 / n;
         state.counters["x_copy"] = copies > 0 ? total / copies : 0.0;
-        if (plain)
+        for (size_t i = 0; i < baselines.size(); ++i)
         {
-            state.counters["plain_gl_ms"] = plains * 1000.0 / n;
-            state.counters["x_plain_gl"] = plains > 0 ? total / plains : 0.0;
+            state.counters[baselines[i].name + "_ms"] = times[i] * 1000.0 / n;
+            state.counters["x_" + baselines[i].name] = times[i] > 0 ? total / times[i] : 0.0;
         }
     }
 }
 
+// The blender's shader for a mode, its prelude forms given as plain OpenGL declarations.
+std::string PlainBlendShader(BlenderCopyMode mode)
+{
+    const std::wstring text = BlendShaderSources::Get(mode);
+    return "#version 120\n"
+           "#define SAMPLER_0_2D_DIRECT uniform sampler2D texture_0\n"
+           "#define SAMPLER_1_2D_DIRECT uniform sampler2D texture_1\n"
+           "#define TEX_0_2D_DIRECT(t) texture2D(texture_0, (t))\n"
+           "#define TEX_1_2D_DIRECT(t) texture2D(texture_1, (t))\n" +
+           std::string(text.begin(), text.end());
+}
+
 void PlainCopy(benchmark::State& state)
 {
-    Measure(state, CopyPass, [] { gBench.plain->Copy(); });
+    Measure(state, CopyPass, {{"plain_gl", [] { gBench.plain->Copy(); }}});
 }
 
 void Blend(benchmark::State& state, int level, std::vector<BlenderCopyMode> modes, float fade, bool shader)
@@ -192,7 +215,23 @@ void Blend(benchmark::State& state, int level, std::vector<BlenderCopyMode> mode
     for (size_t i = 0; i < modes.size(); ++i)
         Timed(pass);
     if (shader)
-        Measure(state, pass, [] { gBench.plain->Blend(); });
+    {
+        std::vector<unsigned int> programs;
+        for (BlenderCopyMode mode : modes)
+            if (unsigned int program = gBench.plain->AddProgram(PlainBlendShader(mode)))
+                programs.push_back(program);
+        if (programs.size() != modes.size())
+        {
+            state.SkipWithError("a blend shader does not compile in plain OpenGL");
+            TransitionProcessor::UnloadResources();
+            GPULevelService::Instance()->SetLevel(gBench.measuredLevel);
+            return;
+        }
+        size_t nextPlain = 0;
+        Measure(state, pass,
+                {{"plain_gl", [] { gBench.plain->Blend(); }},
+                 {"same_maths", [&] { gBench.plain->Draw(programs[nextPlain++ % programs.size()]); }}});
+    }
     else
         Measure(state, pass);
     TransitionProcessor::UnloadResources();

@@ -8,7 +8,8 @@ namespace
 {
 
 const char* const kVertex = "#version 120\n"
-                            "void main() { gl_Position = gl_Vertex; gl_TexCoord[0] = gl_MultiTexCoord0; }\n";
+                            "void main() { gl_Position = gl_Vertex; gl_TexCoord[0] = gl_MultiTexCoord0;\n"
+                            "              gl_TexCoord[1] = gl_MultiTexCoord0; }\n";
 const char* const kCopy = "#version 120\n"
                           "uniform sampler2D a;\n"
                           "void main() { gl_FragColor = texture2D(a, gl_TexCoord[0].xy); }\n";
@@ -62,9 +63,12 @@ unsigned int Link(const char* fragment)
     if (program)
     {
         glUseProgram(program);
-        glUniform1i(glGetUniformLocation(program, "a"), 0);
-        glUniform1i(glGetUniformLocation(program, "b"), 1);
-        glUniform1f(glGetUniformLocation(program, "factor"), 0.5f);
+        for (const char* name : {"a", "texture_0"})
+            glUniform1i(glGetUniformLocation(program, name), 0);
+        for (const char* name : {"b", "texture_1"})
+            glUniform1i(glGetUniformLocation(program, name), 1);
+        for (const char* name : {"factor", "factor_A", "factor_B"})
+            glUniform1f(glGetUniformLocation(program, name), 0.5f);
         glUseProgram(0);
     }
     return program;
@@ -110,6 +114,8 @@ PlainGLPass::PlainGLPass(int width, int height, const std::vector<uint32_t>& a,
 
 PlainGLPass::~PlainGLPass()
 {
+    for (unsigned int program : programs_)
+        glDeleteProgram(program);
     glDeleteProgram(copyProgram_);
     glDeleteProgram(blendProgram_);
     glDeleteFramebuffers(1, &frameBuffer_);
@@ -156,4 +162,12 @@ void PlainGLPass::Copy()
 void PlainGLPass::Blend()
 {
     Draw(blendProgram_, 2);
+}
+
+unsigned int PlainGLPass::AddProgram(const std::string& fragment)
+{
+    const unsigned int program = Link(fragment.c_str());
+    if (program)
+        programs_.push_back(program);
+    return program;
 }

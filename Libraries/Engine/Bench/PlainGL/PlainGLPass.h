@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The yardstick of the engine benches: full-frame passes written straight in OpenGL, with nothing
@@ -22,6 +23,12 @@ public:
     // Textures A and B read per pixel and mixed by B's alpha and a factor.
     void Blend();
 
+    // A program of the caller's pixel shader text over A (sampler "texture_0", coordinates
+    // gl_TexCoord[0]) and B ("texture_1", gl_TexCoord[1]), with "factor_A" and "factor_B" at 0.5;
+    // 0 when it does not compile. The pass owns it.
+    unsigned int AddProgram(const std::string& fragment);
+    void Draw(unsigned int program) { Draw(program, 2); }
+
 private:
     void Draw(unsigned int program, int textures);
 
@@ -31,4 +38,5 @@ private:
     unsigned int frameBuffer_ = 0;
     unsigned int copyProgram_ = 0;
     unsigned int blendProgram_ = 0;
+    std::vector<unsigned int> programs_;
 };

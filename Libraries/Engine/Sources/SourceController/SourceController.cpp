@@ -147,7 +147,7 @@ MoviePlayer* SourceController::player() const
     const VisualSourceType type = source_->GetType();
     if (type != VST_Movie && type != VST_Flash)
         return nullptr;
-    return dynamic_cast<MoviePlayer*>(source_);
+    return source_->GetMoviePlayer();
 }
 
 bool SourceController::isSeekableMovie() const
@@ -286,7 +286,7 @@ void SourceController::SetLoop(double first, double start, double end)
     loopEnd_ = end;
     MoviePlayer* movie = player();
     if (movie && !movie->IsSeekable())
-        if (auto* stream = dynamic_cast<UnseekableMoviePlayer*>(movie))
+        if (UnseekableMoviePlayer* stream = movie->GetUnseekablePlayer())
             stream->SetLoop(first, start, end);
 }
 
@@ -297,7 +297,7 @@ void SourceController::SetSpeed(float speed)
     if (!movie)
         return;
     if (!movie->IsSeekable())
-        if (auto* stream = dynamic_cast<UnseekableMoviePlayer*>(movie))
+        if (UnseekableMoviePlayer* stream = movie->GetUnseekablePlayer())
             stream->SetSpeed(speed);
     movie->SetSpeedHint(static_cast<float>(direction_) * speed);
 }
@@ -322,7 +322,7 @@ void SourceController::SetLoopingMode(int mode)
                 finished_ = false;
             }
         }
-        else if (auto* stream = dynamic_cast<UnseekableMoviePlayer*>(movie))
+        else if (UnseekableMoviePlayer* stream = movie->GetUnseekablePlayer())
             stream->SetLoopingMode(mode);
     }
     loopingMode_ = mode;

@@ -1,21 +1,21 @@
 #include "Transitions/TransitionLibrary.h"
 
-#include <wx/string.h>
-
 #include "Graph/Base/GraphInitParams.h"
+#include "System/StringService.h"
 #include "Transitions/TransitionProcessor.h"
 
 TransitionLibrary::TransitionLibrary() = default;
 
 TransitionLibrary::~TransitionLibrary() = default;
 
-void TransitionLibrary::GetAdjacentTransitionNames(Transition* transition, wxString& previousName, wxString& nextName)
+void TransitionLibrary::GetAdjacentTransitionNames(Transition* transition, wxString& previousName,
+                                                   wxString& nextName)
 {
     const wchar_t* previous = nullptr;
     const wchar_t* next = nullptr;
     AdjacentNames(transition, previous, next, L"-no transition-");
-    previousName = previous;
-    nextName = next;
+    StringService::Native_to_Toolkit(previous, previousName);
+    StringService::Native_to_Toolkit(next, nextName);
 }
 
 bool TransitionLibrary::OnGraphInit(GraphInitParams& params)

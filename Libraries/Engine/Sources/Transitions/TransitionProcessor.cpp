@@ -305,16 +305,24 @@ bool TransitionProcessor::RenderDefaultCopyOnto(GPU::Renderer& renderer, GPU::Re
 {
     Resources& r = Shared();
     // The blend stage weighs A by 1 - s and the mode by s: the two-texture mix only where the
-    // weights are complementary (every linear fade).
-    if (Level() < 2 || std::fabs(factorA + factorB - 1.0f) > 1e-6f || !r.ontoQuad ||
-        static_cast<size_t>(mode_) >= r.ontoPrograms.size() || !r.ontoPrograms[mode_])
+    // weights are complementary (every linear fade) and B's lies within 0..1, where the form
+    // needs no clamp.
+    if (Level() < 2 || std::fabs(factorA + factorB - 1.0f) > 1e-6f || factorB < 0.0f || factorB > 1.0f ||
+        !r.ontoQuad || static_cast<size_t>(mode_) >= r.ontoPrograms.size() || !r.ontoPrograms[mode_])
         return false;
     if (BlendsOntoOnlyAtFullWeight(mode_) && !(layerOpaque && (factorB == 1.0f || factorB == 0.0f)))
         return false;
     if (!b)
         b = r.transparentTexture;
-    if (!b)
-        return false;
+    return b && DrawOntoForm(renderer, target, *b, factorB, rectangleB, viewportOrigin, viewportSize, true);
+}
+
+bool TransitionProcessor::DrawOntoForm(GPU::Renderer& renderer, GPU::RenderTarget2D& target,
+                                       GPU::Texture2D& b, float factorB, const GPU::Vector4DF& rectangleB,
+                                       const GPU::Vector2DI& viewportOrigin,
+                                       const GPU::Vector2DI& viewportSize, bool blend)
+{
+    Resources& r = Shared();
     GPU::PixelShader& shader = *r.ontoShaders[mode_];
     GPU::ShaderProgram& program = *r.ontoPrograms[mode_];
     GPUSurface& quad = *r.ontoQuad;
@@ -325,13 +333,18 @@ bool TransitionProcessor::RenderDefaultCopyOnto(GPU::Renderer& renderer, GPU::Re
                            return renderer.EndScene(), false;
                        renderer.SetViewport(viewportOrigin, viewportSize);
                        renderer.SetRenderState(GPU::RST_DepthTest, false);
-                       renderer.SetRenderState(GPU::RST_Blending, true);
-                       renderer.SetBlending(OntoBlending(mode_));
-                       quad.SetTexture(0, *b);
+                       renderer.SetRenderState(GPU::RST_Blending, blend);
+                       if (blend)
+                           renderer.SetBlending(OntoBlending(mode_));
+                       else
+                           renderer.SetBlending(kCopy);
+                       quad.SetTexture(0, b);
                        const GPU::Vector4DF full(0, 0, 1, 1);
-                       MatchFiltering(*quad.GetMapping(), 0, *b,
+                       MatchFiltering(*quad.GetMapping(), 0, b,
                                       rectangleB == full ? viewportSize : GPU::Vector2DI(0, 0));
-                       shader.SetParameter(GPU::ShaderFloat4("texcoBFix", ComputeTexcoFix(*b, rectangleB)));
+                       const GPU::Vector4DF fixB = ComputeTexcoFix(b, rectangleB);
+                       quad.GetMapping()->SetSamplerWindow(0, fixB);
+                       shader.SetParameter(GPU::ShaderFloat4("texcoBFix", fixB));
                        shader.SetParameter(GPU::ShaderFloat("factor_B", factorB));
                        renderer.BindShaderProgram(program, false);
                        quad.Display(viewportSize);
@@ -341,52 +354,68 @@ bool TransitionProcessor::RenderDefaultCopyOnto(GPU::Renderer& renderer, GPU::Re
                    });
 }
 
+bool TransitionProcessor::OntoFormIsMixOverNothing(BlenderCopyMode mode)
+{
+    return mode == BCM_None || mode == BCM_Add || mode == BCM_Maximum || mode == BCM_Invert;
+}
+
 void TransitionProcessor::RenderWithShader(GPU::Renderer& renderer, GPU::RenderTarget2D& target,
                                            GPU::Texture2D& a, GPU::Texture2D& b, float factorA, float factorB,
                                            const GPU::Vector4DF& rectangleA, const GPU::Vector4DF& rectangleB,
                                            const GPU::Vector2DI& viewportOrigin,
                                            const GPU::Vector2DI& viewportSize)
 {
-    GPUSurface& quad = *Shared().quad1;
+    Resources& r = Shared();
+    GPUSurface& quad = *r.quad1;
     // A processor that never had a mode selected mixes as "none" rather than not at all.
     if (!currentShader_)
         SetCopyMode(BCM_None);
-    Guarded(
-        renderer,
-        [&]
-        {
-            if (renderer.BeginScene(target) != 0)
-                return renderer.EndScene(), false;
-            renderer.SetViewport(viewportOrigin, viewportSize);
-            renderer.SetRenderState(GPU::RST_DepthTest, false);
-            renderer.SetBlending(kCopy);
-            quad.SetTexture(0, a);
-            quad.SetTexture(1, b);
-            const GPU::Vector4DF full(0, 0, 1, 1);
-            // The shared transparent picture is one colour: sampled nearest it gives the same.
-            if (&a == Shared().transparentTexture)
-                MatchFiltering(*quad.GetMapping(), 0, a, a.GetSize());
-            else if (rectangleA == full)
-                MatchFiltering(*quad.GetMapping(), 0, a, viewportSize);
-            else
-                MatchFiltering(*quad.GetMapping(), 0, a, GPU::Vector2DI(0, 0));
-            if (rectangleB == full)
-                MatchFiltering(*quad.GetMapping(), 1, b, viewportSize);
-            else
-                MatchFiltering(*quad.GetMapping(), 1, b, GPU::Vector2DI(0, 0));
-            if (currentShader_)
+    const GPU::Vector4DF fixA = ComputeTexcoFix(a, rectangleA), fixB = ComputeTexcoFix(b, rectangleB);
+    if (currentShader_)
+    {
+        currentShader_->SetParameter(GPU::ShaderFloat4("texcoAFix", fixA));
+        currentShader_->SetParameter(GPU::ShaderFloat4("texcoBFix", fixB));
+        currentShader_->SetParameter(GPU::ShaderFloat("factor_A", factorA));
+        currentShader_->SetParameter(GPU::ShaderFloat("factor_B", factorB));
+    }
+    // Over the transparent picture (nothing below yet) these modes' mix is exactly their
+    // one-texture form written without blending: B alone is read.
+    if (&a == r.transparentTexture && OntoFormIsMixOverNothing(mode_) && factorB >= 0.0f && factorB <= 1.0f &&
+        r.ontoQuad && static_cast<size_t>(mode_) < r.ontoPrograms.size() && r.ontoPrograms[mode_])
+    {
+        DrawOntoForm(renderer, target, b, factorB, rectangleB, viewportOrigin, viewportSize, false);
+        return;
+    }
+    Guarded(renderer,
+            [&]
             {
-                currentShader_->SetParameter(GPU::ShaderFloat4("texcoAFix", ComputeTexcoFix(a, rectangleA)));
-                currentShader_->SetParameter(GPU::ShaderFloat4("texcoBFix", ComputeTexcoFix(b, rectangleB)));
-                currentShader_->SetParameter(GPU::ShaderFloat("factor_A", factorA));
-                currentShader_->SetParameter(GPU::ShaderFloat("factor_B", factorB));
-            }
-            if (currentProgram_)
-                renderer.BindShaderProgram(*currentProgram_, false);
-            quad.Display(viewportSize);
-            renderer.EndScene();
-            return true;
-        });
+                if (renderer.BeginScene(target) != 0)
+                    return renderer.EndScene(), false;
+                renderer.SetViewport(viewportOrigin, viewportSize);
+                renderer.SetRenderState(GPU::RST_DepthTest, false);
+                renderer.SetBlending(kCopy);
+                quad.SetTexture(0, a);
+                quad.SetTexture(1, b);
+                const GPU::Vector4DF full(0, 0, 1, 1);
+                // The shared transparent picture is one colour: sampled nearest it gives the same.
+                if (&a == Shared().transparentTexture)
+                    MatchFiltering(*quad.GetMapping(), 0, a, a.GetSize());
+                else if (rectangleA == full)
+                    MatchFiltering(*quad.GetMapping(), 0, a, viewportSize);
+                else
+                    MatchFiltering(*quad.GetMapping(), 0, a, GPU::Vector2DI(0, 0));
+                if (rectangleB == full)
+                    MatchFiltering(*quad.GetMapping(), 1, b, viewportSize);
+                else
+                    MatchFiltering(*quad.GetMapping(), 1, b, GPU::Vector2DI(0, 0));
+                quad.GetMapping()->SetSamplerWindow(0, fixA);
+                quad.GetMapping()->SetSamplerWindow(1, fixB);
+                if (currentProgram_)
+                    renderer.BindShaderProgram(*currentProgram_, false);
+                quad.Display(viewportSize);
+                renderer.EndScene();
+                return true;
+            });
 }
 
 void TransitionProcessor::RenderFixedFunction(GPU::Renderer& renderer, GPU::RenderTarget2D& target,

@@ -56,8 +56,9 @@ public:
                            const GPU::Vector2DI& viewportSize);
 
     // RenderDefaultCopy's mix done by GL's blending onto the target that holds A, for the modes
-    // whose mix the blend equations give exactly when factorA + factorB = 1 (see CanBlendOnto);
-    // false, nothing drawn, for other modes or weights and below GPU level 2.
+    // whose mix the blend equations give exactly when factorA + factorB = 1 with factorB within
+    // 0..1 (see CanBlendOnto); false, nothing drawn, for other modes or weights and below GPU
+    // level 2.
     bool RenderDefaultCopyOnto(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D* b,
                                float factorA, float factorB, const GPU::Vector4DF& rectangleB,
                                const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize,
@@ -69,6 +70,9 @@ public:
     // stage cannot follow: their form gives the mix only where the layer counts wholly or not at
     // all, that is for an opaque layer at weight 0 or 1.
     static bool BlendsOntoOnlyAtFullWeight(BlenderCopyMode mode);
+    // None, add, maximum and invert: over the transparent picture their mix is exactly what their
+    // one-texture form writes, so RenderDefaultCopy reads B alone there.
+    static bool OntoFormIsMixOverNothing(BlenderCopyMode mode);
 
     // Where a rectangle (x, y, w, h, in 0..1 from the top left) of a texture starts, in texels,
     // and its scale: (W x, H y, w, h), or counted from the bottom for a picture stored upside down.
@@ -91,6 +95,11 @@ private:
                           const GPU::Vector2DI& viewportSize);
     void RenderFixedFunction(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D& a,
                              GPU::Texture2D& b, float factorB);
+    // The mode's one-texture form over the viewport of the target, with the mode's blend equation
+    // or, without blend, written as it is.
+    bool DrawOntoForm(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D& b, float factorB,
+                      const GPU::Vector4DF& rectangleB, const GPU::Vector2DI& viewportOrigin,
+                      const GPU::Vector2DI& viewportSize, bool blend);
 
     GPU::Blending blending_;
     BlenderCopyMode mode_ = BCM_None;

@@ -16,7 +16,7 @@ void EngineGPUTest::SetUp()
     trace_ = new CapturingTrace();
     T_Installable<Trace>::Install(trace_);
     ASSERT_NO_FATAL_FAILURE(MakeRenderer(kWidth, kHeight));
-    GPULevelService::Instance()->Classify(Capabilities(8192, true));
+    GPULevelService::Instance()->Classify(GPUTestSupport::Capabilities(8192, true));
 }
 
 void EngineGPUTest::TearDown()
@@ -24,20 +24,6 @@ void EngineGPUTest::TearDown()
     OffscreenRendererTest::TearDown();
     T_Installable<Trace>::Uninstall();
     trace_ = nullptr;
-}
-
-GPUCapabilities EngineGPUTest::Capabilities(uint32_t textureMax, bool npot)
-{
-    GPUCapabilities c;
-    c.RenderTargetSupport = true;
-    c.TextureSizeMax = textureMax;
-    c.NpotTextureSupport = npot;
-    c.MultitextureUnits = 8;
-    c.BlendSubtractSupport = true;
-    c.BlendMinMaxSupport = true;
-    c.PixelShaderMajorVersion = 2;
-    c.VertexShaderMajorVersion = 2;
-    return c;
 }
 
 std::unique_ptr<ZelBitmap> EngineGPUTest::ReadBack(GPU::Texture& texture, int width, int height)

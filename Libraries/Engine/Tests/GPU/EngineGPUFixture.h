@@ -29,8 +29,6 @@ protected:
     // Reads a texture back (rows top first) and returns pixel (x, y) as 0xAARRGGBB.
     uint32_t ReadPixel(GPU::Texture& texture, int x, int y);
     std::unique_ptr<ZelBitmap> ReadBack(GPU::Texture& texture, int width, int height);
-    // Capability records for the working-size and level rules.
-    static GPUCapabilities Capabilities(uint32_t textureMax, bool npot);
 
     CapturingTrace* trace_ = nullptr;
 };

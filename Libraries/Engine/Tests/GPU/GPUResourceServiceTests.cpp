@@ -11,6 +11,7 @@
 #include "Services/VisualSources/VisualSizer.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "Services/VisualSources/VisualSourceService.h"
+#include "Testing/GPU/GPUTestSupport.h"
 
 namespace
 {
@@ -102,7 +103,7 @@ protected:
     }
     void Level(int level, uint32_t textureMax = 8192)
     {
-        GPULevelService::Instance()->Classify(Capabilities(textureMax, true));
+        GPULevelService::Instance()->Classify(GPUTestSupport::Capabilities(textureMax, true));
         GPULevelService::Instance()->SetLevel(level);
     }
 

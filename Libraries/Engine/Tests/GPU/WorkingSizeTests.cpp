@@ -1,6 +1,7 @@
 #include "EngineGPUFixture.h"
 #include "GPU/GPUEnginePreferencesService.h"
 #include "GPUService/GPULevelService.h"
+#include "Testing/GPU/GPUTestSupport.h"
 
 using GPU::Vector2DI;
 
@@ -9,7 +10,7 @@ class WorkingSizeTest : public EngineGPUTest
 protected:
     void Limit(uint32_t textureMax, bool npot)
     {
-        GPULevelService::Instance()->Classify(Capabilities(textureMax, npot));
+        GPULevelService::Instance()->Classify(GPUTestSupport::Capabilities(textureMax, npot));
     }
     GPUEnginePreferencesService sizes_;
 };

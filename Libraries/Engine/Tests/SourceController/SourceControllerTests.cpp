@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
+#include "Services/VisualSources/MoviePlayers/UnseekableMoviePlayer.h"
 #include "SourceController/SourceController.h"
 #include "SourceController/SourceControllerService.h"
 
@@ -29,6 +30,23 @@ protected:
 
 private:
     double duration_;
+};
+
+// A stream that cannot seek, writing down what reaches it.
+class RecordingStream : public UnseekableMoviePlayer
+{
+public:
+    RecordingStream() : UnseekableMoviePlayer(L"/streams/live.ts") {}
+    int GetWidth() override { return 4; }
+    int GetHeight() override { return 4; }
+    ZelBitmap* GetBitmap() override { return nullptr; }
+    void SetPause(bool) override {}
+    void SetStreamSpeed(float speed) override { speeds.push_back(speed); }
+    void SetStreamPosition(double) override {}
+    void FlushStream() override { ++flushes; }
+
+    std::vector<float> speeds;
+    int flushes = 0;
 };
 
 struct Case
@@ -141,6 +159,39 @@ TEST(SourceControllerTest, DisplayTimingAdvancesByWholeRefreshPeriods)
         EXPECT_NEAR(controller.GetPosition(), c.periods * controller.GetDisplayPeriod(), 1e-9) << c.elapsed;
         controller.Close();
     }
+}
+
+TEST(SourceControllerTest, StreamsThatCannotSeekTakeTheLoopSpeedAndModeThemselves)
+{
+    RecordingStream stream;
+    ASSERT_TRUE(stream.Init());
+    SourceController controller;
+    ASSERT_TRUE(controller.Init(nullptr));
+    controller.SetSource(&stream);
+    controller.SetLoop(1.0, 2.0, 5.0);
+    controller.SetSpeed(0.5f);
+    controller.SetLoopingMode(SourceController::LM_PingPong);
+    // The three times as the controller has them.
+    EXPECT_DOUBLE_EQ(stream.GetLoopStart(), 1.0);
+    EXPECT_DOUBLE_EQ(stream.GetLoopLength(), 2.0);
+    EXPECT_DOUBLE_EQ(stream.GetLoopPosition(), 5.0);
+    EXPECT_EQ(stream.speeds, std::vector<float>{0.5f});
+    EXPECT_FLOAT_EQ(stream.GetSpeedHint(), 0.5f);
+    EXPECT_EQ(stream.GetLoopingMode(), SourceController::LM_PingPong);
+    EXPECT_EQ(stream.flushes, 1);
+    controller.Close();
+
+    // A seekable movie keeps its own loop and mode; only the hint reaches it.
+    TimelineMovie movie(10.0);
+    ASSERT_TRUE(movie.Init());
+    SourceController seekable;
+    ASSERT_TRUE(seekable.Init(nullptr));
+    seekable.SetSource(&movie);
+    seekable.SetSpeed(2.0f);
+    seekable.SetLoopingMode(SourceController::LM_PingPong);
+    EXPECT_FLOAT_EQ(movie.GetSpeedHint(), 2.0f);
+    EXPECT_EQ(seekable.GetLoopingMode(), SourceController::LM_PingPong);
+    seekable.Close();
 }
 
 TEST(SourceControllerTest, LayersOnOneSourceShareItsControllerUntilTheLastRelease)

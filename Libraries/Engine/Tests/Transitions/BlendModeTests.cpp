@@ -120,6 +120,43 @@ TEST_F(BlendTest, EveryShaderModeMatchesItsFormula)
     }
 }
 
+// Over the shared transparent picture (nothing drawn below yet) none, add, maximum and invert read
+// the layer alone; what they write is, pixel for pixel, the two-texture mix over a transparent
+// picture of the caller's, at every weight.
+TEST_F(BlendTest, LayerOverNothingIsTheTwoTextureMixOverTransparent)
+{
+    if (MeasuredLevel() < 2)
+        GTEST_SKIP() << "the blend shaders need GPU level 2";
+    ForceLevel(MeasuredLevel());
+    ASSERT_TRUE(TransitionProcessor::LoadResources(*renderer_));
+    GPU::Texture2D* shared = TransitionProcessor::GetTransparentTexture();
+    ASSERT_NE(shared, nullptr);
+    GPU::Texture2D* own = MakeTexture([](int, int) { return 0u; }, 1, 1);
+    // Every alpha of the layer, not just the three of the fixture's rows.
+    GPU::Texture2D* layer =
+        MakeTexture([](int x, int y) { return Argb(x * 32 + y * 4, kB[x][0], kB[x][1], kB[x][2]); });
+    for (TransparencyCurve curve : {TC_Linear, TC_Exponential})
+        for (float level : {1.0f, 0.5f, 0.2f})
+        {
+            TransitionTransparencyProcessor processor(*renderer_, curve);
+            for (BlenderCopyMode mode : {BCM_None, BCM_Add, BCM_Maximum, BCM_Invert})
+            {
+                ASSERT_TRUE(TransitionProcessor::OntoFormIsMixOverNothing(mode));
+                const auto expected = Fade(processor, mode, level, own, layer);
+                const long before = renderer_->GetDrawCount();
+                const auto pixels = Fade(processor, mode, level, shared, layer);
+                EXPECT_EQ(renderer_->GetDrawCount() - before, 1);
+                for (size_t i = 0; i < pixels.size(); ++i)
+                    ASSERT_EQ(pixels[i], expected[i])
+                        << blenderCopyModeNames[mode] << " curve " << curve << " level " << level << " at "
+                        << i << std::hex << " expected " << expected[i] << " got " << pixels[i];
+            }
+        }
+    for (BlenderCopyMode mode : {BCM_Multiply, BCM_Screen, BCM_Subtract, BCM_Minimum, BCM_Difference})
+        EXPECT_FALSE(TransitionProcessor::OntoFormIsMixOverNothing(mode)) << blenderCopyModeNames[mode];
+    TransitionProcessor::UnloadResources();
+}
+
 namespace
 {
 // The blending equations below level 2, applied to A (in the target) and B (drawn over it).
@@ -366,4 +403,21 @@ TEST_F(BlendTest, FramesGLCannotBlendInPlaceAreRefusedAndLeaveTheTargetAlone)
             ASSERT_EQ(pixel, 0xFF102030u);
         TransitionProcessor::UnloadResources();
     }
+    // Complementary weights with B's beyond 0..1: the one-texture form would have to clamp.
+    if (MeasuredLevel() < 2)
+        return;
+    ForceLevel(2);
+    ASSERT_TRUE(TransitionProcessor::LoadResources(*renderer_));
+    TransitionTransparencyProcessor processor(*renderer_, TC_Linear);
+    processor.SetCopyMode(BCM_None);
+    GPU::RenderTarget2D* target = MakeTarget();
+    Clear(*target, 0xFF102030u);
+    for (float factorB : {1.5f, -0.5f})
+        EXPECT_FALSE(processor.RenderDefaultCopyOnto(*renderer_, *target, b_, 1.0f - factorB, factorB,
+                                                     GPU::Vector4DF(0, 0, 1, 1), GPU::Vector2DI(0, 0),
+                                                     target->GetSize(), true))
+            << factorB;
+    for (uint32_t pixel : Read(*target))
+        ASSERT_EQ(pixel, 0xFF102030u);
+    TransitionProcessor::UnloadResources();
 }

@@ -42,6 +42,7 @@ Mapping::Mapping(Renderer& renderer, unsigned char units) : Object(L"Mapping"), 
     colors_.assign(units, kDefaultColor);
     alphas_.assign(units, kDefaultAlpha);
     textures_.assign(units, nullptr);
+    windows_.assign(units, Vector4DF(0, 0, 1, 1));
     for (unsigned char unit = 0; unit < units; ++unit)
     {
         implementation_->SetSamplerWrapping(unit, kDefaultWrapping);
@@ -98,6 +99,14 @@ int Mapping::SetAlphaCombination(unsigned char unit, const SamplerAlphaCombinati
         return GPU_ERR_TEXTURE_UNIT;
     alphas_[unit] = combination;
     return implementation_->SetAlphaCombination(unit, combination);
+}
+
+int Mapping::SetSamplerWindow(unsigned char unit, const Vector4DF& window)
+{
+    if (unit >= units_)
+        return GPU_ERR_TEXTURE_UNIT;
+    windows_[unit] = window;
+    return 0;
 }
 
 } // namespace GPU

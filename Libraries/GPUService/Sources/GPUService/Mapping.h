@@ -2,6 +2,7 @@
 
 #include <boost/container/static_vector.hpp>
 
+#include "GPU/Common/Vector4DF.h"
 #include "GPUService/GPUObject.h"
 #include "GPUService/SamplerTypes.h"
 
@@ -31,6 +32,11 @@ public:
     int SetSamplerFiltering(unsigned char unit, const SamplerFiltering& filtering);
     int SetColorCombination(unsigned char unit, const SamplerColorCombination& combination);
     int SetAlphaCombination(unsigned char unit, const SamplerAlphaCombination& combination);
+    // The part of the unit's texture a draw reads, as (x, y) offset in the texture's pixels and
+    // (w, h) scale of the 0..1 coordinates, after the unit's own flips. The renderer folds it into
+    // the unit's texture matrix, so that shaders sample at the interpolated coordinate with no
+    // arithmetic of their own. (0, 0, 1, 1), the default, reads the whole texture.
+    int SetSamplerWindow(unsigned char unit, const Vector4DF& window);
 
     Renderer& GetRenderer() const { return *renderer_; }
     MappingImpl* GetImplementation() const { return implementation_; }
@@ -43,6 +49,7 @@ public:
     const SamplerFiltering& GetFiltering(unsigned char unit) const { return filterings_[unit]; }
     const SamplerColorCombination& GetColorCombination(unsigned char unit) const { return colors_[unit]; }
     const SamplerAlphaCombination& GetAlphaCombination(unsigned char unit) const { return alphas_[unit]; }
+    const Vector4DF& GetSamplerWindow(unsigned char unit) const { return windows_[unit]; }
 
 private:
     Renderer* renderer_;
@@ -53,6 +60,7 @@ private:
     boost::container::static_vector<SamplerColorCombination, MaxUnits> colors_;
     boost::container::static_vector<SamplerAlphaCombination, MaxUnits> alphas_;
     boost::container::static_vector<const Texture*, MaxUnits> textures_;
+    boost::container::static_vector<Vector4DF, MaxUnits> windows_;
 };
 
 } // namespace GPU

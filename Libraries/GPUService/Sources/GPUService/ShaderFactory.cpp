@@ -47,24 +47,35 @@ std::string ShaderFactory::GetPixelShaderPrelude()
     // GLSL forms of the per-unit macros: samplers are global uniforms (use as "SAMPLER_0_2D_NPOT;").
     // NPOT textures are addressed in pixels: rectangle textures are so natively; 2D textures scale
     // the pixel position by "TEXEL_SIZE_<n>" (one over the size), which the renderer sets when it
-    // binds a mapping.
+    // binds a mapping. The DIRECT forms sample at the coordinate the unit's texture matrix gives
+    // (0 to 1 on 2D storage, pixels on rectangle storage) with no arithmetic in the shader: a
+    // software rasteriser fetches such a coordinate about twice as fast as a computed one, so
+    // shaders that read texel for pixel put their offsets into the mapping's window instead.
     auto make = [](bool rectangle)
     {
-        const char* const npotSample = rectangle ? "#define TEX_%d_2D_NPOT(texel) texture2DRect(texture_%d,(texel))"
-                                                 : "#define TEX_%d_2D_NPOT(texel) texture2D(texture_%d,(texel)*TEXEL_SIZE_%d)";
+        const char* const npotSample =
+            rectangle ? "#define TEX_%d_2D_NPOT(texel) texture2DRect(texture_%d,(texel))"
+                      : "#define TEX_%d_2D_NPOT(texel) texture2D(texture_%d,(texel)*TEXEL_SIZE_%d)";
         const char* const npotSampler =
-            rectangle ? "#define SAMPLER_%d_2D_NPOT uniform vec2 MAX_TEX_COORDS_%d; uniform sampler2DRect texture_%d"
-                      : "#define SAMPLER_%d_2D_NPOT uniform vec2 MAX_TEX_COORDS_%d; uniform sampler2D texture_%d; "
-                        "uniform vec2 TEXEL_SIZE_%d";
+            rectangle
+                ? "#define SAMPLER_%d_2D_NPOT uniform vec2 MAX_TEX_COORDS_%d; uniform sampler2DRect "
+                  "texture_%d"
+                : "#define SAMPLER_%d_2D_NPOT uniform vec2 MAX_TEX_COORDS_%d; uniform sampler2D texture_%d; "
+                  "uniform vec2 TEXEL_SIZE_%d";
         const char* const blocks[][2] = {
             {"#define TEX_%d_1D(texel) texture1D(texture_%d,texel)", nullptr},
             {npotSample, "#define TEX_%d_2D_POT(texel) texture2D(texture_%d,texel)"},
             {"#define TEX_%d_3D(texel) texture3D(texture_%d,texel)", nullptr},
             {"#define SAMPLER_%d_1D uniform sampler1D texture_%d", nullptr},
-            {npotSampler, "#define SAMPLER_%d_2D_POT uniform vec2 MAX_TEX_COORDS_%d; uniform sampler2D texture_%d"},
+            {npotSampler,
+             "#define SAMPLER_%d_2D_POT uniform vec2 MAX_TEX_COORDS_%d; uniform sampler2D texture_%d"},
             {"#define SAMPLER_%d_3D uniform sampler3D texture_%d", nullptr},
             {"#define TEXEL_SCALE_UP_%d(x) x*MAX_TEX_COORDS_%d", nullptr},
             {"#define TEXEL_SCALE_DOWN_%d(x) x/MAX_TEX_COORDS_%d", nullptr},
+            {rectangle ? "#define TEX_%d_2D_DIRECT(texel) texture2DRect(texture_%d,(texel))"
+                       : "#define TEX_%d_2D_DIRECT(texel) texture2D(texture_%d,(texel))",
+             rectangle ? "#define SAMPLER_%d_2D_DIRECT uniform sampler2DRect texture_%d"
+                       : "#define SAMPLER_%d_2D_DIRECT uniform sampler2D texture_%d"},
         };
         std::string text;
         for (const auto& block : blocks)

@@ -2,9 +2,6 @@
 
 #include <string>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-
 namespace
 {
 // Tests never touch the real home.
@@ -24,20 +21,18 @@ std::vector<uint32_t> GPUTest::ReadPixels()
 
 void GPUTest::DrawFullQuad()
 {
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glMultiTexCoord2f(GL_TEXTURE1, 0.0f, 1.0f);
-    glVertex2f(-1.0f, -1.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glMultiTexCoord2f(GL_TEXTURE1, 1.0f, 1.0f);
-    glVertex2f(1.0f, -1.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glMultiTexCoord2f(GL_TEXTURE1, 1.0f, 0.0f);
-    glVertex2f(1.0f, 1.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glMultiTexCoord2f(GL_TEXTURE1, 0.0f, 0.0f);
-    glVertex2f(-1.0f, 1.0f);
-    glEnd();
+    GPUTestSupport::DrawFullQuad();
+}
+
+std::vector<uint32_t> GPUTest::DrawThrough(GPU::ShaderProgram& program, GPU::Mapping& mapping)
+{
+    EXPECT_EQ(renderer_->BeginScene(-1), 0);
+    renderer_->ClearColorBuffer(GPU::Color(0, 0, 0, 0));
+    EXPECT_EQ(renderer_->BindShaderProgram(program, false), 0);
+    EXPECT_EQ(renderer_->BindMapping(mapping), 0);
+    DrawFullQuad();
+    EXPECT_EQ(renderer_->EndScene(), 0);
+    return ReadPixels();
 }
 
 int ColourDistance(uint32_t a, uint32_t b)

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Framework/ZelBitmap.h"
+#include "GPUService/Mapping.h"
 #include "GPUService/Renderer.h"
+#include "GPUService/ShaderProgram.h"
 #include "Testing/GPU/GPUTestSupport.h"
 #include "Testing/GPU/OffscreenRendererTest.h"
 
@@ -27,6 +29,8 @@ protected:
     }
     // A quad over the whole viewport, texture coordinate (0,0) at the top left.
     static void DrawFullQuad();
+    // Clears the drawable, draws the full quad through the program and the mapping, reads back.
+    std::vector<uint32_t> DrawThrough(GPU::ShaderProgram& program, GPU::Mapping& mapping);
     // A 32-bit bitmap filled by a function of (x, y) returning 0xAARRGGBB.
     template <class F> static std::unique_ptr<ZelBitmap> MakeBitmap(int w, int h, F colour)
     {

@@ -32,13 +32,7 @@ protected:
         std::unique_ptr<Mapping> mapping(Mapping::Create(*renderer_, 2));
         mapping->SetSamplerTexture(0, *texture);
         mapping->SetSamplerFiltering(0, SamplerFiltering(SFP_Point, SFP_Point));
-        EXPECT_EQ(renderer_->BeginScene(-1), 0);
-        renderer_->ClearColorBuffer(Color(0, 0, 0, 0));
-        EXPECT_EQ(renderer_->BindShaderProgram(program, false), 0);
-        EXPECT_EQ(renderer_->BindMapping(*mapping), 0);
-        DrawFullQuad();
-        EXPECT_EQ(renderer_->EndScene(), 0);
-        return ReadPixels();
+        return DrawThrough(program, *mapping);
     }
 };
 

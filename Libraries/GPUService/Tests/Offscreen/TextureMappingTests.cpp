@@ -226,8 +226,10 @@ TEST_F(TextureDrawing, TwoDTextureMatrixScalesToPixelsOnlyForMacroSampling)
         bool program;
         float scaleX, scaleY, translateY;
     };
-    const Case cases[] = {{0, false, 1.0f, 1.0f, 0.0f},           {TF_FlipRectangle, false, 1.0f, -1.0f, 1.0f},
-                          {TF_BottomUp, false, 1.0f, -1.0f, 1.0f}, {0, true, 64.0f, 32.0f, 0.0f},
+    const Case cases[] = {{0, false, 1.0f, 1.0f, 0.0f},
+                          {TF_FlipRectangle, false, 1.0f, -1.0f, 1.0f},
+                          {TF_BottomUp, false, 1.0f, -1.0f, 1.0f},
+                          {0, true, 64.0f, 32.0f, 0.0f},
                           {TF_BottomUp, true, 64.0f, -32.0f, 32.0f}};
     for (const auto& c : cases)
     {
@@ -251,6 +253,66 @@ TEST_F(TextureDrawing, TwoDTextureMatrixScalesToPixelsOnlyForMacroSampling)
         EXPECT_FLOAT_EQ(m[13], c.translateY) << c.flags << c.program;
         renderer_->EndScene();
     }
+}
+
+// A window on the mapping reads, through the texture matrix, the texels the same window read
+// through pixel arithmetic in the shader, on 2D and on rectangle storage, upright or bottom-up.
+TEST_F(TextureDrawing, SamplerWindowReadsWhatPixelArithmeticRead)
+{
+    renderer_->BeginFrame();
+    // Every texel its own colour, so that a window off by one texel shows.
+    auto bitmap = MakeBitmap(
+        32, 16, [](int x, int y) { return 0xFF000000u | uint32_t(x * 8) << 16 | uint32_t(y * 16) << 8; });
+    const Vector4DF windows[] = {{0, 0, 1, 1}, {16, 0, 0.5f, 0.5f}, {0, 8, 0.5f, 0.5f}, {8, 4, 0.5f, 0.25f}};
+    for (bool rectangle : {false, true})
+    {
+        Texture2D::SetRectangleStorage(rectangle);
+        std::wstring direct = L"SAMPLER_0_2D_DIRECT;\n"
+                              L"void main() { gl_FragColor = TEX_0_2D_DIRECT(gl_TexCoord[0].xy); }\n";
+        std::wstring arithmetic =
+            L"SAMPLER_0_2D_NPOT;\nuniform vec4 window;\n"
+            L"void main() { gl_FragColor = TEX_0_2D_NPOT(window.xy + gl_TexCoord[0].xy * window.zw); }\n";
+        std::unique_ptr<PixelShader> directShader(
+            ShaderFactory::CreatePixelShader(*renderer_, direct, ShaderFactory::defaultPixelShaderProfile_));
+        std::unique_ptr<PixelShader> arithmeticShader(ShaderFactory::CreatePixelShader(
+            *renderer_, arithmetic, ShaderFactory::defaultPixelShaderProfile_));
+        ASSERT_EQ(directShader->GetStatus(), 0) << directShader->GetCompilationResultString();
+        ASSERT_EQ(arithmeticShader->GetStatus(), 0) << arithmeticShader->GetCompilationResultString();
+        std::unique_ptr<ShaderProgram> directProgram(ShaderFactory::CreateShaderProgram(*directShader));
+        std::unique_ptr<ShaderProgram> arithmeticProgram(
+            ShaderFactory::CreateShaderProgram(*arithmeticShader));
+        for (uint32_t flags : {0u, static_cast<uint32_t>(TF_BottomUp)})
+        {
+            std::unique_ptr<BitmapTexture2D> texture(
+                BitmapTexture2D::CreateFromBitmap(*renderer_, *bitmap, TCF_RGBA32, flags));
+            ASSERT_NE(texture, nullptr);
+            ASSERT_EQ(static_cast<TextureImplOGL*>(texture->GetImplementation())->GetTarget(),
+                      static_cast<unsigned>(rectangle ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D));
+            for (const Vector4DF& window : windows)
+            {
+                auto draw = [&](ShaderProgram& program, const Vector4DF& mappingWindow)
+                {
+                    std::unique_ptr<Mapping> mapping(Mapping::Create(*renderer_, 1));
+                    mapping->SetSamplerTexture(0, *texture);
+                    mapping->SetSamplerFiltering(0, SamplerFiltering(SFP_Point, SFP_Point));
+                    mapping->SetSamplerWindow(0, mappingWindow);
+                    return DrawThrough(program, *mapping);
+                };
+                arithmeticShader->SetParameter(ShaderFloat4("window", window));
+                const auto expected = draw(*arithmeticProgram, Vector4DF(0, 0, 1, 1));
+                const auto pixels = draw(*directProgram, window);
+                for (int y = 0; y < kHeight; ++y)
+                    for (int x = 0; x < kWidth; ++x)
+                        ASSERT_EQ(PixelAt(pixels, x, y), PixelAt(expected, x, y))
+                            << (rectangle ? "rectangle" : "2D") << " flags " << flags << " window "
+                            << window.x << "," << window.y << "," << window.z << "," << window.w << " at "
+                            << x << "," << y;
+                // The window shows part of the picture, not one texel stretched.
+                EXPECT_NE(PixelAt(pixels, 1, 1), PixelAt(pixels, kWidth - 2, kHeight - 2));
+            }
+        }
+    }
+    Texture2D::SetRectangleStorage(false);
 }
 
 TEST_F(TextureDrawing, RefusesBitmapsItCannotUpload)

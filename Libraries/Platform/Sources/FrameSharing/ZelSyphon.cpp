@@ -119,6 +119,7 @@ struct ZelSyphonInputClient
     GLuint texture = 0;
     uint64_t lastFrame = 0;
     std::vector<uint8_t> flipped;
+    bool bottomRowFirst = false; // the texture's row 0 is the picture's bottom row (OpenGL's order)
 };
 
 namespace
@@ -389,6 +390,25 @@ void DeleteSyphonInputClient(ZelSyphonInputClient* client)
     delete client;
 }
 
+ZelSyphonInputClient* CreateSyphonClientForObject(const std::string& objectName, bool bottomRowFirst)
+{
+    auto client = FrameSharing::Client::OpenObject(objectName);
+    if (!client)
+        return nullptr;
+    auto* result = new ZelSyphonInputClient();
+    result->client = std::move(client);
+    result->bottomRowFirst = bottomRowFirst;
+    return result;
+}
+
+bool ZelSyphonHasNewFrame(ZelSyphonInputClient* client)
+{
+    if (!client || !client->client || !client->client->IsPublisherAlive())
+        return false;
+    uint64_t newest = client->client->GetFrameCounter();
+    return newest != 0 && newest != client->lastFrame;
+}
+
 bool GetSyphonImage(ZelSyphonInputClient* client, void* /*context*/, ZelSyphonImage& image)
 {
     image = ZelSyphonImage();
@@ -410,7 +430,7 @@ bool GetSyphonImage(ZelSyphonInputClient* client, void* /*context*/, ZelSyphonIm
             width = w;
             height = h;
             const uint8_t* source = rows;
-            if (bottomUp)
+            if (bottomUp != client->bottomRowFirst)
             {
                 size_t row = static_cast<size_t>(w) * 4;
                 client->flipped.resize(row * static_cast<size_t>(h));

@@ -39,6 +39,7 @@ uint32_t ZelSyphonGetServerId(syphon_server* handle);
 struct ZelSyphonImage
 {
     uint32_t textureName = 0; // a rectangle texture of the caller's context, rows top first
+                              // (bottom first for clients made so)
     int32_t width = 0;
     int32_t height = 0;
 };
@@ -46,6 +47,12 @@ int GetNumSyphonInputs();
 ZelSyphonInputClient* CreateSyphonInputClient(int input);
 void DeleteSyphonInputClient(ZelSyphonInputClient* client);
 bool GetSyphonImage(ZelSyphonInputClient* client, void* context, ZelSyphonImage& image);
+// A client of the server with that shm_open name (from FrameSharing::ListServers), or null. With
+// `bottomRowFirst` its textures hold the picture's bottom row first, as OpenGL draws them (and as
+// Syphon delivers them); otherwise top row first like the numbered inputs.
+ZelSyphonInputClient* CreateSyphonClientForObject(const std::string& objectName, bool bottomRowFirst);
+// Whether the server published a frame the client has not taken yet (false once it has ended).
+bool ZelSyphonHasNewFrame(ZelSyphonInputClient* client);
 
 // Which server feeds which of the four inputs (slot i for input i + 1). One thread uses it: the one
 // that creates input clients.

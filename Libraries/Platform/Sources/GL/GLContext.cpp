@@ -132,6 +132,25 @@ bool SetBackend(Backend backend)
     return true;
 }
 
+void* GetEGLDisplay()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    EGLDisplay display = EnsureDisplay();
+    return display == EGL_NO_DISPLAY ? nullptr : display;
+}
+
+bool UseHostDisplay(void* eglDisplay, Backend backend)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    DisplayState& s = State();
+    if (s.opened || !eglDisplay || backend == Backend::Automatic)
+        return false;
+    s.opened = true;
+    s.display = static_cast<EGLDisplay>(eglDisplay);
+    s.backend = backend;
+    return true;
+}
+
 Backend GetBackend()
 {
     std::lock_guard<std::mutex> lock(State().mutex);
@@ -238,8 +257,41 @@ std::unique_ptr<GLContext> GLContext::Create(int width, int height, GLContext* s
     return result;
 }
 
+CurrentContextScope::CurrentContextScope()
+    : display_(eglGetCurrentDisplay()), draw_(eglGetCurrentSurface(EGL_DRAW)),
+      read_(eglGetCurrentSurface(EGL_READ)), context_(eglGetCurrentContext()), layer_(tCurrent)
+{
+}
+
+CurrentContextScope::~CurrentContextScope()
+{
+    tCurrent = layer_;
+    EGLDisplay display = static_cast<EGLDisplay>(display_);
+    if (display == EGL_NO_DISPLAY)
+    {
+        // Nothing was current: leave nothing current.
+        if (EGLDisplay ours = eglGetCurrentDisplay(); ours != EGL_NO_DISPLAY)
+            eglMakeCurrent(ours, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        return;
+    }
+    eglMakeCurrent(display, static_cast<EGLSurface>(draw_), static_cast<EGLSurface>(read_),
+                   static_cast<EGLContext>(context_));
+}
+
+std::unique_ptr<GLContext> GLContext::ForSharingWith(void* eglContext)
+{
+    if (!eglContext)
+        return nullptr;
+    std::unique_ptr<GLContext> result(new GLContext());
+    result->context_ = eglContext;
+    result->owned_ = false;
+    return result;
+}
+
 GLContext::~GLContext()
 {
+    if (!owned_)
+        return;
     EGLDisplay display = CurrentDisplay();
     if (tCurrent == this)
         ClearCurrent();
@@ -251,6 +303,8 @@ GLContext::~GLContext()
 
 bool GLContext::MakeCurrent()
 {
+    if (!owned_)
+        return false; // the host's context is current only where the host makes it so
     EGLDisplay display = CurrentDisplay();
     if (!eglBindAPI(EGL_OPENGL_API))
         return false;

@@ -23,6 +23,14 @@ enum class Backend
 bool SetBackend(Backend backend);
 Backend GetBackend(); // the backend in use (Automatic before the display is opened)
 
+// The process-wide EGL display (opened on first use), or null when there is none. A program hands
+// it to a plug-in that carries its own copy of this layer (with UseHostDisplay), so that the two
+// copies make their contexts on one display and can share objects.
+void* GetEGLDisplay();
+// Makes this copy of the layer use the display its host opened, with the host's backend, in place
+// of opening one. Before the first context only; false afterwards, or for a null display.
+bool UseHostDisplay(void* eglDisplay, Backend backend);
+
 class GLContext
 {
 public:
@@ -31,6 +39,9 @@ public:
     // a context whose objects the new one shares. Null on failure, with the reason in `error`.
     static std::unique_ptr<GLContext> Create(int width, int height, GLContext* share,
                                              unsigned long nativeWindow, std::string* error = nullptr);
+    // A context that the host made (an EGL context on the display of UseHostDisplay), to be
+    // given as `share` only: it is neither made current nor destroyed through this object.
+    static std::unique_ptr<GLContext> ForSharingWith(void* eglContext);
     ~GLContext();
 
     GLContext(const GLContext&) = delete;
@@ -67,7 +78,27 @@ private:
     void* surface_ = nullptr;
     void* config_ = nullptr;
     unsigned long window_ = 0;
+    bool owned_ = true; // false for a host's context, which its maker destroys
     std::recursive_mutex mutex_;
+};
+
+// Keeps the calling thread's current context as EGL has it, whoever made it current, and makes it
+// current again when the scope ends: for a plug-in that draws with contexts of its own in the
+// middle of its host's work on the same thread.
+class CurrentContextScope
+{
+public:
+    CurrentContextScope();
+    ~CurrentContextScope();
+    CurrentContextScope(const CurrentContextScope&) = delete;
+    CurrentContextScope& operator=(const CurrentContextScope&) = delete;
+
+private:
+    void* display_;
+    void* draw_;
+    void* read_;
+    void* context_;
+    GLContext* layer_; // what GetCurrent answered
 };
 
 // The last EGL error as text, e.g. "EGL_BAD_MATCH".

@@ -95,14 +95,6 @@ public:
         snd_seq_close(seq_);
     }
 
-    int GetNumberOfSources() const override { return static_cast<int>(sources_.size()); }
-    Endpoint GetSource(int i) const override { return i >= 0 && i < GetNumberOfSources() ? sources_[i] : 0; }
-    int GetNumberOfDestinations() const override { return static_cast<int>(destinations_.size()); }
-    Endpoint GetDestination(int i) const override
-    {
-        return i >= 0 && i < GetNumberOfDestinations() ? destinations_[i] : 0;
-    }
-
     bool FindObjectByUniqueId(UniqueId id, ObjectInfo& info) const override
     {
         auto it = objects_.find(id);
@@ -227,8 +219,6 @@ private:
         }
     }
 
-    std::vector<Endpoint> sources_;
-    std::vector<Endpoint> destinations_;
     std::map<UniqueId, ObjectInfo> objects_;
     std::map<int, AlsaInputPort*> inputs_; // guarded by portMutex
     int wake_[2] = {-1, -1};

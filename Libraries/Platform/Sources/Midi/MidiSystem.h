@@ -75,15 +75,29 @@ class Client
 {
 public:
     virtual ~Client() = default;
-    virtual int GetNumberOfSources() const = 0;
-    virtual Endpoint GetSource(int index) const = 0;
-    virtual int GetNumberOfDestinations() const = 0;
-    virtual Endpoint GetDestination(int index) const = 0;
+    // The endpoints the backend listed when the client was made; 0 for an index out of range.
+    int GetNumberOfSources() const { return static_cast<int>(sources_.size()); }
+    Endpoint GetSource(int index) const { return Listed(sources_, index); }
+    int GetNumberOfDestinations() const { return static_cast<int>(destinations_.size()); }
+    Endpoint GetDestination(int index) const { return Listed(destinations_, index); }
     // Any object of the backend by its unique id (endpoints, external devices and their endpoints).
     virtual bool FindObjectByUniqueId(UniqueId id, ObjectInfo& info) const = 0;
     virtual std::unique_ptr<InputPort> CreateInputPort(const std::string& name, ReadProc proc,
                                                        void* refCon) = 0;
     virtual std::unique_ptr<OutputPort> CreateOutputPort(const std::string& name) = 0;
+
+protected:
+    // Filled by the backend when it makes the client.
+    std::vector<Endpoint> sources_;
+    std::vector<Endpoint> destinations_;
+
+private:
+    static Endpoint Listed(const std::vector<Endpoint>& endpoints, int index)
+    {
+        return index >= 0 && index < static_cast<int>(endpoints.size())
+                   ? endpoints[static_cast<size_t>(index)]
+                   : 0;
+    }
 };
 
 enum class Backend

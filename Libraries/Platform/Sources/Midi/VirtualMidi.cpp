@@ -209,6 +209,7 @@ public:
     {
         Registry& r = Registry::Get();
         std::lock_guard<std::mutex> lock(r.objectMutex);
+        // In order of creation: the ids grow.
         for (const auto& [id, obj] : r.objects)
         {
             if (obj.info.type == ObjectType::Source)
@@ -216,14 +217,6 @@ public:
             else if (obj.info.type == ObjectType::Destination)
                 destinations_.push_back(id);
         }
-    }
-
-    int GetNumberOfSources() const override { return static_cast<int>(sources_.size()); }
-    Endpoint GetSource(int i) const override { return i >= 0 && i < GetNumberOfSources() ? sources_[i] : 0; }
-    int GetNumberOfDestinations() const override { return static_cast<int>(destinations_.size()); }
-    Endpoint GetDestination(int i) const override
-    {
-        return i >= 0 && i < GetNumberOfDestinations() ? destinations_[i] : 0;
     }
 
     bool FindObjectByUniqueId(UniqueId id, ObjectInfo& info) const override
@@ -250,8 +243,6 @@ public:
     }
 
 private:
-    std::vector<Endpoint> sources_; // in order of creation (ids grow)
-    std::vector<Endpoint> destinations_;
 };
 
 UniqueId AddWithType(const std::string& name, ObjectType type)

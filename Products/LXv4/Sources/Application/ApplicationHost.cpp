@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "Application/CommandProcessor.h"
 #include "Application/Feedback/FeedbackManager.h"
 #include "Application/LayerDispatcher.h"
 #include "Application/Persistency/XmlFile.h"
@@ -387,6 +388,36 @@ bool ApplicationHost::ImportBank(Bank& bank)
         return false;
     }
     return BankEdited(bank);
+}
+
+bool ApplicationHost::ExportBank(Bank& bank)
+{
+    std::wstring path = ChooseFileToSave(L"Choose a file", L"*.lxbank");
+    if (path.empty())
+        return false;
+    const std::wstring extension = L".lxbank";
+    if (path.size() < extension.size() ||
+        path.compare(path.size() - extension.size(), extension.size(), extension) != 0)
+        path += extension;
+    TiXmlDocument document;
+    TiXmlElement root("LX_Bank");
+    XmlText::SetAttribute(root, "PATH", Path(path.c_str()).GetCanonicalForm());
+    bank.Save(root);
+    document.InsertEndChild(root);
+    if (XmlFile::Save(document, path))
+        return true;
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the bank could not be written to %ls", path.c_str());
+    return false;
+}
+
+void ApplicationHost::SetMatrixSize(int width, int height)
+{
+    editedCell_ = nullptr;
+    LayerList::Instance()->Reset();
+    if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
+        dispatcher->Reset();
+    CommandProcessor::Instance()->Reset();
+    Project::Instance()->SetMatrixSize(width, height);
 }
 
 bool ApplicationHost::PasteBank(Bank& bank, const std::wstring& text)

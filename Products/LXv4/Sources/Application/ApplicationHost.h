@@ -57,7 +57,11 @@ public:
     virtual void NotifyApplicationEvent(int type, Layer* layer = nullptr);
     // Selects a layer as the user would (the dispatcher's selected layer by default).
     virtual void SelectLayer(Layer* layer, bool flag);
-    virtual void ShowLayerParameters(Layer*, bool) {}
+    // What the parameter panel shows: a layer, or a cell (the edited cell, null while a layer or
+    // nothing is shown). The defaults only remember the cell.
+    virtual void ShowLayerParameters(Layer*, bool) { editedCell_ = nullptr; }
+    virtual void ShowCellParameters(LXv4::Cell& cell, bool) { editedCell_ = &cell; }
+    virtual LXv4::Cell* GetEditedCell() { return editedCell_; }
     // The cell views redraw a cell; the controller feedback hears that a cell started or stopped.
     virtual void RefreshCell(LXv4::Cell&) {}
     virtual void OnCellTriggerChange(LXv4::Cell& cell);
@@ -89,6 +93,9 @@ public:
     // PasteBank loads a bank's persistent text; ClearBank empties every cell as ClearCell does.
     // Each change marks the project modified and tells the controller feedback.
     virtual bool ImportBank(Bank& bank);
+    // Asks for a file ("*.lxbank") and writes the bank into it under an "LX_Bank" root: false when
+    // cancelled or not written.
+    virtual bool ExportBank(Bank& bank);
     virtual bool PasteBank(Bank& bank, const std::wstring& text);
     virtual bool ClearBank(Bank& bank);
     // Removes a visual from the project's visual library.
@@ -101,6 +108,14 @@ public:
     {
         return std::wstring();
     }
+    // A file the user chooses to write (the extension of the wildcard added when missing).
+    virtual std::wstring ChooseFileToSave(const wchar_t* /*message*/, const wchar_t* /*wildcard*/)
+    {
+        return std::wstring();
+    }
+    // Gives every matrix bank width x height cells (each 1 to 12): the layers, the dispatcher, the
+    // edited cell and the undo history are reset first, since cells may go.
+    virtual void SetMatrixSize(int width, int height);
 
     // A long edit: a busy message for its duration, and the user interface kept alive between its
     // steps.
@@ -133,4 +148,5 @@ public:
 
 private:
     bool modified_ = false;
+    LXv4::Cell* editedCell_ = nullptr; // not owned
 };

@@ -23,9 +23,13 @@ ActionTarget* CellActionTargets::FindCellTarget(int bankSetType, int bankIndex, 
 
 ActionTarget* CellActionTargets::FindBankTarget(int notebookType)
 {
-    if (!Project::Instance()->GetBankSet(notebookType))
+    // Bank changes carry the notebook's type, not the bank set's.
+    const int bankSetType = notebookType == BankViewNotebookType_Matrix     ? BankSetType_Matrix
+                            : notebookType == BankViewNotebookType_Keyboard ? BankSetType_Keyboard
+                                                                            : -1;
+    if (bankSetType < 0 || !Project::Instance()->GetBankSet(bankSetType))
         return nullptr;
-    bank_.notebookType = notebookType;
+    bank_.bankSetType = bankSetType;
     return &bank_;
 }
 
@@ -56,7 +60,7 @@ void CellActionTargets::CellTarget::onAction(Action const& action)
 void CellActionTargets::BankTarget::onAction(Action const& action)
 {
     if (const auto* change = dynamic_cast<const BankChangeAction*>(&action))
-        ApplicationHost::Get().SetActiveBank(notebookType, change->GetBankIndex());
+        ApplicationHost::Get().SetActiveBank(bankSetType, change->GetBankIndex());
 }
 
 namespace

@@ -36,7 +36,7 @@ private:
     {
     public:
         void onAction(Action const& action) override;
-        int notebookType = 0;
+        int bankSetType = 0;
     };
 
     CellTarget cell_;

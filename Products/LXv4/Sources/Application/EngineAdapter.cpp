@@ -294,8 +294,10 @@ bool EngineAdapter::createRenderer()
     {
         if (!integrationEngine_)
             return true;
+        // The library's contexts share this renderer's textures: the zone pictures it shows.
         auto* renderer = dynamic_cast<GPU::RendererOGL*>(renderer_.get());
-        if (renderer && integrationEngine_->LaunchEngine(renderer->GetMainCocoaContext()) >= 0)
+        PlatformGL::GLContext* context = renderer ? renderer->GetMainCocoaContext() : nullptr;
+        if (context && integrationEngine_->LaunchEngine(context->GetEGLContext()) >= 0)
             return true;
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
                        L"EngineAdapter: CreateRenderer: Failed to launch the DLL engine.");
@@ -607,6 +609,16 @@ int EngineAdapter::updateTQDLLRenderZones(RenderLayerListEngine* list)
     integrationEngine_->BeginZoneList();
     if (!list)
         return 0;
+    // The library samples 2D textures only.
+    if (GPU::Texture2D::UsesRectangleStorage())
+    {
+        static std::atomic<bool> reported{false};
+        if (!reported.exchange(true))
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                           L"EngineAdapter: the zone pictures are rectangle textures, which the mapping "
+                           L"library cannot show");
+        return 0;
+    }
     for (auto& [id, zone] : list->zones)
     {
         if (!zone || zone->kind != 3 || !zone->targetB)
@@ -616,7 +628,8 @@ int EngineAdapter::updateTQDLLRenderZones(RenderLayerListEngine* list)
             continue;
         const uint32_t zoneId = id;
         const uint32_t name = texture->GetTextureName();
-        integrationEngine_->SetZoneTexture(&zoneId, &name);
+        const GPU::Vector2DI& size = zone->targetB->GetSize();
+        integrationEngine_->SetZoneTexture(&zoneId, &name, size.x, size.y);
     }
     return 0;
 }
@@ -640,10 +653,12 @@ void EngineAdapter::closeEngine()
         GPUResourceService::Instance()->ReleaseResources();
         if (DisplayerService* displayers = DisplayerService::Instance())
             displayers->Close();
+        // The library's engine drew with contexts current on this thread: it stops here, not on
+        // the UI thread.
         if (integrationEngine_)
         {
             integrationEngine_->CloseGraph();
-            if (!integrationEngine_->IsRunning())
+            if (integrationEngine_->IsRunning())
                 integrationEngine_->StopEngine();
         }
         TextureToBitmapManagerPool::Instance()->RemoveConverter(L"output");

@@ -14,6 +14,8 @@ TextLibrary::~TextLibrary()
 
 bool TextLibrary::Init()
 {
+    // Refills: the source browser collects the texts again each time it is built.
+    Empty();
     Dir folder(Path(L"res:texts"));
     folder.GetContent(L"*.swf");
     std::unique_ptr<I_Iterator<Path>> it(folder.GetIterator());

@@ -12,7 +12,7 @@ public:
     TextLibrary();
     ~TextLibrary() override;
 
-    // Appends the folder's ".swf" files; always true.
+    // Refills the list with the folder's ".swf" files; always true.
     bool Init();
     // The first file whose name (the last path component, extension included) equals name
     // exactly: file systems here tell letter cases apart.

@@ -66,11 +66,13 @@
 #include "Transitions/TransitionLibrary.h"
 #include "UI/LXCommandLine.h"
 #include "UI/LXFrame.h"
+#include "UI/Panels/BankViewNotebook.h"
 #include "UI/Panels/Panels.h"
 #include "UI/LXSplashScreen.h"
 #include "Application/MRUList.h"
 #include "UI/ThemeManager.h"
-#include "UI/Widgets/ZelStaticTexts.h"
+#include "UIBase/Widgets/ZelBackBufferWidget.h"
+#include "UIBase/Widgets/ZelStaticText.h"
 
 #ifndef MRV_VERSION_MAJOR
 #define MRV_VERSION_MAJOR 0
@@ -192,6 +194,19 @@ public:
     {
         LXApplication* application = LXApplication::Instance();
         return application && application->GetMode() == LXApplication::kModeMixer ? 1 : 0;
+    }
+    // A bank chosen anywhere (a bank-select strip, a controller, a replayed action) shows in the
+    // window's bank notebooks.
+    void NotifyApplicationEvent(int type, Layer* layer) override
+    {
+        ApplicationHost::NotifyApplicationEvent(type, layer);
+        LXApplication* application = LXApplication::Instance();
+        LXFrame* frame = application && application->GetMainWindow() ? application->GetFrame() : nullptr;
+        if (type != Event_BankChange || !frame)
+            return;
+        for (BankViewNotebook* notebook : {frame->GetMatrixNotebook(), frame->GetKeyboardNotebook()})
+            if (notebook)
+                notebook->OnActiveBankChanged();
     }
 };
 
@@ -475,6 +490,8 @@ bool LXApplication::InitServices(int forcedLevel)
     startupLog(L"Catching GPU Level", false);
     DisplayProperties* properties = monitors->CreateFromWx(frame_);
     GPULevelService::Instance()->Init(properties);
+    if (properties)
+        ZelBackBufferWidget::PrepareFinalBackBufferWidgets(*properties);
     delete properties;
     if (forcedLevel >= 0)
         GPULevelService::Instance()->SetLevel(static_cast<GPULevel>(forcedLevel));
@@ -584,6 +601,7 @@ void LXApplication::SetMode(int mode)
     mode_ = mode;
     if (frame_ && !windowDestroyed_)
         frame_->OnModeChanged(mode_);
+    ZelBackBufferWidget::ApplicationModeChanged();
     ApplicationHost::Get().NotifyApplicationEvent(ApplicationHost::Event_ModeChange);
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Application mode %ls",
                    mode_ == kModeMixer ? L"mixer" : L"live");
@@ -693,6 +711,7 @@ void LXApplication::Close()
     if (closed_)
         return;
     closed_ = true;
+    ZelBackBufferWidget::CleanupFinalBackBufferWidgets();
     RenderLayerManagerService::Instance()->Destroy();
     if (renderLayerManager_)
     {

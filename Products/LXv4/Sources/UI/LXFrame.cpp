@@ -57,11 +57,21 @@
 #include "Application/MRUList.h"
 #include "UI/Panels/Panels.h"
 #include "UI/ThemeManager.h"
+#include "UIBase/BankViews/BankMappingPanel.h"
+#include "UIBase/Browsers/LXMappingLibrary.h"
+#include "UIBase/Browsers/ZelEffectLibrary.h"
+#include "UIBase/Browsers/ZelFileBrowser.h"
+#include "UIBase/Browsers/ZelSourceLibrary.h"
+#include "UIBase/Browsers/ZelTransitionLibrary.h"
+#include "UIBase/Browsers/ZelVisualLibrary.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
 #include "UIBase/Widgets/ZelAudioMonitor.h"
 #include "UIBase/Widgets/ZelHSlider.h"
-#include "UI/Widgets/ZelStaticTexts.h"
-#include "UI/Widgets/ZelToolBarWidgets.h"
+#include "UIBase/Widgets/ZelStatusText.h"
+#include "UIBase/Widgets/ZelTimeCodeText.h"
+#include "UIBase/Widgets/LXSplitterWindow.h"
+#include "UIBase/Widgets/RUDStaticBitmap.h"
+#include "UIBase/Widgets/ZelPanel.h"
 
 wxDEFINE_EVENT(wxEVT_START, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_DO_IDLE, wxCommandEvent);
@@ -125,7 +135,7 @@ ZelAUINoteBook* ConvertNullNotebookGrey(const wchar_t* id, wxWindow* frame)
                                            {
                                                auto* book = new ZelAUINoteBook(parent, wxID_ANY, position,
                                                                                size, kGreyNotebookStyle);
-                                               book->SetZelStyle(0, true);
+                                               book->SetZelStyle(NoteBookStyleDefault, true);
                                                return book;
                                            });
 }
@@ -137,7 +147,7 @@ BankViewNotebook* ConvertBankNotebook(const wchar_t* id, wxWindow* frame)
                                              {
                                                  auto* book = new BankViewNotebook(parent, wxID_ANY, position,
                                                                                    size, kFullNotebookStyle);
-                                                 book->SetZelStyle(0, true);
+                                                 book->SetZelStyle(NoteBookStyleDefault, true);
                                                  return book;
                                              });
 }
@@ -245,7 +255,7 @@ bool LXFrame::replaceNotebooks()
         [this](wxWindow* parent, const wxPoint& position, const wxSize& size)
         {
             auto* book = new ParameterPanel(parent, this, wxID_ANY, position, size, kFullNotebookStyle);
-            book->SetZelStyle(0, true);
+            book->SetZelStyle(NoteBookStyleDefault, true);
             return book;
         });
     browserNotebook_ = replaceNotebook<ZelAUINoteBook>(
@@ -253,7 +263,7 @@ bool LXFrame::replaceNotebooks()
         [](wxWindow* parent, const wxPoint& position, const wxSize& size)
         {
             auto* book = new ZelAUINoteBook(parent, wxID_ANY, position, size, kFullNotebookStyle);
-            book->SetZelStyle(1, true);
+            book->SetZelStyle(NoteBookStyleBrowser, true);
             return book;
         });
     masterPreviewNotebook_ = ConvertNullNotebookGrey(L"ID_MASTER_PREVIEW_NOTEBOOK", this);
@@ -263,7 +273,7 @@ bool LXFrame::replaceNotebooks()
         [](wxWindow* parent, const wxPoint& position, const wxSize& size)
         {
             auto* book = new InfoSourcePreviewBook(parent, wxID_ANY, position, size, kFullNotebookStyle);
-            book->SetZelStyle(0, true);
+            book->SetZelStyle(NoteBookStyleDefault, true);
             return book;
         });
     if (infoZoneNotebook_)
@@ -328,7 +338,7 @@ bool LXFrame::Init(int, wchar_t**)
         if (!splitter)
             return false;
         splitter->SetBackgroundColour(*wxBLACK);
-        splitter->SetSashEnabled(false);
+        splitter->sashMovable = false;
     }
     matrixMappingNotebook_ = ConvertNullNotebookGrey(L"ID_MATRIX_MAPPING_BOOK", this);
     keyboardMappingNotebook_ = ConvertNullNotebookGrey(L"ID_KEYBOARD_MAPPING_BOOK", this);
@@ -365,17 +375,20 @@ bool LXFrame::Init(int, wchar_t**)
     splash(L"Wiring controls");
 
     splash(L"Creating parameter panel");
-    matrixNotebook_->SetType(0);
+    matrixNotebook_->SetType(BankViewNotebookType_Matrix);
     matrixNotebook_->CreateBankViews();
-    keyboardNotebook_->SetType(1);
+    keyboardNotebook_->SetType(BankViewNotebookType_Keyboard);
     keyboardNotebook_->CreateBankViews();
     parameterPanel_->Reset();
 
     splash(L"Initializing tree browsers");
     auto* files = find<ZelFileBrowser>(*this, L"ID_DIRCTRL");
-    if (!files)
+    if (!files || !files->GetTreeCtrl())
         return false;
-    files->Init();
+    wxTreeCtrl* fileTree = files->GetTreeCtrl();
+    fileTree->Bind(wxEVT_TREE_BEGIN_DRAG, &ZelFileBrowser::OnFileStartDrag, files);
+    fileTree->Bind(wxEVT_TREE_END_DRAG, &ZelFileBrowser::OnFileEndDrag, files);
+    fileTree->Bind(wxEVT_TREE_SEL_CHANGED, &ZelFileBrowser::OnSelect, files);
     std::wstring lastPath;
     if (SetupData::Instance()->ReadString(L"LASTPATH", lastPath) && !lastPath.empty())
         files->SetPath(wxString(lastPath));
@@ -396,11 +409,12 @@ bool LXFrame::Init(int, wchar_t**)
     matrixPanel->Init(0);
     keyboardPanel->Init(1);
     layerPanel->Init();
-    effectTree->Init();
-    transitionTree->Init();
+    effectTree->Init(EffectLibrary::Instance());
+    transitionTree->Init(TransitionLibrary::Instance());
     sourceTree->Init();
     visualTree->Init();
     mappingLibrary_->Init();
+    mappingLibrary_->OnProjectChanged();
 
     log(L"Initializing Displayers");
     splash(L"Firing up engine");
@@ -537,6 +551,9 @@ void LXFrame::setBlackout(bool on)
         blackout->SetFloat(on ? 1.0f : 0.0f);
     if (blackoutButton_)
         blackoutButton_->SetValue(on ? 1.0f : 0.0f, false);
+    // Outputs through the mapping program black out there (or in the standalone mapping).
+    if (TQIntegrationService* integration = TQIntegrationService::Instance())
+        integration->OnBlackoutStateChange(on);
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Blackout %ls", on ? L"on" : L"off");
 }
 
@@ -599,6 +616,8 @@ void LXFrame::OnModeChanged(int mode)
         mixer->SetToggleValue(mode == LXApplication::kModeMixer);
     if (auto* live = dynamic_cast<RUDToggleButton*>(FindWindow(XRCID("ID_MODE_LX"))))
         live->SetToggleValue(mode == LXApplication::kModeLive);
+    if (mappingLibrary_)
+        mappingLibrary_->OnApplicationModeChanged();
 }
 
 void LXFrame::onModeButton(wxCommandEvent& event)
@@ -656,6 +675,8 @@ bool LXFrame::LoadApplication(const std::wstring& path)
     if (frameNotifier_)
         frameNotifier_->SetActive(true);
     splashScreen->Hide();
+    if (mappingLibrary_)
+        mappingLibrary_->OnProjectChanged();
     if (result != ProjectFile::Loaded)
     {
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the project %ls could not be opened (%d)",
@@ -668,7 +689,7 @@ bool LXFrame::LoadApplication(const std::wstring& path)
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Project %ls opened", path.c_str());
     for (BankViewNotebook* book : {matrixNotebook_, keyboardNotebook_})
         if (book)
-            book->Refresh(true);
+            book->OnProjectChanged();
     MRUList::Instance()->Add(path);
     if (LXApplication* application = LXApplication::Instance())
         application->SetModified(false);

@@ -120,6 +120,8 @@ private:
 
     void toolbarPhaseOne();
     bool toolbarPhaseTwo();
+    // Where the browsers' tabs and the shown browser are on the screen, for the layout line.
+    std::wstring browserLayout() const;
     bool replaceNotebooks();
     void registerBuiltInEffects();
 

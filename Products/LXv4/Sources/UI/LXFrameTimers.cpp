@@ -39,8 +39,12 @@
 #include "UIBase/Widgets/RUDToggleButton.h"
 #include "UIBase/Widgets/ZelAudioMonitor.h"
 #include "UIBase/Widgets/ZelHSlider.h"
-#include "UI/Widgets/ZelStaticTexts.h"
-#include "UI/Widgets/ZelToolBarWidgets.h"
+#include "UIBase/Widgets/ZelStaticText.h"
+#include "UIBase/Widgets/ZelStatusText.h"
+#include "UIBase/Widgets/ZelTimeCodeText.h"
+#include "UIBase/Widgets/LXSplitterWindow.h"
+#include "UIBase/Widgets/RUDStaticBitmap.h"
+#include "UIBase/Widgets/ZelPanel.h"
 
 namespace
 {
@@ -134,11 +138,41 @@ void LXFrame::ApplyPendingResize()
             Trace::UserLog(__FILE_NAME__, __LINE__,
                            L"Layout: window at [x:%d, y:%d, w:%d, h:%d], master preview at [x:%d, y:%d, "
                            L"w:%d, h:%d], blackout at [x:%d, y:%d, w:%d, h:%d], matrix bank at [x:%d, y:%d, "
-                           L"w:%d, h:%d]",
+                           L"w:%d, h:%d]%ls",
                            w.x, w.y, w.width, w.height, m.x, m.y, m.width, m.height, b.x, b.y, b.width,
-                           b.height, c.x, c.y, c.width, c.height);
+                           b.height, c.x, c.y, c.width, c.height, browserLayout().c_str());
         }
     }
+}
+
+std::wstring LXFrame::browserLayout() const
+{
+    // Each browser's tab, then the page shown.
+    std::wstring text;
+    auto add = [&text](const wxString& name, const wxRect& r)
+    {
+        text += wxString::Format(wxS(", %s at [x:%d, y:%d, w:%d, h:%d]"), name, r.x, r.y, r.width, r.height)
+                    .ToStdWstring();
+    };
+    if (!browserNotebook_)
+        return text;
+    for (size_t i = 0; i < browserNotebook_->GetPageCount(); ++i)
+    {
+        wxAuiTabCtrl* tabs = nullptr;
+        int index = 0;
+        if (!browserNotebook_->FindTab(browserNotebook_->GetPage(i), &tabs, &index) || !tabs)
+            continue;
+        const wxRect tab = tabs->GetPage(index).rect;
+        add(browserNotebook_->GetPageText(i) + wxS(" tab"),
+            wxRect(tabs->ClientToScreen(tab.GetPosition()), tab.GetSize()));
+    }
+    if (wxWindow* page = browserNotebook_->GetCurrentPage())
+        add(wxS("browser page"), page->GetScreenRect());
+    // Two controls of the matrix bank-select strip.
+    for (const wchar_t* id : {L"ID_MATRIX_BANK_3", L"ID_MATRIX_BANK_PREVIOUS"})
+        if (wxWindow* control = FindWindow(wxXmlResource::GetXRCID(id)))
+            add(wxString(id), control->GetScreenRect());
+    return text;
 }
 
 void LXFrame::TriggerAudioMonitors(double now)

@@ -1,4 +1,3 @@
-#include <functional>
 #include <tuple>
 
 #include <wx/choice.h>
@@ -26,8 +25,12 @@
 #include "UIBase/Widgets/RUDToggleButton.h"
 #include "UIBase/Widgets/ZelAudioMonitor.h"
 #include "UIBase/Widgets/ZelHSlider.h"
-#include "UI/Widgets/ZelStaticTexts.h"
-#include "UI/Widgets/ZelToolBarWidgets.h"
+#include "UIBase/Widgets/ZelStaticText.h"
+#include "UIBase/Widgets/ZelStatusText.h"
+#include "UIBase/Widgets/ZelTimeCodeText.h"
+#include "UIBase/Widgets/LXSplitterWindow.h"
+#include "UIBase/Widgets/RUDStaticBitmap.h"
+#include "UIBase/Widgets/ZelPanel.h"
 
 namespace
 {
@@ -101,7 +104,10 @@ void LXFrame::toolbarPhaseOne()
     }
     timeCodeValue_ = control<ZelTimeCodeText>(*this, L"ID_TIMECODE_VALUE");
     if (timeCodeValue_)
+    {
+        timeCodeValue_->Init();
         timeCodeValue_->SetTextColor(idleColour_);
+    }
     blackoutButton_ = button<RUDToggleButton>(*this, L"ID_BLACKOUT", L"blackout", 15);
     recorderSettingsButton_ =
         button<RUDToggleButton>(*this, L"ID_EVTRECTLB_SETTINGS", L"evtrec_settings", 169, 0);
@@ -282,18 +288,11 @@ bool LXFrame::toolbarPhaseTwo()
     statusDisplay_ = control<ZelStatusText>(*this, L"ID_STATUS_BAR");
     if (statusDisplay_)
         statusDisplay_->Init();
-    // The toolbar draws no back buffer of its own: the kit's controls show its colour behind them.
-    std::function<void(wxWindow&)> tint = [&tint](wxWindow& parent)
-    {
-        for (wxWindow* child : parent.GetChildren())
-        {
-            if (dynamic_cast<ZelBackBufferWidget*>(child))
-                child->SetBackgroundColour(parent.GetBackgroundColour());
-            tint(*child);
-        }
-    };
+    // The kit's controls see through to the tool bar strip behind them.
     if (toolbar_)
-        tint(*toolbar_);
+        for (wxWindow* child : toolbar_->GetChildren())
+            if (auto* seeThrough = dynamic_cast<ZelTransparencyWidget*>(child))
+                seeThrough->SetParentBackBuffer(toolbar_);
     if (toolbar_)
         toolbar_->Layout();
     return midiLamp_ && oscLamp_ && connectLamp_ && statusDisplay_ && timeCodeLabel_ && timeCodeValue_ &&

@@ -84,17 +84,18 @@ TEST_F(ActionReplayTest, ARecordedPerformanceReplaysOntoTheSameCells)
     at(0);
     ASSERT_TRUE(recorder().StartRecordingNow(0));
     at(250);
-    CellActionTargets::RecordBankChange(BankSetType_Keyboard, 2);
+    CellActionTargets::RecordBankChange(BankViewNotebookType_Keyboard, 2);
     CellActionTargets::RecordTrigger(key, false);
     at(500);
     CellActionTargets::RecordParameter(key, VarID::TRANSPARENCY, 0.25f);
     CellActionTargets::RecordParameter(key, VarID::VISUAL, 0.0f); // not a recorded parameter
     CellActionTargets::RecordTrigger(pad, false);
+    CellActionTargets::RecordBankChange(BankViewNotebookType_Matrix, 3);
     at(1000);
     CellActionTargets::RecordTrigger(key, true);
     at(1500);
     recorder().StopRecording(TimeService::Instance()->GetTime());
-    ASSERT_EQ(recording_.GetActionCount(), 5);
+    ASSERT_EQ(recording_.GetActionCount(), 6);
     EXPECT_EQ(dynamic_cast<TriggerAction&>(*recording_.GetAction(1)).GetBankSetType(), BankSetType_Keyboard);
 
     TiXmlElement saved("Recordings");
@@ -117,6 +118,8 @@ TEST_F(ActionReplayTest, ARecordedPerformanceReplaysOntoTheSameCells)
     EXPECT_TRUE(recorder().Trigger(0));
     EXPECT_FLOAT_EQ(key.FindVariable(VarID::TRANSPARENCY)->GetFloat(), 0.25f);
     EXPECT_TRUE(Playing(pad));
+    EXPECT_EQ(matrix_->GetActiveBank(), matrix_->GetBank(3)) << "the matrix notebook's change, on the matrix";
+    EXPECT_EQ(keyboard_->GetActiveBank(), keyboard_->GetBank(2));
     at(11000);
     EXPECT_TRUE(recorder().Trigger(0));
     EXPECT_FALSE(Playing(key)) << "the release fades the keyboard cell out";

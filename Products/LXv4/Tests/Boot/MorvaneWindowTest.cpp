@@ -1,149 +1,6 @@
-#include <gtest/gtest.h>
+#include "WindowSession.h"
 
-#include <algorithm>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <filesystem>
-#include <regex>
-#include <spawn.h>
-#include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
-
-#include "Testing/TempHome.h"
-#include "Testing/XvfbServer.h"
-
-extern char** environ;
-
-namespace
-{
-struct Rect
-{
-    int x = 0, y = 0, w = 0, h = 0;
-    int cx() const { return x + w / 2; }
-    int cy() const { return y + h / 2; }
-};
-
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& out)
-{
-    std::vector<char*> argv, envp;
-    std::vector<std::string> a = args, e = env;
-    for (auto& s : a)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    for (auto& s : e)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), 01 | 0100 | 01000,
-                                     0644); // write, create, trunc
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-        pid = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// The RGB of one pixel of a screenshot, as ImageMagick reads it.
-bool pixel(const std::string& png, int x, int y, int rgb[3])
-{
-    const std::string text = CaptureOutput("convert '" + png + "' -crop 1x1+" + std::to_string(x) + "+" +
-                                           std::to_string(y) + " -depth 8 txt:-");
-    std::smatch m;
-    if (!std::regex_search(text, m, std::regex(R"(#([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})([0-9A-Fa-f]{2}))")))
-        return false;
-    for (int i = 0; i < 3; ++i)
-        rgb[i] = std::stoi(m[i + 1].str(), nullptr, 16);
-    return true;
-}
-
-// From the last layout line: the first ones may come before the window manager framed the window.
-bool parseRect(const std::string& log, const std::string& name, Rect& r)
-{
-    const std::size_t last = log.rfind("]Layout: ");
-    if (last == std::string::npos)
-        return false;
-    const std::string text = log.substr(last, log.find('\n', last) - last);
-    std::smatch m;
-    if (!std::regex_search(text, m, std::regex(name + R"( at \[x:(-?\d+), y:(-?\d+), w:(\d+), h:(\d+)\])")))
-        return false;
-    r = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
-    return true;
-}
-
-class MorvaneWindowTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        home_ = MakeTemporaryFolder("morvane-window");
-        ASSERT_FALSE(home_.empty());
-        // A second screen for the output, as a performer's projector would be.
-        server_ = std::make_unique<XvfbServer>(std::vector<std::string>{"1400x900x24", "640x480x24"});
-        if (!server_->Ok())
-            GTEST_SKIP() << "no X server";
-        env_ = {"HOME=" + home_,
-                "XDG_CONFIG_HOME=" + home_ + "/config",
-                "XDG_DATA_HOME=" + home_ + "/data",
-                "XDG_STATE_HOME=" + home_ + "/state",
-                "XDG_CACHE_HOME=" + home_ + "/cache",
-                "DISPLAY=" + server_->Name(),
-                "GDK_BACKEND=x11"};
-        if (const char* path = std::getenv("PATH"))
-            env_.push_back(std::string("PATH=") + path);
-        windowManager_ = spawn({"openbox"}, env_, home_ + "/openbox.txt");
-        if (!windowManager_)
-            GTEST_SKIP() << "openbox is not installed";
-    }
-    void TearDown() override
-    {
-        for (pid_t pid : {program_, windowManager_})
-            if (pid > 0)
-            {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        server_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(home_, ignored);
-    }
-
-    std::string log() const { return ReadWholeFile(home_ + "/state/Zentil/Morvane/log.txt"); }
-    bool waitForLog(const std::string& what, int seconds)
-    {
-        for (int i = 0; i < seconds * 20; ++i)
-        {
-            if (log().find(what) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    void x(const std::string& command) { RunCommand("DISPLAY=" + server_->Name() + " " + command); }
-    std::string shot(const char* name)
-    {
-        const std::string file = home_ + "/" + name;
-        x("import -window root '" + file + "'");
-        return file;
-    }
-
-    std::string home_;
-    std::unique_ptr<XvfbServer> server_;
-    std::vector<std::string> env_;
-    pid_t windowManager_ = 0;
-    pid_t program_ = 0;
-};
-
-int brightness(const int rgb[3])
-{
-    return (rgb[0] + rgb[1] + rgb[2]) / 3;
-}
-} // namespace
+using namespace windowtest;
 
 TEST_F(MorvaneWindowTest, ShowsTheWindowTogglesBlackoutByClickAndClosesByItsCloseButton)
 {
@@ -259,13 +116,10 @@ TEST_F(MorvaneWindowTest, ClickedCellOfTheDemoProjectShowsOnTheMasterPreview)
     Rect master, bank;
     ASSERT_TRUE(parseRect(log(), "master preview", master)) << log();
     ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
-    // The bank draws 8 columns and 4 rows of cells inside a 4-pixel margin.
     const auto click = [&](int index)
     {
-        const int w = (bank.w - 6) / 8, h = (bank.h - 6) / 4;
-        const int cx = bank.x + 4 + index % 8 * w + (w - 4) / 2;
-        const int cy = bank.y + 4 + index / 8 * h + (h - 4) / 2;
-        x("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
+        const wxPoint c = cellCentre(bank, index);
+        x("xdotool mousemove " + std::to_string(c.x) + " " + std::to_string(c.y) + " click 1");
     };
     // The brightest of a few points of the preview, once it is no longer black.
     const auto shown = [&](const char* name)
@@ -283,9 +137,8 @@ TEST_F(MorvaneWindowTest, ClickedCellOfTheDemoProjectShowsOnTheMasterPreview)
         }
         return best;
     };
-    int rgb[3];
-    ASSERT_TRUE(pixel(shot("idle.png"), master.cx(), master.cy(), rgb));
-    EXPECT_LT(brightness(rgb), 0x10) << "nothing plays yet";
+    int rgb[3] = {0xff, 0xff, 0xff};
+    EXPECT_TRUE(darkAt(master.cx(), master.cy(), rgb)) << "nothing plays yet: " << brightness(rgb);
 
     click(4); // "Plasma", a picture
     if (!waitForLog("Cell 5 of bank 1 triggered", 10))
@@ -328,9 +181,8 @@ TEST_F(MorvaneWindowTest, FullscreenToggleSwitchesTheOutputAndBackWithTheEngineR
     ASSERT_TRUE(parseRect(log(), "master preview", master)) << log();
     ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
     ASSERT_TRUE(parseRect(log(), "blackout", blackout)) << log();
-    const int w = (bank.w - 6) / 8, h = (bank.h - 6) / 4;
-    x("xdotool mousemove " + std::to_string(bank.x + 4 + 4 * w + (w - 4) / 2) + " " +
-      std::to_string(bank.y + 4 + (h - 4) / 2) + " click 1");
+    const wxPoint plasma = cellCentre(bank, 4);
+    x("xdotool mousemove " + std::to_string(plasma.x) + " " + std::to_string(plasma.y) + " click 1");
     ASSERT_TRUE(waitForLog("Cell 5 of bank 1 triggered", 10)) << log();
     // The fullscreen toggle sits right of the blackout button, one button further.
     const std::string full = "xdotool mousemove " + std::to_string(blackout.cx() + blackout.w + 3) + " " +

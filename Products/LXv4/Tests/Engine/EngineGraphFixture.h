@@ -70,19 +70,6 @@ private:
 class EngineGraphTest : public OffscreenRendererTest
 {
 protected:
-    class Preferences : public RenderLayerPreferences
-    {
-    public:
-        explicit Preferences(GPU::Vector2DI size) : size_(size) {}
-        int GetVideoMappingMode() override { return 0; }
-        GPU::Vector2DI GetMappingResolution() override { return GPU::Vector2DI(0, 0); }
-        void SetMappingResolution(const GPU::Vector2DI&) override {}
-        GPU::Vector2DI GetFullScreenSize() override { return size_; }
-
-    private:
-        GPU::Vector2DI size_;
-    };
-
     // Wrap in ASSERT_NO_FATAL_FAILURE; `refreshRate` is the renderer's display rate.
     void SetUpGraph(int width, int height, int refreshRate = 60)
     {
@@ -99,16 +86,7 @@ protected:
         renderer_ = GPUTestSupport::CreateRenderer(properties_, width, height);
         ASSERT_NE(renderer_, nullptr);
         ASSERT_EQ(renderer_->GetStatus(), 0);
-        GPUCapabilities c;
-        c.RenderTargetSupport = true;
-        c.TextureSizeMax = 8192;
-        c.NpotTextureSupport = true;
-        c.MultitextureUnits = 8;
-        c.BlendSubtractSupport = true;
-        c.BlendMinMaxSupport = true;
-        c.PixelShaderMajorVersion = 2;
-        c.VertexShaderMajorVersion = 2;
-        GPULevelService::Instance()->Classify(c);
+        GPULevelService::Instance()->Classify(GPUTestSupport::Capabilities());
         ASSERT_GE(GPULevelService::Instance()->GetLevel(), 2);
         GPUResourceService::Instance()->Initialize();
         GPUResourceService::Instance()->CreateResources(*renderer_);
@@ -119,7 +97,7 @@ protected:
         ASSERT_TRUE(TransitionLibrary::Instance()->OnGraphInit(params_));
         ASSERT_TRUE(SourceControllerService::Instance()->Init(*renderer_));
 
-        preferences_ = std::make_unique<Preferences>(GPU::Vector2DI(width, height));
+        preferences_ = std::make_unique<FixedRenderLayerPreferences>(GPU::Vector2DI(width, height));
         manager_.Init(nullptr, preferences_.get());
         manager_.ReconstructDefaultRenderZones(false);
         table_ = std::make_unique<RenderLayerManagerService>();
@@ -182,7 +160,7 @@ protected:
     int height_ = 0;
     CapturingTrace* trace_ = nullptr;
     GraphInitParams params_;
-    std::unique_ptr<Preferences> preferences_;
+    std::unique_ptr<FixedRenderLayerPreferences> preferences_;
     RenderLayerManager manager_;
     std::unique_ptr<RenderLayerManagerService> table_;
     RUDGraph* graph_ = nullptr;

@@ -8,7 +8,6 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/window.h>
 
 #include "Display/DisplayServices.h"
@@ -23,7 +22,7 @@
 #include "SystemAdapters/OSX/OSXStringService.h"
 #include "Testing/GPU/GPUTestSupport.h"
 #include "Testing/TempHome.h"
-#include "Testing/XvfbServer.h"
+#include "Testing/ToolkitGuiTest.h"
 
 namespace
 {
@@ -58,22 +57,15 @@ std::vector<uint32_t> ReadPng(const std::string& file, size_t pixels)
 
 // The master displayer drawing into an ordinary (not fullscreen) window of the toolkit, on a
 // private X server without a window manager.
-class WindowedDisplayer : public ::testing::Test
+class WindowedDisplayer : public ToolkitGuiTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        server_ = new XvfbServer({"800x600x24"});
+        GPUTestSupport::UseTemporaryHome("windowed-displayer");
+        StartToolkit({"800x600x24"}, "WindowedDisplayer");
         if (!server_->Ok())
             return;
-        setenv("DISPLAY", server_->Name().c_str(), 1);
-        setenv("GDK_BACKEND", "x11", 1);
-        GPUTestSupport::UseTemporaryHome("windowed-displayer");
-        static std::string name = "WindowedDisplayer";
-        static int argc = 1;
-        static char* argv[2] = {name.data(), nullptr};
-        wxApp::SetInstance(new wxApp());
-        toolkit_ = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
         if (!StringService::Instance())
             StringService::Install(new OSXStringService());
         PlatformDisplay::Set(PlatformDisplay::CreateX11Backend(server_->Name().c_str()));
@@ -84,20 +76,8 @@ protected:
     {
         T_Installable<MonitorService>::Uninstall();
         PlatformDisplay::Set(nullptr);
-        if (toolkit_)
-            wxEntryCleanup();
-        toolkit_ = false;
-        delete server_;
-        server_ = nullptr;
+        StopToolkit();
     }
-    void SetUp() override
-    {
-        if (!server_->Ok() || !toolkit_)
-            GTEST_SKIP() << "no X server or toolkit";
-    }
-
-    static inline XvfbServer* server_ = nullptr;
-    static inline bool toolkit_ = false;
 };
 } // namespace
 

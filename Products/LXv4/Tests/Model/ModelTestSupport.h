@@ -177,6 +177,21 @@ public:
     std::map<std::wstring, std::unique_ptr<Channel>> channels;
 };
 
+// Lets the model's singletons and host go, in the order they depend on each other.
+inline void ResetModel()
+{
+    // The master section's variables follow nodes of the control tree: it goes first.
+    T_Singleton<MasterControl>::Reset();
+    T_Singleton<Preferences>::Reset();
+    T_Singleton<VisualLibrary>::Reset();
+    T_Singleton<LayerList>::Reset();
+    T_Singleton<Project>::Reset();
+    T_Singleton<ControlRoom>::Reset();
+    T_Singleton<SetupData>::Reset();
+    VisualLibraryElement::Instance().Clear();
+    ModelHost::Install(nullptr);
+}
+
 class ModelTest : public TempHomeTest
 {
 protected:
@@ -197,16 +212,7 @@ protected:
 
     void TearDown() override
     {
-        // The master section's variables follow nodes of the control tree: it goes first.
-        T_Singleton<MasterControl>::Reset();
-        T_Singleton<Preferences>::Reset();
-        T_Singleton<VisualLibrary>::Reset();
-        T_Singleton<LayerList>::Reset();
-        T_Singleton<Project>::Reset();
-        T_Singleton<ControlRoom>::Reset();
-        T_Singleton<SetupData>::Reset();
-        VisualLibraryElement::Instance().Clear();
-        ModelHost::Install(nullptr);
+        ResetModel();
         Trace::Uninstall();
         TempHomeTest::TearDown();
     }

@@ -1,5 +1,7 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/TQIntegration/TQIntegrationService.h"
 #include "ModelTestSupport.h"
+#include "../../../Tessaplanar/Tests/Integration/MappingFileMaker.h"
 
 namespace
 {
@@ -45,6 +48,21 @@ public:
     GPU::Vector2DI resolution;
 };
 
+// A render-layer manager fed by the service's announcements, as the program wires it.
+struct ManagedLayers
+{
+    explicit ManagedLayers(TQIntegrationMRVService& service_) : service(service_), link(manager)
+    {
+        manager.Init(&service, &prefs);
+        service.ipcNotifier.AddObserver(link);
+    }
+    ~ManagedLayers() { service.ipcNotifier.RemoveObserver(link); }
+    TQIntegrationMRVService& service;
+    Prefs prefs;
+    RenderLayerManager manager;
+    ManagerLink link;
+};
+
 class TQIntegrationServiceTest : public ModelTest
 {
 protected:
@@ -63,9 +81,17 @@ protected:
     int Init()
     {
         bool a = true, b = true, c = true;
-        int result = service_.Init(nullptr, nullptr, nullptr, nullptr, 10, 20, a, b, c);
+        int result =
+            service_.Init(T_Installable<Trace>::instance_(), nullptr, nullptr, nullptr, 10, 20, a, b, c);
         EXPECT_FALSE(a || b || c);
         return result;
+    }
+    // The mapping file standalone mapping loads.
+    void WriteMapping(const std::string& text)
+    {
+        const std::string folder = home_ + "/.local/share/Zentil/Morvane/Tessaplanar";
+        std::filesystem::create_directories(folder);
+        WriteFile(folder + "/Mapping.xml", text);
     }
     void Tick()
     {
@@ -98,27 +124,24 @@ TEST_F(TQIntegrationServiceTest, OwnOutputsHaveNoMappingDataAndStartUpGoesOn)
 TEST_F(TQIntegrationServiceTest, MappingProgramComingAndGoingSwitchesTheModeAndFeedsTheManager)
 {
     ASSERT_EQ(Init(), 0);
-    Prefs prefs;
-    RenderLayerManager manager;
-    manager.Init(&service_, &prefs);
-    ManagerLink link(manager);
-    service_.ipcNotifier.AddObserver(link);
+    ManagedLayers layers(service_);
 
-    // Through the mapping program, but it is not running: the standalone load is tried once and
-    // reports that standalone mapping is unavailable.
+    // Through the mapping program, but it is not running and there is no mapping file: the
+    // standalone load is tried once and says why it failed.
     service_.SetVideoMappingMode(1);
     EXPECT_EQ(service_.GetMode(), 2);
     EXPECT_FALSE(service_.IsDataAvailable());
     EXPECT_EQ(trace_->Count(L"Failed to load TQ Mapping file"), 1u);
-    EXPECT_EQ(trace_->Count(L"standalone mapping is not available"), 1u);
+    EXPECT_EQ(trace_->Count(L"Tessaplanar/Mapping.xml is not used:"), 1u);
+    EXPECT_EQ(trace_->Count(L"standalone mapping is not available"), 0u) << "the library is there";
     Tick();
     EXPECT_EQ(service_.GetMode(), 2);
 
     // It starts: the tick that connects switches to linked and notifies once.
     auto server = TQSharedMemoryServer::Create(service_.segmentName);
     ASSERT_NE(server, nullptr);
-    const float left[8] = {1920, 1080, 0, 0, 0, 0, 960, 1080};
-    const float right[8] = {1920, 1080, 960, 0, 0, 0, 960, 1080};
+    const int32_t left[8] = {1920, 1080, 0, 0, 0, 0, 960, 1080};
+    const int32_t right[8] = {1920, 1080, 960, 0, 0, 0, 960, 1080};
     server->SetCanvas(1920, 1080, true);
     server->SetZones({TQSharedMemoryServer::MakeZone(5, L"Left", left),
                       TQSharedMemoryServer::MakeZone(6, L"Right", right)});
@@ -129,12 +152,12 @@ TEST_F(TQIntegrationServiceTest, MappingProgramComingAndGoingSwitchesTheModeAndF
     EXPECT_EQ(modes_.count, before + 1);
     EXPECT_TRUE(service_.IsDataAvailable());
     Tick();
-    EXPECT_EQ(link.types, (std::vector<int>{2, 4, 1}));
+    EXPECT_EQ(layers.link.types, (std::vector<int>{2, 4, 1}));
     EXPECT_TRUE(service_.IsMappingProgramFullscreen());
     EXPECT_EQ(service_.GetCanvasSize(), GPU::Vector2DI(1920, 1080));
     ASSERT_EQ(service_.GetRenderZones().size(), 2u);
-    EXPECT_NE(manager.GetCurrentList()->FindRenderZone(5), nullptr) << "the manager took the zones";
-    EXPECT_NE(manager.GetCurrentList()->FindRenderZone(6), nullptr);
+    EXPECT_NE(layers.manager.GetCurrentList()->FindRenderZone(5), nullptr) << "the manager took the zones";
+    EXPECT_NE(layers.manager.GetCurrentList()->FindRenderZone(6), nullptr);
 
     // It quits: back to standalone with one reload.
     server.reset();
@@ -149,5 +172,114 @@ TEST_F(TQIntegrationServiceTest, MappingProgramComingAndGoingSwitchesTheModeAndF
     service_.SetVideoMappingMode(0);
     EXPECT_EQ(service_.GetClient(), nullptr);
     EXPECT_FALSE(service_.IsDataAvailable());
-    service_.ipcNotifier.RemoveObserver(link);
+}
+
+TEST_F(TQIntegrationServiceTest, StandaloneMappingLoadsTheMappingFileThroughTheLibrary)
+{
+    WriteMapping(MappingFileMaker::Xml("1", 64, 48, MappingFileMaker::LeftAndRight()));
+    ASSERT_EQ(Init(), 0);
+    ManagedLayers layers(service_);
+
+    service_.SetVideoMappingMode(1);
+    EXPECT_EQ(service_.GetMode(), 2) << "standalone";
+    ASSERT_TRUE(service_.IsDataAvailable());
+    // The canvas comes from the mapping (its group's resolution as this machine's displays
+    // settle it), no longer the 1 x 1 of no mapping.
+    EXPECT_GT(service_.GetCanvasSize().x, 1);
+    EXPECT_GT(service_.GetCanvasSize().y, 1);
+    const auto& zones = service_.GetRenderZones();
+    ASSERT_EQ(zones.size(), 2u);
+    EXPECT_EQ(zones[0].name, L"Left");
+    EXPECT_EQ(zones[1].name, L"Right");
+    EXPECT_EQ(layers.link.types, (std::vector<int>{2, 1}));
+    ASSERT_NE(layers.manager.GetCurrentList(), nullptr);
+    EXPECT_NE(layers.manager.GetCurrentList()->FindRenderZone(202), nullptr) << "the manager took the zones";
+    EXPECT_NE(layers.manager.GetCurrentList()->FindRenderZone(212), nullptr);
+    EXPECT_EQ(trace_->Count(L"Failed to load TQ Mapping file"), 0u);
+
+    // The engine's hold on the mapping: set up from the UI thread, released without a launch.
+    TQINTEGRATION_INTEGRATION_OPTIONS options;
+    std::unique_ptr<TQIntegrationServiceEngine> engine(service_.CreateIntServiceEngine(options));
+    ASSERT_NE(engine, nullptr);
+    EXPECT_FALSE(engine->IsRunning());
+    EXPECT_GT(0, engine->LaunchEngine(nullptr)) << "no context to share";
+    engine.reset();
+
+    // A mapping file the user broke: reported once with its reason, and the zones go.
+    WriteMapping("<?xml version=\"1.0\"?><TESSAPLANAR version=\"1\"><OUTPUTMANAGER");
+    EXPECT_FALSE(service_.ReloadMappingFile());
+    EXPECT_FALSE(service_.IsDataAvailable());
+    EXPECT_EQ(trace_->Count(L"Tessaplanar/Mapping.xml is not used:"), 1u);
+    EXPECT_EQ(trace_->Count(L"Failed to load TQ Mapping file"), 1u);
+    EXPECT_TRUE(service_.GetRenderZones().empty());
+}
+
+// Without a usable library file the program goes on: one line says why, and loads answer that
+// standalone mapping is unavailable without another word.
+TEST_F(TQIntegrationServiceTest, AMissingOrUnsafeLibraryIsReportedOnceAndNotUsed)
+{
+    const std::string real = TQIntegrationLibraryPath();
+    ASSERT_TRUE(std::filesystem::exists(real)) << real << " is built with the program";
+    const std::string folder = home_ + "/Frameworks";
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder,
+                                 std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    const std::string writable = folder + "/writable.so";
+    std::filesystem::copy_file(real, writable);
+    chmod(writable.c_str(), 0666);
+    const std::string open = home_ + "/open";
+    std::filesystem::create_directories(open);
+    chmod(open.c_str(), 0777);
+    const std::string inOpenFolder = open + "/lib.so";
+    std::filesystem::copy_file(real, inOpenFolder);
+    const std::string text = folder + "/text.so";
+    WriteFile(text, "not a library");
+    const std::string linked = folder + "/link.so";
+    std::filesystem::create_symlink(writable, linked);
+
+    const struct
+    {
+        std::string file;
+        const wchar_t* reason;
+    } cases[] = {
+        {folder + "/missing.so", L"not found"},
+        {folder, L"not a regular file"},
+        {writable, L"writable by others"},
+        {linked, L"writable by others"}, // the file behind the link is checked
+        {inOpenFolder, L"its folder is owned by another user or writable by others"},
+        {text, L"is not used: "},
+    };
+    for (const auto& c : cases)
+    {
+        trace_->lines.clear();
+        ITQIntegrationService* service = nullptr;
+        bool a = true, b = true, d = true;
+        ASSERT_EQ(0, CreateTQIntegrationServiceFrom(c.file, T_Installable<Trace>::instance_(), nullptr,
+                                                    nullptr, nullptr, &service, &a, &b, &d))
+            << c.file;
+        ASSERT_NE(service, nullptr) << c.file;
+        EXPECT_FALSE(a || b || d);
+        EXPECT_EQ(trace_->Count(L"standalone mapping is not available"), 1u) << c.file;
+        EXPECT_EQ(trace_->Count(c.reason), 1u) << c.file;
+        ITQMappingObject* mapping = reinterpret_cast<ITQMappingObject*>(1);
+        EXPECT_EQ(kTQIntegrationStandaloneUnavailable,
+                  service->LoadMappingFile("/tmp/Mapping.xml", &mapping, 0, 0));
+        EXPECT_EQ(mapping, nullptr);
+        EXPECT_EQ(trace_->Lines().size(), 1u) << "loads say nothing more";
+        service->Release();
+    }
+
+    // The library of the program folder is used.
+    trace_->lines.clear();
+    ITQIntegrationService* service = nullptr;
+    bool a = false, b = false, d = false;
+    ASSERT_EQ(0, CreateTQIntegrationServiceFrom(real, T_Installable<Trace>::instance_(), nullptr, nullptr,
+                                                nullptr, &service, &a, &b, &d));
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(trace_->Count(L"standalone mapping is not available"), 0u);
+    ITQMappingObject* mapping = nullptr;
+    EXPECT_EQ(-2, service->LoadMappingFile((folder + "/missing.xml").c_str(), &mapping, 0, 0));
+    EXPECT_EQ(trace_->Count(L"missing.xml is not used:"), 1u) << "the library logs into the program's log";
+    service->Release();
 }

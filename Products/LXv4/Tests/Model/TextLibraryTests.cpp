@@ -17,6 +17,8 @@ TEST_F(ModelTest, TextLibraryListsSwfFilesAndMatchesNamesExactly)
         WriteFile(res + "/texts/" + name, "FWS");
     EXPECT_TRUE(texts.Init());
     EXPECT_EQ(texts.GetCount(), 2);
+    EXPECT_TRUE(texts.Init()); // the list is refilled, not appended to
+    EXPECT_EQ(texts.GetCount(), 2);
     struct Case
     {
         const wchar_t* name;

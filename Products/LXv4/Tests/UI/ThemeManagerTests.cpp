@@ -6,7 +6,7 @@
 
 #include <wx/dcmemory.h>
 
-#include "../../../../Libraries/Base/Tests/Gui/ToolkitGuiTest.h"
+#include "Testing/ToolkitGuiTest.h"
 #include "Framework/Path.h"
 #include "Framework/Trace.h"
 #include "Framework/ZelResourcesService.h"
@@ -131,6 +131,8 @@ TEST_F(ThemeManagerTest, PointSizesAt96DpiAndTextFitting)
     dc.SetFont(theme->controlFont);
     // Fits at the start size: no smaller size is tried.
     EXPECT_EQ(theme->FitTextInRectForDC(wxRect(0, 0, 400, 200), wxS("Mix"), dc, false, 14, 4), 14);
+    EXPECT_EQ(theme->FitTextInRectForDC(wxRect(0, 0, 400, 200), wxS("Mix"), dc, true, 14, 4), 14)
+        << "widened text that fits with room to spare";
     // Fits nowhere: the minimum.
     EXPECT_EQ(theme->FitTextInRectForDC(wxRect(0, 0, 3, 3), wxS("Crossfader"), dc, true, 18, 4), 4);
     // Somewhere in between, and a wider margin never gives a larger size.

@@ -124,6 +124,37 @@ TEST(MappingTextTest, TextBoxSitsInTheTopRightCornerAndNeverOutgrowsTheWidget)
     }
 }
 
+TEST(MappingTextTest, KindLabelSitsLeftClearOfTheTextBoxOrIsLeftOut)
+{
+    const struct
+    {
+        wxRect rect;
+        wxSize label;
+        wxRect box;
+        bool fits;
+        wxPoint origin;
+    } cases[] = {
+        {{0, 0, 133, 19}, {26, 13}, {100, 0, 33, 15}, true, {3, 3}}, // a slider with its source
+        {{10, 5, 40, 20}, {26, 13}, {}, true, {13, 8}},              // no source: up to the right edge
+        {{0, 0, 54, 24}, {26, 13}, {24, 0, 30, 15}, false, {}},      // would run under the source's box
+        {{0, 0, 54, 24}, {26, 13}, {32, 0, 22, 15}, true, {3, 5}},   // just clear of it
+        {{0, 0, 133, 10}, {26, 13}, {}, false, {}},                  // taller than the control
+        {{0, 0, 20, 20}, {26, 13}, {}, false, {}},                   // wider than the control
+    };
+    for (const auto& c : cases)
+    {
+        wxPoint origin;
+        const bool fits = AssignableWidget::MappingLabelOrigin(c.rect, c.label, c.box, origin);
+        EXPECT_EQ(fits, c.fits) << c.rect.width << "x" << c.rect.height;
+        if (!fits || !c.fits)
+            continue;
+        EXPECT_EQ(origin, c.origin) << origin.x << "," << origin.y;
+        const wxRect label(origin, c.label);
+        EXPECT_TRUE(c.rect.Contains(label)) << "the label is never cut by the control";
+        EXPECT_FALSE(label.Intersects(c.box)) << "nor by the source's box";
+    }
+}
+
 TEST(StaticTextBoxTest, WrappedLabelKeepsItsWidthAndStaysCentredOnItsBox)
 {
     const wxRect original(10, 40, 100, 20);

@@ -7,22 +7,40 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/app.h>
+#include <wx/colour.h>
 #include <wx/frame.h>
 #include <wx/image.h>
-#include <wx/init.h>
 
+#include "Application/ApplicationHost.h"
 #include "Framework/BitmapResourceService.h"
 #include "Framework/Path.h"
 #include "Framework/Trace.h"
 #include "Framework/ZelResourcesService.h"
+#include "Model/Control/ControlRoom.h"
 #include "Testing/CapturingTrace.h"
 #include "Testing/TempHome.h"
-#include "Testing/XvfbServer.h"
+#include "Testing/ToolkitGuiTest.h"
+
+// Colours in failure messages as "rgba(r, g, b, a)".
+inline void PrintTo(const wxColour& colour, std::ostream* out)
+{
+    *out << colour.GetAsString(wxC2S_CSS_SYNTAX).ToStdString() << " alpha " << int(colour.Alpha());
+}
+
+// The learn mode the widgets read, set by the test.
+class LearnModeHost : public ApplicationHost
+{
+public:
+    int GetMappingEditionMode() override { return mode; }
+    int mode = 0;
+};
 
 class KitGuiTest : public TempHomeTest
 {
@@ -32,15 +50,7 @@ protected:
         static bool started = []
         {
             static XvfbServer server({"800x600x24"});
-            if (!server.Ok())
-                return false;
-            setenv("DISPLAY", server.Name().c_str(), 1);
-            setenv("GDK_BACKEND", "x11", 1);
-            static std::string name = "LXUIBaseTests";
-            static int argc = 1;
-            static char* argv[2] = {name.data(), nullptr};
-            wxApp::SetInstance(new wxApp());
-            if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+            if (!StartToolkitOn(server, "LXUIBaseTests"))
                 return false;
             wxInitAllImageHandlers();
             return true;
@@ -67,13 +77,31 @@ protected:
 
     void TearDown() override
     {
+        DestroyFrame();
+        T_Singleton<BitmapResourceService>::Reset();
+        Trace::Uninstall();
+        TempHomeTest::TearDown();
+    }
+
+    // A mouse event at (x, y) of a widget, handed to it as the toolkit would.
+    static void SendMouse(wxWindow& window, wxEventType type, int x, int y, bool alt = false)
+    {
+        wxMouseEvent event(type);
+        event.m_x = x;
+        event.m_y = y;
+        event.SetAltDown(alt);
+        event.SetLeftDown(type == wxEVT_LEFT_DOWN || type == wxEVT_MOTION);
+        event.SetEventObject(&window);
+        window.GetEventHandler()->ProcessEvent(event);
+    }
+
+    // The frame and the widgets in it, gone before what they follow is.
+    void DestroyFrame()
+    {
         if (frame_)
             frame_->Destroy();
         frame_ = nullptr;
         Pump();
-        T_Singleton<BitmapResourceService>::Reset();
-        Trace::Uninstall();
-        TempHomeTest::TearDown();
     }
 
     // Runs pending toolkit events (paints, posted events).
@@ -118,4 +146,28 @@ protected:
     CapturingTrace* trace_ = nullptr;
     std::string skins_;
     wxFrame* frame_ = nullptr;
+};
+
+// Value widgets read the learn mode from the application host: this one answers what the test
+// sets, and the control room they announce to is emptied after each test.
+class LearnModeTest : public KitGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        KitGuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        host_ = new LearnModeHost();
+        ApplicationHost::Install(host_);
+    }
+    void TearDown() override
+    {
+        KitGuiTest::TearDown();
+        ApplicationHost::Uninstall();
+        T_Singleton<ControlRoom>::Reset();
+    }
+
+    LearnModeHost* host_ = nullptr;
+    std::vector<int> scrolls_;
 };

@@ -8,20 +8,13 @@
 #include "Application/CommandProcessor.h"
 #include "Application/Commands/AssignmentCommand.h"
 #include "Application/MappingManager.h"
-#include "Controllers/MultiMIDIInputAdapter.h"
-#include "Framework/TimeService.h"
-#include "Midi/VirtualMidi.h"
 #include "Model/Control/AssignableControlNode.h"
 #include "Model/Control/ControlRoom.h"
 #include "Model/Mappings/NodeMapping.h"
 #include "Model/Preferences.h"
-#include "Services/ControllerService.h"
-#include "Services/OSXMidiService.h"
-#include "Testing/FakeClock.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
 #include "UIBase/Widgets/ZelHSlider.h"
-
-using PlatformMidi::VirtualMidi;
+#include "VirtualPads.h"
 
 namespace
 {
@@ -43,14 +36,7 @@ protected:
             return;
         host_ = new LearningHost();
         ApplicationHost::Install(host_);
-        clock_ = std::make_unique<ScopedFakeClock>();
-        clock_->clock->Set(10000);
-        T_Singleton<TimeService>::Reset();
-        T_Singleton<TimeService>::Instance();
-        PlatformMidi::SetDefaultBackend(PlatformMidi::Backend::Virtual);
-        source_ = VirtualMidi::CreateSource("Pads");
-        MidiService::Install(new OSXMidiService);
-        MultiMIDIInputAdapter::Instance()->OnPreferencesChanged();
+        pads_ = std::make_unique<VirtualPads>();
         ControlNode& root = ControlRoom::Instance()->GetRoot();
         auto* parent = new ControlNode(L"kit", &root);
         new AssignableControlNode(L"A", parent);
@@ -65,12 +51,7 @@ protected:
         T_Singleton<MappingManager>::Reset();
         T_Singleton<CommandProcessor>::Reset();
         T_Singleton<ControlRoom>::Reset();
-        T_Singleton<MultiMIDIInputAdapter>::Reset();
-        MidiService::Uninstall();
-        VirtualMidi::Reset();
-        PlatformMidi::SetDefaultBackend(PlatformMidi::Backend::Default);
-        T_Singleton<TimeService>::Reset();
-        clock_.reset();
+        pads_.reset();
         T_Singleton<Preferences>::Reset();
         ApplicationHost::Uninstall();
         KitGuiTest::TearDown();
@@ -78,10 +59,7 @@ protected:
     // A note from the pads, drained by the control tick at the given clock time.
     void Note(int note, int atMs)
     {
-        clock_->clock->Set(atMs);
-        VirtualMidi::FeedPacket(source_, {0x90, static_cast<std::uint8_t>(note), 100});
-        VirtualMidi::Flush();
-        ControllerService::Instance()->Trigger(atMs / 1000.0);
+        pads_->Note(note, atMs);
         Pump();
     }
     static std::wstring MidiOf(const wchar_t* path)
@@ -112,8 +90,7 @@ protected:
     }
 
     LearningHost* host_ = nullptr;
-    std::unique_ptr<ScopedFakeClock> clock_;
-    PlatformMidi::UniqueId source_ = 0;
+    std::unique_ptr<VirtualPads> pads_;
 };
 
 TEST_F(LearnGuiTest, NotesLearnedOnTheFocusedSliderLeaveOneUndoStepPerControl)

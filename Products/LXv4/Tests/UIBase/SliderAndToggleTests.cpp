@@ -69,30 +69,9 @@ TEST(SliderGeometryTest, TrackWithoutWidthNeverDivides)
     EXPECT_LE(tiny.AbsoluteValue(2), 1.0f);
 }
 
-class LearnModeHost : public ApplicationHost
-{
-public:
-    int GetMappingEditionMode() override { return mode; }
-    int mode = 0;
-};
-
-class ValueWidgetTest : public KitGuiTest
+class ValueWidgetTest : public LearnModeTest
 {
 protected:
-    void SetUp() override
-    {
-        KitGuiTest::SetUp();
-        if (IsSkipped())
-            return;
-        host_ = new LearnModeHost();
-        ApplicationHost::Install(host_);
-    }
-    void TearDown() override
-    {
-        KitGuiTest::TearDown();
-        ApplicationHost::Uninstall();
-        T_Singleton<ControlRoom>::Reset();
-    }
     static wxMouseEvent Mouse(wxEventType type, int x, bool shift = false, bool alt = false)
     {
         wxMouseEvent e(type);
@@ -144,8 +123,6 @@ protected:
                      });
         return button;
     }
-    LearnModeHost* host_ = nullptr;
-    std::vector<int> scrolls_;
     std::vector<int> toggles_;
 };
 

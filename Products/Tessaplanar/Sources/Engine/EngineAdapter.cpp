@@ -5,13 +5,16 @@
 #include "GPU/Service/GPUService.h"
 #include "Graph/Graph.h"
 #include "GraphData/GraphData.h"
+#include "GraphData/GraphSourceData.h"
 #include "LibBase/System/Debug/TQLog.h"
 #include "LibBase/System/Time/TimeService.h"
 #include "LibBase/Framework/Containers/T_StaticSingleton.h"
 #include "ThreadMessage/Messages/ThreadMessages.h"
 #include "ThreadMessage/ThreadMessageQueue.h"
 #include "VivAvev/VivAvevRenderer.h"
+#include "GPU/Renderer/GPUObject.h"
 
+#include "GPU/Renderer/GPUObject.h"
 #include <QTimer>
 
 namespace TQ
@@ -262,6 +265,8 @@ int EngineAdapter::internalStart(const boost::intrusive_ptr<TQ::GPU::GPULayout>&
         logText(L"EngineAdapter: Engine did not start because there are no outputs enabled!");
         return 0;
     }
+    if (hostWindowProperties_)
+        windowProperties_ = *hostWindowProperties_;
     windows_->CreateFullScreenWindows(layout_, settings_, windowProperties_);
     queue_->DiscardAllMessages();
     description_ = TQ::GPU::ZEL_GPU_DESC_RENDERER{};
@@ -328,6 +333,8 @@ bool EngineAdapter::doStart()
         logText(L"EngineAdapter: FATAL ERROR: Failed to initialize graph data!");
         failed = true;
     }
+    if (GraphSourceData* source = graphData_->GetSourceData())
+        source->SetZonePictures(zonePictures_);
     queue_->DiscardAllMessages();
     state_ = State_Running;
     GraphCoreInitParams graphParams{renderer_, miniRenderer_.get()};
@@ -385,14 +392,12 @@ void EngineAdapter::doStop()
     if (graph_)
     {
         graph_->Destroy();
-        graph_->Release();
-        graph_ = nullptr;
+        TQ::GPU::ReleaseReference(graph_);
     }
     if (graphData_)
     {
         graphData_->Destroy();
-        graphData_->Release();
-        graphData_ = nullptr;
+        TQ::GPU::ReleaseReference(graphData_);
     }
     if (miniRenderer_)
     {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ namespace TQ
 class EngineAdapter;
 class Graph;
 class GraphData;
+class GraphZonePictures;
 class ThreadMessageQueue;
 class TQOutputManager;
 class TQSelectionController;
@@ -168,6 +170,15 @@ public:
     void SetDisplaySource(DisplaySource source) { displaySource_ = std::move(source); }
     // Stops the frame timer: hosts that call run() from their own loop (and tests) drive the frames.
     void SetTimerEnabled(bool on) { timerEnabled_ = on; }
+    // Pictures per render zone from a host, in place of the source pool's (not owned; from the next
+    // start on).
+    void SetZonePictures(GraphZonePictures* pictures) { zonePictures_ = pictures; }
+    // The output windows' properties of every start from now on (a host's choice of cursor), in
+    // place of the engine's own.
+    void SetOutputWindowProperties(const TQ::GPU::ZEL_OUTPUTWINDOW_PROPS& properties)
+    {
+        hostWindowProperties_ = properties;
+    }
 
     int32_t GetState() const { return state_; }
     EENGINEADAPTERMODE GetMode() const { return mode_; }
@@ -226,6 +237,8 @@ private:
     RendererFactory rendererFactory_;
     DisplaySource displaySource_;
     bool timerEnabled_ = true;
+    GraphZonePictures* zonePictures_ = nullptr;
+    std::optional<TQ::GPU::ZEL_OUTPUTWINDOW_PROPS> hostWindowProperties_;
     std::unique_ptr<QTimer> timer_;
 };
 

@@ -1,7 +1,10 @@
 #include "EngineTestSupport.h"
 
+#include "Graph/GraphOutputEditorElement.h"
+
 #include "Graph/GraphElements.h"
 #include "GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
+#include "LibBase/System/Time/TimeService.h"
 #include "ThreadMessage/Messages/ThreadMessages.h"
 
 using namespace TQ;
@@ -58,8 +61,49 @@ TEST_F(EngineRenderTest, ScreensWithoutPictureAreBlackAndHiddenOnesAreNotDrawn)
     EXPECT_THAT(GroupPixel(kWidth / 2, kHeight / 2), IsColour(128, 128, 128));
 }
 
+// Editing on the full-screen outputs draws a grid screen's lines over its picture: light grey while
+// it is not selected, red once it is. The lines of the grid's border are 5 output pixels wide and
+// lie inside the screen's edge (a new grid covers the whole canvas).
+TEST_F(EngineRenderTest, FullScreenEditingDrawsAGridScreensBorderLinesInsideItsEdge)
+{
+    mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_GRID);
+    ASSERT_EQ(1u, group->GetVirtualScreenOutputs().size());
+    const uint32_t id = group->GetVirtualScreenOutputs().begin()->first;
+    ASSERT_EQ(0, Start());
+    engine->run();
+    const int x = 2, y = kHeight / 2 - 5; // 2 pixels inside the left edge, off the centre cross
+    EXPECT_THAT(GroupPixel(x, y), IsColour(0, 0, 0)) << "no decorations on the outputs";
+
+    engine->GetGraphData()->SetFullScreenEditing(true, true);
+    engine->run();
+    const std::array<int, 4> grey = GroupPixel(x, y);
+    EXPECT_GT(grey[0], 40);
+    EXPECT_NEAR(grey[0], grey[1], 8);
+    EXPECT_NEAR(grey[0], grey[2], 8);
+    EXPECT_THAT(GroupPixel(kWidth / 4, kHeight / 4), IsColour(0, 0, 0)) << "inside, off the lines";
+
+    auto* m = new ThreadMessage_VirtualScreen_General;
+    m->action = ThreadMessage_VirtualScreen_General::Action_Selection;
+    m->groupId = group->GetId();
+    m->outputs.push_back({group->GetId(), id});
+    engine->PushThreadMessage(*m);
+    engine->run();
+    const std::array<int, 4> red = GroupPixel(x, y);
+    EXPECT_GT(red[0], 150);
+    EXPECT_LT(red[1], 60);
+    EXPECT_LT(red[2], 60);
+}
+
 TEST_F(EngineRenderTest, ForceToBlackFadesAndOptionMessagesReachTheMirror)
 {
+    // The engine starts in a process that has run for a while: its first frame's fade still runs.
+    struct EarlierStart
+    {
+        TimeService& clock = T_StaticSingleton<TimeService>::Instance();
+        const double started = clock.startTime;
+        EarlierStart() { clock.startTime -= 30.0; }
+        ~EarlierStart() { clock.startTime = started; }
+    } earlier;
     ASSERT_EQ(0, Start());
     GraphData* d = engine->GetGraphData();
     auto option = [&](int32_t which, bool value, float f = 0.0f)
@@ -93,9 +137,16 @@ TEST_F(EngineRenderTest, ReconstructionFollowsGroupsAndOutputs)
     ASSERT_EQ(1u, graph->GetGroupElements().size());
     ASSERT_EQ(1u, graph->GetOutputElements().size());
     GraphOutputGroupElement* before = graph->GetGroupElements().begin()->second;
-    // The element list starts with the source element, then the group, then the output.
-    ASSERT_EQ(3u, graph->GetElements().size());
+    // The element list starts with the source element and the two editor views, then the group,
+    // then the output; the views hang on the source element.
+    ASSERT_EQ(5u, graph->GetElements().size());
     EXPECT_EQ("GraphSourceElement", graph->GetElements()[0]->GetName());
+    EXPECT_EQ("GraphSamplingEditorElement", graph->GetElements()[1]->GetName());
+    EXPECT_EQ("GraphOutputEditorElement", graph->GetElements()[2]->GetName());
+    ASSERT_NE(nullptr, graph->GetOutputEditorElement());
+    EXPECT_EQ(graph->GetOutputEditorElement()->GetInputPin()->GetConnection(),
+              graph->GetSourceElement()->GetOutputPin());
+    EXPECT_FALSE(graph->GetOutputEditorElement()->IsTerminal()) << "a view without a swap chain is not drawn";
     EXPECT_EQ(graph->GetOutputElements().begin()->second->GetInputPin()->GetConnection(),
               before->GetOutputPin());
     log.clear();

@@ -46,6 +46,33 @@ inline void EnsureGuiApplication()
     }
 }
 
+// RGBA of a render target of the engine at (x, y) counted from the top-left corner, read with the
+// engine's renderer (current on this thread); -1s without either.
+inline std::array<int, 4> TargetPixel(EngineAdapter* engine, TQ::GPU::RenderTarget2D* t, int x, int y)
+{
+    std::array<int, 4> out{-1, -1, -1, -1};
+    auto* r = engine ? dynamic_cast<TQ::GPU::OGLRenderer*>(engine->GetRenderer().get()) : nullptr;
+    if (!t || !r)
+        return out;
+    r->SetRenderTarget(1, &t, nullptr);
+    unsigned char px[4] = {};
+    TQ::GPU::OGLFBO* fbo = r->GetCurrentFBO();
+    TQ::GPU::gl::BindFramebuffer(GL_READ_FRAMEBUFFER, fbo ? fbo->GetName() : 0);
+    // Render targets keep their rows bottom first, as OpenGL does.
+    const int h = int(t->GetDescriptor().Height);
+    TQ::GPU::gl::ReadPixels(x, h - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    r->UnBindRenderTargets();
+    return {px[0], px[1], px[2], px[3]};
+}
+
+// The same of the first group's render target.
+inline std::array<int, 4> FirstGroupPixel(EngineAdapter* engine, int x, int y)
+{
+    GraphData* d = engine ? engine->GetGraphData() : nullptr;
+    GraphOutputGroupData* g = d && !d->GetGroups().empty() ? d->GetGroups().begin()->second : nullptr;
+    return TargetPixel(engine, g ? g->GetRenderTarget() : nullptr, x, y);
+}
+
 // A headless renderer whose Present can be told to fail, counting its presents.
 class TestRenderer : public TQ::GPU::X11OGLRenderer
 {
@@ -142,7 +169,7 @@ protected:
 
     void MakeEngine()
     {
-        engine = std::make_unique<EngineAdapter>(nullptr, *mapping.manager, &pool);
+        engine = std::make_unique<EngineAdapter>(nullptr, *mapping.manager, enginePool ? enginePool : &pool);
         engine->SetTimerEnabled(false);
         engine->SetRendererFactory(
             [](const boost::intrusive_ptr<TQ::GPU::GPULayout>& l,
@@ -178,44 +205,19 @@ protected:
         return d->GetGroups().begin()->second;
     }
 
-    // RGBA of the group's render target at (x, y) counted from the top-left corner of the picture.
-    std::array<int, 4> GroupPixel(int x, int y)
+    std::array<int, 4> GroupPixel(int x, int y) { return FirstGroupPixel(engine.get(), x, y); }
+    std::array<int, 4> TargetPixel(TQ::GPU::RenderTarget2D* t, int x, int y)
     {
-        std::array<int, 4> out{-1, -1, -1, -1};
-        GraphOutputGroupData* g = GroupData();
-        TQ::GPU::RenderTarget2D* t = g ? g->GetRenderTarget() : nullptr;
-        if (!t)
-            return out;
-        auto* r = static_cast<TQ::GPU::OGLRenderer*>(engine->GetRenderer().get());
-        r->SetRenderTarget(1, &t, nullptr);
-        unsigned char px[4] = {};
-        TQ::GPU::OGLFBO* fbo = r->GetCurrentFBO();
-        TQ::GPU::gl::BindFramebuffer(GL_READ_FRAMEBUFFER, fbo ? fbo->GetName() : 0);
-        // Render targets keep their rows bottom first, as OpenGL does.
-        const int h = int(t->GetDescriptor().Height);
-        TQ::GPU::gl::ReadPixels(x, h - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-        r->UnBindRenderTargets();
-        return {px[0], px[1], px[2], px[3]};
+        return EngineTesting::TargetPixel(engine.get(), t, x, y);
     }
 
-    bool Logged(const std::wstring& part) const
-    {
-        for (const auto& m : log)
-            if (m.find(part) != m.npos)
-                return true;
-        return false;
-    }
-    int CountLogged(const std::wstring& part) const
-    {
-        int n = 0;
-        for (const auto& m : log)
-            n += m.find(part) != m.npos;
-        return n;
-    }
+    bool Logged(const std::wstring& part) const { return CountLinesWith(log, part) > 0; }
+    int CountLogged(const std::wstring& part) const { return CountLinesWith(log, part); }
 
     MappingFixture mapping;
     TQOutputGroup* group = nullptr;
     TQSourcePool pool;
+    TQSourcePool* enginePool = nullptr; // the engine's pool when not `pool`
     boost::intrusive_ptr<TQ::GPU::GPULayout> layout;
     boost::intrusive_ptr<TQ::GPU::DisplaySettings> settings;
     std::unique_ptr<EngineAdapter> engine;

@@ -16,6 +16,7 @@
 #include "System/Memory.h"
 #include "System/MonitorService.h"
 #include "System/StringService.h"
+#include "System/SysImage.h"
 #include "System/SysFileSystem.h"
 #include "System/SysThreadExecuter.h"
 #include "System/SysTime.h"
@@ -25,6 +26,7 @@
 #include "SystemAdapters/OSX/OSXUserFolders.h"
 #include "SystemAdapters/WXW/WXWMemory.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
+#include "SystemAdapters/WXW/WXWSysImage.h"
 #include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
 #include "SystemAdapters/WXW/WXWSysTime.h"
 
@@ -61,6 +63,7 @@ void OSXSystem::Boot()
     T_Installable<SysTime>::Install(new WXWSysTime);
     T_Installable<MonitorService>::Install(new OSXMonitorService);
     T_Installable<BlitterService>::Install(new OSXBlitterService);
+    T_Installable<SysImage>::Install(new WXWSysImage);
 
     // The program folder plays the part of the bundle: <folder>/bin holds the executable,
     // <folder>/Resources and <folder>/Frameworks sit beside it.

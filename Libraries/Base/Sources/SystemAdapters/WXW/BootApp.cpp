@@ -18,6 +18,7 @@
 #include "System/Memory.h"
 #include "System/MonitorService.h"
 #include "System/SysFileSystem.h"
+#include "System/SysImage.h"
 #include "System/SysThreadExecuter.h"
 #include "System/SysTime.h"
 #include "System/System.h"
@@ -101,6 +102,7 @@ void BootApp::ReleaseSingletonsAndServices()
     SingletonRegistry::Instance().Empty(true);
     T_Installable<ZelResourcesService>::Uninstall();
     T_Installable<MonitorService>::Uninstall();
+    T_Installable<SysImage>::Uninstall();
     T_Installable<BlitterService>::Uninstall();
     T_Installable<SysThreadExecuter>::Uninstall();
     T_Installable<Trace>::Uninstall();

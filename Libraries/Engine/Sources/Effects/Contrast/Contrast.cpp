@@ -4,16 +4,10 @@
 #include "Effects/Contrast/ContrastProcessorGPULevel1.h"
 #include "GPUService/GPULevelService.h"
 
-Contrast::Contrast() : Effect(L"Contrast")
+Contrast::Contrast() : BuiltInEffect(L"Contrast")
 {
     // Wins a name clash only against an effect of lower level, on every machine.
     requiredGPULevel_ = GPULevelService::Instance()->GetLevel() >= 2 ? 2 : 0;
-}
-
-bool Contrast::Init(GPU::Renderer& renderer)
-{
-    renderer_ = &renderer;
-    return true;
 }
 
 Processor* Contrast::CreateProcessor()

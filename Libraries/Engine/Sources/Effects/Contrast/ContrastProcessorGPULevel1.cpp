@@ -13,7 +13,7 @@
 #include "GPUService/ShaderProgram.h"
 
 ContrastProcessorGPULevel1::ContrastProcessorGPULevel1(GPU::Renderer& renderer, Contrast& effect)
-    : Processor(renderer), effect_(effect)
+    : BuiltInProcessor(renderer), effect_(effect)
 {
     std::wstring source = Contrast::GetShaderSource();
     shader_ = ShaderFactory::CreatePixelShader(renderer, source, ShaderFactory::defaultPixelShaderProfile_);
@@ -54,8 +54,9 @@ bool ContrastProcessorGPULevel1::ProcessFrame(GPU::Renderer& renderer, GPU::Rend
     return Guarded(renderer, [&] { return Draw(renderer, *target, *input, properties, v, k); });
 }
 
-bool ContrastProcessorGPULevel1::Draw(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D& input,
-                                      const RenderTargetProperties& properties, float v, float k)
+bool ContrastProcessorGPULevel1::Draw(GPU::Renderer& renderer, GPU::RenderTarget2D& target,
+                                      GPU::Texture2D& input, const RenderTargetProperties& properties,
+                                      float v, float k)
 {
     if (renderer.BeginScene(target) != 0)
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Effects/Processor.h"
+#include "Effects/BuiltInEffect.h"
 
 class Contrast;
 class GPUSurface;
@@ -11,7 +11,7 @@ class ShaderProgram;
 } // namespace GPU
 
 // One pass through the contrast pixel shader.
-class ContrastProcessorGPULevel1 : public Processor
+class ContrastProcessorGPULevel1 : public BuiltInProcessor
 {
 public:
     ContrastProcessorGPULevel1(GPU::Renderer& renderer, Contrast& effect);
@@ -20,17 +20,14 @@ public:
     using Processor::ProcessFrame;
     bool Start(GPU::Renderer& renderer, double& time) override;
     void Stop() override;
-    void BeforeFrame(double& time) override { time_ = time; }
     bool ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* input,
                       const RenderTargetProperties& properties, int count, float* values) override;
-    void AfterFrame() override {}
 
 protected:
     virtual bool Draw(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D& input,
                       const RenderTargetProperties& properties, float v, float k);
 
 private:
-    double time_ = 0.0;
     GPUSurface* surface_ = nullptr;
     Contrast& effect_;
     GPU::PixelShader* shader_ = nullptr;

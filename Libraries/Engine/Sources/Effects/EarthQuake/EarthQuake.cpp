@@ -2,15 +2,9 @@
 
 #include "Effects/EarthQuake/EarthQuakeProcessor.h"
 
-EarthQuake::EarthQuake() : Effect(L"EarthQuake")
+EarthQuake::EarthQuake() : BuiltInEffect(L"EarthQuake")
 {
     requiredGPULevel_ = 0;
-}
-
-bool EarthQuake::Init(GPU::Renderer& renderer)
-{
-    renderer_ = &renderer;
-    return true;
 }
 
 Processor* EarthQuake::CreateProcessor()

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "Effects/Effect.h"
+#include "Effects/BuiltInEffect.h"
 
 // "EarthQuake": shakes the picture with random jolts. Parameters "EarthQuake" (strength) and
 // "Update Speed" (how often a jolt comes); any GPU level.
-class EarthQuake : public Effect
+class EarthQuake : public BuiltInEffect
 {
 public:
     EarthQuake();
-    bool Init(GPU::Renderer& renderer) override;
-    void Close() override {}
     Processor* CreateProcessor() override;
     int GetParameterCount() const override { return 2; }
     const wchar_t* GetParameterName(int index) const override
@@ -17,7 +15,4 @@ public:
         return index == 0 ? L"EarthQuake" : L"Update Speed";
     }
     float GetPameterDefault(int) const override { return 0.5f; }
-
-private:
-    GPU::Renderer* renderer_ = nullptr;
 };

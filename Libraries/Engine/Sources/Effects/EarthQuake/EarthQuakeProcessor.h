@@ -1,24 +1,22 @@
 #pragma once
 
-#include "Effects/Processor.h"
+#include "Effects/BuiltInEffect.h"
 
 class GPUSurface;
 
 // Draws the picture shrunk and shifted by a random jolt for the first third of every interval,
 // over black; full frame otherwise. Jolts draw from the process-wide rand() sequence.
-class EarthQuakeProcessor : public Processor
+class EarthQuakeProcessor : public BuiltInProcessor
 {
 public:
-    explicit EarthQuakeProcessor(GPU::Renderer& renderer) : Processor(renderer) {}
+    using BuiltInProcessor::BuiltInProcessor;
     ~EarthQuakeProcessor() override;
 
     using Processor::ProcessFrame;
     bool Start(GPU::Renderer& renderer, double& time) override;
     void Stop() override;
-    void BeforeFrame(double& time) override { time_ = time; }
     bool ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* input,
                       const RenderTargetProperties& properties, int count, float* values) override;
-    void AfterFrame() override {}
 
     float GetJoltOffsetX() const { return joltX_; }
     float GetJoltOffsetY() const { return joltY_; }
@@ -32,7 +30,6 @@ protected:
 
 private:
     GPUSurface* surface_ = nullptr;
-    double time_ = 0.0;
     double lastJolt_ = -1.0;
     float joltX_ = 0.0f;
     float joltY_ = 0.0f;

@@ -2,15 +2,9 @@
 
 #include "Effects/Invert/InvertProcessor.h"
 
-Invert::Invert() : Effect(L"Invert")
+Invert::Invert() : BuiltInEffect(L"Invert")
 {
     requiredGPULevel_ = 0;
-}
-
-bool Invert::Init(GPU::Renderer& renderer)
-{
-    renderer_ = &renderer;
-    return true;
 }
 
 Processor* Invert::CreateProcessor()

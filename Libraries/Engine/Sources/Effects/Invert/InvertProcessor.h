@@ -1,23 +1,21 @@
 #pragma once
 
-#include "Effects/Processor.h"
+#include "Effects/BuiltInEffect.h"
 
 class GPUSurface;
 
 // One textured pass whose texture combiner subtracts the picture from white.
-class InvertProcessor : public Processor
+class InvertProcessor : public BuiltInProcessor
 {
 public:
-    explicit InvertProcessor(GPU::Renderer& renderer) : Processor(renderer) {}
+    using BuiltInProcessor::BuiltInProcessor;
     ~InvertProcessor() override;
 
     using Processor::ProcessFrame;
     bool Start(GPU::Renderer& renderer, double& time) override;
     void Stop() override;
-    void BeforeFrame(double& time) override { time_ = time; }
     bool ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* input,
                       const RenderTargetProperties& properties, int count, float* values) override;
-    void AfterFrame() override {}
 
 protected:
     // The drawing step, inside the exception guard.
@@ -25,7 +23,6 @@ protected:
                       const RenderTargetProperties& properties);
 
 private:
-    double time_ = 0.0;
     GPUSurface* surface_ = nullptr;
     bool started_ = false;
 };

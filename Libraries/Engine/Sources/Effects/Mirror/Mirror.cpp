@@ -2,15 +2,9 @@
 
 #include "Effects/Mirror/MirrorProcessor.h"
 
-Mirror::Mirror() : Effect(L"Mirror")
+Mirror::Mirror() : BuiltInEffect(L"Mirror")
 {
     requiredGPULevel_ = 0;
-}
-
-bool Mirror::Init(GPU::Renderer& renderer)
-{
-    renderer_ = &renderer;
-    return true;
 }
 
 Processor* Mirror::CreateProcessor()

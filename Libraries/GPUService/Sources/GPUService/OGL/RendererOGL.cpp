@@ -612,6 +612,16 @@ int RendererOGL::BindMappingSpecific(Mapping& mapping, MappingImpl& implementati
         }
         glMatrixMode(GL_TEXTURE);
         glLoadIdentity();
+        const Vector4DF& window = mapping.GetSamplerWindow(unit);
+        if (texture->GetType() == TT_2D && window != Vector4DF(0, 0, 1, 1))
+        {
+            // The window's offset is in pixels; coordinates of 0 to 1 take it in parts of the size.
+            const Vector2DI& size = static_cast<const Texture2D*>(texture)->GetSize();
+            const float x = pixels || size.x <= 0 ? window.x : window.x / static_cast<float>(size.x);
+            const float y = pixels || size.y <= 0 ? window.y : window.y / static_cast<float>(size.y);
+            glTranslatef(x, y, 0.0f);
+            glScalef(window.z, window.w, 1.0f);
+        }
         if (texture->GetType() == TT_2D && (texture->GetFlags() & TF_FlipRectangle))
         {
             glTranslatef(0.0f, scale.y, 0.0f);

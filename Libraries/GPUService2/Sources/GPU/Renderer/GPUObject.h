@@ -78,11 +78,14 @@ template <class T> void ReplaceReference(T*& slot, T* next)
     slot = next;
 }
 
+// Drops the reference a member holds. The member is cleared first, so that whatever the release
+// destroys never finds it still pointing at the dying object.
 template <class T> void ReleaseReference(T*& slot)
 {
-    if (slot)
-        slot->Release();
+    T* held = slot;
     slot = nullptr;
+    if (held)
+        held->Release();
 }
 
 } // namespace TQ::GPU

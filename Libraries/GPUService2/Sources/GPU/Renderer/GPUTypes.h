@@ -131,7 +131,7 @@ struct ZEL_GPU_DESC_RENDERER
     uint32_t samples = 4;
     uint8_t flagA = 0;
     uint8_t flagB = 1;
-    void* sharedContext = nullptr; // null: the renderer makes its own
+    void* sharedContext = nullptr; // a PlatformGL::GLContext to share objects with, or null
     uint8_t lastFlag = 1;
 };
 

@@ -281,6 +281,8 @@ public:
                            uint32_t target, Texture2D** out);
     int CreateOGLTexture2DShell(ZEL_GPU_DESC_TEXTURE& descriptor, uint32_t name, uint32_t target,
                                 Texture2D** out);
+    // GL_TEXTURE_2D, the target of a shell, for callers that do not include OpenGL's headers.
+    static constexpr uint32_t kTexture2DTarget = 0x0DE1;
 
     OGLFBO* getCorrespondingFBO(const unsigned int& count, Texture2D* const* targets, DepthBuffer* depth);
     size_t GetFBOCacheSize() const { return fboCache_.size(); }
@@ -309,6 +311,12 @@ class X11OGLRenderer : public OGLRenderer
 public:
     X11OGLRenderer(SZELGPUAPI api, GPUService* service);
     ~X11OGLRenderer() override;
+    // An OpenGL renderer made for the settings' outputs (`service` may be null), or negative with
+    // the reason in `error`.
+    static int Make(GPUService* service, ZEL_GPU_DESC_RENDERER& description,
+                    const boost::intrusive_ptr<GPULayout>& layout,
+                    const boost::intrusive_ptr<DisplaySettings>& settings,
+                    boost::intrusive_ptr<Renderer>& out, std::string* error);
 
     int Create(ZEL_GPU_DESC_RENDERER& description, const boost::intrusive_ptr<GPULayout>& layout,
                const boost::intrusive_ptr<DisplaySettings>& settings) override;
@@ -321,6 +329,9 @@ public:
     SwapChain* GetFirstActiveSwapChain() override;
     // Waits for the display's vertical blank on every swap chain (1) or not (0).
     void SetSwapInterval(int interval);
+    // Makes the context this renderer last made current current again, its recorded state intact:
+    // for a host that made other contexts current on the thread between two of our frames.
+    void ReclaimCurrentContext();
     size_t GetSwapChainCount() const { return swapChains_.size(); }
 
 private:

@@ -8,6 +8,24 @@ namespace TQ::GPU
 
 X11OGLRenderer::X11OGLRenderer(SZELGPUAPI api, GPUService* service) : OGLRenderer(api, service) {}
 
+int X11OGLRenderer::Make(GPUService* service, ZEL_GPU_DESC_RENDERER& description,
+                         const boost::intrusive_ptr<GPULayout>& layout,
+                         const boost::intrusive_ptr<DisplaySettings>& settings,
+                         boost::intrusive_ptr<Renderer>& out, std::string* error)
+{
+    boost::intrusive_ptr<Renderer> renderer(new X11OGLRenderer(SZELGPUAPI_OPENGL, service));
+    const int result = renderer->Create(description, layout, settings);
+    if (result < 0)
+    {
+        if (error)
+            *error = renderer->GetCreationErrorString();
+        renderer->Shutdown();
+        return result;
+    }
+    out = renderer;
+    return result;
+}
+
 X11OGLRenderer::~X11OGLRenderer()
 {
     for (auto* s : swapChains_)
@@ -20,11 +38,15 @@ int X11OGLRenderer::Create(ZEL_GPU_DESC_RENDERER& description, const boost::intr
 {
     Renderer::Create(description, layout, settings);
     std::string error;
+    // A host that draws the pictures we show (Morvane rendering a mapping) hands its context in:
+    // the first context made here shares its objects, and so, through it, do all the others.
+    PlatformGL::GLContext* host = static_cast<PlatformGL::GLContext*>(description.sharedContext);
     for (const auto& output : settings_->outputs)
     {
         if (!output || !output->enabled || !output->window || output->window->GetNativeWindow() == 0)
             continue;
-        auto context = PlatformGL::GLContext::Create(output->width, output->height, mainContext_.get(),
+        auto context = PlatformGL::GLContext::Create(output->width, output->height,
+                                                     mainContext_ ? mainContext_.get() : host,
                                                      output->window->GetNativeWindow(), &error);
         if (!context)
         {
@@ -51,7 +73,7 @@ int X11OGLRenderer::Create(ZEL_GPU_DESC_RENDERER& description, const boost::intr
                     masterOutput_ = a;
     }
     if (!mainContext_)
-        mainContext_ = PlatformGL::GLContext::Create(16, 16, nullptr, 0, &error);
+        mainContext_ = PlatformGL::GLContext::Create(16, 16, host, 0, &error);
     if (!mainContext_ || !mainContext_->MakeCurrent())
     {
         currentContext_ = nullptr;
@@ -87,6 +109,12 @@ void X11OGLRenderer::makeCurrent(PlatformGL::GLContext* context)
         if (!first)
             forgetContextState();
     }
+}
+
+void X11OGLRenderer::ReclaimCurrentContext()
+{
+    if (currentContext_)
+        currentContext_->MakeCurrent();
 }
 
 int X11OGLRenderer::BeginFrame()

@@ -258,17 +258,7 @@ int GPUService::CreateRenderer(const boost::intrusive_ptr<GPULayout>& layout,
 {
     if (gpuApi_ != SZELGPUAPI_OPENGL)
         return GPU_WRONG_API;
-    boost::intrusive_ptr<Renderer> renderer(new X11OGLRenderer(gpuApi_, this));
-    const int result = renderer->Create(description, layout, settings);
-    if (result < 0)
-    {
-        if (errorText)
-            *errorText = renderer->GetCreationErrorString();
-        renderer->Shutdown();
-        return result;
-    }
-    out = renderer;
-    return result;
+    return X11OGLRenderer::Make(this, description, layout, settings, out, errorText);
 }
 
 } // namespace TQ::GPU

@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <wx/image.h>
-
 #include "Framework/Breakpad.h"
 #include "Framework/Path.h"
 #include "Framework/Trace.h"
@@ -18,6 +16,7 @@
 #include "Services/VisualSources/VisualHandler.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "Services/VisualSources/VisualSourceService.h"
+#include "System/SysImage.h"
 #include "System/System.h"
 
 namespace
@@ -253,8 +252,8 @@ VisualSource* MemoryManagedSourceService::AllocateSourceWithThumbnail(const Path
     VisualSource* source = AllocateSourceGetFourCC(path, &fourCC);
     if (!source || source == outOfMemory_ || !source->WriteThumbnailFile())
         return source;
-    wxImage image;
-    if (!source->GetCachedSnapshot(image))
+    SysImagePtr image(SysImage::Get().NewImage());
+    if (!source->GetCachedSnapshot(*image))
         return source;
     VisualSourceInformation information;
     GenerateVisualSourceInformation(source, information);
@@ -262,7 +261,7 @@ VisualSource* MemoryManagedSourceService::AllocateSourceWithThumbnail(const Path
     VisualSourceHash hash;
     const std::string digest = ThumbnailHelper::GetFileHash(medium, hash);
     thumbnail.SetFourCC(static_cast<uint32_t>(fourCC));
-    thumbnail.WriteThumbnail(image, description, information, digest);
+    thumbnail.WriteThumbnail(*image, description, information, digest);
     if (!digest.empty())
         source->SetContentDigest(hash.bytes);
     return source;
@@ -482,7 +481,7 @@ std::wstring MemoryManagedSourceService::GenerateDescription(VisualSource* sourc
         text += buffer;
         text += source->GetInfo();
         if (IsTimed(source))
-            if (MoviePlayer* movie = dynamic_cast<MoviePlayer*>(source))
+            if (MoviePlayer* movie = source->GetMoviePlayer())
             {
                 unsigned char hours = 0, minutes = 0, seconds = 0, hundredths = 0;
                 MoviePlayer::GetHumanReadableTimeValues(movie->GetDuration(), hours, minutes, seconds,
@@ -509,7 +508,7 @@ bool MemoryManagedSourceService::GenerateVisualSourceInformation(VisualSource* s
     information.duration = 0;
     information.frameRate = 0;
     if (IsTimed(source))
-        if (MoviePlayer* movie = dynamic_cast<MoviePlayer*>(source))
+        if (MoviePlayer* movie = source->GetMoviePlayer())
         {
             const double duration = movie->GetDuration();
             information.duration = duration > 0.0 ? static_cast<uint64_t>(duration * 1000.0) : 0;

@@ -8,8 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include <wx/image.h>
-// After the toolkit: FreeImage defines the Windows guard macros that the toolkit tests.
 #include <FreeImage.h>
 
 #include "Framework/MD5.h"
@@ -18,6 +16,7 @@
 #include "Services/VisualSources/ImageLoaders/PictureHeader.h"
 #include "Framework/Trace.h"
 #include "System/StringService.h"
+#include "System/SysImage.h"
 
 namespace
 {
@@ -126,17 +125,18 @@ bool ThumbnailHelper::WriteThumbnail(const wxImage& image, const std::wstring& d
                                      const VisualSourceInformation& information,
                                      const std::string& digest) const
 {
-    if (fileName_.empty() || digest.empty() || !image.IsOk())
+    SysImage& images = SysImage::Get();
+    if (fileName_.empty() || digest.empty() || !images.IsOk(image))
         return false;
     FreeImageSetup::Initialise();
-    const int width = image.GetWidth();
-    const int height = image.GetHeight();
+    const int width = images.GetWidth(image);
+    const int height = images.GetHeight(image);
     LoadedBitmap out;
     out.bitmap =
         FreeImage_Allocate(width, height, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
     if (!out.bitmap)
         return false;
-    const unsigned char* pixels = image.GetData();
+    const unsigned char* pixels = images.GetData(image);
     for (int y = 0; y < height; ++y)
     {
         BYTE* row = FreeImage_GetScanLine(out.bitmap, height - 1 - y);
@@ -212,9 +212,10 @@ bool ThumbnailHelper::LoadThumbnail(const std::wstring& medium, wxImage* image, 
     {
         const int width = static_cast<int>(FreeImage_GetWidth(loaded.bitmap));
         const int height = static_cast<int>(FreeImage_GetHeight(loaded.bitmap));
-        if (!image->Create(width, height, true))
+        SysImage& images = SysImage::Get();
+        if (!images.Create(*image, width, height))
             return false;
-        unsigned char* pixels = image->GetData();
+        unsigned char* pixels = images.GetData(*image);
         for (int y = 0; y < height; ++y)
         {
             const BYTE* row = FreeImage_GetScanLine(loaded.bitmap, height - 1 - y);

@@ -8,8 +8,7 @@
 #include "Framework/ZelBitmap.h"
 #include "Services/VisualSources/Threading/VisualSourceThreader.h"
 #include "System/BlitterService.h"
-
-#include <wx/image.h>
+#include "System/SysImage.h"
 
 namespace
 {
@@ -215,7 +214,7 @@ bool VisualSource::GetCachedSnapshot(wxImage& image)
     ZelBitmap* snapshot = GetSnapshot(0.5f);
     if (!snapshot)
         return false;
-    if (!image.Create(snapshot->GetWidth(), snapshot->GetHeight(), true))
+    if (!SysImage::Get().Create(image, snapshot->GetWidth(), snapshot->GetHeight()))
         return false;
     BlitterService* blitter = BlitterService::Instance();
     if (!blitter)

@@ -11,6 +11,7 @@
 class VisualSourceFrame;
 class VisualSourceThreader;
 class ZelBitmap;
+class MoviePlayer;
 class wxImage;
 struct RenderTargetProperties;
 namespace GPU
@@ -106,6 +107,8 @@ public:
     virtual bool ProvidesTextures() const { return false; }
     virtual bool forceRGBA() { return forceRGBA_; }
     virtual void ActivateImageSizer(bool) {}
+    // The source as a time-based player (movies and Flash movies), else null.
+    virtual MoviePlayer* GetMoviePlayer() { return nullptr; }
 
 protected:
     friend class VisualSourceThreader;

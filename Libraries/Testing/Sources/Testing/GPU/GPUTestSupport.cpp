@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "GPUService/GPUTypes.h"
 #include "GPUService/OGL/TextureImplOGL.h"
 #include "GPUService/Renderer.h"
 #include "GPUService/Service.h"
@@ -36,6 +37,20 @@ GPU::Renderer* GPUTestSupport::CreateRenderer(DisplayProperties& properties, int
     if (!service)
         return nullptr;
     return service->CreateRenderer(properties, GPU::Vector2DI(width, height), GPU::RendererParameters());
+}
+
+GPUCapabilities GPUTestSupport::Capabilities(uint32_t textureMax, bool npot)
+{
+    GPUCapabilities c;
+    c.RenderTargetSupport = true;
+    c.TextureSizeMax = textureMax;
+    c.NpotTextureSupport = npot;
+    c.MultitextureUnits = 8;
+    c.BlendSubtractSupport = true;
+    c.BlendMinMaxSupport = true;
+    c.PixelShaderMajorVersion = 2;
+    c.VertexShaderMajorVersion = 2;
+    return c;
 }
 
 std::vector<uint32_t> GPUTestSupport::ReadFramebuffer(int width, int height)
@@ -74,4 +89,22 @@ int GPUTestSupport::ChannelDistance(uint32_t a, uint32_t b, int channels)
         worst = d > worst ? d : worst;
     }
     return worst;
+}
+
+void GPUTestSupport::DrawFullQuad()
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 1.0f);
+    glMultiTexCoord2f(GL_TEXTURE1, 0.0f, 1.0f);
+    glVertex2f(-1.0f, -1.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glMultiTexCoord2f(GL_TEXTURE1, 1.0f, 1.0f);
+    glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glMultiTexCoord2f(GL_TEXTURE1, 1.0f, 0.0f);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, 0.0f);
+    glMultiTexCoord2f(GL_TEXTURE1, 0.0f, 0.0f);
+    glVertex2f(-1.0f, 1.0f);
+    glEnd();
 }

@@ -9,6 +9,7 @@
 #include "GL/GLContext.h"
 
 class DisplayProperties;
+struct GPUCapabilities;
 
 namespace GPU
 {
@@ -28,6 +29,9 @@ public:
     static void BootService(PlatformGL::Backend backend = PlatformGL::Backend::Surfaceless);
     // A renderer of the given drawable size from the booted service (null on failure).
     static GPU::Renderer* CreateRenderer(DisplayProperties& properties, int width, int height);
+    // What a machine of GPU level 2 reports (render targets, shader model 2, eight texture units,
+    // subtract and min/max blending), with the given texture limit and non-power-of-two support.
+    static GPUCapabilities Capabilities(uint32_t textureMax = 8192, bool npot = true);
 
     // A 32-bit bitmap filled by a function of (x, y from the top) returning 0xAARRGGBB.
     template <class F> static std::unique_ptr<ZelBitmap> MakeBitmap(int width, int height, F colour)
@@ -42,6 +46,9 @@ public:
         return bitmap;
     }
 
+    // A quad over the whole drawable (-1..1), texture coordinates 0..1 on units 0 and 1 with v = 0
+    // at the top, drawn with the bound program and mapping.
+    static void DrawFullQuad();
     // The current drawable's pixels as BGRA words (0xAARRGGBB), rows top first.
     static std::vector<uint32_t> ReadFramebuffer(int width, int height);
     // A texture's texels as BGRA words, rows in upload order.

@@ -10,6 +10,15 @@ enum BankSetType
     BankSetType_Keyboard = 1
 };
 
+// What a bank notebook of the window shows, numbered the other way round; recorded bank changes
+// carry it.
+enum BankViewNotebookType
+{
+    BankViewNotebookType_Keyboard = 0,
+    BankViewNotebookType_Matrix = 1,
+    BankViewNotebookType_None = 2
+};
+
 enum BankTriggerMappingType
 {
     BankTriggerMappingType_Keyboard = 0,

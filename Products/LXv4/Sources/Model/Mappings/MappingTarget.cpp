@@ -15,11 +15,12 @@ MappingTarget MappingTarget::ForVariable(PropertyMappingList& list, int id)
     return t;
 }
 
-MappingTarget MappingTarget::ForControlPath(const std::wstring& path)
+MappingTarget MappingTarget::ForControlPath(const std::wstring& path, int variableId)
 {
     MappingTarget t;
     t.kind_ = ControlPath;
     t.path_ = path;
+    t.id_ = variableId;
     return t;
 }
 

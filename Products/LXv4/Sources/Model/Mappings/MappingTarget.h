@@ -23,7 +23,9 @@ public:
 
     MappingTarget() = default;
     static MappingTarget ForVariable(PropertyMappingList& list, int id);
-    static MappingTarget ForControlPath(const std::wstring& path);
+    // A control reached by its path; `variableId` names the variable the control stands for, when
+    // it has one (kept with the target, not used to find its mappings).
+    static MappingTarget ForControlPath(const std::wstring& path, int variableId = 0);
     static MappingTarget ForCell(LXv4::Cell& cell);
 
     Kind GetKind() const { return kind_; }

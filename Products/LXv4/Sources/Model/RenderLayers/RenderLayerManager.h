@@ -31,6 +31,21 @@ public:
     virtual GPU::Vector2DI GetFullScreenSize() = 0;
 };
 
+// The preferences of a program that draws onto its own outputs of one fixed size and keeps no
+// mapping resolution (the engine's diagnostic tools and tests).
+class FixedRenderLayerPreferences : public RenderLayerPreferences
+{
+public:
+    explicit FixedRenderLayerPreferences(GPU::Vector2DI size) : size_(size) {}
+    int GetVideoMappingMode() override { return 0; }
+    GPU::Vector2DI GetMappingResolution() override { return GPU::Vector2DI(0, 0); }
+    void SetMappingResolution(const GPU::Vector2DI&) override {}
+    GPU::Vector2DI GetFullScreenSize() override { return size_; }
+
+private:
+    GPU::Vector2DI size_;
+};
+
 struct RenderLayerManagerNotifierData
 {
     enum Type

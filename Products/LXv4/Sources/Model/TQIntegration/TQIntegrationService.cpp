@@ -6,6 +6,7 @@
 #include "Framework/Path.h"
 #include "Framework/TimeService.h"
 #include "Framework/Trace.h"
+#include "GL/GLContext.h"
 #include "Model/Preferences.h"
 #include "System/DisplayProperties.h"
 #include "System/MonitorService.h"
@@ -45,7 +46,10 @@ int TQIntegrationServiceEngine::LaunchEngine(void* glContext)
         return -1;
     launchParameters_.reserved = 0;
     launchParameters_.glContext = glContext;
-    if (service_->LaunchEngine(&launchParameters_) < 0)
+    launchParameters_.glDisplay = PlatformGL::GetEGLDisplay();
+    launchParameters_.windows = PlatformGL::GetBackend() == PlatformGL::Backend::X11 ? 1 : 0;
+    frameResult_ = 0;
+    if (!glContext || service_->LaunchEngine(&launchParameters_) < 0)
     {
         Trace::UserLog(__FILE_NAME__, __LINE__,
                        L"TQIntegrationServiceEngine: LaunchEngine: Failed to launch the DLL engine.");
@@ -55,12 +59,21 @@ int TQIntegrationServiceEngine::LaunchEngine(void* glContext)
     return 0;
 }
 
-void TQIntegrationServiceEngine::SetZoneTexture(const uint32_t* zoneId, const uint32_t* textureName)
+int TQIntegrationServiceEngine::PrepareFrame()
 {
-    if (!service_ || !zoneId || !textureName)
+    frameResult_ = service_ && launched_ ? service_->BeginFrame() : -1;
+    return frameResult_;
+}
+
+void TQIntegrationServiceEngine::SetZoneTexture(const uint32_t* zoneId, const uint32_t* textureName,
+                                                int width, int height)
+{
+    if (!service_ || !launched_ || !zoneId || !textureName)
         return;
     TQINTEGRATION_ZONE_TEXTURE texture;
     texture.textureName = *textureName;
+    texture.width = width;
+    texture.height = height;
     service_->SetZoneTexture(zoneId, &texture);
 }
 
@@ -90,7 +103,8 @@ void TQIntegrationServiceEngine::CreateSlaveDisplayProperties(DisplayProperties*
 
 void TQIntegrationServiceEngine::Destroy()
 {
-    if (service_ && launched_)
+    // Also after a launch that failed: the library lets go of the engine it set up.
+    if (service_)
         service_->StopEngine();
     launched_ = false;
     if (mapping_)
@@ -239,11 +253,14 @@ bool TQIntegrationService::ReloadMappingFile()
         path.empty() || path.size() > kMaxLibraryPath)
         return false;
     zones_.clear();
-    if (service_->LoadMappingFile(path.c_str(), &mapping_, loadX_, loadY_) < 0 || !mapping_)
+    const int loaded = service_->LoadMappingFile(path.c_str(), &mapping_, loadX_, loadY_);
+    if (loaded < 0 || !mapping_)
     {
         mapping_ = nullptr;
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"TQIntegrationService:: Failed to load TQ Mapping file: %s",
-                       path.c_str());
+        // Without a library its absence was reported once already.
+        if (loaded != kTQIntegrationStandaloneUnavailable)
+            Trace::UserLog(__FILE_NAME__, __LINE__,
+                           L"TQIntegrationService:: Failed to load TQ Mapping file: %s", path.c_str());
         return false;
     }
     int count = mapping_->GetRenderZoneCount();

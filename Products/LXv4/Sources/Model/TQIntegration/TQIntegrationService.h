@@ -43,17 +43,21 @@ public:
     TQIntegrationServiceEngine(const TQIntegrationServiceEngine&) = delete;
     TQIntegrationServiceEngine& operator=(const TQIntegrationServiceEngine&) = delete;
 
-    // 0, or -1 when the library refuses (logged).
+    // 0, or -1 when the library refuses (logged). The context is an EGL context of this
+    // process's display (PlatformGL), whose textures the library's contexts share.
     virtual int LaunchEngine(void* glContext);
     // Display properties of the mapping's canvas for the window; `out` unchanged on failure.
     virtual void CreateSlaveDisplayProperties(DisplayProperties** out, wxWindow* window);
-    // The engine driver's frame: the library's frame begins, then each zone's picture is handed over.
+    // The engine driver's frame: the library's frame begins (it shows the zone pictures handed over
+    // in the frame before), then each zone's picture of this frame is handed over; Present answers
+    // whether the library's frame went well.
     virtual int InitGraph(GPU::Renderer&) { return 0; }
     virtual void CloseGraph() {}
-    virtual int PrepareFrame() { return service_ ? service_->BeginFrame() : -1; }
+    virtual int PrepareFrame();
     virtual void BeginZoneList() {}
-    virtual void SetZoneTexture(const uint32_t* zoneId, const uint32_t* textureName);
-    virtual int Present() { return 0; }
+    // A GL_TEXTURE_2D name of the renderer's context and its size.
+    virtual void SetZoneTexture(const uint32_t* zoneId, const uint32_t* textureName, int width, int height);
+    virtual int Present() { return frameResult_ < 0 ? -1 : 0; }
     virtual bool IsRunning() { return launched_; }
     virtual void StopEngine();
     void Destroy();
@@ -64,6 +68,7 @@ private:
     ITQMappingObject* mapping_ = nullptr;
     TQINTEGRATION_LAUNCH_PARAMS launchParameters_;
     bool launched_ = false;
+    int frameResult_ = 0; // the library's last frame, engine thread
 };
 
 class TQIntegrationMRVServiceEngine : public TQIntegrationServiceEngine

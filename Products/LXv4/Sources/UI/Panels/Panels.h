@@ -8,7 +8,8 @@
 #include <wx/panel.h>
 #include <wx/treectrl.h>
 
-#include "UI/Widgets/ZelAUINoteBook.h"
+#include "UI/Panels/BankViewNotebook.h"
+#include "UIBase/Widgets/ZelAUINoteBook.h"
 
 class Layer;
 class LXFrame;
@@ -47,22 +48,6 @@ public:
 private:
     LXFrame* frame_;
     long cursorUpdates_ = 0;
-};
-
-// The notebook of the 32 bank views of the matrix (type 0) or keyboard (type 1) bank set.
-class BankViewNotebook : public ZelAUINoteBook
-{
-public:
-    static constexpr int kBankCount = 32;
-    BankViewNotebook(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
-                     long style);
-    void SetType(int type) { type_ = type; }
-    int GetType() const { return type_; }
-    void CreateBankViews();
-    void Reset();
-
-private:
-    int type_ = 0;
 };
 
 // The notebook with the context-help zone and the source previewer.
@@ -123,65 +108,4 @@ class LayerMappingPanel : public wxPanel
 public:
     void Init();
     wxDECLARE_DYNAMIC_CLASS(LayerMappingPanel);
-};
-
-// The bank-select strip of the matrix (0) or keyboard (1) bank set.
-class BankMappingPanel : public wxPanel
-{
-public:
-    void Init(int bankSetType);
-    wxDECLARE_DYNAMIC_CLASS(BankMappingPanel);
-};
-
-// The folder browser ("ID_DIRCTRL").
-class ZelFileBrowser : public wxGenericDirCtrl
-{
-public:
-    void Init();
-    wxDECLARE_DYNAMIC_CLASS(ZelFileBrowser);
-};
-
-// The trees of effects, transitions, sources and visuals.
-class ZelLibraryTree : public wxTreeCtrl
-{
-public:
-    void InitTree(const wxString& root, const wxString& holds);
-    wxDECLARE_DYNAMIC_CLASS(ZelLibraryTree);
-};
-
-class ZelEffectLibrary : public ZelLibraryTree
-{
-public:
-    void Init() { InitTree(wxS("Effects"), wxS("the effect library by category")); }
-    wxDECLARE_DYNAMIC_CLASS(ZelEffectLibrary);
-};
-
-class ZelTransitionLibrary : public ZelLibraryTree
-{
-public:
-    void Init() { InitTree(wxS("Transitions"), wxS("the transition library by category")); }
-    wxDECLARE_DYNAMIC_CLASS(ZelTransitionLibrary);
-};
-
-class ZelSourceLibrary : public ZelLibraryTree
-{
-public:
-    void Init() { InitTree(wxS("Sources"), wxS("cameras, generators and shared frames")); }
-    wxDECLARE_DYNAMIC_CLASS(ZelSourceLibrary);
-};
-
-class ZelVisualLibrary : public ZelLibraryTree
-{
-public:
-    void Init() { InitTree(wxS("Visuals"), wxS("the project's visuals")); }
-    wxDECLARE_DYNAMIC_CLASS(ZelVisualLibrary);
-};
-
-// The list of controller mappings.
-class LXMappingLibrary : public wxListCtrl
-{
-public:
-    void Init();
-    void Reset();
-    wxDECLARE_DYNAMIC_CLASS(LXMappingLibrary);
 };

@@ -9,6 +9,7 @@
 #include <wx/window.h>
 
 #include "Application/ApplicationHost.h"
+#include "Application/MappingEvents.h"
 #include "Application/CommandProcessor.h"
 #include "Application/Commands/AssignmentCommand.h"
 #include "Application/Commands/ClearCellAssignmentCommand.h"
@@ -359,6 +360,44 @@ void AssignableWidget::drawMappingOverlay(wxDC& dc)
                                 wxWindow::FindFocus() == owner_, false);
 }
 
+void AssignableWidget::treatMappingEvent(wxCommandEvent& event)
+{
+    std::wstring url = GetMappingEventURL(event);
+    if (event.GetEventType() == wxEVT_MIDI_MAPPING_EVENT)
+        treatMidiChannel(url);
+    else if (event.GetEventType() == wxEVT_KEYBOARD_MAPPING_EVENT)
+        treatKeyboardChannel(url);
+    else if (event.GetEventType() == wxEVT_OSC_MAPPING_EVENT)
+        treatOscChannel(url);
+}
+
+void AssignableWidget::BindLearnEvents(bool contextMenu)
+{
+    for (wxEventType type : {wxEVT_MIDI_MAPPING_EVENT, wxEVT_KEYBOARD_MAPPING_EVENT, wxEVT_OSC_MAPPING_EVENT})
+        owner_->Bind(wxEventTypeTag<wxCommandEvent>(type),
+                     [this](wxCommandEvent& event) { treatMappingEvent(event); });
+    owner_->Bind(wxEVT_SET_FOCUS,
+                 [this](wxFocusEvent& event)
+                 {
+                     SetCurrentMappingTarget(target_);
+                     owner_->Refresh(false);
+                     event.Skip();
+                 });
+    owner_->Bind(wxEVT_KILL_FOCUS,
+                 [this](wxFocusEvent& event)
+                 {
+                     owner_->Refresh(false);
+                     event.Skip();
+                 });
+    if (contextMenu)
+        owner_->Bind(wxEVT_RIGHT_DOWN,
+                     [this](wxMouseEvent&)
+                     {
+                         MenuHelper menu(*this);
+                         menu.Show(*owner_);
+                     });
+}
+
 wxRect AssignableWidget::MappingTextBox(const wxRect& rect, wxSize text, wxPoint& textOrigin)
 {
     const int width = std::max(text.x + 4, 15);
@@ -367,6 +406,22 @@ wxRect AssignableWidget::MappingTextBox(const wxRect& rect, wxSize text, wxPoint
     textOrigin =
         wxPoint(rect.x + rect.width - width / 2 - text.x / 2 - 1, rect.y + height / 2 - text.y / 2 + 1);
     return box;
+}
+
+bool AssignableWidget::MappingLabelOrigin(const wxRect& rect, wxSize label, const wxRect& box,
+                                          wxPoint& origin)
+{
+    const int left = rect.x + 3;
+    const int right = box.IsEmpty() ? rect.GetRight() - 2 : box.x - 3;
+    if (label.x <= 0 || label.y <= 0 || label.y > rect.height || left + label.x - 1 > right)
+        return false;
+    origin = wxPoint(left, rect.y + (rect.height - label.y) / 2);
+    return true;
+}
+
+const wchar_t* AssignableWidget::MappingKindLabel(MappingEditionMode mode)
+{
+    return mode == 1 ? L"MIDI" : mode == 2 ? L"KEY" : L"OSC";
 }
 
 void AssignableWidget::DrawMappingOverlayAndString(wxDC& dc, wxRect rect, const std::wstring& text,
@@ -385,16 +440,26 @@ void AssignableWidget::DrawMappingOverlayAndString(wxDC& dc, wxRect rect, const 
         dc.DrawBitmap(*icon, static_cast<int>(rect.x / xs), static_cast<int>(rect.y / ys), true);
         dc.SetUserScale(1.0, 1.0);
     }
+    dc.SetFont(*wxSMALL_FONT);
+    wxRect box;
     if (!text.empty())
     {
         dc.SetBrush(*wxWHITE_BRUSH);
         dc.SetPen(*wxBLACK_PEN);
         dc.SetTextForeground(*wxBLACK);
-        dc.SetFont(*wxSMALL_FONT);
         wxPoint origin;
-        const wxRect box = MappingTextBox(rect, dc.GetTextExtent(text), origin);
+        box = MappingTextBox(rect, dc.GetTextExtent(text), origin);
         dc.DrawRectangle(box);
         dc.DrawText(text, origin);
+    }
+    // The kind's name is text over the stretched tint, so that it reads the same on every size of
+    // control, or is left out where it would be cut.
+    const wxString label(MappingKindLabel(mode));
+    wxPoint labelOrigin;
+    if (rect.width > 0 && MappingLabelOrigin(rect, dc.GetTextExtent(label), box, labelOrigin))
+    {
+        dc.SetTextForeground(*wxWHITE);
+        dc.DrawText(label, labelOrigin);
     }
     if (focused || highlighted)
     {

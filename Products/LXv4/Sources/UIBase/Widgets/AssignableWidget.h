@@ -48,6 +48,8 @@ public:
     virtual void treatMidiChannel(std::wstring& url);
     virtual void treatKeyboardChannel(std::wstring& url);
     virtual void treatOscChannel(std::wstring& url);
+    // A learn event (MIDI, keyboard or OSC) to the treatment of its kind.
+    void treatMappingEvent(wxCommandEvent& event);
 
     static void treatMidiChannel(const MappingTarget& target, const std::wstring& url, wxWindow* owner);
     static void treatKeyboardChannel(const MappingTarget& target, const std::wstring& url, wxWindow* owner);
@@ -71,9 +73,20 @@ public:
     // Where the mapping text goes: its box in the top right corner of rect, never taller than rect,
     // and the text's top left corner.
     static wxRect MappingTextBox(const wxRect& rect, wxSize text, wxPoint& textOrigin);
+    // Where the name of the learned kind ("MIDI", "KEY", "OSC") goes: at the left of rect, centred
+    // in its height, clear of the mapping text's box (an empty box when there is no text). False
+    // when it does not fit whole: the overlay then shows only its tint.
+    static bool MappingLabelOrigin(const wxRect& rect, wxSize label, const wxRect& box, wxPoint& origin);
+    static const wchar_t* MappingKindLabel(MappingEditionMode mode);
 
 protected:
     wxWindow* GetOwner() const { return owner_; }
+    // For widgets that draw their overlay themselves.
+    void SetLearnModeSeen(MappingEditionMode mode) { learnMode_ = mode; }
+    // Binds the owner window's learn events (MIDI, keyboard, OSC) to treatMappingEvent, its focus
+    // to the current mapping target and a repaint (focus events go on), and, with contextMenu, its
+    // right button to the context menu of this mix-in's entries. Called by the widget's constructor.
+    void BindLearnEvents(bool contextMenu);
 
 private:
     MappingEditionMode learnMode_ = 0;

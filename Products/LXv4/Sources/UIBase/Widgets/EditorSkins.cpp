@@ -24,10 +24,40 @@ GPU::Vector2DI SizeOf(const std::shared_ptr<const wxBitmap>& bitmap)
     return bitmap ? GPU::Vector2DI(bitmap->GetWidth(), bitmap->GetHeight()) : GPU::Vector2DI(0, 0);
 }
 
-void SendScroll(wxWindow& window, wxEventType type)
+void SendScroll(wxWindow& window, wxEventType type, int position)
 {
-    wxScrollEvent event(type, window.GetId(), 0, 0);
+    wxScrollEvent event(type, window.GetId(), position, 0);
     event.SetEventObject(&window);
     window.HandleWindowEvent(event);
 }
 } // namespace EditorSkins
+
+void PointerDrag::BindEnd(wxWindow& window)
+{
+    window.Bind(wxEVT_LEFT_UP,
+                [this, &window](wxMouseEvent& event)
+                {
+                    if (dragging_ && window.HasCapture())
+                        window.ReleaseMouse();
+                    dragging_ = false;
+                    event.Skip();
+                });
+    window.Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging_ = false; });
+}
+
+void PointerDrag::Begin(wxWindow& window, const wxMouseEvent& event)
+{
+    if (!window.HasCapture())
+        window.CaptureMouse();
+    dragging_ = true;
+    last_ = event.GetPosition();
+}
+
+wxPoint PointerDrag::Step(const wxMouseEvent& event)
+{
+    if (!dragging_)
+        return wxPoint(0, 0);
+    const wxPoint step = event.GetPosition() - last_;
+    last_ = event.GetPosition();
+    return step;
+}

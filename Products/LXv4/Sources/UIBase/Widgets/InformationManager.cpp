@@ -6,10 +6,11 @@
 
 const wchar_t* const InformationManager::kRestingText = L"Hover the elements you want to get help for.";
 
-void InformationManager::Init(ZelInformationZone& zone)
+bool InformationManager::Init(ZelInformationZone& zone)
 {
     zone_ = &zone;
     zone.ChangeValue(kRestingText);
+    return true;
 }
 
 std::wstring InformationManager::FormatToolTip(ContextHelpRegion region, float value, bool percent)

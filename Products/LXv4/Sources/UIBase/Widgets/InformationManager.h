@@ -17,8 +17,8 @@ class InformationManager : public T_Singleton<InformationManager>
 public:
     static const wchar_t* const kRestingText;
 
-    // The zone to write into (not owned; a closed zone is simply no longer written).
-    void Init(ZelInformationZone& zone);
+    // The zone to write into (not owned; a closed zone is simply no longer written). True.
+    bool Init(ZelInformationZone& zone);
     void ProcessZoneEnter(wxWindow& window, ContextHelpRegion region, float value, bool percent);
     void ProcessZoneLeave(wxWindow& window, ContextHelpRegion region);
 

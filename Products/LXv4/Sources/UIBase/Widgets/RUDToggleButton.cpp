@@ -12,6 +12,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(RUDToggleButton, ZelBitmapWidget);
 wxIMPLEMENT_DYNAMIC_CLASS(RUDSwitchToggleButton, RUDToggleButton);
 wxIMPLEMENT_DYNAMIC_CLASS(RUDBlinkToggleButton, RUDToggleButton);
 wxIMPLEMENT_DYNAMIC_CLASS(RMSTCToggleButton, RUDToggleButton);
+wxIMPLEMENT_DYNAMIC_CLASS(RUDLabelToggleButton, RUDToggleButton);
+wxIMPLEMENT_DYNAMIC_CLASS(ZelVScaleToggleButton, RUDToggleButton);
 
 namespace
 {
@@ -59,10 +61,10 @@ wxSize RUDToggleButton::LoadSkinSet(const Path& folder, const wchar_t* name, Ski
 
 RUDToggleButton::RUDToggleButton() : RUDToggleButton(false) {}
 
-RUDToggleButton::RUDToggleButton(bool variant)
+RUDToggleButton::RUDToggleButton(bool variant, bool doubleClickPresses)
     : ZelBitmapWidget(true), AssignableWidget(this), variant_(variant)
 {
-    bindEvents(true);
+    bindEvents(doubleClickPresses);
 }
 
 void RUDToggleButton::bindEvents(bool doubleClickPresses)
@@ -74,13 +76,7 @@ void RUDToggleButton::bindEvents(bool doubleClickPresses)
     Bind(wxEVT_ENTER_WINDOW, &RUDToggleButton::OnEnter, this);
     Bind(wxEVT_LEAVE_WINDOW, &RUDToggleButton::OnLeave, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &RUDToggleButton::onCaptureLost, this);
-    Bind(wxEventTypeTag<wxCommandEvent>(wxEVT_MIDI_MAPPING_EVENT), &RUDToggleButton::onMappingEvent, this);
-    Bind(wxEventTypeTag<wxCommandEvent>(wxEVT_KEYBOARD_MAPPING_EVENT), &RUDToggleButton::onMappingEvent,
-         this);
-    Bind(wxEventTypeTag<wxCommandEvent>(wxEVT_OSC_MAPPING_EVENT), &RUDToggleButton::onMappingEvent, this);
-    Bind(wxEVT_SET_FOCUS, &RUDToggleButton::onSetFocus, this);
-    Bind(wxEVT_KILL_FOCUS, &RUDToggleButton::onKillFocus, this);
-    Bind(wxEVT_RIGHT_DOWN, &RUDToggleButton::OnRightMouseDown, this);
+    BindLearnEvents(true);
 }
 
 bool RUDToggleButton::Init(const Path& folder, const wchar_t* name, ContextHelpRegion region)
@@ -89,7 +85,7 @@ bool RUDToggleButton::Init(const Path& folder, const wchar_t* name, ContextHelpR
     skins_ = SkinSet();
     const wxSize size = LoadSkinSet(folder, name, skins_);
     // Without any skin the button keeps the size its resource gave it and draws nothing.
-    if (!variant_ && size.x > 0 && size.y > 0)
+    if ((!variant_ || resizesOnInit_) && size.x > 0 && size.y > 0)
     {
         SetSize(size);
         SetMinSize(size);
@@ -179,36 +175,6 @@ void RUDToggleButton::OnLeave(wxMouseEvent& event)
         ZelInfoProvider::OnLeave(*this, event);
 }
 
-void RUDToggleButton::onMappingEvent(wxCommandEvent& event)
-{
-    std::wstring url = GetMappingEventURL(event);
-    if (event.GetEventType() == wxEVT_MIDI_MAPPING_EVENT)
-        treatMidiChannel(url);
-    else if (event.GetEventType() == wxEVT_KEYBOARD_MAPPING_EVENT)
-        treatKeyboardChannel(url);
-    else
-        treatOscChannel(url);
-}
-
-void RUDToggleButton::onSetFocus(wxFocusEvent& event)
-{
-    SetCurrentMappingTarget(GetMappingTarget());
-    Refresh(false);
-    event.Skip();
-}
-
-void RUDToggleButton::onKillFocus(wxFocusEvent& event)
-{
-    Refresh(false);
-    event.Skip();
-}
-
-void RUDToggleButton::OnRightMouseDown(wxMouseEvent&)
-{
-    MenuHelper menu(*this);
-    menu.Show(*this);
-}
-
 bool RUDSwitchToggleButton::Init(const Path& folder, const wchar_t* firstName, const wchar_t* secondName,
                                  ContextHelpRegion region)
 {
@@ -270,4 +236,106 @@ const wxBitmap* RUDBlinkToggleButton::CurrentSkin() const
 void RMSTCToggleButton::OnEnter(wxMouseEvent&)
 {
     DoSetToolTipText(toolTip_);
+}
+
+RUDLabelToggleButton::RUDLabelToggleButton() : RUDToggleButton(true, false)
+{
+    resizesOnInit_ = true;
+}
+
+void RUDLabelToggleButton::SetLabelText(wxString& text)
+{
+    if (text != label_)
+        label_ = text;
+}
+
+bool RUDLabelToggleButton::LabelLook(wxColour& colour) const
+{
+    if (!IsActive())
+        colour = wxColour(80, 80, 80);
+    else if (GetValue() != 0.0f)
+        colour = *wxBLACK;
+    else
+        colour = wxColour(192, 192, 192);
+    return CurrentSkin() != nullptr;
+}
+
+void RUDLabelToggleButton::doPaintForeground(wxDC& dc)
+{
+    wxColour colour;
+    if (LabelLook(colour))
+    {
+        dc.DrawBitmap(*CurrentSkin(), 0, 0, true);
+        dc.SetTextForeground(colour);
+        dc.DrawText(label_, 5, 6);
+    }
+    drawMappingOverlay(dc);
+}
+
+ZelVScaleLayout ZelVScaleLayout::Compute(int h, int top, int back, int centre, int bottom, int width)
+{
+    ZelVScaleLayout layout;
+    layout.fill = h / 2 + 3 - top - bottom - centre / 2;
+    if (layout.fill >= 0 && back > 0)
+    {
+        for (int y = top; y <= top + layout.fill; y += back)
+            layout.upperBacks.push_back(y);
+        for (int y = top + layout.fill + centre; y <= top + 2 * layout.fill + centre; y += back)
+            layout.lowerBacks.push_back(y);
+    }
+    layout.centreY = top + layout.fill;
+    layout.lowerClip = wxRect(0, top + layout.fill + centre, width, layout.fill);
+    layout.bottomY = top + 2 * layout.fill + centre;
+    return layout;
+}
+
+bool ZelVScaleToggleButton::Init(const Path& folder, const wchar_t* name, ContextHelpRegion region)
+{
+    const wchar_t* const pieces[kPieces] = {L"top", L"back", L"center", L"bot"};
+    for (int p = 0; p < kPieces; ++p)
+    {
+        on_[p] = LoadIfPresent(
+            folder, wxString::Format(wxS("%ls-%ls-on.png"), name ? name : L"", pieces[p]).ToStdWstring());
+        off_[p] = LoadIfPresent(
+            folder, wxString::Format(wxS("%ls-%ls-off.png"), name ? name : L"", pieces[p]).ToStdWstring());
+    }
+    SetRegion(region);
+    RefreshBackground();
+    Refresh(true);
+    return on_[Top] != nullptr;
+}
+
+const wxBitmap* ZelVScaleToggleButton::CurrentSkin() const
+{
+    const std::shared_ptr<wxBitmap>& top = (GetValue() != 0.0f ? on_ : off_)[Top];
+    return top ? top.get() : nullptr;
+}
+
+void ZelVScaleToggleButton::doPaintForeground(wxDC& dc)
+{
+    const std::shared_ptr<wxBitmap>* set = GetValue() != 0.0f ? on_ : off_;
+    if (set[Top])
+    {
+        auto height = [&](Piece p) { return set[p] ? set[p]->GetHeight() : 0; };
+        auto draw = [&](Piece p, int y, bool mask)
+        {
+            if (set[p])
+                dc.DrawBitmap(*set[p], 0, y, mask);
+        };
+        const ZelVScaleLayout layout =
+            ZelVScaleLayout::Compute(GetClientSize().y, height(Top), height(Back), height(Centre),
+                                     height(Bottom), set[Back] ? set[Back]->GetWidth() : 0);
+        draw(Top, 0, true);
+        for (int y : layout.upperBacks)
+            draw(Back, y, true);
+        draw(Centre, layout.centreY, true);
+        if (!layout.lowerBacks.empty())
+        {
+            wxDCClipper clip(dc, layout.lowerClip);
+            for (int y : layout.lowerBacks)
+                draw(Back, y, true);
+        }
+        draw(Bottom, layout.bottomY, false);
+    }
+    drawMappingOverlay(dc);
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/tglbtn.h> // wxEVT_TOGGLEBUTTON, the announcement
@@ -58,7 +59,7 @@ public:
 protected:
     // The variants' rules: no shortcut for an unchanged SetValue, hover reported also while
     // inactive, the skin always at (0, 0) and no size taken from the skins.
-    explicit RUDToggleButton(bool variant);
+    explicit RUDToggleButton(bool variant, bool doubleClickPresses = true);
     void doPaintForeground(wxDC& dc) override;
     void announce();
     virtual void OnEnter(wxMouseEvent& event);
@@ -66,16 +67,14 @@ protected:
     void bindEvents(bool doubleClickPresses);
 
     SkinSet skins_;
+    // A variant that takes its size from its skins at Init like the plain button.
+    bool resizesOnInit_ = false;
 
 private:
     void OnMouseDown(wxMouseEvent& event);
     void OnMouseUp(wxMouseEvent& event);
     void OnLeave(wxMouseEvent& event);
     void onCaptureLost(wxMouseCaptureLostEvent& event);
-    void onMappingEvent(wxCommandEvent& event);
-    void onSetFocus(wxFocusEvent& event);
-    void onKillFocus(wxFocusEvent& event);
-    void OnRightMouseDown(wxMouseEvent& event);
 
     bool variant_ = false;
     bool push_ = false;
@@ -145,4 +144,66 @@ private:
     wxString toolTip_;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(RMSTCToggleButton);
+};
+
+// A toggle button with a text over its skin (the blend-mode button, whose label names the mode):
+// black on the on look, light grey on the off look, dark grey when inactive. A double click flips
+// it once.
+class RUDLabelToggleButton : public RUDToggleButton
+{
+public:
+    RUDLabelToggleButton();
+    // No repaint: the caller refreshes.
+    void SetLabelText(wxString& text);
+    wxString GetLabelText() const { return label_; }
+    // Where the label goes and its colour in the current state (false: neither skin nor label).
+    bool LabelLook(wxColour& colour) const;
+
+protected:
+    void doPaintForeground(wxDC& dc) override;
+
+private:
+    wxString label_;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(RUDLabelToggleButton);
+};
+
+// Where the pieces of a stretchable button go for a window h pixels high and pieces of heights
+// top, back, centre and bottom: the back piece tiles the two gaps around the centre piece.
+struct ZelVScaleLayout
+{
+    int fill = 0;
+    int centreY = 0;
+    int bottomY = 0;
+    std::vector<int> upperBacks; // y of each back tile above the centre
+    std::vector<int> lowerBacks; // y of each back tile below it (drawn clipped to the gap)
+    wxRect lowerClip;
+
+    static ZelVScaleLayout Compute(int h, int top, int back, int centre, int bottom, int width);
+};
+
+// A toggle button whose skin of eight pieces (top, back, centre and bottom, on and off) stretches
+// to any height (the master preview panel's). It has no inactive look.
+class ZelVScaleToggleButton : public RUDToggleButton
+{
+public:
+    ZelVScaleToggleButton() : RUDToggleButton(true) {}
+    bool Init(const Path& folder, const wchar_t* name, ContextHelpRegion region) override;
+    const wxBitmap* CurrentSkin() const override;
+
+protected:
+    void doPaintForeground(wxDC& dc) override;
+
+private:
+    enum Piece
+    {
+        Top,
+        Back,
+        Centre,
+        Bottom,
+        kPieces
+    };
+    std::shared_ptr<wxBitmap> on_[kPieces], off_[kPieces];
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(ZelVScaleToggleButton);
 };

@@ -1,10 +1,73 @@
 #include "UIBase/Widgets/ZelBackBufferWidget.h"
 
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <set>
+
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/timer.h>
 #include <wx/window.h>
 
+#include "Framework/Trace.h"
+#include "Framework/ZelBitmap.h"
+#include "GPUService/BitmapTexture2D.h"
+#include "GPUService/GPUSurface.h"
+#include "GPUService/Mapping.h"
+#include "GPUService/Renderer.h"
+#include "GPUService/Service.h"
+#include "Model/Preferences.h"
+#include "System/BlitterService.h"
+#include "System/DisplayProperties.h"
+#include "System/MonitorService.h"
 #include "UIBase/Events/ZelEvents.h"
+
+namespace
+{
+std::unique_ptr<GPU::Renderer>& mainRenderer()
+{
+    static std::unique_ptr<GPU::Renderer> renderer;
+    return renderer;
+}
+
+// The widgets that hold a renderer, so that a mode change or the close can free them all.
+std::set<ZelBackBufferWidget*>& gpuWidgets()
+{
+    static std::set<ZelBackBufferWidget*> widgets;
+    return widgets;
+}
+
+// Readies a widget's native window for a renderer. The toolkit paints a window through an
+// off-screen buffer that it copies over the window when the paint ends, which would cover what the
+// renderer presented: a GPU-drawn widget's window is painted straight. And the toolkit's own
+// requests (the window's latest size above all) reach the X server before the renderer asks it
+// for the window's geometry. GTK and GDK are loaded by the toolkit; their entry points are looked
+// up at run time so that no GTK development files are needed to build.
+void prepareNativeWindow(wxWindow& window)
+{
+    using SetDoubleBuffered = void (*)(void*, int);
+    using DefaultDisplay = void* (*)();
+    using SyncDisplay = void (*)(void*);
+    static auto setDoubleBuffered =
+        reinterpret_cast<SetDoubleBuffered>(dlsym(RTLD_DEFAULT, "gtk_widget_set_double_buffered"));
+    static auto defaultDisplay =
+        reinterpret_cast<DefaultDisplay>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+    static auto syncDisplay = reinterpret_cast<SyncDisplay>(dlsym(RTLD_DEFAULT, "gdk_display_sync"));
+    if (setDoubleBuffered && window.m_wxwindow)
+        setDoubleBuffered(window.m_wxwindow, 0);
+    if (defaultDisplay && syncDisplay)
+        if (void* display = defaultDisplay())
+            syncDisplay(display);
+}
+
+bool enableOpenGLUI()
+{
+    Preferences* preferences = Preferences::Instance();
+    return preferences && preferences->GetEnableOpenGLUI();
+}
+} // namespace
 
 wxBEGIN_EVENT_TABLE(ZelBackBufferEventHandlers, wxEvtHandler) EVT_SIZE(ZelBackBufferEventHandlers::onSize)
     EVT_MOVE(ZelBackBufferEventHandlers::onMove) EVT_ERASE_BACKGROUND(ZelBackBufferEventHandlers::onErase)
@@ -38,7 +101,7 @@ void ZelBackBufferEventHandlers::onRefreshBackground(wxCommandEvent&)
 }
 
 ZelBackBufferWidget::ZelBackBufferWidget(wxWindow* window, bool gpu)
-    : window_(window), gpuDrawing_(gpu), handlers_(new ZelBackBufferEventHandlers(*this))
+    : window_(window), gpuDrawing_(gpu && enableOpenGLUI()), handlers_(new ZelBackBufferEventHandlers(*this))
 {
     if (window_)
     {
@@ -53,11 +116,156 @@ ZelBackBufferWidget::~ZelBackBufferWidget()
         window_->RemoveEventHandler(handlers_);
     delete handlers_;
     window_ = nullptr;
+    ReleaseGPUData();
 }
 
-void ZelBackBufferWidget::PrepareFinalBackBufferWidgets() {}
+void ZelBackBufferWidget::PrepareFinalBackBufferWidgets(const DisplayProperties& display)
+{
+    if (!enableOpenGLUI())
+        return;
+    GPU::Service* service = T_Installable<GPU::Service>::Instance();
+    if (!service)
+        return;
+    // The main renderer only holds the shared objects: it draws into no window.
+    DisplayProperties offscreen;
+    offscreen.width = std::max(1, display.width);
+    offscreen.height = std::max(1, display.height);
+    offscreen.refreshRate = display.refreshRate;
+    mainRenderer().reset();
+    mainRenderer().reset(service->CreateRenderer(offscreen, GPU::Vector2DI(offscreen.width, offscreen.height),
+                                                 GPU::RendererParameters()));
+    if (!mainRenderer())
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"Error: no renderer for the OpenGL drawn interface; the widgets draw without it");
+}
 
-void ZelBackBufferWidget::CleanupFinalBackBufferWidgets() {}
+void ZelBackBufferWidget::CleanupFinalBackBufferWidgets()
+{
+    ApplicationModeChanged();
+    if (!mainRenderer())
+        return;
+    mainRenderer()->BeginFrame();
+    mainRenderer()->EndFrame();
+    mainRenderer().reset();
+}
+
+GPU::Renderer* ZelBackBufferWidget::GetMainRenderer()
+{
+    return mainRenderer().get();
+}
+
+void ZelBackBufferWidget::ApplicationModeChanged()
+{
+    const std::set<ZelBackBufferWidget*> widgets = gpuWidgets();
+    for (ZelBackBufferWidget* widget : widgets)
+        widget->ReleaseGPUData();
+}
+
+void ZelBackBufferWidget::ReleaseGPUData()
+{
+    gpuWidgets().erase(this);
+    gpuCanvas_.reset();
+    if (!renderer_)
+        return;
+    // The objects go with the renderer's context current.
+    renderer_->BeginFrame();
+    texture_.reset();
+    surface_.reset();
+    renderer_->EndFrame();
+    uploadBitmap_.reset();
+    renderer_.reset();
+    displayProperties_.reset();
+}
+
+bool ZelBackBufferWidget::allocateGPUData()
+{
+    if (renderer_)
+        return true;
+    GPU::Renderer* main = mainRenderer().get();
+    GPU::Service* service = T_Installable<GPU::Service>::Instance();
+    MonitorService* monitors = T_Installable<MonitorService>::Instance();
+    if (gpuFailed_ || !main || !service || !monitors || !window_)
+        return false;
+    displayProperties_.reset(monitors->CreateFromWx(window_));
+    prepareNativeWindow(*window_);
+    const wxSize size = window_->GetClientSize();
+    if (!displayProperties_ || !displayProperties_->view || size.x <= 0 || size.y <= 0)
+    {
+        displayProperties_.reset();
+        return false;
+    }
+    std::unique_ptr<GPU::Renderer> renderer(service->CreateRenderer(
+        *displayProperties_, GPU::Vector2DI(size.x, size.y), GPU::RendererParameters(), *main));
+    if (!renderer || renderer->GetStatus() != 0)
+    {
+        // Once is enough: the widget paints through the toolkit from now on.
+        static bool told = false;
+        if (!told)
+            Trace::UserLog(__FILE_NAME__, __LINE__,
+                           L"Error: a widget could not make its renderer; it draws without OpenGL");
+        told = true;
+        gpuFailed_ = true;
+        displayProperties_.reset();
+        return false;
+    }
+    renderer->BeginFrame();
+    auto surface =
+        std::make_unique<GPUSurface>(*renderer, 1, GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D}),
+                                     GPU::Vector2DF(1.0f, 1.0f), GPU::Vector2DF(1.0f, 1.0f));
+    surface->GetMapping()->SetColorCombination(
+        0, GPU::SamplerColorCombination(GPU::SCF_Replace, GPU::SCA_TextureColor, GPU::SCA_TextureColor,
+                                        GPU::SCA_TextureColor));
+    surface->GetMapping()->SetAlphaCombination(
+        0,
+        GPU::SamplerAlphaCombination(GPU::SAF_Replace, GPU::SAA_Texture, GPU::SAA_Texture, GPU::SAA_Texture));
+    renderer->EndFrame();
+    if (surface->GetStatus() != 0)
+    {
+        gpuFailed_ = true;
+        displayProperties_.reset();
+        return false;
+    }
+    renderer_ = std::move(renderer);
+    surface_ = std::move(surface);
+    gpuWidgets().insert(this);
+    return true;
+}
+
+void ZelBackBufferWidget::presentCanvas(bool canvasIsNew)
+{
+    BlitterService* blitter = T_Installable<BlitterService>::Instance();
+    if (!renderer_ || !gpuCanvas_ || !blitter)
+        return;
+    GPU::Renderer& renderer = *renderer_;
+    if (renderer.BeginFrame() != 0)
+        return;
+    const int width = gpuCanvas_->GetWidth();
+    const int height = gpuCanvas_->GetHeight();
+    if (canvasIsNew || !texture_ || !uploadBitmap_)
+    {
+        texture_.reset();
+        uploadBitmap_.reset(ZelBitmap::CreateBitmap(width, height, ZBT_ARGB, true));
+        if (uploadBitmap_)
+            texture_.reset(GPU::BitmapTexture2D::CreateFromBitmap(renderer, *uploadBitmap_, 0UL));
+    }
+    if (!texture_ || texture_->GetStatus() != 0)
+    {
+        renderer.EndFrame();
+        return;
+    }
+    wxImage picture = gpuCanvas_->ConvertToImage();
+    blitter->Blit(picture, *uploadBitmap_);
+    texture_->Update();
+    renderer.SetViewport(GPU::Vector2DI(0, 0), GPU::Vector2DI(width, height));
+    renderer.BeginScene(-1);
+    renderer.SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero));
+    surface_->SetTexture(0, *texture_);
+    surface_->Display();
+    renderer.EndScene();
+    if (renderer.Present() == 0)
+        ++gpuPresents_;
+    renderer.EndFrame();
+}
 
 void ZelBackBufferWidget::RefreshBackground()
 {
@@ -83,6 +291,17 @@ void ZelBackBufferWidget::UpdateBackBuffer()
     wxMemoryDC dc(backBuffer_);
     doEraseBackBuffer(dc);
     doPaintBackground(dc);
+}
+
+wxBitmap ZelBackBufferWidget::Picture()
+{
+    UpdateBackBuffer();
+    if (!backBuffer_.IsOk())
+        return wxBitmap();
+    wxBitmap picture(backBuffer_.GetWidth(), backBuffer_.GetHeight());
+    wxMemoryDC dc(picture);
+    onPaintDC(dc);
+    return picture;
 }
 
 const wxBitmap& ZelBackBufferWidget::GetBackBuffer()
@@ -147,6 +366,25 @@ void ZelBackBufferWidget::onSize(wxSizeEvent& event)
         return;
     }
     RefreshBackground();
+    gpuCanvas_.reset();
+    if (renderer_ && renderer_->GetSize() != GPU::Vector2DI(event.GetSize().x, event.GetSize().y))
+    {
+        // A window surface takes its size when it is made, and the native window reaches its new
+        // size only after the toolkit's layout: the toolkit paints until the sizes settle, then a
+        // renderer of the new size is made.
+        ReleaseGPUData();
+        if (!settleTimer_)
+        {
+            settleTimer_ = std::make_unique<wxTimer>();
+            settleTimer_->Bind(wxEVT_TIMER,
+                               [this](wxTimerEvent&)
+                               {
+                                   if (window_)
+                                       window_->Refresh(true);
+                               });
+        }
+        settleTimer_->StartOnce(kSizeSettleMs);
+    }
     if (window_)
         window_->Refresh(true);
     event.Skip();
@@ -163,6 +401,7 @@ void ZelBackBufferWidget::onMove(wxMoveEvent& event)
         return;
     }
     RefreshBackground();
+    gpuCanvas_.reset();
     if (window_)
         window_->Refresh(true);
     event.Skip();
@@ -187,6 +426,15 @@ void ZelBackBufferWidget::onPaint()
             wxPaintDC dc(window_);
         return;
     }
+    const bool settling = settleTimer_ && settleTimer_->IsRunning();
+    const bool gpu = gpuDrawing_ && !settling && allocateGPUData();
+    bool canvasIsNew = false;
+    const wxSize size = window_->GetClientSize();
+    if (gpu && !gpuCanvas_ && size.x > 0 && size.y > 0)
+    {
+        gpuCanvas_ = std::make_unique<wxBitmap>(size.x, size.y);
+        canvasIsNew = true;
+    }
     if (ZelIsFrozen())
     {
         repaintPending_ = true;
@@ -194,6 +442,17 @@ void ZelBackBufferWidget::onPaint()
         return;
     }
     UpdateBackBuffer();
+    if (gpu && gpuCanvas_)
+    {
+        if (!backBuffer_.IsOk())
+            return;
+        {
+            wxMemoryDC dc(*gpuCanvas_);
+            onPaintDC(dc);
+        }
+        presentCanvas(canvasIsNew);
+        return;
+    }
     wxAutoBufferedPaintDC dc(window_);
     if (!backBuffer_.IsOk())
         return;

@@ -6,10 +6,19 @@
 #include <wx/event.h>
 
 class wxDC;
+class wxTimer;
 class wxWindow;
 class wxSizeEvent;
 class wxMoveEvent;
+class DisplayProperties;
+class GPUSurface;
+class ZelBitmap;
 class ZelBackBufferWidget;
+namespace GPU
+{
+class BitmapTexture2D;
+class Renderer;
+} // namespace GPU
 
 // The event handler a back-buffered widget pushes on its window: it takes over size, move, erase
 // and paint, and the background refresh sent by a parent.
@@ -34,6 +43,11 @@ private:
 // changes rarely and is copied to the screen at each paint, with the foreground drawn over it. The
 // back buffer is rebuilt only after RefreshBackground() dropped it. Inherit it beside the window
 // class and bind it to the window (normally the object itself). GUI thread only.
+//
+// A widget that asks for GPU drawing, while the preference "ENABLEOPENGLUI" is on, paints into a
+// client-size canvas instead of the screen; the canvas goes into a texture that the widget's own
+// renderer (sharing its objects with the main one) shows in the widget's native window. Without a
+// main renderer, or when the widget's renderer cannot be made, it paints through the toolkit.
 class ZelBackBufferWidget
 {
 public:
@@ -55,17 +69,30 @@ public:
     // Drops this back buffer and those of the back-buffered children; callers then Refresh(true).
     void RefreshBackground();
     void UpdateBackBuffer();
+    // What a paint shows, the back buffer with the foreground over it (empty before the widget is
+    // initialised or while its window has no area).
+    wxBitmap Picture();
 
     wxWindow* GetBoundWindow() const { return window_; }
     bool IsInitialised() const { return initialised_; }
     bool IsGPUDrawing() const { return gpuDrawing_; }
+    // GPU drawing: whether the widget has its renderer, and how many frames it presented.
+    bool HasGPURenderer() const { return renderer_ != nullptr; }
+    int GetGPUPresentCount() const { return gpuPresents_; }
     bool HasBackBuffer() const { return backBuffer_.IsOk(); }
     bool IsRepaintPending() const { return repaintPending_; }
 
-    // The GPU renderer shared by GPU-drawn widgets; the UI paints through the toolkit in this
-    // build, so these only mark the program's start and close.
-    static void PrepareFinalBackBufferWidgets();
+    // The main renderer whose objects every GPU-drawn widget's renderer shares: made for the
+    // display (offscreen, at the display's size) when "ENABLEOPENGLUI" is on, and freed at the
+    // program's close after the widgets. Nothing happens with the preference off.
+    static void PrepareFinalBackBufferWidgets(const DisplayProperties& display);
     static void CleanupFinalBackBufferWidgets();
+    static GPU::Renderer* GetMainRenderer();
+    // The application mode changed (the window may be on another screen): every GPU-drawn widget
+    // frees its renderer and makes a new one at its next paint.
+    static void ApplicationModeChanged();
+    // This widget's part of it.
+    void ReleaseGPUData();
 
 protected:
     virtual void doCreateBackBuffer(wxBitmap& bitmap);
@@ -83,6 +110,8 @@ private:
     void onMove(wxMoveEvent& event);
     void onErase();
     void onPaint();
+    bool allocateGPUData();
+    void presentCanvas(bool canvasIsNew);
 
     wxWindow* window_;
     bool gpuDrawing_ = false;
@@ -92,6 +121,18 @@ private:
     bool repaintPending_ = false;
     std::unique_ptr<wxSizeEvent> pendingSize_;
     std::unique_ptr<wxMoveEvent> pendingMove_;
+    // GPU drawing only.
+    std::unique_ptr<wxBitmap> gpuCanvas_;
+    std::unique_ptr<ZelBitmap> uploadBitmap_;
+    std::unique_ptr<GPUSurface> surface_;
+    std::unique_ptr<GPU::BitmapTexture2D> texture_;
+    std::unique_ptr<DisplayProperties> displayProperties_;
+    std::unique_ptr<GPU::Renderer> renderer_;
+    bool gpuFailed_ = false;
+    int gpuPresents_ = 0;
+    // After a size change the renderer is made again once the sizes settled.
+    static constexpr int kSizeSettleMs = 150;
+    std::unique_ptr<wxTimer> settleTimer_;
     ZelBackBufferEventHandlers* handlers_;
 };
 

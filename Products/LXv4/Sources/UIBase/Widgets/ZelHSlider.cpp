@@ -81,12 +81,7 @@ ZelHSlider::ZelHSlider() : ZelBitmapWidget(true), AssignableWidget(this)
     Bind(wxEVT_LEAVE_WINDOW, &ZelHSlider::OnLeave, this);
     Bind(wxEVT_MOUSEWHEEL, &ZelHSlider::OnMouseWheel, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &ZelHSlider::onCaptureLost, this);
-    Bind(wxEventTypeTag<wxCommandEvent>(wxEVT_MIDI_MAPPING_EVENT), &ZelHSlider::onMappingEvent, this);
-    Bind(wxEventTypeTag<wxCommandEvent>(wxEVT_KEYBOARD_MAPPING_EVENT), &ZelHSlider::onMappingEvent, this);
-    Bind(wxEventTypeTag<wxCommandEvent>(wxEVT_OSC_MAPPING_EVENT), &ZelHSlider::onMappingEvent, this);
-    Bind(wxEVT_RIGHT_DOWN, &ZelHSlider::onMouseRightDown, this);
-    Bind(wxEVT_SET_FOCUS, &ZelHSlider::onSetFocus, this);
-    Bind(wxEVT_KILL_FOCUS, &ZelHSlider::onKillFocus, this);
+    BindLearnEvents(true);
 }
 
 void ZelHSlider::Init(bool midMarker, ContextHelpRegion region, SliderColorType colourType)
@@ -336,34 +331,4 @@ void ZelHSlider::OnMouseWheel(wxMouseEvent& event)
     announce(v);
     setToolTipFor(v);
     Refresh(false);
-}
-
-void ZelHSlider::onMappingEvent(wxCommandEvent& event)
-{
-    std::wstring url = GetMappingEventURL(event);
-    if (event.GetEventType() == wxEVT_MIDI_MAPPING_EVENT)
-        treatMidiChannel(url);
-    else if (event.GetEventType() == wxEVT_KEYBOARD_MAPPING_EVENT)
-        treatKeyboardChannel(url);
-    else
-        treatOscChannel(url);
-}
-
-void ZelHSlider::onMouseRightDown(wxMouseEvent&)
-{
-    MenuHelper menu(*this);
-    menu.Show(*this);
-}
-
-void ZelHSlider::onSetFocus(wxFocusEvent& event)
-{
-    SetCurrentMappingTarget(GetMappingTarget());
-    Refresh(false);
-    event.Skip();
-}
-
-void ZelHSlider::onKillFocus(wxFocusEvent& event)
-{
-    Refresh(false);
-    event.Skip();
 }

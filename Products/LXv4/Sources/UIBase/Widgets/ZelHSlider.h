@@ -111,10 +111,6 @@ private:
     void OnLeave(wxMouseEvent& event);
     void OnMouseWheel(wxMouseEvent& event);
     void onCaptureLost(wxMouseCaptureLostEvent& event);
-    void onMappingEvent(wxCommandEvent& event);
-    void onMouseRightDown(wxMouseEvent& event);
-    void onSetFocus(wxFocusEvent& event);
-    void onKillFocus(wxFocusEvent& event);
 
     bool range_ = false;
     float minimum_ = 0.0f;

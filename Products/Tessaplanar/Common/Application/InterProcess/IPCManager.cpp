@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <set>
 
 #include "FrameSharing/FrameSharing.h"
@@ -58,26 +57,30 @@ bool validCanvas(const CanvasInfo& canvas)
 // One zone record as the client keeps it; false (with the reason) for values out of bounds.
 bool convertZone(const SharedRenderZoneInfo& shared, RenderZoneInfo& zone, std::string& reason)
 {
-    const float limit = static_cast<float>(kMaxCanvasDimension);
-    for (float value : shared.geometry)
-        if (!std::isfinite(value) || std::fabs(value) > 4 * limit)
+    const int32_t geometry[8] = {shared.sourceWidth, shared.sourceHeight, shared.cropX,
+                                 shared.cropY,       shared.positionX,    shared.positionY,
+                                 shared.renderWidth, shared.renderHeight};
+    for (int32_t value : geometry)
+        if (value < -4 * kMaxCanvasDimension || value > 4 * kMaxCanvasDimension)
         {
             reason = "geometry out of bounds";
             return false;
         }
-    const float* g = shared.geometry;
-    if (g[0] < 1 || g[1] < 1 || g[0] > limit || g[1] > limit)
+    if (shared.sourceWidth < 1 || shared.sourceHeight < 1 || shared.sourceWidth > kMaxCanvasDimension ||
+        shared.sourceHeight > kMaxCanvasDimension)
     {
         reason = "canvas of a zone out of bounds";
         return false;
     }
-    if (g[6] < 0 || g[7] < 0 || g[6] > limit || g[7] > limit)
+    if (shared.renderWidth < 0 || shared.renderHeight < 0 || shared.renderWidth > kMaxCanvasDimension ||
+        shared.renderHeight > kMaxCanvasDimension)
     {
         reason = "zone size out of bounds";
         return false;
     }
-    std::copy(std::begin(shared.geometry), std::end(shared.geometry), zone.geometry);
-    zone.id = shared.id;
+    for (int i = 0; i < 8; ++i)
+        zone.geometry[i] = static_cast<float>(geometry[i]);
+    zone.id = shared.zoneId;
     zone.name.clear();
     if (shared.name[kZoneNameChars - 1] != 0)
     {
@@ -266,8 +269,10 @@ bool IPCManager::InitSharedMemVariables()
     if (!tryLock())
         return false;
     connectionInfo_->clientConnected = 1;
-    connectionInfo_->clientProcessId = static_cast<int64_t>(getpid());
-    connectionInfo_->clientStartTime = FrameSharing::ProcessStartTime(getpid());
+    connectionInfo_->SetClientPID(static_cast<int64_t>(getpid()));
+    // The server's id names its process only together with the start time of the process that
+    // had it when the client came: a later process of the same id is not the server.
+    serverStartTime_ = FrameSharing::ProcessStartTime(connectionInfo_->GetServerPID());
     connected = true;
     lastRefusal_.clear();
     canvasInfo_->clientFullscreen = clientFullscreen ? 1 : 0;
@@ -341,7 +346,7 @@ void IPCManager::ReadSharedMemory(bool force)
         disconnectFromServer();
         return;
     }
-    if (!FrameSharing::IsProcessAlive(info.serverProcessId, info.serverStartTime))
+    if (!serverStartTime_ || !FrameSharing::IsProcessAlive(info.GetServerPID(), serverStartTime_))
     {
         ServerStillAliveCheck();
         return;
@@ -382,8 +387,7 @@ void IPCManager::ServerStillAliveCheck()
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Server was not closed properly -> disconnect from memory");
     connectionInfo_->serverConnected = 0;
     connectionInfo_->serverDataReady = 0;
-    connectionInfo_->serverProcessId = 0;
-    connectionInfo_->serverStartTime = 0;
+    connectionInfo_->SetServerPID(0);
     UnlockSharedMutex(connectionInfo_->mutex);
     // The owner was checked at connection: the stale segment is ours to remove.
     bip::shared_memory_object::remove(segmentName.c_str());
@@ -402,11 +406,8 @@ void IPCManager::disconnectFromServer()
     {
         update_->pending = 0; // a waiting server may post again
         connectionInfo_->clientConnected = 0;
-        if (connectionInfo_->clientProcessId == static_cast<int64_t>(getpid()))
-        {
-            connectionInfo_->clientProcessId = 0;
-            connectionInfo_->clientStartTime = 0;
-        }
+        if (connectionInfo_->GetClientPID() == static_cast<int64_t>(getpid()))
+            connectionInfo_->SetClientPID(0);
         UnlockSharedMutex(connectionInfo_->mutex);
     }
     connected = false;

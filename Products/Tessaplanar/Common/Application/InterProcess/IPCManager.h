@@ -81,5 +81,6 @@ private:
     TQ_IPC_DATA::ClientUpdate* clientUpdate_ = nullptr;
     TQ_IPC_DATA::CanvasInfo* canvasInfo_ = nullptr;
     TQ_IPC_DATA::ZoneVector* zoneVector_ = nullptr;
-    std::string lastRefusal_; // logged once until the next change or connection
+    std::string lastRefusal_;      // logged once until the next change or connection
+    uint64_t serverStartTime_ = 0; // of the server's process when the client connected
 };

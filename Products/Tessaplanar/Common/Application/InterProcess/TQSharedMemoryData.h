@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include <boost/interprocess/allocators/allocator.hpp>
 #include <boost/interprocess/containers/vector.hpp>
@@ -45,18 +46,57 @@ enum ClientUpdateType : int32_t
     CUT_Blackout = 1
 };
 
+// "ConnectionInfo_Instance", 64 bytes. The two process ids sit at offsets 4 and 12, where no
+// 64-bit integer is aligned, so they are kept as bytes and read and written through memcpy. The
+// mutex owns bytes 20 to 63; the pthread mutex (40 bytes here) starts at the area's first 8-byte
+// boundary, offset 24, so that it is aligned in every process that maps the segment.
 struct SharedConnectionInfo
 {
     uint8_t serverConnected;
     uint8_t clientConnected;
     uint8_t serverDataReady;
     uint8_t serverRestarted;
-    uint32_t reserved;
-    int64_t clientProcessId;
-    int64_t serverProcessId;
-    uint64_t clientStartTime; // /proc/PID/stat field 22: with the id it names one process
-    uint64_t serverStartTime;
+    uint8_t clientPID[8]; // signed 64-bit, little-endian
+    uint8_t serverPID[8];
+    uint8_t mutexArea[4];
     pthread_mutex_t mutex; // robust and process-shared (InitSharedMutex)
+
+    int64_t GetClientPID() const { return readPID(clientPID); }
+    int64_t GetServerPID() const { return readPID(serverPID); }
+    void SetClientPID(int64_t pid) { writePID(clientPID, pid); }
+    void SetServerPID(int64_t pid) { writePID(serverPID, pid); }
+
+private:
+    static int64_t readPID(const uint8_t (&bytes)[8])
+    {
+        int64_t pid;
+        std::memcpy(&pid, bytes, sizeof pid);
+        return pid;
+    }
+    static void writePID(uint8_t (&bytes)[8], int64_t pid) { std::memcpy(bytes, &pid, sizeof pid); }
+};
+
+// The server's copy of bytes 0 to 19 of the connection record (in memory only).
+struct ConnectionInfo
+{
+    uint8_t serverConnected = 0;
+    uint8_t clientConnected = 0;
+    uint8_t serverDataReady = 0;
+    uint8_t serverRestarted = 0;
+    int64_t clientPID = 0;
+    int64_t serverPID = 0;
+
+    static ConnectionInfo From(const SharedConnectionInfo& shared)
+    {
+        ConnectionInfo info;
+        info.serverConnected = shared.serverConnected;
+        info.clientConnected = shared.clientConnected;
+        info.serverDataReady = shared.serverDataReady;
+        info.serverRestarted = shared.serverRestarted;
+        info.clientPID = shared.GetClientPID();
+        info.serverPID = shared.GetServerPID();
+        return info;
+    }
 };
 
 struct Update
@@ -85,23 +125,32 @@ struct CanvasInfo
     uint8_t padding[2];
 };
 
+// One element of "VectorZoneName", 1060 bytes: the picture the client renders for the zone
+// (source size), the part of it the zone publishes (crop offset, y from the top, and render size),
+// a position the server leaves at 0, the zone id (its sampling virtual screen's id) and the name.
 struct SharedRenderZoneInfo
 {
-    float geometry[8]; // canvas width, height, left, top on the canvas, x, y, width, height in its target
-    uint32_t id;
-    uint32_t name[kZoneNameChars]; // UTF-32, zero-terminated unless all 256 are used
+    int32_t sourceWidth;
+    int32_t sourceHeight;
+    int32_t cropX;
+    int32_t cropY;
+    int32_t positionX;
+    int32_t positionY;
+    int32_t renderWidth;
+    int32_t renderHeight;
+    uint32_t zoneId;
+    uint32_t name[kZoneNameChars]; // UTF-32, zero-terminated
 };
 
 static_assert(offsetof(SharedConnectionInfo, serverConnected) == 0);
 static_assert(offsetof(SharedConnectionInfo, clientConnected) == 1);
 static_assert(offsetof(SharedConnectionInfo, serverDataReady) == 2);
 static_assert(offsetof(SharedConnectionInfo, serverRestarted) == 3);
-static_assert(offsetof(SharedConnectionInfo, clientProcessId) == 8);
-static_assert(offsetof(SharedConnectionInfo, serverProcessId) == 16);
-static_assert(offsetof(SharedConnectionInfo, clientStartTime) == 24);
-static_assert(offsetof(SharedConnectionInfo, serverStartTime) == 32);
-static_assert(offsetof(SharedConnectionInfo, mutex) == 40);
-static_assert(sizeof(pthread_mutex_t) == 40 && sizeof(SharedConnectionInfo) == 80);
+static_assert(offsetof(SharedConnectionInfo, clientPID) == 4);
+static_assert(offsetof(SharedConnectionInfo, serverPID) == 12);
+static_assert(offsetof(SharedConnectionInfo, mutexArea) == 20);
+static_assert(offsetof(SharedConnectionInfo, mutex) == 24);
+static_assert(sizeof(pthread_mutex_t) <= 40 && sizeof(SharedConnectionInfo) == 64);
 static_assert(offsetof(Update, pending) == 0 && offsetof(Update, type) == 4 &&
               offsetof(Update, parameter) == 8);
 static_assert(sizeof(Update) == 12 && sizeof(ClientUpdate) == 12);
@@ -109,7 +158,11 @@ static_assert(offsetof(ClientUpdate, type) == 4 && offsetof(ClientUpdate, value)
 static_assert(offsetof(CanvasInfo, width) == 0 && offsetof(CanvasInfo, height) == 4);
 static_assert(offsetof(CanvasInfo, engineFullscreen) == 12 && offsetof(CanvasInfo, clientFullscreen) == 13);
 static_assert(sizeof(CanvasInfo) == 16);
-static_assert(offsetof(SharedRenderZoneInfo, id) == 32 && offsetof(SharedRenderZoneInfo, name) == 36);
+static_assert(offsetof(SharedRenderZoneInfo, sourceWidth) == 0 &&
+              offsetof(SharedRenderZoneInfo, cropX) == 8 && offsetof(SharedRenderZoneInfo, positionX) == 16 &&
+              offsetof(SharedRenderZoneInfo, renderWidth) == 24 &&
+              offsetof(SharedRenderZoneInfo, renderHeight) == 28);
+static_assert(offsetof(SharedRenderZoneInfo, zoneId) == 32 && offsetof(SharedRenderZoneInfo, name) == 36);
 static_assert(sizeof(SharedRenderZoneInfo) == 1060);
 static_assert(sizeof(void*) == 8, "the segment is shared between 64-bit processes only");
 

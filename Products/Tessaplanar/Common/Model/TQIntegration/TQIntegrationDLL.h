@@ -1,87 +1,31 @@
 #pragma once
 
-// The integration library's interface: the service that loads a mapping file and renders its zones
-// from textures handed over each frame, for a Morvane running without the mapping program. This
-// build has no mapping engine yet: the service is made, but every load reports that standalone
-// mapping is not available.
+// Morvane's side of the integration library: it loads the shared object from the program folder and
+// makes its service. Without a usable library the program still starts: the service it gets then
+// loads no mapping, and standalone mapping is unavailable for the run.
 
-#include <cstdint>
-#include <memory>
-#include <vector>
+#include <string>
 
-#include "Application/InterProcess/TQSharedMemoryData.h"
-#include "Model/RenderLayers/RenderZoneInfo.h"
+#include "Model/TQIntegration/TQIntegrationInterface.h"
 
-class Trace;
-class StringService;
-class System;
-class Breakpad;
-
-#pragma pack(push, 4)
-struct TQINTEGRATION_INTEGRATION_OPTIONS
-{
-    uint8_t showCursor = 1;
-    uint8_t reserved = 0;
-    int32_t value = 0;
-};
-
-struct TQINTEGRATION_LAUNCH_PARAMS
-{
-    int32_t reserved = 0;
-    void* glContext = nullptr;
-};
-
-struct TQINTEGRATION_ZONE_TEXTURE
-{
-    uint32_t textureName = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-};
-#pragma pack(pop)
-
-class ITQMappingObject
-{
-public:
-    virtual int Release() = 0;
-    virtual int AddRef() = 0;
-    virtual int RegenerateGPULayout() = 0;
-    virtual bool AnyFullscreenWindowEnabled() = 0;
-    virtual int GetRenderZoneCount() = 0;
-    virtual int GetRenderZones(std::vector<TQ_IPC_DATA::RenderZoneInfo>* zones) = 0;
-    virtual int GetCanvasInfo(TQ_IPC_DATA::CanvasInfo* canvas) = 0;
-
-protected:
-    virtual ~ITQMappingObject() = default;
-};
-
-class ITQIntegrationService
-{
-public:
-    virtual int Release() = 0;
-    virtual int AddRef() = 0;
-    // Negative on failure; on success `mapping` holds one reference for the caller.
-    virtual int LoadMappingFile(const char* path, ITQMappingObject** mapping, int32_t x, int32_t y) = 0;
-    virtual int InitEngine(TQINTEGRATION_INTEGRATION_OPTIONS* options, ITQMappingObject* mapping) = 0;
-    virtual int LaunchEngine(TQINTEGRATION_LAUNCH_PARAMS* parameters) = 0;
-    virtual int BeginFrame() = 0;
-    virtual int SetZoneTexture(const uint32_t* zoneId, const TQINTEGRATION_ZONE_TEXTURE* texture) = 0;
-    virtual int StopEngine() = 0;
-    virtual int SetBlackout(bool on) = 0;
-
-protected:
-    virtual ~ITQIntegrationService() = default;
-};
-
-// Results of CreateTQIntegrationService besides 0: the library could not set up its graphics.
-constexpr int kTQIntegrationNoGraphics = -200;
-constexpr int kTQIntegrationGraphicsTooOld = -201;
-// What LoadMappingFile answers while the library has no mapping engine.
-constexpr int kTQIntegrationStandaloneUnavailable = -300;
-
-// Makes the service (one reference for the caller). The three flags tell the program which message
-// to show when the result is -200 or -201.
+// The service of the library in the program folder's "Frameworks" (never a file named from
+// outside). A library that is missing, unsafe to load (not a regular file of this user or root, or
+// writable by others), of another interface version, or that fails to make its service is
+// reported once in the log; the result is then 0 with the unavailable service. -200 and -201 are
+// the library's own answers, passed on.
 int CreateTQIntegrationService(const std::shared_ptr<Trace>& trace,
                                const std::shared_ptr<StringService>& strings,
                                const std::shared_ptr<System>& system,
                                const std::shared_ptr<Breakpad>& breakpad, ITQIntegrationService** service,
                                bool* noGraphics, bool* graphicsTooOld, bool* otherFailure);
+
+// The same with the library file given by the caller (tests).
+int CreateTQIntegrationServiceFrom(const std::string& libraryFile, const std::shared_ptr<Trace>& trace,
+                                   const std::shared_ptr<StringService>& strings,
+                                   const std::shared_ptr<System>& system,
+                                   const std::shared_ptr<Breakpad>& breakpad, ITQIntegrationService** service,
+                                   bool* noGraphics, bool* graphicsTooOld, bool* otherFailure);
+
+// Where CreateTQIntegrationService looks: the program folder's "Frameworks" (the folder above the
+// executable's, as the program folder is laid out).
+std::string TQIntegrationLibraryPath();

@@ -5,101 +5,44 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Application/InterProcess/IPCManager.h"
 #include "Application/InterProcess/TQSharedMemoryServer.h"
+#include "PipePeer.h"
 #include "Testing/CapturingTrace.h"
+#include "Testing/SharedMemoryNames.h"
 
 using namespace TQ_IPC_DATA;
 
 namespace
 {
-const float kLeft[8] = {1920, 1080, 0, 0, 0, 0, 960, 1080};
-const float kRight[8] = {1920, 1080, 960, 0, 0, 0, 960, 1080};
+const int32_t kLeft[8] = {1920, 1080, 0, 0, 0, 0, 960, 1080};
+const int32_t kRight[8] = {1920, 1080, 960, 0, 0, 0, 960, 1080};
 
 std::string UniqueSegmentName()
 {
-    static int count = 0;
-    return "TQTest_" + std::to_string(getpid()) + "_" + std::to_string(++count);
+    return UniqueSharedMemoryName("TQTest_");
 }
 
-// Records the notifier's announcements in order.
-class Announcements : public Observer
-{
-public:
-    void ObserverUpdate(Observable&, ObservableData* data) override
-    {
-        types.push_back(static_cast<IPCManager::IPCManagerNotifier::Data*>(data)->type);
-    }
-    std::vector<int> types;
-};
-
-// The mapping program's side, in a child process driven through a pipe: one command letter at a
-// time, each answered with one line.
-class MappingProgram
+// The mapping program's side, in a child process.
+class MappingProgram : public PipePeer
 {
 public:
     explicit MappingProgram(const std::string& name)
+        : PipePeer([name](int commands, int answers) { serve(name, commands, answers); })
     {
-        int commands[2], answers[2];
-        if (pipe(commands) != 0 || pipe(answers) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0)
-        {
-            close(commands[1]);
-            close(answers[0]);
-            serve(name, commands[0], answers[1]);
-            _exit(0);
-        }
-        close(commands[0]);
-        close(answers[1]);
-        commands_ = commands[1];
-        answers_ = fdopen(answers[0], "r");
         Ask('?'); // ready
-    }
-    ~MappingProgram()
-    {
-        if (pid_ > 0)
-        {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (answers_)
-            fclose(answers_);
-        if (commands_ >= 0)
-            close(commands_);
-    }
-
-    std::string Ask(char command)
-    {
-        if (write(commands_, &command, 1) != 1)
-            return "";
-        char line[256] = {};
-        if (!fgets(line, sizeof line, answers_))
-            return "";
-        return line;
-    }
-    void Kill()
-    {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
     }
 
 private:
     static void serve(const std::string& name, int commands, int answers)
     {
         auto server = TQSharedMemoryServer::Create(name);
-        auto answer = [answers](const std::string& text)
-        {
-            std::string line = text + "\n";
-            (void)!write(answers, line.data(), line.size());
-        };
+        auto answer = [answers](const std::string& text) { Answer(answers, text); };
         if (!server)
         {
             answer("failed");
@@ -143,7 +86,7 @@ private:
                 auto info = server->GetConnectionInfo();
                 server->Unlock();
                 bool pending = server->TakeClientUpdate(update, canvas);
-                answer(std::to_string(info.clientProcessId) + " " + std::to_string(info.clientConnected) +
+                answer(std::to_string(info.GetClientPID()) + " " + std::to_string(info.clientConnected) +
                        " " + std::to_string(pending) + " " + std::to_string(update.type) + " " +
                        std::to_string(canvas.clientFullscreen));
                 break;
@@ -157,10 +100,6 @@ private:
             }
         }
     }
-
-    pid_t pid_ = -1;
-    int commands_ = -1;
-    FILE* answers_ = nullptr;
 };
 
 class IPCManagerTest : public ::testing::Test
@@ -188,7 +127,7 @@ protected:
 
     CapturingTrace* trace_ = nullptr;
     IPCManager client_;
-    Announcements announcements_;
+    ClientAnnouncements announcements_;
     double now_ = 100.0;
 };
 } // namespace
@@ -211,7 +150,7 @@ TEST_F(IPCManagerTest, ExchangesCanvasZonesAndStateWithTheMappingProgram)
     EXPECT_EQ(client_.canvas.width, 1920);
     EXPECT_TRUE(announcements_.types.empty());
     // The client wrote its id, its connected flag and its fullscreen state.
-    EXPECT_EQ(program.Ask('i'), std::to_string(getpid()) + " 1 1 0 1\n");
+    EXPECT_EQ(program.Ask('i'), std::to_string(getpid()) + " 1 1 0 1");
 
     Poll(); // the first read after enabling takes everything
     EXPECT_EQ(announcements_.types,
@@ -222,7 +161,7 @@ TEST_F(IPCManagerTest, ExchangesCanvasZonesAndStateWithTheMappingProgram)
     EXPECT_EQ(client_.zones[1].name, L"Right \xFFFD") << "a lone surrogate is replaced";
     EXPECT_EQ(client_.zones[1].geometry[2], 960.0f);
     EXPECT_EQ(client_.canvas.engineFullscreen, 1);
-    EXPECT_EQ(program.Ask('p'), "0\n") << "the update was answered";
+    EXPECT_EQ(program.Ask('p'), "0") << "the update was answered";
 
     struct Step
     {
@@ -240,17 +179,17 @@ TEST_F(IPCManagerTest, ExchangesCanvasZonesAndStateWithTheMappingProgram)
         program.Ask(step.command);
         double early = now_ + 0.01; // inside the read interval: nothing read
         client_.MasterTrigger(early);
-        EXPECT_EQ(program.Ask('p'), "1\n") << step.command;
+        EXPECT_EQ(program.Ask('p'), "1") << step.command;
         Poll();
         EXPECT_EQ(announcements_.types, step.announced) << step.command;
-        EXPECT_EQ(program.Ask('p'), "0\n") << step.command;
+        EXPECT_EQ(program.Ask('p'), "0") << step.command;
     }
     EXPECT_EQ(client_.zones[0].name, L"Left wall");
     EXPECT_EQ(client_.canvas.width, 1280);
 
     client_.Enable(false);
     EXPECT_FALSE(client_.connected);
-    EXPECT_EQ(program.Ask('i'), "0 0 0 0 1\n") << "the client's id and flag are cleared";
+    EXPECT_EQ(program.Ask('i'), "0 0 0 0 1") << "the client's id and flag are cleared";
 }
 
 TEST_F(IPCManagerTest, KilledMappingProgramIsNoticedWithinTwoPollsAndItsSegmentRemoved)
@@ -266,7 +205,7 @@ TEST_F(IPCManagerTest, KilledMappingProgramIsNoticedWithinTwoPollsAndItsSegmentR
         ASSERT_TRUE(client_.connected);
         if (holdingTheLock)
         {
-            ASSERT_EQ(program->Ask('h'), "holding\n");
+            ASSERT_EQ(program->Ask('h'), "holding");
         }
         program->Kill();
         int polls = 0;
@@ -332,10 +271,10 @@ TEST_F(IPCManagerTest, BusySegmentSkipsTheTickAndObserversRunWithTheLockFree)
 
 TEST_F(IPCManagerTest, RefusesPeerDataOutOfBoundsWithALogLine)
 {
-    float nan[8] = {1920, 1080, 0, 0, 0, 0, 10, 10};
-    nan[3] = std::nanf("");
-    const float zeroCanvas[8] = {0, 0, 0, 0, 0, 0, 10, 10};
-    const float hugeSize[8] = {1920, 1080, 0, 0, 0, 0, 1e9f, 10};
+    const int32_t farCrop[8] = {1920, 1080, 0, INT32_MIN, 0, 0, 10, 10};
+    const int32_t zeroCanvas[8] = {0, 0, 0, 0, 0, 0, 10, 10};
+    const int32_t hugeSize[8] = {1920, 1080, 0, 0, 0, 0, 1000000000, 10};
+    const int32_t negativeSize[8] = {1920, 1080, 0, 0, 0, 0, -1, 10};
     struct Case
     {
         const char* what;
@@ -345,7 +284,7 @@ TEST_F(IPCManagerTest, RefusesPeerDataOutOfBoundsWithALogLine)
     };
     std::vector<SharedRenderZoneInfo> many(kMaxZones + 1, TQSharedMemoryServer::MakeZone(1, L"z", kLeft));
     for (size_t i = 0; i < many.size(); ++i)
-        many[i].id = static_cast<uint32_t>(i);
+        many[i].zoneId = static_cast<uint32_t>(i);
     SharedRenderZoneInfo unterminated = TQSharedMemoryServer::MakeZone(5, L"", kLeft);
     for (uint32_t& c : unterminated.name)
         c = 'x';
@@ -356,7 +295,14 @@ TEST_F(IPCManagerTest, RefusesPeerDataOutOfBoundsWithALogLine)
          1920,
          L"canvas of a zone"},
         {"huge zone", {TQSharedMemoryServer::MakeZone(1, L"a", hugeSize)}, 1920, L"geometry out of bounds"},
-        {"not a number", {TQSharedMemoryServer::MakeZone(1, L"a", nan)}, 1920, L"geometry out of bounds"},
+        {"crop far outside",
+         {TQSharedMemoryServer::MakeZone(1, L"a", farCrop)},
+         1920,
+         L"geometry out of bounds"},
+        {"negative size",
+         {TQSharedMemoryServer::MakeZone(1, L"a", negativeSize)},
+         1920,
+         L"zone size out of bounds"},
         {"same id twice",
          {TQSharedMemoryServer::MakeZone(4, L"a", kLeft), TQSharedMemoryServer::MakeZone(4, L"b", kRight)},
          1920,
@@ -371,7 +317,7 @@ TEST_F(IPCManagerTest, RefusesPeerDataOutOfBoundsWithALogLine)
     {
         IPCManager client;
         client.segmentName = UniqueSegmentName();
-        Announcements announced;
+        ClientAnnouncements announced;
         client.notifier.AddObserver(announced);
         auto server = TQSharedMemoryServer::Create(client.segmentName);
         ASSERT_NE(server, nullptr);

@@ -1,10 +1,15 @@
 #include "Graph/Graph.h"
 
 #include "Graph/GraphElements.h"
+#include "Graph/GraphOutputEditorElement.h"
+#include "Graph/GraphSamplingEditorElement.h"
 #include "GraphData/GraphData.h"
 #include "GraphData/GraphOutputData.h"
+#include "GraphData/GraphOutputEditorData.h"
 #include "GraphData/GraphOutputGroupData.h"
+#include "GraphData/GraphSamplingEditorData.h"
 #include "LibBase/System/Debug/TQLog.h"
+#include "GPU/Renderer/GPUObject.h"
 
 namespace TQ
 {
@@ -21,6 +26,20 @@ int Graph::Init(GraphData& data)
         AddGraphElement(*source_);
     }
     return ReconstructGraph(data);
+}
+
+void Graph::reconstructEditors(GraphData& data)
+{
+    if (!samplingEditor_ && data.GetSamplingEditorData())
+    {
+        samplingEditor_ = new GraphSamplingEditorElement(initParams, data, *data.GetSamplingEditorData());
+        AddGraphElement(*samplingEditor_);
+    }
+    if (!outputEditor_ && data.GetOutputEditorData())
+    {
+        outputEditor_ = new GraphOutputEditorElement(initParams, data, *data.GetOutputEditorData());
+        AddGraphElement(*outputEditor_);
+    }
 }
 
 void Graph::reconstructOutputGroups(GraphData& data)
@@ -99,6 +118,7 @@ void Graph::reconstructOutputs(GraphData& data)
 
 int Graph::ReconstructGraph(GraphData& data)
 {
+    reconstructEditors(data);
     reconstructOutputGroups(data);
     reconstructOutputs(data);
     for (const auto& [gid, g] : data.GetGroups())
@@ -125,6 +145,14 @@ int Graph::ReconstructGraph(GraphData& data)
             Connect(*oe->second->GetInputPin(), *ge->second->GetOutputPin());
         }
     }
+    if (source_)
+        for (GraphEditorElement* e : {static_cast<GraphEditorElement*>(samplingEditor_),
+                                      static_cast<GraphEditorElement*>(outputEditor_)})
+            if (e)
+            {
+                e->DisconnectPins();
+                Connect(*e->GetInputPin(), *source_->GetOutputPin());
+            }
     Print();
     return 0;
 }
@@ -144,17 +172,20 @@ void Graph::Destroy()
         e->Release();
     }
     outputs_.clear();
+    auto drop = [](auto*& e)
+    {
+        if (e)
+            e->Destroy();
+        TQ::GPU::ReleaseReference(e);
+    };
+    drop(samplingEditor_);
+    drop(outputEditor_);
     if (source_)
     {
         source_->Destroy();
-        source_->Release();
-        source_ = nullptr;
+        TQ::GPU::ReleaseReference(source_);
     }
-    if (data_)
-    {
-        data_->Release();
-        data_ = nullptr;
-    }
+    TQ::GPU::ReleaseReference(data_);
 }
 
 } // namespace TQ

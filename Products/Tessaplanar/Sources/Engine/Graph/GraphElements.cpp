@@ -2,6 +2,7 @@
 
 #include "Graph/GraphElements.h"
 
+#include "Graph/GraphDrawing.h"
 #include "GraphData/GraphData.h"
 #include "GraphData/GraphOutputData.h"
 #include "GraphData/GraphOutputGroupData.h"
@@ -11,39 +12,12 @@
 #include "VivAvev/Meshes/Meshes.h"
 #include "VivAvev/Shaders/ShaderProgramPool.h"
 #include "VivAvev/VivAvevRenderer.h"
+#include "GPU/Renderer/GPUObject.h"
 
 namespace TQ
 {
 
-namespace
-{
-using Pool = VivAvev::ShaderProgramPool;
-
-VivAvev::DefaultShaderProgram* wrapper(const GraphCoreInitParams& p, int slot)
-{
-    return p.miniRenderer && p.miniRenderer->shaderPool ? p.miniRenderer->shaderPool->GetWrapper(slot)
-                                                        : nullptr;
-}
-
-void identityTransforms(TQ::GPU::Renderer& r)
-{
-    if (TQ::GPU::RenderState* s = r.GetCurrentState())
-    {
-        s->world.LoadIdentity();
-        s->view.LoadIdentity();
-        s->projection.LoadIdentity();
-    }
-}
-
-// Binds the program and applies what its wrapper holds; false without program.
-bool bindProgram(const GraphCoreInitParams& p, VivAvev::DefaultShaderProgram* w)
-{
-    if (!w || !w->program)
-        return false;
-    p.renderer->SetShaderProgram(w->program);
-    return true;
-}
-} // namespace
+using GraphDrawing::Pool;
 
 // ---- source element
 
@@ -66,24 +40,9 @@ void GraphSourceElement::ProcessFrame(const double&)
 void GraphSourceElement::Destroy()
 {
     GraphCoreElement::Destroy();
-    if (output_)
-    {
-        GraphTexturePin* p = output_;
-        output_ = nullptr;
-        p->Release();
-    }
-    if (sourceData_)
-    {
-        GraphSourceData* s = sourceData_;
-        sourceData_ = nullptr;
-        s->Release();
-    }
-    if (graphData_)
-    {
-        GraphData* d = graphData_;
-        graphData_ = nullptr;
-        d->Release();
-    }
+    TQ::GPU::ReleaseReference(output_);
+    TQ::GPU::ReleaseReference(sourceData_);
+    TQ::GPU::ReleaseReference(graphData_);
 }
 
 // ---- output group element
@@ -104,24 +63,9 @@ void GraphOutputGroupElement::Destroy()
 {
     GraphCoreElement::Destroy();
     for (GraphTexturePin** p : {&input_, &output_})
-        if (*p)
-        {
-            GraphTexturePin* pin = *p;
-            *p = nullptr;
-            pin->Release();
-        }
-    if (group_)
-    {
-        GraphOutputGroupData* g = group_;
-        group_ = nullptr;
-        g->Release();
-    }
-    if (graphData_)
-    {
-        GraphData* d = graphData_;
-        graphData_ = nullptr;
-        d->Release();
-    }
+        TQ::GPU::ReleaseReference(*p);
+    TQ::GPU::ReleaseReference(group_);
+    TQ::GPU::ReleaseReference(graphData_);
 }
 
 int GraphOutputGroupElement::getCorrectMeshShaderProgram(const GraphVirtualScreenData* s) const
@@ -168,8 +112,8 @@ void GraphOutputGroupElement::DrawUnselectedVirtualScreens()
     {
         if (!s || s->IsRemoved() || !s->IsVisible())
             continue;
-        VivAvev::DefaultShaderProgram* p = wrapper(initParams, getCorrectMeshShaderProgram(s));
-        if (!bindProgram(initParams, p))
+        VivAvev::DefaultShaderProgram* p = GraphDrawing::Wrapper(initParams, getCorrectMeshShaderProgram(s));
+        if (!GraphDrawing::BindProgram(initParams, p))
             continue;
         GraphVirtualScreenData* partner = s->GetPartner();
         TQ::GPU::Texture2D* texture = partner ? partner->GetSamplingTexture() : nullptr;
@@ -198,10 +142,8 @@ void GraphOutputGroupElement::DrawUnselectedVirtualScreens()
             if (partner && texture && source && source->IsConnectToZentil() &&
                 ReceivedFullTextureSize(texture, partner->GetRenderZoneInfo(), s->IsSelected()))
             {
-                const ::GPU::Vector4DF& t =
-                    partner->GetRenderZoneInfo().textureRect; // left, bottom, right, top
-                m.Translate(::GPU::Vector3DF(-t.x, t.y - 1.0f, 0.0f));
-                m.Scale(::GPU::Vector3DF(1.0f / (t.z - t.x), 1.0f / (t.y - t.w), 1.0f));
+                const STQVirtualScreenSamplingRenderZoneInfo& zone = partner->GetRenderZoneInfo();
+                m = GraphDrawing::ZoneTexcoords(zone, zone.textureRect.y - 1.0f);
             }
             p->texcoords->SetMatrix(m);
         }
@@ -210,13 +152,80 @@ void GraphOutputGroupElement::DrawUnselectedVirtualScreens()
             g->Render(r);
         if (VivAvev::MeshTriangles* t = s->GetTriangleMesh())
             t->Render(r);
+        if (graphData_->fullScreenEditing && (!s->IsSelected() || s->IsLocked()))
+            drawUnselectedDecorations(*s);
     }
+}
+
+void GraphOutputGroupElement::drawFullScreenLabel(GraphVirtualScreenData& s, bool highlighted)
+{
+    if (!graphData_->showNames || !s.LabelFitsFullScreen() || !s.GetHighlightedNameTexture() ||
+        !s.GetFullScreenLabelSprite())
+        return;
+    GraphDrawing::IdentityTransforms(*initParams.renderer);
+    TQ::GPU::Texture2D* texture = highlighted ? s.GetHighlightedNameTexture() : s.GetPlainNameTexture();
+    if (GraphDrawing::UseProgram(initParams, Pool::Slot_Textured, texture))
+        s.GetFullScreenLabelSprite()->Render(initParams.renderer, -1);
+}
+
+void GraphOutputGroupElement::drawUnselectedDecorations(GraphVirtualScreenData& s)
+{
+    const auto& r = initParams.renderer;
+    drawFullScreenLabel(s, false);
+    if (s.GetFullScreenBorder() && GraphDrawing::UseProgram(initParams, Pool::Slot_Line))
+        s.GetFullScreenBorder()->Render(r);
+    const GraphVirtualScreenGridData* grid =
+        s.GetKind() == EVIRTSCREENTGEOMTYPE_GRID ? s.GetGridData() : nullptr;
+    static const ::GPU::Vector4DF grey(181.0f / 255.0f, 181.0f / 255.0f, 181.0f / 255.0f, 0.4f);
+    if (grid && grid->GetFullScreenSegmentLines() &&
+        GraphDrawing::UseProgram(initParams, Pool::Slot_LineColorArg, nullptr, &grey))
+        grid->GetFullScreenSegmentLines()->Render(r);
 }
 
 void GraphOutputGroupElement::DrawSelectedVirtualScreens()
 {
-    // Selected screens are decorated on the full-screen outputs only while editing there; the
-    // decorations come with the editor views.
+    if (!graphData_->fullScreenEditing)
+        return;
+    const auto& r = initParams.renderer;
+    const std::vector<GraphVirtualScreenData*> list = group_->GetZOrder();
+    for (GraphVirtualScreenData* s : list)
+    {
+        if (!s || s->IsRemoved() || !s->IsVisible() || !s->IsSelected() || s->IsLocked())
+            continue;
+        drawFullScreenLabel(*s, true);
+        if (GraphDrawing::UseProgram(initParams, Pool::Slot_Line))
+        {
+            // Never the orientation tick, the outline's last line.
+            if (VivAvev::MeshLineSimple* outline = s->GetFullScreenSelectionOutline())
+                outline->Render(r, outline->capacity - 1);
+            if (VivAvev::MeshLineSimple* inner = s->GetFullScreenInnerLine())
+                inner->Render(r);
+        }
+        // The corner boxes without the rotation handle, the last sprite.
+        if (VivAvev::MeshSprites* boxes = s->GetFullScreenCornerBoxes();
+            boxes && s->IsSoleSelection() && boxes->spriteCount > 0 &&
+            GraphDrawing::UseProgram(initParams, Pool::Slot_Textured, graphData_->guiTexture))
+            boxes->Render(r, int(boxes->spriteCount) - 1);
+        const GraphVirtualScreenGridData* grid =
+            s->GetKind() == EVIRTSCREENTGEOMTYPE_GRID ? s->GetGridData() : nullptr;
+        if (!grid)
+            continue;
+        if (GraphDrawing::UseProgram(initParams, Pool::Slot_Line))
+        {
+            if (grid->GetFullScreenSegmentLines())
+                grid->GetFullScreenSegmentLines()->Render(r);
+            if (grid->GetFullScreenInnerLines())
+                grid->GetFullScreenInnerLines()->Render(r);
+        }
+        if (s->IsSoleSelection() &&
+            GraphDrawing::UseProgram(initParams, Pool::Slot_Textured, graphData_->guiTexture))
+        {
+            if (grid->GetFullScreenControlPointSprites())
+                grid->GetFullScreenControlPointSprites()->Render(r, -1);
+            if (grid->GetFullScreenGhostPointSprites())
+                grid->GetFullScreenGhostPointSprites()->Render(r, -1);
+        }
+    }
 }
 
 void GraphOutputGroupElement::ProcessFrame(const double&)
@@ -234,7 +243,7 @@ void GraphOutputGroupElement::ProcessFrame(const double&)
     const bool grey = group_->GetTestPatternMode() == 1;
     r->Clear(TQ::GPU::CLEAR_COLOR,
              grey ? ::GPU::Vector4DF(0.5f, 0.5f, 0.5f, 0.0f) : ::GPU::Vector4DF(0, 0, 0, 0), 1.0f);
-    identityTransforms(*r);
+    GraphDrawing::IdentityTransforms(*r);
     if (r->rasterizerPool)
         r->SetRasterizerState(r->rasterizerPool->entries[0]);
     if (r->blendPool)
@@ -246,21 +255,16 @@ void GraphOutputGroupElement::ProcessFrame(const double&)
         r->SetSamplerState(0u, r->samplerPool->entries[7]);
         r->SetSamplerState(1u, r->samplerPool->entries[6]);
     }
-    if (group_->GetTestPatternMode() == 2)
-        if (VivAvev::DefaultShaderProgram* p = wrapper(initParams, Pool::Slot_Textured);
-            bindProgram(initParams, p))
-        {
-            if (p->texture0)
-                r->SetResource(p->texture0, group_->GetOutputGroupTestScreenTexture());
-            p->ApplyShaderParameters(r);
-            if (graphData_->identityQuad)
-                graphData_->identityQuad->Render(r);
-        }
+    if (group_->GetTestPatternMode() == 2 &&
+        GraphDrawing::UseProgram(initParams, Pool::Slot_Textured,
+                                 group_->GetOutputGroupTestScreenTexture()) &&
+        graphData_->identityQuad)
+        graphData_->identityQuad->Render(r);
     DrawUnselectedVirtualScreens();
     DrawSelectedVirtualScreens();
     if (group_->GetFlashValue() != 0.0f && group_->GetBorderSprites())
-        if (VivAvev::DefaultShaderProgram* p = wrapper(initParams, Pool::Slot_ColoredFlash);
-            bindProgram(initParams, p))
+        if (VivAvev::DefaultShaderProgram* p = GraphDrawing::Wrapper(initParams, Pool::Slot_ColoredFlash);
+            GraphDrawing::BindProgram(initParams, p))
         {
             if (p->flashValue)
                 p->flashValue->SetFloat(group_->GetFlashValue());
@@ -306,24 +310,9 @@ GraphOutputElement::GraphOutputElement(const GraphCoreInitParams& params, GraphD
 void GraphOutputElement::Destroy()
 {
     GraphCoreElement::Destroy();
-    if (input_)
-    {
-        GraphTexturePin* p = input_;
-        input_ = nullptr;
-        p->Release();
-    }
-    if (output_)
-    {
-        GraphOutputData* o = output_;
-        output_ = nullptr;
-        o->Release();
-    }
-    if (graphData_)
-    {
-        GraphData* d = graphData_;
-        graphData_ = nullptr;
-        d->Release();
-    }
+    TQ::GPU::ReleaseReference(input_);
+    TQ::GPU::ReleaseReference(output_);
+    TQ::GPU::ReleaseReference(graphData_);
 }
 
 void GraphOutputElement::ProcessFrame(const double&)
@@ -340,7 +329,7 @@ void GraphOutputElement::ProcessFrame(const double&)
     TQ::GPU::Texture2D* picture = input_ ? input_->GetTexture() : nullptr;
     r->SetRenderTarget(chain);
     r->SetViewport(TQ::GPU::GPURect{0, 0, chain->width, chain->height});
-    identityTransforms(*r);
+    GraphDrawing::IdentityTransforms(*r);
     if (r->rasterizerPool)
         r->SetRasterizerState(r->rasterizerPool->entries[0]);
     if (r->blendPool)
@@ -351,38 +340,26 @@ void GraphOutputElement::ProcessFrame(const double&)
     if (TQ::GPU::RenderState* s = r->GetCurrentState())
         s->world.SetMatrix(output_->OutputTransformation());
     const bool black = graphData_->IsForceToBlack(), fading = graphData_->IsFadeRunning();
-    VivAvev::DefaultShaderProgram* p = nullptr;
-    if (!black && !fading)
-        p = wrapper(initParams, Pool::Slot_Textured);
-    else if (fading)
+    if (!black || fading)
     {
-        p = wrapper(initParams, Pool::Slot_TexColArg);
         const float v = black ? graphData_->GetFadeValue() : 1.0f - graphData_->GetFadeValue();
-        if (p && p->color)
-            p->color->SetFloat4(::GPU::Vector4DF(v, v, v, v));
-    }
-    if (p && bindProgram(initParams, p) && graphData_->identityQuad)
-    {
-        if (p->texture0)
-            r->SetResource(p->texture0, picture);
-        p->ApplyShaderParameters(r);
-        graphData_->identityQuad->Render(r);
+        const ::GPU::Vector4DF fade(v, v, v, v);
+        if (GraphDrawing::UseProgram(initParams, fading ? Pool::Slot_TexColArg : Pool::Slot_Textured, picture,
+                                     fading ? &fade : nullptr) &&
+            graphData_->identityQuad)
+            graphData_->identityQuad->Render(r);
     }
     if (graphData_->screenIdentifiers)
-        if (VivAvev::DefaultShaderProgram* id = wrapper(initParams, Pool::Slot_Textured);
-            bindProgram(initParams, id))
-        {
-            // The identifier is made at the display's own size: drawn one to one.
-            if (TQ::GPU::RenderState* s = r->GetCurrentState())
-                s->world.LoadIdentity();
-            if (r->blendPool)
-                r->SetBlendState(r->blendPool->entries[1]);
-            if (id->texture0)
-                r->SetResource(id->texture0, output_->GetIdentifierTexture());
-            id->ApplyShaderParameters(r);
-            if (graphData_->identityQuad)
-                graphData_->identityQuad->Render(r);
-        }
+    {
+        // The identifier is made at the display's own size: drawn one to one.
+        if (TQ::GPU::RenderState* s = r->GetCurrentState())
+            s->world.LoadIdentity();
+        if (r->blendPool)
+            r->SetBlendState(r->blendPool->entries[1]);
+        if (GraphDrawing::UseProgram(initParams, Pool::Slot_Textured, output_->GetIdentifierTexture()) &&
+            graphData_->identityQuad)
+            graphData_->identityQuad->Render(r);
+    }
     if (picture)
         picture->Release();
     chain->Release();

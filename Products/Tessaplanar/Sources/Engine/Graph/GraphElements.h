@@ -46,6 +46,10 @@ public:
     void AfterFrame(const double&) override {}
     void DrawUnselectedVirtualScreens();
     void DrawSelectedVirtualScreens();
+    // What a screen that is not selected (or is locked) shows on the full-screen outputs while
+    // editing there: its name, its border and a grid's segment lines.
+    void drawUnselectedDecorations(GraphVirtualScreenData& screen);
+    void drawFullScreenLabel(GraphVirtualScreenData& screen, bool highlighted);
     // The pool slot of the program that draws the screen, or -1.
     int getCorrectMeshShaderProgram(const GraphVirtualScreenData* screen) const;
     static bool ReceivedFullTextureSize(const TQ::GPU::Texture2D* texture,

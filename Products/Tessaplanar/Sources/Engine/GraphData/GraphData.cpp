@@ -4,8 +4,12 @@
 
 #include "GraphData/GraphData.h"
 
+#include "EngineAdapterMessageGlue.h"
+#include "GraphData/GraphGeomCorrectionEditorData.h"
 #include "GraphData/GraphOutputData.h"
+#include "GraphData/GraphOutputEditorData.h"
 #include "GraphData/GraphOutputGroupData.h"
+#include "GraphData/GraphSamplingEditorData.h"
 #include "GraphData/GraphSourceData.h"
 #include "GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
 #include "LibBase/System/Debug/TQLog.h"
@@ -14,8 +18,16 @@
 #include "VivAvev/Meshes/Meshes.h"
 #include "VivAvev/Textures/TexturePool.h"
 #include "VivAvev/VivAvevRenderer.h"
+#include "GPU/Renderer/GPUObject.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace TQ
 {
@@ -26,7 +38,122 @@ void logText(const wchar_t* text)
 {
     TQLog::UserLog(__FILE_NAME__, __LINE__, L"%ls", text);
 }
+
+// The GUI texture when the program has no picture of its own: every icon of the table painted in
+// its cell (256 x 128 pixels, cells of 32 x 32): white boxes, blue when selected, round rotation
+// handles and the ghost point.
+QImage paintGuiPicture()
+{
+    QImage image(256, 128, QImage::Format_ARGB32);
+    image.fill(0u);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor white(255, 255, 255, 255), blue(40, 128, 215, 255), dark(20, 30, 40, 160);
+    auto cell = [&](const GraphData::GuiIcon& icon)
+    {
+        const float l = std::min(icon.first.x, icon.second.x) * 256.0f;
+        const float t = std::min(icon.first.y, icon.second.y) * 128.0f;
+        const float w = std::fabs(icon.second.x - icon.first.x) * 256.0f;
+        const float h = std::fabs(icon.second.y - icon.first.y) * 128.0f;
+        return QRectF(l, t, w, h);
+    };
+    for (int i : {0, 1, 2, 3})
+    {
+        // The large boxes fill more of their cell than the small ones.
+        const double in = i < 2 ? 5 : 9;
+        const QRectF r = cell(GraphData::kGuiIcons[i]).adjusted(in, in, -in, -in);
+        p.setPen(QPen(white, 2));
+        p.setBrush(i % 2 ? blue : dark);
+        p.drawRect(r);
+    }
+    for (int i : {4, 5})
+    {
+        const QRectF r = cell(GraphData::kGuiIcons[i]).adjusted(8, 8, -8, -8);
+        p.setPen(QPen(white, 2));
+        p.setBrush(i == 5 ? blue : dark);
+        p.drawEllipse(r);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(white);
+    p.drawEllipse(cell(GraphData::kGuiIcons[8]).adjusted(12, 12, -12, -12));
+    return image;
+}
+
+// Shown by the sampling editor when no picture is ready for it.
+QImage paintCropModePicture()
+{
+    QImage image(220, 40, QImage::Format_ARGB32);
+    image.fill(0u);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(181, 181, 181, 200), 1));
+    p.setBrush(QColor(40, 128, 215, 90));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 219, 39), 6, 6);
+    if (GraphData::CanPaintText())
+    {
+        p.setPen(QColor(234, 234, 234, 255));
+        p.drawText(QRectF(0, 0, 220, 40), Qt::AlignCenter, QStringLiteral("No picture for this screen yet"));
+    }
+    return image;
+}
+
+// The resource when the program carries it, else the picture painted here.
+TQ::GPU::Texture2D* loadOrPaint(VivAvev::TexturePool& pool, const QString& resource, QImage (*paint)(),
+                                const wchar_t* failure)
+{
+    QImage image(resource);
+    if (image.isNull())
+        image = paint();
+    TQ::GPU::ZEL_GPU_DESC_TEXTURE d;
+    TQ::GPU::Texture2D* texture = nullptr;
+    if (pool.CreateTexture2DFromQPixMap(d, image, &texture) < 0)
+    {
+        logText(failure);
+        return nullptr;
+    }
+    return texture;
+}
 } // namespace
+
+const GraphData::GuiIcon GraphData::kGuiIcons[9] = {
+    {{0.0f, 0.0f}, {0.125f, 0.25f}},  {{0.125f, 0.5f}, {0.25f, 0.25f}}, {{0.125f, 0.0f}, {0.25f, 0.25f}},
+    {{0.125f, 0.5f}, {0.25f, 0.75f}}, {{0.0f, 0.75f}, {0.125f, 1.0f}},  {{0.0f, 0.25f}, {0.125f, 0.5f}},
+    {{0.25f, 0.0f}, {0.5f, 0.5f}},    {{0.5f, 0.0f}, {0.75f, 0.5f}},    {{0.75f, 0.0f}, {0.875f, 0.25f}},
+};
+
+bool GraphData::CanPaintText()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && application->inherits("QGuiApplication");
+}
+
+TQ::GPU::Texture2D* GraphData::MakeLabelTexture(const QString& text, const QFont& font, const QColor& pen,
+                                                const QColor& brush, const wchar_t* failure) const
+{
+    if (!initParams.miniRenderer || !initParams.miniRenderer->texturePool || !CanPaintText())
+        return nullptr;
+    const QFontMetrics metrics(font);
+    const int w = std::max(1, metrics.horizontalAdvance(text)), h = std::max(1, metrics.height());
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(0u);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(pen);
+        p.setBrush(QBrush(brush, Qt::SolidPattern));
+        QPainterPath path;
+        path.addText(QPointF(0, h - 1), font, text);
+        p.drawPath(path);
+    }
+    TQ::GPU::ZEL_GPU_DESC_TEXTURE d;
+    TQ::GPU::Texture2D* texture = nullptr;
+    if (initParams.miniRenderer->texturePool->CreateTexture2DFromQPixMap(d, image, &texture) < 0)
+    {
+        logText(failure);
+        return nullptr;
+    }
+    return texture;
+}
 
 GraphData::GraphData(const GraphDataInitParams& params, TQOutputManager& manager,
                      TQSelectionController* selection,
@@ -54,12 +181,17 @@ int GraphData::Init(TQSourcePool* pool)
         TQ::GPU::ZEL_GPU_DESC_TEXTURE d;
         if (initParams.miniRenderer->texturePool->CreateTexture2DFromQPixMap(d, black, &blackTexture) < 0)
             logText(L"Failed to load black texture");
-        TQ::GPU::ZEL_GPU_DESC_TEXTURE g;
-        QImage gui(QStringLiteral(":/data/guibuttons1.png"));
-        if (gui.isNull() ||
-            initParams.miniRenderer->texturePool->CreateTexture2DFromQPixMap(g, gui, &guiTexture) < 0)
-            guiTexture = nullptr;
+        VivAvev::TexturePool& pool = *initParams.miniRenderer->texturePool;
+        guiTexture = loadOrPaint(pool, QStringLiteral(":/data/guibuttons1.png"), paintGuiPicture,
+                                 L"Failed to load gui texture");
+        cropModeTexture = loadOrPaint(pool, QStringLiteral(":/data/cropmodenothing.png"),
+                                      paintCropModePicture, L"Failed to load crop mode texture");
     }
+    TQ::GPU::ZEL_GPU_DESC_SAMPLER sampler;
+    sampler.Filter = 0x55;
+    sampler.AddressU = sampler.AddressV = sampler.AddressW = 2;
+    if (initParams.renderer->CreateSamplerState(sampler, &samplerState) < 0)
+        samplerState = nullptr;
     sourceData_ = new GraphSourceData(*this, initParams);
     if (sourceData_->Init(pool) < 0)
     {
@@ -80,14 +212,94 @@ void GraphData::SyncDataGraph()
     showNames = m.AreVirtualScreenNamesShown();
     fullScreenMouse = m.IsFullScreenMouse();
     cropMode = m.IsSamplingEditingCropModeEnabled();
+    if (samplingEditor_)
+        samplingEditor_->SamplingEditorModeChange();
     resyncOutputGroups(m);
     resyncOutputs(m);
     for (auto& [id, g] : groups_)
         g->SyncGroupDimensionsWithModel();
+    syncEditors();
     for (auto& [id, g] : groups_)
         g->SyncWithModel();
     outputsNeedUpdate = true;
     SyncVirtualScreenSamplingZOrder();
+    if (samplingEditor_)
+        samplingEditor_->SyncSelectionWithModel();
+}
+
+boost::intrusive_ptr<TQ::GPU::DisplaySettingsOutput> GraphData::engineView(const TQEditor* editor) const
+{
+    if (!editor || !editor->GetView() || !settings_)
+        return nullptr;
+    return settings_->GetDisplaySettingsOutputWithSameUniqueId(
+        EngineAdapterMessageGlue::ToEngineOutput(*editor->GetView()));
+}
+
+void GraphData::syncEditors()
+{
+    TQOutputManager& m = *manager_;
+    if (!samplingEditor_ && m.GetSamplingEditor())
+        samplingEditor_ = new GraphSamplingEditorData(initParams, *this, *m.GetSamplingEditor(),
+                                                      engineView(m.GetSamplingEditor()));
+    if (!outputEditor_ && m.GetOutputEditor())
+        outputEditor_ = new GraphOutputEditorData(initParams, *this, *m.GetOutputEditor(),
+                                                  engineView(m.GetOutputEditor()));
+    if (!geomCorrectionEditor_ && m.GetGeometricCorrectionEditor())
+        geomCorrectionEditor_ =
+            new GraphGeomCorrectionEditorData(initParams, *this, *m.GetGeometricCorrectionEditor(),
+                                              engineView(m.GetGeometricCorrectionEditor()));
+    if (outputEditor_)
+        outputEditor_->SyncWithModel();
+    if (samplingEditor_)
+        samplingEditor_->SyncWithModel();
+    if (geomCorrectionEditor_)
+        geomCorrectionEditor_->SyncWithModel();
+}
+
+void GraphData::SetSamplingEditorCropMode(bool on)
+{
+    cropMode = on;
+    if (samplingEditor_)
+        samplingEditor_->SamplingEditorModeChange();
+}
+
+void GraphData::dispatchEditorMessage(ThreadMessage* message)
+{
+    // Which editor a message names: the view's editor id for view updates, the editor field
+    // (1 output editor, 0 sampling editor) for rubber bands, selection boxes and editor spaces.
+    GraphEditorData* editor = nullptr;
+    bool output = false;
+    if (message->type == ETHM_GENERAL_OUTPUTUPDATE)
+    {
+        const uint32_t id = static_cast<ThreadMessage_General_OutputUpdate*>(message)->editorId;
+        if (samplingEditor_ && samplingEditor_->GetEditorId() == id)
+            editor = samplingEditor_;
+        else if (outputEditor_ && outputEditor_->GetEditorId() == id)
+        {
+            editor = outputEditor_;
+            output = true;
+        }
+    }
+    else
+    {
+        const int32_t which = message->type == ETHM_GENERAL_EDITORSPACE
+                                  ? static_cast<ThreadMessage_General_EditorSpace*>(message)->editor
+                                  : static_cast<ThreadMessage_General_RubberBand*>(message)->editor;
+        output = which == 1;
+        editor = output ? static_cast<GraphEditorData*>(outputEditor_) : samplingEditor_;
+    }
+    if (!editor)
+        return;
+    editor->DispatchMessage(message);
+    const bool resize = message->type == ETHM_GENERAL_OUTPUTUPDATE ||
+                        (message->type == ETHM_GENERAL_EDITORSPACE && editor->TakeResized());
+    if (!resize)
+        return;
+    for (auto& [id, g] : groups_)
+        if (output)
+            g->OutputEditorResize();
+        else
+            g->SamplingEditorResize();
 }
 
 void GraphData::resyncOutputGroups(TQOutputManager& manager)
@@ -117,10 +329,7 @@ void GraphData::resyncOutputGroups(TQOutputManager& manager)
         GraphOutputGroupData* g = it->second;
         it = groups_.erase(it);
         if (mouseGroup_ == g)
-        {
-            mouseGroup_->Release();
-            mouseGroup_ = nullptr;
-        }
+            TQ::GPU::ReleaseReference(mouseGroup_);
         g->Destroy();
         g->Release();
         graphDirty = true;
@@ -231,6 +440,12 @@ void GraphData::SetMultiSampled(const bool& on)
     multiSampled = on;
     for (auto& [id, g] : groups_)
         g->RegenMultiSampledData();
+    if (samplingEditor_)
+        samplingEditor_->RegenMultiSampledData();
+    if (outputEditor_)
+        outputEditor_->RegenMultiSampledData();
+    if (geomCorrectionEditor_)
+        geomCorrectionEditor_->RegenMultiSampledData();
 }
 
 void GraphData::SetFullScreenEditing(const bool& on, bool allowResync)
@@ -275,10 +490,10 @@ void GraphData::dispatchOption(int32_t option, bool value, float value2)
         fullScreenMouse = value;
         break;
     case O::Option_CropMode:
-        cropMode = value;
+        SetSamplingEditorCropMode(value);
         break;
     case O::Option_Animations:
-        animations = value;
+        SetAnimationsEnabled(value);
         break;
     case O::Option_Resync:
         SyncDataGraph();
@@ -293,10 +508,7 @@ void GraphData::dispatchOutputMouseMessage(ThreadMessage* message)
     auto* m = static_cast<ThreadMessage_General_OutputMouse*>(message);
     mouseGroupId_ = m->groupId;
     if (mouseGroup_ && (m->groupId == kNoId || mouseGroup_->GetId() != m->groupId))
-    {
-        mouseGroup_->Release();
-        mouseGroup_ = nullptr;
-    }
+        TQ::GPU::ReleaseReference(mouseGroup_);
     if (m->groupId == kNoId)
         return;
     auto it = groups_.find(m->groupId);
@@ -339,6 +551,8 @@ void GraphData::DispatchMessage(ThreadMessage* message)
     {
     case ETHM_CATEGORY_CANVAS:
     {
+        if (samplingEditor_)
+            samplingEditor_->DispatchMessage(message);
         auto* m = static_cast<ThreadMessage_Canvas_General*>(message);
         for (auto& [id, g] : groups_)
             if (m->kind == 1)
@@ -384,6 +598,12 @@ void GraphData::DispatchMessage(ThreadMessage* message)
         case ETHM_GENERAL_OUTPUTMOUSE:
             dispatchOutputMouseMessage(message);
             break;
+        case ETHM_GENERAL_OUTPUTUPDATE:
+        case ETHM_GENERAL_RUBBERBAND:
+        case ETHM_GENERAL_SELECTIONBOX:
+        case ETHM_GENERAL_EDITORSPACE:
+            dispatchEditorMessage(message);
+            break;
         case ETHM_GENERAL_OPTIONS:
         {
             auto* m = static_cast<ThreadMessage_General_Options*>(message);
@@ -405,11 +625,18 @@ void GraphData::DispatchMessage(ThreadMessage* message)
 
 void GraphData::ProcessFrame(const double& time)
 {
-    const double dt = time - lastFrameTime_;
+    // The first frame has nothing before it: fades and transitions start from where they are.
+    const double dt = lastFrameTime_ < 0.0 ? 0.0 : time - lastFrameTime_;
     if (sourceData_)
         sourceData_->ProcessFrame(time, dt);
     for (auto& [id, g] : groups_)
         g->ProcessFrame(time, dt);
+    if (samplingEditor_)
+        samplingEditor_->ProcessFrame(time, dt);
+    if (outputEditor_)
+        outputEditor_->ProcessFrame(time, dt);
+    if (geomCorrectionEditor_)
+        geomCorrectionEditor_->ProcessFrame(time, dt);
     if (fadeRunning_)
     {
         fadeValue_ -= static_cast<float>(dt);
@@ -433,6 +660,12 @@ void GraphData::RegisterToMessageQueue(ThreadMessageQueue& queue)
     queue.AddMessageDispatcher(ETHM_CATEGORY_GENERAL, *this);
     queue.AddMessageDispatcher(ETHM_CATEGORY_VIRTUALSCREEN, *this);
     queue.AddMessageDispatcher(ETHM_CATEGORY_CANVAS, *this);
+    if (samplingEditor_)
+        samplingEditor_->RegisterToMessageQueue(queue);
+    if (outputEditor_)
+        outputEditor_->RegisterToMessageQueue(queue);
+    if (geomCorrectionEditor_)
+        geomCorrectionEditor_->RegisterToMessageQueue(queue);
     if (sourceData_)
         sourceData_->RegisterToMessageQueue(queue);
 }
@@ -440,6 +673,11 @@ void GraphData::RegisterToMessageQueue(ThreadMessageQueue& queue)
 void GraphData::UnregisterToMessageQueue(ThreadMessageQueue& queue)
 {
     queue.RemoveMessageDispatcher(*this);
+    for (GraphEditorData* e :
+         {static_cast<GraphEditorData*>(samplingEditor_), static_cast<GraphEditorData*>(outputEditor_),
+          static_cast<GraphEditorData*>(geomCorrectionEditor_)})
+        if (e)
+            queue.RemoveMessageDispatcher(*e);
     if (sourceData_)
         sourceData_->UnregisterToMessageQueue(queue);
 }
@@ -503,11 +741,19 @@ void GraphData::RemoveVirtualScreenSamplingZOrderOfGroup(const unsigned int& gro
 
 void GraphData::Destroy()
 {
-    if (mouseGroup_)
+    TQ::GPU::ReleaseReference(mouseGroup_);
+    auto drop = [](auto*& editor)
     {
-        mouseGroup_->Release();
-        mouseGroup_ = nullptr;
-    }
+        if (auto* e = editor)
+        {
+            editor = nullptr;
+            e->Destroy();
+            e->Release();
+        }
+    };
+    drop(outputEditor_);
+    drop(samplingEditor_);
+    drop(geomCorrectionEditor_);
     for (GraphVirtualScreenData* d : samplingZOrder_)
         if (d)
             d->Release();
@@ -529,23 +775,16 @@ void GraphData::Destroy()
         g->Destroy();
         g->Release();
     }
-    if (sourceData_)
-    {
-        sourceData_->Release();
-        sourceData_ = nullptr;
-    }
+    TQ::GPU::ReleaseReference(sourceData_);
     if (mouseCross_)
         mouseCross_->Destroy();
     mouseCross_.reset();
     if (identityQuad)
         identityQuad->Destroy();
     identityQuad.reset();
-    for (TQ::GPU::Texture2D** t : {&blackTexture, &guiTexture})
-        if (*t)
-        {
-            (*t)->Release();
-            *t = nullptr;
-        }
+    for (TQ::GPU::Texture2D** t : {&blackTexture, &guiTexture, &cropModeTexture})
+        TQ::GPU::ReleaseReference(*t);
+    TQ::GPU::ReleaseReference(samplerState);
     settings_.reset();
     layout_.reset();
 }

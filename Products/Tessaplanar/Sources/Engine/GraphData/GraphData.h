@@ -6,6 +6,10 @@
 #include "VivAvev/Meshes/Meshes.h"
 #include "ThreadMessage/ThreadMessage.h"
 
+#include <QColor>
+#include <QFont>
+#include <QString>
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -13,11 +17,15 @@
 namespace TQ
 {
 
+class GraphGeomCorrectionEditorData;
 class GraphOutputData;
+class GraphOutputEditorData;
 class GraphOutputGroupData;
+class GraphSamplingEditorData;
 class GraphSourceData;
 class GraphVirtualScreenData;
 class ThreadMessageQueue;
+class TQEditor;
 class TQOutput;
 class TQSelectionController;
 class TQSourcePool;
@@ -54,6 +62,21 @@ public:
     void SetFullScreenEditing(const bool& on, bool allowResync);
     void SetFullScreenSelection(const bool& on) { fullScreenSelection = on; }
     void SetFullScreenMouseEnabled(bool on) { fullScreenMouse = on; }
+    void SetSamplingEditorCropMode(bool on);
+    void SetAnimationsEnabled(const bool& on) { animations = on; }
+
+    // The editors' engine data; null until the first synchronisation made them.
+    GraphSamplingEditorData* GetSamplingEditorData() const { return samplingEditor_; }
+    GraphOutputEditorData* GetOutputEditorData() const { return outputEditor_; }
+    GraphGeomCorrectionEditorData* GetGeomCorrectionEditorData() const { return geomCorrectionEditor_; }
+    // Whether texts can be painted: fonts need Qt's GUI application, which a host that loads the
+    // engine may not have (Morvane, through the integration library).
+    static bool CanPaintText();
+    // A text label: `text` in `font`, outlined with `pen` and filled with `brush` on a transparent
+    // picture as wide as the text and as high as the font (at least 1 x 1). Null when the texture
+    // cannot be made (logged with `failure`) and, without a word, when texts cannot be painted.
+    TQ::GPU::Texture2D* MakeLabelTexture(const QString& text, const QFont& font, const QColor& pen,
+                                         const QColor& brush, const wchar_t* failure) const;
 
     const std::map<uint32_t, GraphOutputGroupData*>& GetGroups() const { return groups_; }
     const std::map<uint32_t, GraphOutputData*>& GetOutputs() const { return outputs_; }
@@ -77,8 +100,20 @@ public:
     bool animations = true, cropMode = false;
 
     std::unique_ptr<VivAvev::MeshQuad> identityQuad;
-    TQ::GPU::Texture2D* blackTexture = nullptr; // one reference held
-    TQ::GPU::Texture2D* guiTexture = nullptr;   // one reference held; null without the picture
+    TQ::GPU::Texture2D* blackTexture = nullptr;    // one reference held
+    TQ::GPU::Texture2D* guiTexture = nullptr;      // one reference held; null without the picture
+    TQ::GPU::Texture2D* cropModeTexture = nullptr; // one reference held; null without the picture
+    TQ::GPU::SamplerState* samplerState = nullptr; // one reference held
+    // Two texture-coordinate corners of each picture of the GUI texture (y down the picture): the
+    // large box (0) and selected (1), the small box (2, 3), the rotation handle (4, 5), 6 and 7,
+    // the ghost point (8).
+    struct GuiIcon
+    {
+        ::GPU::Vector2DF first, second;
+    };
+    static const GuiIcon kGuiIcons[9];
+    QFont labelFont{QStringLiteral("Verdana"), 10};
+    QFont smallFont{QStringLiteral("Verdana"), 6};
 
 protected:
     void resyncOutputGroups(TQOutputManager& manager);
@@ -86,18 +121,24 @@ protected:
     void addGraphOutputData(TQOutput& output, GraphOutputGroupData& group);
     void dispatchOutputMouseMessage(ThreadMessage* message);
     void dispatchOption(int32_t option, bool value, float value2);
+    void syncEditors();
+    void dispatchEditorMessage(ThreadMessage* message);
+    boost::intrusive_ptr<TQ::GPU::DisplaySettingsOutput> engineView(const TQEditor* editor) const;
 
 private:
     TQOutputManager* manager_;
     TQSelectionController* selection_;
     boost::intrusive_ptr<TQ::GPU::DisplaySettings> settings_;
     boost::intrusive_ptr<TQ::GPU::GPULayout> layout_;
-    std::map<uint32_t, GraphOutputGroupData*> groups_;         // one reference each
-    std::map<uint32_t, GraphOutputData*> outputs_;             // one reference each
-    GraphSourceData* sourceData_ = nullptr;                    // one reference held
-    std::vector<GraphVirtualScreenData*> samplingZOrder_;      // one reference each, or null
-    std::map<uint32_t, GraphVirtualScreenData*> samplingById_; // one reference each
-    double lastFrameTime_ = 0.0;
+    std::map<uint32_t, GraphOutputGroupData*> groups_;              // one reference each
+    std::map<uint32_t, GraphOutputData*> outputs_;                  // one reference each
+    GraphSourceData* sourceData_ = nullptr;                         // one reference held
+    GraphSamplingEditorData* samplingEditor_ = nullptr;             // one reference held
+    GraphOutputEditorData* outputEditor_ = nullptr;                 // one reference held
+    GraphGeomCorrectionEditorData* geomCorrectionEditor_ = nullptr; // one reference held
+    std::vector<GraphVirtualScreenData*> samplingZOrder_;           // one reference each, or null
+    std::map<uint32_t, GraphVirtualScreenData*> samplingById_;      // one reference each
+    double lastFrameTime_ = -1.0;                                   // none yet
     uint32_t mouseGroupId_ = 0xFFFFFFFFu;
     GraphOutputGroupData* mouseGroup_ = nullptr; // one reference held
     std::unique_ptr<VivAvev::MeshLineSimple> mouseCross_;

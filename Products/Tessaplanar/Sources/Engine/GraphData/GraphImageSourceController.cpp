@@ -1,6 +1,8 @@
 #include "GraphData/GraphImageSourceController.h"
 
 #include "LibBase/System/Debug/TQLog.h"
+#include "GPU/Renderer/GPUObject.h"
+#include "Model/Syphon/TQSyphonSourceController.h"
 
 #include <vector>
 
@@ -9,11 +11,7 @@ namespace TQ
 
 GraphImageSourceController::~GraphImageSourceController()
 {
-    if (texture_)
-    {
-        texture_->Release();
-        texture_ = nullptr;
-    }
+    TQ::GPU::ReleaseReference(texture_);
 }
 
 int GraphImageSourceController::Init(SSourceControllerParams& params)
@@ -35,11 +33,7 @@ int GraphImageSourceController::Init(SSourceControllerParams& params)
 
 void GraphImageSourceController::Destroy()
 {
-    if (texture_)
-    {
-        texture_->Release();
-        texture_ = nullptr;
-    }
+    TQ::GPU::ReleaseReference(texture_);
     TQSourceController::Destroy();
 }
 
@@ -60,6 +54,8 @@ TQ::GPU::Texture2D* SourceControllerTexture(TQSourceController* controller)
 {
     if (auto* image = dynamic_cast<GraphImageSourceController*>(controller))
         return image->GetTexture();
+    if (auto* shared = dynamic_cast<TQSyphonSourceController*>(controller))
+        return shared->GetTexture();
     return nullptr;
 }
 

@@ -1,18 +1,12 @@
 #pragma once
 
+#include "Model/SSourceControllerParams.h"
 #include "Model/VisualSources/TQImageSource.h"
 
 #include "GraphData/GraphDataObject.h"
 
 namespace TQ
 {
-
-// What the engine hands to source controllers.
-struct SSourceControllerParams
-{
-    boost::intrusive_ptr<TQ::GPU::Renderer> renderer;
-    VivAvev::VivAvevRenderer* miniRenderer = nullptr;
-};
 
 // An image source's picture as a texture, made once from its decoded bitmap.
 class GraphImageSourceController : public TQSourceController

@@ -1,9 +1,11 @@
 #include "GraphData/GraphOutputData.h"
 
+#include "GraphData/GraphData.h"
 #include "GraphData/GraphOutputGroupData.h"
 #include "LibBase/System/Debug/TQLog.h"
 #include "VivAvev/Textures/TexturePool.h"
 #include "VivAvev/VivAvevRenderer.h"
+#include "GPU/Renderer/GPUObject.h"
 
 #include <QFont>
 #include <QImage>
@@ -28,10 +30,7 @@ GraphOutputData::GraphOutputData(const GraphDataInitParams& params, TQOutput& ou
 
 void GraphOutputData::SetParent(GraphOutputGroupData* group)
 {
-    GraphOutputGroupData* old = group_;
-    group_ = nullptr;
-    if (old)
-        old->Release();
+    TQ::GPU::ReleaseReference(group_);
     if (!group)
         return;
     group->AddRef();
@@ -52,11 +51,7 @@ void GraphOutputData::ConstructIdentifierTexture()
     if (identifierTexture_ && std::equal(key, key + 4, key_))
         return;
     std::copy(key, key + 4, key_);
-    if (identifierTexture_)
-    {
-        identifierTexture_->Release();
-        identifierTexture_ = nullptr;
-    }
+    TQ::GPU::ReleaseReference(identifierTexture_);
     const int W = std::clamp(dw, 1, 5000), H = std::clamp(dh, 1, 5000);
     const int B = std::min(std::min(W, H), 1024);
     const QRect square((W - B) / 2, (H - B) / 2, B, B);
@@ -69,21 +64,25 @@ void GraphOutputData::ConstructIdentifierTexture()
         const QColor colour(58, 194, 255, 90);
         p.setPen(colour);
         p.setBrush(QBrush(colour));
-        QFont font(QStringLiteral("Courier New"), 128, 128, false);
-        font.setPixelSize(std::max(1, int(float(B) * 0.5f)));
-        p.setFont(font);
-        const QString name = QString(QChar('A' + int(adapterIndex_))) + QString::number(outputIndex_ + 1);
-        p.drawText(square, Qt::AlignCenter, name);
-        font.setPointSizeF(std::max(1.0, double(W) / 40.0));
-        p.setFont(font);
-        if (settingsOutput_)
-            p.drawText(QRect(square.left(), bottom - 200, B, 60), Qt::AlignCenter,
-                       QStringLiteral("%1x%2").arg(dw).arg(dh));
-        if (adapterOutput_)
-            p.drawText(QRect(square.left(), bottom - 210 - W / 40, B, 60), Qt::AlignCenter,
-                       QString::fromStdWString(adapterOutput_->displayName.empty()
-                                                   ? adapterOutput_->deviceName
-                                                   : adapterOutput_->displayName));
+        // A host without Qt's GUI application gets the identifier's ring without its texts.
+        if (GraphData::CanPaintText())
+        {
+            QFont font(QStringLiteral("Courier New"), 128, 128, false);
+            font.setPixelSize(std::max(1, int(float(B) * 0.5f)));
+            p.setFont(font);
+            const QString name = QString(QChar('A' + int(adapterIndex_))) + QString::number(outputIndex_ + 1);
+            p.drawText(square, Qt::AlignCenter, name);
+            font.setPointSizeF(std::max(1.0, double(W) / 40.0));
+            p.setFont(font);
+            if (settingsOutput_)
+                p.drawText(QRect(square.left(), bottom - 200, B, 60), Qt::AlignCenter,
+                           QStringLiteral("%1x%2").arg(dw).arg(dh));
+            if (adapterOutput_)
+                p.drawText(QRect(square.left(), bottom - 210 - W / 40, B, 60), Qt::AlignCenter,
+                           QString::fromStdWString(adapterOutput_->displayName.empty()
+                                                       ? adapterOutput_->deviceName
+                                                       : adapterOutput_->displayName));
+        }
         QPen pen(colour, 40, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
@@ -108,11 +107,7 @@ void GraphOutputData::Destroy()
         SetParent(nullptr);
         g->Release();
     }
-    if (identifierTexture_)
-    {
-        identifierTexture_->Release();
-        identifierTexture_ = nullptr;
-    }
+    TQ::GPU::ReleaseReference(identifierTexture_);
     settingsOutput_.reset();
     outputId_ = 0;
 }

@@ -5,14 +5,18 @@
 
 #include "GraphData/GraphOutputGroupData.h"
 
+#include "GraphData/EditorMeshes.h"
 #include "GraphData/GraphData.h"
 #include "GraphData/GraphImageSourceController.h"
 #include "GraphData/GraphOutputData.h"
+#include "GraphData/GraphOutputEditorData.h"
+#include "GraphData/GraphSamplingEditorData.h"
 #include "GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
 #include "LibBase/System/Debug/TQLog.h"
 #include "TQSelectionController.h"
 #include "ThreadMessage/Messages/ThreadMessages.h"
 #include "VivAvev/Meshes/Meshes.h"
+#include "GPU/Renderer/GPUObject.h"
 
 namespace TQ
 {
@@ -71,11 +75,7 @@ void GraphOutputGroupData::SyncGroupDimensionsWithModel()
                           renderTarget_->GetDescriptor().Height == uint32_t(r.y);
         if (!same)
         {
-            if (renderTarget_)
-            {
-                renderTarget_->Release();
-                renderTarget_ = nullptr;
-            }
+            TQ::GPU::ReleaseReference(renderTarget_);
             TQ::GPU::ZEL_GPU_DESC_TEXTURE d;
             d.Width = uint32_t(r.x);
             d.Height = uint32_t(r.y);
@@ -91,15 +91,46 @@ void GraphOutputGroupData::SyncGroupDimensionsWithModel()
         }
     }
     regenGroupSelectionBorder();
+    generateGroupResolutionTexture();
+}
+
+void GraphOutputGroupData::generateGroupResolutionTexture()
+{
+    if (!graphData_)
+        return;
+    if (!labelTexture_ || labelSize_.x != size_.x || labelSize_.y != size_.y)
+    {
+        const QString text = QStringLiteral("%1 x %2 ").arg(double(size_.x)).arg(double(size_.y));
+        TQ::GPU::ReleaseReference(labelTexture_);
+        labelTexture_ = graphData_->MakeLabelTexture(text, graphData_->smallFont, QColor(40, 128, 215, 70),
+                                                     QColor(40, 128, 215, 120),
+                                                     L"GraphOutputGroupData: Failed to create texture!");
+        labelSize_ = size_;
+    }
+    const GraphOutputEditorData* output = graphData_->GetOutputEditorData();
+    const GraphSamplingEditorData* sampling = graphData_->GetSamplingEditorData();
+    regenLabelSprite(outputLabel_, 1.0f,
+                     output ? output->GetEditorPixelSize() : ::GPU::Vector2DF(0.0f, 0.0f));
+    regenLabelSprite(samplingLabel_, 0.0f,
+                     sampling ? sampling->GetEditorPixelSize() : ::GPU::Vector2DF(0.0f, 0.0f));
+}
+
+void GraphOutputGroupData::regenLabelSprite(std::unique_ptr<VivAvev::MeshSprites>& sprite, float x,
+                                            const ::GPU::Vector2DF& pixel)
+{
+    if (!labelTexture_ || !EditorMeshes::ReadySprites(initParams.renderer, sprite, 1, false))
+        return;
+    const float sx = float(labelTexture_->GetDescriptor().Width) * pixel.x;
+    const float sy = float(labelTexture_->GetDescriptor().Height) * pixel.y;
+    const ::GPU::Vector4DF white(1.0f, 1.0f, 1.0f, 1.0f);
+    sprite->SetSprite(0, EditorMeshes::Corner(x, 1.0f, 0.0f, white, 1.0f, 0.0f),
+                      EditorMeshes::Corner(x - sx, 1.0f - sy, 0.0f, white, 0.0f, 1.0f));
+    sprite->UpdateSpriteData();
 }
 
 void GraphOutputGroupData::DropMultiSampledRenderTarget()
 {
-    if (msRenderTarget_)
-    {
-        msRenderTarget_->Release();
-        msRenderTarget_ = nullptr;
-    }
+    TQ::GPU::ReleaseReference(msRenderTarget_);
 }
 
 void GraphOutputGroupData::RegenMultiSampledData()
@@ -162,9 +193,7 @@ void GraphOutputGroupData::SyncGroupTestPattern()
     TQSource* source = group_->GetGroupOutputTestScreenSource();
     if (!source)
     {
-        if (testScreenController_)
-            testScreenController_->Release();
-        testScreenController_ = nullptr;
+        TQ::GPU::ReleaseReference(testScreenController_);
         return;
     }
     if (testScreenController_ && testScreenController_->GetSourceId() == source->GetId())
@@ -238,10 +267,7 @@ void GraphOutputGroupData::syncVirtualScreens()
                                 o->SetPartner(nullptr);
                     for (GraphVirtualScreenData*& z : zOrder_)
                         if (z == d)
-                        {
-                            z->Release();
-                            z = nullptr;
-                        }
+                            TQ::GPU::ReleaseReference(z);
                     d->Destroy();
                     d->Release();
                 }
@@ -320,10 +346,7 @@ void GraphOutputGroupData::deleteVirtualScreenOutput(uint32_t id)
     outputScreens_.erase(it);
     for (GraphVirtualScreenData*& z : zOrder_)
         if (z == d)
-        {
-            z->Release();
-            z = nullptr;
-        }
+            TQ::GPU::ReleaseReference(z);
     if (GraphVirtualScreenData* p = d->GetPartner())
         p->SetPartner(nullptr);
     d->Destroy();
@@ -508,12 +531,15 @@ void GraphOutputGroupData::SamplingEditorResize()
 {
     for (auto& [id, d] : samplings_)
         d->RegenerateEditorObjects();
+    if (const GraphSamplingEditorData* e = graphData_ ? graphData_->GetSamplingEditorData() : nullptr)
+        regenLabelSprite(samplingLabel_, 0.0f, e->GetEditorPixelSize());
 }
 
 void GraphOutputGroupData::OutputEditorResize()
 {
     for (auto& [id, d] : outputScreens_)
         d->RegenerateEditorObjects();
+    generateGroupResolutionTexture();
 }
 
 void GraphOutputGroupData::OutputGroupSelected()
@@ -529,11 +555,7 @@ void GraphOutputGroupData::OutputGroupSelected()
 
 void GraphOutputGroupData::Destroy()
 {
-    if (testScreenController_)
-    {
-        testScreenController_->Release();
-        testScreenController_ = nullptr;
-    }
+    TQ::GPU::ReleaseReference(testScreenController_);
     for (GraphVirtualScreenData* d : zOrder_)
         if (d)
             d->Release();
@@ -565,25 +587,14 @@ void GraphOutputGroupData::Destroy()
     if (borderSprites_)
         borderSprites_->Destroy();
     borderSprites_.reset();
+    EditorMeshes::Drop(outputLabel_);
+    EditorMeshes::Drop(samplingLabel_);
+    TQ::GPU::ReleaseReference(labelTexture_);
     DropMultiSampledRenderTarget();
-    if (renderTarget_)
-    {
-        renderTarget_->Release();
-        renderTarget_ = nullptr;
-    }
+    TQ::GPU::ReleaseReference(renderTarget_);
     groupId_ = 0;
-    if (group_)
-    {
-        TQOutputGroup* g = group_;
-        group_ = nullptr;
-        g->Release();
-    }
-    if (graphData_)
-    {
-        GraphData* d = graphData_;
-        graphData_ = nullptr;
-        d->Release();
-    }
+    TQ::GPU::ReleaseReference(group_);
+    TQ::GPU::ReleaseReference(graphData_);
 }
 
 } // namespace TQ

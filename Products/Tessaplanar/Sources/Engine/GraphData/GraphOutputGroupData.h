@@ -50,6 +50,9 @@ public:
     void SamplingEditorResize();
     void OutputEditorResize();
     void OutputGroupSelected();
+    // The group's size as a label ("1920 x 1080 ") for the editors, made again only for a new size;
+    // its two sprites follow the editors' pixel sizes.
+    void generateGroupResolutionTexture();
     TQ::GPU::Texture2D* GetOutputGroupTestScreenTexture() const;
     ::GPU::Matrix4x4 OutputTransformation(unsigned int outputId) const;
 
@@ -67,11 +70,19 @@ public:
     int32_t GetTestPatternMode() const { return testPatternMode_; }
     const ::GPU::Vector2DF& GetSize() const { return size_; }
     const ::GPU::Vector2DF& GetTexelSize() const { return texelSize_; }
+    TQ::GPU::Texture2D* GetResolutionLabelTexture() const { return labelTexture_; }
+    // The label at the top-right corner of the output editor's canvas; the sampling editor's sprite
+    // ends at x 0 and is drawn moved by one canvas half.
+    VivAvev::MeshSprites* GetOutputEditorLabelSprite() const { return outputLabel_.get(); }
+    VivAvev::MeshSprites* GetSamplingEditorLabelSprite() const { return samplingLabel_.get(); }
 
     uint8_t present = 1; // the mirror's resynchronisation mark
 
 private:
     void regenGroupSelectionBorder();
+    // One label sprite from (x, 1) back by the label's size in the editor's pixels.
+    void regenLabelSprite(std::unique_ptr<VivAvev::MeshSprites>& sprite, float x,
+                          const ::GPU::Vector2DF& pixel);
     void syncVirtualScreens();
 
     uint32_t groupId_;
@@ -91,6 +102,10 @@ private:
     GraphData* graphData_; // one reference held
     ::GPU::Vector2DF texelSize_{0.0f, 0.0f};
     ::GPU::Vector2DF size_{1.0f, 1.0f};
+    ::GPU::Vector2DF labelSize_{0.0f, 0.0f};
+    TQ::GPU::Texture2D* labelTexture_ = nullptr; // one reference held
+    std::unique_ptr<VivAvev::MeshSprites> outputLabel_;
+    std::unique_ptr<VivAvev::MeshSprites> samplingLabel_;
 };
 
 } // namespace TQ

@@ -6,7 +6,9 @@
 #include "GraphData/GraphImageSourceController.h"
 #include "GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
 #include "LibBase/System/Debug/TQLog.h"
+#include "Model/Halcyondeck/TQHalcyondeckSource.h"
 #include "ThreadMessage/ThreadMessageQueue.h"
+#include "GPU/Renderer/GPUObject.h"
 
 namespace TQ
 {
@@ -38,11 +40,7 @@ void GraphSourceData::destroyAllSourceControllers()
     for (auto& [id, c] : zoneControllers_)
         c->Release();
     zoneControllers_.clear();
-    if (controller_)
-    {
-        controller_->Release();
-        controller_ = nullptr;
-    }
+    TQ::GPU::ReleaseReference(controller_);
     sourceKind_ = 0;
 }
 
@@ -53,8 +51,32 @@ void GraphSourceData::ChangeVisualSource()
     if (!source)
         return;
     SSourceControllerParams params{initParams.renderer, initParams.miniRenderer};
-    // Companion-program sources (one picture per render zone) come with the companion link; until
-    // then every source gives one controller.
+    if (source->GetKind() == ESOURCE_TYPE_HALCYONDECK)
+    {
+        // The companion program: one picture per render zone, each zone's id that of its sampling
+        // virtual screen.
+        sourceKind_ = ESOURCE_TYPE_HALCYONDECK;
+        auto* companion = dynamic_cast<TQHalcyondeckSource*>(source);
+        if (!companion)
+            return;
+        for (auto it = companion->GetVirtScreenSourceControllerBegin();
+             it != companion->GetVirtScreenSourceControllerEnd(); ++it)
+        {
+            if (!it->second || !it->second->seen)
+                continue;
+            unsigned zoneId = 0xFFFFFFFFu;
+            TQSourceController* c = companion->GetVirtScreenSourceController(it, params, zoneId);
+            if (!c)
+            {
+                TQLog::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                               L"Source: Failed to create sourcecontroller from source!");
+                continue;
+            }
+            if (!zoneControllers_.emplace(zoneId, c).second)
+                c->Release();
+        }
+        return;
+    }
     controller_ = GraphImageSourceController::Create(*source, params);
     if (!controller_)
     {
@@ -69,6 +91,12 @@ void GraphSourceData::ProcessFrame(const double&, const double&)
 {
     if (!graphData_)
         return;
+    if (zonePictures_)
+    {
+        for (auto& [id, d] : graphData_->GetSamplingsById())
+            d->SetSamplingTexture(zonePictures_->GetZoneTexture(id));
+        return;
+    }
     if (!zoneControllers_.empty())
     {
         const auto& samplings = graphData_->GetSamplingsById();

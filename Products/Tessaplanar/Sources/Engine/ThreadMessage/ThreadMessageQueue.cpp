@@ -1,6 +1,7 @@
 #include "ThreadMessage/ThreadMessageQueue.h"
 
 #include "LibBase/System/Debug/TQLog.h"
+#include "GPU/Renderer/GPUObject.h"
 
 namespace TQ
 {
@@ -13,11 +14,7 @@ ThreadMessageQueue::ThreadMessageQueue(unsigned short slotCount)
 ThreadMessageQueue::~ThreadMessageQueue()
 {
     for (ThreadMessage*& m : slots_)
-        if (m)
-        {
-            m->Release();
-            m = nullptr;
-        }
+        TQ::GPU::ReleaseReference(m);
     for (auto& [key, m] : pendingMerges_)
         if (m)
             m->Release();
@@ -95,11 +92,7 @@ void ThreadMessageQueue::DiscardAllMessages()
     while (ThreadMessage* m = PopMessage())
         m->Release();
     for (auto& [key, m] : pendingMerges_)
-        if (m)
-        {
-            m->Release();
-            m = nullptr;
-        }
+        TQ::GPU::ReleaseReference(m);
 }
 
 void ThreadMessageQueue::AddMessageDispatcher(unsigned int category, ThreadMessageDispatcher& dispatcher)

@@ -3,9 +3,13 @@
 namespace
 {
 
+// The rectangles "texcoAFix" and "texcoBFix" are set on the shader and, as the same values, on the
+// quad's sampler windows: the texture matrix applies them, so A and B are fetched at their
+// interpolated coordinates (a coordinate computed per pixel makes a software rasteriser's fetch
+// about twice as slow).
 const char* const kHeader =
-    "SAMPLER_0_2D_NPOT;\n"
-    "SAMPLER_1_2D_NPOT;\n"
+    "SAMPLER_0_2D_DIRECT;\n"
+    "SAMPLER_1_2D_DIRECT;\n"
     "uniform vec4 texcoAFix;\n"
     "uniform vec4 texcoBFix;\n"
     "uniform float factor_A;\n"
@@ -55,25 +59,40 @@ const char* const kModes[BCM_Count] = {
     /* none_no_alpha */ "",
 };
 
-const char* const kSample = "    vec4 a = TEX_0_2D_NPOT(texcoAFix.xy + gl_TexCoord[0].xy * texcoAFix.zw);\n"
-                            "    vec4 b = TEX_1_2D_NPOT(texcoBFix.xy + gl_TexCoord[1].xy * texcoBFix.zw);\n";
+const char* const kSample = "    vec4 a = TEX_0_2D_DIRECT(gl_TexCoord[0].xy);\n"
+                            "    vec4 b = TEX_1_2D_DIRECT(gl_TexCoord[1].xy);\n";
 
+// The targets store 8 bits a channel, which clamps what the shader writes to 0..1: the shaders leave
+// that clamp to the target, and clamp a mode's colour only where the mode can leave 0..1 (%CLAMP%).
 const char* const kMix = "void main()\n"
                          "{\n"
                          "%SAMPLE%"
                          "    float wA = 1.0 - (1.0 - factor_A) * b.a;\n"
                          "    float wB = factor_B * b.a;\n"
-                         "    vec3 c = clamp(blend(a.rgb, b.rgb), 0.0, 1.0);\n"
-                         "    gl_FragColor = clamp(vec4(a.rgb * wA + c * wB, a.a * wA + wB), 0.0, 1.0);\n"
+                         "    vec3 c = %CLAMP%;\n"
+                         "    gl_FragColor = vec4(a.rgb * wA + c * wB, a.a * wA + wB);\n"
                          "}\n";
 
 const char* const kCrossFade = "void main()\n"
                                "{\n"
                                "%SAMPLE%"
-                               "    gl_FragColor = clamp(a * factor_A + b * factor_B, 0.0, 1.0);\n"
+                               "    gl_FragColor = a * factor_A + b * factor_B;\n"
                                "}\n";
 
-// The colour each one-texture form hands to the blend stage, from the layer b and s.
+// The modes whose colour can leave 0..1 for pictures within it.
+bool LeavesUnitRange(BlenderCopyMode mode)
+{
+    return mode == BCM_Add || mode == BCM_Subtract || mode == BCM_LinearBurn || mode == BCM_LinearLight;
+}
+
+void Replace(std::string& text, const std::string& marker, const std::string& by)
+{
+    text.replace(text.find(marker), marker.size(), by);
+}
+
+// The colour each one-texture form hands to the blend stage, from the layer b and s. The forms are
+// drawn only for a weight factor_B within 0..1, so s = factor_B * b.a needs no clamp (a clamp in
+// the shader takes llvmpipe off its fast path for simple shaders: the pass costs about twice).
 const char* OntoColour(BlenderCopyMode mode)
 {
     switch (mode)
@@ -110,7 +129,10 @@ std::wstring Get(BlenderCopyMode mode)
     if (mode < 0 || mode >= BCM_Count)
         return std::wstring();
     std::string main = mode == BCM_NoneNoAlpha ? kCrossFade : kMix;
-    main.replace(main.find("%SAMPLE%"), 8, kSample);
+    Replace(main, "%SAMPLE%", kSample);
+    if (mode != BCM_NoneNoAlpha)
+        Replace(main, "%CLAMP%",
+                LeavesUnitRange(mode) ? "clamp(blend(a.rgb, b.rgb), 0.0, 1.0)" : "blend(a.rgb, b.rgb)");
     return Widen(std::string(kHeader) + kModes[mode] + main);
 }
 
@@ -119,13 +141,13 @@ std::wstring GetOnto(BlenderCopyMode mode)
     const char* colour = OntoColour(mode);
     if (!colour)
         return std::wstring();
-    return Widen(std::string("SAMPLER_0_2D_NPOT;\n"
+    return Widen(std::string("SAMPLER_0_2D_DIRECT;\n"
                              "uniform vec4 texcoBFix;\n"
                              "uniform float factor_B;\n"
                              "void main()\n"
                              "{\n"
-                             "    vec4 b = TEX_0_2D_NPOT(texcoBFix.xy + gl_TexCoord[0].xy * texcoBFix.zw);\n"
-                             "    float s = clamp(factor_B * b.a, 0.0, 1.0);\n"
+                             "    vec4 b = TEX_0_2D_DIRECT(gl_TexCoord[0].xy);\n"
+                             "    float s = factor_B * b.a;\n"
                              "    gl_FragColor = vec4(") +
                  colour + ", s);\n}\n");
 }

@@ -10,7 +10,8 @@
 //
 // Every mode but "none_no_alpha" mixes as
 //   wA = 1 - (1 - factor_A) * B.a,  wB = factor_B * B.a
-//   rgb = A.rgb * wA + mode(A.rgb, B.rgb) * wB,  alpha = A.a * wA + wB   (all clamped to 0..1)
+//   rgb = A.rgb * wA + mode(A.rgb, B.rgb) * wB,  alpha = A.a * wA + wB   (all clamped to 0..1,
+//   the result by the 8-bit target it is written to)
 // so where the layer is transparent the layers below stay untouched, and a linear fade at full
 // level is a plain "over". "none_no_alpha" ignores B's alpha: A * factor_A + B * factor_B.
 //

@@ -5,9 +5,6 @@
 #include <iterator>
 #include <vector>
 
-#include <wx/image.h>
-#include <wx/stream.h>
-// After the toolkit: FreeImage defines the Windows guard macros that the toolkit tests.
 #include <FreeImage.h>
 
 #include "Framework/T_Installable.h"
@@ -167,17 +164,6 @@ bool ReadWholeFile(const std::string& name, std::vector<unsigned char>& bytes)
     bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return !bytes.empty();
 }
-
-// The resources service hands out toolkit streams; reads the whole stream into bytes.
-bool ReadWholeStream(wxInputStream& stream, std::vector<unsigned char>& bytes)
-{
-    const wxFileOffset size = stream.GetLength();
-    if (size < 1)
-        return false;
-    bytes.resize(static_cast<size_t>(size));
-    stream.Read(bytes.data(), bytes.size());
-    return stream.LastRead() == bytes.size();
-}
 } // namespace
 
 ImageSource::ImageSource(const Path& path, ZelFileType type)
@@ -218,18 +204,10 @@ bool ImageSource::GetImage(const Path& path, boost::scoped_ptr<ZelBitmap>& holde
     {
         // Pictures inside the resource archives cannot be opened by name.
         ZelResourcesService* resources = T_Installable<ZelResourcesService>::Instance();
-        std::unique_ptr<wxInputStream> stream(resources ? resources->CreateInputStream(path) : nullptr);
-        if (stream)
+        if (resources && resources->ReadWhole(path, bytes))
         {
-            if (stream->GetLength() < 1)
+            if (bytes.empty())
                 return false;
-            if (!ReadWholeStream(*stream, bytes))
-            {
-                Trace::UserLog(__FILE_NAME__, __LINE__,
-                               L"Cannot read pixel data from file %ls with converted filename %ls",
-                               wide.c_str(), StringService::Convert(name).c_str());
-                return false;
-            }
         }
         else if (path.IsResource() || !ReadWholeFile(name, bytes))
         {

@@ -6,6 +6,7 @@
 #include "Framework/ObserverContainers.h"
 #include "Services/VisualSources/VisualSource.h"
 
+class UnseekableMoviePlayer;
 class VisualSourceFrame;
 class ZelBitmap;
 
@@ -30,6 +31,7 @@ public:
     std::wstring GetTestInfoDetails() override;
     bool GetCachedSnapshot(wxImage& image) override;
     bool WriteThumbnailFile() const override { return true; }
+    MoviePlayer* GetMoviePlayer() override { return this; }
 
     virtual bool IsSeekable() const { return true; }
     virtual double GetDuration() { return duration_; }
@@ -40,6 +42,8 @@ public:
     // The caller is done with a requested frame.
     virtual void EndRequestFrame(VisualSourceFrame&) {}
     virtual void SetAudioPriority(bool) {}
+    // The player as a stream that cannot seek, else null.
+    virtual UnseekableMoviePlayer* GetUnseekablePlayer() { return nullptr; }
 
     void SetSpeedHint(float speed) { speedHint_ = speed; }
     float GetSpeedHint() const { return speedHint_; }

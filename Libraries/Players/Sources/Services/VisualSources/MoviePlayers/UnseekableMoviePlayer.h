@@ -12,6 +12,7 @@ public:
 
     void SetPause(bool pause) override = 0;
     bool IsSeekable() const override { return false; }
+    UnseekableMoviePlayer* GetUnseekablePlayer() override { return this; }
 
     virtual void SetStreamSpeed(float speed) = 0;
     virtual void SetStreamPosition(double position) = 0;

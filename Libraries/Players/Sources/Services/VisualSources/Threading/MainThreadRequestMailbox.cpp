@@ -1,5 +1,6 @@
 #include "Services/VisualSources/Threading/MainThreadRequestMailbox.h"
 
+#include "Framework/ApplicationBase.h"
 #include "Services/VisualSources/Threading/MovieThreaderMessage.h"
 
 namespace
@@ -11,9 +12,6 @@ std::function<void()>& Requester()
     return requester;
 }
 } // namespace
-
-// Provided by the platform adapter: wakes the toolkit's idle processing.
-void WakeMainThreadForIdle();
 
 MainThreadRequestMailbox::MainThreadRequestMailbox(Handler handler)
     : handler_(std::move(handler)), mainThread_(std::this_thread::get_id())
@@ -63,5 +61,5 @@ void MainThreadRequestMailbox::RequestIdle()
     if (requester)
         requester();
     else
-        WakeMainThreadForIdle();
+        ApplicationBase::WakeUpIdle();
 }

@@ -1,6 +1,7 @@
 #include "Graph/Core/GraphCoreElement.h"
 
 #include "LibBase/System/Debug/TQLog.h"
+#include "GPU/Renderer/GPUObject.h"
 
 #include <algorithm>
 
@@ -84,11 +85,7 @@ void GraphCorePin::Disconnect(GraphCoreElement& element)
 void GraphCorePin::Destroy()
 {
     DisconnectAll();
-    if (GraphCoreElement* e = element_)
-    {
-        element_ = nullptr;
-        e->Release();
-    }
+    TQ::GPU::ReleaseReference(element_);
 }
 
 void GraphTexturePin::SetTexture(TQ::GPU::Texture2D* texture)
@@ -116,11 +113,7 @@ TQ::GPU::Texture2D* GraphTexturePin::GetTexture()
 
 void GraphTexturePin::Destroy()
 {
-    if (texture_)
-    {
-        texture_->Release();
-        texture_ = nullptr;
-    }
+    TQ::GPU::ReleaseReference(texture_);
     GraphCorePin::Destroy();
 }
 

@@ -4,15 +4,46 @@
 
 #include "GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
 
+#include "GraphData/EditorMeshes.h"
 #include "GraphData/GraphData.h"
 #include "GraphData/GraphImageSourceController.h"
+#include "GraphData/GraphOutputEditorData.h"
+#include "GraphData/GraphSamplingEditorData.h"
 #include "GraphData/GraphOutputGroupData.h"
 #include "LibBase/System/Debug/TQLog.h"
 #include "ThreadMessage/Messages/ThreadMessages.h"
 #include "VivAvev/Meshes/Meshes.h"
+#include "GPU/Renderer/GPUObject.h"
+
+#include <cmath>
 
 namespace TQ
 {
+
+namespace
+{
+const ::GPU::Vector4DF kOutlineColour(1.0f, 0.0f, 0.0f, 0.8f);
+const ::GPU::Vector4DF kBorderColour(180.0f / 255.0f, 181.0f / 255.0f, 181.0f / 255.0f, 0.4f);
+const ::GPU::Vector4DF kFullScreenBorderColour(181.0f / 255.0f, 181.0f / 255.0f, 181.0f / 255.0f, 0.4f);
+const ::GPU::Vector4DF kInnerLineColour(1.0f, 1.0f, 1.0f, 1.0f);
+
+::GPU::Vector3DF at(const ::GPU::VERTEX_3P4C2T2T& v)
+{
+    return ::GPU::Vector3DF(v.x, v.y, 0.0f);
+}
+} // namespace
+
+using EditorMeshes::Mid;
+
+void GraphVirtualScreenData::Decorations::Drop()
+{
+    EditorMeshes::Drop(outline);
+    EditorMeshes::Drop(inner);
+    EditorMeshes::Drop(border);
+    EditorMeshes::Drop(boxes);
+    EditorMeshes::Drop(label);
+    labelFits = false;
+}
 
 GraphVirtualScreenData::GraphVirtualScreenData(const GraphDataInitParams& params, GraphData& graphData,
                                                GraphOutputGroupData& group, TQVirtualScreen& screen)
@@ -20,7 +51,7 @@ GraphVirtualScreenData::GraphVirtualScreenData(const GraphDataInitParams& params
       groupId_(screen.GetGroupId()), side_(screen.GetSide()), kind_(screen.GetKind())
 {
     screen.AddRef();
-    gridData_ = std::make_unique<GraphVirtualScreenGridData>(side_);
+    gridData_ = std::make_unique<GraphVirtualScreenGridData>(initParams, side_);
     gridData_->Init(*this);
 }
 
@@ -36,6 +67,11 @@ void GraphVirtualScreenData::GeometryDestroy()
     if (gridData_)
         gridData_->Destroy();
     gridData_.reset();
+    editor_.Drop();
+    fullScreen_.Drop();
+    TQ::GPU::ReleaseReference(nameHighlighted_);
+    TQ::GPU::ReleaseReference(namePlain_);
+    nameRevision_ = -1;
     maskRevision_ = -1;
     renderZoneRevision_ = -1;
 }
@@ -43,7 +79,7 @@ void GraphVirtualScreenData::GeometryDestroy()
 void GraphVirtualScreenData::ReCreate()
 {
     GeometryDestroy();
-    gridData_ = std::make_unique<GraphVirtualScreenGridData>(side_);
+    gridData_ = std::make_unique<GraphVirtualScreenGridData>(initParams, side_);
     gridData_->Init(*this);
     SyncVirtualScreen();
 }
@@ -53,6 +89,8 @@ void GraphVirtualScreenData::SyncVirtualScreen()
     if (!screen_)
         return;
     kind_ = screen_->GetKind();
+    aabb_ = screen_->GetAABB();
+    selectedCornerBox_ = screen_->GetSelectedCornerBox();
     visible_ = screen_->IsVisible();
     locked_ = screen_->IsLocked();
     removed_ = screen_->IsRemoved();
@@ -137,8 +175,256 @@ void GraphVirtualScreenData::SyncVirtualScreen()
     default:
         break;
     }
+    if (nameRevision_ != screen_->GetNameRevision())
+    {
+        nameRevision_ = screen_->GetNameRevision();
+        name_ = screen_->GetName();
+        generateVSNameTexture();
+    }
     SyncVirtualScreenMask();
     SyncVirtualScreenRenderZone();
+    RegenerateEditorObjects();
+}
+
+void GraphVirtualScreenData::generateVSNameTexture()
+{
+    if (!graphData_)
+        return;
+    const QString text = QString::fromUtf8(name_.c_str(), int(name_.size()));
+    const wchar_t* failure = L"GraphVirtualScreenData: Failed to create texture!";
+    TQ::GPU::ReleaseReference(nameHighlighted_);
+    nameHighlighted_ = graphData_->MakeLabelTexture(text, graphData_->labelFont, QColor(40, 128, 215, 170),
+                                                    QColor(40, 128, 215, 220), failure);
+    TQ::GPU::ReleaseReference(namePlain_);
+    namePlain_ = graphData_->MakeLabelTexture(text, graphData_->labelFont, QColor(181, 181, 181, 102),
+                                              QColor(181, 181, 181, 90), failure);
+}
+
+::GPU::Vector2DF GraphVirtualScreenData::EditorPixelSize() const
+{
+    if (!graphData_)
+        return ::GPU::Vector2DF(0.0f, 0.0f);
+    if (side_ == EGRAPHVIRTSCREENTYPE_OUTPUT)
+    {
+        if (const GraphOutputEditorData* e = graphData_->GetOutputEditorData())
+            return e->GetEditorPixelSize();
+    }
+    else if (const GraphSamplingEditorData* e = graphData_->GetSamplingEditorData())
+        return e->GetEditorPixelSize();
+    return ::GPU::Vector2DF(0.0f, 0.0f);
+}
+
+::GPU::Vector2DF GraphVirtualScreenData::FullScreenPixelSize() const
+{
+    const ::GPU::Vector2DF g = group_ ? group_->GetTexelSize() : ::GPU::Vector2DF(0.0f, 0.0f);
+    return ::GPU::Vector2DF(2.0f * g.x, 2.0f * g.y);
+}
+
+bool GraphVirtualScreenData::EditsOnFullScreen() const
+{
+    return side_ == EGRAPHVIRTSCREENTYPE_OUTPUT && graphData_ && graphData_->fullScreenEditing;
+}
+
+float GraphVirtualScreenData::GroupAspect() const
+{
+    const ::GPU::Vector2DF size = group_ ? group_->GetSize() : ::GPU::Vector2DF(1.0f, 1.0f);
+    return size.y > 0.0f ? size.x / size.y : 1.0f;
+}
+
+const GraphData::GuiIcon& GraphVirtualScreenData::icon(int normal, int box) const
+{
+    return GraphData::kGuiIcons[box == selectedCornerBox_ ? normal + 1 : normal];
+}
+
+::GPU::Vector3DF GraphVirtualScreenData::getPerp(const ::GPU::Vector3DF& a, const ::GPU::Vector3DF& b,
+                                                 const ::GPU::Vector2DF& P, ::GPU::Vector3DF& along)
+{
+    const ::GPU::Vector3DF d = EditorMeshes::Unit(::GPU::Vector3DF(a.x - b.x, a.y - b.y, a.z - b.z));
+    along = ::GPU::Vector3DF(d.x * P.x, d.y * P.y, d.z);
+    return ::GPU::Vector3DF(-d.y * P.x, d.x * P.y, d.z);
+}
+
+void GraphVirtualScreenData::RegenerateEditorObjects()
+{
+    const ::GPU::Vector2DF Pe = EditorPixelSize();
+    const bool fullScreen = EditsOnFullScreen();
+    const ::GPU::Vector2DF Pf = FullScreenPixelSize();
+    ::GPU::Vector3DF K(0.0f, 0.0f, 0.0f);
+    switch (kind_)
+    {
+    case EVIRTSCREENTGEOMTYPE_RECTANGLE:
+    case EVIRTSCREENTGEOMTYPE_ROTRECTANGLE:
+        if (const ::GPU::VERTEX_3P4C2T2T* v = gridMesh_ ? gridMesh_->GetVertexData() : nullptr)
+        {
+            K = ::GPU::Vector3DF(aabb_.x, aabb_.y, 0.0f);
+            const ::GPU::Vector3DF V[4] = {at(v[0]), at(v[1]), at(v[2]), at(v[3])};
+            generateRectangleBorderLines(V, K, Pe, Pe, false);
+            generateRectangleControlBoxes(V, Pe, Pe, editor_.boxes);
+            if (fullScreen)
+            {
+                generateRectangleBorderLines(V, K, Pf, Pe, true);
+                generateRectangleControlBoxes(V, Pf, Pe, fullScreen_.boxes);
+            }
+        }
+        break;
+    case EVIRTSCREENTGEOMTYPE_TRIANGLE:
+        if (const ::GPU::VERTEX_3P4C2T2T* v = triangleMesh_ ? triangleMesh_->GetVertexData() : nullptr)
+        {
+            const ::GPU::Vector3DF V[3] = {at(v[0]), at(v[1]), at(v[2])};
+            K = ::GPU::Vector3DF((V[0].x + V[1].x + V[2].x) / 3.0f, (V[0].y + V[1].y + V[2].y) / 3.0f, 0.0f);
+            generateTriangleBorderLines(V, K, Pe, Pe, false);
+            generateTriangleControlBoxes(V, Pe, Pe, editor_.boxes);
+            if (fullScreen)
+            {
+                generateTriangleBorderLines(V, K, Pf, Pe, true);
+                generateTriangleControlBoxes(V, Pf, Pe, fullScreen_.boxes);
+            }
+        }
+        break;
+    case EVIRTSCREENTGEOMTYPE_GRID:
+        K = ::GPU::Vector3DF(aabb_.x, aabb_.y, 0.0f);
+        if (gridData_)
+            gridData_->RegenerateEditorObjects();
+        break;
+    default:
+        break;
+    }
+    if (!nameHighlighted_)
+        return;
+    generateLabel(K, ::GPU::Vector2DF(0.5f * Pe.x, 0.5f * Pe.y), 13.0f * Pe.y, editor_);
+    if (fullScreen)
+    {
+        const ::GPU::Vector2DF g = group_ ? group_->GetTexelSize() : ::GPU::Vector2DF(0.0f, 0.0f);
+        generateLabel(K, g, 13.0f * g.y, fullScreen_);
+    }
+}
+
+void GraphVirtualScreenData::generateLabel(const ::GPU::Vector3DF& K, const ::GPU::Vector2DF& half,
+                                           float below, Decorations& set)
+{
+    const auto& d = nameHighlighted_->GetDescriptor();
+    const ::GPU::Vector2DF h(float(d.Width) * half.x, float(d.Height) * half.y);
+    if (!EditorMeshes::ReadySprites(initParams.renderer, set.label, 1, false))
+        return;
+    const ::GPU::Vector4DF white(1.0f, 1.0f, 1.0f, 1.0f);
+    const float cx = K.x, cy = K.y - below;
+    set.label->SetSprite(0, EditorMeshes::Corner(cx + h.x, cy + h.y, 0.0f, white, 1.0f, 0.0f),
+                         EditorMeshes::Corner(cx - h.x, cy - h.y, 0.0f, white, 0.0f, 1.0f));
+    set.label->UpdateSpriteData();
+    set.labelFits = h.x * 2.5f < 2.0f * aabb_.halfWidth;
+}
+
+void GraphVirtualScreenData::generateBorderLines(const ::GPU::Vector3DF* V, const int (*edges)[2],
+                                                 int edgeCount, const ::GPU::Vector3DF& K,
+                                                 const ::GPU::Vector2DF& P, const ::GPU::Vector2DF& Pt,
+                                                 bool fullScreen, bool tick, int tickA, int tickB,
+                                                 float tickLength, const unsigned (&capacity)[3])
+{
+    Decorations& set = fullScreen ? fullScreen_ : editor_;
+    // On the full-screen outputs the outline is 5 pixels wide and lies inside the edge, ending 5
+    // pixels short; the white inner line runs half a pixel outside it, a pixel longer.
+    const float width = fullScreen ? 5.0f : 2.0f, o = fullScreen ? 2.5f : 0.0f, e = fullScreen ? 5.0f : 0.0f;
+    const float oi = fullScreen ? 0.5f : 0.0f, ei = fullScreen ? -1.0f : 0.0f;
+    const float cross = fullScreen ? 8.0f : 4.0f;
+    const bool output = side_ == EGRAPHVIRTSCREENTYPE_OUTPUT;
+    const bool inner = fullScreen && EditorMeshes::ReadyLines(initParams.renderer, set.inner, capacity[1]);
+    if (inner)
+        EditorMeshes::BeginLines(*set.inner, P, 1.0f, kInnerLineColour);
+    if (EditorMeshes::ReadyLines(initParams.renderer, set.outline, capacity[0]))
+    {
+        EditorMeshes::BeginLines(*set.outline, P, width, kOutlineColour);
+        for (int i = 0; i < edgeCount; ++i)
+        {
+            const ::GPU::Vector3DF &a = V[edges[i][0]], &b = V[edges[i][1]];
+            ::GPU::Vector3DF t;
+            const ::GPU::Vector3DF n = getPerp(a, b, P, t);
+            set.outline->AddLine(EditorMeshes::Along(a, n, o),
+                                 EditorMeshes::Along(EditorMeshes::Along(b, n, o), t, e));
+            if (inner)
+                set.inner->AddLine(EditorMeshes::Along(a, n, -oi),
+                                   EditorMeshes::Along(EditorMeshes::Along(b, n, -oi), t, ei));
+        }
+        if (tick)
+        {
+            EditorMeshes::AddCross(*set.outline, K, cross * P.x, cross * P.y);
+            set.outline->AddLine(Mid(V[tickA], V[tickB]),
+                                 EditorMeshes::TickEnd(V[tickA], V[tickB], GroupAspect(), Pt, tickLength));
+        }
+        set.outline->EndLineDrawing();
+    }
+    if (inner)
+        set.inner->EndLineDrawing();
+    if (EditorMeshes::ReadyLines(initParams.renderer, set.border, capacity[2]))
+    {
+        EditorMeshes::BeginLines(*set.border, P, 2.0f, fullScreen ? kFullScreenBorderColour : kBorderColour);
+        for (int i = 0; i < edgeCount; ++i)
+            set.border->AddLine(V[edges[i][0]], V[edges[i][1]]);
+        if (output)
+            EditorMeshes::AddCross(*set.border, K, cross * P.x, cross * P.y);
+        set.border->EndLineDrawing();
+    }
+}
+
+void GraphVirtualScreenData::generateRectangleBorderLines(const ::GPU::Vector3DF* V,
+                                                          const ::GPU::Vector3DF& K,
+                                                          const ::GPU::Vector2DF& P,
+                                                          const ::GPU::Vector2DF& Pt, bool fullScreen)
+{
+    static const int edges[4][2] = {{0, 2}, {2, 3}, {3, 1}, {1, 0}};
+    const bool tick = selected_ || side_ == EGRAPHVIRTSCREENTYPE_OUTPUT;
+    generateBorderLines(V, edges, 4, K, P, Pt, fullScreen, tick, 2, 3, 20.0f, {7, 7, 6});
+}
+
+void GraphVirtualScreenData::generateRectangleControlBoxes(const ::GPU::Vector3DF* V,
+                                                           const ::GPU::Vector2DF& P,
+                                                           const ::GPU::Vector2DF& Pt,
+                                                           std::unique_ptr<VivAvev::MeshSprites>& boxes)
+{
+    if (!EditorMeshes::ReadySprites(initParams.renderer, boxes, 9, true))
+        return;
+    const ::GPU::Vector2DF large(16.0f * P.x, 16.0f * P.y), handle(8.0f * P.x, 8.0f * P.y);
+    struct Box
+    {
+        ::GPU::Vector3DF point;
+        int number;
+    };
+    const Box corners[8] = {{V[0], 0},
+                            {V[1], 2},
+                            {V[2], 6},
+                            {V[3], 4},
+                            {Mid(V[0], V[2]), 7},
+                            {Mid(V[2], V[3]), 5},
+                            {Mid(V[3], V[1]), 3},
+                            {Mid(V[1], V[0]), 1}};
+    for (unsigned i = 0; i < 8; ++i)
+        EditorMeshes::SetIconSprite(*boxes, i, corners[i].point, large, icon(0, corners[i].number));
+    const ::GPU::Vector3DF tick = EditorMeshes::TickEnd(V[2], V[3], GroupAspect(), Pt, 20.0f);
+    EditorMeshes::SetIconSprite(*boxes, 8, tick, handle, icon(4, 8));
+    boxes->UpdateSpriteData();
+}
+
+void GraphVirtualScreenData::generateTriangleBorderLines(const ::GPU::Vector3DF* V, const ::GPU::Vector3DF& K,
+                                                         const ::GPU::Vector2DF& P,
+                                                         const ::GPU::Vector2DF& Pt, bool fullScreen)
+{
+    static const int edges[3][2] = {{0, 1}, {1, 2}, {2, 0}};
+    generateBorderLines(V, edges, 3, K, P, Pt, fullScreen, true, 1, 2, 15.0f, {6, 3, 5});
+}
+
+void GraphVirtualScreenData::generateTriangleControlBoxes(const ::GPU::Vector3DF* V,
+                                                          const ::GPU::Vector2DF& P,
+                                                          const ::GPU::Vector2DF& Pt,
+                                                          std::unique_ptr<VivAvev::MeshSprites>& boxes)
+{
+    if (!EditorMeshes::ReadySprites(initParams.renderer, boxes, 4, true))
+        return;
+    const ::GPU::Vector2DF small(8.0f * P.x, 8.0f * P.y);
+    const int numbers[3] = {0, 2, 1};
+    for (unsigned i = 0; i < 3; ++i)
+        EditorMeshes::SetIconSprite(*boxes, i, V[i], small, icon(2, numbers[i]));
+    const ::GPU::Vector3DF tick = EditorMeshes::TickEnd(V[1], V[2], GroupAspect(), Pt, 15.0f);
+    EditorMeshes::SetIconSprite(*boxes, 3, tick, small, icon(4, 3));
+    boxes->UpdateSpriteData();
 }
 
 void GraphVirtualScreenData::SyncVirtualScreenMask()
@@ -152,11 +438,7 @@ void GraphVirtualScreenData::SyncVirtualScreenMask()
     if (maskRevision_ == output->GetMaskRevision())
         return;
     maskRevision_ = output->GetMaskRevision();
-    if (maskController_)
-    {
-        maskController_->Release();
-        maskController_ = nullptr;
-    }
+    TQ::GPU::ReleaseReference(maskController_);
     if (TQSource* source = output->GetMaskSource())
     {
         SSourceControllerParams params{initParams.renderer, initParams.miniRenderer};
@@ -196,9 +478,13 @@ void GraphVirtualScreenData::SetSelected(bool selected)
 {
     if (selected && !selected_ && graphData_ && graphData_->fullScreenSelection)
         flashLevel_ = 1.0f;
+    const bool changed = selected != selected_;
     selected_ = selected;
     if (!selected)
         soleSelection_ = false;
+    // The sampling editor shows the selection at once; the output side waits for its next sync.
+    if (changed && side_ == EGRAPHVIRTSCREENTYPE_SAMPLING)
+        RegenerateEditorObjects();
 }
 
 void GraphVirtualScreenData::DispatchMessage(ThreadMessage* message)
@@ -220,18 +506,10 @@ void GraphVirtualScreenData::ProcessFrame(const double&, const double& elapsed)
 void GraphVirtualScreenData::Destroy()
 {
     GeometryDestroy();
-    if (maskController_)
-    {
-        maskController_->Release();
-        maskController_ = nullptr;
-    }
+    TQ::GPU::ReleaseReference(maskController_);
     SetSamplingTexture(nullptr);
     partner_ = nullptr;
-    if (screen_)
-    {
-        screen_->Release();
-        screen_ = nullptr;
-    }
+    TQ::GPU::ReleaseReference(screen_);
 }
 
 } // namespace TQ

@@ -1,0 +1,7 @@
+#include "UI/LXSnapshotSizer.h"
+
+void LXSnapshotSizer::Size(int& width, int& height)
+{
+    width = kWidth;
+    height = kHeight;
+}

@@ -1,0 +1,70 @@
+#include "UIBase/Widgets/ZelAuiArtTools.h"
+
+#include <cstring>
+#include <memory>
+
+#include <wx/dc.h>
+#include <wx/image.h>
+
+#include "Framework/Path.h"
+#include "Framework/ZelResourcesService.h"
+
+namespace ZelAuiArtTools
+{
+wxBitmap GlyphFromRows(const char* const rows[16], const wxColour& colour)
+{
+    wxImage image(16, 16);
+    image.InitAlpha();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const bool on =
+                rows[y] && std::strlen(rows[y]) > static_cast<std::size_t>(x) && rows[y][x] == '#';
+            image.SetRGB(x, y, colour.Red(), colour.Green(), colour.Blue());
+            image.SetAlpha(x, y, on ? 255 : 0);
+        }
+    return wxBitmap(image);
+}
+
+wxString ChopText(wxDC& dc, const wxString& text, int max)
+{
+    if (dc.GetTextExtent(text).x <= max)
+        return text;
+    std::size_t good = 0;
+    for (std::size_t i = 0; i < text.length(); ++i)
+    {
+        if (dc.GetTextExtent(text.Left(i) + wxS("...")).x > max)
+            break;
+        good = i;
+    }
+    return text.Left(good) + wxS("...");
+}
+
+wxBitmap LoadSkin(const wchar_t* folder, const wchar_t* name)
+{
+    ZelResourcesService* resources = ZelResourcesService::Instance();
+    if (!resources)
+        return wxBitmap();
+    const wxString path = wxString::Format(wxS("%ls/%ls"), folder, name);
+    std::unique_ptr<wxImage> image(resources->CreateWxImage(Path(path.wc_str(), true), wxBITMAP_TYPE_ANY));
+    if (!image || !image->IsOk())
+        return wxBitmap();
+    return wxBitmap(*image);
+}
+
+wxColour LightContrastColour(const wxColour& colour)
+{
+    const bool dark = colour.Red() < 128 && colour.Green() < 128 && colour.Blue() < 128;
+    return colour.ChangeLightness(dark ? 160 : 120);
+}
+} // namespace ZelAuiArtTools
+
+bool ZelAuiCommandCapture::ProcessEvent(wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_MENU)
+    {
+        lastId_ = event.GetId();
+        return true;
+    }
+    return GetNextHandler() ? GetNextHandler()->ProcessEvent(event) : false;
+}

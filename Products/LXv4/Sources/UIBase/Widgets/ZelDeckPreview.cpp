@@ -1,0 +1,3 @@
+#include "UIBase/Widgets/ZelDeckPreview.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(ZelDeckPreview, wxPanel);

@@ -1,0 +1,265 @@
+// The matrix of cells in the running program, as a performer uses it: the project's cells with
+// their pictures, a click that plays one, a computer key mapped to a cell, a cell copied to the X
+// clipboard and pasted back, crafted clipboard items, and files dropped from another program
+// through XDND.
+#include "WindowSession.h"
+
+#include <fstream>
+
+using namespace windowtest;
+
+namespace
+{
+// The demo project with the key Q mapped to its fifth matrix cell ("Plasma").
+std::string projectWithKeyMapping(const std::string& folder)
+{
+    const std::string utf8 = folder + "/mapped.xml", project = folder + "/Mapped.lx";
+    RunCommand("iconv -f UTF-16 -t UTF-8 '" + std::string(MRV_DEMO_PROJECT) + "' > '" + utf8 + "'");
+    std::string text = ReadWholeFile(utf8);
+    const std::string empty = "<TRIGGERMAPPINGS TYPE=\"KEYBOARD\" />";
+    const std::size_t at = text.find(empty); // the first bank set is the matrix
+    if (at == std::string::npos)
+        return std::string();
+    text.replace(at, empty.size(),
+                 "<TRIGGERMAPPINGS TYPE=\"KEYBOARD\"><CELLTRIGGERMAPPING MAPPING=\"keyboard:keyboard:Q\" "
+                 "CELLID=\"4\" /></TRIGGERMAPPINGS>");
+    std::ofstream(utf8, std::ios::binary) << text;
+    RunCommand("iconv -f UTF-8 -t UTF-16 '" + utf8 + "' > '" + project + "'");
+    return project;
+}
+
+// The bytes of a "ZelData" item: the type, the text's characters, a zero, each 32 bits.
+std::string item(int type, const std::wstring& text)
+{
+    std::string bytes;
+    const auto word = [&](uint32_t w)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>((w >> (8 * i)) & 0xFF));
+    };
+    word(static_cast<uint32_t>(type));
+    for (wchar_t c : text)
+        word(static_cast<uint32_t>(c));
+    word(0);
+    return bytes;
+}
+
+std::wstring wideOf(const std::string& bytes, std::size_t from)
+{
+    std::wstring text;
+    for (std::size_t i = from; i + 4 <= bytes.size(); i += 4)
+    {
+        const uint32_t c = static_cast<unsigned char>(bytes[i]) |
+                           static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                           static_cast<unsigned char>(bytes[i + 2]) << 16 |
+                           static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 3])) << 24;
+        if (c == 0)
+            break;
+        text.push_back(static_cast<wchar_t>(c));
+    }
+    return text;
+}
+
+class CellGridWindowTest : public MorvaneWindowTest
+{
+protected:
+    // Opens a project and waits for the output; the matrix bank's place on the screen.
+    void open(const std::string& project)
+    {
+        program_ = spawn({MRV_PROGRAM, project}, env_, home_ + "/program.txt");
+        ASSERT_GT(program_, 0);
+        ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
+        ASSERT_TRUE(waitForLog(" opened", 60)) << log();
+        ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
+        ASSERT_TRUE(parseRect(log(), "master preview", master_)) << log();
+        ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
+    }
+    void mouseTo(int index) { at(cellCentre(bank_, index)); }
+    void at(const wxPoint& p) { x("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)); }
+    // A right press held past the menu delay, then the menu's entries by the keyboard.
+    void menuEntry(int cell, int downs)
+    {
+        mouseTo(cell);
+        x("xdotool mousedown 3 sleep 0.8 mouseup 3 sleep 0.5");
+        std::string keys = "xdotool";
+        for (int i = 0; i < downs; ++i)
+            keys += " key Down";
+        x(keys + " sleep 0.2 key Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    // The master preview's colour once it shows something.
+    bool shown(int rgb[3])
+    {
+        for (int i = 0; i < 80; ++i)
+        {
+            if (pixel(shot("master.png"), master_.cx(), master_.cy(), rgb) && brightness(rgb) >= 0x20)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return false;
+    }
+
+    std::string clipboard(const char* target)
+    {
+        return CaptureOutput("DISPLAY=" + server_->Name() + " timeout 10 xclip -selection clipboard -t " +
+                             target + " -o 2>/dev/null");
+    }
+
+    Rect master_, bank_;
+};
+} // namespace
+
+TEST_F(CellGridWindowTest, MatrixShowsTheCellsPicturesAndAClickedCellPlays)
+{
+    open(MRV_DEMO_PROJECT);
+    // The pictures: the amber gradient (cell 4) is reddish, the plasma (cell 5) green, an empty
+    // cell (11) dark.
+    int amber[3] = {0, 0, 0}, plasma[3] = {0, 0, 0}, empty[3] = {255, 255, 255};
+    for (int i = 0; i < 60 && !(amber[0] > amber[2] + 0x30 && plasma[1] > plasma[0] + 0x10); ++i)
+    {
+        const std::string picture = shot("matrix.png");
+        const wxPoint a = cellCentre(bank_, 3), p = cellCentre(bank_, 4), e = cellCentre(bank_, 10);
+        pixel(picture, a.x, a.y, amber);
+        pixel(picture, p.x, p.y, plasma);
+        pixel(picture, e.x, e.y, empty);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    EXPECT_GT(amber[0], amber[2] + 0x30) << amber[0] << "," << amber[1] << "," << amber[2];
+    EXPECT_GT(plasma[1], plasma[0] + 0x10) << plasma[0] << "," << plasma[1] << "," << plasma[2];
+    EXPECT_LT(brightness(empty), 0x40);
+}
+
+TEST_F(CellGridWindowTest, AComputerKeyMappedToACellPlaysIt)
+{
+    const std::string project = projectWithKeyMapping(home_);
+    ASSERT_FALSE(project.empty());
+    open(project);
+    int rgb[3];
+    EXPECT_TRUE(darkAt(master_.cx(), master_.cy(), rgb)) << "nothing plays yet: " << brightness(rgb);
+    // The window takes the keys once clicked (on an empty cell, which plays nothing).
+    // The key held plays the cell, its release fades it out.
+    mouseTo(10);
+    x("xdotool click 1 sleep 0.3 keydown q");
+    if (!waitForLog("Cell 5 of bank 1 triggered", 10))
+        x("xdotool keyup q sleep 0.3 keydown q");
+    ASSERT_TRUE(waitForLog("Cell 5 of bank 1 triggered", 10)) << log();
+    const bool plays = shown(rgb);
+    x("xdotool keyup q");
+    ASSERT_TRUE(plays) << log();
+    EXPECT_GT(rgb[1], rgb[0]) << "the plasma's green: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    int after[3] = {255, 255, 255};
+    for (int i = 0; i < 40 && brightness(after) >= 0x10; ++i)
+    {
+        pixel(shot("released.png"), master_.cx(), master_.cy(), after);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    EXPECT_LT(brightness(after), 0x10) << "faded out after the release";
+}
+
+TEST_F(CellGridWindowTest, CopiedCellReadsBackFromTheClipboardAndPastesIntoAnotherCell)
+{
+    if (system("command -v xclip >/dev/null") != 0)
+        GTEST_SKIP() << "xclip is not installed";
+    open(MRV_DEMO_PROJECT);
+    // "Test Pattern": Clear Visual, Clear Cell, Cut Cell, Copy Cell (the others are disabled).
+    std::string bytes;
+    for (int attempt = 0; attempt < 3 && bytes.size() < 8; ++attempt)
+    {
+        menuEntry(0, 4);
+        bytes = clipboard("ZelData");
+    }
+    ASSERT_GE(bytes.size(), 8u) << log();
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x03\0\0\0", 4)) << "a cell item";
+    const std::wstring text = wideOf(bytes, 4);
+    EXPECT_NE(text.find(L"CLIPBOARDDATA"), std::wstring::npos);
+    EXPECT_NE(text.find(L"Test Pattern.mov"), std::wstring::npos);
+
+    // Another program's copy of the same item pastes into the empty cell 10 (Clear Cell, Paste
+    // Cell), which then plays the movie.
+    const std::string file = home_ + "/cell.bin";
+    std::ofstream(file, std::ios::binary) << bytes;
+    x("xclip -selection clipboard -t ZelData -i '" + file + "' >/dev/null 2>&1");
+    menuEntry(9, 2);
+    mouseTo(9);
+    x("xdotool click 1");
+    if (!waitForLog("Cell 10 of bank 1 triggered", 10))
+        x("xdotool click 1");
+    ASSERT_TRUE(waitForLog("Cell 10 of bank 1 triggered", 10)) << log();
+    int rgb[3];
+    EXPECT_TRUE(shown(rgb)) << log();
+
+    // A crafted item shorter than its header, then one without its closing zero: pasting them
+    // changes nothing and the program goes on.
+    for (const std::string& crafted :
+         {std::string("\x03\0\0", 3), item(3, L"<CLIPBOARDDATA/>").substr(0, 16)})
+    {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << crafted;
+        x("xclip -selection clipboard -t ZelData -i '" + file + "' >/dev/null 2>&1");
+        menuEntry(11, 2);
+    }
+    EXPECT_EQ(waitpid(program_, nullptr, WNOHANG), 0) << "still running\n" << log();
+    mouseTo(11);
+    x("xdotool click 1");
+    EXPECT_FALSE(waitForLog("Cell 12 of bank 1 triggered", 2)) << "cell 12 stayed empty";
+}
+
+TEST_F(CellGridWindowTest, FilesDroppedFromAnotherProgramFillCells)
+{
+    open(MRV_DEMO_PROJECT);
+    std::vector<std::string> files;
+    for (const char* colour : {"red", "lime", "blue"})
+    {
+        files.push_back(home_ + "/" + colour + " still.png");
+        RunCommand("convert -size 160x120 xc:" + std::string(colour) + " '" + files.back() + "'");
+    }
+    std::string command = std::string("'") + MRV_DRAGSOURCE + "' --at 1300 20 --files";
+    for (const std::string& f : files)
+        command += " '" + f + "'";
+    const std::string out = home_ + "/dragsource.txt";
+    pid_t source = spawn({"sh", "-c", command}, env_, out);
+    ASSERT_GT(source, 0);
+    for (int i = 0; i < 100 && ReadWholeFile(out).find("ready") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::smatch ready;
+    const std::string report = ReadWholeFile(out);
+    ASSERT_TRUE(std::regex_search(report, ready, std::regex(R"(ready (\d+) (\d+) (\d+) (\d+))"))) << report;
+    const int sx = std::stoi(ready[1]) + std::stoi(ready[3]) / 2,
+              sy = std::stoi(ready[2]) + std::stoi(ready[4]) / 2;
+    const wxPoint target = cellCentre(bank_, 8);
+    // Press on the source, move in steps (XDND follows the pointer), release on cell 9.
+    std::string drag =
+        "xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " sleep 0.3 mousedown 1";
+    for (int k = 1; k <= 10; ++k)
+        drag += " sleep 0.1 mousemove " + std::to_string(sx + (target.x - sx) * k / 10) + " " +
+                std::to_string(sy + (target.y - sy) * k / 10);
+    // A loaded machine may lose the first drag before the source grabs the pointer: one more try.
+    for (int attempt = 0; attempt < 2 && ReadWholeFile(out).find("result") == std::string::npos; ++attempt)
+    {
+        x(drag + " sleep 0.5 mouseup 1");
+        for (int i = 0; i < 100 && ReadWholeFile(out).find("result") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(ReadWholeFile(out).find("result copy"), std::string::npos) << ReadWholeFile(out);
+    kill(source, SIGKILL);
+    waitpid(source, nullptr, 0);
+
+    // Cells 9, 10 and 11 show the three stills, in order.
+    int rgb[3][3] = {};
+    bool ok = false;
+    for (int i = 0; i < 60 && !ok; ++i)
+    {
+        const std::string picture = shot("dropped.png");
+        for (int k = 0; k < 3; ++k)
+        {
+            const wxPoint c = cellCentre(bank_, 8 + k);
+            pixel(picture, c.x, c.y, rgb[k]);
+        }
+        ok = rgb[0][0] > 0xA0 && rgb[1][1] > 0xA0 && rgb[2][2] > 0xA0;
+        if (!ok)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    EXPECT_TRUE(ok) << rgb[0][0] << "," << rgb[0][1] << "," << rgb[0][2] << " / " << rgb[1][0] << ","
+                    << rgb[1][1] << "," << rgb[1][2] << " / " << rgb[2][0] << "," << rgb[2][1] << ","
+                    << rgb[2][2] << "\n"
+                    << log();
+}

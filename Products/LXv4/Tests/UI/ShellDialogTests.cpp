@@ -1,0 +1,381 @@
+// The small dialogs and helpers of the application shell, with real windows: the start-up dialog,
+// the version-available dialog, the window positioner, the snapshot sizer and the information zone.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/display.h>
+#include <wx/frame.h>
+#include <wx/hyperlink.h>
+#include <wx/log.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tooltip.h>
+#include <wx/utils.h>
+#include <wx/xrc/xmlres.h>
+
+#include "Testing/ToolkitGuiTest.h"
+#include "Framework/Trace.h"
+#include "System/StringService.h"
+#include "SystemAdapters/OSX/OSXStringService.h"
+#include "SystemAdapters/OSX/OSXSystem.h"
+#include "Testing/AtomicWrite.h"
+#include "Testing/CapturingTrace.h"
+#include "Testing/TempHome.h"
+#include "Framework/Path.h"
+#include "UI/LXSnapshotSizer.h"
+#include "UI/MapperHelper.h"
+#include "UI/StartupDialog.h"
+#include "UI/VersionAvailableDialog.h"
+#include "UI/WindowPositioner.h"
+#include "UIBase/Widgets/ContextHelpProvider.h"
+#include "UIBase/Widgets/InformationManager.h"
+#include "UIBase/Widgets/ZelInformationZone.h"
+
+namespace
+{
+const std::string kResourceFile = MRV_SOURCE_DIR "/Products/LXv4/Sources/UI/Resources/lx4.xrc";
+
+// Runs pending toolkit events for about the given time.
+void Pump(int milliseconds = 50)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    do
+    {
+        wxTheApp->ProcessPendingEvents();
+        while (wxTheApp->Pending())
+            wxTheApp->Dispatch();
+        wxTheApp->ProcessIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+TEST(SnapshotSizerTest, EverySourceSizeGivesTheSnapshotSize)
+{
+    const int sizes[][2] = {{0, 0}, {1, 1}, {260, 196}, {196, 260}, {1920, 1080}, {-5, 7}, {100000, 3}};
+    LXSnapshotSizer sizer;
+    for (const auto& s : sizes)
+    {
+        int width = s[0];
+        int height = s[1];
+        sizer.Size(width, height);
+        EXPECT_EQ(width, 260) << s[0] << "x" << s[1];
+        EXPECT_EQ(height, 196) << s[0] << "x" << s[1];
+    }
+}
+
+TEST(VersionMessageTest, FirstLineNamesTheVersionThenTheDescriptionFollows)
+{
+    WebWrapper::SoftwareVersion version;
+    version.major = 2;
+    version.minor = 3;
+    version.sub = 0;
+    version.extraParam = L"beta";
+    version.description = L"Faster movies.";
+    EXPECT_EQ(VersionAvailableDialog::FormatMessage(version),
+              L"Morvane 2.3.0 beta is now available\n\nFaster movies.\n");
+
+    // An over-long extra text is cut with the first line; the description is kept whole.
+    version.extraParam = std::wstring(400, L'x');
+    version.description = std::wstring(300, L'd');
+    const std::wstring message = VersionAvailableDialog::FormatMessage(version);
+    const std::size_t end = message.find(L"\n\n");
+    EXPECT_EQ(end, 254u);
+    EXPECT_EQ(message.substr(0, 14), L"Morvane 2.3.0 ");
+    EXPECT_EQ(message.substr(end + 2), std::wstring(300, L'd') + L"\n");
+}
+
+TEST(VersionMessageTest, OnlyWebAddressesAreOfferedForDownload)
+{
+    const struct
+    {
+        const wchar_t* url;
+        bool offered;
+    } cases[] = {
+        {L"https://example.invalid/morvane.deb", true},
+        {L"HTTP://example.invalid/", true},
+        {L"file:///etc/passwd", false},
+        {L"javascript:alert(1)", false},
+        {L"-n https://example.invalid", false},
+        {L"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VersionAvailableDialog::IsWebAddress(c.url), c.offered) << c.url;
+}
+
+class ShellDialogTest : public ToolkitGuiTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        StartToolkit({"1920x1080x24"}, "ShellDialogTests");
+        quietToolkit();
+    }
+    // The toolkit's own complaints go to the test's output, never into a message box.
+    static void quietToolkit()
+    {
+        if (!toolkit_)
+            return;
+        delete wxLog::SetActiveTarget(new wxLogStderr());
+        wxXmlResource::Get()->InitAllHandlers();
+    }
+    static void TearDownTestSuite() { StopToolkit(); }
+
+    void SetUp() override
+    {
+        ToolkitGuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        folder_ = MakeTemporaryFolder("morvane-shell");
+        if (StringService::Instance() == nullptr)
+            StringService::Install(new OSXStringService());
+        trace_ = new CapturingTrace;
+        Trace::Install(trace_);
+    }
+    void TearDown() override
+    {
+        Trace::Install(nullptr);
+        std::error_code ignored;
+        if (!folder_.empty())
+            std::filesystem::remove_all(folder_, ignored);
+    }
+
+    // Ends the next modal dialog with a click on the given button, once the dialog is up.
+    static void ClickWhenShown(wxDialog& dialog, int id)
+    {
+        dialog.CallAfter(
+            [&dialog, id]
+            {
+                wxCommandEvent click(wxEVT_BUTTON, id);
+                click.SetEventObject(dialog.FindWindow(id));
+                dialog.GetEventHandler()->ProcessEvent(click);
+            });
+    }
+
+    std::string folder_;
+    CapturingTrace* trace_ = nullptr;
+};
+
+TEST_F(ShellDialogTest, StartupDialogAnswersWithThePressedButton)
+{
+    ASSERT_TRUE(wxXmlResource::Get()->Load(kResourceFile)) << kResourceFile;
+    const struct
+    {
+        const char* button;
+        int expected;
+    } cases[] = {
+        {"ID_STARTUP_OPEN", XRCID("ID_STARTUP_OPEN")},
+        {"ID_STARTUP_LAST", XRCID("ID_STARTUP_LAST")},
+        {"wxID_OK", wxID_OK},
+        {"wxID_CANCEL", wxID_CANCEL},
+    };
+    for (const auto& c : cases)
+    {
+        StartupDialog dialog;
+        ASSERT_TRUE(wxXmlResource::Get()->LoadDialog(&dialog, nullptr, wxS("ID_STARTUPDIALOG")));
+        dialog.Init();
+        const int id = XRCID(c.button);
+        ASSERT_NE(dialog.FindWindow(id), nullptr) << c.button;
+        ClickWhenShown(dialog, id);
+        EXPECT_EQ(dialog.ShowModal(), c.expected) << c.button;
+    }
+    EXPECT_NE(XRCID("ID_STARTUP_OPEN"), XRCID("ID_STARTUP_LAST"));
+}
+
+TEST_F(ShellDialogTest, StartupDialogKeepsItsSizeAndReportsItsBox)
+{
+    ASSERT_TRUE(wxXmlResource::Get()->Load(kResourceFile));
+    StartupDialog dialog;
+    ASSERT_TRUE(wxXmlResource::Get()->LoadDialog(&dialog, nullptr, wxS("ID_STARTUPDIALOG")));
+    EXPECT_FALSE(dialog.GetAlwaysLoadLastProjectChecked()) << "before Init there is no box to read";
+    dialog.Init();
+    dialog.Show();
+    Pump();
+    EXPECT_EQ(dialog.GetMinSize(), wxSize(620, 330));
+    dialog.SetSize(300, 200);
+    Pump();
+    EXPECT_GE(dialog.GetSize().x, 620);
+    EXPECT_GE(dialog.GetSize().y, 330);
+    auto* box = XRCCTRL(dialog, "ID_START_LAST_PROJECT", wxCheckBox);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(dialog.GetAlwaysLoadLastProjectChecked());
+    box->SetValue(true);
+    EXPECT_TRUE(dialog.GetAlwaysLoadLastProjectChecked());
+    dialog.Hide();
+}
+
+TEST_F(ShellDialogTest, StartupButtonPressedWithEscapeHeldCancels)
+{
+    ASSERT_TRUE(wxXmlResource::Get()->Load(kResourceFile));
+    ASSERT_EQ(RunCommand("DISPLAY=" + server_->Name() + " xdotool keydown Escape"), 0);
+    Pump();
+    EXPECT_TRUE(wxGetKeyState(WXK_ESCAPE)) << "the server holds Escape";
+
+    StartupDialog dialog;
+    ASSERT_TRUE(wxXmlResource::Get()->LoadDialog(&dialog, nullptr, wxS("ID_STARTUPDIALOG")));
+    dialog.Init();
+    ClickWhenShown(dialog, XRCID("ID_STARTUP_OPEN"));
+    const int answer = dialog.ShowModal();
+    RunCommand("DISPLAY=" + server_->Name() + " xdotool keyup Escape");
+    EXPECT_EQ(answer, wxID_CANCEL);
+}
+
+TEST_F(ShellDialogTest, VersionDialogOffersTheLinkThroughTheSystemOpener)
+{
+    // The opener records its arguments, one per line.
+    const std::string opener = folder_ + "/opener";
+    const std::string record = folder_ + "/opened.txt";
+    ASSERT_TRUE(WriteScript(opener, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" +
+                                        record + "'\n"));
+    if (!System::Instance())
+        System::Install(new OSXSystem());
+    OSXSystem::SetDocumentOpener(opener);
+
+    WebWrapper::SoftwareVersion version;
+    version.major = 2;
+    version.minor = 3;
+    version.sub = 1;
+    version.extraParam = L"rc1";
+    version.description = L"Line one.\nLine two.";
+    version.url = L"https://example.invalid/get?a=1&b=$(touch x)";
+    VersionAvailableDialog dialog;
+    EXPECT_EQ(dialog.GetTitle(), wxS("New Version Available"));
+    dialog.Init(version);
+    dialog.Show();
+    Pump();
+
+    wxStaticText* message = nullptr;
+    wxGenericHyperlinkCtrl* link = nullptr;
+    for (wxWindow* child : dialog.GetChildren())
+    {
+        if (!message)
+            message = dynamic_cast<wxStaticText*>(child);
+        if (!link)
+            link = dynamic_cast<wxGenericHyperlinkCtrl*>(child);
+    }
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->GetLabel(), wxS("Morvane 2.3.1 rc1 is now available\n\nLine one.\nLine two.\n"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetLabel(), wxS("Download latest version"));
+    EXPECT_EQ(link->GetURL(), wxString(version.url));
+    auto* ok = dynamic_cast<wxButton*>(dialog.FindWindow(wxID_OK));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->GetLabel(), wxS("OK"));
+    const wxSize text = message->GetSize();
+    EXPECT_EQ(dialog.GetSize(), wxSize(text.x + 50, text.y + 100));
+
+    wxHyperlinkEvent follow(link, link->GetId(), link->GetURL());
+    link->GetEventHandler()->ProcessEvent(follow);
+    EXPECT_EQ(ReadWholeFile(record), "https://example.invalid/get?a=1&b=$(touch x)\n")
+        << "the address reaches the opener as one argument";
+    dialog.Hide();
+    OSXSystem::SetDocumentOpener("");
+}
+
+TEST_F(ShellDialogTest, VersionDialogWithoutAWebAddressHasNoLink)
+{
+    WebWrapper::SoftwareVersion version;
+    version.url = L"file:///etc/passwd";
+    VersionAvailableDialog dialog;
+    dialog.Init(version);
+    for (wxWindow* child : dialog.GetChildren())
+        EXPECT_EQ(dynamic_cast<wxGenericHyperlinkCtrl*>(child), nullptr);
+    EXPECT_NE(dialog.FindWindow(wxID_OK), nullptr);
+    EXPECT_EQ(trace_->Count(L"The update's download address is not a web address: file:///etc/passwd"), 1u);
+}
+
+TEST_F(ShellDialogTest, MappingProgramStartsFromTheProgramFolderOrReportsItsAbsence)
+{
+    if (!System::Instance())
+        System::Install(new OSXSystem());
+    Path::SetAlias(L"bin", StringService::Convert(folder_).c_str());
+    EXPECT_NE(MapperHelper::EditTessaplanarFile(), 0);
+    EXPECT_EQ(trace_->Count(L"could not be started"), 1u);
+
+    const std::string started = folder_ + "/started.txt";
+    ASSERT_TRUE(WriteScript(folder_ + "/Tessaplanar", "#!/bin/sh\necho \"$#\" > '" + started + "'\n"));
+    EXPECT_EQ(MapperHelper::EditTessaplanarFile(), 0);
+    for (int i = 0; i < 100 && ReadWholeFile(started).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ReadWholeFile(started), "0\n") << "started with no arguments";
+    EXPECT_EQ(trace_->Count(L"launch appliation " + StringService::Convert(folder_) + L"/Tessaplanar"), 2u)
+        << "each start is logged, the failed one too";
+}
+
+TEST_F(ShellDialogTest, PositionerLeavesADialogOnTheSameDisplayWhereItIs)
+{
+    wxFrame reference(nullptr, wxID_ANY, "reference", wxPoint(100, 100), wxSize(401, 301));
+    wxFrame dialog(nullptr, wxID_ANY, "dialog", wxPoint(600, 500), wxSize(120, 81));
+    reference.Show();
+    dialog.Show();
+    Pump();
+    ASSERT_EQ(wxDisplay::GetFromWindow(&dialog), wxDisplay::GetFromWindow(&reference));
+    const wxPoint before = dialog.GetPosition();
+    WindowPositioner::makeSureWindowIsOnTheSameScreen(reference, dialog);
+    Pump();
+    EXPECT_EQ(dialog.GetPosition(), before);
+}
+
+TEST(WindowPositionerTest, ADialogOnAnotherDisplayIsCentredOverItsWindow)
+{
+    // Halves round toward zero; the size is never changed.
+    EXPECT_EQ(WindowPositioner::CentredOver(wxRect(100, 100, 401, 301), wxSize(120, 81)), wxPoint(240, 210));
+    EXPECT_EQ(WindowPositioner::CentredOver(wxRect(1920, 0, 1280, 720), wxSize(400, 300)),
+              wxPoint(2360, 210));
+    EXPECT_EQ(WindowPositioner::CentredOver(wxRect(0, 0, 100, 100), wxSize(301, 201)), wxPoint(-100, -50))
+        << "a dialog larger than its window overhangs it evenly";
+    EXPECT_EQ(WindowPositioner::CentredOver(wxRect(-1280, 0, 1280, 1024), wxSize(3, 3)), wxPoint(-641, 511));
+}
+
+TEST_F(ShellDialogTest, InformationZoneFollowsTheLastEnteredWidget)
+{
+    InformationManager::Reset();
+    wxFrame frame(nullptr, wxID_ANY, "info", wxPoint(0, 0), wxSize(400, 300));
+    auto* zone = new ZelInformationZone();
+    zone->Create(&frame, wxID_ANY, wxEmptyString, wxPoint(0, 0), wxSize(300, 100),
+                 wxTE_MULTILINE | wxTE_READONLY);
+    auto* a = new wxWindow(&frame, wxID_ANY, wxPoint(0, 120), wxSize(50, 50));
+    auto* b = new wxWindow(&frame, wxID_ANY, wxPoint(60, 120), wxSize(50, 50));
+    InformationManager* info = InformationManager::Instance();
+
+    // Before Init nothing is written and no tooltip set.
+    zone->ChangeValue(wxS("untouched"));
+    info->ProcessZoneEnter(*a, 19, 0.5f, true);
+    EXPECT_EQ(zone->GetValue(), wxS("untouched"));
+    EXPECT_EQ(a->GetToolTip(), nullptr);
+
+    EXPECT_TRUE(info->Init(*zone));
+    EXPECT_EQ(zone->GetValue(), wxString(InformationManager::kRestingText));
+    info->ProcessZoneEnter(*a, 19, 0.25f, true);
+    EXPECT_EQ(zone->GetValue(), wxString(ContextHelpProvider::GetRegionText(19)));
+    ASSERT_NE(a->GetToolTip(), nullptr);
+    EXPECT_EQ(a->GetToolTip()->GetTip(), wxS("Master brightness: 25.00%"));
+
+    // Into b, then out of a: b's text stays.
+    info->ProcessZoneEnter(*b, 2, -1.0f, false);
+    info->ProcessZoneLeave(*a, 19);
+    EXPECT_EQ(zone->GetValue(), wxString(ContextHelpProvider::GetRegionText(2)));
+    ASSERT_NE(b->GetToolTip(), nullptr);
+    EXPECT_EQ(b->GetToolTip()->GetTip(), wxS("Toggle to mixer mode"));
+    info->ProcessZoneLeave(*b, 2);
+    EXPECT_EQ(zone->GetValue(), wxString(InformationManager::kRestingText));
+    // A second leave of the same widget writes the invitation again.
+    zone->ChangeValue(wxS("other"));
+    info->ProcessZoneLeave(*b, 2);
+    EXPECT_EQ(zone->GetValue(), wxString(InformationManager::kRestingText));
+
+    // The cell region (1) has no tooltip: its text shows, the widget keeps no tip.
+    auto* cell = new wxWindow(&frame, wxID_ANY, wxPoint(120, 120), wxSize(50, 50));
+    info->ProcessZoneEnter(*cell, 1, 0.5f, false);
+    EXPECT_EQ(zone->GetValue(), wxString(ContextHelpProvider::GetRegionText(1)));
+    EXPECT_EQ(cell->GetToolTip(), nullptr);
+    InformationManager::Reset();
+}
+} // namespace

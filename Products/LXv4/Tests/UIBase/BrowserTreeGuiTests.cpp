@@ -1,0 +1,389 @@
+// The tree browsers under a private X server: what they list from the registries and services,
+// in what order, and what a selection, a press, an activation and a drag ask of the previewer.
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <wx/menu.h>
+
+#include "BrowserTestSupport.h"
+#include "Generators/GeneratorLibrary.h"
+#include "GPUService/GPULevelService.h"
+#include "Model/TextLibrary.h"
+#include "Services/VisualSources/Cameras/Camera.h"
+#include "Services/VisualSources/Cameras/CameraEnumerator.h"
+#include "Services/VisualSources/Cameras/CameraHandler.h"
+#include "Services/VisualSources/QuartzComposer/QuartzComposerService.h"
+#include "System/StringService.h"
+#include "UIBase/Browsers/BrowserTree.h"
+#include "UIBase/Browsers/ZelEffectLibrary.h"
+#include "UIBase/Browsers/ZelSourceLibrary.h"
+#include "UIBase/Browsers/ZelTransitionLibrary.h"
+
+namespace
+{
+using Items = std::vector<std::wstring>;
+
+struct Expected
+{
+    std::wstring category;
+    Items items;
+};
+
+void ExpectTree(const wxTreeCtrl& tree, const std::vector<Expected>& expected)
+{
+    const BrowserTreeContent content = BrowserTree::Read(tree);
+    ASSERT_EQ(content.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(content[i].name, expected[i].category) << i;
+        EXPECT_EQ(content[i].items, expected[i].items) << content[i].name;
+    }
+}
+
+// The item of a text below a category of the tree (invalid when absent).
+wxTreeItemId FindItem(const wxTreeCtrl& tree, const wchar_t* category, const wchar_t* text)
+{
+    wxTreeItemIdValue c1, c2;
+    for (wxTreeItemId c = tree.GetFirstChild(tree.GetRootItem(), c1); c.IsOk();
+         c = tree.GetNextChild(tree.GetRootItem(), c1))
+    {
+        if (tree.GetItemText(c) != category)
+            continue;
+        if (!text)
+            return c;
+        for (wxTreeItemId e = tree.GetFirstChild(c, c2); e.IsOk(); e = tree.GetNextChild(c, c2))
+            if (tree.GetItemText(e) == text)
+                return e;
+    }
+    return wxTreeItemId();
+}
+
+// Sends a tree event as the tree would; true when a handler consumed it.
+bool SendTreeEvent(wxTreeCtrl& tree, wxEventType type, const wxTreeItemId& item)
+{
+    wxTreeEvent event(type, &tree, item);
+    return tree.GetEventHandler()->ProcessEvent(event);
+}
+
+class BrowserTreeTest : public BrowserGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        BrowserGuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        GPULevelService::Instance()->SetLevel(static_cast<GPULevel>(2));
+    }
+    void TearDown() override
+    {
+        // The trees go before what they list.
+        DestroyFrame();
+        T_Singleton<EffectLibrary>::Reset();
+        T_Singleton<TransitionLibrary>::Reset();
+        T_Singleton<GeneratorLibrary>::Reset();
+        T_Singleton<CameraHandler>::Reset();
+        T_Singleton<QuartzComposerService>::Reset();
+        T_Singleton<TextLibrary>::Reset();
+        BrowserGuiTest::TearDown();
+    }
+
+    template <class Tree> Tree* MakeTree()
+    {
+        auto* tree = new Tree();
+        tree->Create(frame_, wxID_ANY, wxPoint(0, 0), wxSize(300, 280), wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT);
+        return tree;
+    }
+};
+
+TEST_F(BrowserTreeTest, EffectsAreListedByCategoryInTheOrderTheyWereRegistered)
+{
+    EffectLibrary& effects = *EffectLibrary::Instance();
+    effects.Add(*new QuietFx(L"Invert"), L"Color");
+    effects.Add(*new QuietFx(L"Mirror"), L"Split");
+    effects.Add(*new QuietFx(L"Contrast"), L"Color");
+    // A stronger same-named effect replaces the first and goes to the end of the registry.
+    effects.Add(*new QuietFx(L"Invert", 2), L"Color");
+    effects.Add(*new QuietFx(L"Tile"), L"Grid");
+    // One the machine cannot run is not registered at all.
+    effects.Add(*new QuietFx(L"Heavy", 4), L"Heavy");
+    auto* tree = MakeTree<ZelEffectLibrary>();
+    ASSERT_TRUE(tree->Init(&effects));
+    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), wxS("EffectList"));
+    ExpectTree(*tree, {{L"Color", {L"Contrast", L"Invert"}}, {L"Split", {L"Mirror"}}, {L"Grid", {L"Tile"}}});
+    for (const wchar_t* category : {L"Color", L"Split", L"Grid"})
+        EXPECT_TRUE(tree->IsExpanded(FindItem(*tree, category, nullptr))) << category;
+    EXPECT_EQ(tree->GetItemImage(FindItem(*tree, L"Split", L"Mirror")), 1);
+    EXPECT_EQ(tree->GetImageList()->GetImageCount(), 2);
+}
+
+TEST_F(BrowserTreeTest, TransitionsAreListedLikeEffectsUnderTheirOwnRoot)
+{
+    TransitionLibrary& transitions = *TransitionLibrary::Instance();
+    transitions.Add(*new QuietTransition(L"Fade"), L"Fade");
+    transitions.Add(*new QuietTransition(L"Wipe"), L"Geometric");
+    transitions.Add(*new QuietTransition(L"Fade Slow"), L"Fade");
+    auto* tree = MakeTree<ZelTransitionLibrary>();
+    ASSERT_TRUE(tree->Init(&transitions));
+    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), wxS("TransitionList"));
+    ExpectTree(*tree, {{L"Fade", {L"Fade", L"Fade Slow"}}, {L"Geometric", {L"Wipe"}}});
+}
+
+TEST_F(BrowserTreeTest, EntriesArePreviewedOnActivationAlwaysAndOnSelectionOnlyWithAutoPreview)
+{
+    EffectLibrary& effects = *EffectLibrary::Instance();
+    effects.Add(*new QuietFx(L"Invert"), L"Color");
+    effects.Add(*new QuietFx(L"Mirror"), L"Split");
+    auto* tree = MakeTree<ZelEffectLibrary>();
+    tree->Init(&effects);
+    const wxTreeItemId invert = FindItem(*tree, L"Color", L"Invert");
+    const wxTreeItemId mirror = FindItem(*tree, L"Split", L"Mirror");
+
+    previewer_->autoPreview = false;
+    tree->SelectItem(invert);
+    Pump();
+    EXPECT_TRUE(previewer_->Of(L"effect").empty());
+    EXPECT_TRUE(SendTreeEvent(*tree, wxEVT_TREE_ITEM_ACTIVATED, mirror)); // consumed
+    ASSERT_EQ(previewer_->Of(L"effect").size(), 1u);
+    EXPECT_EQ(previewer_->Of(L"effect")[0].text, L"Mirror");
+    // A category previews nothing and, consumed, is not toggled by a double-click.
+    EXPECT_TRUE(SendTreeEvent(*tree, wxEVT_TREE_ITEM_ACTIVATED, FindItem(*tree, L"Color", nullptr)));
+    EXPECT_EQ(previewer_->Of(L"effect").size(), 1u);
+
+    previewer_->autoPreview = true;
+    tree->SelectItem(mirror);
+    Pump();
+    ASSERT_EQ(previewer_->Of(L"effect").size(), 2u);
+    EXPECT_EQ(previewer_->Of(L"effect")[1].text, L"Mirror");
+    // A press previews what was selected before it.
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    tree->GetEventHandler()->ProcessEvent(press);
+    ASSERT_EQ(previewer_->Of(L"effect").size(), 3u);
+    EXPECT_EQ(previewer_->Of(L"effect")[2].text, L"Mirror");
+}
+
+TEST_F(BrowserTreeTest, ADoubleClickOnACategoryTogglesItOnlyInTheTransitionBrowser)
+{
+    EffectLibrary::Instance()->Add(*new QuietFx(L"Invert"), L"Color");
+    TransitionLibrary::Instance()->Add(*new QuietTransition(L"Fade"), L"Fade");
+    auto* effects = MakeTree<ZelEffectLibrary>();
+    effects->Init(EffectLibrary::Instance());
+    auto* transitions = MakeTree<ZelTransitionLibrary>();
+    transitions->Init(TransitionLibrary::Instance());
+    transitions->Move(0, 0);
+    effects->Hide();
+    Pump();
+    // xdotool double-clicks in the middle of the item's text, as a user would.
+    auto doubleClick = [&](wxTreeCtrl& tree, const wxTreeItemId& item)
+    {
+        wxRect box;
+        ASSERT_TRUE(tree.GetBoundingRect(item, box, true));
+        const wxPoint at = tree.ClientToScreen(wxPoint(box.x + box.width / 2, box.y + box.height / 2));
+        const std::string move = "xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y);
+        ASSERT_EQ(std::system(move.c_str()), 0) << move;
+        DeliverInput(100);
+        ASSERT_EQ(std::system("xdotool click --repeat 2 --delay 40 1"), 0);
+        DeliverInput(300);
+    };
+    const wxTreeItemId fade = FindItem(*transitions, L"Fade", nullptr);
+    ASSERT_TRUE(transitions->IsExpanded(fade));
+    doubleClick(*transitions, fade);
+    EXPECT_FALSE(transitions->IsExpanded(fade));
+    EXPECT_TRUE(previewer_->Of(L"transition").empty());
+
+    transitions->Hide();
+    effects->Show();
+    effects->Move(0, 0);
+    Pump();
+    const wxTreeItemId color = FindItem(*effects, L"Color", nullptr);
+    ASSERT_TRUE(effects->IsExpanded(color));
+    int activations = 0;
+    effects->Bind(wxEVT_TREE_ITEM_ACTIVATED,
+                  [&](wxTreeEvent& event)
+                  {
+                      ++activations;
+                      event.Skip();
+                  });
+    doubleClick(*effects, color);
+    EXPECT_EQ(activations, 1) << "the double-click reached the tree";
+    EXPECT_TRUE(effects->IsExpanded(color));
+    EXPECT_TRUE(previewer_->Of(L"effect").empty());
+}
+
+// A capture card whose connections and modes tests set.
+class FakeCard : public DeckLinkCamera
+{
+public:
+    using DeckLinkCamera::DeckLinkCamera;
+    std::uint32_t GetAvailableConnections() const override { return connections; }
+    bool DetectsInputFormat() const override { return detects; }
+    const std::vector<DisplayMode>& GetDisplayModes() const override { return modes; }
+    unsigned GetConnection() const override { return connection; }
+    void SetConnection(unsigned c) override { connection = c; }
+    std::uint32_t GetMode() const override { return mode; }
+    void SetMode(std::uint32_t m) override { mode = m; }
+
+    std::uint32_t connections = 0;
+    bool detects = false;
+    std::vector<DisplayMode> modes;
+    unsigned connection = 0;
+    std::uint32_t mode = kUnknownMode;
+};
+
+class FakeDevice : public Camera
+{
+public:
+    using Camera::Camera;
+    int Type() const override { return CaptureDevice; }
+};
+
+// Cameras given by the test.
+class FixedEnumerator : public CameraEnumerator
+{
+public:
+    explicit FixedEnumerator(std::vector<Camera*> cameras)
+    {
+        for (Camera* camera : cameras)
+            cameras_.emplace_back(camera);
+    }
+    bool Initialize() override { return true; }
+};
+
+TEST_F(BrowserTreeTest, SourcesAreListedFromEachServiceInTheirOrder)
+{
+    std::vector<std::unique_ptr<CameraEnumerator>> enumerators;
+    enumerators.push_back(
+        std::make_unique<FixedEnumerator>(std::vector<Camera*>{new FakeCard(L"DeckLink Mini")}));
+    enumerators.push_back(nullptr);
+    enumerators.push_back(std::make_unique<FixedEnumerator>(
+        std::vector<Camera*>{new FakeDevice(L"Integrated Camera"), new FakeDevice(L"USB Camera")}));
+    CameraHandler::Instance()->SetEnumerators(std::move(enumerators));
+    GeneratorLibrary& generators = *GeneratorLibrary::Instance();
+    for (const wchar_t* name : {L"Plasma", L"syphon in", L"SYPHON Out", L"From Syphon", L"Noise"})
+        generators.Add(*new Generator(name));
+    const std::string texts = home_ + "/res/texts";
+    std::filesystem::create_directories(texts);
+    Path::SetAlias(L"res", Wide(home_ + "/res").c_str());
+    for (const char* name : {"Title.swf", "news.ticker.swf"})
+        std::ofstream(texts + "/" + name) << "FWS";
+    QuartzComposerService& compositions = *QuartzComposerService::Instance();
+    compositions.AddUserComposition(std::make_unique<QuartzComposerPlayer>(Path(L"/u/Mine.qtz"), true));
+    compositions.AddBuiltInComposition(std::make_unique<QuartzComposerPlayer>(Path(L"/s/Waves.qtz"), true));
+    compositions.AddBuiltInComposition(std::make_unique<QuartzComposerPlayer>(Path(L"/s/Rings.qtz"), true));
+
+    auto* tree = MakeTree<ZelSourceLibrary>();
+    ASSERT_TRUE(tree->Init());
+    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), wxS("rootItem"));
+    const BrowserTreeContent content = BrowserTree::Read(*tree);
+    ASSERT_EQ(content.size(), 6u);
+    std::vector<Expected> expected = {
+        {L"Live Inputs", {L"DeckLink Mini", L"Integrated Camera", L"USB Camera"}},
+        {L"GPU Live Inputs", {L"syphon in", L"From Syphon"}},
+        {L"Live Generators", {L"Plasma", L"SYPHON Out", L"Noise"}},
+        {L"Flash Texts Animations", {}},
+        {L"Quartz-Composer (User)", {L"Mine.qtz"}},
+        {L"Quartz-Composer (System)", {L"Waves.qtz", L"Rings.qtz"}},
+    };
+    // The texts come in the folder's listing order; both are there, one cut at its last dot.
+    Items textItems = content[3].items;
+    std::sort(textItems.begin(), textItems.end());
+    EXPECT_EQ(textItems, (Items{L"Title", L"news.ticker"}));
+    expected[3].items = content[3].items;
+    ExpectTree(*tree, expected);
+    EXPECT_EQ(tree->GetItemImage(FindItem(*tree, L"Live Inputs", L"USB Camera")), 1);
+    EXPECT_EQ(tree->GetItemImage(FindItem(*tree, L"GPU Live Inputs", L"syphon in")), 2);
+    EXPECT_EQ(tree->GetItemImage(FindItem(*tree, L"Flash Texts Animations", L"Title")), 3);
+    EXPECT_EQ(tree->GetItemImage(FindItem(*tree, L"Quartz-Composer (System)", L"Waves.qtz")), 4);
+    EXPECT_EQ(tree->GetItemImage(FindItem(*tree, L"Quartz-Composer (User)", L"Mine.qtz")), 5);
+
+    // Items are found again by their text: previewing asks for their paths and origins.
+    previewer_->autoPreview = false;
+    for (const auto& [category, text, path, origin] :
+         std::vector<std::tuple<const wchar_t*, const wchar_t*, std::wstring, int>>{
+             {L"Live Inputs", L"USB Camera", L"#camera:USB Camera", SPO_Camera},
+             {L"Live Generators", L"Plasma", L"#generator:Plasma", SPO_Generator},
+             {L"Flash Texts Animations", L"news.ticker", Wide(texts + "/news.ticker.swf"), SPO_FlashText}})
+    {
+        previewer_->requests.clear();
+        EXPECT_TRUE(SendTreeEvent(*tree, wxEVT_TREE_ITEM_ACTIVATED, FindItem(*tree, category, text)));
+        ASSERT_EQ(previewer_->Of(L"file").size(), 1u) << StringService::Convert(std::wstring(text));
+        EXPECT_EQ(previewer_->Of(L"file")[0].text, path);
+        EXPECT_EQ(previewer_->Of(L"file")[0].origin, origin);
+    }
+    // A composition whose file is not there is not previewed; categories never are.
+    previewer_->requests.clear();
+    SendTreeEvent(*tree, wxEVT_TREE_ITEM_ACTIVATED,
+                  FindItem(*tree, L"Quartz-Composer (System)", L"Waves.qtz"));
+    SendTreeEvent(*tree, wxEVT_TREE_ITEM_ACTIVATED, FindItem(*tree, L"Live Inputs", nullptr));
+    EXPECT_TRUE(previewer_->requests.empty());
+}
+
+TEST_F(BrowserTreeTest, WithoutEnumeratorsThereAreNoLiveInputsAndWithoutCamerasTheyAreEmpty)
+{
+    CameraHandler::Instance()->SetEnumerators({});
+    auto* tree = MakeTree<ZelSourceLibrary>();
+    tree->Init();
+    EXPECT_FALSE(tree->GetCategoryItem(ZelSourceLibrary::LiveInputs).IsOk());
+    ExpectTree(*tree, {{L"GPU Live Inputs", {}},
+                       {L"Live Generators", {}},
+                       {L"Flash Texts Animations", {}},
+                       {L"Quartz-Composer (User)", {}},
+                       {L"Quartz-Composer (System)", {}}});
+    tree->Destroy();
+
+    std::vector<std::unique_ptr<CameraEnumerator>> enumerators;
+    enumerators.push_back(std::make_unique<FixedEnumerator>(std::vector<Camera*>{}));
+    CameraHandler::Instance()->SetEnumerators(std::move(enumerators));
+    tree = MakeTree<ZelSourceLibrary>();
+    tree->Init();
+    ASSERT_TRUE(tree->GetCategoryItem(ZelSourceLibrary::LiveInputs).IsOk());
+    EXPECT_EQ(BrowserTree::Read(*tree)[0].name, L"Live Inputs");
+    EXPECT_TRUE(BrowserTree::Read(*tree)[0].items.empty());
+}
+
+TEST_F(BrowserTreeTest, CameraMenusOfferDeinterlacingOrTheCardsConnectionsAndModes)
+{
+    FakeDevice device(L"Desk");
+    wxMenu deviceMenu;
+    ZelSourceLibrary::BuildCameraMenu(deviceMenu, device);
+    ASSERT_EQ(deviceMenu.GetMenuItemCount(), 1u);
+    EXPECT_EQ(deviceMenu.FindItemByPosition(0)->GetId(), 7);
+    EXPECT_EQ(deviceMenu.FindItemByPosition(0)->GetItemLabelText(), wxS("Deinterlace"));
+    EXPECT_FALSE(deviceMenu.IsChecked(7));
+    ZelSourceLibrary::RunCameraCommand(device, 7);
+    EXPECT_TRUE(device.GetDeInterlacing());
+
+    FakeCard card(L"Card");
+    card.connections = 0x5;
+    card.connection = 0x4;
+    card.modes = {{0x48703330, L"HD 1080p 30"}, {0x6E747363, L"NTSC"}};
+    card.mode = 0x6E747363;
+    wxMenu cardMenu;
+    ZelSourceLibrary::BuildCameraMenu(cardMenu, card);
+    ASSERT_EQ(cardMenu.GetMenuItemCount(), 5u); // two connections, a separator, two modes
+    EXPECT_EQ(cardMenu.FindItemByPosition(0)->GetId(), 1);
+    EXPECT_EQ(cardMenu.FindItemByPosition(0)->GetItemLabelText(), wxS("SDI In"));
+    EXPECT_EQ(cardMenu.FindItemByPosition(1)->GetId(), 3);
+    EXPECT_EQ(cardMenu.FindItemByPosition(1)->GetItemLabelText(), wxS("Optical SDI In"));
+    EXPECT_TRUE(cardMenu.IsChecked(3));
+    EXPECT_TRUE(cardMenu.FindItemByPosition(2)->IsSeparator());
+    EXPECT_EQ(cardMenu.FindItemByPosition(3)->GetId(), 65);
+    EXPECT_TRUE(cardMenu.IsChecked(66));
+
+    ZelSourceLibrary::RunCameraCommand(card, 1);
+    EXPECT_EQ(card.connection, 1u);
+    ZelSourceLibrary::RunCameraCommand(card, 33); // wraps to the first bit
+    EXPECT_EQ(card.connection, 1u);
+    ZelSourceLibrary::RunCameraCommand(card, 65);
+    EXPECT_EQ(card.mode, 0x48703330u);
+    ZelSourceLibrary::RunCameraCommand(card, 67); // past the list
+    EXPECT_EQ(card.mode, DeckLinkCamera::kUnknownMode);
+
+    card.detects = true;
+    wxMenu detecting;
+    ZelSourceLibrary::BuildCameraMenu(detecting, card);
+    EXPECT_EQ(detecting.GetMenuItemCount(), 2u);
+}
+} // namespace

@@ -1,0 +1,93 @@
+#pragma once
+
+// What the drawing elements share: the pool's programs, the renderer's state pools and the
+// texture-coordinate transform of a companion zone.
+
+#include "Model/VirtualScreen/TQVirtualScreenSampling.h"
+
+#include "Graph/Core/GraphCoreObject.h"
+#include "VivAvev/Shaders/ShaderProgramPool.h"
+#include "VivAvev/VivAvevRenderer.h"
+
+namespace TQ::GraphDrawing
+{
+
+using Pool = VivAvev::ShaderProgramPool;
+
+// The pool's program wrapper in that slot, or null.
+inline VivAvev::DefaultShaderProgram* Wrapper(const GraphCoreInitParams& p, int slot)
+{
+    return p.miniRenderer && p.miniRenderer->shaderPool ? p.miniRenderer->shaderPool->GetWrapper(slot)
+                                                        : nullptr;
+}
+
+// World, view and projection become the identity.
+inline void IdentityTransforms(TQ::GPU::Renderer& r)
+{
+    if (TQ::GPU::RenderState* s = r.GetCurrentState())
+    {
+        s->world.LoadIdentity();
+        s->view.LoadIdentity();
+        s->projection.LoadIdentity();
+    }
+}
+
+// Binds the wrapper's program; false without one.
+inline bool BindProgram(const GraphCoreInitParams& p, VivAvev::DefaultShaderProgram* w)
+{
+    if (!w || !w->program)
+        return false;
+    p.renderer->SetShaderProgram(w->program);
+    return true;
+}
+
+// Binds the slot's program (a plain one or a wrapper's), `texture` (or none) on unit 0 and `colour`
+// in its "g_vColor" when given, and applies its parameters; the program, or null when the pool has
+// none.
+inline TQ::GPU::ShaderProgram* UseProgram(const GraphCoreInitParams& p, int slot,
+                                          TQ::GPU::Texture* texture = nullptr,
+                                          const ::GPU::Vector4DF* colour = nullptr)
+{
+    VivAvev::ShaderProgramPool* pool = p.miniRenderer ? p.miniRenderer->shaderPool.get() : nullptr;
+    TQ::GPU::ShaderProgram* program = pool ? pool->GetProgram(slot) : nullptr;
+    if (!program || !p.renderer)
+        return nullptr;
+    p.renderer->SetShaderProgram(program);
+    p.renderer->SetResource(0u, texture);
+    if (colour)
+        if (TQ::GPU::ShaderParameter* c = program->GetParameter("g_vColor", false))
+            if (TQ::GPU::ShaderFloat4* f = c->AsFloat4())
+                f->SetFloat4(*colour);
+    program->ApplyShaderParameters(p.renderer.get());
+    return program;
+}
+
+inline void SetRasterizer(TQ::GPU::Renderer& r, int i)
+{
+    if (r.rasterizerPool)
+        r.SetRasterizerState(r.rasterizerPool->entries[i]);
+}
+inline void SetBlend(TQ::GPU::Renderer& r, int i)
+{
+    if (r.blendPool)
+        r.SetBlendState(r.blendPool->entries[i]);
+}
+inline void SetDepthStencil(TQ::GPU::Renderer& r, int i)
+{
+    if (r.depthStencilPool)
+        r.SetDepthStencilState(r.depthStencilPool->entries[i]);
+}
+
+// For a picture that holds only the zone's part of the companion's render: texture coordinates
+// moved by (-left, yShift) and scaled by (1 / (right - left), 1 / (bottom - top)), with the zone's
+// texture rectangle (left, bottom, right, top).
+inline ::GPU::Matrix4x4 ZoneTexcoords(const STQVirtualScreenSamplingRenderZoneInfo& zone, float yShift)
+{
+    const ::GPU::Vector4DF& t = zone.textureRect;
+    ::GPU::Matrix4x4 m;
+    m.Translate(::GPU::Vector3DF(-t.x, yShift, 0.0f));
+    m.Scale(::GPU::Vector3DF(1.0f / (t.z - t.x), 1.0f / (t.y - t.w), 1.0f));
+    return m;
+}
+
+} // namespace TQ::GraphDrawing

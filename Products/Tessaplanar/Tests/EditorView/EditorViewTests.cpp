@@ -1,0 +1,348 @@
+// The two editor views drawn by the engine into real X windows of a private X server, read back
+// from the windows as a person would see them.
+
+#include "../Engine/EngineTestSupport.h"
+
+#include "Model/TQOutputEditor.h"
+#include "Model/TQSamplingEditor.h"
+
+#include "EngineAdapterMessageGlue.h"
+#include "Graph/GraphOutputEditorElement.h"
+#include "Graph/GraphSamplingEditorElement.h"
+#include "GraphData/GraphOutputEditorData.h"
+#include "GraphData/GraphSamplingEditorData.h"
+#include "TQSelectionController.h"
+#include "Testing/XvfbServer.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace TQ::EngineTesting
+{
+namespace
+{
+
+// The output editor's view and the sampling editor's view, side by side on a 1024 x 400 screen.
+constexpr int kOutW = 400, kOutH = 300;
+constexpr int kSamW = 320, kSamH = 240;
+
+class OneScreenSelected : public TQSelectionController
+{
+public:
+    std::vector<Item> GetSelectedVirtualScreenOutputs() const override { return outputs; }
+    std::vector<Item> GetSelectedVirtualScreenSampling() const override { return samplings; }
+    std::vector<Item> outputs, samplings;
+};
+
+using Rgb = std::array<int, 3>;
+
+class EditorViewTest : public EngineFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        server_ = new XvfbServer({"1024x400x24"});
+        if (!server_->Ok())
+            return;
+        setenv("DISPLAY", server_->Name().c_str(), 1);
+        // Window surfaces on the private server's windows. The backend is settled by the first
+        // context, so the engine fixture's offscreen choice comes too late to change it.
+        PlatformGL::SetBackend(PlatformGL::Backend::X11);
+        std::string error;
+        if (!PlatformGL::GLContext::Create(16, 16, nullptr, 0, &error))
+            return;
+        display_ = XOpenDisplay(server_->Name().c_str());
+    }
+    static void TearDownTestSuite()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+        display_ = nullptr;
+        delete server_;
+        server_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!display_ || PlatformGL::GetBackend() == PlatformGL::Backend::Surfaceless)
+            GTEST_SKIP() << "no private X server";
+        EngineFixture::SetUp();
+        outputWindow = makeWindow(10, 40, kOutW, kOutH);
+        samplingWindow = makeWindow(kOutW + 40, 40, kSamW, kSamH);
+        registerView(*mapping.manager->GetOutputEditor(), outputWindow, kOutW, kOutH);
+        registerView(*mapping.manager->GetSamplingEditor(), samplingWindow, kSamW, kSamH);
+        mapping.manager->GetOutputEditor()->SetCurrentOutputGroup(group->GetId());
+    }
+    void TearDown() override
+    {
+        if (!display_)
+            return;
+        glue.reset();
+        EngineFixture::TearDown();
+        for (Window w : {outputWindow, samplingWindow})
+            if (w)
+                XDestroyWindow(display_, w);
+        XSync(display_, False);
+    }
+
+    Window makeWindow(int x, int y, int w, int h)
+    {
+        XSetWindowAttributes a{};
+        a.background_pixel = 0;
+        a.override_redirect = True; // placed where asked, with or without a window manager
+        const Window window =
+            XCreateWindow(display_, DefaultRootWindow(display_), x, y, unsigned(w), unsigned(h), 0,
+                          CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &a);
+        XMapWindow(display_, window);
+        XSync(display_, False);
+        return window;
+    }
+
+    // The editor's view as the program registers it, and its engine output in the settings the
+    // engine starts with.
+    void registerView(TQEditor& editor, Window window, int w, int h)
+    {
+        auto view = std::make_shared<TQDisplaySettingsOutput>();
+        view->uniqueIdentifier = std::to_string(window);
+        view->identifierKind = TQDisplaySettingsOutput::IdentifierKind_View;
+        view->usage = TQDisplaySettingsOutput::Usage_View;
+        view->enabled = true;
+        view->width = w;
+        view->height = h;
+        editor.RegisterView(view);
+        settings->outputs.push_back(EngineAdapterMessageGlue::ToEngineOutput(*view));
+    }
+
+    // One screen over the middle half of the canvas, taking the middle half of the quadrant
+    // picture; its sampling side selected and current in the sampling editor, its output side
+    // selected when asked.
+    void OneScreen(bool outputSelected)
+    {
+        LoadQuadrantPicture();
+        mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_ROTRECTANGLE);
+        ASSERT_EQ(1u, group->GetVirtualScreenOutputs().size());
+        ASSERT_EQ(1u, group->GetVirtualScreenSamplings().size());
+        const uint32_t outputId = group->GetVirtualScreenOutputs().begin()->first;
+        samplingId = group->GetVirtualScreenSamplings().begin()->first;
+        group->GetVirtualScreenSamplings().begin()->second->Resize(::GPU::Rectangle(0.0f, 0.0f, 0.5f, 0.5f),
+                                                                   false);
+        if (outputSelected)
+            selection.outputs = {{group->GetId(), outputId}};
+        selection.samplings = {{group->GetId(), samplingId}};
+        MakeEngine();
+        engine->SetSelectionController(selection);
+        // The document's changes reach the engine as messages, as in the program.
+        glue = std::make_unique<EngineAdapterMessageGlue>(*mapping.manager, &pool, *engine);
+        glue->Init();
+        glue->SetSelectionController(selection);
+        mapping.manager->GetSamplingEditor()->SetCurrentVirtualScreenSampling(group->GetId(), samplingId,
+                                                                              false);
+    }
+
+    void Frames(int n = 2)
+    {
+        for (int i = 0; i < n; ++i)
+            engine->run();
+        XSync(display_, False);
+    }
+
+    // What the window shows at (x, y), from its top-left corner.
+    Rgb WindowPixel(Window w, int x, int y)
+    {
+        XImage* image = XGetImage(display_, w, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return {-1, -1, -1};
+        const unsigned long p = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
+    }
+    // Every pixel of the window's rectangle (x, y, w, h).
+    std::vector<Rgb> WindowArea(Window window, int x, int y, int w, int h)
+    {
+        std::vector<Rgb> out;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                out.push_back(WindowPixel(window, x + i, y + j));
+        return out;
+    }
+    static int LargestDifference(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
+    {
+        int d = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                d = std::max(d, std::abs(a[i][c] - b[i][c]));
+        return d;
+    }
+    void Screenshot(const std::string& name)
+    {
+        const std::string file = std::string(MRV_BINARY_DIR) + "/" + name;
+        const std::string command = "import -display " + server_->Name() + " -window root " + file;
+        EXPECT_EQ(0, std::system(command.c_str()));
+    }
+
+    static inline XvfbServer* server_ = nullptr;
+    static inline Display* display_ = nullptr;
+    Window outputWindow = 0, samplingWindow = 0;
+    OneScreenSelected selection;
+    uint32_t samplingId = 0;
+    std::unique_ptr<EngineAdapterMessageGlue> glue;
+};
+
+MATCHER_P3(Near, r, g, b, "")
+{
+    return std::abs(arg[0] - r) <= 10 && std::abs(arg[1] - g) <= 10 && std::abs(arg[2] - b) <= 10;
+}
+
+// The view's clear colour (0.2, 58/255, 67/255).
+const Rgb kClear{51, 58, 67};
+
+// Where a canvas of aspect w:h sits in a view: fitted into the view less 10 pixels on every side,
+// centred. Canvas point (u, v) in -1..1 (y up) to view pixels (y down).
+struct CanvasPlacement
+{
+    CanvasPlacement(int viewW, int viewH, double w, double h)
+    {
+        const double roomW = viewW - 20.0, roomH = viewH - 20.0;
+        const double scale = std::min(roomW / w, roomH / h);
+        width = w * scale;
+        height = h * scale;
+        left = (viewW - width) / 2.0;
+        top = (viewH - height) / 2.0;
+    }
+    int X(double u) const { return int(std::lround(left + (u + 1.0) / 2.0 * width)); }
+    int Y(double v) const { return int(std::lround(top + (1.0 - v) / 2.0 * height)); }
+    double left, top, width, height;
+};
+
+TEST_F(EditorViewTest, OutputEditorShowsTheCanvasInsideItsMarginWithTheSelectionHandles)
+{
+    OneScreen(false);
+    ASSERT_EQ(0, Start(EENGINEADAPTERMODE_PREVIEW));
+    ASSERT_EQ(EngineAdapter::State_Running, engine->GetState());
+    Graph* graph = engine->GetGraph();
+    ASSERT_NE(nullptr, graph->GetOutputEditorElement());
+    ASSERT_TRUE(graph->GetOutputEditorElement()->IsTerminal()) << "the view's window has a swap chain";
+    Frames();
+
+    const CanvasPlacement c(kOutW, kOutH, kWidth, kHeight);
+    // The margin keeps the view's colour; the canvas is black where no screen covers it.
+    for (auto [x, y] :
+         {std::pair{4, 4}, {kOutW / 2, 4}, {kOutW / 2, kOutH - 5}, {4, kOutH / 2}, {kOutW - 5, kOutH / 2}})
+        EXPECT_THAT(WindowPixel(outputWindow, x, y), Near(kClear[0], kClear[1], kClear[2])) << x << "," << y;
+    EXPECT_THAT(WindowPixel(outputWindow, c.X(-0.8), c.Y(-0.8)), Near(0, 0, 0));
+    EXPECT_THAT(WindowPixel(outputWindow, c.X(0.8), c.Y(0.8)), Near(0, 0, 0));
+    // The screen over the middle half shows the picture upright.
+    EXPECT_THAT(WindowPixel(outputWindow, c.X(-0.25), c.Y(0.3)), Near(255, 0, 0));
+    EXPECT_THAT(WindowPixel(outputWindow, c.X(0.25), c.Y(0.3)), Near(0, 255, 0));
+    EXPECT_THAT(WindowPixel(outputWindow, c.X(-0.25), c.Y(-0.3)), Near(0, 0, 255));
+    EXPECT_THAT(WindowPixel(outputWindow, c.X(0.25), c.Y(-0.3)), Near(255, 255, 255));
+
+    // A selection box around the screen: its nine handles appear at the box's corners, edge
+    // middles and 15 pixels above the top edge; 12 pixels further out nothing changed.
+    auto area = [&](int x, int y, int r)
+    { return WindowArea(outputWindow, x - r, y - r, 2 * r + 1, 2 * r + 1); };
+    struct Point
+    {
+        int x, y, awayX, awayY;
+    };
+    const int top = c.Y(0.5);
+    const std::vector<Point> handles = {{c.X(-0.5), c.Y(-0.5), -12, 12}, {c.X(0.5), c.Y(-0.5), 12, 12},
+                                        {c.X(0.5), top, 12, -12},        {c.X(-0.5), top, -12, -12},
+                                        {c.X(0.5), c.Y(0.0), 12, 0},     {c.X(0.0), top - 15, 0, -12},
+                                        {c.X(-0.5), c.Y(0.0), -12, 0},   {c.X(0.0), c.Y(-0.5), 0, 12}};
+    std::vector<std::vector<Rgb>> before, beforeAway;
+    for (const Point& p : handles)
+    {
+        before.push_back(area(p.x, p.y, 2));
+        beforeAway.push_back(area(p.x + p.awayX, p.y + p.awayY, 1));
+    }
+    SRubberBand box;
+    box.active = true;
+    box.centre = ::GPU::Vector2DF(0.0f, 0.0f);
+    box.halfSize = ::GPU::Vector2DF(0.5f, 0.5f);
+    box.angle = 0.0f;
+    box.activeHandle = -1;
+    mapping.manager->GetOutputEditor()->SetSelectionAABB(box, true);
+    Frames();
+    for (size_t i = 0; i < handles.size(); ++i)
+    {
+        const Point& p = handles[i];
+        EXPECT_GT(LargestDifference(before[i], area(p.x, p.y, 2)), 60)
+            << "handle " << i << " at " << p.x << "," << p.y;
+        EXPECT_LT(LargestDifference(beforeAway[i], area(p.x + p.awayX, p.y + p.awayY, 1)), 12)
+            << "beside handle " << i;
+    }
+    ASSERT_TRUE(engine->GetGraphData()->GetOutputEditorData()->GetSelectionBox().active);
+    Screenshot("editorview-output.png");
+
+    // Multisampled: drawn into a target of the view's size, resolved and shown the same way.
+    engine->GetGraphData()->SetMultiSampled(true);
+    GraphOutputEditorData* d = engine->GetGraphData()->GetOutputEditorData();
+    ASSERT_NE(nullptr, d->GetMultiSampledTarget());
+    EXPECT_EQ(uint32_t(kOutW), d->GetMultiSampledTarget()->GetDescriptor().Width);
+    Frames();
+    EXPECT_NE(nullptr, d->GetMultiSampledTarget()) << "the resolve worked";
+    EXPECT_THAT(WindowPixel(outputWindow, 4, 4), Near(kClear[0], kClear[1], kClear[2]));
+    EXPECT_THAT(WindowPixel(outputWindow, c.X(-0.25), c.Y(0.3)), Near(255, 0, 0));
+    EXPECT_THAT(WindowPixel(outputWindow, c.X(0.25), c.Y(-0.3)), Near(255, 255, 255));
+}
+
+TEST_F(EditorViewTest, SamplingEditorDimsThePictureAroundTheScreenAndShowsTheCropImageWithoutOne)
+{
+    OneScreen(true);
+    ASSERT_EQ(0, Start(EENGINEADAPTERMODE_PREVIEW));
+    GraphData* d = engine->GetGraphData();
+    ASSERT_TRUE(d->cropMode) << "crop mode is the sampling editor's default";
+    ASSERT_NE(nullptr, d->GetSamplingEditorData()->GetCurrentScreen());
+    Frames();
+
+    // In crop mode the picture is laid out at the group's size.
+    const CanvasPlacement c(kSamW, kSamH, kWidth, kHeight);
+    EXPECT_THAT(WindowPixel(samplingWindow, 3, 3), Near(kClear[0], kClear[1], kClear[2]));
+    // Outside the screen's part the picture is dimmed: 0.2 of it, then a fifth of it blended over.
+    const int dim = int(std::lround(0.2 * 255 + 0.8 * 0.2 * 255));
+    EXPECT_THAT(WindowPixel(samplingWindow, c.X(-0.8), c.Y(0.8)), Near(dim, 0, 0));
+    EXPECT_THAT(WindowPixel(samplingWindow, c.X(0.8), c.Y(-0.8)), Near(dim, dim, dim));
+    // The selected screen's own part is at full brightness.
+    EXPECT_THAT(WindowPixel(samplingWindow, c.X(-0.25), c.Y(0.3)), Near(255, 0, 0));
+    EXPECT_THAT(WindowPixel(samplingWindow, c.X(0.25), c.Y(-0.3)), Near(255, 255, 255));
+    Screenshot("editorview-sampling.png");
+
+    // No current screen: the crop-mode image at its own size in the middle of the view.
+    mapping.manager->GetSamplingEditor()->SetCurrentVirtualScreenSampling(kNoId, kNoId, false);
+    Frames();
+    EXPECT_EQ(nullptr, d->GetSamplingEditorData()->GetCurrentScreen());
+    EXPECT_EQ(nullptr, d->GetSamplingEditorData()->GetPreviousScreen()) << "no group: both screens go";
+    ASSERT_NE(nullptr, d->cropModeTexture);
+    const int iw = int(d->cropModeTexture->GetDescriptor().Width);
+    const Rgb inside = WindowPixel(samplingWindow, kSamW / 2 - iw / 2 + 8, kSamH / 2 - 14);
+    EXPECT_GT(inside[2], kClear[2] + 30) << "the image's blue panel";
+    EXPECT_THAT(WindowPixel(samplingWindow, kSamW / 2 - iw / 2 - 8, kSamH / 2),
+                Near(kClear[0], kClear[1], kClear[2]))
+        << "beside the image";
+    EXPECT_THAT(WindowPixel(samplingWindow, c.X(-0.8), c.Y(0.8)), Near(kClear[0], kClear[1], kClear[2]))
+        << "no picture without a screen";
+}
+
+TEST_F(EditorViewTest, DisplayOutputWindowShowsTheGroupPicture)
+{
+    // The display's output drawn into a window of the private server in place of a fullscreen one.
+    const Window display = makeWindow(900, 300, kWidth, kHeight);
+    for (auto& o : settings->outputs)
+        if (o->outputType != TQ::GPU::DisplaySettingsOutput::OutputType_View)
+            static_cast<TQ::GPU::X11ViewOutputWindow*>(o->window.get())->SetNativeWindow(display);
+    OneScreen(false);
+    ASSERT_EQ(0, Start(EENGINEADAPTERMODE_PERFORMANCE));
+    Frames();
+    EXPECT_THAT(WindowPixel(display, 3 * kWidth / 8, 3 * kHeight / 8), Near(255, 0, 0));
+    EXPECT_THAT(WindowPixel(display, 5 * kWidth / 8, 5 * kHeight / 8), Near(255, 255, 255));
+    EXPECT_THAT(WindowPixel(display, 2, 2), Near(0, 0, 0));
+    XDestroyWindow(display_, display);
+}
+
+} // namespace
+} // namespace TQ::EngineTesting

@@ -1,0 +1,419 @@
+// The integration library's service as Morvane drives it: a mapping file written here is loaded
+// (zones, canvas), refused with its reason when it is broken, and performed on offscreen displays
+// from textures of a context the test makes as the host; the pictures are read back from the
+// group's render target.
+
+#include "MappingFileMaker.h"
+#include "TQIntegrationEngine.h"
+#include "TQIntegrationLibraryService.h"
+#include "TQIntegrationLog.h"
+#include "TQIntegrationMapping.h"
+
+#include "../Engine/EngineTestSupport.h"
+#include "Testing/CapturingTrace.h"
+#include "Testing/TempHome.h"
+
+#include <EGL/egl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int kWidth = 64, kHeight = 48;
+
+// The two-zone mapping on the offscreen display "1" (or another one).
+std::string MappingXml(const std::string& display = "1", bool active = true)
+{
+    return MappingFileMaker::Xml(display, kWidth, kHeight, MappingFileMaker::LeftAndRight(), active);
+}
+
+class IntegrationLibraryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
+        previous_ =
+            TQ::TQLog::SetSink([this](const char*, int, const std::wstring& m) { log_.push_back(m); });
+        dir_ = MakeTemporaryFolder("tqintegration");
+        ASSERT_FALSE(dir_.empty());
+        service_ = new TQ::TQIntegrationLibraryService({{kWidth, kHeight}});
+    }
+    void TearDown() override
+    {
+        ReleaseMapping();
+        if (service_)
+            service_->Release();
+        DeleteTextures();
+        host_.reset();
+        TQ::TQLog::SetSink(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    int Load(const std::string& path)
+    {
+        ReleaseMapping();
+        return service_->LoadMappingFile(path.c_str(), &mapping_, 0, 0);
+    }
+    void ReleaseMapping()
+    {
+        if (mapping_)
+            mapping_->Release();
+        mapping_ = nullptr;
+    }
+
+    // Morvane's zone records by zone id.
+    std::map<uint32_t, ::TQ_IPC_DATA::RenderZoneInfo> Zones()
+    {
+        std::map<uint32_t, ::TQ_IPC_DATA::RenderZoneInfo> out;
+        std::vector<::TQ_IPC_DATA::RenderZoneInfo> zones(size_t(mapping_->GetRenderZoneCount()));
+        EXPECT_EQ(0, mapping_->GetRenderZones(&zones));
+        for (const auto& z : zones)
+            out[z.id] = z;
+        return out;
+    }
+
+    // The host's context, current on this thread, as Morvane's renderer has it.
+    void MakeHost()
+    {
+        std::string error;
+        host_ = PlatformGL::GLContext::Create(16, 16, nullptr, 0, &error);
+        ASSERT_NE(nullptr, host_) << error;
+        ASSERT_TRUE(host_->MakeCurrent());
+    }
+
+    // A texture of the host's context filled with one colour (RGBA).
+    TQINTEGRATION_ZONE_TEXTURE Picture(int w, int h, std::array<unsigned char, 4> rgba)
+    {
+        std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            std::copy(rgba.begin(), rgba.end(), pixels.begin() + long(i));
+        GLuint name = 0;
+        TQ::GPU::gl::GenTextures(1, &name);
+        TQ::GPU::gl::BindTexture(GL_TEXTURE_2D, name);
+        TQ::GPU::gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        TQ::GPU::gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                                pixels.data());
+        TQ::GPU::gl::BindTexture(GL_TEXTURE_2D, 0);
+        TQ::GPU::gl::Finish();
+        textures_.push_back(name);
+        return {name, w, h};
+    }
+    void DeleteTextures()
+    {
+        if (host_ && !textures_.empty() && host_->MakeCurrent())
+            TQ::GPU::gl::DeleteTextures(GLsizei(textures_.size()), textures_.data());
+        textures_.clear();
+    }
+
+    // Loads the two-zone mapping, sets the engine up and launches it from the host context.
+    void Launch()
+    {
+        ASSERT_EQ(0, Load(Write("Mapping.xml", MappingXml())));
+        MakeHost();
+        ASSERT_EQ(0, Perform());
+        ExpectHostCurrent();
+        zones_ = Zones();
+        ASSERT_EQ(2u, zones_.size());
+    }
+
+    // Sets the engine up for the loaded mapping and launches it from the host context.
+    int Perform()
+    {
+        TQINTEGRATION_INTEGRATION_OPTIONS options;
+        if (const int result = service_->InitEngine(&options, mapping_); result < 0)
+            return result;
+        return service_->LaunchEngine(HostParams());
+    }
+    TQINTEGRATION_LAUNCH_PARAMS* HostParams()
+    {
+        params_.glContext = host_ ? host_->GetEGLContext() : nullptr;
+        params_.glDisplay = PlatformGL::GetEGLDisplay();
+        return &params_;
+    }
+
+    int Hand(uint32_t zone, std::array<unsigned char, 4> rgba)
+    {
+        // The picture has the zone's render size, as Morvane's zone targets have.
+        const auto& z = zones_.at(zone);
+        const TQINTEGRATION_ZONE_TEXTURE texture = Picture(int(z.geometry[6]), int(z.geometry[7]), rgba);
+        return service_->SetZoneTexture(&zone, &texture);
+    }
+
+    void ExpectHostCurrent()
+    {
+        EXPECT_EQ(host_->GetEGLContext(), eglGetCurrentContext()) << "the host's context is not current";
+    }
+
+    // RGBA of the group's render target at (x, y) from the top-left corner.
+    std::array<int, 4> GroupPixel(int x, int y)
+    {
+        TQ::TQIntegrationEngine* performance = service_->GetEngine();
+        TQ::EngineAdapter* engine = performance ? performance->GetEngine() : nullptr;
+        auto* renderer =
+            engine ? dynamic_cast<TQ::GPU::X11OGLRenderer*>(engine->GetRenderer().get()) : nullptr;
+        if (!renderer)
+            return {-1, -1, -1, -1};
+        PlatformGL::CurrentContextScope keep;
+        renderer->ReclaimCurrentContext();
+        return TQ::EngineTesting::FirstGroupPixel(engine, x, y);
+    }
+
+    int CountLogged(const std::wstring& part) const
+    {
+        int n = 0;
+        for (const auto& m : log_)
+            n += m.find(part) != m.npos;
+        return n;
+    }
+
+    static constexpr std::array<int, 4> kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlack{0, 0, 0, 255};
+    static constexpr int kLeftX = kWidth / 4, kRightX = 3 * kWidth / 4, kMidY = kHeight / 2;
+
+    TQ::TQIntegrationLibraryService* service_ = nullptr;
+    ITQMappingObject* mapping_ = nullptr;
+    std::unique_ptr<PlatformGL::GLContext> host_;
+    TQINTEGRATION_LAUNCH_PARAMS params_;
+    std::vector<GLuint> textures_;
+    std::map<uint32_t, ::TQ_IPC_DATA::RenderZoneInfo> zones_;
+    std::vector<std::wstring> log_;
+    TQ::TQLog::Sink previous_;
+    std::string dir_;
+};
+
+TEST_F(IntegrationLibraryTest, LoadGivesTheZonesAndTheCanvasOfTheMapping)
+{
+    ASSERT_EQ(0, Load(Write("Mapping.xml", MappingXml())));
+    ASSERT_NE(nullptr, mapping_);
+    EXPECT_TRUE(mapping_->AnyFullscreenWindowEnabled());
+    const auto zones = Zones();
+    ASSERT_EQ(2u, zones.size());
+    EXPECT_EQ(1u, zones.count(202));
+    EXPECT_EQ(1u, zones.count(212));
+    EXPECT_EQ(L"Left", zones.at(202).name);
+    EXPECT_EQ(L"Right", zones.at(212).name);
+    ::TQ_IPC_DATA::CanvasInfo canvas{};
+    ASSERT_EQ(0, mapping_->GetCanvasInfo(&canvas));
+    // The canvas is as large as the largest group.
+    EXPECT_EQ(kWidth, canvas.width);
+    EXPECT_EQ(kHeight, canvas.height);
+    for (const auto& [id, z] : zones)
+    {
+        // Both zones sample the whole canvas: the zone is all of its picture.
+        EXPECT_GT(z.geometry[0], 0.0f) << id;
+        EXPECT_GT(z.geometry[1], 0.0f) << id;
+        EXPECT_EQ(0.0f, z.geometry[2]) << id;
+        EXPECT_EQ(0.0f, z.geometry[3]) << id;
+        EXPECT_EQ(z.geometry[0], z.geometry[6]) << id;
+        EXPECT_EQ(z.geometry[1], z.geometry[7]) << id;
+    }
+    EXPECT_EQ(0, mapping_->RegenerateGPULayout());
+    EXPECT_EQ(2, mapping_->GetRenderZoneCount());
+
+    // A group that is switched off, or one bound to a display the machine lacks, shows nowhere.
+    ASSERT_EQ(0, Load(Write("Off.xml", MappingXml("1", false))));
+    EXPECT_FALSE(mapping_->AnyFullscreenWindowEnabled());
+    ASSERT_EQ(0, Load(Write("Elsewhere.xml", MappingXml("9"))));
+    EXPECT_FALSE(mapping_->AnyFullscreenWindowEnabled());
+    EXPECT_EQ(2, mapping_->GetRenderZoneCount());
+}
+
+TEST_F(IntegrationLibraryTest, BrokenMappingFilesAreRefusedWithTheirReason)
+{
+    const std::string good = MappingXml();
+    const struct
+    {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"missing", dir_ + "/Missing.xml"},
+        {"empty", Write("Empty.xml", "")},
+        {"not XML", Write("Garbage.xml", "\x01\x02 this is no mapping")},
+        {"cut short", Write("Short.xml", good.substr(0, good.size() / 2))},
+        {"other root", Write("Other.xml", "<?xml version=\"1.0\"?><PROJECT/>")},
+        {"a folder", dir_},
+    };
+    for (const auto& c : cases)
+    {
+        log_.clear();
+        EXPECT_GT(0, Load(c.path)) << c.what;
+        EXPECT_EQ(nullptr, mapping_) << c.what;
+        // One line says which file is not used and why.
+        ASSERT_EQ(1, CountLogged(L"is not used: ")) << c.what;
+        for (const std::wstring& line : log_)
+            if (const size_t at = line.find(L"is not used: "); at != line.npos)
+            {
+                EXPECT_NE(line.npos, line.find(std::wstring(c.path.begin(), c.path.end()))) << c.what;
+                EXPECT_LT(at + 13, line.size()) << c.what << ": no reason";
+            }
+    }
+
+    log_.clear();
+    EXPECT_GT(0, service_->LoadMappingFile(nullptr, &mapping_, 0, 0));
+    EXPECT_GT(0, service_->LoadMappingFile("", &mapping_, 0, 0));
+    EXPECT_GT(0, service_->LoadMappingFile(std::string(5000, 'a').c_str(), &mapping_, 0, 0));
+    EXPECT_GT(0, service_->LoadMappingFile(Write("Mapping.xml", good).c_str(), nullptr, 0, 0));
+    EXPECT_EQ(nullptr, mapping_);
+    EXPECT_EQ(3, CountLogged(L"no mapping file, or its path is too long"));
+}
+
+TEST_F(IntegrationLibraryTest, EachZoneShowsThePictureHandedOverForIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_EQ(0, Hand(202, {255, 0, 0, 255}));
+    ASSERT_EQ(0, Hand(212, {0, 255, 0, 255}));
+    ASSERT_EQ(0, service_->BeginFrame());
+    ExpectHostCurrent();
+    EXPECT_EQ(kRed, GroupPixel(kLeftX, kMidY));
+    EXPECT_EQ(kGreen, GroupPixel(kRightX, kMidY));
+    // The program asks to read the displays again while the mapping is performed: the engine does
+    // it before its next frame.
+    EXPECT_EQ(0, mapping_->RegenerateGPULayout());
+    EXPECT_EQ(2, mapping_->GetRenderZoneCount());
+
+    // Pictures swap zones: the routing follows the zone ids, not the order of the calls.
+    ASSERT_EQ(0, Hand(212, {255, 0, 0, 255}));
+    ASSERT_EQ(0, Hand(202, {0, 255, 0, 255}));
+    ASSERT_EQ(0, service_->BeginFrame());
+    EXPECT_EQ(kGreen, GroupPixel(kLeftX, kMidY));
+    EXPECT_EQ(kRed, GroupPixel(kRightX, kMidY));
+
+    // A zone not handed over again goes black; the other one stays.
+    ASSERT_EQ(0, Hand(202, {255, 0, 0, 255}));
+    ASSERT_EQ(0, service_->BeginFrame());
+    EXPECT_EQ(kRed, GroupPixel(kLeftX, kMidY));
+    EXPECT_EQ(kBlack, GroupPixel(kRightX, kMidY));
+
+    // Blackout shows nothing, and ends.
+    EXPECT_EQ(0, service_->SetBlackout(true));
+    ASSERT_EQ(0, Hand(202, {255, 0, 0, 255}));
+    ASSERT_EQ(0, service_->BeginFrame());
+    EXPECT_EQ(kBlack, GroupPixel(kLeftX, kMidY));
+    EXPECT_EQ(0, service_->SetBlackout(false));
+    ASSERT_EQ(0, Hand(202, {255, 0, 0, 255}));
+    ASSERT_EQ(0, service_->BeginFrame());
+    EXPECT_EQ(kRed, GroupPixel(kLeftX, kMidY));
+    ExpectHostCurrent();
+
+    EXPECT_EQ(0, service_->StopEngine());
+    ExpectHostCurrent();
+    EXPECT_EQ(nullptr, service_->GetEngine());
+    EXPECT_GT(0, service_->BeginFrame());
+    EXPECT_EQ(1, CountLogged(L"the mapping shows on 1 display(s)"));
+}
+
+TEST_F(IntegrationLibraryTest, TheEngineCanBeLaunchedAgainAfterAStop)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_EQ(0, service_->StopEngine());
+    // A blackout between two performances holds for the next one.
+    EXPECT_EQ(0, service_->SetBlackout(true));
+    ASSERT_EQ(0, Perform());
+    ASSERT_EQ(0, Hand(212, {0, 255, 0, 255}));
+    ASSERT_EQ(0, service_->BeginFrame());
+    EXPECT_EQ(kBlack, GroupPixel(kRightX, kMidY));
+    EXPECT_EQ(0, service_->SetBlackout(false));
+    ASSERT_EQ(0, Hand(212, {0, 255, 0, 255}));
+    ASSERT_EQ(0, service_->BeginFrame());
+    EXPECT_EQ(kBlack, GroupPixel(kLeftX, kMidY));
+    EXPECT_EQ(kGreen, GroupPixel(kRightX, kMidY));
+    // The mapping outlives the service's use of it.
+    ASSERT_EQ(0, service_->StopEngine());
+    EXPECT_EQ(2, mapping_->GetRenderZoneCount());
+}
+
+TEST_F(IntegrationLibraryTest, CallsOutOfOrderOrWithBadValuesFail)
+{
+    TQINTEGRATION_INTEGRATION_OPTIONS options;
+    TQINTEGRATION_LAUNCH_PARAMS params;
+    const uint32_t zone = 202;
+    const TQINTEGRATION_ZONE_TEXTURE some{1, 8, 8};
+    // Nothing set up yet.
+    EXPECT_GT(0, service_->LaunchEngine(&params));
+    EXPECT_GT(0, service_->BeginFrame());
+    EXPECT_GT(0, service_->SetZoneTexture(&zone, &some));
+    EXPECT_EQ(0, service_->StopEngine());
+
+    // Only a mapping this library loaded can be performed.
+    struct Foreign : ITQMappingObject
+    {
+        int Release() override { return 0; }
+        int AddRef() override { return 1; }
+        int RegenerateGPULayout() override { return 0; }
+        bool AnyFullscreenWindowEnabled() override { return true; }
+        int GetRenderZoneCount() override { return 0; }
+        int GetRenderZones(std::vector<::TQ_IPC_DATA::RenderZoneInfo>*) override { return 0; }
+        int GetCanvasInfo(::TQ_IPC_DATA::CanvasInfo*) override { return 0; }
+    } foreign;
+    EXPECT_GT(0, service_->InitEngine(&options, &foreign));
+    EXPECT_GT(0, service_->InitEngine(&options, nullptr));
+
+    // No context to share, or a mapping on no display of this machine.
+    ASSERT_EQ(0, Load(Write("Elsewhere.xml", MappingXml("9"))));
+    MakeHost();
+    ASSERT_EQ(0, service_->InitEngine(&options, mapping_));
+    EXPECT_GT(0, service_->LaunchEngine(&params));
+    EXPECT_EQ(1, CountLogged(L"the program gave no OpenGL context to share"));
+    EXPECT_GT(0, service_->LaunchEngine(HostParams()));
+    EXPECT_EQ(1, CountLogged(L"the mapping shows on no display of this machine"));
+    ExpectHostCurrent();
+    // The program lets go of an engine that did not launch.
+    EXPECT_EQ(0, service_->StopEngine());
+    ReleaseMapping();
+
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    // Pictures the engine could not show are refused.
+    const TQINTEGRATION_ZONE_TEXTURE bad[] = {{0, 8, 8}, {1, 0, 8}, {1, 8, -1}, {1, 100000, 8}};
+    for (const auto& texture : bad)
+        EXPECT_GT(0, service_->SetZoneTexture(&zone, &texture))
+            << texture.textureName << " " << texture.width;
+    EXPECT_GT(0, service_->SetZoneTexture(nullptr, &some));
+    EXPECT_GT(0, service_->SetZoneTexture(&zone, nullptr));
+    // One performance at a time.
+    EXPECT_EQ(-3, service_->InitEngine(&options, mapping_));
+    EXPECT_GT(0, service_->LaunchEngine(HostParams()));
+    EXPECT_EQ(1, CountLogged(L"the mapping engine runs already"));
+    ASSERT_EQ(0, Hand(202, {255, 0, 0, 255}));
+    ASSERT_EQ(0, service_->BeginFrame());
+    EXPECT_EQ(kRed, GroupPixel(kLeftX, kMidY));
+}
+
+TEST(IntegrationLogTest, TheEnginesLinesGoToTheHostsLogWhileTheHostKeepsIt)
+{
+    auto trace = std::make_shared<CapturingTrace>();
+    TQ::TQLog::Sink previous = TQ::TQLog::SetSink({});
+    TQ::TQIntegrationLog::RouteTo(trace);
+    TQ::TQLog::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"first line");
+    EXPECT_EQ(1u, trace->Count(L"first line"));
+    // The library holds the host's log weakly: once the host lets go, lines go nowhere near it.
+    std::weak_ptr<CapturingTrace> gone = trace;
+    trace.reset();
+    EXPECT_TRUE(gone.expired());
+    TQ::TQLog::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"second line");
+    TQ::TQIntegrationLog::Stop();
+
+    // Stopping leaves a sink someone else installed.
+    int seen = 0;
+    TQ::TQLog::SetSink([&seen](const char*, int, const std::wstring&) { ++seen; });
+    TQ::TQIntegrationLog::Stop();
+    TQ::TQLog::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"third line");
+    EXPECT_EQ(1, seen);
+    TQ::TQLog::SetSink(previous);
+}
+
+} // namespace
