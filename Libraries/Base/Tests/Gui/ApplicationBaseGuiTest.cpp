@@ -80,7 +80,13 @@ TEST_F(ApplicationBaseGuiTest, BootAppAnswersNoIdleWorkWithoutAnApplication)
     auto* frame = new wxFrame(nullptr, wxID_ANY, "idle");
     wxIdleEvent event;
     event.RequestMore();
-    Probe probe;
-    EXPECT_FALSE(probe.SendIdleEvents(frame, event));
+    // A toolkit application made and destroyed here takes the process's place as the running
+    // one; the next suite gets its own back.
+    wxAppConsole* running = wxAppConsole::GetInstance();
+    {
+        Probe probe;
+        EXPECT_FALSE(probe.SendIdleEvents(frame, event));
+    }
+    wxAppConsole::SetInstance(running);
     frame->Destroy();
 }

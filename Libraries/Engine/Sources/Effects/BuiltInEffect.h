@@ -4,7 +4,8 @@
 #include "Effects/Processor.h"
 
 // The base of the effects built into the program: Init keeps the engine's renderer for the
-// processors the effect makes; there is nothing to close.
+// processors the effect makes and Close forgets it, so that an effect asked for a processor after
+// its graph closed makes none rather than one drawing with a renderer that is gone.
 class BuiltInEffect : public Effect
 {
 public:
@@ -14,7 +15,7 @@ public:
         renderer_ = &renderer;
         return true;
     }
-    void Close() override {}
+    void Close() override { renderer_ = nullptr; }
 
 protected:
     GPU::Renderer* renderer_ = nullptr; // not owned; set by Init

@@ -34,30 +34,51 @@ inline bool StartToolkitOn(const XvfbServer& server, const char* program)
     return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
 }
 
-// A test suite whose tests use real toolkit windows: a private X server with the given screens and
-// the toolkit started on it, once for the suite. Tests are skipped when either cannot start.
+// The private X server of the process with the toolkit started on it, as the first caller asked
+// (its screens, `program` as the only argument); later callers asking for the same screens share
+// it. The toolkit starts only once per process, so a caller asking for other screens, or any caller
+// when the server or the toolkit did not start, gets nullptr. The server ends with the process.
+inline const XvfbServer* SharedToolkit(const std::vector<std::string>& screens, const char* program)
+{
+    static const std::vector<std::string> first = screens;
+    static XvfbServer* server = []
+    {
+        auto* made = new XvfbServer(first);
+        std::atexit([] { delete server; });
+        return made;
+    }();
+    static const bool started = StartToolkitOn(*server, program);
+    return started && screens == first ? server : nullptr;
+}
+
+// A test suite whose tests use real toolkit windows on the process's shared server (see
+// SharedToolkit). Tests are skipped when it cannot start, or when an earlier suite of the same
+// process started it on other screens.
 class ToolkitGuiTest : public ::testing::Test
 {
 protected:
     static void StartToolkit(const std::vector<std::string>& screens, const char* program)
     {
-        server_ = new XvfbServer(screens);
-        toolkit_ = StartToolkitOn(*server_, program);
+        const XvfbServer* shared = SharedToolkit(screens, program);
+        toolkit_ = shared != nullptr;
+        server_ = shared ? shared : &Unstarted();
     }
-    static void StopToolkit()
-    {
-        if (toolkit_)
-            wxEntryCleanup();
-        toolkit_ = false;
-        delete server_;
-        server_ = nullptr;
-    }
+    // The toolkit and its server stay for the next suite of the process.
+    static void StopToolkit() { toolkit_ = false; }
     void SetUp() override
     {
         if (!server_->Ok() || !toolkit_)
-            GTEST_SKIP() << "no X server or toolkit";
+            GTEST_SKIP() << "no X server or toolkit for these screens in this process";
     }
 
-    static inline XvfbServer* server_ = nullptr;
+    static inline const XvfbServer* server_ = nullptr;
     static inline bool toolkit_ = false;
+
+private:
+    // What server_ points at when the suite has none.
+    static const XvfbServer& Unstarted()
+    {
+        static const XvfbServer none;
+        return none;
+    }
 };

@@ -17,6 +17,8 @@ extern char** environ;
 class XvfbServer
 {
 public:
+    // No server: Ok() is false.
+    XvfbServer() = default;
     explicit XvfbServer(const std::vector<std::string>& screens)
     {
         int fds[2];

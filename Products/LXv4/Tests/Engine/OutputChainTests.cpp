@@ -50,6 +50,12 @@ protected:
         converter_.reset();
         EngineGraphTest::TearDown();
         sources_.clear();
+        // The effects a test registered go with its renderer.
+        if (EffectLibrary::Exists())
+        {
+            EffectLibrary::Instance()->OnGraphClose();
+            EffectLibrary::Reset();
+        }
     }
 
     Layer& Live(int index) { return LayerList::Instance()->GetLayer(index); }

@@ -34,6 +34,11 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(SetUpGraph(kW, kH));
         ASSERT_TRUE(MasterControl::Instance()->Init());
+        // The master control outlives a test: the corners and the pattern start from their defaults.
+        for (int id : {MakeFourCC("TOLX"), MakeFourCC("TOLY"), MakeFourCC("TORX"), MakeFourCC("TORY"),
+                       MakeFourCC("BOLX"), MakeFourCC("BOLY"), MakeFourCC("BORX"), MakeFourCC("BORY"),
+                       MakeFourCC("SECV"), MakeFourCC("SEPN")})
+            MasterControl::Instance()->FindVariable(id)->SetFloat(0.0f);
         Set("SESW", 1.0f / 32.0f);
         Set("SESH", 1.0f / 32.0f);
         Set("SEWD", 0.2f);

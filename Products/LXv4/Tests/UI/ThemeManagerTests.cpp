@@ -19,7 +19,7 @@ namespace
 class ThemeManagerTest : public ToolkitGuiTest
 {
 protected:
-    static void SetUpTestSuite() { StartToolkit({"640x480x24"}, "ThemeManagerTests"); }
+    static void SetUpTestSuite() { StartToolkit({"1920x1080x24"}, "ThemeManagerTests"); }
     static void TearDownTestSuite() { StopToolkit(); }
 
     void SetUp() override

@@ -49,8 +49,7 @@ protected:
     {
         static bool started = []
         {
-            static XvfbServer server({"800x600x24"});
-            if (!StartToolkitOn(server, "LXUIBaseTests"))
+            if (!SharedToolkit({"800x600x24"}, "LXUIBaseTests"))
                 return false;
             wxInitAllImageHandlers();
             return true;
