@@ -1,6 +1,7 @@
 #include "System/SysFileSystem.h"
 
 #include "Files/SafeSave.h"
+#include "Framework/Path.h"
 #include "Framework/Trace.h"
 #include "System/StringService.h"
 #include "System/ZelFile.h"
@@ -25,4 +26,24 @@ bool SysFileSystem::ReplaceFile(const std::wstring& path, const std::function<bo
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Could not save %ls: %ls", path.c_str(),
                        StringService::Convert(error).c_str());
     return saved;
+}
+
+std::wstring SysFileSystem::KeepAside(const std::wstring& path, const std::wstring& aside)
+{
+    const std::size_t slash = aside.find_last_of(L'/');
+    std::size_t dot = aside.find_last_of(L'.');
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
+        dot = aside.size();
+    for (int n = 1; n < 1000; ++n)
+    {
+        const std::wstring candidate =
+            n == 1 ? aside : aside.substr(0, dot) + L"-" + std::to_wstring(n) + aside.substr(dot);
+        if (GetFileType(candidate.c_str()) != Path::TYPE_NONE)
+            continue;
+        if (Rename(path.c_str(), candidate.c_str()))
+            return candidate;
+        break;
+    }
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Could not move %ls aside", path.c_str());
+    return std::wstring();
 }

@@ -45,4 +45,8 @@ public:
     // beside the target, which replaces the target only once it is whole and on disk; otherwise
     // the old file stays as it was. Failures are logged with the reason.
     bool ReplaceFile(const std::wstring& path, const std::function<bool(ZelFile&)>& write);
+    // Moves a file that must not be overwritten out of the way: to aside, or, when that exists,
+    // to aside with "-2", "-3" ... before its extension; no existing file is ever replaced. The
+    // name used, or empty (logged) when the file could not be moved.
+    std::wstring KeepAside(const std::wstring& path, const std::wstring& aside);
 };

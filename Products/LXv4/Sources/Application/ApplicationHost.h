@@ -25,6 +25,8 @@ public:
 
     // 0 live, 1 mixer; and whether a property group is active (always in live mode).
     virtual int GetMode();
+    // Switches the application mode as the mode menu does; nothing without a program.
+    virtual void SetMode(int) {}
     virtual bool IsPropertyGroupActive(int group);
     // 0 off, 1 MIDI, 2 computer keyboard, 3 OSC.
     virtual int GetMappingEditionMode() { return 0; }
@@ -116,6 +118,9 @@ public:
     // Gives every matrix bank width x height cells (each 1 to 12): the layers, the dispatcher, the
     // edited cell and the undo history are reset first, since cells may go.
     virtual void SetMatrixSize(int width, int height);
+    // How the window shows a bank set's views (2 hidden, else normal); kept by the window.
+    virtual int GetBankLayout(int /*bankSetType*/) { return 0; }
+    virtual void SetBankLayout(int /*bankSetType*/, int /*layout*/) {}
 
     // A long edit: a busy message for its duration, and the user interface kept alive between its
     // steps.

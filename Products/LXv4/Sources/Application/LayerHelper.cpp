@@ -4,7 +4,6 @@
 
 #include "Application/ApplicationHost.h"
 #include "Application/LayerDispatcher.h"
-#include "Application/LayerPresets.h"
 #include "Effects/EffectLibrary.h"
 #include "Model/Control/AssignableControlNode.h"
 #include "Model/Control/ControlRoom.h"
@@ -13,6 +12,7 @@
 #include "Model/LayerList.h"
 #include "Model/ModelHost.h"
 #include "Model/Preferences.h"
+#include "Model/PresetManagers.h"
 #include "Model/Project.h"
 #include "Model/PropertyList.h"
 #include "Model/RenderLayers/RenderLayerManagerService.h"
@@ -304,13 +304,13 @@ bool LayerHelper::presetApplies(Layer& layer)
 
 void LayerHelper::onPositionPreset(Layer& layer, float value, TriggerSource)
 {
-    const auto& presets = PositionPresetManager::Instance()->presets;
+    const std::vector<PositionPreset*> presets = PositionPresetManager::Instance()->GetPresets();
     if (!presetApplies(layer) || presets.empty())
         return;
     const int index = PresetIndexFromValue(value, static_cast<int>(presets.size()));
     if (index < 0 || index >= static_cast<int>(presets.size()))
         return;
-    const PositionPreset& p = presets[index];
+    const PositionPreset& p = *presets[static_cast<size_t>(index)];
     SetVariable(layer, VarID::POSITIONX, p.positionX);
     SetVariable(layer, VarID::POSITIONY, p.positionY);
     SetVariable(layer, VarID::POSITIONZ, p.positionZ);
@@ -322,26 +322,22 @@ void LayerHelper::onPositionPreset(Layer& layer, float value, TriggerSource)
     SetVariable(layer, VarID::ROTATIONXMODE, 0.0f);
     SetVariable(layer, VarID::ROTATIONYMODE, 0.0f);
     SetVariable(layer, VarID::ROTATIONZMODE, 0.0f);
-    SetVariable(layer, VarID::SIZEX, p.sizeX);
-    SetVariable(layer, VarID::SIZEY, p.sizeY);
 }
 
 void LayerHelper::onMixingPreset(Layer& layer, float value, TriggerSource)
 {
-    const auto& presets = MixingPresetManager::Instance()->presets;
+    const std::vector<MixingPreset*> presets = MixingPresetManager::Instance()->GetPresets();
     if (!presetApplies(layer) || presets.empty())
         return;
     const int index = PresetIndexFromValue(value, static_cast<int>(presets.size()));
     if (index < 0 || index >= static_cast<int>(presets.size()))
         return;
-    const MixingPreset& p = presets[index];
+    const MixingPreset& p = *presets[static_cast<size_t>(index)];
     SetVariable(layer, VarID::MASKCENTER, p.maskCenter);
     SetVariable(layer, VarID::MASKWIDTH, p.maskWidth);
-    SetVariable(layer, VarID::MASKSMOOTH, p.maskSmoothness);
+    SetVariable(layer, VarID::MASKSMOOTH, p.maskSmooth);
     SetVariable(layer, VarID::MASKTYPE, PropertyList::MaskingModeToFloat(p.maskingMode));
     SetVariable(layer, VarID::COPYMODE, PropertyList::CopyModeToFloat(p.copyMode));
-    SetVariable(layer, VarID::MASKCENTER, p.maskCenter);
-    SetVariable(layer, VarID::MASKWIDTH, p.maskWidth);
     SetVariable(layer, VarID::RED, p.red);
     SetVariable(layer, VarID::GREEN, p.green);
     SetVariable(layer, VarID::BLUE, p.blue);

@@ -75,6 +75,9 @@ public:
     virtual void OnNodeMappingUpdate(const std::wstring&, const std::wstring&, bool) {}
     virtual void OnCellTriggerMappingUpdate(LXv4::Cell*, const std::wstring&, bool) {}
 
+    // A yes/no warning box over the main window; without a window the answer is no.
+    virtual bool AskYesNo(const wchar_t* /*text*/, const wchar_t* /*caption*/) { return false; }
+
     // The installed host (a default one when none was installed). Installed on the GUI thread at
     // start-up, before the engine thread runs.
     static ModelHost& Get();

@@ -6,15 +6,12 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include <tinyxml.h>
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/tooltip.h>
 #include <wx/xrc/xmlres.h>
 
-#include "ActionRecorder/ActionRecorderService.h"
-#include "ActionRecorder/CellParameterAction.h"
-#include "ActionRecorder/MorvaneActionRecording.h"
+#include "ActionRecorder/ActionFactory.h"
 #include "Application/ApplicationHost.h"
 #include "Application/CellActionTargets.h"
 #include "Application/EngineAdapter.h"
@@ -24,7 +21,6 @@
 #include "Graph/RUDGraph.h"
 #include "Application/StackLayerDispatcher.h"
 #include "Application/Persistency/ProjectFile.h"
-#include "Files/XmlInput.h"
 #include "Framework/Breakpad.h"
 #include "Framework/Date.h"
 #include "Framework/Path.h"
@@ -36,7 +32,10 @@
 #include "GPUService/Service.h"
 #include "Model/Control/ControlRoom.h"
 #include "Model/LayerList.h"
+#include "Model/EventRecorderControl.h"
+#include "Model/Mappings/MappingTemplateLibrary.h"
 #include "Model/MasterControl.h"
+#include "Model/PresetManagers.h"
 #include "Model/ModelLibrariesHost.h"
 #include "Model/Preferences.h"
 #include "Model/BankSet.h"
@@ -114,6 +113,12 @@ public:
     {
         if (LXApplication* application = LXApplication::Instance())
             application->DoIdle();
+    }
+    bool AskYesNo(const wchar_t* text, const wchar_t* caption) override
+    {
+        LXApplication* application = LXApplication::Instance();
+        wxWindow* parent = application ? application->GetMainWindow() : nullptr;
+        return wxMessageBox(wxString(text), wxString(caption), wxYES_NO | wxICON_WARNING, parent) == wxYES;
     }
     Effect* FindEffect(const std::wstring& name) override
     {
@@ -211,22 +216,6 @@ public:
 };
 
 // The presets of one file, when it parses and has a "Presets" root (otherwise skipped silently).
-void readPresets(const wchar_t* file)
-{
-    ZelResourcesService* resources = ZelResourcesService::Instance();
-    if (!resources)
-        return;
-    const std::wstring text = resources->CreateBuffer(Path(file, true), false);
-    std::string utf8;
-    if (text.empty() || !StringService::Native_to_MultiByte(text, utf8) || !XmlInput::Prepare(utf8))
-        return;
-    TiXmlDocument document;
-    document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (document.Error() || !document.FirstChildElement("Presets"))
-        return;
-    Trace::UserLog(__FILE_NAME__, __LINE__,
-                   L"Presets of %ls: the preset managers are not available in this build", file);
-}
 } // namespace
 
 LXApplication::LXApplication()
@@ -365,7 +354,7 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     frame_->PostStartEvent(pendingFile_, line.autoplaySeconds);
 
     startupLog(L"Restoring/Init MappingTemplateLibrary", true);
-    notAvailable(L"Mapping templates");
+    MappingTemplateLibrary::Instance()->Init();
     SetMode(ReadApplicationMode());
 
     startupLog(L"Showing frame", true);
@@ -513,14 +502,13 @@ bool LXApplication::InitServices(int forcedLevel)
     Project::Instance()->Init();
 
     splashLine(L"Initializing presets");
-    readPresets(L"res:presets.xml");
+    Presets::LoadFile(L"res:presets.xml");
     if (Path(L"userres:presets.xml").IsFile())
-        readPresets(L"userres:presets.xml");
-    // Recorded performances play onto the project's cells and banks.
-    ActionFactory::Install(new MorvaneActionFactory);
+        Presets::LoadFile(L"userres:presets.xml");
+    // Recorded performances play onto the project's cells and banks; the event recorder's
+    // variables exist before the window's buttons can be used.
     ActionTargetDirectory::Install(new CellActionTargets);
-    CellParameterAction::InitAllowedParameterIDSet();
-    ActionRecorderService::Instance()->Init();
+    EventRecorderControl::Instance()->Init();
     // Controller feedback: the devices the preferences list get their lamps and displays from here.
     if (!FeedbackManager::Instance()->Init())
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
@@ -731,8 +719,8 @@ void LXApplication::Close()
         audio->Close();
     }
     T_Singleton<FeedbackManager>::Shutdown();
-    if (ActionRecorderService::Exists())
-        ActionRecorderService::Instance()->Close();
+    if (EventRecorderControl::Exists())
+        EventRecorderControl::Instance()->Close();
     ActionTargetDirectory::Uninstall();
     ActionFactory::Uninstall();
     if (T_Singleton<Project>::Exists())

@@ -8,6 +8,9 @@
 #include "Application/StackLayerDispatcher.h"
 #include "Model/Control/AssignableControlNode.h"
 #include "Model/Control/ControlRoom.h"
+#include "Model/FourCC.h"
+#include "Model/PresetManagers.h"
+#include "Model/PropertyList.h"
 
 namespace
 {
@@ -196,5 +199,49 @@ TEST_F(LayerHelperTest, FaderValuesPickEffectsAndPresets)
         EXPECT_EQ(LayerHelper::PresetIndexFromValue(c.value, c.count), c.preset)
             << c.value << " of " << c.count;
     }
+}
+// A fader picks one of the presets (0 the first, 1 the last) and sets the layer's variables; only
+// the selected layer takes it unless mappings follow the selected layer.
+TEST_F(LayerHelperTest, PresetFadersApplyThePickedPresetToTheLayer)
+{
+    for (float x : {0.1f, 0.2f, 0.3f})
+        PositionPresetManager::Instance()->Insert(new PositionPreset{L"p", x, 0.4f, 0.6f, 0.7f, 0.8f});
+    MixingPresetManager::Instance()->Insert(
+        new MixingPreset{L"m", 3, 2, 0.3f, 0.4f, 0.5f, 0.25f, 0.5f, 0.75f});
+    Layer& target = layer(6); // "/layer/2"
+    auto value = [&target](int id) { return target.FindVariable(id)->GetFloat(); };
+    target.FindVariable(VarID::ROTATIONX)->SetFloat(0.9f);
+
+    Send(L"/layer/2/POSITIONPRESET", 1.0f, TriggerSourceContinuous);
+    EXPECT_FLOAT_EQ(value(VarID::POSITIONX), 0.5f) << "not the selected layer: nothing changes";
+    Project::Instance()->SetMappingOnSelectedLayer(true);
+    const struct
+    {
+        float fader;
+        float positionX;
+    } picks[] = {{1.0f, 0.3f}, {0.5f, 0.2f}, {0.0f, 0.1f}, {0.34f, 0.2f}, {0.33f, 0.1f}};
+    for (const auto& pick : picks)
+    {
+        Send(L"/layer/2/POSITIONPRESET", pick.fader, TriggerSourceContinuous);
+        EXPECT_FLOAT_EQ(value(VarID::POSITIONX), pick.positionX) << pick.fader;
+    }
+    EXPECT_FLOAT_EQ(value(VarID::POSITIONY), 0.4f);
+    EXPECT_FLOAT_EQ(value(VarID::POSITIONZ), 0.6f);
+    EXPECT_FLOAT_EQ(value(VarID::SIZEX), 0.7f);
+    EXPECT_FLOAT_EQ(value(VarID::SIZEY), 0.8f);
+    EXPECT_FLOAT_EQ(value(VarID::ROTATIONX), 0.5f);
+    EXPECT_FLOAT_EQ(value(VarID::ROTATIONZMODE), 0.0f);
+
+    Send(L"/layer/2/MIXINGPRESET", 0.7f, TriggerSourceContinuous);
+    EXPECT_FLOAT_EQ(value(VarID::COPYMODE), PropertyList::CopyModeToFloat(3));
+    EXPECT_FLOAT_EQ(value(VarID::MASKTYPE), PropertyList::MaskingModeToFloat(2));
+    EXPECT_FLOAT_EQ(value(VarID::MASKCENTER), 0.3f);
+    EXPECT_FLOAT_EQ(value(VarID::MASKWIDTH), 0.4f);
+    EXPECT_FLOAT_EQ(value(VarID::MASKSMOOTH), 0.5f);
+    EXPECT_FLOAT_EQ(value(VarID::RED), 0.25f);
+    EXPECT_FLOAT_EQ(value(VarID::GREEN), 0.5f);
+    EXPECT_FLOAT_EQ(value(VarID::BLUE), 0.75f);
+    T_Singleton<PositionPresetManager>::Reset();
+    T_Singleton<MixingPresetManager>::Reset();
 }
 } // namespace
