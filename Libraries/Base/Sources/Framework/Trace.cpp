@@ -1,5 +1,7 @@
 #include "Framework/Trace.h"
 
+#include "Files/Utf8.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,32 +16,6 @@ namespace
 constexpr std::size_t kMessageChars = 4096;
 constexpr std::size_t kPrefixChars = 1024;
 constexpr std::uint64_t kNoLine = ~std::uint64_t(0);
-
-void appendUTF8(std::string& out, std::uint32_t c)
-{
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        c = 0xFFFD;
-    if (c < 0x80)
-        out += static_cast<char>(c);
-    else if (c < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else if (c < 0x10000)
-    {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 bool sameFile(const char* a, const char* b)
 {
@@ -81,7 +57,7 @@ std::string Trace::ToUTF8(const wchar_t* text)
     if (!text)
         return out;
     for (; *text; ++text)
-        appendUTF8(out, static_cast<std::uint32_t>(*text));
+        Utf8::Append(out, static_cast<char32_t>(*text));
     return out;
 }
 

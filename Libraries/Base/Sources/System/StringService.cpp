@@ -1,5 +1,6 @@
 #include "System/StringService.h"
 
+#include "Files/Utf8.h"
 #include "Framework/T_Installable.h"
 
 #include <cwctype>
@@ -19,51 +20,6 @@ void SwapUnits(unsigned char* data, unsigned long bytes)
 }
 } // namespace
 
-size_t StringService::DecodeUtf8(const unsigned char* text, size_t size, char32_t& cp)
-{
-    if (size == 0)
-        return 0;
-    const unsigned char b0 = text[0];
-    size_t len;
-    char32_t min;
-    if (b0 < 0x80)
-    {
-        cp = b0;
-        return 1;
-    }
-    if ((b0 & 0xE0) == 0xC0)
-    {
-        len = 2;
-        cp = b0 & 0x1F;
-        min = 0x80;
-    }
-    else if ((b0 & 0xF0) == 0xE0)
-    {
-        len = 3;
-        cp = b0 & 0x0F;
-        min = 0x800;
-    }
-    else if ((b0 & 0xF8) == 0xF0)
-    {
-        len = 4;
-        cp = b0 & 0x07;
-        min = 0x10000;
-    }
-    else
-        return 0;
-    if (len > size)
-        return 0;
-    for (size_t k = 1; k < len; ++k)
-    {
-        if ((text[k] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (text[k] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
-}
-
 std::string StringService::Convert(const std::wstring& text)
 {
     std::string out(text.size(), '?');
@@ -82,7 +38,7 @@ std::wstring StringService::Convert(const std::string& text)
     {
         char32_t cp = 0;
         const size_t len =
-            DecodeUtf8(reinterpret_cast<const unsigned char*>(text.data()) + i, text.size() - i, cp);
+            Utf8::Decode(reinterpret_cast<const unsigned char*>(text.data()) + i, text.size() - i, cp);
         if (len == 0)
         {
             out.push_back(L'?');
@@ -147,7 +103,8 @@ bool StringService::Native_to_UTF16BE(const void* input, unsigned long& inputByt
     return ok;
 }
 
-std::wstring StringService::DecodeUtf16(const unsigned char* bytes, size_t size, bool bigEndian, size_t* firstBad)
+std::wstring StringService::DecodeUtf16(const unsigned char* bytes, size_t size, bool bigEndian,
+                                        size_t* firstBad)
 {
     const size_t none = std::wstring::npos;
     size_t bad = none;

@@ -42,10 +42,6 @@ public:
     static bool Native_to_UTF16BE(const void* input, unsigned long& inputBytes, void* output,
                                   unsigned long& outputBytes);
 
-    // Bytes of the well-formed UTF-8 sequence at text[0] (at most size bytes) and its code point;
-    // 0 when it is not one (overlong forms, surrogates and values past U+10FFFF included).
-    static size_t DecodeUtf8(const unsigned char* text, size_t size, char32_t& codePoint);
-
     // UTF-16 text to wide text. An unpaired surrogate (and a last odd byte) becomes U+FFFD;
     // firstBad, when given, receives the byte offset of the first one, or npos when there is none.
     static std::wstring DecodeUtf16(const unsigned char* bytes, size_t size, bool bigEndian,

@@ -1,53 +1,26 @@
 #include "Files/XmlInput.h"
 
 #include "Files/RegularFile.h"
+#include "Files/Utf8.h"
 
 namespace XmlInput
 {
-size_t SequenceLength(const unsigned char* text, size_t size)
-{
-    if (size == 0)
-        return 0;
-    const unsigned char b0 = text[0];
-    if (b0 < 0x80)
-        return 1;
-    size_t length = 0;
-    // The second byte's range rules out overlong forms, surrogates and code points above U+10FFFF.
-    unsigned char low = 0x80, high = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF)
-        length = 2;
-    else if (b0 >= 0xE0 && b0 <= 0xEF)
-    {
-        length = 3;
-        low = b0 == 0xE0 ? 0xA0 : 0x80;
-        high = b0 == 0xED ? 0x9F : 0xBF;
-    }
-    else if (b0 >= 0xF0 && b0 <= 0xF4)
-    {
-        length = 4;
-        low = b0 == 0xF0 ? 0x90 : 0x80;
-        high = b0 == 0xF4 ? 0x8F : 0xBF;
-    }
-    else
-        return 0;
-    if (size < length || text[1] < low || text[1] > high)
-        return 0;
-    for (size_t k = 2; k < length; ++k)
-        if ((text[k] & 0xC0) != 0x80)
-            return 0;
-    return length;
-}
-
 namespace
 {
+size_t Length(const unsigned char* text, size_t size)
+{
+    char32_t ignored = 0;
+    return Utf8::Decode(text, size, ignored);
+}
+
 // Replaces each ill-formed sequence by U+FFFD; the offset of the first one, or npos.
 size_t Repair(std::string& text)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const size_t size = text.size();
     size_t i = 0;
-    while (i < size && SequenceLength(bytes + i, size - i) != 0)
-        i += SequenceLength(bytes + i, size - i);
+    while (i < size && Length(bytes + i, size - i) != 0)
+        i += Length(bytes + i, size - i);
     if (i == size)
         return std::string::npos;
     const size_t first = i;
@@ -55,7 +28,7 @@ size_t Repair(std::string& text)
     out.reserve(size + 16);
     while (i < size)
     {
-        const size_t length = SequenceLength(bytes + i, size - i);
+        const size_t length = Length(bytes + i, size - i);
         if (length != 0)
         {
             out.append(text, i, length);

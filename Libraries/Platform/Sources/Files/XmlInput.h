@@ -30,8 +30,4 @@ bool Prepare(std::string& text, std::string* error = nullptr, std::string* warni
 // The regular file at path (at most maxBytes), read and prepared as above.
 bool ReadFile(const std::string& path, std::string& text, std::string* error = nullptr,
               std::string* warning = nullptr, size_t maxBytes = kMaxFileBytes, int limit = XmlDepth::kLimit);
-
-// The length of the well-formed UTF-8 sequence at the start of text (of size bytes), 0 when the
-// bytes there are not one.
-size_t SequenceLength(const unsigned char* text, size_t size);
 } // namespace XmlInput

@@ -419,15 +419,21 @@ Server::~Server()
     }
 }
 
+uint64_t Server::readHeader64(size_t at) const
+{
+    std::lock_guard<std::mutex> lock(remap_);
+    return atomic64(base_, at).load(std::memory_order_relaxed);
+}
+
 bool Server::HasClients() const
 {
-    uint64_t seen = atomic64(base_, kClientSeenAt).load(std::memory_order_relaxed);
+    uint64_t seen = readHeader64(kClientSeenAt);
     return seen != 0 && monotonicNs() - seen < 2000000000ull;
 }
 
 uint64_t Server::GetFrameCounter() const
 {
-    return atomic64(base_, kFrameCounterAt).load(std::memory_order_relaxed);
+    return readHeader64(kFrameCounterAt);
 }
 
 bool Server::grow(uint64_t slotBytes)
@@ -440,11 +446,14 @@ bool Server::grow(uint64_t slotBytes)
     size_t size = kHeaderSize + kSlotCount * slotBytes;
     if (ftruncate(fd_, static_cast<off_t>(size)) != 0)
         return false;
-    void* map = mremap(base_, mapped_, size, MREMAP_MAYMOVE);
-    if (map == MAP_FAILED)
-        return false;
-    base_ = static_cast<uint8_t*>(map);
-    mapped_ = size;
+    {
+        std::lock_guard<std::mutex> lock(remap_);
+        void* map = mremap(base_, mapped_, size, MREMAP_MAYMOVE);
+        if (map == MAP_FAILED)
+            return false;
+        base_ = static_cast<uint8_t*>(map);
+        mapped_ = size;
+    }
     store<uint32_t>(base_, kSlotBytesAt, static_cast<uint32_t>(slotBytes));
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
         store<uint64_t>(base_, slotAt(static_cast<int>(slot)) + kSlotOffsetAt,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,8 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // A reader looked at the server within the last two seconds.
+    // A reader looked at the server within the last two seconds. Like GetFrameCounter, safe to call
+    // from another thread than the one publishing, even while a bigger frame moves the mapping.
     bool HasClients() const;
 
     // The slot for the next frame, at least width x height BGRA rows of `stride` bytes; null for a
@@ -123,7 +125,12 @@ private:
     Server() = default;
     bool grow(uint64_t slotBytes);
 
+    // The header is read where base_ points at the time; growing moves the mapping under remap_,
+    // which the readers from other threads take.
+    uint64_t readHeader64(size_t at) const;
+
     int fd_ = -1;
+    mutable std::mutex remap_;
     uint8_t* base_ = nullptr;
     size_t mapped_ = 0;
     uint32_t id_ = 0;

@@ -166,6 +166,45 @@ TEST_F(FrameSharingTest, ReaderNeverSeesATornFrameWhileTheWriterRuns)
     EXPECT_GT(whole, 0);
 }
 
+// The program asks whether anyone watches from the engine thread while its copier thread publishes,
+// and publishing a bigger frame may move the whole mapping.
+TEST_F(FrameSharingTest, ServerAnswersFromAnotherThreadWhileItsObjectGrows)
+{
+    auto server = Server::Create("Growing", "FrameSharingTests");
+    ASSERT_NE(server, nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<long> answers{0};
+    std::thread engine(
+        [&]
+        {
+            while (!stop)
+            {
+                server->HasClients();
+                server->GetFrameCounter();
+                ++answers;
+            }
+        });
+    while (answers == 0)
+        std::this_thread::yield();
+    // Mappings made between the growths leave the object no room to grow in place.
+    std::vector<std::pair<void*, size_t>> neighbours;
+    for (int i = 1; i <= 120; ++i)
+    {
+        int stride = 0;
+        ASSERT_NE(server->BeginFrame(8 * i, 8 * i, stride), nullptr);
+        server->Publish();
+        const size_t size = 4096u * static_cast<size_t>(i);
+        void* neighbour = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (neighbour != MAP_FAILED)
+            neighbours.emplace_back(neighbour, size);
+    }
+    stop = true;
+    engine.join();
+    for (auto& [address, size] : neighbours)
+        munmap(address, size);
+    EXPECT_EQ(server->GetFrameCounter(), 120u);
+}
+
 namespace
 {
 // Makes a server object by hand, then breaks one thing about it.

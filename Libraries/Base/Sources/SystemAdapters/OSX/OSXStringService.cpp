@@ -1,5 +1,7 @@
 #include "SystemAdapters/OSX/OSXStringService.h"
 
+#include "Files/Utf8.h"
+
 #include <cstring>
 #include <iconv.h>
 
@@ -98,7 +100,7 @@ bool OSXStringService::Run(const char* to, const char* from, const void* input, 
         char32_t cp;
         while (i < inLeft)
         {
-            const size_t len = DecodeUtf8(bytes + i, inLeft - i, cp);
+            const size_t len = Utf8::Decode(bytes + i, inLeft - i, cp);
             if (len == 0)
                 break;
             i += len;

@@ -1,4 +1,5 @@
 #include "Files/XmlInput.h"
+#include "Files/Utf8.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -58,7 +59,8 @@ bool WellFormed(const std::string& text)
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (size_t i = 0; i < text.size();)
     {
-        const size_t length = XmlInput::SequenceLength(bytes + i, text.size() - i);
+        char32_t ignored = 0;
+        const size_t length = Utf8::Decode(bytes + i, text.size() - i, ignored);
         if (length == 0)
             return false;
         i += length;

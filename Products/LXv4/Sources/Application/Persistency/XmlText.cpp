@@ -2,51 +2,23 @@
 
 #include <tinyxml.h>
 
+#include "Files/Utf8.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 
 namespace XmlText
 {
-namespace
-{
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        c = U'?';
-    if (c < 0x80)
-    {
-        out.push_back(static_cast<char>(c));
-    }
-    else if (c < 0x800)
-    {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    else if (c < 0x10000)
-    {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    else
-    {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-} // namespace
-
 std::string ToUtf8(const wchar_t* text)
 {
     std::string out;
     if (!text)
         return out;
     for (; *text; ++text)
-        AppendUtf8(out, static_cast<char32_t>(*text));
+        Utf8::Append(out, static_cast<char32_t>(*text), U'?');
     return out;
 }
 
@@ -58,7 +30,7 @@ std::string ToUtf8(const std::wstring& text)
     {
         if (c == 0)
             break;
-        AppendUtf8(out, static_cast<char32_t>(c));
+        Utf8::Append(out, static_cast<char32_t>(c), U'?');
     }
     return out;
 }
@@ -68,58 +40,14 @@ std::wstring FromUtf8(const char* text)
     std::wstring out;
     if (!text)
         return out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p)
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const size_t size = std::strlen(text);
+    for (size_t i = 0; i < size;)
     {
-        unsigned char b = *p;
-        int extra = 0;
         char32_t c = 0;
-        if (b < 0x80)
-        {
-            out.push_back(static_cast<wchar_t>(b));
-            ++p;
-            continue;
-        }
-        else if ((b & 0xE0) == 0xC0)
-        {
-            extra = 1;
-            c = b & 0x1F;
-        }
-        else if ((b & 0xF0) == 0xE0)
-        {
-            extra = 2;
-            c = b & 0x0F;
-        }
-        else if ((b & 0xF8) == 0xF0)
-        {
-            extra = 3;
-            c = b & 0x07;
-        }
-        else
-        {
-            out.push_back(L'?');
-            ++p;
-            continue;
-        }
-        bool ok = true;
-        for (int i = 1; i <= extra; ++i)
-        {
-            if ((p[i] & 0xC0) != 0x80)
-            {
-                ok = false;
-                break;
-            }
-            c = (c << 6) | (p[i] & 0x3F);
-        }
-        static const char32_t minimum[4] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || c < minimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        {
-            out.push_back(L'?');
-            ++p;
-            continue;
-        }
-        out.push_back(static_cast<wchar_t>(c));
-        p += extra + 1;
+        const size_t length = Utf8::Decode(bytes + i, size - i, c);
+        out.push_back(length ? static_cast<wchar_t>(c) : L'?');
+        i += length ? length : 1;
     }
     return out;
 }
