@@ -31,6 +31,7 @@
 #include "Graph/Base/Graph.h"
 #include "Graph/Base/GraphInitParams.h"
 #include "Graph/RUDGraph.h"
+#include "Graph/RUDPreviewGraph.h"
 #include "Graph/RUDSourceElement.h"
 #include "Model/FourCC.h"
 #include "Model/MasterControl.h"
@@ -341,8 +342,9 @@ bool EngineAdapter::startEngine(int& period)
             }
             const GPU::Vector2DI outputSize(displayProperties_ ? displayProperties_->width : 0,
                                             displayProperties_ ? displayProperties_->height : 0);
-            converter_ = std::make_unique<TextureToBitmapManager>(*renderer_, outputSize);
-            TextureToBitmapManagerPool::Instance()->AddConverter(L"output", converter_.get());
+            converter_ = std::make_unique<TextureToBitmapManager>(*renderer_);
+            converter_->RegisterBitmapSize(outputSize);
+            TextureToBitmapManagerPool::Instance()->AddConverter("output", converter_.get());
             if (DisplayerService* displayers = DisplayerService::Instance())
                 if (!displayers->Init(*renderer_))
                 {
@@ -565,6 +567,8 @@ int EngineAdapter::updatePreviewWindows()
         if (ZelBitmap* picture = converter_->GetBitmap())
             if (const int r = displayers->UpdateMaster(*picture))
                 return r;
+    if (previewGraph_ && previewGraph_->IsActive())
+        return displayers->UpdateVisualPreview(previewGraph_->GetOutput()->GetTexture(), previewGraph_->HasAlpha());
     return displayers->UpdateVisualPreview(nullptr, false);
 }
 
@@ -661,12 +665,12 @@ void EngineAdapter::closeEngine()
             if (integrationEngine_->IsRunning())
                 integrationEngine_->StopEngine();
         }
-        TextureToBitmapManagerPool::Instance()->RemoveConverter(L"output");
+        TextureToBitmapManagerPool::Instance()->RemoveConverter("output");
     }
     catch (...)
     {
         LogException(__FILE_NAME__, __LINE__);
-        TextureToBitmapManagerPool::Instance()->RemoveConverter(L"output");
+        TextureToBitmapManagerPool::Instance()->RemoveConverter("output");
         return;
     }
     converter_.reset();

@@ -14,7 +14,7 @@
 
 class DisplayProperties;
 class EffectLibrary;
-class Graph;
+class RUDPreviewGraph;
 class Monitor;
 class RenderLayerListEngine;
 class RUDGraph;
@@ -89,7 +89,7 @@ public:
     // Frames rendered and handed to the outputs since Start.
     long GetFrameCount() const { return frames_.load(); }
     // The source previewer's graph, when the program has one (not owned; set before Start).
-    void SetPreviewGraph(Graph* graph) { previewGraph_ = graph; }
+    void SetPreviewGraph(RUDPreviewGraph* graph) { previewGraph_ = graph; }
     // The master-preview read-back of the current run ("output" in the converter pool).
     TextureToBitmapManager* GetMasterPreviewConverter() const { return converter_.get(); }
 
@@ -119,7 +119,7 @@ private:
     GPU::Texture2D* masterPreviewTexture_ = nullptr;    // engine thread; not owned
     std::atomic<int> state_{Stopped};                   // both threads
     RUDGraph* graph_;                                   // taken at construction
-    Graph* previewGraph_ = nullptr;                     // set on the UI thread before Start
+    RUDPreviewGraph* previewGraph_ = nullptr;                   // set on the UI thread before Start
     std::unique_ptr<GPU::Renderer> renderer_;           // engine thread while it runs; UI thread in Stop
     DisplayProperties* displayProperties_ = nullptr;    // owned unless it is the monitor's
     EffectLibrary* effects_;

@@ -28,12 +28,14 @@
 #include "Framework/Trace.h"
 #include "Framework/ZelResourcesService.h"
 #include "GPU/GPUResourceService.h"
+#include "GPU/RUDVisualSizer.h"
 #include "GPUService/GPULevelService.h"
 #include "GPUService/Service.h"
 #include "Model/Control/ControlRoom.h"
 #include "Model/LayerList.h"
 #include "Model/EventRecorderControl.h"
 #include "Model/Mappings/MappingTemplateLibrary.h"
+#include "Model/LXPreviewerControl.h"
 #include "Model/MasterControl.h"
 #include "Model/PresetManagers.h"
 #include "Model/ModelLibrariesHost.h"
@@ -319,7 +321,12 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     startupLog(L"Creating window frame", true);
     MasterControl::Instance()->Init();
     Preferences::Instance()->InitEngineFromPreferences();
-    notAvailable(L"Source Preview Control");
+    {
+        auto* previewer = new LXPreviewerControl();
+        PreviewerControl::Install(previewer);
+        if (!previewer->Init())
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"ERROR: Failed to initialize Source Preview Control!!");
+    }
 
     frame_ = new LXFrame();
     frame_->Bind(wxEVT_DESTROY,
@@ -493,6 +500,7 @@ bool LXApplication::InitServices(int forcedLevel)
     startupLog(L"Initializing GPU Resources", false);
     GPUResourceService::Instance()->Initialize();
     startupLog(L"Installing sizers", false);
+    RUDVisualSizer::Instance()->Install();
     startupLog(L"Starting midi service", false);
 
     Project::Instance();
@@ -729,6 +737,9 @@ void LXApplication::Close()
         T_Singleton<Project>::Reset();
     }
     GPUResourceService::Instance()->Destroy();
+    if (auto* previewer = dynamic_cast<LXPreviewerControl*>(PreviewerControl::Instance()))
+        previewer->Close();
+    PreviewerControl::Uninstall();
     T_Singleton<MasterControl>::Shutdown();
     T_Singleton<ControlRoom>::Shutdown();
     T_Singleton<OscService>::Shutdown();

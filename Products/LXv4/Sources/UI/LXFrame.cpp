@@ -52,6 +52,9 @@
 #include "Transitions/TransitionLibrary.h"
 #include "Transitions/Transparency/TransitionTransparency.h"
 #include "UI/Displayers/DisplayerServiceWX.h"
+#include "Graph/RUDPreviewGraph.h"
+#include "Model/LXPreviewerControl.h"
+#include "UIBase/Widgets/LXSourcePreviewPanel.h"
 #include "UI/LXApplication.h"
 #include "UI/LXSplashScreen.h"
 #include "Application/MRUList.h"
@@ -431,6 +434,18 @@ bool LXFrame::Init(int, wchar_t**)
         preview->Move(51, 4);
         if (displayers)
             displayers->AddPreviewDisplayer(preview);
+    }
+
+    // The source previewer: its page's window shows the preview graph's picture.
+    auto* previewer = dynamic_cast<LXPreviewerControl*>(PreviewerControl::Instance());
+    if (displayers)
+        if (auto* window = find<LXSourcePreview>(*this, L"ID_SOURCE_PREVIEW_BITMAP"))
+            displayers->SetVisualPreviewDisplayer(window);
+    if (previewer)
+    {
+        RUDPreviewGraph::Instance()->SetPreviewerData(&previewer->GetData());
+        EngineAdapter::Instance()->SetPreviewGraph(RUDPreviewGraph::Instance());
+        previewer->EnablePreviewerControl(true);
     }
 
     log(L"Firing engine");

@@ -170,7 +170,7 @@ private:
     void NotifyFrameNotifier() override;
     void TriggerLayers() override;
     void UnlockLayers() override;
-    void TriggerPreviewer(double) override {}
+    void TriggerPreviewer(double now) override;
     void TriggerProject(double now) override;
     void TriggerIntegration(double now) override;
     void TriggerFeedback(double now) override;

@@ -30,6 +30,7 @@
 #include "Services/TimeCode.h"
 #include "System/System.h"
 #include "UI/Displayers/DisplayerServiceWX.h"
+#include "Model/LXPreviewerControl.h"
 #include "UI/LXApplication.h"
 #include "UI/LXFrame.h"
 #include "UI/LXSplashScreen.h"
@@ -173,6 +174,12 @@ std::wstring LXFrame::browserLayout() const
         if (wxWindow* control = FindWindow(wxXmlResource::GetXRCID(id)))
             add(wxString(id), control->GetScreenRect());
     return text;
+}
+
+void LXFrame::TriggerPreviewer(double now)
+{
+    if (auto* previewer = dynamic_cast<LXPreviewerControl*>(PreviewerControl::Instance()))
+        previewer->Trigger(now);
 }
 
 void LXFrame::TriggerAudioMonitors(double now)

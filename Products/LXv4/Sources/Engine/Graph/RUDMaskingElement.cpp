@@ -86,6 +86,11 @@ RUDMaskingElement::RUDMaskingElement(Layer& layer, const wchar_t* name, RenderLa
 {
 }
 
+RUDMaskingElement::RUDMaskingElement(Layer& layer, const std::wstring& fullName, RenderLayerEngine** renderLayer)
+    : RUDElement(layer, fullName), out_(AddPin(PD_Output)), in_(AddPin(PD_Input)), renderLayer_(renderLayer)
+{
+}
+
 RUDMaskingElement::~RUDMaskingElement()
 {
     deleteSurfaces();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <boost/intrusive_ptr.hpp>
@@ -38,6 +39,8 @@ public:
     };
 
     RUDMaskingElement(Layer& layer, const wchar_t* name, RenderLayerEngine** renderLayer);
+    // An element of another graph: named exactly `fullName`.
+    RUDMaskingElement(Layer& layer, const std::wstring& fullName, RenderLayerEngine** renderLayer);
     ~RUDMaskingElement() override;
 
     static bool initCommon(GPU::Renderer& renderer);

@@ -7,8 +7,10 @@
 #include <wx/dcbuffer.h>
 #include <wx/window.h>
 
+#include "Application/TextureToBitmapManager.h"
 #include "Framework/TimeService.h"
 #include "Framework/ZelBitmap.h"
+#include "Tools/AlphaBackgroundProvider.h"
 #include "Framework/Trace.h"
 #include "UI/ThemeManager.h"
 
@@ -16,6 +18,7 @@ DisplayerServiceWX::DisplayerServiceWX() = default;
 
 DisplayerServiceWX::~DisplayerServiceWX()
 {
+    bindVisual(false);
     if (master_)
     {
         master_->Unbind(wxEVT_PAINT, &DisplayerServiceWX::onMasterPaint, this);
@@ -83,45 +86,156 @@ int DisplayerServiceWX::UpdateMaster(ZelBitmap& picture)
     }
     if (!masterActive_.load())
         return 0;
-    // Reduced here (nearest texel) to at most the window's size: the GUI thread only scales a
-    // small picture.
-    const int w = std::max(1, std::min(width, targetWidth_.load()));
-    const int h = std::max(1, std::min(height, targetHeight_.load()));
+    wxImage image = Reduce(picture, targetWidth_.load(), targetHeight_.load());
+    present(std::move(image), frame_, repaintQueued_, &DisplayerServiceWX::master_);
+    return 0;
+}
+
+wxImage DisplayerServiceWX::Reduce(const ZelBitmap& picture, int width, int height)
+{
+    const int pw = picture.GetWidth();
+    const int ph = picture.GetHeight();
+    const int stride = picture.GetRowBytes();
+    const unsigned char* bgra = const_cast<ZelBitmap&>(picture).GetDataPtr();
+    if (!bgra || pw <= 0 || ph <= 0 || stride < pw * 4)
+        return wxImage();
+    // Reduced here to at most the window's size: the GUI thread only scales a small picture.
+    const int w = std::max(1, std::min(pw, width));
+    const int h = std::max(1, std::min(ph, height));
     wxImage image(w, h, false);
     unsigned char* rgb = image.GetData();
     for (int y = 0; y < h; ++y)
     {
-        const unsigned char* row =
-            bgra + static_cast<std::size_t>(y * height / h) * static_cast<std::size_t>(stride);
+        const unsigned char* row = bgra + static_cast<std::size_t>(y * ph / h) * static_cast<std::size_t>(stride);
         unsigned char* out = rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3;
         for (int x = 0; x < w; ++x)
         {
-            const unsigned char* texel = row + static_cast<std::size_t>(x * width / w) * 4;
+            const unsigned char* texel = row + static_cast<std::size_t>(x * pw / w) * 4;
             out[3 * x] = texel[2];
             out[3 * x + 1] = texel[1];
             out[3 * x + 2] = texel[0];
         }
     }
+    return image;
+}
+
+void DisplayerServiceWX::present(wxImage&& image, wxImage& slot, bool& queued, wxWindow* DisplayerServiceWX::*window)
+{
     bool queue = false;
     {
         std::lock_guard<std::mutex> lock(frameMutex_);
-        frame_ = std::move(image);
-        queue = !repaintQueued_;
-        repaintQueued_ = true;
+        slot = std::move(image);
+        queue = !queued;
+        queued = true;
     }
     // One repaint request in flight at a time, however fast frames come.
     if (queue && wxTheApp)
         wxTheApp->CallAfter(
-            [this]
+            [this, &queued, window]
             {
                 {
                     std::lock_guard<std::mutex> lock(frameMutex_);
-                    repaintQueued_ = false;
+                    queued = false;
                 }
-                if (master_)
-                    master_->Refresh(false);
+                if (wxWindow* target = this->*window)
+                    target->Refresh(false);
             });
+}
+
+void DisplayerServiceWX::SetVisualPreviewDisplayer(wxWindow* window)
+{
+    bindVisual(false);
+    visual_ = window;
+    bindVisual(true);
+    if (visual_)
+        visual_->Refresh();
+}
+
+void DisplayerServiceWX::bindVisual(bool bind)
+{
+    if (!visual_)
+        return;
+    if (bind)
+    {
+        visual_->SetBackgroundStyle(wxBG_STYLE_PAINT);
+        visual_->Bind(wxEVT_PAINT, &DisplayerServiceWX::onVisualPaint, this);
+        visual_->Bind(wxEVT_DESTROY, &DisplayerServiceWX::onVisualDestroy, this);
+        visualWidth_.store(std::max(1, visual_->GetClientSize().x));
+        visualHeight_.store(std::max(1, visual_->GetClientSize().y));
+    }
+    else
+    {
+        visual_->Unbind(wxEVT_PAINT, &DisplayerServiceWX::onVisualPaint, this);
+        visual_->Unbind(wxEVT_DESTROY, &DisplayerServiceWX::onVisualDestroy, this);
+    }
+}
+
+int DisplayerServiceWX::UpdateVisualPreview(GPU::Texture2D* texture, bool alpha)
+{
+    if (!visualActive_.load())
+        return 0;
+    wxImage image;
+    if (texture && renderer)
+    {
+        const GPU::Vector2DI size(visualWidth_.load(), visualHeight_.load());
+        if (!visualReadBack_)
+            visualReadBack_ = std::make_unique<TextureToBitmapManager>(*renderer);
+        // One size registered: the window's, replaced when the window is resized.
+        if (!(visualReadBack_->GetLargestSize() == size))
+        {
+            for (const GPU::Vector2DI registered : std::vector<GPU::Vector2DI>(visualReadBack_->GetSizes()))
+                visualReadBack_->UnregisterBitmapSize(registered);
+            visualReadBack_->RegisterBitmapSize(size);
+        }
+        if (const int result = visualReadBack_->Update(*texture))
+            return result;
+        if (ZelBitmap* picture = visualReadBack_->GetBitmap())
+        {
+            // The read-back is the manager's own until the next one: the background goes into it.
+            if (alpha)
+                AlphaBackgroundProvider::Instance()->AddBackgroundToBitmapARGB(*picture);
+            image = Reduce(*picture, size.x, size.y);
+        }
+        visualPresented_.fetch_add(1);
+    }
+    else
+    {
+        std::lock_guard<std::mutex> lock(frameMutex_);
+        if (!visualFrame_.IsOk())
+            return 0;
+    }
+    present(std::move(image), visualFrame_, visualRepaintQueued_, &DisplayerServiceWX::visual_);
     return 0;
+}
+
+void DisplayerServiceWX::Close()
+{
+    visualReadBack_.reset();
+    DisplayerService::Close();
+}
+
+void DisplayerServiceWX::onVisualPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(visual_);
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    wxImage frame;
+    {
+        std::lock_guard<std::mutex> lock(frameMutex_);
+        frame = visualFrame_.IsOk() ? visualFrame_.Copy() : wxImage();
+    }
+    const wxSize size = visual_->GetClientSize();
+    visualWidth_.store(std::max(1, size.x));
+    visualHeight_.store(std::max(1, size.y));
+    if (frame.IsOk() && size.x > 0 && size.y > 0)
+        dc.DrawBitmap(wxBitmap(frame.Scale(size.x, size.y, wxIMAGE_QUALITY_BILINEAR)), 0, 0);
+}
+
+void DisplayerServiceWX::onVisualDestroy(wxWindowDestroyEvent& event)
+{
+    if (event.GetWindow() == visual_)
+        visual_ = nullptr;
+    event.Skip();
 }
 
 void DisplayerServiceWX::onMasterPaint(wxPaintEvent&)

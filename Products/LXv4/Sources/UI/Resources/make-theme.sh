@@ -101,6 +101,12 @@ overlay osc-mapping.png "rgba(181,63,217,0.45)"
 # The picture behind transparent visuals, and the splash picture.
 convert -size 16x16 pattern:checkerboard -fill "#303238" -opaque white -fill "#1e1f23" -opaque black \
   -depth 8 "PNG32:$out/AlphaBG.png"
+# The source previewer's demo pictures: effects are shown on the first, transitions go from the
+# second to the first.
+convert -size 320x240 xc:"#d9822b" "${fontarg[@]}" -fill "#1b1c20" -pointsize 28 -gravity center \
+  -annotate +0+0 "A" -quality 95 "$out/previewpicture1.jpg"
+convert -size 320x240 xc:"#2b6fd9" "${fontarg[@]}" -fill "#f0f0f0" -pointsize 28 -gravity center \
+  -annotate +0+0 "B" -quality 95 "$out/previewpicture2.jpg"
 convert -size 400x300 gradient:"#1b1c20"-"#0d0d0f" "${fontarg[@]}" -fill "#d9822b" -pointsize 42 \
   -gravity center -annotate +0-30 "MORVANE" -fill "#7d818b" -pointsize 13 -annotate +0+18 \
   "live video mixer" -fill "#c9ccd3" -draw "rectangle 10,245 390,275" -quality 92 "$out/splash/image.jpg"
