@@ -568,7 +568,8 @@ int EngineAdapter::updatePreviewWindows()
             if (const int r = displayers->UpdateMaster(*picture))
                 return r;
     if (previewGraph_ && previewGraph_->IsActive())
-        return displayers->UpdateVisualPreview(previewGraph_->GetOutput()->GetTexture(), previewGraph_->HasAlpha());
+        return displayers->UpdateVisualPreview(previewGraph_->GetOutput()->GetTexture(),
+                                               previewGraph_->HasAlpha());
     return displayers->UpdateVisualPreview(nullptr, false);
 }
 

@@ -119,7 +119,7 @@ private:
     GPU::Texture2D* masterPreviewTexture_ = nullptr;    // engine thread; not owned
     std::atomic<int> state_{Stopped};                   // both threads
     RUDGraph* graph_;                                   // taken at construction
-    RUDPreviewGraph* previewGraph_ = nullptr;                   // set on the UI thread before Start
+    RUDPreviewGraph* previewGraph_ = nullptr;           // set on the UI thread before Start
     std::unique_ptr<GPU::Renderer> renderer_;           // engine thread while it runs; UI thread in Stop
     DisplayProperties* displayProperties_ = nullptr;    // owned unless it is the monitor's
     EffectLibrary* effects_;

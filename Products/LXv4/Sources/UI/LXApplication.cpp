@@ -325,7 +325,8 @@ bool LXApplication::Init(int argc, wchar_t** argv)
         auto* previewer = new LXPreviewerControl();
         PreviewerControl::Install(previewer);
         if (!previewer->Init())
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"ERROR: Failed to initialize Source Preview Control!!");
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                           L"ERROR: Failed to initialize Source Preview Control!!");
     }
 
     frame_ = new LXFrame();

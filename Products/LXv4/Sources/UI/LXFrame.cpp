@@ -280,7 +280,16 @@ bool LXFrame::replaceNotebooks()
             return book;
         });
     if (infoZoneNotebook_)
+    {
         infoZoneNotebook_->Init();
+        // A page shown for the first time is laid out after the change.
+        infoZoneNotebook_->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED,
+                                [this](wxAuiNotebookEvent& event)
+                                {
+                                    event.Skip();
+                                    CallAfter([this] { logLayout(); });
+                                });
+    }
     matrixNotebook_ = ConvertBankNotebook(L"ID_MATRIX_VIEWS_NOTEBOOK", this);
     keyboardNotebook_ = ConvertBankNotebook(L"ID_KEYBOARD_VIEWS_NOTEBOOK", this);
     return parameterPanel_ && browserNotebook_ && masterPreviewNotebook_ && layerPreviewNotebook_ &&

@@ -122,6 +122,8 @@ private:
     bool toolbarPhaseTwo();
     // Where the browsers' tabs and the shown browser are on the screen, for the layout line.
     std::wstring browserLayout() const;
+    // Logs where the window put its parts ("Layout: …").
+    void logLayout();
     bool replaceNotebooks();
     void registerBuiltInEffects();
 

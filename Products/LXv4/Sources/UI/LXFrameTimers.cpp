@@ -128,21 +128,27 @@ void LXFrame::ApplyPendingResize()
     if (auto* displayers = dynamic_cast<DisplayerServiceWX*>(DisplayerService::Instance()))
     {
         displayers->NotifyResize();
-        // Where the window put its output and its blackout switch, for support and the window tests.
-        if (wxWindow* master = displayers->GetMasterDisplayer(); master && blackoutButton_)
-        {
-            const wxRect w = GetScreenRect();
-            const wxRect m = master->GetScreenRect();
-            const wxRect b = blackoutButton_->GetScreenRect();
-            wxWindow* page = matrixNotebook_ ? matrixNotebook_->GetCurrentPage() : nullptr;
-            const wxRect c = page ? page->GetScreenRect() : wxRect();
-            Trace::UserLog(__FILE_NAME__, __LINE__,
-                           L"Layout: window at [x:%d, y:%d, w:%d, h:%d], master preview at [x:%d, y:%d, "
-                           L"w:%d, h:%d], blackout at [x:%d, y:%d, w:%d, h:%d], matrix bank at [x:%d, y:%d, "
-                           L"w:%d, h:%d]%ls",
-                           w.x, w.y, w.width, w.height, m.x, m.y, m.width, m.height, b.x, b.y, b.width,
-                           b.height, c.x, c.y, c.width, c.height, browserLayout().c_str());
-        }
+        logLayout();
+    }
+}
+
+void LXFrame::logLayout()
+{
+    // Where the window put its output and its blackout switch, for support and the window tests.
+    auto* displayers = dynamic_cast<DisplayerServiceWX*>(DisplayerService::Instance());
+    if (wxWindow* master = displayers ? displayers->GetMasterDisplayer() : nullptr; master && blackoutButton_)
+    {
+        const wxRect w = GetScreenRect();
+        const wxRect m = master->GetScreenRect();
+        const wxRect b = blackoutButton_->GetScreenRect();
+        wxWindow* page = matrixNotebook_ ? matrixNotebook_->GetCurrentPage() : nullptr;
+        const wxRect c = page ? page->GetScreenRect() : wxRect();
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"Layout: window at [x:%d, y:%d, w:%d, h:%d], master preview at [x:%d, y:%d, "
+                       L"w:%d, h:%d], blackout at [x:%d, y:%d, w:%d, h:%d], matrix bank at [x:%d, y:%d, "
+                       L"w:%d, h:%d]%ls",
+                       w.x, w.y, w.width, w.height, m.x, m.y, m.width, m.height, b.x, b.y, b.width, b.height,
+                       c.x, c.y, c.width, c.height, browserLayout().c_str());
     }
 }
 
@@ -157,20 +163,27 @@ std::wstring LXFrame::browserLayout() const
     };
     if (!browserNotebook_)
         return text;
-    for (size_t i = 0; i < browserNotebook_->GetPageCount(); ++i)
+    auto addTabs = [&add](wxAuiNotebook& book)
     {
-        wxAuiTabCtrl* tabs = nullptr;
-        int index = 0;
-        if (!browserNotebook_->FindTab(browserNotebook_->GetPage(i), &tabs, &index) || !tabs)
-            continue;
-        const wxRect tab = tabs->GetPage(index).rect;
-        add(browserNotebook_->GetPageText(i) + wxS(" tab"),
-            wxRect(tabs->ClientToScreen(tab.GetPosition()), tab.GetSize()));
-    }
+        for (size_t i = 0; i < book.GetPageCount(); ++i)
+        {
+            wxAuiTabCtrl* tabs = nullptr;
+            int index = 0;
+            if (!book.FindTab(book.GetPage(i), &tabs, &index) || !tabs)
+                continue;
+            const wxRect tab = tabs->GetPage(index).rect;
+            add(book.GetPageText(i) + wxS(" tab"),
+                wxRect(tabs->ClientToScreen(tab.GetPosition()), tab.GetSize()));
+        }
+    };
+    addTabs(*browserNotebook_);
+    if (infoZoneNotebook_)
+        addTabs(*infoZoneNotebook_);
     if (wxWindow* page = browserNotebook_->GetCurrentPage())
         add(wxS("browser page"), page->GetScreenRect());
-    // Two controls of the matrix bank-select strip.
-    for (const wchar_t* id : {L"ID_MATRIX_BANK_3", L"ID_MATRIX_BANK_PREVIOUS"})
+    // Two controls of the matrix bank-select strip, and the source previewer's window and buttons.
+    for (const wchar_t* id : {L"ID_MATRIX_BANK_3", L"ID_MATRIX_BANK_PREVIOUS", L"ID_SOURCE_PREVIEW_BITMAP",
+                              L"ID_SOURCE_PREVIEW_PLAYBUTTON", L"ID_SOURCE_PREVIEW_STOPBUTTON"})
         if (wxWindow* control = FindWindow(wxXmlResource::GetXRCID(id)))
             add(wxString(id), control->GetScreenRect());
     return text;

@@ -245,7 +245,8 @@ TEST_F(PreviewerControlTest, RefusesAnOverLongPathWithALogLine)
 TEST_F(PreviewerControlTest, ACellsValuesReachTheRecordOnTheTick)
 {
     LXv4::Cell cell(BankSetType_Matrix, 0, 3);
-    VisualSource* visual = VisualLibrary::Instance()->GetVisual(Path(Wide(Picture("cell.png"))), false, false);
+    VisualSource* visual =
+        VisualLibrary::Instance()->GetVisual(Path(Wide(Picture("cell.png"))), false, false);
     ASSERT_NE(visual, nullptr);
     cell.SetVisual(visual);
     cell.GetPropertyList().FindControlVariable(MakeFourCC("TRSP"))->SetFloat(0.5f);

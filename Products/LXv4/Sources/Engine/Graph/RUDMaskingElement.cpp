@@ -86,7 +86,8 @@ RUDMaskingElement::RUDMaskingElement(Layer& layer, const wchar_t* name, RenderLa
 {
 }
 
-RUDMaskingElement::RUDMaskingElement(Layer& layer, const std::wstring& fullName, RenderLayerEngine** renderLayer)
+RUDMaskingElement::RUDMaskingElement(Layer& layer, const std::wstring& fullName,
+                                     RenderLayerEngine** renderLayer)
     : RUDElement(layer, fullName), out_(AddPin(PD_Output)), in_(AddPin(PD_Input)), renderLayer_(renderLayer)
 {
 }

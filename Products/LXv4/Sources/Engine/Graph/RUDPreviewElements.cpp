@@ -239,7 +239,8 @@ void RUDPreviewSourceElement::BeforeFrame(double& time)
             default:
                 break;
             }
-        if (data.positionChanged)
+        // A transition preview's bar moves the transition (the blender seeks it), not its picture.
+        if (data.positionChanged && data.contentKind != PreviewerData::CK_Transition)
         {
             c.SetPosition(data.wantedPosition * duration);
             data.positionChanged = false;
@@ -300,7 +301,8 @@ void RUDPreviewSourceElement::CleanUp()
     frameTime_ = 0.0;
 }
 
-RUDPreviewExtraSourceForTransitionElement::RUDPreviewExtraSourceForTransitionElement(RUDPreviewContext& context)
+RUDPreviewExtraSourceForTransitionElement::RUDPreviewExtraSourceForTransitionElement(
+    RUDPreviewContext& context)
     : RUDPreviewSourceBase(context, L"RUDPreviewExtraSourceForTransitionElement",
                            &PreviewerData::secondController)
 {
@@ -369,9 +371,10 @@ void RUDPreviewExtraSourceForTransitionElement::ProcessFrame()
 {
     if (noSource_ || !controller_)
     {
-        GPU::Texture* texture = context_.data.contentKind == PreviewerData::CK_Cell && background_ && renderer_
-                                    ? background_->GetTexture(*renderer_)
-                                    : nullptr;
+        GPU::Texture* texture =
+            context_.data.contentKind == PreviewerData::CK_Cell && background_ && renderer_
+                ? background_->GetTexture(*renderer_)
+                : nullptr;
         out_->SetTexture(dynamic_cast<GPU::Texture2D*>(texture));
         return;
     }
@@ -546,8 +549,8 @@ bool RUDPreviewMaskingElement::shouldByPass()
 // The blender ---------------------------------------------------------------------------------------
 
 RUDPreviewBlenderElement::RUDPreviewBlenderElement(RUDPreviewContext& context)
-    : RUDPreviewElement(context, L"RUDPreviewBlenderElement"), out_(AddPin(PD_Output)), inA_(AddPin(PD_Input)),
-      inB_(AddPin(PD_Input))
+    : RUDPreviewElement(context, L"RUDPreviewBlenderElement"), out_(AddPin(PD_Output)),
+      inA_(AddPin(PD_Input)), inB_(AddPin(PD_Input))
 {
 }
 
@@ -662,11 +665,11 @@ void RUDPreviewBlenderElement::ProcessFrame()
     const GPU::Vector4DF full(0, 0, 1, 1);
     try
     {
-        processor->ProcessFrame(*renderer_, target_.get(), a, b, properties, progress, data.transparency, full,
-                                full, GPU::Vector2DI(0, 0), properties.size, GPU::Vector2DF(0.0f, 0.0f),
-                                GPU::Vector2DF(static_cast<float>(properties.size.x),
-                                               static_cast<float>(properties.size.y)),
-                                std::min(parameterCount_, 4), data.transitionParameters);
+        processor->ProcessFrame(
+            *renderer_, target_.get(), a, b, properties, progress, data.transparency, full, full,
+            GPU::Vector2DI(0, 0), properties.size, GPU::Vector2DF(0.0f, 0.0f),
+            GPU::Vector2DF(static_cast<float>(properties.size.x), static_cast<float>(properties.size.y)),
+            std::min(parameterCount_, 4), data.transitionParameters);
         out_->SetTexture(target_.get());
     }
     catch (...)

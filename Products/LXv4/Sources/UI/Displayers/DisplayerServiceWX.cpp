@@ -106,7 +106,8 @@ wxImage DisplayerServiceWX::Reduce(const ZelBitmap& picture, int width, int heig
     unsigned char* rgb = image.GetData();
     for (int y = 0; y < h; ++y)
     {
-        const unsigned char* row = bgra + static_cast<std::size_t>(y * ph / h) * static_cast<std::size_t>(stride);
+        const unsigned char* row =
+            bgra + static_cast<std::size_t>(y * ph / h) * static_cast<std::size_t>(stride);
         unsigned char* out = rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3;
         for (int x = 0; x < w; ++x)
         {
@@ -119,7 +120,8 @@ wxImage DisplayerServiceWX::Reduce(const ZelBitmap& picture, int width, int heig
     return image;
 }
 
-void DisplayerServiceWX::present(wxImage&& image, wxImage& slot, bool& queued, wxWindow* DisplayerServiceWX::*window)
+void DisplayerServiceWX::present(wxImage&& image, wxImage& slot, bool& queued,
+                                 wxWindow* DisplayerServiceWX::*window)
 {
     bool queue = false;
     {

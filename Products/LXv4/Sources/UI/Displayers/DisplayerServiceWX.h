@@ -79,7 +79,7 @@ private:
     wxWindow* visual_ = nullptr; // GUI thread
     std::atomic<int> visualWidth_{320};
     std::atomic<int> visualHeight_{240};
-    wxImage visualFrame_;         // guarded by frameMutex_; invalid while nothing plays
+    wxImage visualFrame_;              // guarded by frameMutex_; invalid while nothing plays
     bool visualRepaintQueued_ = false; // guarded by frameMutex_
     std::unique_ptr<TextureToBitmapManager> visualReadBack_; // engine thread
     std::atomic<long> visualPresented_{0};

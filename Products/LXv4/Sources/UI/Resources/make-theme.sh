@@ -99,8 +99,10 @@ overlay keyboard-mapping.png "rgba(63,174,90,0.45)"
 overlay osc-mapping.png "rgba(181,63,217,0.45)"
 
 # The picture behind transparent visuals, and the splash picture.
-convert -size 16x16 pattern:checkerboard -fill "#303238" -opaque white -fill "#1e1f23" -opaque black \
-  -depth 8 "PNG32:$out/AlphaBG.png"
+# A checkerboard of 8-pixel squares as large as the source preview, so that it also shows where it
+# is drawn stretched over a preview rather than tiled.
+convert -size 16x16 xc:"#303238" -fill "#1e1f23" -draw "rectangle 0,0 7,7" -draw "rectangle 8,8 15,15" \
+  -write mpr:tile +delete -size 320x240 tile:mpr:tile -depth 8 "PNG32:$out/AlphaBG.png"
 # The source previewer's demo pictures: effects are shown on the first, transitions go from the
 # second to the first.
 convert -size 320x240 xc:"#d9822b" "${fontarg[@]}" -fill "#1b1c20" -pointsize 28 -gravity center \

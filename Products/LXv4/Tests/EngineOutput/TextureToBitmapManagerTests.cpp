@@ -1,0 +1,122 @@
+// Reading textures back into bitmaps at the largest registered size, on an offscreen renderer.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Application/TextureToBitmapManager.h"
+#include "Framework/ZelBitmap.h"
+#include "GPUService/BitmapTexture2D.h"
+#include "Testing/GPU/OffscreenRendererTest.h"
+
+namespace
+{
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
+
+uint32_t PixelAt(const ZelBitmap& bitmap, int x, int y)
+{
+    return *reinterpret_cast<const uint32_t*>(const_cast<ZelBitmap&>(bitmap).GetDataPtr() +
+                                              y * bitmap.GetRowBytes() + x * 4);
+}
+} // namespace
+
+class TextureToBitmapManagerTest : public OffscreenRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(MakeRenderer(64, 64));
+        // Quarters: red top left, green top right, blue bottom left, white bottom right.
+        picture_ = GPUTestSupport::MakeBitmap(
+            64, 32,
+            [](int x, int y) { return y < 16 ? (x < 32 ? kRed : kGreen) : (x < 32 ? kBlue : kWhite); });
+        texture_.reset(GPU::BitmapTexture2D::CreateFromBitmap(*renderer_, *picture_, 0));
+        ASSERT_NE(texture_, nullptr);
+    }
+    void TearDown() override
+    {
+        texture_.reset();
+        OffscreenRendererTest::TearDown();
+    }
+
+    std::unique_ptr<ZelBitmap> picture_;
+    std::unique_ptr<GPU::BitmapTexture2D> texture_;
+};
+
+TEST_F(TextureToBitmapManagerTest, TheConverterHasTheLargestSizeOfEachSide)
+{
+    TextureToBitmapManager manager(*renderer_);
+    EXPECT_FALSE(manager.HasConverter());
+    manager.RegisterBitmapSize(GPU::Vector2DI(320, 240));
+    manager.RegisterBitmapSize(GPU::Vector2DI(160, 480));
+    EXPECT_EQ(manager.GetLargestSize(), GPU::Vector2DI(320, 480));
+    EXPECT_EQ(manager.GetConverterCount(), 2);
+    // A size inside the largest makes no new converter.
+    manager.RegisterBitmapSize(GPU::Vector2DI(100, 100));
+    EXPECT_EQ(manager.GetConverterCount(), 2);
+
+    // Removing a size that is not the largest in both sides keeps the largest size.
+    manager.UnregisterBitmapSize(GPU::Vector2DI(160, 480));
+    EXPECT_EQ(manager.GetLargestSize(), GPU::Vector2DI(320, 480));
+    EXPECT_EQ(manager.GetConverterCount(), 2);
+    manager.RegisterBitmapSize(GPU::Vector2DI(320, 480));
+    manager.UnregisterBitmapSize(GPU::Vector2DI(320, 480));
+    EXPECT_EQ(manager.GetLargestSize(), GPU::Vector2DI(320, 240));
+    EXPECT_EQ(manager.GetConverterCount(), 3);
+    // A size never registered changes nothing.
+    manager.UnregisterBitmapSize(GPU::Vector2DI(1, 1));
+    EXPECT_EQ(manager.GetSizes().size(), 2u);
+}
+
+TEST_F(TextureToBitmapManagerTest, ReadsBackTopRowFirstAtTheLargestSize)
+{
+    TextureToBitmapManager manager(*renderer_);
+    manager.RegisterBitmapSize(GPU::Vector2DI(200, 100));
+    manager.RegisterBitmapSize(GPU::Vector2DI(100, 150));
+    EXPECT_EQ(manager.GetBitmap(), nullptr);
+    ASSERT_EQ(manager.Update(*texture_), 0);
+    ZelBitmap* bitmap = manager.GetBitmap();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->GetWidth(), 200);
+    EXPECT_EQ(bitmap->GetHeight(), 150);
+    struct Point
+    {
+        int x, y;
+        uint32_t colour;
+    };
+    for (const Point& p : {Point{50, 37, kRed}, Point{150, 37, kGreen}, Point{50, 112, kBlue},
+                           Point{150, 112, kWhite}, Point{2, 2, kRed}, Point{197, 147, kWhite}})
+        EXPECT_LE(GPUTestSupport::ChannelDistance(PixelAt(*bitmap, p.x, p.y), p.colour), 2)
+            << p.x << "," << p.y << " " << std::hex << PixelAt(*bitmap, p.x, p.y);
+}
+
+TEST_F(TextureToBitmapManagerTest, WithoutASizeNothingIsReadBack)
+{
+    TextureToBitmapManager manager(*renderer_);
+    manager.RegisterBitmapSize(GPU::Vector2DI(32, 32));
+    ASSERT_EQ(manager.Update(*texture_), 0);
+    ASSERT_NE(manager.GetBitmap(), nullptr);
+    manager.UnregisterBitmapSize(GPU::Vector2DI(32, 32));
+    EXPECT_FALSE(manager.HasConverter());
+    EXPECT_EQ(manager.GetBitmap(), nullptr);
+    EXPECT_EQ(manager.Update(*texture_), 0);
+    EXPECT_EQ(manager.GetBitmap(), nullptr);
+}
+
+TEST_F(TextureToBitmapManagerTest, ThePoolFindsTheFirstManagerOfAName)
+{
+    TextureToBitmapManagerPool pool;
+    TextureToBitmapManager first(*renderer_), second(*renderer_);
+    EXPECT_EQ(pool.GetManager("output"), nullptr);
+    pool.AddConverter("output", &first);
+    pool.AddConverter("output", &second);
+    pool.AddConverter("preview", &second);
+    EXPECT_EQ(pool.GetManager("output"), &first);
+    EXPECT_EQ(pool.GetManager("Output"), nullptr);
+    pool.RemoveConverter("output");
+    EXPECT_EQ(pool.GetManager("output"), &second);
+    pool.RemoveConverter("output");
+    EXPECT_EQ(pool.GetManager("output"), nullptr);
+    EXPECT_EQ(pool.GetManager("preview"), &second);
+    pool.RemoveConverter("unknown");
+    EXPECT_EQ(pool.GetManager("preview"), &second);
+}
