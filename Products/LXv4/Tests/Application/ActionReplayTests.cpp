@@ -14,6 +14,7 @@
 #include "Model/Bank.h"
 #include "Model/BankSet.h"
 #include "Model/Cell.h"
+#include "Model/EventRecorderControl.h"
 #include "Model/FourCC.h"
 #include "Testing/FakeClock.h"
 
@@ -46,6 +47,7 @@ protected:
     }
     void TearDown() override
     {
+        T_Singleton<EventRecorderControl>::Reset();
         T_Singleton<ActionRecorderService>::Reset();
         for (int i = 0; i < LayerList::kLayerCount; ++i)
             LayerList::Instance()->GetLayer(i).Reset();
@@ -155,5 +157,79 @@ TEST_F(ActionReplayTest, ActionsForPlacesThatDoNotExistAreSkipped)
     EXPECT_EQ(matrix_->GetActiveBank(), matrix_->GetBank(0));
     for (int i = 0; i < LayerList::kLayerCount; ++i)
         EXPECT_FALSE(LayerList::Instance()->GetLayer(i).IsRunning());
+}
+// A performance recorded with the event recorder's buttons and played back with them: over time
+// the layers hold the same cells, with their visuals, as when it was performed.
+TEST_F(ActionReplayTest, TheEventRecorderPlaysAPerformanceBackOntoTheLayers)
+{
+    EventRecorderControl& control = *EventRecorderControl::Instance();
+    ASSERT_TRUE(control.Init());
+    auto press = [&control](int id)
+    {
+        control.FindVariable(id)->SetFloat(1.0f);
+        control.FindVariable(id)->SetFloat(0.0f);
+    };
+    LXv4::Cell& a = matrix_->GetBank(0)->GetCell(1);
+    LXv4::Cell& b = matrix_->GetBank(0)->GetCell(2);
+    Load(a, L"/v/a.mov");
+    Load(b, L"/v/b.mov");
+    LayerDispatcher& dispatcher = *LayerDispatcher::Instance();
+    // What a cell does for a click: record the trigger, then start or stop.
+    auto click = [&dispatcher](LXv4::Cell& cell)
+    {
+        const bool running = dispatcher.FindRunningLayer(cell) != nullptr;
+        CellActionTargets::RecordTrigger(cell, running);
+        dispatcher.Dispatch(cell, false, 0);
+    };
+    // The visual each layer plays, bottom first: "a", "b" or "-".
+    auto layers = [&a, &b]()
+    {
+        std::string seen;
+        for (int i = LayerList::kLayerCount - 1; i >= 0; --i)
+        {
+            Layer& layer = LayerList::Instance()->GetLayer(i);
+            if (!layer.IsRunning())
+                continue;
+            seen += layer.GetSourceCell() == &a && layer.GetSource() == a.GetVisual()   ? "a"
+                    : layer.GetSourceCell() == &b && layer.GetSource() == b.GetVisual() ? "b"
+                                                                                        : "?";
+        }
+        return seen.empty() ? std::string("-") : seen;
+    };
+
+    at(1000);
+    press(EventRecorderControl::EVRE);
+    ASSERT_EQ(recorder().GetStatus(), ActionRecorderService::Status_Recording);
+    at(1200);
+    click(a);
+    at(1700);
+    click(b);
+    ASSERT_EQ(layers(), "ab");
+    at(2200);
+    click(a);
+    ASSERT_EQ(layers(), "b");
+    at(2500);
+    press(EventRecorderControl::EVST);
+    ASSERT_EQ(control.GetRecording(0)->GetActionCount(), 3);
+
+    dispatcher.Kill(b);
+    ASSERT_EQ(layers(), "-");
+    at(5000);
+    press(EventRecorderControl::EVPL);
+    ASSERT_EQ(recorder().GetStatus(), ActionRecorderService::Status_Playing);
+    const struct
+    {
+        int ms;
+        const char* layers;
+        bool goesOn;
+    } ticks[] = {{5100, "-", true},  {5230, "a", true}, {5690, "a", true}, {5730, "ab", true},
+                 {6100, "ab", true}, {6230, "b", true}, {6490, "b", true}, {6530, "b", false}};
+    for (const auto& tick : ticks)
+    {
+        at(tick.ms);
+        EXPECT_EQ(recorder().Trigger(0), tick.goesOn) << tick.ms;
+        EXPECT_EQ(layers(), tick.layers) << tick.ms;
+    }
+    EXPECT_EQ(recorder().GetStatus(), ActionRecorderService::Status_Idle);
 }
 } // namespace

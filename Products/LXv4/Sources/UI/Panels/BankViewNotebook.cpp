@@ -249,6 +249,25 @@ BankView* BankViewNotebook::GetSelectedBankView()
     return page >= 0 ? dynamic_cast<BankView*>(GetPage(static_cast<size_t>(page))) : nullptr;
 }
 
+int BankViewNotebook::GetSelectedBankIndex()
+{
+    const int page = GetSelection();
+    return page >= 0 ? page : 0;
+}
+
+int BankViewNotebook::GetBankCellCount(int bank)
+{
+    BankView* view = bank >= 0 && bank < kBankCount ? views_[static_cast<size_t>(bank)] : nullptr;
+    return view ? view->GetCellCount() : 0;
+}
+
+AutoPlayCell* BankViewNotebook::GetBankCell(int bank, int index)
+{
+    if (index < 0 || index >= GetBankCellCount(bank))
+        return nullptr;
+    return views_[static_cast<size_t>(bank)]->GetCell(index);
+}
+
 void BankViewNotebook::ObserverUpdate(Observable& observable, ObservableData* data)
 {
     if (!bankSet_)

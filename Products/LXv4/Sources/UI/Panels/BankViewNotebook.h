@@ -6,6 +6,7 @@
 #include <wx/bitmap.h>
 
 #include "ActionRecorder/Action.h"
+#include "Application/AutoPlay.h"
 #include "Framework/Observer.h"
 #include "Framework/T_CallbackObserver.h"
 #include "Model/Mappings/BankTriggerMapping.h"
@@ -27,7 +28,8 @@ class Cell;
 class BankViewNotebook : public ZelAUINoteBook,
                          public Observer,
                          public T_CallbackObserver<BankViewNotebook>,
-                         public ActionTarget
+                         public ActionTarget,
+                         public AutoPlayBanks
 {
 public:
     static constexpr int kBankCount = 32;
@@ -53,6 +55,10 @@ public:
     // index 0 to 31.
     BankView* GetBankView(int index) { return views_[static_cast<size_t>(index)]; }
     BankView* GetSelectedBankView();
+    // What the automatic player walks: the shown page's bank and the cells of every bank view.
+    int GetSelectedBankIndex() override;
+    int GetBankCellCount(int bank) override;
+    AutoPlayCell* GetBankCell(int bank, int index) override;
     BankSet* GetBankSet() const { return bankSet_; }
     int GetActiveIndex() const { return activeIndex_; }
 

@@ -9,6 +9,7 @@
 #include <wx/timer.h>
 
 #include "ActionRecorder/Action.h"
+#include "Application/AutoPlay.h"
 #include "Application/LayerDispatcher.h"
 #include "Framework/ObservableBase.h"
 #include "Framework/Observer.h"
@@ -60,7 +61,8 @@ class ZelCell : public AssignableWidget,
                 public Observer,
                 public ObservableBase<boost::container::small_vector<Observer*, 16>>,
                 public T_CallbackObserver<ZelCell>,
-                public ActionTarget
+                public ActionTarget,
+                public AutoPlayCell
 {
 public:
     // A right press held this long opens the menu (at its release).
@@ -76,7 +78,7 @@ public:
     void SetCell(LXv4::Cell& cell);
     void SetBank(Bank& bank) { bank_ = &bank; }
     Bank* GetBank() const { return bank_; }
-    LXv4::Cell* GetCell() const { return cell_; }
+    LXv4::Cell* GetCell() const override { return cell_; }
     void Reset();
     void RefreshCell();
     void OnMappingChanged();
@@ -96,7 +98,7 @@ public:
 
     // Triggering: a controller value; a toggle from a command (the automatic player); the fades.
     void Trigger(float value);
-    void TriggerCell(bool activateBank, LayerAssignment assignment);
+    void TriggerCell(bool activateBank, LayerAssignment assignment) override;
     void FadeIn(bool activateBank, LayerAssignment assignment);
     void FadeOut();
     bool fireCell(bool activateBank, LayerAssignment assignment);
