@@ -413,15 +413,19 @@ void FontBMFont::writeBox(float x, float y, float z, float width, const char* te
     }
 }
 
+int FontBMFont::formatText(int count, const char* format, va_list args)
+{
+    std::vsnprintf(text_, sizeof text_, format, args);
+    begin();
+    return count > 0 ? count : int(std::strlen(text_));
+}
+
 void FontBMFont::Write(float x, float y, float z, int count, unsigned align, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text_, sizeof text_, format, args);
+    count = formatText(count, format, args);
     va_end(args);
-    if (count <= 0)
-        count = int(std::strlen(text_));
-    begin();
     if (align == Align_Center || align == Align_Right)
     {
         const float w = GetTextWidth(text_, count);
@@ -434,11 +438,8 @@ void FontBMFont::WriteML(float x, float y, float z, int count, unsigned align, c
 {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text_, sizeof text_, format, args);
+    count = formatText(count, format, args);
     va_end(args);
-    if (count <= 0)
-        count = int(std::strlen(text_));
-    begin();
     writeML(x, y, z, text_, count, align);
 }
 
@@ -447,11 +448,8 @@ void FontBMFont::WriteBox(float x, float y, float z, float width, int count, uns
 {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text_, sizeof text_, format, args);
+    count = formatText(count, format, args);
     va_end(args);
-    if (count <= 0)
-        count = int(std::strlen(text_));
-    begin();
     writeBox(x, y, z, width, text_, count, mode);
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QString>
 
+#include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -115,6 +116,8 @@ private:
     int createSprites();
     void bindCommon(const boost::intrusive_ptr<GPU::Renderer>& renderer, VivAvevRenderer* owner);
     void begin();
+    // Formats into text_ and begins drawing; the characters to draw: count, or all when not positive.
+    int formatText(int count, const char* format, va_list args);
     void internalWrite(float x, float y, float z, const char* text, int count, float spacing);
     void writeML(float x, float y, float z, const char* text, int count, unsigned align);
     void writeBox(float x, float y, float z, float width, const char* text, int count, unsigned mode);

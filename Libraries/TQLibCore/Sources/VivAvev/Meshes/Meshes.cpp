@@ -77,20 +77,40 @@ const float kQuad[6][5] = {{-1, -1, 0, 0, 1}, {1, 1, 0, 1, 0},  {-1, 1, 0, 0, 0}
 
 } // namespace
 
+int MeshObject::Render(const boost::intrusive_ptr<GPU::Renderer>& renderer)
+{
+    return drawAll(renderer, mesh);
+}
+void MeshObject::Destroy()
+{
+    GPU::ReleaseReference(mesh);
+}
+
+int MeshWithVertices::UpdateVertexBuffer(std::vector<VERTEX_3P4C2T2T>& vertices)
+{
+    if (!vertexBuffer)
+        return GPU::GPU_FAILED;
+    const size_t n = std::min<size_t>(vertices.size(), vertexBuffer->GetVertexCount());
+    std::memcpy(vertexBuffer->GetData(), vertices.data(), n * sizeof(VERTEX_3P4C2T2T));
+    vertexBuffer->UpdateBuffer();
+    return 0;
+}
+VERTEX_3P4C2T2T* MeshWithVertices::GetVertexData()
+{
+    return vertexBuffer ? reinterpret_cast<VERTEX_3P4C2T2T*>(vertexBuffer->GetData()) : nullptr;
+}
+void MeshWithVertices::Destroy()
+{
+    GPU::ReleaseReference(vertexBuffer);
+    MeshObject::Destroy();
+}
+
 int MeshQuad::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer)
 {
     Destroy();
     mesh = makeMesh(renderer.get(), kPositionTexcoord, 6, false);
     upload(mesh, &kQuad[0][0], 30);
     return 0;
-}
-int MeshQuad::Render(const boost::intrusive_ptr<GPU::Renderer>& renderer)
-{
-    return drawAll(renderer, mesh);
-}
-void MeshQuad::Destroy()
-{
-    GPU::ReleaseReference(mesh);
 }
 
 int MeshQuadRect::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer)
@@ -111,14 +131,6 @@ void MeshQuadRect::UpdateTextureSize(const Vector2DI& size)
     }
     upload(mesh, &v[0][0], 30);
 }
-int MeshQuadRect::Render(const boost::intrusive_ptr<GPU::Renderer>& renderer)
-{
-    return drawAll(renderer, mesh);
-}
-void MeshQuadRect::Destroy()
-{
-    GPU::ReleaseReference(mesh);
-}
 
 int MeshQuadrilateral::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer)
 {
@@ -128,14 +140,6 @@ int MeshQuadrilateral::Create(const boost::intrusive_ptr<GPU::Renderer>& rendere
     mesh = makeMesh(renderer.get(), kPositionTexcoord, 6, false);
     upload(mesh, &v[0][0], 30);
     return 0;
-}
-int MeshQuadrilateral::Render(const boost::intrusive_ptr<GPU::Renderer>& renderer)
-{
-    return drawAll(renderer, mesh);
-}
-void MeshQuadrilateral::Destroy()
-{
-    GPU::ReleaseReference(mesh);
 }
 
 int MeshCube::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer)
@@ -179,14 +183,6 @@ int MeshCube::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer)
     }
     mesh->indexBuffer->UpdateBuffer();
     return 0;
-}
-int MeshCube::Render(const boost::intrusive_ptr<GPU::Renderer>& renderer)
-{
-    return drawAll(renderer, mesh);
-}
-void MeshCube::Destroy()
-{
-    GPU::ReleaseReference(mesh);
 }
 
 int MeshSprites::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer, unsigned count, bool dynamic)
@@ -381,34 +377,6 @@ int MeshGrid::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer, const 
     return 0;
 }
 
-static int updateVertices(GPU::VertexBuffer* buffer, std::vector<VERTEX_3P4C2T2T>& vertices)
-{
-    if (!buffer)
-        return GPU::GPU_FAILED;
-    const size_t n = std::min<size_t>(vertices.size(), buffer->GetVertexCount());
-    std::memcpy(buffer->GetData(), vertices.data(), n * sizeof(VERTEX_3P4C2T2T));
-    buffer->UpdateBuffer();
-    return 0;
-}
-
-int MeshGrid::UpdateVertexBuffer(std::vector<VERTEX_3P4C2T2T>& vertices)
-{
-    return updateVertices(vertexBuffer, vertices);
-}
-VERTEX_3P4C2T2T* MeshGrid::GetVertexData()
-{
-    return vertexBuffer ? reinterpret_cast<VERTEX_3P4C2T2T*>(vertexBuffer->GetData()) : nullptr;
-}
-int MeshGrid::Render(const boost::intrusive_ptr<GPU::Renderer>& renderer)
-{
-    return drawAll(renderer, mesh);
-}
-void MeshGrid::Destroy()
-{
-    GPU::ReleaseReference(vertexBuffer);
-    GPU::ReleaseReference(mesh);
-}
-
 int MeshTriangles::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer, const int& count,
                           const bool& dynamic)
 {
@@ -421,23 +389,6 @@ int MeshTriangles::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer, c
         return -80;
     GPU::ReplaceReference(vertexBuffer, mesh->vertexBuffer);
     return 0;
-}
-int MeshTriangles::UpdateVertexBuffer(std::vector<VERTEX_3P4C2T2T>& vertices)
-{
-    return updateVertices(vertexBuffer, vertices);
-}
-VERTEX_3P4C2T2T* MeshTriangles::GetVertexData()
-{
-    return vertexBuffer ? reinterpret_cast<VERTEX_3P4C2T2T*>(vertexBuffer->GetData()) : nullptr;
-}
-int MeshTriangles::Render(const boost::intrusive_ptr<GPU::Renderer>& renderer)
-{
-    return drawAll(renderer, mesh);
-}
-void MeshTriangles::Destroy()
-{
-    GPU::ReleaseReference(vertexBuffer);
-    GPU::ReleaseReference(mesh);
 }
 
 } // namespace VivAvev

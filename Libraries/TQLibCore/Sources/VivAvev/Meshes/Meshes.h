@@ -17,49 +17,54 @@ using ::GPU::VERTEX_3P4C2T2T;
 // Ready-made geometry over one GPU mesh each. Callers set the program, textures and states first;
 // every render call draws through the renderer's DrawMesh. Main thread only.
 
-// Two triangles over [-1, 1]^2 at z 0; v = 1 along the bottom edge, 0 along the top.
-class MeshQuad
+// One mesh, drawn whole.
+class MeshObject
 {
 public:
-    ~MeshQuad() { Destroy(); }
-    int Create(const boost::intrusive_ptr<GPU::Renderer>& renderer);
+    ~MeshObject() { Destroy(); }
     int Render(const boost::intrusive_ptr<GPU::Renderer>& renderer);
     void Destroy();
     GPU::GPUMesh* mesh = nullptr;
+};
+
+// One mesh whose vertices (VERTEX_3P4C2T2T) the caller fills.
+class MeshWithVertices : public MeshObject
+{
+public:
+    ~MeshWithVertices() { Destroy(); }
+    int UpdateVertexBuffer(std::vector<VERTEX_3P4C2T2T>& vertices);
+    VERTEX_3P4C2T2T* GetVertexData();
+    void Destroy();
+    GPU::VertexBuffer* vertexBuffer = nullptr;
+};
+
+// Two triangles over [-1, 1]^2 at z 0; v = 1 along the bottom edge, 0 along the top.
+class MeshQuad : public MeshObject
+{
+public:
+    int Create(const boost::intrusive_ptr<GPU::Renderer>& renderer);
 };
 
 // The quad with texture coordinates in texels, for rectangle textures.
-class MeshQuadRect
+class MeshQuadRect : public MeshObject
 {
 public:
-    ~MeshQuadRect() { Destroy(); }
     int Create(const boost::intrusive_ptr<GPU::Renderer>& renderer);
     void UpdateTextureSize(const Vector2DI& size);
-    int Render(const boost::intrusive_ptr<GPU::Renderer>& renderer);
-    void Destroy();
-    GPU::GPUMesh* mesh = nullptr;
 };
 
 // A trapezoid: the left edge spans y -0.45 to 0.45, the right edge -0.15 to 0.15.
-class MeshQuadrilateral
+class MeshQuadrilateral : public MeshObject
 {
 public:
-    ~MeshQuadrilateral() { Destroy(); }
     int Create(const boost::intrusive_ptr<GPU::Renderer>& renderer);
-    int Render(const boost::intrusive_ptr<GPU::Renderer>& renderer);
-    void Destroy();
-    GPU::GPUMesh* mesh = nullptr;
 };
 
 // [-1, 1]^3 with normals and texture coordinates per face, faces turning counter-clockwise outside.
-class MeshCube
+class MeshCube : public MeshObject
 {
 public:
-    ~MeshCube() { Destroy(); }
     int Create(const boost::intrusive_ptr<GPU::Renderer>& renderer);
-    int Render(const boost::intrusive_ptr<GPU::Renderer>& renderer);
-    void Destroy();
-    GPU::GPUMesh* mesh = nullptr;
 };
 
 // A batch of coloured, textured rectangles; sprite i is vertices 4i to 4i + 3.
@@ -113,36 +118,20 @@ public:
 };
 
 // A grid of columns x rows vertices (vertex k = row * columns + column), two triangles per cell.
-class MeshGrid
+class MeshGrid : public MeshWithVertices
 {
 public:
-    ~MeshGrid() { Destroy(); }
     // -3 for fewer than 2 columns or rows (or more vertices than 16-bit indices reach), -80 when
     // the renderer cannot make the mesh.
     int Create(const boost::intrusive_ptr<GPU::Renderer>& renderer, const Vector2DI& size, bool dynamic);
-    int UpdateVertexBuffer(std::vector<VERTEX_3P4C2T2T>& vertices);
-    VERTEX_3P4C2T2T* GetVertexData();
-    int Render(const boost::intrusive_ptr<GPU::Renderer>& renderer);
-    void Destroy();
-
-    GPU::GPUMesh* mesh = nullptr;
-    GPU::VertexBuffer* vertexBuffer = nullptr;
     Vector2DI size;
 };
 
 // Free triangles: triangle i is vertices 3i to 3i + 2.
-class MeshTriangles
+class MeshTriangles : public MeshWithVertices
 {
 public:
-    ~MeshTriangles() { Destroy(); }
     int Create(const boost::intrusive_ptr<GPU::Renderer>& renderer, const int& count, const bool& dynamic);
-    int UpdateVertexBuffer(std::vector<VERTEX_3P4C2T2T>& vertices);
-    VERTEX_3P4C2T2T* GetVertexData();
-    int Render(const boost::intrusive_ptr<GPU::Renderer>& renderer);
-    void Destroy();
-
-    GPU::GPUMesh* mesh = nullptr;
-    GPU::VertexBuffer* vertexBuffer = nullptr;
     int triangleCount = 0;
 };
 

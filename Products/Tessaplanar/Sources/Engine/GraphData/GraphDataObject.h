@@ -1,48 +1,18 @@
 #pragma once
 
-#include "EngineGPU.h"
-
-#include <cstdint>
-
-namespace VivAvev
-{
-class VivAvevRenderer;
-}
+#include "Graph/Core/GraphCoreObject.h"
 
 namespace TQ
 {
 
-struct GraphDataInitParams
-{
-    boost::intrusive_ptr<TQ::GPU::Renderer> renderer;
-    VivAvev::VivAvevRenderer* miniRenderer = nullptr;
-};
+using GraphDataInitParams = GraphCoreInitParams;
 
-// Base of the engine-side mirror and its data objects: the renderers and a plain count starting at
-// 1 (engine frame, main thread). The last Release runs Destroy and deletes the object.
-class GraphDataObject
+// Base of the engine-side mirror and its data objects: counted like the graph's objects (the
+// renderers, a plain count starting at 1; the last Release runs Destroy and deletes the object).
+class GraphDataObject : public GraphCoreObject
 {
 public:
-    explicit GraphDataObject(const GraphDataInitParams& params) : initParams(params) {}
-    GraphDataObject(const GraphDataObject&) = delete;
-    GraphDataObject& operator=(const GraphDataObject&) = delete;
-    virtual ~GraphDataObject() = default;
-    virtual int AddRef() { return ++refCount; }
-    virtual void Destroy() = 0;
-    int Release()
-    {
-        if (refCount == 1)
-        {
-            refCount = 0;
-            Destroy();
-            delete this;
-            return 0;
-        }
-        return --refCount;
-    }
-
-    GraphDataInitParams initParams;
-    int32_t refCount = 1;
+    explicit GraphDataObject(const GraphDataInitParams& params) : GraphCoreObject(params) {}
 };
 
 // Holds one reference on a data object or a model object with AddRef/Release, released on reset.

@@ -111,6 +111,18 @@ bool RestoreList(const XMLElement* e, const char* childName, int wanted, std::ve
     return true;
 }
 
+// A file may hold more items than the grid's size uses (a grid shrunk by an older writer): the first
+// `wanted` are kept. Fewer cannot be used: logged with the count and the grid's size, false.
+template <class Items> bool keepFirst(Items& items, int wanted, const wchar_t* format, int gridSize)
+{
+    if (static_cast<int>(items.size()) > wanted)
+        items.resize(static_cast<size_t>(wanted));
+    if (static_cast<int>(items.size()) == wanted)
+        return true;
+    TQLog::UserLog(__FILE__, __LINE__, format, static_cast<int>(items.size()), gridSize);
+    return false;
+}
+
 } // namespace
 
 SWGridObjectCoreData::SWGridObjectCoreData() : Persistent("GRIDCORE") {}
@@ -436,41 +448,17 @@ bool SWGridObjectCoreData::restoreContent(const XMLElement* element)
         for (auto& row : rows)
             newRows.emplace_back().CopyFrom(row);
     }
-    // A file may hold more rows, columns or segments than its sizes use (a grid shrunk by an older
-    // writer): the first ones are taken. Fewer or shorter ones than the sizes need cannot be used.
     for (auto& row : newRows)
-    {
-        if (static_cast<int>(row.points.size()) > dimx)
-            row.points.resize(static_cast<size_t>(dimx));
-        if (static_cast<int>(row.points.size()) != dimx)
-        {
-            TQLog::UserLog(__FILE__, __LINE__, L"GRIDCORE: row of %d points in a grid of %d columns",
-                           static_cast<int>(row.points.size()), dimx);
+        if (!keepFirst(row.points, dimx, L"GRIDCORE: row of %d points in a grid of %d columns", dimx))
             return false;
-        }
-    }
     for (auto& line : newH)
-    {
-        if (static_cast<int>(line.segments.size()) > dimx - 1)
-            line.segments.resize(static_cast<size_t>(dimx - 1));
-        if (static_cast<int>(line.segments.size()) != dimx - 1)
-        {
-            TQLog::UserLog(__FILE__, __LINE__, L"GRIDCORE: row line of %d segments in a grid of %d columns",
-                           static_cast<int>(line.segments.size()), dimx);
+        if (!keepFirst(line.segments, dimx - 1, L"GRIDCORE: row line of %d segments in a grid of %d columns",
+                       dimx))
             return false;
-        }
-    }
     for (auto& line : newV)
-    {
-        if (static_cast<int>(line.segments.size()) > dimy - 1)
-            line.segments.resize(static_cast<size_t>(dimy - 1));
-        if (static_cast<int>(line.segments.size()) != dimy - 1)
-        {
-            TQLog::UserLog(__FILE__, __LINE__, L"GRIDCORE: column line of %d segments in a grid of %d rows",
-                           static_cast<int>(line.segments.size()), dimy);
+        if (!keepFirst(line.segments, dimy - 1, L"GRIDCORE: column line of %d segments in a grid of %d rows",
+                       dimy))
             return false;
-        }
-    }
 
     DestroyHelpers();
     size = GPU::Vector2DI(dimx, dimy);
