@@ -8,6 +8,7 @@
 #include "Application/Persistency/XmlFile.h"
 #include "Application/Persistency/XmlText.h"
 #include "Framework/Path.h"
+#include "Framework/SetupData.h"
 #include "Framework/Trace.h"
 #include "Model/Bank.h"
 #include "Model/Cell.h"
@@ -38,6 +39,53 @@ int ApplicationHost::GetMode()
 bool ApplicationHost::IsPropertyGroupActive(int group)
 {
     return ModelHost::Get().IsPropertyGroupActive(group);
+}
+
+namespace
+{
+std::wstring GroupKey(int group)
+{
+    return L"PROPERTYGROUP" + std::to_wstring(group);
+}
+} // namespace
+
+bool ApplicationHost::GetPropertyGroupSwitch(int group)
+{
+    if (group < 0 || group >= 8)
+        return true;
+    if (!groupSwitchesRead_)
+    {
+        groupSwitchesRead_ = true;
+        if (SetupData* settings = SetupData::Instance())
+            for (int g = 1; g < 8; ++g)
+            {
+                std::wstring value;
+                if (settings->ReadString(GroupKey(g).c_str(), value))
+                    groupSwitches_[g] = value != L"inactive";
+            }
+    }
+    return groupSwitches_[group];
+}
+
+void ApplicationHost::SetPropertyGroupActive(int group, bool active)
+{
+    if (group < 0 || group >= 8)
+        return;
+    GetPropertyGroupSwitch(group);
+    groupSwitches_[group] = active;
+    if (SetupData* settings = SetupData::Instance())
+        settings->SaveString(GroupKey(group).c_str(), active ? L"active" : L"inactive");
+    if (group == 3)
+        RefreshBankViews();
+}
+
+void ApplicationHost::SetLayerOutputEnabled(Layer& layer, bool enabled)
+{
+    {
+        ModelLock lock;
+        layer.EnableRenderLayerOutput(enabled);
+    }
+    SetModified();
 }
 
 int ApplicationHost::GetActiveBank(int bankSetType)

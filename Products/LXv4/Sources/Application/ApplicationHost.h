@@ -61,9 +61,37 @@ public:
     virtual void SelectLayer(Layer* layer, bool flag);
     // What the parameter panel shows: a layer, or a cell (the edited cell, null while a layer or
     // nothing is shown). The defaults only remember the cell.
-    virtual void ShowLayerParameters(Layer*, bool) { editedCell_ = nullptr; }
-    virtual void ShowCellParameters(LXv4::Cell& cell, bool) { editedCell_ = &cell; }
+    virtual void ShowLayerParameters(Layer* layer, bool)
+    {
+        editedCell_ = nullptr;
+        editedLayer_ = layer;
+        editing_ = 0;
+    }
+    virtual void ShowCellParameters(LXv4::Cell& cell, bool)
+    {
+        editedCell_ = &cell;
+        editedLayer_ = nullptr;
+        editing_ = 1;
+    }
+    // The parameter panel shows the crossfader transitions of the layer's mixer output.
+    virtual void ShowOutputParameters(Layer* layer)
+    {
+        editedCell_ = nullptr;
+        editedLayer_ = layer;
+        editing_ = 2;
+    }
     virtual LXv4::Cell* GetEditedCell() { return editedCell_; }
+    // The layer whose parameters or output the panel shows (null for a cell or nothing), and what it
+    // shows: 0 a layer, 1 a cell, 2 a layer output.
+    virtual Layer* GetEditedLayer() { return editedLayer_; }
+    virtual int GetEditingParameter() { return editing_; }
+    // Mixer mode's switches of the property groups a triggered cell copies onto its layer,
+    // remembered in the settings ("PROPERTYGROUP%d": "active" or "inactive"). Whether a group
+    // counts as active is IsPropertyGroupActive (always in live mode); this is the switch itself.
+    virtual void SetPropertyGroupActive(int group, bool active);
+    bool GetPropertyGroupSwitch(int group);
+    // Gives the layer its own mixer output, or takes it away (under the model lock).
+    virtual void SetLayerOutputEnabled(Layer& layer, bool enabled);
     // The cell views redraw a cell; the controller feedback hears that a cell started or stopped.
     virtual void RefreshCell(LXv4::Cell&) {}
     virtual void OnCellTriggerChange(LXv4::Cell& cell);
@@ -154,4 +182,9 @@ public:
 private:
     bool modified_ = false;
     LXv4::Cell* editedCell_ = nullptr; // not owned
+    Layer* editedLayer_ = nullptr;     // not owned
+    int editing_ = 0;
+    // The group switches, read from the settings once; groups 1 to 6.
+    bool groupSwitchesRead_ = false;
+    bool groupSwitches_[8] = {true, true, true, true, true, true, true, true};
 };

@@ -16,6 +16,7 @@
 #include "Effects/EffectLibrary.h"
 #include "Framework/Breakpad.h"
 #include "Framework/Trace.h"
+#include "Framework/ZelBitmap.h"
 #include "GL/GLContext.h"
 #include "GPU/GPUEnginePreferencesService.h"
 #include "GPU/GPUResourceService.h"
@@ -32,6 +33,7 @@
 #include "Graph/Base/GraphInitParams.h"
 #include "Graph/RUDGraph.h"
 #include "Graph/RUDPreviewGraph.h"
+#include "Graph/RUDSharedBitmapPin.h"
 #include "Graph/RUDSourceElement.h"
 #include "Model/FourCC.h"
 #include "Model/MasterControl.h"
@@ -453,6 +455,7 @@ bool EngineAdapter::Execute()
     try
     {
         converter_.reset();
+        layerConverters_.clear();
         renderer_.reset();
     }
     catch (...)
@@ -567,10 +570,40 @@ int EngineAdapter::updatePreviewWindows()
         if (ZelBitmap* picture = converter_->GetBitmap())
             if (const int r = displayers->UpdateMaster(*picture))
                 return r;
+    if (displayers->WantsLayerPreviewPictures())
+        updateLayerPreviews(*displayers);
     if (previewGraph_ && previewGraph_->IsActive())
         return displayers->UpdateVisualPreview(previewGraph_->GetOutput()->GetTexture(),
                                                previewGraph_->HasAlpha());
     return displayers->UpdateVisualPreview(nullptr, false);
+}
+
+void EngineAdapter::updateLayerPreviews(DisplayerService& displayers)
+{
+    const GPU::Vector2DI size = displayers.GetLayerPreviewPictureSize();
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    constexpr int kCount = RUDGraph::kLayerCount;
+    if (layerConverters_.size() != kCount || !layerConverters_[0] || !layerConverters_[0]->GetBitmap() ||
+        layerConverters_[0]->GetBitmap()->GetWidth() != size.x ||
+        layerConverters_[0]->GetBitmap()->GetHeight() != size.y)
+    {
+        layerConverters_.clear();
+        for (int k = 0; k < kCount; ++k)
+            layerConverters_.push_back(std::make_unique<TextureToBitmapManager>(*renderer_, size));
+    }
+    // The k-th registered preview shows the layer of index 7 - k. Each read-back is of a picture
+    // the size of the preview window, drawn from the layer's texture: a small draw and a small read.
+    ZelBitmap* pictures[kCount] = {};
+    for (int k = 0; k < kCount; ++k)
+    {
+        RUDLayerElement* layer = graph_->GetLayerElement(kCount - 1 - k);
+        RUDSharedBitmapPin* pin = layer ? layer->GetLayerPreviewPin() : nullptr;
+        GPU::Texture2D* texture = pin ? pin->GetTexture() : nullptr;
+        if (texture && texture->GetStatus() == 0 && layerConverters_[k]->Update(*texture) == 0)
+            pictures[k] = layerConverters_[k]->GetBitmap();
+    }
+    displayers.UpdateLayerPreviews(pictures, kCount);
 }
 
 bool EngineAdapter::isBlackout()

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Framework/Observable.h"
 #include "Framework/ObserverContainers.h"
@@ -13,6 +14,7 @@
 #include "System/SysThread.h"
 
 class DisplayProperties;
+class DisplayerService;
 class EffectLibrary;
 class RUDPreviewGraph;
 class Monitor;
@@ -100,6 +102,7 @@ private:
     bool createRenderer();
     void closeEngine();
     int updatePreviewWindows();
+    void updateLayerPreviews(DisplayerService& displayers);
     void processBlackout();
     int updateFullscreen();
     int updateTQDLLRenderZones(RenderLayerListEngine* list);
@@ -116,6 +119,8 @@ private:
 
     FPSCounter frameCounter_;                           // engine thread; Start resets it
     std::unique_ptr<TextureToBitmapManager> converter_; // engine thread, between startEngine and closeEngine
+    // The layer previews' read-backs, one per layer, at the previews' size; engine thread.
+    std::vector<std::unique_ptr<TextureToBitmapManager>> layerConverters_;
     GPU::Texture2D* masterPreviewTexture_ = nullptr;    // engine thread; not owned
     std::atomic<int> state_{Stopped};                   // both threads
     RUDGraph* graph_;                                   // taken at construction

@@ -68,6 +68,7 @@
 #include "UI/LXCommandLine.h"
 #include "UI/LXFrame.h"
 #include "UI/Panels/BankViewNotebook.h"
+#include "UI/LXLayerPreviewPane.h"
 #include "UI/Panels/Panels.h"
 #include "UI/LXSplashScreen.h"
 #include "Application/MRUList.h"
@@ -110,6 +111,11 @@ public:
     {
         LXApplication* application = LXApplication::Instance();
         return application && application->GetMode() == LXApplication::kModeMixer ? 1 : 0;
+    }
+    // In mixer mode the performer's group switches decide what a triggered cell copies.
+    bool IsPropertyGroupActive(int group) override
+    {
+        return GetMode() == 0 || ApplicationHost::Get().GetPropertyGroupSwitch(group);
     }
     void DoIdle() override
     {
@@ -201,6 +207,25 @@ public:
     {
         LXApplication* application = LXApplication::Instance();
         return application && application->GetMode() == LXApplication::kModeMixer ? 1 : 0;
+    }
+    // The layer strips follow every layer change, and a layer selected anywhere selects its strip.
+    void OnLayerChanged(Layer* layer) override
+    {
+        ApplicationHost::OnLayerChanged(layer);
+        if (LXLayerPreviewPane* pane = previewPane())
+            pane->OnLayerChanged(layer);
+    }
+    void SelectLayer(Layer* layer, bool output) override
+    {
+        ApplicationHost::SelectLayer(layer, output);
+        if (LXLayerPreviewPane* pane = previewPane())
+            pane->SelectLayer(layer, output);
+    }
+    static LXLayerPreviewPane* previewPane()
+    {
+        LXApplication* application = LXApplication::Instance();
+        LXFrame* frame = application && application->GetMainWindow() ? application->GetFrame() : nullptr;
+        return frame ? frame->GetLayerPreviewPane() : nullptr;
     }
     // A bank chosen anywhere (a bank-select strip, a controller, a replayed action) shows in the
     // window's bank notebooks.

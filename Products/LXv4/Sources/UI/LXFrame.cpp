@@ -58,7 +58,9 @@
 #include "UI/LXApplication.h"
 #include "UI/LXSplashScreen.h"
 #include "Application/MRUList.h"
+#include "UI/LXLayerPreviewPane.h"
 #include "UI/Panels/Panels.h"
+#include "UIBase/Widgets/LXLayerPreview.h"
 #include "UI/ThemeManager.h"
 #include "UIBase/BankViews/BankMappingPanel.h"
 #include "UIBase/Browsers/LXMappingLibrary.h"
@@ -333,6 +335,7 @@ bool LXFrame::Init(int, wchar_t**)
     globalTransitionPanel_ = find<LXGlobalTransitionPanel>(*this, L"ID_GLOBAL_TRANSITION_PANEL");
     if (!layerPreviewPane_ || !globalTransitionPanel_)
         return false;
+    layerPreviewPane_->SetTickNotifier(frameNotifier_.get());
     layerPreviewPane_->Init();
     globalTransitionPanel_->Init();
     if (Preferences::Instance()->GetVideoMappingMode() == 0)
@@ -438,9 +441,6 @@ bool LXFrame::Init(int, wchar_t**)
         auto* preview = find<LXLayerPreview>(*this, wxString::Format(wxS("ID_LAYER%d_PREVIEW"), n).wc_str());
         if (!preview)
             return false;
-        preview->SetMinSize(wxSize(38, 56));
-        preview->SetSize(wxSize(38, 56));
-        preview->Move(51, 4);
         if (displayers)
             displayers->AddPreviewDisplayer(preview);
     }
@@ -642,6 +642,8 @@ void LXFrame::OnModeChanged(int mode)
         live->SetToggleValue(mode == LXApplication::kModeLive);
     if (mappingLibrary_)
         mappingLibrary_->OnApplicationModeChanged();
+    if (layerPreviewPane_)
+        layerPreviewPane_->OnModeChanged();
 }
 
 void LXFrame::onModeButton(wxCommandEvent& event)
@@ -714,6 +716,8 @@ bool LXFrame::LoadApplication(const std::wstring& path)
     for (BankViewNotebook* book : {matrixNotebook_, keyboardNotebook_})
         if (book)
             book->OnProjectChanged();
+    if (layerPreviewPane_)
+        layerPreviewPane_->OnProjectChanged();
     MRUList::Instance()->Add(path);
     if (LXApplication* application = LXApplication::Instance())
         application->SetModified(false);

@@ -21,6 +21,7 @@ class AudioControllerSource;
 class BeatDetection;
 class BankViewNotebook;
 class Channel;
+class DisplayerServiceWX;
 class InfoSourcePreviewBook;
 class LXGlobalTransitionPanel;
 class LXLayerPreviewPane;
@@ -105,6 +106,7 @@ public:
     void OnModeChanged(int mode);
 
     void SetSessionEnding(bool ending) { sessionEnding_ = ending; }
+    LXLayerPreviewPane* GetLayerPreviewPane() const { return layerPreviewPane_; }
     BankViewNotebook* GetMatrixNotebook() const { return matrixNotebook_; }
     BankViewNotebook* GetKeyboardNotebook() const { return keyboardNotebook_; }
     FrameNotifier* GetFrameNotifier() const { return frameNotifier_.get(); }
@@ -124,6 +126,7 @@ private:
     std::wstring browserLayout() const;
     // Logs where the window put its parts ("Layout: …").
     void logLayout();
+    std::wstring previewLayout(const DisplayerServiceWX& displayers) const;
     bool replaceNotebooks();
     void registerBuiltInEffects();
 

@@ -36,6 +36,7 @@
 #include "UI/LXSplashScreen.h"
 #include "ActionRecorder/ActionRecorderService.h"
 #include "Application/MRUList.h"
+#include "UI/LXLayerPreviewPane.h"
 #include "UI/Panels/Panels.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
 #include "UIBase/Widgets/ZelAudioMonitor.h"
@@ -148,8 +149,31 @@ void LXFrame::logLayout()
                        L"w:%d, h:%d], blackout at [x:%d, y:%d, w:%d, h:%d], matrix bank at [x:%d, y:%d, "
                        L"w:%d, h:%d]%ls",
                        w.x, w.y, w.width, w.height, m.x, m.y, m.width, m.height, b.x, b.y, b.width, b.height,
-                       c.x, c.y, c.width, c.height, browserLayout().c_str());
+                       c.x, c.y, c.width, c.height, (browserLayout() + previewLayout(*displayers)).c_str());
     }
+}
+
+std::wstring LXFrame::previewLayout(const DisplayerServiceWX& displayers) const
+{
+    // Each registered layer preview by its layer number: the k-th registered shows layer index
+    // 7 - k, whose number is k + 1.
+    std::wstring text;
+    const std::vector<wxWindow*>& previews = displayers.GetPreviewDisplayers();
+    for (size_t k = 0; k < previews.size(); ++k)
+        if (previews[k] && previews[k]->IsShownOnScreen())
+        {
+            // Only a preview the scrolled pane shows whole: the others are out of sight.
+            const wxRect r = previews[k]->GetScreenRect();
+            wxRect seen = r;
+            for (wxWindow* parent = previews[k]->GetParent(); parent && parent != this; parent = parent->GetParent())
+                seen.Intersect(parent->GetScreenRect());
+            if (seen != r)
+                continue;
+            text += wxString::Format(wxS(", layer preview %d at [x:%d, y:%d, w:%d, h:%d]"),
+                                     static_cast<int>(k + 1), r.x, r.y, r.width, r.height)
+                        .ToStdWstring();
+        }
+    return text;
 }
 
 std::wstring LXFrame::browserLayout() const

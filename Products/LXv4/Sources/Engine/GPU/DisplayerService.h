@@ -28,8 +28,8 @@ public:
     virtual bool MustUpdatePreviews() = 0;
     virtual bool isFullscreen() { return engineIsFullscreen(); }
 
-    void NotifyResize();
-    void NotifyScrollPreview();
+    virtual void NotifyResize();
+    virtual void NotifyScrollPreview();
     void ActivatePreviews(bool active);
     void ActivateMaster(bool active);
     void ActivateVisualPreview(bool active);
@@ -37,6 +37,13 @@ public:
     // What the engine driver calls after each frame.
     // The master preview of this frame, read back (0, or the displayer's error).
     virtual int UpdateMaster(ZelBitmap& picture) = 0;
+    // Layer previews shown from read-back pictures (a service that paints them itself): whether it
+    // wants them this frame, and the size to read them at (each registered preview window's).
+    virtual bool WantsLayerPreviewPictures() { return false; }
+    virtual GPU::Vector2DI GetLayerPreviewPictureSize() { return GPU::Vector2DI(0, 0); }
+    // This frame's picture of each registered preview, in registration order (null: the layer shows
+    // nothing); `count` is at most the number of registered previews.
+    virtual void UpdateLayerPreviews(ZelBitmap* const* /*pictures*/, int /*count*/) {}
     virtual bool IsFullscreen() { return fullscreenOutput; }
     virtual int UpdateFullscreen(GPU::Texture2D* texture);
     virtual bool IsVirtualFullscreenAvailable();

@@ -1,6 +1,7 @@
 #include "UI/Displayers/DisplayerServiceWX.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include <wx/app.h>
@@ -24,6 +25,12 @@ DisplayerServiceWX::~DisplayerServiceWX()
         master_->Unbind(wxEVT_PAINT, &DisplayerServiceWX::onMasterPaint, this);
         master_->Unbind(wxEVT_DESTROY, &DisplayerServiceWX::onMasterDestroy, this);
     }
+    for (wxWindow* preview : previews_)
+        if (preview)
+        {
+            preview->Unbind(wxEVT_PAINT, &DisplayerServiceWX::onPreviewPaint, this);
+            preview->Unbind(wxEVT_DESTROY, &DisplayerServiceWX::onPreviewDestroy, this);
+        }
 }
 
 void DisplayerServiceWX::SetMasterDisplayer(wxWindow* window)
@@ -44,12 +51,35 @@ void DisplayerServiceWX::SetMasterDisplayer(wxWindow* window)
 
 void DisplayerServiceWX::AddPreviewDisplayer(wxWindow* window)
 {
-    if (window && std::find(previews_.begin(), previews_.end(), window) == previews_.end())
+    if (!window || std::find(previews_.begin(), previews_.end(), window) != previews_.end())
+        return;
     {
+        std::lock_guard<std::mutex> lock(layerMutex_);
         previews_.push_back(window);
-        const wxColour background = ThemeManager::Instance()->GetColor(kThemeColorPreviewBackground);
-        window->SetBackgroundColour(background.IsOk() ? background : *wxBLACK);
+        layerPictures_.resize(previews_.size());
+        layerDirty_.resize(previews_.size(), false);
     }
+    const wxColour background = ThemeManager::Instance()->GetColor(kThemeColorPreviewBackground);
+    window->SetBackgroundColour(background.IsOk() ? background : *wxBLACK);
+    window->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // Bound handlers run before the window's own event table: the picture is painted here.
+    window->Bind(wxEVT_PAINT, &DisplayerServiceWX::onPreviewPaint, this);
+    window->Bind(wxEVT_DESTROY, &DisplayerServiceWX::onPreviewDestroy, this);
+    previewCount_.store(static_cast<int>(previews_.size()));
+    readPreviewSize();
+}
+
+void DisplayerServiceWX::readPreviewSize()
+{
+    // Every preview window has the size of the first: the strips are alike.
+    for (wxWindow* preview : previews_)
+        if (preview)
+        {
+            const wxSize size = preview->GetClientSize();
+            previewWidth_.store(std::max(0, size.x));
+            previewHeight_.store(std::max(0, size.y));
+            return;
+        }
 }
 
 void DisplayerServiceWX::NotifyResize()
@@ -59,10 +89,143 @@ void DisplayerServiceWX::NotifyResize()
         targetWidth_.store(std::max(1, master_->GetClientSize().x));
         targetHeight_.store(std::max(1, master_->GetClientSize().y));
     }
+    readPreviewSize();
     if (master_)
         master_->Refresh();
     for (wxWindow* preview : previews_)
-        preview->Refresh();
+        if (preview)
+            preview->Refresh(false);
+}
+
+GPU::Vector2DI DisplayerServiceWX::GetLayerPreviewPictureSize()
+{
+    return GPU::Vector2DI(previewWidth_.load(), previewHeight_.load());
+}
+
+void DisplayerServiceWX::UpdateLayerPreviews(ZelBitmap* const* pictures, int count)
+{
+    count = std::min(count, previewCount_.load());
+    if (count <= 0 || !pictures)
+        return;
+    if (static_cast<int>(layerSpare_.size()) < count)
+        layerSpare_.resize(static_cast<size_t>(count));
+    // Converted here, outside the lock, into the spare pictures; only the swap is locked.
+    for (int k = 0; k < count; ++k)
+    {
+        LayerPicture& spare = layerSpare_[static_cast<size_t>(k)];
+        const ZelBitmap* picture = pictures[k];
+        const int width = picture ? picture->GetWidth() : 0;
+        const int height = picture ? picture->GetHeight() : 0;
+        const int stride = picture ? picture->GetRowBytes() : 0;
+        const unsigned char* bgra = picture ? picture->GetDataPtr() : nullptr;
+        if (!bgra || width <= 0 || height <= 0 || stride < width * 4)
+        {
+            spare.width = spare.height = 0;
+            spare.rgb.clear();
+            continue;
+        }
+        spare.width = width;
+        spare.height = height;
+        spare.rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+        for (int y = 0; y < height; ++y)
+        {
+            const unsigned char* row = bgra + static_cast<size_t>(y) * static_cast<size_t>(stride);
+            unsigned char* out = spare.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
+            for (int x = 0; x < width; ++x, row += 4, out += 3)
+            {
+                out[0] = row[2];
+                out[1] = row[1];
+                out[2] = row[0];
+            }
+        }
+    }
+    bool queue = false;
+    {
+        std::lock_guard<std::mutex> lock(layerMutex_);
+        const int n = std::min(count, static_cast<int>(layerPictures_.size()));
+        for (int k = 0; k < n; ++k)
+        {
+            LayerPicture& shown = layerPictures_[static_cast<size_t>(k)];
+            LayerPicture& spare = layerSpare_[static_cast<size_t>(k)];
+            // An empty layer that was empty already needs no repaint.
+            if (spare.width == 0 && shown.width == 0)
+                continue;
+            std::swap(shown, spare);
+            layerDirty_[static_cast<size_t>(k)] = true;
+            queue = true;
+        }
+        if (queue)
+        {
+            queue = !layerRepaintQueued_;
+            layerRepaintQueued_ = true;
+        }
+    }
+    layerDelivered_.fetch_add(1);
+    if (queue && wxTheApp)
+        wxTheApp->CallAfter([this] { repaintLayerPreviews(); });
+}
+
+void DisplayerServiceWX::repaintLayerPreviews()
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<bool> dirty;
+    {
+        std::lock_guard<std::mutex> lock(layerMutex_);
+        dirty.swap(layerDirty_);
+        layerDirty_.assign(dirty.size(), false);
+        layerRepaintQueued_ = false;
+    }
+    for (size_t k = 0; k < dirty.size() && k < previews_.size(); ++k)
+        if (dirty[k] && previews_[k] && previews_[k]->IsShownOnScreen())
+            previews_[k]->Refresh(false);
+    layerGuiNanoseconds_.fetch_add(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+void DisplayerServiceWX::onPreviewPaint(wxPaintEvent& event)
+{
+    const auto start = std::chrono::steady_clock::now();
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (!window)
+        return;
+    wxPaintDC dc(window);
+    const wxSize size = window->GetClientSize();
+    const size_t k = static_cast<size_t>(std::find(previews_.begin(), previews_.end(), window) - previews_.begin());
+    wxImage picture;
+    {
+        std::lock_guard<std::mutex> lock(layerMutex_);
+        if (k < layerPictures_.size() && layerPictures_[k].width > 0)
+        {
+            const LayerPicture& shown = layerPictures_[k];
+            picture.Create(shown.width, shown.height, false);
+            std::memcpy(picture.GetData(), shown.rgb.data(), shown.rgb.size());
+        }
+    }
+    if (size.x > 0 && size.y > 0 && (size.x != previewWidth_.load() || size.y != previewHeight_.load()))
+        readPreviewSize();
+    if (!picture.IsOk() || size.x <= 0 || size.y <= 0)
+    {
+        const wxColour background = ThemeManager::Instance()->GetColor(kThemeColorPreviewBackground);
+        dc.SetBackground(wxBrush(background.IsOk() ? background : *wxBLACK));
+        dc.Clear();
+    }
+    else
+    {
+        // The picture has the window's size but for the frames read before a resize arrived.
+        if (picture.GetWidth() != size.x || picture.GetHeight() != size.y)
+            picture.Rescale(size.x, size.y, wxIMAGE_QUALITY_NEAREST);
+        dc.DrawBitmap(wxBitmap(picture), 0, 0);
+    }
+    layerGuiNanoseconds_.fetch_add(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+void DisplayerServiceWX::onPreviewDestroy(wxWindowDestroyEvent& event)
+{
+    for (wxWindow*& preview : previews_)
+        if (preview == event.GetWindow())
+            preview = nullptr;
+    event.Skip();
 }
 
 bool DisplayerServiceWX::Init(GPU::Renderer& renderer)

@@ -19,6 +19,10 @@ class wxWindowDestroyEvent;
 // master read-back to UpdateMaster; it is reduced to the preview window's size and kept under a
 // mutex, and the window paints it (aspect kept) on the GUI thread. Without a frame (no engine
 // output yet) the window shows the theme's preview background and says so.
+// The layer previews work the same way: the engine reads each layer's picture back at the preview
+// windows' size, it is converted on the engine thread, and the GUI thread only copies it into the
+// window. One repaint request is in flight at a time for all of them, so a slow GUI thread drops
+// pictures instead of queueing them, and it never waits for the GPU.
 class DisplayerServiceWX : public DisplayerService
 {
 public:
@@ -31,11 +35,13 @@ public:
     // plays, and its own black otherwise.
     void SetVisualPreviewDisplayer(wxWindow* window) override;
     void AddPreviewDisplayer(wxWindow* window);
-    void NotifyResize();
+    void NotifyResize() override;
     void ActivateMaster(bool on) { masterActive_.store(on); }
     void ActivatePreviews(bool on) { previewsActive_.store(on); }
     void ActivateVisualPreview(bool on) { visualActive_.store(on); }
     const std::vector<wxWindow*>& GetPreviewDisplayers() const { return previews_; }
+    // The registered layer preview of the k-th registration, null when gone.
+    wxWindow* GetPreviewWindow(size_t k) const { return k < previews_.size() ? previews_[k] : nullptr; }
     wxWindow* GetMasterDisplayer() const { return master_; }
 
     // Engine thread.
@@ -52,10 +58,17 @@ public:
     // A read-back reduced (nearest texel) to at most width x height.
     static wxImage Reduce(const ZelBitmap& picture, int width, int height);
     long GetVisualPresentedCount() const { return visualPresented_.load(); }
+    bool WantsLayerPreviewPictures() override { return previewsActive_.load() && previewCount_.load() > 0; }
+    GPU::Vector2DI GetLayerPreviewPictureSize() override;
+    void UpdateLayerPreviews(ZelBitmap* const* pictures, int count) override;
 
     // Any thread: master frames shown so far, and the program time (seconds) of the first, -1 before.
     long GetPresentedCount() const { return presented_.load(); }
     double GetFirstPresentTime() const { return firstPresent_.load(); }
+    // Any thread: layer preview pictures handed over so far, and the GUI thread's time (seconds)
+    // spent repainting the layer previews.
+    long GetLayerPicturesDelivered() const { return layerDelivered_.load(); }
+    double GetLayerPreviewGuiSeconds() const { return static_cast<double>(layerGuiNanoseconds_.load()) * 1e-9; }
 
 private:
     void onMasterPaint(wxPaintEvent& event);
@@ -65,6 +78,18 @@ private:
     void bindVisual(bool bind);
     // Hands a frame to a window painted on the GUI thread, one repaint request in flight.
     void present(wxImage&& image, wxImage& slot, bool& queued, wxWindow* DisplayerServiceWX::*window);
+    void onPreviewPaint(wxPaintEvent& event);
+    void onPreviewDestroy(wxWindowDestroyEvent& event);
+    void repaintLayerPreviews();
+    void readPreviewSize();
+
+    // One layer preview's picture, RGB rows top first; no picture when empty.
+    struct LayerPicture
+    {
+        std::vector<unsigned char> rgb;
+        int width = 0;
+        int height = 0;
+    };
 
     wxWindow* master_ = nullptr;      // GUI thread
     std::vector<wxWindow*> previews_; // GUI thread
@@ -83,6 +108,16 @@ private:
     bool visualRepaintQueued_ = false; // guarded by frameMutex_
     std::unique_ptr<TextureToBitmapManager> visualReadBack_; // engine thread
     std::atomic<long> visualPresented_{0};
+    std::mutex layerMutex_;                   // guards layerPictures_, layerDirty_, layerRepaintQueued_
+    std::vector<LayerPicture> layerPictures_; // by registration order
+    std::vector<bool> layerDirty_;            // pictures changed since the last repaint request ran
+    bool layerRepaintQueued_ = false;
+    std::vector<LayerPicture> layerSpare_; // engine thread: converted outside the lock, then swapped
+    std::atomic<int> previewCount_{0};     // registered previews, for the engine thread
+    std::atomic<int> previewWidth_{0};     // the previews' client size
+    std::atomic<int> previewHeight_{0};
+    std::atomic<long> layerDelivered_{0};
+    std::atomic<long long> layerGuiNanoseconds_{0};
     std::atomic<long> presented_{0};
     std::atomic<double> firstPresent_{-1.0};
 };

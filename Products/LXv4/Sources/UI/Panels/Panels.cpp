@@ -18,8 +18,6 @@
 #include "UI/ThemeManager.h"
 #include "UIBase/Widgets/LXSourcePreviewPanel.h"
 
-wxIMPLEMENT_DYNAMIC_CLASS(LXLayerPreview, wxPanel);
-wxIMPLEMENT_DYNAMIC_CLASS(LXLayerPreviewPane, wxPanel);
 wxIMPLEMENT_DYNAMIC_CLASS(LXMasterPreviewPanel, wxPanel);
 wxIMPLEMENT_DYNAMIC_CLASS(LXGlobalTransitionPanel, wxPanel);
 wxIMPLEMENT_DYNAMIC_CLASS(LayerMappingPanel, wxPanel);
@@ -92,24 +90,6 @@ void InfoSourcePreviewBook::Init()
     else
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
                        L"Error: the source previewer's page could not be built");
-}
-
-void LXLayerPreviewPane::Init()
-{
-    darken(this);
-}
-
-void LXLayerPreviewPane::OnLayerChanged(Layer*)
-{
-    Refresh();
-}
-
-void LXLayerPreviewPane::changePreviewPanelSize(bool small)
-{
-    if (small == small_)
-        return;
-    small_ = small;
-    Layout();
 }
 
 void LXMasterPreviewPanel::Init(BankViewNotebook* matrix, BankViewNotebook* keyboard)

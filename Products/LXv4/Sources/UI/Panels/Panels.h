@@ -63,26 +63,6 @@ private:
     wxTextCtrl* zone_ = nullptr;
 };
 
-// One layer's live preview ("ID_LAYER<n>_PREVIEW").
-class LXLayerPreview : public wxPanel
-{
-    wxDECLARE_DYNAMIC_CLASS(LXLayerPreview);
-};
-
-// The eight layer strips.
-class LXLayerPreviewPane : public wxPanel
-{
-public:
-    void Init();
-    void OnLayerChanged(Layer* layer);
-    void changePreviewPanelSize(bool small);
-    bool IsSmall() const { return small_; }
-
-private:
-    bool small_ = false;
-    wxDECLARE_DYNAMIC_CLASS(LXLayerPreviewPane);
-};
-
 // The master and preview panel; its display window is the master displayer's.
 class LXMasterPreviewPanel : public wxPanel
 {

@@ -367,4 +367,42 @@ stretch() { # state fill edge
 stretch on "#d9822b" "#f0a050"
 stretch off "#2a2c33" "#3c3f48"
 
+# The layer strips: the layer numbers, kill, play and edit, the deck buttons in two sizes, the
+# transparency knob, the output panels' buttons and the parameter-group locks.
+mkdir -p "$out/layers/small" "$out/buttons/small" "$out/output"
+sizedbutton() { # folder base label size [on-colour]
+  local folder="$1" base="$2" label="$3" size="$4" on="${5:-#d9822b}"
+  local w="${size%x*}" h="${size#*x}"
+  draw() { # state background border text-colour
+    convert -size "$size" xc:none -fill "$2" -stroke "$3" -strokewidth 1 \
+      -draw "roundrectangle 0,0 $((w - 1)),$((h - 1)) 3,3" -stroke none -fill "$4" \
+      "${fontarg[@]}" -pointsize 8 -gravity center -annotate +0+0 "$label" \
+      -depth 8 "PNG32:$out/$folder/${base}-$1.png"
+  }
+  draw off "#2a2c33" "#3c3f48" "#a4a8b2"
+  draw on "$on" "$on" "#121212"
+  draw disabled "#1d1e22" "#2a2c31" "#4b4e56"
+}
+for pair in "layers 26x26 buttons" "layers/small 22x22 buttons/small"; do
+  set -- $pair
+  for n in 1 2 3 4 5 6 7 8; do sizedbutton "$1" "layer-$n" "$n" "$2" "#3fae5a"; done
+  sizedbutton "$1" layer-x "X" "$2" "#c8322d"
+  sizedbutton "$1" layer-play ">" "$2"
+  sizedbutton "$1" layer-edit "E" "$2"
+  sizedbutton "$3" preview-deck-a "A" "$2" "#2b6fd9"
+  sizedbutton "$3" preview-deck-b "B" "$2" "#b53fd9"
+done
+sizedbutton output output-trans-A "A" 18x16 "#2b6fd9"
+sizedbutton output output-trans-B "B" 18x16 "#b53fd9"
+sizedbutton output output-edit "E" 18x16
+sizedbutton output output "O" 18x16
+sizedbutton output output-delete "X" 18x16 "#c8322d"
+button lock-effect EFFECT "#d9822b" 54
+button lock-mixing MIXING "#d9822b" 54
+button lock-position POSITION "#d9822b" 54
+for d in sliders sliders/dark; do
+  convert -size 6x12 xc:none -fill "#c9ccd3" -draw "rectangle 0,0 5,11" -depth 8 "PNG32:$out/$d/on-slider-transp.png"
+  convert -size 6x12 xc:none -fill "#7d818b" -draw "rectangle 0,0 5,11" -depth 8 "PNG32:$out/$d/off-slider-transp.png"
+done
+
 cp "$colormap" "$out/colormap.xml"

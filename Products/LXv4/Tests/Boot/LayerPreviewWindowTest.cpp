@@ -1,0 +1,114 @@
+// The layer previews of the running program: two cells played on two layers show their moving
+// pictures in the two layers' previews and in the master preview, read from screenshots at points
+// computed from where the window put the previews.
+#include "WindowSession.h"
+
+#include <array>
+#include <cstdlib>
+
+using namespace windowtest;
+
+namespace
+{
+// The colours of a cols x rows grid over a rectangle of a screenshot (each the mean of its cell).
+std::vector<std::array<int, 3>> grid(const std::string& png, const Rect& r, int cols, int rows)
+{
+    const std::string text =
+        CaptureOutput("convert '" + png + "' -crop " + std::to_string(r.w) + "x" + std::to_string(r.h) + "+" +
+                      std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage -filter box -resize " +
+                      std::to_string(cols) + "x" + std::to_string(rows) + "! -depth 8 txt:-");
+    std::vector<std::array<int, 3>> colours;
+    const std::regex pixel(R"(#([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})([0-9A-Fa-f]{2}))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pixel); it != std::sregex_iterator(); ++it)
+        colours.push_back({std::stoi((*it)[1].str(), nullptr, 16), std::stoi((*it)[2].str(), nullptr, 16),
+                           std::stoi((*it)[3].str(), nullptr, 16)});
+    return colours;
+}
+
+int brightest(const std::vector<std::array<int, 3>>& colours)
+{
+    int best = 0;
+    for (const auto& c : colours)
+        best = std::max(best, (c[0] + c[1] + c[2]) / 3);
+    return best;
+}
+
+// The largest change of one channel of one grid cell between two readings.
+int largestChange(const std::vector<std::array<int, 3>>& a, const std::vector<std::array<int, 3>>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return -1;
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            largest = std::max(largest, std::abs(a[i][c] - b[i][c]));
+    return largest;
+}
+
+class LayerPreviewWindowTest : public MorvaneWindowTest
+{
+protected:
+    void at(const wxPoint& p) { x("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)); }
+    void click(const wxPoint& p)
+    {
+        at(p);
+        x("xdotool click 1");
+    }
+    Rect master_, bank_, layer8_, layer7_;
+};
+} // namespace
+
+TEST_F(LayerPreviewWindowTest, TwoPlayingLayersShowMovingPicturesInTheirPreviewsAndTheMaster)
+{
+    program_ = spawn({MRV_PROGRAM, MRV_DEMO_PROJECT}, env_, home_ + "/program.txt");
+    ASSERT_GT(program_, 0);
+    ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
+    ASSERT_TRUE(waitForLog(" opened", 60)) << log();
+    ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
+    ASSERT_TRUE(parseRect(log(), "master preview", master_)) << log();
+    ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
+    ASSERT_TRUE(parseRect(log(), "layer preview 8", layer8_)) << log();
+    ASSERT_TRUE(parseRect(log(), "layer preview 7", layer7_)) << log();
+    ASSERT_GT(layer8_.w, 8);
+    ASSERT_GT(layer8_.h, 4);
+
+    // Nothing plays yet: the previews are dark once they painted their first empty picture.
+    for (const Rect* r : {&layer8_, &layer7_})
+    {
+        int dark = 255;
+        for (int i = 0; i < 80 && dark >= 0x20; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
+            dark = brightest(grid(shot("idle.png"), *r, 4, 3));
+        EXPECT_LT(dark, 0x20);
+    }
+
+    // The Mandelbrot clip on the selected layer (8), then layer 7 selected by a click on its
+    // preview and the test pattern clip played on it.
+    click(cellCentre(bank_, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    click(wxPoint(layer7_.cx(), layer7_.cy()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    click(cellCentre(bank_, 0));
+
+    std::vector<std::array<int, 3>> first8, first7, firstMaster;
+    bool shown = false;
+    for (int i = 0; i < 80 && !shown; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
+    {
+        const std::string picture = shot("playing-1.png");
+        first8 = grid(picture, layer8_, 4, 3);
+        first7 = grid(picture, layer7_, 4, 3);
+        firstMaster = grid(picture, master_, 4, 3);
+        shown = brightest(first8) >= 0x40 && brightest(first7) >= 0x40 && brightest(firstMaster) >= 0x40;
+    }
+    ASSERT_TRUE(shown) << brightest(first8) << " " << brightest(first7) << " " << brightest(firstMaster);
+
+    // A second later each picture moved.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string later = shot("playing-2.png");
+    EXPECT_GT(largestChange(first8, grid(later, layer8_, 4, 3)), 8) << "layer 8 stands still";
+    EXPECT_GT(largestChange(first7, grid(later, layer7_, 4, 3)), 8) << "layer 7 stands still";
+    EXPECT_GT(largestChange(firstMaster, grid(later, master_, 4, 3)), 8) << "the master stands still";
+
+    // The two previews show two different clips: the test pattern's saturated bars are not the
+    // Mandelbrot's pink.
+    EXPECT_GT(largestChange(grid(later, layer8_, 4, 3), grid(later, layer7_, 4, 3)), 0x30);
+}
