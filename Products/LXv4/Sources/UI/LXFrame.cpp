@@ -251,6 +251,9 @@ LXFrame::~LXFrame()
     {
         displayers->SetMasterDisplayer(nullptr);
     }
+    // The tick notifier goes with this object, before the child windows that follow it.
+    if (layerPreviewPane_)
+        layerPreviewPane_->SetTickNotifier(nullptr);
 }
 
 bool LXFrame::replaceNotebooks()

@@ -71,6 +71,13 @@ LXLayerPreviewPane::~LXLayerPreviewPane()
             node->RemoveObserver(*this);
 }
 
+void LXLayerPreviewPane::SetTickNotifier(Observable* tick)
+{
+    tick_ = tick;
+    for (ZelTQOutputPanel* output : outputs_)
+        output->SetTickNotifier(tick);
+}
+
 float LXLayerPreviewPane::SelectionValue(int index)
 {
     return static_cast<float>(7 - index) / 7.0f;

@@ -30,7 +30,7 @@ public:
 
     // Notifies once per control tick (the main window's frame notifier): shown output panels follow
     // their crossfader with it. Given before Init.
-    void SetTickNotifier(Observable* tick) { tick_ = tick; }
+    void SetTickNotifier(Observable* tick);
     void Init() override;
     void ObserverUpdate(Observable& observable, ObservableData* data) override;
     void SelectLayer(Layer* layer, bool output);

@@ -285,6 +285,17 @@ void ZelTQOutputPanel::UpdateOutputSelectionChoice()
     surface_->SetSelection(found == layerToChoice_.end() ? wxNOT_FOUND : static_cast<int>(found->second));
 }
 
+void ZelTQOutputPanel::SetTickNotifier(Observable* notifier)
+{
+    if (notifier == tick_)
+        return;
+    if (shown_ && tick_)
+        UnregisterCallback(*tick_);
+    tick_ = notifier;
+    if (shown_ && tick_)
+        RegisterCallback(*tick_, &ZelTQOutputPanel::onFrame);
+}
+
 void ZelTQOutputPanel::ShowOutput(bool show)
 {
     Show(show);

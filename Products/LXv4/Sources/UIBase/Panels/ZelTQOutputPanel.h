@@ -40,7 +40,8 @@ public:
     void selectAndEditOutput();
     void SetLXPreviewPanel(LayerStripHost* pane) { pane_ = pane; }
     // The per-tick notifier that moves the crossfader while the panel is shown (the main window's).
-    void SetTickNotifier(Observable* notifier) { tick_ = notifier; }
+    // A shown panel moves its registration to the new notifier (none: the old one is going).
+    void SetTickNotifier(Observable* notifier);
     void ObserverUpdate(Observable& observable, ObservableData* data) override;
     void showMenuContextMenu();
 
