@@ -121,12 +121,12 @@ private:
     std::unique_ptr<TextureToBitmapManager> converter_; // engine thread, between startEngine and closeEngine
     // The layer previews' read-backs, one per layer, at the previews' size; engine thread.
     std::vector<std::unique_ptr<TextureToBitmapManager>> layerConverters_;
-    GPU::Texture2D* masterPreviewTexture_ = nullptr;    // engine thread; not owned
-    std::atomic<int> state_{Stopped};                   // both threads
-    RUDGraph* graph_;                                   // taken at construction
-    RUDPreviewGraph* previewGraph_ = nullptr;           // set on the UI thread before Start
-    std::unique_ptr<GPU::Renderer> renderer_;           // engine thread while it runs; UI thread in Stop
-    DisplayProperties* displayProperties_ = nullptr;    // owned unless it is the monitor's
+    GPU::Texture2D* masterPreviewTexture_ = nullptr; // engine thread; not owned
+    std::atomic<int> state_{Stopped};                // both threads
+    RUDGraph* graph_;                                // taken at construction
+    RUDPreviewGraph* previewGraph_ = nullptr;        // set on the UI thread before Start
+    std::unique_ptr<GPU::Renderer> renderer_;        // engine thread while it runs; UI thread in Stop
+    DisplayProperties* displayProperties_ = nullptr; // owned unless it is the monitor's
     EffectLibrary* effects_;
     TransitionLibrary* transitions_;
     Monitor* fullscreenMonitor_ = nullptr; // UI thread; set while a display of the machine runs fullscreen

@@ -165,7 +165,8 @@ std::wstring LXFrame::previewLayout(const DisplayerServiceWX& displayers) const
             // Only a preview the scrolled pane shows whole: the others are out of sight.
             const wxRect r = previews[k]->GetScreenRect();
             wxRect seen = r;
-            for (wxWindow* parent = previews[k]->GetParent(); parent && parent != this; parent = parent->GetParent())
+            for (wxWindow* parent = previews[k]->GetParent(); parent && parent != this;
+                 parent = parent->GetParent())
                 seen.Intersect(parent->GetScreenRect());
             if (seen != r)
                 continue;

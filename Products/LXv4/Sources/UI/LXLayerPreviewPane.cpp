@@ -22,44 +22,35 @@
 #include "UIBase/Theme/ThemeManager.h"
 #include "UIBase/Widgets/LXPreviewPanel.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
+#include "UIBase/Widgets/ResourceChild.h"
 #include "UIBase/Widgets/ZelStaticText.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(LXLayerPreviewPane, ZelPanel);
 
-wxBEGIN_EVENT_TABLE(LXLayerPreviewPane, ZelPanel)
-    EVT_SIZE(LXLayerPreviewPane::onSize)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(LXLayerPreviewPane, ZelPanel) EVT_SIZE(LXLayerPreviewPane::onSize) wxEND_EVENT_TABLE()
 
-namespace
+    namespace
 {
-constexpr int kEffectGroup = 2;
-constexpr int kMixingGroup = 3;
-constexpr int kPositionGroup = 6;
-constexpr int kPanelColour = 4;
-constexpr int kLabelColour = 12;
+    constexpr int kEffectGroup = 2;
+    constexpr int kMixingGroup = 3;
+    constexpr int kPositionGroup = 6;
+    constexpr int kPanelColour = 4;
+    constexpr int kLabelColour = 12;
 
-template <class T> T* find(wxWindow& parent, const wchar_t* id)
-{
-    T* typed = dynamic_cast<T*>(parent.FindWindow(wxXmlResource::GetXRCID(id)));
-    if (!typed)
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the layer preview pane has no %ls", id);
-    return typed;
-}
+    wxColour themeColour(int number, const wxColour& otherwise)
+    {
+        return ThemeManager::Instance()->GetColorOr(static_cast<ThemeColorDefinition>(number), otherwise);
+    }
 
-wxColour themeColour(int number, const wxColour& otherwise)
-{
-    return ThemeManager::Instance()->GetColorOr(static_cast<ThemeColorDefinition>(number), otherwise);
-}
+    bool mixerMode()
+    {
+        return ApplicationHost::Get().GetMode() == 1;
+    }
 
-bool mixerMode()
-{
-    return ApplicationHost::Get().GetMode() == 1;
-}
-
-int displayOutputMode()
-{
-    return Preferences::Instance()->GetVideoMappingMode();
-}
+    int displayOutputMode()
+    {
+        return Preferences::Instance()->GetVideoMappingMode();
+    }
 } // namespace
 
 LXLayerPreviewPane::LXLayerPreviewPane() = default;
@@ -76,6 +67,11 @@ void LXLayerPreviewPane::SetTickNotifier(Observable* tick)
     tick_ = tick;
     for (ZelTQOutputPanel* output : outputs_)
         output->SetTickNotifier(tick);
+}
+
+wxScrolledWindow* LXLayerPreviewPane::scrolledWindow()
+{
+    return dynamic_cast<wxScrolledWindow*>(FindWindow(wxXmlResource::GetXRCID(L"ID_SCROLLEDWINDOW")));
 }
 
 float LXLayerPreviewPane::SelectionValue(int index)
@@ -105,22 +101,23 @@ int LXLayerPreviewPane::NextIndex(int selected)
 
 LXPreviewPanel* LXLayerPreviewPane::GetStrip(int index) const
 {
-    return index >= 0 && index < static_cast<int>(strips_.size()) ? strips_[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < static_cast<int>(strips_.size()) ? strips_[static_cast<size_t>(index)]
+                                                                  : nullptr;
 }
 
 ZelTQOutputPanel* LXLayerPreviewPane::GetOutputPanel(int index) const
 {
-    return index >= 0 && index < static_cast<int>(outputs_.size()) ? outputs_[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < static_cast<int>(outputs_.size()) ? outputs_[static_cast<size_t>(index)]
+                                                                   : nullptr;
 }
 
 void LXLayerPreviewPane::Init()
 {
     ZelPanel::Init();
-    wchar_t id[64];
     for (int i = 0; i < kLayerCount; ++i)
     {
-        std::swprintf(id, 64, L"ID_LAYER%d_TQ_OUTPUT", i + 1);
-        ZelTQOutputPanel* output = find<ZelTQOutputPanel>(*this, id);
+        auto* output =
+            FindResourceChild<ZelTQOutputPanel>(*this, L"ID_LAYER%d_TQ_OUTPUT", i + 1, L"layer preview pane");
         if (!output)
             continue;
         output->SetLXPreviewPanel(this);
@@ -132,8 +129,8 @@ void LXLayerPreviewPane::Init()
     }
     for (int i = 0; i < kLayerCount; ++i)
     {
-        std::swprintf(id, 64, L"ID_PREVIEWPANEL_%d", i + 1);
-        LXPreviewPanel* strip = find<LXPreviewPanel>(*this, id);
+        auto* strip =
+            FindResourceChild<LXPreviewPanel>(*this, L"ID_PREVIEWPANEL_%d", i + 1, L"layer preview pane");
         if (!strip)
             continue;
         strip->SetLXPreviewPanel(this);
@@ -150,7 +147,8 @@ void LXLayerPreviewPane::Init()
         if (node)
             node->AddObserver(*this);
 
-    if (auto* scrolled = find<wxScrolledWindow>(*this, L"ID_SCROLLEDWINDOW"))
+    if (auto* scrolled =
+            FindResourceChild<wxScrolledWindow>(*this, L"ID_SCROLLEDWINDOW", L"layer preview pane"))
     {
         scrolled->EnableScrolling(false, true);
         scrolled->SetBackgroundColour(themeColour(kPanelColour, wxColour(27, 28, 32)));
@@ -164,7 +162,7 @@ void LXLayerPreviewPane::Init()
         ApplicationHost::Get().SetLayerOutputEnabled(LayerList::Instance()->GetLayer(0), true);
     else
         ShowOutput(0, true);
-    if (auto* label = find<ZelStaticText>(*this, L"ID_COPYPARAM_LABEL"))
+    if (auto* label = FindResourceChild<ZelStaticText>(*this, L"ID_COPYPARAM_LABEL", L"layer preview pane"))
     {
         label->SetParentBackBuffer(this);
         label->SetTextColor(themeColour(kLabelColour, wxColour(201, 204, 211)));
@@ -181,11 +179,13 @@ void LXLayerPreviewPane::Init()
         void (LXLayerPreviewPane::*handler)(wxCommandEvent&);
     } toggles[] = {
         {&effectActive_, L"ID_EFFECT_ACTIVE", L"lock-effect", 88, &LXLayerPreviewPane::onEffectActiveChange},
-        {&blendingActive_, L"ID_BLENDING_ACTIVE", L"lock-mixing", 89, &LXLayerPreviewPane::onBlendingActiveChange},
-        {&mappingActive_, L"ID_MAPPING_ACTIVE", L"lock-position", 90, &LXLayerPreviewPane::onMappingActiveChange}};
+        {&blendingActive_, L"ID_BLENDING_ACTIVE", L"lock-mixing", 89,
+         &LXLayerPreviewPane::onBlendingActiveChange},
+        {&mappingActive_, L"ID_MAPPING_ACTIVE", L"lock-position", 90,
+         &LXLayerPreviewPane::onMappingActiveChange}};
     for (const auto& t : toggles)
     {
-        *t.field = find<RUDToggleButton>(*this, t.id);
+        *t.field = FindResourceChild<RUDToggleButton>(*this, t.id, L"layer preview pane");
         if (!*t.field)
             continue;
         (*t.field)->Init(buttons, t.skin, t.region);
@@ -360,7 +360,7 @@ void LXLayerPreviewPane::ShowOutput(int index, bool show)
 {
     if (ZelTQOutputPanel* output = GetOutputPanel(index))
         output->ShowOutput(show);
-    if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(FindWindow(wxXmlResource::GetXRCID(L"ID_SCROLLEDWINDOW"))))
+    if (auto* scrolled = scrolledWindow())
         if (wxSizer* sizer = scrolled->GetSizer())
             sizer->FitInside(scrolled);
     if (DisplayerService* displayers = DisplayerService::Instance())
@@ -383,7 +383,7 @@ void LXLayerPreviewPane::onSize(wxSizeEvent& event)
     if (DisplayerService* displayers = DisplayerService::Instance())
         displayers->NotifyResize();
     Refresh();
-    if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(FindWindow(wxXmlResource::GetXRCID(L"ID_SCROLLEDWINDOW"))))
+    if (auto* scrolled = scrolledWindow())
         scrolled->SetScrollRate(0, strips_.empty() ? 0 : strips_[0]->GetSize().y);
 }
 

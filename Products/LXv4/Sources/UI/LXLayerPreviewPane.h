@@ -14,6 +14,7 @@ class RUDToggleButton;
 class ZelTQOutputPanel;
 class wxCommandEvent;
 class wxScrollWinEvent;
+class wxScrolledWindow;
 class wxSizeEvent;
 
 // The column of the main window with the eight layer strips and, between them, the layer output
@@ -63,6 +64,7 @@ private:
     void onBlendingActiveChange(wxCommandEvent& event);
     void onMappingActiveChange(wxCommandEvent& event);
     void refreshGroupToggles();
+    wxScrolledWindow* scrolledWindow();
     void stepSelection(int target, bool notifyNow);
 
     boost::container::static_vector<ZelTQOutputPanel*, kLayerCount> outputs_;

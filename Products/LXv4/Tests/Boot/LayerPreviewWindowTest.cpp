@@ -76,7 +76,8 @@ TEST_F(LayerPreviewWindowTest, TwoPlayingLayersShowMovingPicturesInTheirPreviews
     for (const Rect* r : {&layer8_, &layer7_})
     {
         int dark = 255;
-        for (int i = 0; i < 80 && dark >= 0x20; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
+        for (int i = 0; i < 80 && dark >= 0x20;
+             ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
             dark = brightest(grid(shot("idle.png"), *r, 4, 3));
         EXPECT_LT(dark, 0x20);
     }

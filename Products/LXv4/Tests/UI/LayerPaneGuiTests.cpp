@@ -121,7 +121,7 @@ TEST(LayerPaneRules, SelectionValuesStepsAndSizes)
         bool running;
         int mode, type;
         bool active;
-    } plays[] = {{false, 0, 1, false}, {true, 0, 0, true}, {true, 1, 1, true}, {true, 1, 3, true},
+    } plays[] = {{false, 0, 1, false}, {true, 0, 0, true},  {true, 1, 1, true}, {true, 1, 3, true},
                  {true, 1, 0, false},  {true, 1, 2, false}, {true, 2, 1, false}};
     for (const auto& p : plays)
         EXPECT_EQ(LXPreviewPanel::PlayButtonActive(p.running, p.mode, p.type), p.active)
@@ -139,7 +139,8 @@ TEST_F(LayerPaneGuiTest, StripsCarryTheirLayersControlPathsAndStartSmall)
         EXPECT_EQ(strip->GetPreview()->GetLayer(), strip->GetLayer());
         const MappingTarget& select = strip->GetNumberButton()->GetMappingTarget();
         EXPECT_EQ(select.GetControlPath(), L"/layer/" + std::to_wstring(8 - i) + L"/SELECT");
-        EXPECT_EQ(strip->GetKillButton()->GetMappingTarget().GetControlPath(), L"/layer/" + std::to_wstring(8 - i) + L"/KILL");
+        EXPECT_EQ(strip->GetKillButton()->GetMappingTarget().GetControlPath(),
+                  L"/layer/" + std::to_wstring(8 - i) + L"/KILL");
         EXPECT_EQ(strip->GetNumberButton()->GetBaseName(), L"layer-" + std::to_wstring(8 - i));
         EXPECT_EQ(strip->GetRoundedPanel()->GetSize().y, LXPreviewPanel::kSmallHeight);
         ASSERT_NE(pane_->GetOutputPanel(i), nullptr);

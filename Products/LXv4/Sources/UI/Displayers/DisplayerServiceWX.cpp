@@ -179,7 +179,8 @@ void DisplayerServiceWX::repaintLayerPreviews()
         if (dirty[k] && previews_[k] && previews_[k]->IsShownOnScreen())
             previews_[k]->Refresh(false);
     layerGuiNanoseconds_.fetch_add(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+            .count());
 }
 
 void DisplayerServiceWX::onPreviewPaint(wxPaintEvent& event)
@@ -190,7 +191,8 @@ void DisplayerServiceWX::onPreviewPaint(wxPaintEvent& event)
         return;
     wxPaintDC dc(window);
     const wxSize size = window->GetClientSize();
-    const size_t k = static_cast<size_t>(std::find(previews_.begin(), previews_.end(), window) - previews_.begin());
+    const size_t k =
+        static_cast<size_t>(std::find(previews_.begin(), previews_.end(), window) - previews_.begin());
     wxImage picture;
     {
         std::lock_guard<std::mutex> lock(layerMutex_);
@@ -217,7 +219,8 @@ void DisplayerServiceWX::onPreviewPaint(wxPaintEvent& event)
         dc.DrawBitmap(wxBitmap(picture), 0, 0);
     }
     layerGuiNanoseconds_.fetch_add(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+            .count());
 }
 
 void DisplayerServiceWX::onPreviewDestroy(wxWindowDestroyEvent& event)

@@ -68,7 +68,10 @@ public:
     // Any thread: layer preview pictures handed over so far, and the GUI thread's time (seconds)
     // spent repainting the layer previews.
     long GetLayerPicturesDelivered() const { return layerDelivered_.load(); }
-    double GetLayerPreviewGuiSeconds() const { return static_cast<double>(layerGuiNanoseconds_.load()) * 1e-9; }
+    double GetLayerPreviewGuiSeconds() const
+    {
+        return static_cast<double>(layerGuiNanoseconds_.load()) * 1e-9;
+    }
 
 private:
     void onMasterPaint(wxPaintEvent& event);

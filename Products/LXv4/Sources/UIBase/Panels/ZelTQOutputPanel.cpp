@@ -26,45 +26,43 @@
 #include "UIBase/Widgets/InformationManager.h"
 #include "UIBase/Widgets/LayerStripHost.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
+#include "UIBase/Widgets/ResourceChild.h"
 #include "UIBase/Widgets/ZelHSlider.h"
 #include "UIBase/Widgets/ZelRoundedPanel.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(ZelTQOutputPanel, ZelTransparentPanel);
 
-wxBEGIN_EVENT_TABLE(ZelTQOutputPanel, ZelTransparentPanel)
-    EVT_LEFT_DOWN(ZelTQOutputPanel::onMouseDown)
-    EVT_RIGHT_DOWN(ZelTQOutputPanel::onMouseDown)
-    EVT_ENTER_WINDOW(ZelTQOutputPanel::OnEnter)
-    EVT_LEAVE_WINDOW(ZelTQOutputPanel::OnLeave)
-    EVT_MENU(1, ZelTQOutputPanel::onInsidePanelMenu)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(ZelTQOutputPanel, ZelTransparentPanel) EVT_LEFT_DOWN(ZelTQOutputPanel::onMouseDown)
+    EVT_RIGHT_DOWN(ZelTQOutputPanel::onMouseDown) EVT_ENTER_WINDOW(ZelTQOutputPanel::OnEnter)
+        EVT_LEAVE_WINDOW(ZelTQOutputPanel::OnLeave) EVT_MENU(1, ZelTQOutputPanel::onInsidePanelMenu)
+            wxEND_EVENT_TABLE()
 
-namespace
+                namespace
 {
-constexpr int kCrossfaderRegion = 156;
-constexpr int kFullARegion = 153;
-constexpr int kFullBRegion = 154;
-constexpr int kEditRegion = 147;
-constexpr int kEnableRegion = 151;
-constexpr int kDeleteRegion = 148;
-constexpr int kContainsColour = 20;
-constexpr int kOtherColour = 19;
-const Path kOutputFolder(L"bitmap:output/", false);
+    constexpr int kCrossfaderRegion = 156;
+    constexpr int kFullARegion = 153;
+    constexpr int kFullBRegion = 154;
+    constexpr int kEditRegion = 147;
+    constexpr int kEnableRegion = 151;
+    constexpr int kDeleteRegion = 148;
+    constexpr int kContainsColour = 20;
+    constexpr int kOtherColour = 19;
+    const Path kOutputFolder(L"bitmap:output/", false);
 
-template <class T> T* child(wxWindow& parent, const wchar_t* format, int number)
-{
-    wchar_t id[64];
-    std::swprintf(id, 64, format, number);
-    T* typed = dynamic_cast<T*>(parent.FindWindow(wxXmlResource::GetXRCID(id)));
-    if (!typed)
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the layer output panel has no %ls", id);
-    return typed;
-}
+    template <class T> T* child(wxWindow & parent, const wchar_t* format, int number)
+    {
+        wchar_t id[64];
+        std::swprintf(id, 64, format, number);
+        T* typed = dynamic_cast<T*>(parent.FindWindow(wxXmlResource::GetXRCID(id)));
+        if (!typed)
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the layer output panel has no %ls", id);
+        return typed;
+    }
 
-bool mixerMode()
-{
-    return ApplicationHost::Get().GetMode() == 1;
-}
+    bool mixerMode()
+    {
+        return ApplicationHost::Get().GetMode() == 1;
+    }
 } // namespace
 
 ZelTQOutputPanel::ZelTQOutputPanel() = default;
@@ -103,14 +101,16 @@ void ZelTQOutputPanel::Init(int index)
 void ZelTQOutputPanel::initWidgets()
 {
     const int n = index_ + 1;
-    surface_ = child<wxChoice>(*this, L"ID_LAYER%d_TQOUT_SURFACE", n);
-    delete_ = child<RUDToggleButton>(*this, L"ID_LAYER%d_TQOUT_DELETE", n);
-    rounded_ = child<ZelRoundedPanel>(*this, L"ID_LAYER%d_TQOUT_PANEL", n);
-    edit_ = child<RUDToggleButton>(*this, L"ID_LAYER%d_TQOUT_EDIT", n);
-    enable_ = child<RUDToggleButton>(*this, L"ID_LAYER%d_TQOUT_ENABLED", n);
-    fullA_ = child<RUDToggleButton>(*this, L"ID_LAYER%d_TQOUT_DECKA", n);
-    fullB_ = child<RUDToggleButton>(*this, L"ID_LAYER%d_TQOUT_DECKB", n);
-    crossfader_ = child<ZelHSlider>(*this, L"ID_LAYER%d_TQOUT_TRANSITION", n);
+    surface_ = FindResourceChild<wxChoice>(*this, L"ID_LAYER%d_TQOUT_SURFACE", n, L"layer output panel");
+    delete_ = FindResourceChild<RUDToggleButton>(*this, L"ID_LAYER%d_TQOUT_DELETE", n, L"layer output panel");
+    rounded_ = FindResourceChild<ZelRoundedPanel>(*this, L"ID_LAYER%d_TQOUT_PANEL", n, L"layer output panel");
+    edit_ = FindResourceChild<RUDToggleButton>(*this, L"ID_LAYER%d_TQOUT_EDIT", n, L"layer output panel");
+    enable_ =
+        FindResourceChild<RUDToggleButton>(*this, L"ID_LAYER%d_TQOUT_ENABLED", n, L"layer output panel");
+    fullA_ = FindResourceChild<RUDToggleButton>(*this, L"ID_LAYER%d_TQOUT_DECKA", n, L"layer output panel");
+    fullB_ = FindResourceChild<RUDToggleButton>(*this, L"ID_LAYER%d_TQOUT_DECKB", n, L"layer output panel");
+    crossfader_ =
+        FindResourceChild<ZelHSlider>(*this, L"ID_LAYER%d_TQOUT_TRANSITION", n, L"layer output panel");
 
     ZelBackBufferWidget* inside = rounded_ ? static_cast<ZelBackBufferWidget*>(rounded_) : this;
     if (rounded_)
@@ -152,9 +152,9 @@ void ZelTQOutputPanel::initWidgets()
     }
     if (crossfader_)
     {
-        crossfader_->Init(L"on-centre.png", L"on-cote-gauche.png", L"on-cote-droit.png", L"on-slider-transp.png",
-                          nullptr, L"off-centre.png", L"off-cote-gauche.png", L"off-cote-droit.png",
-                          L"off-slider-transp.png", kCrossfaderRegion);
+        crossfader_->Init(L"on-centre.png", L"on-cote-gauche.png", L"on-cote-droit.png",
+                          L"on-slider-transp.png", nullptr, L"off-centre.png", L"off-cote-gauche.png",
+                          L"off-cote-droit.png", L"off-slider-transp.png", kCrossfaderRegion);
         crossfader_->SetParentBackBuffer(inside);
         crossfader_->Enable(false);
         crossfader_->SetValue(0.0f, false);
@@ -225,7 +225,8 @@ void ZelTQOutputPanel::UpdateState()
         {
             rounded_->SetColorPreset(edited && editing == 2 ? ZelRoundedPanelGrey : ZelRoundedPanelWhite);
             wxColour centre = ThemeManager::Instance()->GetColorOr(
-                static_cast<ThemeColorDefinition>(contains ? kContainsColour : kOtherColour), wxColour(40, 42, 48));
+                static_cast<ThemeColorDefinition>(contains ? kContainsColour : kOtherColour),
+                wxColour(40, 42, 48));
             wxColour bottom = centre;
             rounded_->SetCenterColors(centre, bottom);
         }

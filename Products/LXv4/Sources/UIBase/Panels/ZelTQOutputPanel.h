@@ -24,7 +24,9 @@ class wxScrollEvent;
 // The mixer output of one layer, shown between the layer strips: its deck A/B crossfader, the
 // buttons that switch it fully to a deck, the edit and remove buttons and the render layer (the
 // "surface") it goes to. GUI thread only.
-class ZelTQOutputPanel : public ZelTransparentPanel, public T_CallbackObserver<ZelTQOutputPanel>, public Observer
+class ZelTQOutputPanel : public ZelTransparentPanel,
+                         public T_CallbackObserver<ZelTQOutputPanel>,
+                         public Observer
 {
 public:
     static constexpr int kPanelRegion = 33;

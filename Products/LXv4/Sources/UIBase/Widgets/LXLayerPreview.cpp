@@ -33,24 +33,19 @@ bool LXLayerPreview::fired_ = false;
 
 wxIMPLEMENT_DYNAMIC_CLASS(LXLayerPreview, ZelDeckPreview);
 
-wxBEGIN_EVENT_TABLE(LXLayerPreview, ZelDeckPreview)
-    EVT_PAINT(LXLayerPreview::onPaint)
-    EVT_ERASE_BACKGROUND(LXLayerPreview::onEraseBackground)
-    EVT_LEFT_DOWN(LXLayerPreview::OnMouseLeftDown)
-    EVT_LEFT_DCLICK(LXLayerPreview::OnMouseLeftDown)
-    EVT_LEFT_UP(LXLayerPreview::OnMouseLeftUp)
-    EVT_RIGHT_DOWN(LXLayerPreview::OnMouseRightDown)
-    EVT_RIGHT_UP(LXLayerPreview::OnMouseRightUp)
-    EVT_TIMER(LXLayerPreview::kDragTimerId, LXLayerPreview::OnDnDTimer)
-    EVT_TIMER(LXLayerPreview::kMenuTimerId, LXLayerPreview::OnMenuTimer)
-    EVT_MENU_RANGE(1, 2, LXLayerPreview::OnMenu)
-    EVT_ENTER_WINDOW(LXLayerPreview::OnEnter)
-    EVT_LEAVE_WINDOW(LXLayerPreview::OnLeave)
-    EVT_COMMAND(wxID_ANY, wxEVT_REMOVE_VISUAL, LXLayerPreview::onRemoveVisual)
-    EVT_COMMAND(wxID_ANY, wxEVT_REMOVE_EFFECT, LXLayerPreview::onRemoveEffect)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(LXLayerPreview, ZelDeckPreview) EVT_PAINT(LXLayerPreview::onPaint)
+    EVT_ERASE_BACKGROUND(LXLayerPreview::onEraseBackground) EVT_LEFT_DOWN(LXLayerPreview::OnMouseLeftDown)
+        EVT_LEFT_DCLICK(LXLayerPreview::OnMouseLeftDown) EVT_LEFT_UP(LXLayerPreview::OnMouseLeftUp)
+            EVT_RIGHT_DOWN(LXLayerPreview::OnMouseRightDown) EVT_RIGHT_UP(LXLayerPreview::OnMouseRightUp)
+                EVT_TIMER(LXLayerPreview::kDragTimerId, LXLayerPreview::OnDnDTimer)
+                    EVT_TIMER(LXLayerPreview::kMenuTimerId, LXLayerPreview::OnMenuTimer)
+                        EVT_MENU_RANGE(1, 2, LXLayerPreview::OnMenu) EVT_ENTER_WINDOW(LXLayerPreview::OnEnter)
+                            EVT_LEAVE_WINDOW(LXLayerPreview::OnLeave)
+                                EVT_COMMAND(wxID_ANY, wxEVT_REMOVE_VISUAL, LXLayerPreview::onRemoveVisual)
+                                    EVT_COMMAND(wxID_ANY, wxEVT_REMOVE_EFFECT, LXLayerPreview::onRemoveEffect)
+                                        wxEND_EVENT_TABLE()
 
-LXLayerPreview::LXLayerPreview()
+                                            LXLayerPreview::LXLayerPreview()
     : scratch_(std::make_unique<LXv4::Cell>(static_cast<BankSetType>(-1), -1, -1)),
       dragTimer_(this, kDragTimerId), menuTimer_(this, kMenuTimerId)
 {

@@ -11,15 +11,12 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(LXMasterPreview, ZelDeckPreview);
 
-wxBEGIN_EVENT_TABLE(LXMasterPreview, ZelDeckPreview)
-    EVT_PAINT(LXMasterPreview::onPaint)
-    EVT_SIZE(LXMasterPreview::onSize)
-    EVT_ERASE_BACKGROUND(LXMasterPreview::onEraseBackground)
-    EVT_ENTER_WINDOW(LXMasterPreview::OnEnter)
-    EVT_LEAVE_WINDOW(LXMasterPreview::OnLeave)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(LXMasterPreview, ZelDeckPreview) EVT_PAINT(LXMasterPreview::onPaint)
+    EVT_SIZE(LXMasterPreview::onSize) EVT_ERASE_BACKGROUND(LXMasterPreview::onEraseBackground)
+        EVT_ENTER_WINDOW(LXMasterPreview::OnEnter) EVT_LEAVE_WINDOW(LXMasterPreview::OnLeave)
+            wxEND_EVENT_TABLE()
 
-LXMasterPreview::LXMasterPreview()
+                LXMasterPreview::LXMasterPreview()
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
 }
@@ -44,7 +41,8 @@ wxSize LXMasterPreview::GetBestSize(wxSize available) const
 void LXMasterPreview::onPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
-    const bool running = EngineAdapter::Exists() && EngineAdapter::Instance()->GetState() == EngineAdapter::Running;
+    const bool running =
+        EngineAdapter::Exists() && EngineAdapter::Instance()->GetState() == EngineAdapter::Running;
     if (running)
         return;
     dc.SetBrush(*wxBLACK_BRUSH);

@@ -25,46 +25,45 @@
 #include "UIBase/Widgets/LXLayerPreview.h"
 #include "UIBase/Widgets/LayerStripHost.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
+#include "UIBase/Widgets/ResourceChild.h"
 #include "UIBase/Widgets/ZelHSlider.h"
 #include "UIBase/Widgets/ZelRoundedPanel.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(LXPreviewPanel, ZelTransparentPanel);
 
-wxBEGIN_EVENT_TABLE(LXPreviewPanel, ZelTransparentPanel)
-    EVT_LEFT_DOWN(LXPreviewPanel::onLeftDown)
-    EVT_LEFT_DCLICK(LXPreviewPanel::onLeftDown)
-    EVT_ENTER_WINDOW(LXPreviewPanel::OnEnter)
-    EVT_LEAVE_WINDOW(LXPreviewPanel::OnLeave)
-    EVT_MENU(1, LXPreviewPanel::onInsidePanelMenu)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(LXPreviewPanel, ZelTransparentPanel) EVT_LEFT_DOWN(LXPreviewPanel::onLeftDown)
+    EVT_LEFT_DCLICK(LXPreviewPanel::onLeftDown) EVT_ENTER_WINDOW(LXPreviewPanel::OnEnter)
+        EVT_LEAVE_WINDOW(LXPreviewPanel::OnLeave) EVT_MENU(1, LXPreviewPanel::onInsidePanelMenu)
+            wxEND_EVENT_TABLE()
 
-namespace
+                namespace
 {
-constexpr int kNumberRegion = 75;
-constexpr int kKillRegion = 24;
-constexpr int kPlayRegion = 23;
-constexpr int kEditRegion = 146;
-constexpr int kDeckARegion = 151;
-constexpr int kDeckBRegion = 152;
-constexpr int kTransparencyRegion = 82;
-constexpr int kSelectedColour = 15;
-constexpr int kUnselectedColour = 19;
+    constexpr int kNumberRegion = 75;
+    constexpr int kKillRegion = 24;
+    constexpr int kPlayRegion = 23;
+    constexpr int kEditRegion = 146;
+    constexpr int kDeckARegion = 151;
+    constexpr int kDeckBRegion = 152;
+    constexpr int kTransparencyRegion = 82;
+    constexpr int kSelectedColour = 15;
+    constexpr int kUnselectedColour = 19;
 
-template <class T> T* child(wxWindow& parent, const wchar_t* format, int number)
-{
-    wchar_t id[64];
-    std::swprintf(id, 64, format, number);
-    wxWindow* found = parent.FindWindow(wxXmlResource::GetXRCID(id));
-    T* typed = dynamic_cast<T*>(found);
-    if (!typed)
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the layer strip has no %ls", id);
-    return typed;
-}
+    template <class T> T* child(wxWindow & parent, const wchar_t* format, int number)
+    {
+        wchar_t id[64];
+        std::swprintf(id, 64, format, number);
+        wxWindow* found = parent.FindWindow(wxXmlResource::GetXRCID(id));
+        T* typed = dynamic_cast<T*>(found);
+        if (!typed)
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the layer strip has no %ls", id);
+        return typed;
+    }
 
-wxColour themeColour(int number)
-{
-    return ThemeManager::Instance()->GetColorOr(static_cast<ThemeColorDefinition>(number), wxColour(40, 42, 48));
-}
+    wxColour themeColour(int number)
+    {
+        return ThemeManager::Instance()->GetColorOr(static_cast<ThemeColorDefinition>(number),
+                                                    wxColour(40, 42, 48));
+    }
 } // namespace
 
 LXPreviewPanel::LXPreviewPanel() = default;
@@ -100,7 +99,7 @@ void LXPreviewPanel::Init(char index)
     initWidgets();
     initMappings();
     region_ = kStripRegion;
-    rounded_ = child<ZelRoundedPanel>(*this, L"ID_LAYER%d_PANEL", index_ + 1);
+    rounded_ = FindResourceChild<ZelRoundedPanel>(*this, L"ID_LAYER%d_PANEL", index_ + 1, L"layer strip");
     if (rounded_)
     {
         rounded_->Bind(wxEVT_LEFT_DOWN, &LXPreviewPanel::OnInsidePanelMouseLeftDown, this);
@@ -111,15 +110,15 @@ void LXPreviewPanel::Init(char index)
 void LXPreviewPanel::initWidgets()
 {
     const int n = index_ + 1;
-    rounded_ = child<ZelRoundedPanel>(*this, L"ID_LAYER%d_PANEL", n);
-    preview_ = child<LXLayerPreview>(*this, L"ID_LAYER%d_PREVIEW", n);
-    number_ = child<RUDToggleButton>(*this, L"ID_LAYER%d_NB_BITMAP", n);
-    edit_ = child<RUDToggleButton>(*this, L"ID_LAYER%d_EDIT", n);
-    kill_ = child<RUDToggleButton>(*this, L"ID_LAYER%d_RUN", n);
-    play_ = child<RUDToggleButton>(*this, L"ID_LAYER%d_PLAY", n);
-    deckA_ = child<RUDToggleButton>(*this, L"ID_LAYER%d_DECKA", n);
-    deckB_ = child<RUDToggleButton>(*this, L"ID_LAYER%d_DECKB", n);
-    transparency_ = child<ZelHSlider>(*this, L"ID_LAYER%d_TRANSPARENCY", n);
+    rounded_ = FindResourceChild<ZelRoundedPanel>(*this, L"ID_LAYER%d_PANEL", n, L"layer strip");
+    preview_ = FindResourceChild<LXLayerPreview>(*this, L"ID_LAYER%d_PREVIEW", n, L"layer strip");
+    number_ = FindResourceChild<RUDToggleButton>(*this, L"ID_LAYER%d_NB_BITMAP", n, L"layer strip");
+    edit_ = FindResourceChild<RUDToggleButton>(*this, L"ID_LAYER%d_EDIT", n, L"layer strip");
+    kill_ = FindResourceChild<RUDToggleButton>(*this, L"ID_LAYER%d_RUN", n, L"layer strip");
+    play_ = FindResourceChild<RUDToggleButton>(*this, L"ID_LAYER%d_PLAY", n, L"layer strip");
+    deckA_ = FindResourceChild<RUDToggleButton>(*this, L"ID_LAYER%d_DECKA", n, L"layer strip");
+    deckB_ = FindResourceChild<RUDToggleButton>(*this, L"ID_LAYER%d_DECKB", n, L"layer strip");
+    transparency_ = FindResourceChild<ZelHSlider>(*this, L"ID_LAYER%d_TRANSPARENCY", n, L"layer strip");
 
     ZelBackBufferWidget* inside = rounded_ ? static_cast<ZelBackBufferWidget*>(rounded_) : this;
     if (rounded_)
@@ -148,9 +147,9 @@ void LXPreviewPanel::initWidgets()
         edit_->Bind(wxEVT_TOGGLEBUTTON, &LXPreviewPanel::onEditButton, this);
     if (transparency_)
     {
-        transparency_->Init(L"on-centre.png", L"on-cote-gauche.png", L"on-cote-droit.png", L"on-slider-transp.png",
-                            nullptr, L"off-centre.png", L"off-cote-gauche.png", L"off-cote-droit.png",
-                            L"off-slider-transp.png", kTransparencyRegion);
+        transparency_->Init(L"on-centre.png", L"on-cote-gauche.png", L"on-cote-droit.png",
+                            L"on-slider-transp.png", nullptr, L"off-centre.png", L"off-cote-gauche.png",
+                            L"off-cote-droit.png", L"off-slider-transp.png", kTransparencyRegion);
         transparency_->Bind(wxEVT_SCROLL_THUMBTRACK, &LXPreviewPanel::onTransparency, this);
         transparency_->SetValue(0.0f, false);
         transparency_->Enable(false);
