@@ -584,13 +584,14 @@ void EngineAdapter::updateLayerPreviews(DisplayerService& displayers)
     if (size.x <= 0 || size.y <= 0)
         return;
     constexpr int kCount = RUDGraph::kLayerCount;
-    if (layerConverters_.size() != kCount || !layerConverters_[0] || !layerConverters_[0]->GetBitmap() ||
-        layerConverters_[0]->GetBitmap()->GetWidth() != size.x ||
-        layerConverters_[0]->GetBitmap()->GetHeight() != size.y)
+    if (layerConverters_.size() != kCount || layerConverters_[0]->GetLargestSize() != size)
     {
         layerConverters_.clear();
         for (int k = 0; k < kCount; ++k)
-            layerConverters_.push_back(std::make_unique<TextureToBitmapManager>(*renderer_, size));
+        {
+            layerConverters_.push_back(std::make_unique<TextureToBitmapManager>(*renderer_));
+            layerConverters_.back()->RegisterBitmapSize(size);
+        }
     }
     // The k-th registered preview shows the layer of index 7 - k. Each read-back is of a picture
     // the size of the preview window, drawn from the layer's texture: a small draw and a small read.
