@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "Framework/Path.h"
 #include "Framework/T_Installable.h"
 #include "Framework/TimeService.h"
@@ -510,15 +512,43 @@ double Median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-template <class F> double FramesPerSecond(int frames, F frame)
+// CPU seconds of the calling thread: the engine thread's serial work per frame, which the
+// rasteriser's threads cannot take off it.
+double ThreadCpu()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct Rate
+{
+    double fps = 0.0;
+    double cpuMs = 0.0; // this thread's CPU per frame
+};
+
+template <class F> Rate FramesPerSecond(int frames, F frame)
 {
     for (int i = 0; i < 3; ++i)
         frame();
-    const double start = Now();
+    const double start = Now(), cpu = ThreadCpu();
     for (int i = 0; i < frames; ++i)
         frame();
-    return frames / (Now() - start);
+    return {frames / (Now() - start), (ThreadCpu() - cpu) * 1000.0 / frames};
 }
+
+// Medians of the rounds' rates and CPU times.
+struct Rounds
+{
+    std::vector<double> fps, cpuMs;
+    void Add(const Rate& rate)
+    {
+        fps.push_back(rate.fps);
+        cpuMs.push_back(rate.cpuMs);
+    }
+    double Fps() const { return Median(fps); }
+    double CpuMs() const { return Median(cpuMs); }
+};
 
 } // namespace
 
@@ -656,23 +686,25 @@ int main(int argc, char** argv)
             layer.SetCopyMode(kModes[i]);
             layer.FindVariable(VarID::TRANSPARENCY)->SetFloat(1.0f);
         }
-        std::vector<double> graphFps, plainFps;
+        Rounds graphFps, plainFps;
         long draws = 0;
         for (int round = 0; round < rounds; ++round)
         {
             const long before = renderer->GetDrawCount();
-            graphFps.push_back(FramesPerSecond(frames,
-                                               [&]
-                                               {
-                                                   graph->ProcessFrame();
-                                                   glFinish();
-                                               }));
+            graphFps.Add(FramesPerSecond(frames,
+                                         [&]
+                                         {
+                                             graph->ProcessFrame();
+                                             glFinish();
+                                         }));
             draws = (renderer->GetDrawCount() - before) / (frames + 3);
-            plainFps.push_back(FramesPerSecond(frames, [&] { plain.Frame(layers); }));
+            plainFps.Add(FramesPerSecond(frames, [&] { plain.Frame(layers); }));
         }
-        const double fps = Median(graphFps), baseline = Median(plainFps);
-        std::printf("layers=%d source=still fps=%.1f baseline=%.1f ratio=%.2f draws=%ld\n", layers, fps,
-                    baseline, baseline > 0 ? fps / baseline : 0.0, draws);
+        const double fps = graphFps.Fps(), baseline = plainFps.Fps();
+        std::printf("layers=%d source=still fps=%.1f baseline=%.1f ratio=%.2f draws=%ld cpu_ms=%.3f "
+                    "baseline_cpu_ms=%.3f\n",
+                    layers, fps, baseline, baseline > 0 ? fps / baseline : 0.0, draws, graphFps.CpuMs(),
+                    plainFps.CpuMs());
         std::fflush(stdout);
     }
 
@@ -714,36 +746,38 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "enginebench: the plain loop's players did not start\n");
             return 1;
         }
-        std::vector<double> graphFps, plainFps;
+        Rounds graphFps, plainFps;
         long draws = 0;
         size_t targets = 0;
         for (int round = 0; round < rounds; ++round)
         {
             const long before = renderer->GetDrawCount();
             const size_t made = RenderTargetPool::Instance()->GetCreatedCount();
-            graphFps.push_back(FramesPerSecond(frames,
-                                               [&]
-                                               {
-                                                   clock->now += kClipFrameMs;
-                                                   graph->ProcessFrame();
-                                                   glFinish();
-                                               }));
+            graphFps.Add(FramesPerSecond(frames,
+                                         [&]
+                                         {
+                                             clock->now += kClipFrameMs;
+                                             graph->ProcessFrame();
+                                             glFinish();
+                                         }));
             draws = (renderer->GetDrawCount() - before) / (frames + 3);
             // The first round warms the pool up; a later one must make no target.
             if (round > 0)
                 targets += RenderTargetPool::Instance()->GetCreatedCount() - made;
-            plainFps.push_back(FramesPerSecond(frames,
-                                               [&]
-                                               {
-                                                   feed.Next();
-                                                   plain.Frame(layers, feed.textures, true);
-                                               }));
+            plainFps.Add(FramesPerSecond(frames,
+                                         [&]
+                                         {
+                                             feed.Next();
+                                             plain.Frame(layers, feed.textures, true);
+                                         }));
         }
-        const double fps = Median(graphFps), baseline = Median(plainFps);
+        const double fps = graphFps.Fps(), baseline = plainFps.Fps();
         if (layers == 8)
             movieFps8 = fps;
-        std::printf("layers=%d source=movie fps=%.1f baseline=%.1f ratio=%.2f draws=%ld targets=%zu\n",
-                    layers, fps, baseline, baseline > 0 ? fps / baseline : 0.0, draws, targets);
+        std::printf("layers=%d source=movie fps=%.1f baseline=%.1f ratio=%.2f draws=%ld targets=%zu "
+                    "cpu_ms=%.3f baseline_cpu_ms=%.3f\n",
+                    layers, fps, baseline, baseline > 0 ? fps / baseline : 0.0, draws, targets,
+                    graphFps.CpuMs(), plainFps.CpuMs());
         std::fflush(stdout);
     }
     if (runs("fused"))
@@ -757,17 +791,17 @@ int main(int argc, char** argv)
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        std::vector<double> fusedFps;
+        Rounds fusedFps;
         for (int round = 0; round < rounds; ++round)
-            fusedFps.push_back(FramesPerSecond(frames,
-                                               [&]
-                                               {
-                                                   feed.Next();
-                                                   fused.Frame(width, height, framebuffer, feed.textures);
-                                               }));
+            fusedFps.Add(FramesPerSecond(frames,
+                                         [&]
+                                         {
+                                             feed.Next();
+                                             fused.Frame(width, height, framebuffer, feed.textures);
+                                         }));
         glDeleteFramebuffers(1, &framebuffer);
         glDeleteTextures(1, &output);
-        const double ceiling = Median(fusedFps);
+        const double ceiling = fusedFps.Fps();
         std::printf("layers=8 source=fused-ceiling fps=%.1f movie_ratio=%.2f\n", ceiling,
                     ceiling > 0 ? movieFps8 / ceiling : 0.0);
         std::fflush(stdout);

@@ -1,7 +1,9 @@
 #include "Transitions/TransitionProcessor.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GPU/GPUEnginePreferencesService.h"
@@ -103,6 +105,8 @@ GPU::BlendingSeparate OntoBlending(BlenderCopyMode mode)
     return GPU::BlendingSeparate(function, src, dst, GPU::BF_Add, GPU::BSF_One, GPU::BDF_OneMinusSrcAlpha);
 }
 
+void FinishBatch();
+
 // Shared by every transition processor; engine thread only.
 struct Resources
 {
@@ -117,8 +121,30 @@ struct Resources
     std::vector<std::unique_ptr<GPU::ShaderProgram>> ontoPrograms;
     std::unique_ptr<GPUSurface> ontoQuad;
 
+    // Batches: the programs by their modes (and whether they read a picture below), a quad per
+    // unit count, and the one batch open on this thread.
+    struct BatchProgram
+    {
+        std::unique_ptr<GPU::PixelShader> shader;
+        std::unique_ptr<GPU::ShaderProgram> program;
+    };
+    std::map<std::string, BatchProgram> batchPrograms;
+    std::unique_ptr<GPUSurface> batchQuads[8];
+    GPU::Renderer* batchRenderer = nullptr; // the one the programs and quads are made for
+    long batchPasses = 0, batchedLayers = 0;
+
+    void ClearBatches()
+    {
+        FinishBatch();
+        batchPrograms.clear();
+        for (auto& quad : batchQuads)
+            quad.reset();
+        batchRenderer = nullptr;
+    }
+
     void Clear()
     {
+        ClearBatches();
         ontoPrograms.clear();
         ontoShaders.clear();
         ontoQuad.reset();
@@ -142,6 +168,178 @@ Resources& Shared()
 int Level()
 {
     return GPULevelService::Instance()->GetLevel();
+}
+
+const GPU::Blending kBatchCopy(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero);
+
+// The batch open on the engine thread: its target, the picture below (or none) and its layers.
+class OpenBatch : public GPU::PendingDrawing
+{
+public:
+    struct Layer
+    {
+        GPU::Texture2D* texture;
+        BlenderCopyMode mode;
+        float factorA, factorB;
+        GPU::Vector4DF rectangle;
+        TransitionProcessor* processor; // the layer's, alive for the frame
+    };
+
+    GPU::Renderer* renderer = nullptr;
+    GPU::RenderTarget2D* target = nullptr;
+    GPU::Texture2D* below = nullptr;
+    GPU::Vector2DI viewportSize;
+    std::vector<Layer> layers;
+
+    bool IsOpenOn(const GPU::RenderTarget2D& on) const { return target == &on && !layers.empty(); }
+    int Units() const { return static_cast<int>(layers.size()) + (below ? 1 : 0); }
+
+    // The key of the program for the layers so far followed by one in `next` (BCM_Count: none).
+    std::string Key(BlenderCopyMode next) const
+    {
+        std::string key(1, below ? 'b' : 'n');
+        for (const Layer& layer : layers)
+            key += static_cast<char>('a' + layer.mode);
+        if (next != BCM_Count)
+            key += static_cast<char>('a' + next);
+        return key;
+    }
+
+    void FinishPendingDrawing() override { Draw(); }
+    void Draw();
+    void Clear()
+    {
+        target = nullptr;
+        below = nullptr;
+        layers.clear();
+    }
+};
+
+thread_local OpenBatch tBatch;
+
+void FinishBatch()
+{
+    if (!tBatch.layers.empty())
+        GPU::Renderer::FinishPendingDrawing();
+    tBatch.Clear();
+}
+
+// The units a batch may read: what the renderer has, and a mapping's count below its limit.
+int MaxBatchUnits(GPU::Renderer& renderer)
+{
+    const int most = GPU::Mapping::MaxUnits - 1;
+    const uint32_t units = renderer.GetGPUCapabilities().MultitextureUnits;
+    return units < static_cast<uint32_t>(most) ? static_cast<int>(units) : most;
+}
+
+// The program mixing the modes of `modes` over a picture below (below) or nothing, made the first
+// time it is asked for; null where it does not compile (that batch is never formed).
+Resources::BatchProgram* BatchProgramFor(GPU::Renderer& renderer, const std::string& key)
+{
+    Resources& r = Shared();
+    if (&renderer != r.batchRenderer)
+        return nullptr;
+    auto found = r.batchPrograms.find(key);
+    if (found != r.batchPrograms.end())
+        return found->second.program ? &found->second : nullptr;
+    std::vector<BlenderCopyMode> modes;
+    for (size_t i = 1; i < key.size(); ++i)
+        modes.push_back(static_cast<BlenderCopyMode>(key[i] - 'a'));
+    std::wstring source =
+        BlendShaderSources::GetBatch(key[0] == 'b', modes.data(), static_cast<int>(modes.size()));
+    Resources::BatchProgram& made = r.batchPrograms[key];
+    if (source.empty())
+        return nullptr;
+    GPU::PixelShader* shader =
+        ShaderFactory::CreatePixelShader(renderer, source, TransitionProcessor::defaultPixelShaderProfile_);
+    if (!shader || shader->GetStatus() != 0)
+    {
+        delete shader;
+        return nullptr;
+    }
+    made.shader.reset(shader);
+    made.program.reset(ShaderFactory::CreateShaderProgram(*shader));
+    return made.program ? &made : nullptr;
+}
+
+void OpenBatch::Draw()
+{
+    if (layers.empty() || !renderer || !target)
+    {
+        Clear();
+        return;
+    }
+    Resources& r = Shared();
+    GPU::Renderer& drawer = *renderer;
+    Resources::BatchProgram* program = BatchProgramFor(drawer, Key(BCM_Count));
+    const int units = Units();
+    std::unique_ptr<GPUSurface>& quad = r.batchQuads[units - 1];
+    if (!quad && program)
+    {
+        std::vector<GPU::TexelCoordType> coordinates(static_cast<size_t>(units), GPU::TCT_2D);
+        const GPU::Vector2DF one(1.0f, 1.0f);
+        quad.reset(new GPUSurface(drawer, static_cast<unsigned char>(units),
+                                  GPU::MeshArraysConfiguration(false, false, coordinates), one, one));
+    }
+    // Taken apart first: the drawing below begins a scene, which would finish the batch again.
+    std::vector<Layer> mixed;
+    mixed.swap(layers);
+    GPU::RenderTarget2D& into = *target;
+    GPU::Texture2D* picture = below;
+    const GPU::Vector2DI size = viewportSize;
+    Clear();
+    // A layer left alone is drawn as it would have been unbatched: its mode's own shader (or
+    // one-texture form over nothing) keeps the rasteriser's fast paths that the batch's clamps
+    // between layers lose.
+    if (mixed.size() == 1)
+    {
+        const Layer& layer = mixed.front();
+        layer.processor->SetCopyMode(layer.mode);
+        layer.processor->RenderDefaultCopy(
+            drawer, &into, picture ? picture : r.transparentTexture, layer.texture, layer.factorA,
+            layer.factorB, GPU::Vector4DF(0, 0, 1, 1), layer.rectangle, GPU::Vector2DI(0, 0), size);
+        return;
+    }
+    if (!program || !quad)
+        return;
+    ++r.batchPasses;
+    r.batchedLayers += static_cast<long>(mixed.size());
+    Processor::Guarded(
+        drawer,
+        [&]
+        {
+            if (drawer.BeginScene(into) != 0)
+                return drawer.EndScene(), false;
+            drawer.SetViewport(GPU::Vector2DI(0, 0), size);
+            drawer.SetRenderState(GPU::RST_DepthTest, false);
+            drawer.SetBlending(kBatchCopy);
+            GPU::Mapping& mapping = *quad->GetMapping();
+            unsigned char unit = 0;
+            const GPU::Vector4DF full(0, 0, 1, 1);
+            if (picture)
+            {
+                quad->SetTexture(unit, *picture);
+                Processor::MatchFiltering(mapping, unit, *picture, size);
+                mapping.SetSamplerWindow(unit, TransitionProcessor::ComputeTexcoFix(*picture, full));
+                ++unit;
+            }
+            for (size_t i = 0; i < mixed.size(); ++i, ++unit)
+            {
+                const Layer& layer = mixed[i];
+                quad->SetTexture(unit, *layer.texture);
+                Processor::MatchFiltering(mapping, unit, *layer.texture,
+                                          layer.rectangle == full ? size : GPU::Vector2DI(0, 0));
+                mapping.SetSamplerWindow(
+                    unit, TransitionProcessor::ComputeTexcoFix(*layer.texture, layer.rectangle));
+                const std::string n = std::to_string(i);
+                program->shader->SetParameter(GPU::ShaderFloat("factor_A_" + n, layer.factorA));
+                program->shader->SetParameter(GPU::ShaderFloat("factor_B_" + n, layer.factorB));
+            }
+            drawer.BindShaderProgram(*program->program, false);
+            quad->Display(size);
+            drawer.EndScene();
+            return true;
+        });
 }
 
 } // namespace
@@ -170,6 +368,8 @@ bool TransitionProcessor::LoadResources(GPU::Renderer& renderer)
     }
     else
     {
+        r.ClearBatches();
+        r.batchRenderer = &renderer;
         r.shaderPrograms.clear();
         r.pixelShaders.clear();
         r.ontoPrograms.clear();
@@ -352,6 +552,95 @@ bool TransitionProcessor::DrawOntoForm(GPU::Renderer& renderer, GPU::RenderTarge
                        renderer.EndScene();
                        return true;
                    });
+}
+
+bool TransitionProcessor::GetMixWeights(float, float, float&, float&) const
+{
+    return false;
+}
+
+bool TransitionProcessor::CanBatch(const float& level, const float& opacity) const
+{
+    float factorA = 0.0f, factorB = 0.0f;
+    return Level() >= 2 && GetMixWeights(level, opacity, factorA, factorB);
+}
+
+bool TransitionProcessor::batchWeights(const GPU::RenderTarget2D& target,
+                                       const GPU::Vector2DI& viewportOrigin,
+                                       const GPU::Vector2DI& viewportSize, float level, float opacity,
+                                       float& factorA, float& factorB) const
+{
+    return Level() >= 2 && viewportOrigin == GPU::Vector2DI(0, 0) && viewportSize == target.GetSize() &&
+           GetMixWeights(level, opacity, factorA, factorB);
+}
+
+bool TransitionProcessor::BeginBatch(GPU::Renderer& renderer, GPU::RenderTarget2D& target,
+                                     GPU::Texture2D* below, GPU::Texture2D* b, const float& level,
+                                     const float& opacity, const GPU::Vector4DF& rectangleB,
+                                     const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize)
+{
+    float factorA = 0.0f, factorB = 0.0f;
+    if (!batchWeights(target, viewportOrigin, viewportSize, level, opacity, factorA, factorB))
+        return false;
+    Resources& r = Shared();
+    if (!b)
+        b = r.transparentTexture;
+    // The shared transparent picture below is nothing at all.
+    if (below == r.transparentTexture)
+        below = nullptr;
+    if (!b || b == &target || below == &target || MaxBatchUnits(renderer) < (below ? 2 : 1))
+        return false;
+    // Another batch is drawn now, before this one takes its place.
+    GPU::Renderer::FinishPendingDrawing();
+    OpenBatch& batch = tBatch;
+    batch.Clear();
+    batch.renderer = &renderer;
+    batch.below = below;
+    if (!BatchProgramFor(renderer, batch.Key(mode_)))
+    {
+        batch.Clear();
+        return false;
+    }
+    batch.target = &target;
+    batch.viewportSize = viewportSize;
+    batch.layers.push_back({b, mode_, factorA, factorB, rectangleB, this});
+    GPU::Renderer::SetPendingDrawing(&batch);
+    return true;
+}
+
+bool TransitionProcessor::AddToBatch(GPU::RenderTarget2D& target, GPU::Texture2D* b, const float& level,
+                                     const float& opacity, const GPU::Vector4DF& rectangleB,
+                                     const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize)
+{
+    OpenBatch& batch = tBatch;
+    float factorA = 0.0f, factorB = 0.0f;
+    if (!batch.IsOpenOn(target) || !GPU::Renderer::HasPendingDrawing() ||
+        viewportSize != batch.viewportSize ||
+        !batchWeights(target, viewportOrigin, viewportSize, level, opacity, factorA, factorB) ||
+        batch.Units() >= MaxBatchUnits(*batch.renderer))
+        return false;
+    Resources& r = Shared();
+    if (!b)
+        b = r.transparentTexture;
+    if (!b || b == &target || !BatchProgramFor(*batch.renderer, batch.Key(mode_)))
+        return false;
+    batch.layers.push_back({b, mode_, factorA, factorB, rectangleB, this});
+    return true;
+}
+
+void TransitionProcessor::FlushBatch()
+{
+    GPU::Renderer::FinishPendingDrawing();
+}
+
+long TransitionProcessor::GetBatchPassCount()
+{
+    return Shared().batchPasses;
+}
+
+long TransitionProcessor::GetBatchedLayerCount()
+{
+    return Shared().batchedLayers;
 }
 
 bool TransitionProcessor::OntoFormIsMixOverNothing(BlenderCopyMode mode)

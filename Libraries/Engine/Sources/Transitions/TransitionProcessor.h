@@ -74,6 +74,30 @@ public:
     // one-texture form writes, so RenderDefaultCopy reads B alone there.
     static bool OntoFormIsMixOverNothing(BlenderCopyMode mode);
 
+    // Batching: consecutive layers of one picture mixed in one pass, one texture read each, in
+    // place of a pass (and a target's round trip) per layer. BeginBatch opens a batch of this
+    // frame's mix into target over `below` (null: over nothing); AddToBatch adds this frame's mix
+    // on top of the batch open on `target`. The batch is drawn when anything else begins a
+    // scene, reads back, uploads or presents on this thread (GPU::Renderer's pending drawing),
+    // or at FlushBatch. Both are false, nothing queued, where the frame cannot be batched: below
+    // GPU level 2, for a processor that does not mix through RenderDefaultCopy, a viewport that
+    // is not the whole target, or (AddToBatch) no batch open on target or no unit left; the
+    // caller then draws as before. The mix is the same as ProcessFrame's, but kept unrounded
+    // between the layers.
+    bool BeginBatch(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D* below,
+                    GPU::Texture2D* b, const float& level, const float& opacity,
+                    const GPU::Vector4DF& rectangleB, const GPU::Vector2DI& viewportOrigin,
+                    const GPU::Vector2DI& viewportSize);
+    bool AddToBatch(GPU::RenderTarget2D& target, GPU::Texture2D* b, const float& level, const float& opacity,
+                    const GPU::Vector4DF& rectangleB, const GPU::Vector2DI& viewportOrigin,
+                    const GPU::Vector2DI& viewportSize);
+    static void FlushBatch();
+    // Whether this processor's frames at this level and opacity can be batched at all.
+    bool CanBatch(const float& level, const float& opacity) const;
+    // Passes drawn for batches since LoadResources, and layers they mixed (for tests and benches).
+    static long GetBatchPassCount();
+    static long GetBatchedLayerCount();
+
     // Where a rectangle (x, y, w, h, in 0..1 from the top left) of a texture starts, in texels,
     // and its scale: (W x, H y, w, h), or counted from the bottom for a picture stored upside down.
     static GPU::Vector4DF ComputeTexcoFix(const GPU::Texture2D& texture, const GPU::Vector4DF& rectangle);
@@ -88,7 +112,16 @@ public:
 
     static std::wstring defaultPixelShaderProfile_;
 
+protected:
+    // The weights ProcessFrame mixes the two pictures with through RenderDefaultCopy at this
+    // level and opacity; false for a processor that draws otherwise (it is never batched).
+    virtual bool GetMixWeights(float level, float opacity, float& factorA, float& factorB) const;
+
 private:
+    // This frame's weights where it can be batched into target at that viewport.
+    bool batchWeights(const GPU::RenderTarget2D& target, const GPU::Vector2DI& viewportOrigin,
+                      const GPU::Vector2DI& viewportSize, float level, float opacity, float& factorA,
+                      float& factorB) const;
     void RenderWithShader(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D& a,
                           GPU::Texture2D& b, float factorA, float factorB, const GPU::Vector4DF& rectangleA,
                           const GPU::Vector4DF& rectangleB, const GPU::Vector2DI& viewportOrigin,

@@ -11,6 +11,33 @@
 namespace GPU
 {
 
+namespace
+{
+thread_local PendingDrawing* tPending = nullptr;
+} // namespace
+
+void Renderer::SetPendingDrawing(PendingDrawing* pending)
+{
+    if (tPending && tPending != pending)
+        FinishPendingDrawing();
+    tPending = pending;
+}
+
+void Renderer::FinishPendingDrawing()
+{
+    // Taken off first: the drawing begins scenes of its own.
+    PendingDrawing* pending = tPending;
+    if (!pending)
+        return;
+    tPending = nullptr;
+    pending->FinishPendingDrawing();
+}
+
+bool Renderer::HasPendingDrawing()
+{
+    return tPending != nullptr;
+}
+
 Renderer::Renderer(const Vector2DI& size, const RendererParameters& parameters, Renderer* parent, int api)
     : Object(L"Renderer"), size_(size), parent_(parent), parameters_(parameters), api_(api)
 {
@@ -61,6 +88,7 @@ int Renderer::BeginScene(int target)
 {
     if (inScene_ || boundTarget_)
         return GPU_ERR_SCENE_STATE;
+    FinishPendingDrawing();
     int result = target == -1 ? BeginSceneSpecific() : BeginSceneSpecific(target);
     boundTarget_ = nullptr;
     boundTargetHeight_ = 0;
@@ -73,6 +101,7 @@ int Renderer::BeginScene(unsigned long target)
 {
     if (inScene_ || boundTarget_)
         return GPU_ERR_SCENE_STATE;
+    FinishPendingDrawing();
     int result = target == 0 ? BeginSceneSpecific() : BeginSceneSpecific(target);
     boundTarget_ = nullptr;
     boundTargetHeight_ = 0;
@@ -85,6 +114,7 @@ int Renderer::BeginScene(RenderTarget2D& target)
 {
     if (inScene_ || boundTarget_)
         return GPU_ERR_SCENE_STATE;
+    FinishPendingDrawing();
     TextureImpl* implementation = target.GetImplementation();
     int result = implementation ? BeginSceneSpecific(target, *implementation) : GPU_ERR_GRAPHICS;
     boundTarget_ = &target;
@@ -207,6 +237,7 @@ int Renderer::Present()
 {
     if (inScene_)
         return GPU_ERR_SCENE_STATE;
+    FinishPendingDrawing();
     return PresentSpecific();
 }
 

@@ -24,6 +24,15 @@ inline namespace Renderer3D
 class TransformationMatrix;
 }
 
+// Drawing held back until something else draws or reads (the engine's batched layer mixes):
+// FinishPendingDrawing draws it.
+class PendingDrawing
+{
+public:
+    virtual ~PendingDrawing() = default;
+    virtual void FinishPendingDrawing() = 0;
+};
+
 // The abstract renderer: a small state machine (frame, scene, bound target, mapping and shader
 // program) over one back-end. Every operation returns 0 or a negative result code.
 // Thread: all calls come from the thread that draws with the renderer.
@@ -56,6 +65,14 @@ public:
     void DeactivateLight(Light& light);
 
     int Present();
+
+    // Held-back drawing of this thread: every scene's beginning, every read-back, upload and
+    // present finishes it first, so nothing reads or overwrites what it would draw. One at a
+    // time per thread; setting another finishes the one before.
+    static void SetPendingDrawing(PendingDrawing* pending);
+    static void FinishPendingDrawing();
+    static bool HasPendingDrawing();
+
     int SetViewport(const Vector2DI& origin, const Vector2DI& size);
     int GetFrequency();
 

@@ -466,7 +466,7 @@ bool Program::SetSampler(const std::string& name, int unit)
     return Store(name, v);
 }
 
-void Program::ApplyAll(unsigned int glProgram) const
+void Program::ApplyAll(unsigned int glProgram)
 {
     for (auto& [name, value] : values_)
         Apply(glProgram, name, value);
@@ -474,11 +474,35 @@ void Program::ApplyAll(unsigned int glProgram) const
 
 void Program::Apply(unsigned int glProgram, const std::string& name, const Value& value)
 {
+    if (glProgram && glProgram == solo_)
+    {
+        auto [it, made] = soloUniforms_.try_emplace(name);
+        Uniform& uniform = it->second;
+        if (made)
+        {
+            uniform.location = glGetUniformLocation(glProgram, name.c_str());
+            if (uniform.location >= 0)
+                uniform.type = UniformType(glProgram, name, uniform.size);
+        }
+        if (uniform.location < 0)
+            return; // declared but not used by the compiled code
+        if (uniform.sent && std::memcmp(&uniform.value, &value, sizeof value) == 0)
+            return;
+        Send(glProgram, uniform.location, uniform.type, value);
+        uniform.value = value;
+        uniform.sent = true;
+        return;
+    }
     GLint location = glGetUniformLocation(glProgram, name.c_str());
     if (location < 0)
         return; // declared but not used by the compiled code
     GLint size = 1;
     GLenum type = UniformType(glProgram, name, size);
+    Send(glProgram, location, type, value);
+}
+
+void Program::Send(unsigned int glProgram, int location, unsigned int type, const Value& value)
+{
     if (value.kind == -1)
     {
         glProgramUniform1i(glProgram, location, value.sampler);

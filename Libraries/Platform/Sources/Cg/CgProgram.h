@@ -97,16 +97,30 @@ private:
         int sampler = 0;
     };
 
+    // Where a uniform of the program linked alone lives and what it was last sent.
+    struct Uniform
+    {
+        int location = -1;
+        unsigned int type = 0;
+        int size = 1;
+        bool sent = false;
+        Value value;
+    };
+
     Program() = default;
     bool Store(const std::string& name, const Value& value);
-    void ApplyAll(unsigned int glProgram) const;
-    static void Apply(unsigned int glProgram, const std::string& name, const Value& value);
+    void ApplyAll(unsigned int glProgram);
+    void Apply(unsigned int glProgram, const std::string& name, const Value& value);
+    static void Send(unsigned int glProgram, int location, unsigned int type, const Value& value);
 
     Profile profile_ = Profile::Unknown;
     unsigned int shader_ = 0;
     unsigned int solo_ = 0; // this program linked alone
     std::vector<std::string> declared_;
     std::map<std::string, Value> values_;
+    // For solo_, which lives and dies with this program: looked up once, and a value already
+    // there is not sent again. Linked pairs look their uniforms up at each activation.
+    std::map<std::string, Uniform> soloUniforms_;
 };
 
 // The programs bound on this thread.

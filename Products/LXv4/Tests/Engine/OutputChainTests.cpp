@@ -200,8 +200,8 @@ TEST_F(OutputChainTest, LiveModeNeverDrawsOnDeckBNorCrossBlends)
     Show(1, kBlue, DeckSelector_B);
     MasterControl::Instance()->GetCrossFadeControl(0).GoToValue(0.5f);
     Frame();
-    // Two opaque layers in one zone: the upper one draws over the lower one, nothing else draws.
-    EXPECT_EQ(Frame(), 2);
+    // Two opaque layers in one zone: mixed in one pass, nothing else draws.
+    EXPECT_EQ(Frame(), 1);
     for (int i = 0; i < LayerList::kLayerCount; ++i)
     {
         EXPECT_FALSE(graph_->GetLayerElement(i)->GetAltBlender()->WillBlend()) << i;

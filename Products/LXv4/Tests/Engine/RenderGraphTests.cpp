@@ -124,14 +124,14 @@ TEST_F(RenderGraphTest, CompositeFollowsTheBlendFormulasLayerByLayer)
         const char* name;
         std::vector<LayerSetup> layers; // bottom first
         std::vector<uint32_t> colours;  // of the solid sources, in order of appearance
-        int draws;
+        int draws; // layers over the whole zone are mixed in one pass, up to seven a pass
     };
     const std::vector<Case> cases = {
         {"one opaque still", {{7, 0, BCM_None, 1.0f}}, {}, 1},
         {"three modes with alpha",
          {{7, 2, BCM_None, 1.0f}, {5, 1, BCM_Multiply, 1.0f}, {2, 3, BCM_Exclusion, 0.6f}},
          {0, 0, 0xFF2850C8u, 0x80C83232u},
-         3},
+         1},
         {"half, difference, hidden, add, darken",
          {{6, 0, BCM_None, 0.5f},
           {4, 2, BCM_Difference, 1.0f},
@@ -139,11 +139,9 @@ TEST_F(RenderGraphTest, CompositeFollowsTheBlendFormulasLayerByLayer)
           {1, 1, BCM_Add, 0.3f},
           {0, 4, BCM_Darken, 1.0f}},
          {0, 0, 0xFF0AC864u, 0xFF000000u, 0x40FFFFFFu},
-         4},
+         1},
         {"top layer alone, lighten over nothing", {{0, 2, BCM_Lighten, 0.8f}}, {0, 0, 0xFF6040A0u}, 1},
-        // Over a picture already drawn, these modes are blended onto it by GL; the others between
-        // them still mix through the zone's second target.
-        {"modes blended in place, between the others",
+        {"modes GL can blend, between the others",
          {{7, 0, BCM_None, 1.0f},
           {6, 2, BCM_Multiply, 0.5f},
           {5, 1, BCM_InvertMultiply, 1.0f},
@@ -152,13 +150,8 @@ TEST_F(RenderGraphTest, CompositeFollowsTheBlendFormulasLayerByLayer)
           {2, 1, BCM_None, 0.5f},
           {1, 4, BCM_Multiply, 0.0f}},
          {0, 0, 0xFF3C78B4u, 0x80C83232u, 0xC0204080u},
-         7},
-        {"two layers, the upper one in place",
-         {{7, 1, BCM_None, 1.0f}, {3, 2, BCM_Multiply, 1.0f}},
-         {0, 0, 0xFF80C040u},
-         2},
-        // Opaque layers at full opacity are added, subtracted, kept darker or lighter in place;
-        // at half opacity or with alpha they mix through the second target.
+         1},
+        {"two layers", {{7, 1, BCM_None, 1.0f}, {3, 2, BCM_Multiply, 1.0f}}, {0, 0, 0xFF80C040u}, 1},
         {"add, subtract, minimum and maximum of opaque layers",
          {{7, 0, BCM_None, 1.0f},
           {6, 2, BCM_Add, 1.0f},
@@ -168,7 +161,19 @@ TEST_F(RenderGraphTest, CompositeFollowsTheBlendFormulasLayerByLayer)
           {2, 2, BCM_Add, 0.5f},
           {1, 5, BCM_Subtract, 1.0f}},
          {0, 0, 0xFF304860u, 0xFF6080A0u, 0xFFC0D0E0u, 0x80FF8040u},
-         7},
+         1},
+        // Eight layers: the eighth mixes over the first seven's pass in a second one.
+        {"all eight layers",
+         {{7, 0, BCM_None, 1.0f},
+          {6, 2, BCM_Minimum, 0.7f},
+          {5, 1, BCM_Difference, 1.0f},
+          {4, 3, BCM_PinLight, 0.5f},
+          {3, 4, BCM_Lighten, 1.0f},
+          {2, 2, BCM_Darken, 0.4f},
+          {1, 5, BCM_Exclusion, 1.0f},
+          {0, 3, BCM_Multiply, 0.8f}},
+         {0, 0, 0xFF2080E0u, 0xC0F0A010u, 0x60108040u, 0xFF404040u},
+         2},
     };
     const int points[][2] = {{2, 2}, {31, 10}, {50, 24}, {12, 40}, {63, 47}};
     for (const Case& c : cases)
@@ -235,7 +240,7 @@ TEST_F(RenderGraphTest, EveryLayerRunsOncePerFrameBottomFirstAndEmptyLayersDrawN
         graph_->GetLayerElement(6)->GetProcessCount(), graph_->GetLayerElement(7)->GetProcessCount()};
     for (int frame = 0; frame < 3; ++frame)
     {
-        EXPECT_EQ(Frame(), 2) << frame;
+        EXPECT_EQ(Frame(), 1) << frame; // the two mixed in one pass
         for (int i = 0; i < RUDGraph::kLayerCount; ++i)
         {
             EXPECT_EQ(graph_->GetLayerElement(i)->GetProcessCount(), before[i] + frame + 1) << i;

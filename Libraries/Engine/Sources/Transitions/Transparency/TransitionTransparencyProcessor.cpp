@@ -49,3 +49,9 @@ bool TransitionTransparencyProcessor::ProcessFrameOnto(GPU::Renderer& renderer, 
     return RenderDefaultCopyOnto(renderer, target, b, weightA, weightB, rectangleB, viewportOrigin,
                                  viewportSize, layerOpaque);
 }
+
+bool TransitionTransparencyProcessor::GetMixWeights(float level, float opacity, float& factorA,
+                                                    float& factorB) const
+{
+    return ComputeWeights(curve_, level * opacity, factorA, factorB);
+}

@@ -32,6 +32,9 @@ public:
     // The weights of the lower picture (a) and of the layer (b) at x; false for an unknown curve.
     static bool ComputeWeights(TransparencyCurve curve, float x, float& a, float& b);
 
+protected:
+    bool GetMixWeights(float level, float opacity, float& factorA, float& factorB) const override;
+
 private:
     TransparencyCurve curve_;
 };

@@ -116,37 +116,49 @@ bool FrameBufferObject::Unbind()
 
 int FrameBufferObject::bindFrameBufferTexture(RenderTarget2D& target)
 {
-    attachedTexture_ = TextureNameOf(target);
-    if (!attachedTexture_)
+    const unsigned int texture = TextureNameOf(target);
+    if (!texture)
         return GPU_FBO_NO_TEXTURE;
     if (!frameBuffer_)
+    {
+        attachedTexture_ = texture;
         return 0;
+    }
     ContextSwitch use(context_);
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
     // The texture's storage is specified when the render target is made, so the first bind has
     // nothing left to allocate.
     firstBind_ = false;
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target_, attachedTexture_, 0);
+    // The colour attachment stays between scenes: a target's frame buffer is its own, so the next
+    // bind usually finds it attached already, and completeness is checked only when it changes.
+    if (texture != attachedTexture_)
+    {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target_, texture, 0);
+        attachedTexture_ = texture;
+        complete_ = false;
+    }
     if (depthAttached_)
     {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
         depthAttached_ = false;
     }
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE)
+    if (!complete_)
     {
-        Trace::UserLog(kFile, __LINE__, L"%ls",
-                       L"FrameBufferObject::bindFrameBufferTexture -> glCheckFramebufferStatus failed!");
-        printFrameBufferError(status, frameBuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        complete_ = status == GL_FRAMEBUFFER_COMPLETE;
+        if (!complete_)
+        {
+            Trace::UserLog(kFile, __LINE__, L"%ls",
+                           L"FrameBufferObject::bindFrameBufferTexture -> glCheckFramebufferStatus failed!");
+            printFrameBufferError(status, frameBuffer_);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
     }
     if (ownContext_)
         glGetIntegerv(GL_VIEWPORT, savedViewport_);
     glViewport(0, 0, size_.x, size_.y);
     // The attached texture must not stay bound for sampling while it is drawn into.
-    glEnable(target_);
     glBindTexture(target_, 0);
-    glDisable(target_);
     return 0;
 }
 
@@ -163,19 +175,25 @@ void FrameBufferObject::AttachDepthBuffer()
 int FrameBufferObject::detachFrameBufferTexture()
 {
     ContextSwitch use(context_);
-    if (attachedTexture_)
-    {
-        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target_, 0, 0);
-        glEnable(target_);
-        glBindTexture(target_, attachedTexture_);
-        glDisable(target_);
-        attachedTexture_ = 0;
-    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (ownContext_)
         glViewport(savedViewport_[0], savedViewport_[1], savedViewport_[2], savedViewport_[3]);
     return 0;
+}
+
+void FrameBufferObject::Release(unsigned int texture)
+{
+    if (!frameBuffer_ || texture != attachedTexture_)
+        return;
+    ContextSwitch use(context_);
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target_, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER,
+                      static_cast<GLuint>(bound) == frameBuffer_ ? 0 : static_cast<GLuint>(bound));
+    attachedTexture_ = 0;
+    complete_ = false;
 }
 
 void FrameBufferObject::printFrameBufferError(unsigned int status, unsigned int name)

@@ -29,10 +29,13 @@ public:
 
     // True when attached (needs a frame-buffer name).
     bool Bind(RenderTarget2D& target);
-    // True when detached or nothing to detach.
+    // True when the frame buffer is left (the texture stays attached).
     bool Unbind();
     int bindFrameBufferTexture(RenderTarget2D& target);
+    // Leaves the frame buffer; the texture stays attached for the next bind.
     int detachFrameBufferTexture();
+    // Takes `texture` off the frame buffer if it is the attached one (before the texture goes).
+    void Release(unsigned int texture);
     // The depth buffer joins the bound frame buffer only for scenes that use depth: attached, it
     // keeps a software rasteriser off its fast path for plain texture passes (about twice the
     // cost). Each bind starts without it.
@@ -58,6 +61,7 @@ private:
     unsigned int depthBuffer_ = 0;
     bool depthAttached_ = false;
     bool firstBind_ = false;
+    bool complete_ = false; // for the attached texture, checked when it was attached
     unsigned int attachedTexture_ = 0;
     PlatformGL::GLContext* context_;
     RendererOGL* renderer_;

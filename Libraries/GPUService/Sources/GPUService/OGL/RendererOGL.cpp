@@ -135,6 +135,16 @@ bool ShowsTextureOnly(const MappingImplOGL::Data& d)
            d.alphaOperand[0] == GL_SRC_ALPHA;
 }
 
+// Which units' texture matrices are the identity in the context current on this thread (matrices
+// are a context's own state, and several renderers may draw in one context): BindMappingSpecific
+// is the one place that loads them.
+struct TextureMatrices
+{
+    PlatformGL::GLContext* context = nullptr;
+    bool identity[8] = {};
+};
+thread_local TextureMatrices tTextureMatrices;
+
 GLuint CompileCopyStage(GLenum kind, const char* text)
 {
     GLuint shader = glCreateShader(kind);
@@ -585,16 +595,9 @@ int RendererOGL::BindMappingSpecific(Mapping& mapping, MappingImpl& implementati
         glActiveTexture(GL_TEXTURE0 + unit);
         glEnable(d.textureTarget);
         glBindTexture(d.textureTarget, d.textureName);
-        glTexParameteri(d.textureTarget, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(d.minFilter));
-        glTexParameteri(d.textureTarget, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(d.magFilter));
-        if (d.textureTarget != GL_TEXTURE_RECTANGLE)
-        {
-            glTexParameteri(d.textureTarget, GL_TEXTURE_WRAP_S, static_cast<GLint>(d.wrapS));
-            if (coordinates >= 2)
-                glTexParameteri(d.textureTarget, GL_TEXTURE_WRAP_T, static_cast<GLint>(d.wrapT));
-            if (coordinates >= 3)
-                glTexParameteri(d.textureTarget, GL_TEXTURE_WRAP_R, static_cast<GLint>(d.wrapR));
-        }
+        const unsigned int wraps[3] = {d.wrapS, d.wrapT, d.wrapR};
+        if (auto* textureImplementation = static_cast<TextureImplOGL*>(texture->GetImplementation()))
+            textureImplementation->ApplySampling(d.minFilter, d.magFilter, wraps, coordinates);
         // Rectangle textures are addressed in pixels, and so are 2D textures read through the
         // prelude's NPOT macros (which scale back by the texel size); the matrix lets callers
         // give coordinates from 0 to 1 either way.
@@ -610,33 +613,52 @@ int RendererOGL::BindMappingSpecific(Mapping& mapping, MappingImpl& implementati
             if (macroSampled)
                 pixelProgram->Set(texelSize, 1.0f / scale.x, 1.0f / scale.y);
         }
-        glMatrixMode(GL_TEXTURE);
-        glLoadIdentity();
         const Vector4DF& window = mapping.GetSamplerWindow(unit);
-        if (texture->GetType() == TT_2D && window != Vector4DF(0, 0, 1, 1))
+        const bool windowed = texture->GetType() == TT_2D && window != Vector4DF(0, 0, 1, 1);
+        const bool flipped = texture->GetType() == TT_2D && (texture->GetFlags() & TF_FlipRectangle);
+        const bool bottomUp = (texture->GetFlags() & TF_BottomUp) != 0;
+        const bool identity = !windowed && !flipped && !pixels && !bottomUp;
+        // Most draws sample 0..1 straight: the unit's matrix is left alone while it is the
+        // identity already in this context.
+        TextureMatrices& matrices = tTextureMatrices;
+        PlatformGL::GLContext* context = PlatformGL::GLContext::GetCurrent();
+        if (context != matrices.context)
         {
-            // The window's offset is in pixels; coordinates of 0 to 1 take it in parts of the size.
-            const Vector2DI& size = static_cast<const Texture2D*>(texture)->GetSize();
-            const float x = pixels || size.x <= 0 ? window.x : window.x / static_cast<float>(size.x);
-            const float y = pixels || size.y <= 0 ? window.y : window.y / static_cast<float>(size.y);
-            glTranslatef(x, y, 0.0f);
-            glScalef(window.z, window.w, 1.0f);
+            matrices.context = context;
+            for (bool& known : matrices.identity)
+                known = false;
         }
-        if (texture->GetType() == TT_2D && (texture->GetFlags() & TF_FlipRectangle))
+        if (!identity || unit >= 8 || !matrices.identity[unit])
         {
-            glTranslatef(0.0f, scale.y, 0.0f);
-            glScalef(scale.x, -scale.y, 1.0f);
+            glMatrixMode(GL_TEXTURE);
+            glLoadIdentity();
+            if (windowed)
+            {
+                // The window's offset is in pixels; coordinates of 0 to 1 take it in parts of the size.
+                const Vector2DI& size = static_cast<const Texture2D*>(texture)->GetSize();
+                const float x = pixels || size.x <= 0 ? window.x : window.x / static_cast<float>(size.x);
+                const float y = pixels || size.y <= 0 ? window.y : window.y / static_cast<float>(size.y);
+                glTranslatef(x, y, 0.0f);
+                glScalef(window.z, window.w, 1.0f);
+            }
+            if (flipped)
+            {
+                glTranslatef(0.0f, scale.y, 0.0f);
+                glScalef(scale.x, -scale.y, 1.0f);
+            }
+            else if (pixels)
+            {
+                glScalef(scale.x, scale.y, 1.0f);
+            }
+            if (bottomUp)
+            {
+                glTranslatef(0.0f, 1.0f, 0.0f);
+                glScalef(1.0f, -1.0f, 1.0f);
+            }
+            glMatrixMode(GL_MODELVIEW);
+            if (unit < 8)
+                matrices.identity[unit] = identity;
         }
-        else if (pixels)
-        {
-            glScalef(scale.x, scale.y, 1.0f);
-        }
-        if (texture->GetFlags() & TF_BottomUp)
-        {
-            glTranslatef(0.0f, 1.0f, 0.0f);
-            glScalef(1.0f, -1.0f, 1.0f);
-        }
-        glMatrixMode(GL_MODELVIEW);
         if (boundProgram_)
         {
             if (pixelProgram && pixelProgram->HasParameter(names.samplerNames[unit]))

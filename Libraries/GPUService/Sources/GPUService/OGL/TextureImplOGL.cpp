@@ -7,6 +7,7 @@
 #include "Framework/ZelBitmap.h"
 #include "GL/GLContext.h"
 #include "GPUService/OGL/FrameBufferObject.h"
+#include "GPUService/Renderer.h"
 #include "GPUService/OGL/GLHeaders.h"
 #include "GPUService/OGL/RendererOGL.h"
 #include "GPUService/Texture.h"
@@ -155,6 +156,8 @@ const unsigned char* TextureImplOGL::PreparePixels(ZelBitmap& bitmap, int& rowPi
 
 int TextureImplOGL::Upload(ZelBitmap& bitmap, bool allocate)
 {
+    // Held-back drawing may still read the pixels replaced here.
+    Renderer::FinishPendingDrawing();
     const int width = bitmap.GetWidth();
     const int height = bitmap.GetHeight();
     int rowPixels = 0;
@@ -207,6 +210,30 @@ void TextureImplOGL::SetLinearClamped()
     glTexParameteri(target_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(target_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(target_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    sampling_[0] = sampling_[1] = GL_LINEAR;
+    sampling_[2] = sampling_[3] = GL_CLAMP_TO_EDGE;
+    sampling_[4] = 0;
+}
+
+void TextureImplOGL::ApplySampling(unsigned int minFilter, unsigned int magFilter,
+                                   const unsigned int wraps[3], int coordinates)
+{
+    const bool known = ownsName_;
+    auto set = [&](int slot, GLenum parameter, unsigned int value)
+    {
+        if (known && sampling_[slot] == value)
+            return;
+        glTexParameteri(target_, parameter, static_cast<GLint>(value));
+        sampling_[slot] = known ? value : 0;
+    };
+    set(0, GL_TEXTURE_MIN_FILTER, minFilter);
+    set(1, GL_TEXTURE_MAG_FILTER, magFilter);
+    // Rectangle textures clamp and take no other wrap.
+    if (target_ == GL_TEXTURE_RECTANGLE)
+        return;
+    static const GLenum wrapNames[3] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R};
+    for (int i = 0; i < coordinates && i < 3; ++i)
+        set(2 + i, wrapNames[i], wraps[i]);
 }
 
 int TextureImplOGL::Allocate2DFromBitmap(ZelBitmap& bitmap)
@@ -268,15 +295,16 @@ int TextureImplOGL::AllocateRenderTarget2D()
                  pixelType_, nullptr);
     glBindTexture(target_, 0);
     const unsigned int framePixelFormat = format == TCF_RGB32 ? GL_RGB : GL_RGBA;
-    frameBuffer_ = FrameBufferObject::CreateFBO(GetRendererOGL(), target_, framePixelFormat, texture.GetSize(),
-                                                nullptr);
+    frameBuffer_ =
+        FrameBufferObject::CreateFBO(GetRendererOGL(), target_, framePixelFormat, texture.GetSize(), nullptr);
     ownsFrameBuffer_ = true;
     if (!frameBuffer_ || frameBuffer_->GetStatus() != 0)
         return GPU_ERR_GRAPHICS;
     return 0;
 }
 
-int TextureImplOGL::AllocateRenderTarget2DFromFrameBufferObject(FrameBufferObject& frameBuffer, unsigned int name)
+int TextureImplOGL::AllocateRenderTarget2DFromFrameBufferObject(FrameBufferObject& frameBuffer,
+                                                                unsigned int name)
 {
     const TextureColorFormat format = texture_->GetColorFormat();
     if (ConvertPixelFormat(format, pixelFormat_, pixelType_, internalFormat_) != 0 ||
@@ -307,6 +335,7 @@ int TextureImplOGL::Allocate3DFromBitmap(ZelBitmap& bitmap)
     BindNewName();
     SetLinearClamped();
     glTexParameteri(target_, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    sampling_[4] = GL_CLAMP_TO_EDGE;
     int rowPixels = 0;
     const unsigned char* pixels = PreparePixels(bitmap, rowPixels);
     // Rows follow each other without padding only when the bitmap's rows do; say so explicitly.
@@ -343,6 +372,7 @@ int TextureImplOGL::Allocate2DFromOpenGLData(unsigned int name)
 
 int TextureImplOGL::DeAllocateData()
 {
+    Renderer::FinishPendingDrawing();
     if (ownsName_ && name_)
     {
         PlatformGL::GLContext* previous = PlatformGL::GLContext::GetCurrent();
@@ -350,7 +380,7 @@ int TextureImplOGL::DeAllocateData()
         if (frameBuffer_)
         {
             if (frameBuffer_->GetAttachedTextureName() == name_)
-                frameBuffer_->Unbind();
+                frameBuffer_->Release(name_);
             if (frameBuffer_->GetContext())
                 context = frameBuffer_->GetContext();
         }
@@ -381,6 +411,8 @@ int TextureImplOGL::DeAllocateData()
     ownsFrameBuffer_ = false;
     name_ = 0;
     ownsName_ = false;
+    for (unsigned int& value : sampling_)
+        value = 0;
     return 0;
 }
 

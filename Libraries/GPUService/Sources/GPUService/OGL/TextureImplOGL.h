@@ -45,6 +45,11 @@ public:
     unsigned int GetTarget() const { return target_; }
     bool OwnsName() const { return ownsName_; }
     FrameBufferObject* GetFrameBufferObject() const { return frameBuffer_; }
+    // Sets on the bound texture the filters and wraps (up to `coordinates` of them) that differ
+    // from what it has: each change makes a software rasteriser look its sampler code up again.
+    // A foreign name's parameters may be changed by its maker, so they are always set.
+    void ApplySampling(unsigned int minFilter, unsigned int magFilter, const unsigned int wraps[3],
+                       int coordinates);
 
 private:
     RendererOGL& GetRendererOGL() const;
@@ -66,6 +71,8 @@ private:
     FrameBufferObject* frameBuffer_ = nullptr;
     bool ownsFrameBuffer_ = false;
     unsigned int pixelBuffer_ = 0;
+    // The sampling parameters set on an owned name (0 where not known): min, mag, wrap s, t, r.
+    unsigned int sampling_[5] = {};
     std::vector<unsigned char> converted_;
 };
 

@@ -279,19 +279,35 @@ void RUDBlenderElement::processFrameInRenderZones(bool alpha)
                 continue;
             GPU::Texture2D* b = inB_->GetTexture();
             processor->SetCopyMode(static_cast<BlenderCopyMode>(copyMode_));
+            auto drawnInto = [&](GPU::RenderTarget2D* into)
+            {
+                zone->LayerDrawn();
+                if (!result || result->GetSize().x < into->GetSize().x ||
+                    result->GetSize().y < into->GetSize().y)
+                    result = into;
+            };
+            // A layer over the whole zone joins the batch of the layers below it where it can: the
+            // zone's picture is then mixed in one pass whatever the count of layers.
+            const bool whole =
+                zone->frameTargetRectangle == full && zone->framePosition == GPU::Vector2DI(0, 0);
+            GPU::RenderTarget2D* accumulated = nullptr;
+            const bool drawnBelow = zone->GetAccumulatedRenderTarget(accumulated);
+            if (whole && drawnBelow &&
+                processor->AddToBatch(*accumulated, b, fadeLevel_, transparency_, zone->frameSourceRectangle,
+                                      zone->framePosition, zone->frameSize))
+            {
+                drawnInto(accumulated);
+                continue;
+            }
+            const bool batchable = whole && processor->CanBatch(fadeLevel_, transparency_);
             // Over a picture already drawn this frame and covering the zone's target, a mode GL's
             // blending can do is drawn onto that picture: one texture read and no other target.
-            GPU::RenderTarget2D* accumulated = nullptr;
-            if (zone->GetAccumulatedRenderTarget(accumulated) && zone->frameTargetRectangle == full &&
-                zone->framePosition == GPU::Vector2DI(0, 0) && zone->frameSize == accumulated->GetSize() &&
+            if (!batchable && drawnBelow && whole && zone->frameSize == accumulated->GetSize() &&
                 processor->ProcessFrameOnto(*renderer_, *accumulated, b, fadeLevel_, transparency_,
                                             zone->frameSourceRectangle, zone->framePosition, zone->frameSize,
                                             opaque))
             {
-                zone->LayerDrawn();
-                if (!result || result->GetSize().x < accumulated->GetSize().x ||
-                    result->GetSize().y < accumulated->GetSize().y)
-                    result = accumulated;
+                drawnInto(accumulated);
                 continue;
             }
             GPU::RenderTarget2D* target = nullptr;
@@ -300,15 +316,19 @@ void RUDBlenderElement::processFrameInRenderZones(bool alpha)
                 continue;
             if (!previous)
                 previous = transparent;
+            if (batchable &&
+                processor->BeginBatch(*renderer_, *target, previous, b, fadeLevel_, transparency_,
+                                      zone->frameSourceRectangle, zone->framePosition, zone->frameSize))
+            {
+                drawnInto(target);
+                continue;
+            }
             processor->ProcessFrame(*renderer_, target, previous, b, zone->allocationProperties, fadeLevel_,
                                     transparency_, zone->frameTargetRectangle, zone->frameSourceRectangle,
                                     zone->framePosition, zone->frameSize,
                                     GPU::Vector2DF(position.x, position.y), size, parameterCount_,
                                     layer_.GetTransitionParamArray());
-            zone->LayerDrawn();
-            if (!result || result->GetSize().x < target->GetSize().x ||
-                result->GetSize().y < target->GetSize().y)
-                result = target;
+            drawnInto(target);
         }
     }
     if (result)

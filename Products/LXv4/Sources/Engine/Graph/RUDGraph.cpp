@@ -17,6 +17,7 @@
 #include "Model/ModelHost.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "SourceController/SourceControllerService.h"
+#include "Transitions/TransitionProcessor.h"
 
 RUDGraph::RUDGraph()
 {
@@ -126,6 +127,8 @@ void RUDGraph::ProcessFrame()
     allOnDeckA_ = onDeckA == list->GetLayerCount();
     allOnMaster_ = onMaster == list->GetLayerCount();
     Graph::ProcessFrame();
+    // The zones' last layers may still be held back in a batch: drawn before anyone reads them.
+    TransitionProcessor::FlushBatch();
     if (renderLayers_)
         for (auto& [id, zone] : renderLayers_->zones)
             zone->FinishFrame();

@@ -7,13 +7,15 @@ namespace
 // quad's sampler windows: the texture matrix applies them, so A and B are fetched at their
 // interpolated coordinates (a coordinate computed per pixel makes a software rasteriser's fetch
 // about twice as slow).
-const char* const kHeader =
-    "SAMPLER_0_2D_DIRECT;\n"
-    "SAMPLER_1_2D_DIRECT;\n"
-    "uniform vec4 texcoAFix;\n"
-    "uniform vec4 texcoBFix;\n"
-    "uniform float factor_A;\n"
-    "uniform float factor_B;\n"
+const char* const kHeader = "SAMPLER_0_2D_DIRECT;\n"
+                            "SAMPLER_1_2D_DIRECT;\n"
+                            "uniform vec4 texcoAFix;\n"
+                            "uniform vec4 texcoBFix;\n"
+                            "uniform float factor_A;\n"
+                            "uniform float factor_B;\n";
+
+// The modes' helpers, after the header's declarations.
+const char* const kHelpers =
     "float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }\n"
     "float dodge(float a, float b) { return a <= 0.0 ? 0.0 : (b >= 1.0 ? 1.0 : min(1.0, a / (1.0 - b))); }\n"
     "float burn(float a, float b) { return a >= 1.0 ? 1.0 : (b <= 0.0 ? 0.0 : 1.0 - min(1.0, (1.0 - a) / "
@@ -133,7 +135,7 @@ std::wstring Get(BlenderCopyMode mode)
     if (mode != BCM_NoneNoAlpha)
         Replace(main, "%CLAMP%",
                 LeavesUnitRange(mode) ? "clamp(blend(a.rgb, b.rgb), 0.0, 1.0)" : "blend(a.rgb, b.rgb)");
-    return Widen(std::string(kHeader) + kModes[mode] + main);
+    return Widen(std::string(kHeader) + kHelpers + kModes[mode] + main);
 }
 
 std::wstring GetOnto(BlenderCopyMode mode)
@@ -150,6 +152,54 @@ std::wstring GetOnto(BlenderCopyMode mode)
                              "    float s = factor_B * b.a;\n"
                              "    gl_FragColor = vec4(") +
                  colour + ", s);\n}\n");
+}
+
+std::wstring GetBatch(bool below, const BlenderCopyMode* modes, int count)
+{
+    const int units = count + (below ? 1 : 0);
+    if (count < 1 || units > 8)
+        return std::wstring();
+    std::string text;
+    for (int unit = 0; unit < units; ++unit)
+        text += "SAMPLER_" + std::to_string(unit) + "_2D_DIRECT;\n";
+    text += kHelpers;
+    // Each mode's function once, named after the mode (a mode's own helpers come with it).
+    bool emitted[BCM_Count] = {};
+    for (int i = 0; i < count; ++i)
+    {
+        const BlenderCopyMode mode = modes[i];
+        if (mode < 0 || mode >= BCM_Count)
+            return std::wstring();
+        text += "uniform float factor_A_" + std::to_string(i) + ";\nuniform float factor_B_" +
+                std::to_string(i) + ";\n";
+        if (emitted[mode] || mode == BCM_NoneNoAlpha)
+            continue;
+        emitted[mode] = true;
+        std::string function = kModes[mode];
+        Replace(function, "vec3 blend(", "vec3 blend_" + std::to_string(mode) + "(");
+        text += function;
+    }
+    text += "void main()\n{\n";
+    text += below ? "    vec4 a = TEX_0_2D_DIRECT(gl_TexCoord[0].xy);\n" : "    vec4 a = vec4(0.0);\n";
+    text += "    vec4 b;\n    float wA, wB;\n";
+    for (int i = 0; i < count; ++i)
+    {
+        const BlenderCopyMode mode = modes[i];
+        const std::string unit = std::to_string(i + (below ? 1 : 0)), n = std::to_string(i);
+        text += "    b = TEX_" + unit + "_2D_DIRECT(gl_TexCoord[" + unit + "].xy);\n";
+        if (mode == BCM_NoneNoAlpha)
+        {
+            text += "    a = clamp(a * factor_A_" + n + " + b * factor_B_" + n + ", 0.0, 1.0);\n";
+            continue;
+        }
+        const std::string blend = "blend_" + std::to_string(mode) + "(a.rgb, b.rgb)";
+        text += "    wA = 1.0 - (1.0 - factor_A_" + n + ") * b.a;\n    wB = factor_B_" + n + " * b.a;\n";
+        text += "    a = clamp(vec4(a.rgb * wA + " +
+                (LeavesUnitRange(mode) ? "clamp(" + blend + ", 0.0, 1.0)" : blend) +
+                " * wB, a.a * wA + wB), 0.0, 1.0);\n";
+    }
+    text += "    gl_FragColor = a;\n}\n";
+    return Widen(text);
 }
 
 } // namespace BlendShaderSources
