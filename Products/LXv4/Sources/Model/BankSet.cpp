@@ -52,6 +52,13 @@ Bank& BankSet::AppendBank(int cellCount)
     return *bank;
 }
 
+BankTriggerMapping& BankSet::GetTriggerMapping(BankTriggerMappingType type)
+{
+    return type == BankTriggerMappingType_MIDI       ? midi_
+           : type == BankTriggerMappingType_Keyboard ? keyboard_
+                                                     : osc_;
+}
+
 int BankSet::cellPosition(LXv4::Cell& cell)
 {
     Bank* bank = GetBank(cell.GetBankIndex());
@@ -195,14 +202,11 @@ bool BankSet::restoreContent(TiXmlElement& element)
             std::wstring type;
             if (!XmlText::GetAttribute(*child, "TYPE", type))
                 continue;
-            BankTriggerMapping* set = type == L"MIDI"       ? &midi_
-                                      : type == L"KEYBOARD" ? &keyboard_
-                                      : type == L"OSC"      ? &osc_
-                                                            : nullptr;
-            if (set)
+            BankTriggerMappingType kind;
+            if (BankTriggerMapping::TypeFromName(type, kind))
             {
-                set->Restore(*child);
-                dropOutOfRangeMappings(*set);
+                GetTriggerMapping(kind).Restore(*child);
+                dropOutOfRangeMappings(GetTriggerMapping(kind));
             }
         }
     }

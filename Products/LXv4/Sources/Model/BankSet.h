@@ -27,6 +27,7 @@ public:
     BankTriggerMapping& GetMidiTriggerMapping() { return midi_; }
     BankTriggerMapping& GetKeyboardTriggerMapping() { return keyboard_; }
     BankTriggerMapping& GetOscTriggerMapping() { return osc_; }
+    BankTriggerMapping& GetTriggerMapping(BankTriggerMappingType type);
 
     void UpdateMidiMapping(LXv4::Cell& cell, const std::wstring& channel);
     void UpdateKeyboardMapping(LXv4::Cell& cell, const std::wstring& channel);

@@ -11,10 +11,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <memory>
 
 namespace
 {
+constexpr std::size_t kMaxNameLength = 1023;
+
 // A present attribute that reads as a finite number; other text leaves the field as it was.
 void ReadFloat(const TiXmlElement& element, const char* name, float& field)
 {
@@ -38,10 +41,33 @@ void ReadInt(const TiXmlElement& element, const char* name, int& field)
         field = static_cast<int>(value);
 }
 
+// The attributes of a preset kind: its numbers, each stored in one field.
+template <class T> struct Fields
+{
+    std::vector<std::pair<const char*, int T::*>> ints;
+    std::vector<std::pair<const char*, float T::*>> floats;
+};
+
+const Fields<PositionPreset> kPositionFields{{},
+                                             {{"posX", &PositionPreset::positionX},
+                                              {"posY", &PositionPreset::positionY},
+                                              {"posZ", &PositionPreset::positionZ},
+                                              {"sizeX", &PositionPreset::sizeX},
+                                              {"sizeY", &PositionPreset::sizeY}}};
+const Fields<MixingPreset> kMixingFields{
+    {{"copyMode", &MixingPreset::copyMode}, {"maskingMode", &MixingPreset::maskingMode}},
+    {{"maskCenter", &MixingPreset::maskCenter},
+     {"maskWidth", &MixingPreset::maskWidth},
+     {"maskSmooth", &MixingPreset::maskSmooth},
+     {"red", &MixingPreset::red},
+     {"green", &MixingPreset::green},
+     {"blue", &MixingPreset::blue}}};
+
 // The first preset element of a list and every sibling element after it, whatever its name; false
-// at the first one without a name.
-template <class T, class Read>
-bool AddList(T_SimpleList<T>& list, TiXmlElement& root, const char* listName, const char* itemName, Read read)
+// at the first one without a name. A name longer than any list shows is refused with its preset.
+template <class T>
+bool AddList(T_SimpleList<T>& list, TiXmlElement& root, const char* listName, const char* itemName,
+             const Fields<T>& fields)
 {
     TiXmlElement* presets = root.FirstChildElement(listName);
     TiXmlElement* element = presets ? presets->FirstChildElement(itemName) : nullptr;
@@ -56,7 +82,17 @@ bool AddList(T_SimpleList<T>& list, TiXmlElement& root, const char* listName, co
                            XmlText::FromUtf8(listName).c_str());
             return false;
         }
-        read(*element, *preset);
+        if (preset->name.size() > kMaxNameLength)
+        {
+            Trace::UserLog(__FILE_NAME__, __LINE__,
+                           L"A preset of \"%ls\" is refused: its name is longer than %d characters",
+                           XmlText::FromUtf8(listName).c_str(), static_cast<int>(kMaxNameLength));
+            continue;
+        }
+        for (const auto& [name, field] : fields.ints)
+            ReadInt(*element, name, (*preset).*field);
+        for (const auto& [name, field] : fields.floats)
+            ReadFloat(*element, name, (*preset).*field);
         list.Insert(preset.release());
     }
     return true;
@@ -70,36 +106,34 @@ template <class T> std::vector<T*> Items(T_SimpleList<T>& list)
         all.push_back(it->CurrentItem());
     return all;
 }
+
+template <class T>
+void SaveList(T_SimpleList<T>& list, TiXmlElement& root, const wchar_t* listName, const wchar_t* itemName,
+              const Fields<T>& fields)
+{
+    TiXmlElement* presets = XmlText::NewElement(listName);
+    root.LinkEndChild(presets);
+    for (T* preset : Items(list))
+    {
+        TiXmlElement* e = XmlText::NewElement(itemName);
+        XmlText::SetAttribute(*e, "name", preset->name);
+        for (const auto& [name, field] : fields.ints)
+            XmlText::SetIntAttribute(*e, name, (*preset).*field);
+        for (const auto& [name, field] : fields.floats)
+            XmlText::SetFloatAttribute(*e, name, (*preset).*field);
+        presets->LinkEndChild(e);
+    }
+}
 } // namespace
 
 bool PositionPresetManager::Add(TiXmlElement& root)
 {
-    return AddList<PositionPreset>(*this, root, "PositionPresets", "PositionPreset",
-                                   [](const TiXmlElement& e, PositionPreset& p)
-                                   {
-                                       ReadFloat(e, "posX", p.positionX);
-                                       ReadFloat(e, "posY", p.positionY);
-                                       ReadFloat(e, "posZ", p.positionZ);
-                                       ReadFloat(e, "sizeX", p.sizeX);
-                                       ReadFloat(e, "sizeY", p.sizeY);
-                                   });
+    return AddList<PositionPreset>(*this, root, "PositionPresets", "PositionPreset", kPositionFields);
 }
 
 void PositionPresetManager::Save(TiXmlElement& root)
 {
-    TiXmlElement* list = XmlText::NewElement(L"PositionPresets");
-    root.LinkEndChild(list);
-    for (PositionPreset* p : GetPresets())
-    {
-        TiXmlElement* e = XmlText::NewElement(L"PositionPreset");
-        XmlText::SetAttribute(*e, "name", p->name);
-        XmlText::SetFloatAttribute(*e, "posX", p->positionX);
-        XmlText::SetFloatAttribute(*e, "posY", p->positionY);
-        XmlText::SetFloatAttribute(*e, "posZ", p->positionZ);
-        XmlText::SetFloatAttribute(*e, "sizeX", p->sizeX);
-        XmlText::SetFloatAttribute(*e, "sizeY", p->sizeY);
-        list->LinkEndChild(e);
-    }
+    SaveList<PositionPreset>(*this, root, L"PositionPresets", L"PositionPreset", kPositionFields);
 }
 
 std::vector<PositionPreset*> PositionPresetManager::GetPresets()
@@ -109,38 +143,12 @@ std::vector<PositionPreset*> PositionPresetManager::GetPresets()
 
 bool MixingPresetManager::Add(TiXmlElement& root)
 {
-    return AddList<MixingPreset>(*this, root, "MixingPresets", "MixingPreset",
-                                 [](const TiXmlElement& e, MixingPreset& p)
-                                 {
-                                     ReadInt(e, "copyMode", p.copyMode);
-                                     ReadInt(e, "maskingMode", p.maskingMode);
-                                     ReadFloat(e, "maskCenter", p.maskCenter);
-                                     ReadFloat(e, "maskWidth", p.maskWidth);
-                                     ReadFloat(e, "maskSmooth", p.maskSmooth);
-                                     ReadFloat(e, "red", p.red);
-                                     ReadFloat(e, "green", p.green);
-                                     ReadFloat(e, "blue", p.blue);
-                                 });
+    return AddList<MixingPreset>(*this, root, "MixingPresets", "MixingPreset", kMixingFields);
 }
 
 void MixingPresetManager::Save(TiXmlElement& root)
 {
-    TiXmlElement* list = XmlText::NewElement(L"MixingPresets");
-    root.LinkEndChild(list);
-    for (MixingPreset* p : GetPresets())
-    {
-        TiXmlElement* e = XmlText::NewElement(L"MixingPreset");
-        XmlText::SetAttribute(*e, "name", p->name);
-        XmlText::SetIntAttribute(*e, "copyMode", p->copyMode);
-        XmlText::SetIntAttribute(*e, "maskingMode", p->maskingMode);
-        XmlText::SetFloatAttribute(*e, "maskCenter", p->maskCenter);
-        XmlText::SetFloatAttribute(*e, "maskWidth", p->maskWidth);
-        XmlText::SetFloatAttribute(*e, "maskSmooth", p->maskSmooth);
-        XmlText::SetFloatAttribute(*e, "red", p->red);
-        XmlText::SetFloatAttribute(*e, "green", p->green);
-        XmlText::SetFloatAttribute(*e, "blue", p->blue);
-        list->LinkEndChild(e);
-    }
+    SaveList<MixingPreset>(*this, root, L"MixingPresets", L"MixingPreset", kMixingFields);
 }
 
 std::vector<MixingPreset*> MixingPresetManager::GetPresets()

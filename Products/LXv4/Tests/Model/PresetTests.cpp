@@ -89,19 +89,23 @@ TEST_F(PresetTest, ReadsBothListsWithDefaultsForWhatIsMissing)
     EXPECT_FLOAT_EQ(masked.blue, 0.75f);
 }
 
-TEST_F(PresetTest, APresetWithoutANameEndsItsListOnly)
+TEST_F(PresetTest, APresetWithoutANameEndsItsListOnlyAndAnOverLongNameIsRefused)
 {
-    const std::string file = Write("presets.xml", R"(<Presets>
+    const std::string file =
+        Write("presets.xml", R"(<Presets>
   <PositionPresets>
     <PositionPreset name="A"/><PositionPreset posX="0.1"/><PositionPreset name="C"/>
   </PositionPresets>
-  <MixingPresets><MixingPreset name="M1"/><Other name="M2"/></MixingPresets>
+  <MixingPresets><MixingPreset name="M1"/><MixingPreset name=")" +
+                                 std::string(1100, 'n') + R"("/><Other name="M2"/></MixingPresets>
 </Presets>)");
     ASSERT_TRUE(Presets::LoadFile(Wide(file).c_str()));
     ASSERT_EQ(positions().size(), 1u);
     EXPECT_EQ(positions()[0]->name, L"A");
     ASSERT_EQ(mixings().size(), 2u) << "the elements after the first preset count whatever their name";
+    EXPECT_EQ(mixings()[1]->name, L"M2");
     EXPECT_TRUE(trace_->Contains(L"A preset without a name"));
+    EXPECT_TRUE(trace_->Contains(L"its name is longer than 1023 characters"));
 }
 
 // The built-in presets come first, the user's follow; a user file that is not a presets file adds

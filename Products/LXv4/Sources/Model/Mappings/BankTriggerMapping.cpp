@@ -41,6 +41,18 @@ const wchar_t* BankTriggerMapping::GetTypeName(BankTriggerMappingType type)
     return L"";
 }
 
+bool BankTriggerMapping::TypeFromName(const std::wstring& name, BankTriggerMappingType& type)
+{
+    for (BankTriggerMappingType t :
+         {BankTriggerMappingType_Keyboard, BankTriggerMappingType_MIDI, BankTriggerMappingType_OSC})
+        if (name == GetTypeName(t))
+        {
+            type = t;
+            return true;
+        }
+    return false;
+}
+
 void BankTriggerMapping::saveContent(TiXmlElement& element) const
 {
     XmlText::SetAttribute(element, "TYPE", GetTypeName(mappingType_));

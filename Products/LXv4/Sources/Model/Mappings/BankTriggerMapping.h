@@ -38,6 +38,8 @@ public:
     // The mapping of a cell position, or null.
     CellTriggerMapping* FindByCellID(int cellId);
     static const wchar_t* GetTypeName(BankTriggerMappingType type);
+    // The type a "TYPE" text names; false for any other text.
+    static bool TypeFromName(const std::wstring& name, BankTriggerMappingType& type);
 
 protected:
     void saveContent(TiXmlElement& element) const override;

@@ -38,21 +38,35 @@ void CellTriggerMapping::ObserverUpdate(Observable&, ObservableData*)
     NotifyObservers(nullptr);
 }
 
+void CellTriggerMapping::SaveFields(TiXmlElement& element, int cellId, const std::wstring& address)
+{
+    XmlText::SetAttribute(element, "MAPPING", address);
+    XmlText::SetIntAttribute(element, "CELLID", cellId);
+}
+
+bool CellTriggerMapping::RestoreFields(const TiXmlElement& element, int& cellId, std::wstring& address)
+{
+    std::wstring read;
+    XmlText::GetAttribute(element, "MAPPING", read);
+    if (!ChannelAddress::IsAcceptable(read, __FILE_NAME__, __LINE__))
+        return false;
+    address = read;
+    XmlText::GetIntAttribute(element, "CELLID", cellId);
+    return true;
+}
+
 void CellTriggerMapping::saveContent(TiXmlElement& element) const
 {
-    XmlText::SetAttribute(element, "MAPPING", address_);
-    XmlText::SetIntAttribute(element, "CELLID", cellId_);
+    SaveFields(element, cellId_, address_);
 }
 
 bool CellTriggerMapping::restoreContent(TiXmlElement& element)
 {
     std::wstring address;
-    XmlText::GetAttribute(element, "MAPPING", address);
-    if (!ChannelAddress::IsAcceptable(address, __FILE_NAME__, __LINE__))
+    int id = cellId_;
+    if (!RestoreFields(element, id, address))
         return false;
     UpdateChannel(address);
-    int id = 0;
-    if (XmlText::GetIntAttribute(element, "CELLID", id))
-        cellId_ = id;
+    cellId_ = id;
     return true;
 }

@@ -7,6 +7,7 @@
 #include "Framework/Observer.h"
 
 class Channel;
+class TiXmlElement;
 
 // Triggers the cell at a position of whichever bank is active, from a controller channel.
 class CellTriggerMapping : public Persistent, public ObservableBase<ObserverSmallVector>, public Observer
@@ -22,6 +23,11 @@ public:
     void UpdateChannel(const std::wstring& address);
 
     void ObserverUpdate(Observable& observable, ObservableData* data) override;
+
+    // The stored form, shared with the records of mapping templates: "MAPPING" then "CELLID".
+    static void SaveFields(TiXmlElement& element, int cellId, const std::wstring& address);
+    // False, with a log line, when the address is refused; without "CELLID" the id stays.
+    static bool RestoreFields(const TiXmlElement& element, int& cellId, std::wstring& address);
 
 protected:
     void saveContent(TiXmlElement& element) const override;

@@ -1,6 +1,5 @@
 #include "Model/Mappings/MappingTemplate.h"
 
-#include "Application/Persistency/VariableElement.h"
 #include "Application/Persistency/XmlText.h"
 #include "Framework/Trace.h"
 #include "Model/Mappings/CellTriggerMapping.h"
@@ -43,19 +42,12 @@ CellTriggerMappingRecord::CellTriggerMappingRecord(int cellId, const std::wstrin
 
 void CellTriggerMappingRecord::saveContent(TiXmlElement& element) const
 {
-    XmlText::SetAttribute(element, "MAPPING", mapping_);
-    XmlText::SetIntAttribute(element, "CELLID", cellId_);
+    CellTriggerMapping::SaveFields(element, cellId_, mapping_);
 }
 
 bool CellTriggerMappingRecord::restoreContent(TiXmlElement& element)
 {
-    std::wstring mapping;
-    XmlText::GetAttribute(element, "MAPPING", mapping);
-    if (!ChannelAddress::IsAcceptable(mapping, __FILE_NAME__, __LINE__))
-        return false;
-    mapping_ = mapping;
-    XmlText::GetIntAttribute(element, "CELLID", cellId_);
-    return true;
+    return CellTriggerMapping::RestoreFields(element, cellId_, mapping_);
 }
 
 CellTriggerMappingRecordList::CellTriggerMappingRecordList(BankTriggerMappingType type)
@@ -94,31 +86,12 @@ NodeMappingRecord::NodeMappingRecord(const std::wstring& node, const std::wstrin
 
 void NodeMappingRecord::saveContent(TiXmlElement& element) const
 {
-    XmlText::SetAttribute(element, "TARGET", node_);
-    XmlText::SetAttribute(element, "CHANNEL", channel_);
-    range_.Save(element);
+    NodeMapping::SaveFields(element, node_, channel_, range_);
 }
 
 bool NodeMappingRecord::restoreContent(TiXmlElement& element)
 {
-    std::wstring node, channel;
-    XmlText::GetAttribute(element, "TARGET", node);
-    XmlText::GetAttribute(element, "CHANNEL", channel);
-    // A control path is cut like an address when it is resolved.
-    if (!ChannelAddress::IsAcceptable(node, __FILE_NAME__, __LINE__) ||
-        !ChannelAddress::IsAcceptable(channel, __FILE_NAME__, __LINE__))
-        return false;
-    MappingRange range;
-    if (!range.Restore(element))
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__,
-                       L"Mapping of %ls: the range is not three numbers; (0, 1, 1) is used", node.c_str());
-        range = MappingRange();
-    }
-    node_ = node;
-    channel_ = channel;
-    range_ = range;
-    return true;
+    return NodeMapping::RestoreFields(element, node_, channel_, range_);
 }
 
 NodeMappingRecordList::NodeMappingRecordList()
@@ -158,6 +131,13 @@ MappingTemplate::MappingTemplate(const std::wstring& name, const std::wstring& d
     midi_.CopyFrom(midi);
     osc_.CopyFrom(osc);
     nodes_.CopyFrom(nodes);
+}
+
+CellTriggerMappingRecordList& MappingTemplate::GetRecords(BankTriggerMappingType type)
+{
+    return type == BankTriggerMappingType_MIDI       ? midi_
+           : type == BankTriggerMappingType_Keyboard ? keyboard_
+                                                     : osc_;
 }
 
 void MappingTemplate::saveContent(TiXmlElement& element) const
@@ -203,13 +183,9 @@ bool MappingTemplate::restoreContent(TiXmlElement& element)
          child = child->NextSiblingElement("TRIGGERMAPPINGS"))
     {
         std::wstring type;
-        XmlText::GetAttribute(*child, "TYPE", type);
-        CellTriggerMappingRecordList* list = type == L"MIDI"       ? &midi_
-                                             : type == L"KEYBOARD" ? &keyboard_
-                                             : type == L"OSC"      ? &osc_
-                                                                   : nullptr;
-        if (list)
-            list->Restore(*child);
+        BankTriggerMappingType kind;
+        if (XmlText::GetAttribute(*child, "TYPE", type) && BankTriggerMapping::TypeFromName(type, kind))
+            GetRecords(kind).Restore(*child);
     }
     if (TiXmlElement* nodes = element.FirstChildElement("NODEMAPPINGLIST"))
         nodes_.Restore(*nodes);

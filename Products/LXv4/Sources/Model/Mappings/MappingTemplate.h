@@ -108,6 +108,7 @@ public:
     CellTriggerMappingRecordList& GetKeyboardRecords() { return keyboard_; }
     CellTriggerMappingRecordList& GetMidiRecords() { return midi_; }
     CellTriggerMappingRecordList& GetOscRecords() { return osc_; }
+    CellTriggerMappingRecordList& GetRecords(BankTriggerMappingType type);
     NodeMappingRecordList& GetNodeRecords() { return nodes_; }
 
 protected:

@@ -1,5 +1,6 @@
 #include "Model/Mappings/NodeMapping.h"
 
+#include "Application/Persistency/VariableElement.h"
 #include "Application/Persistency/XmlText.h"
 #include "Model/Control/ControlRoom.h"
 #include "Model/ModelHost.h"
@@ -71,19 +72,34 @@ void NodeMapping::ObserverUpdate(Observable&, ObservableData*)
     updateValue();
 }
 
+void NodeMapping::SaveFields(TiXmlElement& element, const std::wstring& node, const std::wstring& channel,
+                             const MappingRange& range)
+{
+    XmlText::SetAttribute(element, "TARGET", node);
+    XmlText::SetAttribute(element, "CHANNEL", channel);
+    range.Save(element);
+}
+
+bool NodeMapping::RestoreFields(const TiXmlElement& element, std::wstring& node, std::wstring& channel,
+                                MappingRange& range)
+{
+    // A control path is cut into pieces like an address when it is resolved.
+    if (!XmlText::GetAttribute(element, "TARGET", node) ||
+        !ChannelAddress::IsAcceptable(node, __FILE_NAME__, __LINE__))
+        return false;
+    return restoreChannel(element, channel, range);
+}
+
 void NodeMapping::saveContent(TiXmlElement& element) const
 {
-    XmlText::SetAttribute(element, "TARGET", nodeAddress_);
-    saveChannel(element);
+    SaveFields(element, nodeAddress_, address_, range_);
 }
 
 bool NodeMapping::restoreContent(TiXmlElement& element)
 {
     std::wstring target, channel;
-    if (!XmlText::GetAttribute(element, "TARGET", target))
-        return false;
     MappingRange range;
-    if (!restoreChannel(element, channel, range))
+    if (!RestoreFields(element, target, channel, range))
         return false;
     nodeAddress_ = target;
     address_ = channel;

@@ -6,6 +6,7 @@
 #include "Services/Channel.h"
 
 class ControlNode;
+class TiXmlElement;
 
 // Drives one control-tree node from a controller channel, through the mapping's own channel
 // which the node observes.
@@ -23,6 +24,14 @@ public:
     void disconnect() override;
     void updateValue() override;
     void ObserverUpdate(Observable& observable, ObservableData* data) override;
+
+    // The stored form, shared with the records of mapping templates: "TARGET", "CHANNEL", "RANGE".
+    static void SaveFields(TiXmlElement& element, const std::wstring& node, const std::wstring& channel,
+                           const MappingRange& range);
+    // False, with a log line where an address is refused, when "TARGET" or "CHANNEL" is missing or
+    // unusable or the range is not three numbers.
+    static bool RestoreFields(const TiXmlElement& element, std::wstring& node, std::wstring& channel,
+                              MappingRange& range);
 
     // Both bases are observable; the mapping's own observers are those of its ChannelMapping side.
     using ChannelMapping::AddObserver;
