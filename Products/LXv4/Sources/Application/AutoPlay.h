@@ -67,7 +67,8 @@ public:
     bool GetBeatDetection() const { return beatDetection_; }
     void SetBeatDetection(bool on) { beatDetection_ = on; }
     int GetDivisor() const { return divisor_; }
-    void SetDivisor(int divisor) { divisor_ = divisor; }
+    // 1 to 100; any other value is taken as 1.
+    void SetDivisor(int divisor) { divisor_ = divisor >= 1 && divisor <= 100 ? divisor : 1; }
     void SetMatrixNotebook(AutoPlayBanks* banks) { notebooks_[Source_Matrix] = banks; }
     void SetKeyboardNotebook(AutoPlayBanks* banks) { notebooks_[Source_Keyboard] = banks; }
     AutoPlayBanks* GetMatrixNotebook() const { return notebooks_[Source_Matrix]; }
