@@ -208,6 +208,12 @@ public:
         LXApplication* application = LXApplication::Instance();
         return application && application->GetMode() == LXApplication::kModeMixer ? 1 : 0;
     }
+    // A mapping template being applied sets its mode as the mode menu would.
+    void SetMode(int mode) override
+    {
+        if (LXApplication* application = LXApplication::Instance())
+            application->SetMode(mode == 1 ? LXApplication::kModeMixer : LXApplication::kModeLive);
+    }
     // The layer strips follow every layer change, and a layer selected anywhere selects its strip.
     void OnLayerChanged(Layer* layer) override
     {
@@ -242,7 +248,6 @@ public:
     }
 };
 
-// The presets of one file, when it parses and has a "Presets" root (otherwise skipped silently).
 } // namespace
 
 LXApplication::LXApplication()
