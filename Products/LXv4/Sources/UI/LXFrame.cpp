@@ -294,6 +294,27 @@ bool LXFrame::replaceNotebooks()
                                     event.Skip();
                                     CallAfter([this] { logLayout(); });
                                 });
+        // Its tabs have their places once they are drawn: the layout line is written again then.
+        wxAuiTabCtrl* tabs = nullptr;
+        int index = 0;
+        if (infoZoneNotebook_->GetPageCount() > 0 &&
+            infoZoneNotebook_->FindTab(infoZoneNotebook_->GetPage(0), &tabs, &index) && tabs)
+            tabs->Bind(wxEVT_PAINT,
+                       [this, tabs](wxPaintEvent& event)
+                       {
+                           // Checked after the drawing, which places the tabs.
+                           event.Skip();
+                           if (!infoTabsLogged_)
+                               CallAfter(
+                                   [this, tabs]
+                                   {
+                                       if (infoTabsLogged_ || tabs->GetPageCount() == 0 ||
+                                           tabs->GetPage(0).rect.IsEmpty())
+                                           return;
+                                       infoTabsLogged_ = true;
+                                       logLayout();
+                                   });
+                       });
     }
     matrixNotebook_ = ConvertBankNotebook(L"ID_MATRIX_VIEWS_NOTEBOOK", this);
     keyboardNotebook_ = ConvertBankNotebook(L"ID_KEYBOARD_VIEWS_NOTEBOOK", this);

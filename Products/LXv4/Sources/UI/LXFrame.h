@@ -246,6 +246,7 @@ private:
     ZelAUINoteBook* masterPreviewNotebook_ = nullptr;
     ZelAUINoteBook* layerPreviewNotebook_ = nullptr;
     InfoSourcePreviewBook* infoZoneNotebook_ = nullptr;
+    bool infoTabsLogged_ = false; // the layout line was written once the notebook's tabs were placed
     BankViewNotebook* matrixNotebook_ = nullptr;
     BankViewNotebook* keyboardNotebook_ = nullptr;
     ZelAUINoteBook* matrixMappingNotebook_ = nullptr;

@@ -207,8 +207,9 @@ std::wstring LXFrame::browserLayout() const
     if (wxWindow* page = browserNotebook_->GetCurrentPage())
         add(wxS("browser page"), page->GetScreenRect());
     // Two controls of the matrix bank-select strip, and the source previewer's window and buttons.
-    for (const wchar_t* id : {L"ID_MATRIX_BANK_3", L"ID_MATRIX_BANK_PREVIOUS", L"ID_SOURCE_PREVIEW_BITMAP",
-                              L"ID_SOURCE_PREVIEW_PLAYBUTTON", L"ID_SOURCE_PREVIEW_STOPBUTTON"})
+    for (const wchar_t* id :
+         {L"ID_MATRIX_BANK_3", L"ID_MATRIX_BANK_PREVIOUS", L"ID_SOURCE_PREVIEW_BITMAP_CONTAINER",
+          L"ID_SOURCE_PREVIEW_PLAYBUTTON", L"ID_SOURCE_PREVIEW_STOPBUTTON"})
         if (wxWindow* control = FindWindow(wxXmlResource::GetXRCID(id)))
             add(wxString(id), control->GetScreenRect());
     return text;

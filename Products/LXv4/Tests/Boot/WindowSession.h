@@ -165,12 +165,19 @@ protected:
     pid_t program_ = 0;
 };
 
-// The screen centre of a cell's picture in the matrix bank of the demo projects (8 x 2 cells).
-inline wxPoint cellCentre(const Rect& bank, int index)
+// The screen rectangle of a cell's picture in the matrix bank of the demo projects (8 x 2 cells).
+inline wxRect cellPicture(const Rect& bank, int index)
 {
     MatrixLayout layout;
     layout.Compute(8, 2, bank.w, bank.h);
     const wxRect r = layout.CellRect(index);
-    return wxPoint(bank.x + r.x + r.width / 2, bank.y + r.y + (r.height - MatrixLayout::kStripHeight) / 2);
+    return wxRect(bank.x + r.x, bank.y + r.y, r.width, r.height - MatrixLayout::kStripHeight);
+}
+
+// Its centre.
+inline wxPoint cellCentre(const Rect& bank, int index)
+{
+    const wxRect r = cellPicture(bank, index);
+    return wxPoint(r.x + r.width / 2, r.y + r.height / 2);
 }
 } // namespace windowtest

@@ -1,0 +1,110 @@
+#pragma once
+
+// The demo project open in the running program with its browsers, as the window tests that drive
+// the browsers use it: the remembered path of the file browser, where the window put its browser
+// tabs and pages, the selected row of a browser, drags with the mouse and pixels waited for.
+
+#include "WindowSession.h"
+
+#include <fstream>
+
+#include <wx/image.h>
+
+namespace windowtest
+{
+class BrowserWindowSession : public MorvaneWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MorvaneWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler());
+    }
+
+    // The file browser opens at the setting "LASTPATH", which the program keeps between runs.
+    void rememberPath(const std::string& path)
+    {
+        const std::string folder = home_ + "/config/Morvane", utf8 = home_ + "/settings-utf8.xml";
+        std::filesystem::create_directories(folder);
+        std::ofstream(utf8, std::ios::binary)
+            << "<Settings>\n\t<ENTRY KEY=\"LASTPATH\" DATA=\"" << path << "\" />\n</Settings>\n";
+        RunCommand("iconv -f UTF-8 -t UTF-16 '" + utf8 + "' > '" + folder + "/Morvane_settings.xml'");
+    }
+    // Wrap in ASSERT_NO_FATAL_FAILURE.
+    void open()
+    {
+        program_ = spawn({MRV_PROGRAM, MRV_DEMO_PROJECT}, env_, home_ + "/program.txt");
+        ASSERT_GT(program_, 0);
+        ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
+        ASSERT_TRUE(waitForLog("Demo Mixer.lx opened", 60)) << log();
+        ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
+        ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
+        ASSERT_TRUE(parseRect(log(), "browser page", page_)) << log();
+        ASSERT_TRUE(parseRect(log(), "Effects tab", effectsTab_)) << log();
+        ASSERT_TRUE(parseRect(log(), "Transitions tab", transitionsTab_)) << log();
+    }
+    void click(const Rect& r) { click(r.cx(), r.cy()); }
+    void click(int px, int py)
+    {
+        x("xdotool mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 1");
+    }
+
+    // The selection colour of the toolkit's trees under the default GTK theme.
+    static bool isSelection(const wxImage& screen, int px, int py)
+    {
+        return screen.GetRed(px, py) < 0x60 && screen.GetGreen(px, py) > 0x60 &&
+               screen.GetGreen(px, py) < 0xA0 && screen.GetBlue(px, py) > 0xC0;
+    }
+    // Where the shown browser's selected row is: a point a few pixels into its highlight, the first
+    // run of the selection colour as wide as a short name (the folder icons share the colour).
+    bool selectedRow(wxPoint& at)
+    {
+        constexpr int kRun = 30;
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            wxImage screen;
+            if (screen.LoadFile(shot("rows.png"), wxBITMAP_TYPE_PNG))
+                for (int py = page_.y; py < std::min(page_.y + page_.h, screen.GetHeight()); ++py)
+                {
+                    int run = 0;
+                    for (int px = page_.x; px < std::min(page_.x + page_.w, screen.GetWidth()); ++px)
+                    {
+                        run = isSelection(screen, px, py) ? run + 1 : 0;
+                        if (run == kRun && py + 4 < screen.GetHeight() && isSelection(screen, px, py + 4))
+                        {
+                            at = wxPoint(px - kRun + 6, py + 4);
+                            return true;
+                        }
+                    }
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return false;
+    }
+    // Press, move in steps (the drag follows the pointer), release.
+    void drag(const wxPoint& from, const wxPoint& to)
+    {
+        std::string command = "xdotool mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) +
+                              " sleep 0.3 mousedown 1";
+        for (int k = 1; k <= 12; ++k)
+            command += " sleep 0.1 mousemove " + std::to_string(from.x + (to.x - from.x) * k / 12) + " " +
+                       std::to_string(from.y + (to.y - from.y) * k / 12);
+        x(command + " sleep 0.5 mouseup 1");
+    }
+    // Waits until the screen's pixel at a point passes the test.
+    template <class Test> bool shows(const wxPoint& p, Test test, int rgb[3], int seconds = 15)
+    {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+             std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+            if (pixel(shot("wait.png"), p.x, p.y, rgb) && test(rgb))
+                return true;
+        return false;
+    }
+
+    Rect bank_, page_, effectsTab_, transitionsTab_;
+};
+} // namespace windowtest
