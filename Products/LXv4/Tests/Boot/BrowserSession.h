@@ -94,14 +94,16 @@ protected:
                        std::to_string(from.y + (to.y - from.y) * k / 12);
         x(command + " sleep 0.5 mouseup 1");
     }
-    // Waits until the screen's pixel at a point passes the test.
-    template <class Test> bool shows(const wxPoint& p, Test test, int rgb[3], int seconds = 15)
+    // Waits until the screen's pixel at a point passes the test: `tries` screenshots a quarter of a
+    // second apart (on a loaded machine the screenshots themselves take longer).
+    template <class Test> bool shows(const wxPoint& p, Test test, int rgb[3], int tries = 60)
     {
-        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-             std::chrono::steady_clock::now() < end;
-             std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+        for (int i = 0; i < tries; ++i)
+        {
             if (pixel(shot("wait.png"), p.x, p.y, rgb) && test(rgb))
                 return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
         return false;
     }
 

@@ -79,9 +79,9 @@ protected:
         const wxRect r = LXSourcePreviewPanel::FitRect(width, height, wxSize(container_.w, container_.h));
         return Rect{container_.x + r.x, container_.y + r.y, r.width, r.height};
     }
-    template <class Test> bool shows(int px, int py, Test test, int rgb[3], int seconds = 20)
+    template <class Test> bool shows(int px, int py, Test test, int rgb[3])
     {
-        return BrowserWindowSession::shows(wxPoint(px, py), test, rgb, seconds);
+        return BrowserWindowSession::shows(wxPoint(px, py), test, rgb, 80);
     }
     // A screenshot kept in the build folder, to look at.
     void keep(const char* name)
