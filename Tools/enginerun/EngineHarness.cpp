@@ -86,8 +86,12 @@ EngineHarness::~EngineHarness() = default;
 bool EngineHarness::Boot(int width, int height, const std::string& midiSourceName,
                          DisplayerService* displayers)
 {
-    wxApp::SetInstance(new wxAppConsole);
-    toolkit_ = std::make_unique<wxInitializer>();
+    // A tool with windows has started its toolkit already.
+    if (!wxTheApp)
+    {
+        wxApp::SetInstance(new wxAppConsole);
+        toolkit_ = std::make_unique<wxInitializer>();
+    }
     StringService::Install(new OSXStringService());
     SysFileSystem::Install(new WXWSysFileSystem());
     SysTime::Install(new WXWSysTime());

@@ -22,6 +22,7 @@ public:
     ~EngineHarness();
 
     // Takes the displayers; false (with a line on stderr) when the GPU service does not start.
+    // Starts a console toolkit unless the tool started its own.
     bool Boot(int width, int height, const std::string& midiSourceName, DisplayerService* displayers);
     PlatformMidi::UniqueId GetMidiSource() const { return midiSource_; }
     // After EngineAdapter::Stop: waits until the toolkit's engine thread is really gone, then frees
