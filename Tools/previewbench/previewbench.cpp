@@ -39,6 +39,8 @@ struct Phase
     bool previews = false;
     double fps = 0;
     double guiMsPerFrame = 0;
+    double engineMsPerFrame = 0; // the engine thread's read-back of the layer previews
+    double frameMs = 0;
 };
 
 double median(std::vector<double> values)
@@ -135,7 +137,8 @@ int main(int argc, char** argv)
     auto* master = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(344, 194));
     std::vector<wxPanel*> previews;
     for (int k = 0; k < 8; ++k)
-        previews.push_back(new wxPanel(frame, wxID_ANY, wxPoint(360 + (k % 4) * 64, (k / 4) * 40), wxSize(60, 34)));
+        previews.push_back(
+            new wxPanel(frame, wxID_ANY, wxPoint(360 + (k % 4) * 64, (k / 4) * 40), wxSize(60, 34)));
     frame->Show();
     displayers->SetMasterDisplayer(master);
     for (wxPanel* preview : previews)
@@ -178,6 +181,7 @@ int main(int argc, char** argv)
             run(0.5, start); // the change reaches the engine
             const long frames0 = engine.GetFrameCount();
             const double gui0 = displayers->GetLayerPreviewGuiSeconds();
+            const double engine0 = engine.GetLayerPreviewSeconds();
             const double t0 = Now();
             run(seconds, start);
             const double elapsed = Now() - t0;
@@ -187,23 +191,38 @@ int main(int argc, char** argv)
             phase.fps = frames / elapsed;
             phase.guiMsPerFrame =
                 frames > 0 ? (displayers->GetLayerPreviewGuiSeconds() - gui0) * 1000.0 / frames : 0.0;
+            phase.engineMsPerFrame =
+                frames > 0 ? (engine.GetLayerPreviewSeconds() - engine0) * 1000.0 / frames : 0.0;
+            phase.frameMs = frames > 0 ? elapsed * 1000.0 / frames : 0.0;
             phases.push_back(phase);
-            std::printf("round %d previews %-3s  engine %6.2f fps  GUI on layer previews %.3f ms/frame\n", r + 1,
-                        on ? "on" : "off", phase.fps, phase.guiMsPerFrame);
+            std::printf(
+                "round %d previews %-3s  engine %6.2f fps (%.2f ms/frame, %.3f ms of it reading the layer "
+                "previews)  GUI on layer previews %.3f ms/frame\n",
+                r + 1, on ? "on" : "off", phase.fps, phase.frameMs, phase.engineMsPerFrame,
+                phase.guiMsPerFrame);
             std::fflush(stdout);
         }
 
-    std::vector<double> onFps, offFps, onGui;
+    std::vector<double> onFps, offFps, onGui, onEngine, onFrame;
     for (const Phase& p : phases)
     {
         (p.previews ? onFps : offFps).push_back(p.fps);
         if (p.previews)
+        {
             onGui.push_back(p.guiMsPerFrame);
+            onEngine.push_back(p.engineMsPerFrame);
+            onFrame.push_back(p.frameMs);
+        }
     }
     const double on = median(onFps), off = median(offFps);
-    std::printf("median: previews on %.2f fps, off %.2f fps, ratio on/off %.3f (%.1f %% slower); GUI %.3f ms per "
-                "frame on the eight layer previews\n",
-                on, off, off > 0 ? on / off : 0.0, off > 0 ? (1.0 - on / off) * 100.0 : 0.0, median(onGui));
+    std::printf(
+        "median: previews on %.2f fps, off %.2f fps, ratio on/off %.3f (%.1f %% slower); GUI %.3f ms per "
+        "frame on the eight layer previews\n",
+        on, off, off > 0 ? on / off : 0.0, off > 0 ? (1.0 - on / off) * 100.0 : 0.0, median(onGui));
+    std::printf(
+        "median: the engine thread reads the layer previews back in %.3f ms of a %.2f ms frame (%.1f %%)\n",
+        median(onEngine), median(onFrame),
+        median(onFrame) > 0 ? median(onEngine) / median(onFrame) * 100.0 : 0.0);
 
     engine.Stop();
     harness.WaitForEngineThread();

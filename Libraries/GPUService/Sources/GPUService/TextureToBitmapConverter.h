@@ -29,6 +29,10 @@ public:
     virtual int convert(Texture& texture) = 0;
     // The sub-rectangle min..max (texture coordinates 0 to 1, (0,0) top left), scaled to the bitmap.
     virtual int convert(Texture& texture, const Vector2DF& min, const Vector2DF& max) = 0;
+    // Several textures in one read-back: texture k scaled into tile k of a grid of `columns` columns
+    // (left to right, then top to bottom) over the bitmap; null textures leave their tile as it
+    // was. One wait for the GPU for all of them.
+    virtual int convertTiles(Texture2D* const* textures, int count, int columns) = 0;
     // 0: the read-back is complete when convert returns.
     virtual int updateSystemMemory() = 0;
 

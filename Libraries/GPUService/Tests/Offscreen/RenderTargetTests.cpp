@@ -137,6 +137,39 @@ TEST_F(RenderTargetTest, SubRectangleReadBackFillsTheWholeBitmap)
     EXPECT_LE(ColourDistance(BitmapPixel(out, 2, 2), CellColour(0, 0)), 1);
 }
 
+TEST_F(RenderTargetTest, TiledReadBackPutsEachTextureUprightInItsTile)
+{
+    // Textures of one colour each, and a cell texture whose orientation shows; 4 columns, 2 rows of
+    // 16 x 12 tiles; tile 5 gets no texture and keeps what it had.
+    auto cells = Cells(kWidth, kHeight);
+    std::vector<std::unique_ptr<BitmapTexture2D>> textures;
+    const uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u,
+                                0xFF00FFFFu, 0xFF000000u, 0xFFFF00FFu, 0u};
+    for (int k = 0; k < 7; ++k)
+    {
+        auto plain = MakeBitmap(8, 8, [&](int, int) { return colours[k]; });
+        textures.emplace_back(BitmapTexture2D::CreateFromBitmap(*renderer_, *plain, TCF_RGBA32, 0));
+    }
+    textures.emplace_back(BitmapTexture2D::CreateFromBitmap(*renderer_, *cells, TCF_RGBA32, 0));
+    Texture2D* tiles[8] = {};
+    for (int k = 0; k < 8; ++k)
+        tiles[k] = k == 5 ? nullptr : textures[static_cast<size_t>(k)].get();
+    std::unique_ptr<TextureToBitmapConverter> converter(
+        TextureToBitmapConverter::Create(*renderer_, Vector2DI(64, 24)));
+    ASSERT_EQ(converter->convertTiles(tiles, 8, 4), 0);
+    const ZelBitmap& out = *converter->GetBitmap();
+    for (int k = 0; k < 7; ++k)
+    {
+        if (k == 5)
+            continue;
+        EXPECT_LE(ColourDistance(BitmapPixel(out, (k % 4) * 16 + 8, (k / 4) * 12 + 6), colours[k]), 1) << k;
+    }
+    // The last tile holds the whole cell picture, its first cell at the tile's top left.
+    EXPECT_LE(ColourDistance(BitmapPixel(out, 48 + 1, 12 + 1), CellColour(0, 0)), 1);
+    EXPECT_LE(ColourDistance(BitmapPixel(out, 48 + 14, 12 + 10), CellColour(3, 3)), 1);
+    EXPECT_EQ(converter->convertTiles(tiles, 0, 4), -1);
+}
+
 TEST_F(RenderTargetTest, ReadBackOpensAFrameOnlyWhenNoneIsOpen)
 {
     auto bitmap = Cells(16, 16);

@@ -2,7 +2,9 @@
 
 #include "Framework/EngineThread.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <exception>
 #include <thread>
@@ -455,7 +457,7 @@ bool EngineAdapter::Execute()
     try
     {
         converter_.reset();
-        layerConverters_.clear();
+        layerConverter_.reset();
         renderer_.reset();
     }
     catch (...)
@@ -571,7 +573,13 @@ int EngineAdapter::updatePreviewWindows()
             if (const int r = displayers->UpdateMaster(*picture))
                 return r;
     if (displayers->WantsLayerPreviewPictures())
+    {
+        const auto begin = std::chrono::steady_clock::now();
         updateLayerPreviews(*displayers);
+        layerPreviewNanoseconds_.fetch_add(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - begin)
+                .count());
+    }
     if (previewGraph_ && previewGraph_->IsActive())
         return displayers->UpdateVisualPreview(previewGraph_->GetOutput()->GetTexture(),
                                                previewGraph_->HasAlpha());
@@ -580,31 +588,38 @@ int EngineAdapter::updatePreviewWindows()
 
 void EngineAdapter::updateLayerPreviews(DisplayerService& displayers)
 {
-    const GPU::Vector2DI size = displayers.GetLayerPreviewPictureSize();
-    if (size.x <= 0 || size.y <= 0)
+    const GPU::Vector2DI tile = displayers.GetLayerPreviewPictureSize();
+    if (tile.x <= 0 || tile.y <= 0)
         return;
     constexpr int kCount = RUDGraph::kLayerCount;
-    if (layerConverters_.size() != kCount || layerConverters_[0]->GetLargestSize() != size)
+    constexpr int kColumns = DisplayerService::kLayerPreviewColumns;
+    const GPU::Vector2DI size(tile.x * kColumns, tile.y * ((kCount + kColumns - 1) / kColumns));
+    if (!layerConverter_ || layerConverter_->GetLargestSize() != size)
     {
-        layerConverters_.clear();
-        for (int k = 0; k < kCount; ++k)
-        {
-            layerConverters_.push_back(std::make_unique<TextureToBitmapManager>(*renderer_));
-            layerConverters_.back()->RegisterBitmapSize(size);
-        }
+        layerConverter_ = std::make_unique<TextureToBitmapManager>(*renderer_);
+        layerConverter_->RegisterBitmapSize(size);
     }
-    // The k-th registered preview shows the layer of index 7 - k. Each read-back is of a picture
-    // the size of the preview window, drawn from the layer's texture: a small draw and a small read.
-    ZelBitmap* pictures[kCount] = {};
+    // The k-th registered preview shows the layer of index 7 - k. All eight are drawn, the size of
+    // their windows, into one picture and read back with one wait for the GPU.
+    GPU::Texture2D* textures[kCount] = {};
+    bool present[kCount] = {};
     for (int k = 0; k < kCount; ++k)
     {
         RUDLayerElement* layer = graph_->GetLayerElement(kCount - 1 - k);
         RUDSharedBitmapPin* pin = layer ? layer->GetLayerPreviewPin() : nullptr;
         GPU::Texture2D* texture = pin ? pin->GetTexture() : nullptr;
-        if (texture && texture->GetStatus() == 0 && layerConverters_[k]->Update(*texture) == 0)
-            pictures[k] = layerConverters_[k]->GetBitmap();
+        if (texture && texture->GetStatus() == 0)
+        {
+            textures[k] = texture;
+            present[k] = true;
+        }
     }
-    displayers.UpdateLayerPreviews(pictures, kCount);
+    // Nothing to read while every layer is empty: the previews only hear that they are.
+    const bool any = std::find(std::begin(present), std::end(present), true) != std::end(present);
+    if (any && layerConverter_->UpdateTiles(textures, kCount, kColumns) != 0)
+        return;
+    if (const ZelBitmap* pictures = layerConverter_->GetBitmap())
+        displayers.UpdateLayerPreviews(*pictures, tile, present, kCount);
 }
 
 bool EngineAdapter::isBlackout()

@@ -92,6 +92,11 @@ public:
     long GetFrameCount() const { return frames_.load(); }
     // The source previewer's graph, when the program has one (not owned; set before Start).
     void SetPreviewGraph(RUDPreviewGraph* graph) { previewGraph_ = graph; }
+    // The engine thread's time (seconds) spent reading the layer previews back, since construction.
+    double GetLayerPreviewSeconds() const
+    {
+        return static_cast<double>(layerPreviewNanoseconds_.load()) * 1e-9;
+    }
     // The master-preview read-back of the current run ("output" in the converter pool).
     TextureToBitmapManager* GetMasterPreviewConverter() const { return converter_.get(); }
 
@@ -119,8 +124,9 @@ private:
 
     FPSCounter frameCounter_;                           // engine thread; Start resets it
     std::unique_ptr<TextureToBitmapManager> converter_; // engine thread, between startEngine and closeEngine
-    // The layer previews' read-backs, one per layer, at the previews' size; engine thread.
-    std::vector<std::unique_ptr<TextureToBitmapManager>> layerConverters_;
+    // The layer previews' read-back, all layers in one picture of tiles at the previews' size;
+    // engine thread.
+    std::unique_ptr<TextureToBitmapManager> layerConverter_;
     GPU::Texture2D* masterPreviewTexture_ = nullptr; // engine thread; not owned
     std::atomic<int> state_{Stopped};                // both threads
     RUDGraph* graph_;                                // taken at construction
@@ -139,6 +145,7 @@ private:
     std::unique_ptr<TQIntegrationServiceEngine> integrationEngine_; // UI thread creates and frees it
     std::atomic<int> period_{0};
     std::atomic<long> frames_{0};
+    std::atomic<long long> layerPreviewNanoseconds_{0};
     std::atomic<bool> failureNotified_{false};
     std::atomic<long> threadId_{0};
     std::atomic<float> frequency_{0.0f};   // written by the engine thread when it starts

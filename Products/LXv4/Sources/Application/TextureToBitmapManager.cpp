@@ -59,6 +59,17 @@ int TextureToBitmapManager::Update(GPU::Texture2D& texture)
     return result;
 }
 
+int TextureToBitmapManager::UpdateTiles(GPU::Texture2D* const* textures, int count, int columns)
+{
+    if (!converter_)
+        return 0;
+    if (const int result = converter_->convertTiles(textures, count, columns))
+        return result;
+    const int result = converter_->updateSystemMemory();
+    bitmap_ = converter_->GetBitmap();
+    return result;
+}
+
 void TextureToBitmapManagerPool::AddConverter(const std::string& name, TextureToBitmapManager* manager)
 {
     std::lock_guard<std::mutex> lock(mutex_);

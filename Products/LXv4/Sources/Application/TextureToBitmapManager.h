@@ -33,6 +33,9 @@ public:
     // 0 without a converter (nothing registered); the converter's code when the conversion failed
     // (the previous bitmap stays); else the read-back's result, and the bitmap is this texture.
     int Update(GPU::Texture2D& texture);
+    // Several textures in one read-back, each into its tile of a grid of `columns` columns over the
+    // bitmap (GPU::TextureToBitmapConverter::convertTiles); codes as Update's.
+    int UpdateTiles(GPU::Texture2D* const* textures, int count, int columns);
     // The last successful read-back (32-bit B, G, R, A, row 0 at the top, the largest size); null
     // before one and after the converter was replaced.
     ZelBitmap* GetBitmap() const { return bitmap_; }

@@ -8,6 +8,7 @@
 #include "GPUService/OGL/GLHeaders.h"
 #include "GPUService/RenderTarget2D.h"
 #include "GPUService/Renderer.h"
+#include "GPUService/Texture.h"
 
 namespace GPU
 {
@@ -86,31 +87,74 @@ int TextureToBitmapConverterOGL::ReadBack(Texture& texture)
         renderer_->SetViewport(Vector2DI(0, 0), size_);
         surface_->SetTexture(0, texture);
         result = surface_->Display();
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glPixelStorei(GL_PACK_ROW_LENGTH, bitmap_->GetRowBytes() / 4);
-        if (readMode_ == ReadMode::PixelBuffer)
-        {
-            const size_t bytes = static_cast<size_t>(bitmap_->GetRowBytes()) * static_cast<size_t>(size_.y);
-            if (!packBuffer_)
-                glGenBuffers(1, &packBuffer_);
-            glBindBuffer(GL_PIXEL_PACK_BUFFER, packBuffer_);
-            glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_READ);
-            glReadPixels(0, 0, size_.x, size_.y, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-            const void* mapped =
-                glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes), GL_MAP_READ_BIT);
-            if (mapped)
-                std::memcpy(bitmap_->GetDataPtr(), mapped, bytes);
-            else
-                result = GPU_ERR_GRAPHICS;
-            glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-            glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-        }
+        if (const int read = readPixels())
+            result = read;
+    }
+    renderer_->EndScene();
+    if (openFrame)
+        renderer_->EndFrame();
+    return result;
+}
+
+int TextureToBitmapConverterOGL::readPixels()
+{
+    int result = 0;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, bitmap_->GetRowBytes() / 4);
+    if (readMode_ == ReadMode::PixelBuffer)
+    {
+        const size_t bytes = static_cast<size_t>(bitmap_->GetRowBytes()) * static_cast<size_t>(size_.y);
+        if (!packBuffer_)
+            glGenBuffers(1, &packBuffer_);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, packBuffer_);
+        glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_READ);
+        glReadPixels(0, 0, size_.x, size_.y, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        const void* mapped =
+            glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes), GL_MAP_READ_BIT);
+        if (mapped)
+            std::memcpy(bitmap_->GetDataPtr(), mapped, bytes);
         else
+            result = GPU_ERR_GRAPHICS;
+        glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    }
+    else
+    {
+        glReadPixels(0, 0, size_.x, size_.y, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bitmap_->GetDataPtr());
+    }
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return result;
+}
+
+int TextureToBitmapConverterOGL::convertTiles(Texture2D* const* textures, int count, int columns)
+{
+    if (!renderTarget_ || !bitmap_ || !textures || count <= 0 || columns <= 0)
+        return -1;
+    SetCoordinates(Vector2DF(0.0f, 0.0f), Vector2DF(1.0f, 1.0f));
+    const int rows = (count + columns - 1) / columns;
+    const Vector2DI tile(size_.x / columns, size_.y / rows);
+    const bool openFrame = !renderer_->IsInFrame();
+    if (openFrame)
+        renderer_->BeginFrame();
+    int result = renderer_->BeginScene(*renderTarget_);
+    if (result == 0)
+    {
+        // The renderer's viewports count rows from the top of a target, and the target is read
+        // bottom row first into the bitmap's top: the tile of bitmap row r is the target's row
+        // rows - 1 - r.
+        for (int k = 0; k < count; ++k)
         {
-            glReadPixels(0, 0, size_.x, size_.y, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bitmap_->GetDataPtr());
+            if (!textures[k])
+                continue;
+            renderer_->SetViewport(Vector2DI((k % columns) * tile.x, (rows - 1 - k / columns) * tile.y),
+                                   tile);
+            surface_->SetTexture(0, *textures[k]);
+            if (const int drawn = surface_->Display(); drawn != 0 && result == 0)
+                result = drawn;
         }
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        if (result == 0)
+            result = readPixels();
     }
     renderer_->EndScene();
     if (openFrame)

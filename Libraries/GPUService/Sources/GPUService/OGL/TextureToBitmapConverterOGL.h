@@ -27,6 +27,7 @@ public:
 
     int convert(Texture& texture) override;
     int convert(Texture& texture, const Vector2DF& min, const Vector2DF& max) override;
+    int convertTiles(Texture2D* const* textures, int count, int columns) override;
     int updateSystemMemory() override { return 0; }
 
     void SetReadMode(ReadMode mode) { readMode_ = mode; }
@@ -34,6 +35,8 @@ public:
 
 private:
     int ReadBack(Texture& texture);
+    // Reads the render target into the bitmap; the target is the current scene.
+    int readPixels();
     void SetCoordinates(const Vector2DF& min, const Vector2DF& max);
 
     RenderTarget2D* renderTarget_ = nullptr;

@@ -41,9 +41,15 @@ public:
     // wants them this frame, and the size to read them at (each registered preview window's).
     virtual bool WantsLayerPreviewPictures() { return false; }
     virtual GPU::Vector2DI GetLayerPreviewPictureSize() { return GPU::Vector2DI(0, 0); }
-    // This frame's picture of each registered preview, in registration order (null: the layer shows
-    // nothing); `count` is at most the number of registered previews.
-    virtual void UpdateLayerPreviews(ZelBitmap* const* /*pictures*/, int /*count*/) {}
+    // This frame's pictures of the registered previews, in registration order, read back together:
+    // preview k's picture is tile k of `pictures` (tiles of `tile` pixels, kLayerPreviewColumns to a
+    // row), shown when present[k] is true (false: the layer shows nothing). `count` is at most the
+    // number of registered previews.
+    static constexpr int kLayerPreviewColumns = 4;
+    virtual void UpdateLayerPreviews(const ZelBitmap& /*pictures*/, const GPU::Vector2DI& /*tile*/,
+                                     const bool* /*present*/, int /*count*/)
+    {
+    }
     virtual bool IsFullscreen() { return fullscreenOutput; }
     virtual int UpdateFullscreen(GPU::Texture2D* texture);
     virtual bool IsVirtualFullscreenAvailable();

@@ -102,36 +102,38 @@ GPU::Vector2DI DisplayerServiceWX::GetLayerPreviewPictureSize()
     return GPU::Vector2DI(previewWidth_.load(), previewHeight_.load());
 }
 
-void DisplayerServiceWX::UpdateLayerPreviews(ZelBitmap* const* pictures, int count)
+void DisplayerServiceWX::UpdateLayerPreviews(const ZelBitmap& pictures, const GPU::Vector2DI& tile,
+                                             const bool* present, int count)
 {
     count = std::min(count, previewCount_.load());
-    if (count <= 0 || !pictures)
+    if (count <= 0 || !present)
         return;
     if (static_cast<int>(layerSpare_.size()) < count)
         layerSpare_.resize(static_cast<size_t>(count));
+    const int stride = pictures.GetRowBytes();
+    const unsigned char* bgra = pictures.GetDataPtr();
     // Converted here, outside the lock, into the spare pictures; only the swap is locked.
     for (int k = 0; k < count; ++k)
     {
         LayerPicture& spare = layerSpare_[static_cast<size_t>(k)];
-        const ZelBitmap* picture = pictures[k];
-        const int width = picture ? picture->GetWidth() : 0;
-        const int height = picture ? picture->GetHeight() : 0;
-        const int stride = picture ? picture->GetRowBytes() : 0;
-        const unsigned char* bgra = picture ? picture->GetDataPtr() : nullptr;
-        if (!bgra || width <= 0 || height <= 0 || stride < width * 4)
+        const int x0 = (k % kLayerPreviewColumns) * tile.x;
+        const int y0 = (k / kLayerPreviewColumns) * tile.y;
+        if (!present[k] || !bgra || tile.x <= 0 || tile.y <= 0 || x0 + tile.x > pictures.GetWidth() ||
+            y0 + tile.y > pictures.GetHeight() || stride < pictures.GetWidth() * 4)
         {
             spare.width = spare.height = 0;
             spare.rgb.clear();
             continue;
         }
-        spare.width = width;
-        spare.height = height;
-        spare.rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-        for (int y = 0; y < height; ++y)
+        spare.width = tile.x;
+        spare.height = tile.y;
+        spare.rgb.resize(static_cast<size_t>(tile.x) * static_cast<size_t>(tile.y) * 3);
+        for (int y = 0; y < tile.y; ++y)
         {
-            const unsigned char* row = bgra + static_cast<size_t>(y) * static_cast<size_t>(stride);
-            unsigned char* out = spare.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
-            for (int x = 0; x < width; ++x, row += 4, out += 3)
+            const unsigned char* row = bgra + static_cast<size_t>(y0 + y) * static_cast<size_t>(stride) +
+                                       static_cast<size_t>(x0) * 4;
+            unsigned char* out = spare.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(tile.x) * 3;
+            for (int x = 0; x < tile.x; ++x, row += 4, out += 3)
             {
                 out[0] = row[2];
                 out[1] = row[1];

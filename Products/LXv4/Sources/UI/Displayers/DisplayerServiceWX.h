@@ -60,7 +60,8 @@ public:
     long GetVisualPresentedCount() const { return visualPresented_.load(); }
     bool WantsLayerPreviewPictures() override { return previewsActive_.load() && previewCount_.load() > 0; }
     GPU::Vector2DI GetLayerPreviewPictureSize() override;
-    void UpdateLayerPreviews(ZelBitmap* const* pictures, int count) override;
+    void UpdateLayerPreviews(const ZelBitmap& pictures, const GPU::Vector2DI& tile, const bool* present,
+                             int count) override;
 
     // Any thread: master frames shown so far, and the program time (seconds) of the first, -1 before.
     long GetPresentedCount() const { return presented_.load(); }
