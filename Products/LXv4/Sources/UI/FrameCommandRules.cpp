@@ -16,6 +16,20 @@ QuitAction QuitActionFor(bool fullscreen, bool sessionEnding, int displayCount)
     return displayCount == 1 ? QuitAction::Nothing : QuitAction::Refuse;
 }
 
+std::wstring WithProjectExtension(const std::wstring& path)
+{
+    static const std::wstring kExtension = L".lx";
+    if (path.size() >= kExtension.size() &&
+        path.compare(path.size() - kExtension.size(), kExtension.size(), kExtension) == 0)
+        return path;
+    return path + kExtension;
+}
+
+std::wstring RecentProjectPath(const std::wstring& label)
+{
+    return label.size() > 3 ? label.substr(3) : std::wstring();
+}
+
 int ToggledMappingEditionMode(int current, int entry)
 {
     return current == entry ? 0 : entry;

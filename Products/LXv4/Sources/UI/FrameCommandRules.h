@@ -20,6 +20,11 @@ enum class QuitAction
 };
 QuitAction QuitActionFor(bool fullscreen, bool sessionEnding, int displayCount);
 
+// A chosen project path completed with ".lx" unless it already ends with it.
+std::wstring WithProjectExtension(const std::wstring& path);
+// The path of a recent-projects entry labelled "n. path"; empty for a label without one.
+std::wstring RecentProjectPath(const std::wstring& label);
+
 // The learn mode after choosing the entry of `entry` (1 MIDI, 2 keyboard, 3 OSC) in `current`.
 int ToggledMappingEditionMode(int current, int entry);
 // The bank-area state after "Extract": a floating area docks, any other one floats.

@@ -78,9 +78,6 @@
 #include "UIBase/Widgets/RUDStaticBitmap.h"
 #include "UIBase/Widgets/ZelPanel.h"
 
-wxDEFINE_EVENT(wxEVT_START, wxCommandEvent);
-wxDEFINE_EVENT(wxEVT_DO_IDLE, wxCommandEvent);
-
 namespace
 {
 constexpr long kFullNotebookStyle = 0x200131; // top, tab split, tab move, scroll buttons, no border
@@ -183,31 +180,6 @@ LXFrame::LXFrame()
     // The toolkit's own message boxes for its log would interrupt a show.
     static wxLogNull quiet;
     SetMinSize(wxSize(1024, 620));
-
-    Bind(wxEVT_TIMER, &LXFrame::onTimer, this, 1);
-    Bind(wxEVT_TIMER, &LXFrame::onTimerCode, this, 2);
-    Bind(wxEVT_TIMER, &LXFrame::onTimerLabel, this, 3);
-    Bind(wxEVT_TIMER, &LXFrame::onTimeCodeValueUpdate, this, 4);
-    Bind(wxEVT_TIMER, &LXFrame::onStartFullScreenTimer, this, 5);
-    Bind(wxEVT_TIMER, &LXFrame::onTimeCodeReset, this, 6);
-    Bind(wxEVT_START, &LXFrame::OnStartEvent, this);
-    Bind(wxEVT_DO_IDLE, &LXFrame::onIdle, this);
-    Bind(wxEVT_SIZE, &LXFrame::onSize, this);
-    Bind(wxEVT_CLOSE_WINDOW, &LXFrame::onClose, this);
-    Bind(wxEVT_TOGGLEBUTTON, &LXFrame::onZentilConnectOutput, this, XRCID("ID_AUDIO_OUTPUT_BUTTON"));
-    Bind(wxEVT_TOGGLEBUTTON, &LXFrame::OnLeftTimeCodeDown, this, XRCID("ID_TIMECODE_WARNING"));
-    Bind(wxEVT_TOGGLEBUTTON, &LXFrame::onBlackoutButton, this, XRCID("ID_BLACKOUT"));
-    Bind(wxEVT_TOGGLEBUTTON, &LXFrame::onFullscreen, this, XRCID("ID_MENU_FULLSCREEN"));
-    Bind(wxEVT_MENU, &LXFrame::onFullscreen, this, XRCID("ID_MENU_FULLSCREEN"));
-    Bind(wxEVT_TOGGLEBUTTON, &LXFrame::onViewToggle, this, XRCID("ID_BTN_SHOW_BROWSER"));
-    Bind(wxEVT_TOGGLEBUTTON, &LXFrame::onViewToggle, this, XRCID("ID_BTN_SHOW_KEYS"));
-    Bind(wxEVT_TOGGLEBUTTON, &LXFrame::onViewToggle, this, XRCID("ID_BTN_SHOW_MATRIX"));
-    Bind(wxEVT_TOGGLEBUTTON, &LXFrame::onModeButton, this, XRCID("ID_MODE_MIXER"));
-    Bind(wxEVT_TOGGLEBUTTON, &LXFrame::onModeButton, this, XRCID("ID_MODE_LX"));
-    Bind(wxEVT_MENU, &LXFrame::onQuit, this, XRCID("ID_QUIT"));
-    Bind(wxEVT_MENU, &LXFrame::onAbout, this, wxID_ABOUT);
-    Bind(wxEVT_MENU, &LXFrame::onLoad, this, XRCID("ID_LOAD"));
-    Bind(wxEVT_MENU, &LXFrame::onSave, this, XRCID("ID_SAVE"));
 }
 
 LXFrame::~LXFrame()
@@ -545,26 +517,12 @@ bool LXFrame::saveIfModified()
         return true;
     if (currentProjectPath_.empty())
     {
-        wxFileDialog chooser(this, wxS("Choose a file"), wxString(), wxString(), wxS("*.lx"),
-                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
-        if (chooser.ShowModal() != wxID_OK)
+        const std::wstring path = askProjectSavePath();
+        if (path.empty())
             return false;
-        std::wstring path = chooser.GetPath().ToStdWstring();
-        if (path.size() < 3 || path.compare(path.size() - 3, 3, L".lx") != 0)
-            path += L".lx";
-        currentProjectPath_ = path;
-        updateTitle(wxFileName(path).GetFullName().ToStdWstring());
-        MRUList::Instance()->Add(path);
+        adoptProjectPath(path);
     }
-    if (!ProjectFile::Save(*Project::Instance(), currentProjectPath_))
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the project could not be saved to %ls",
-                       currentProjectPath_.c_str());
-        wxMessageBox(wxS("The project could not be saved."), wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
-        return false;
-    }
-    application->SetModified(false);
-    return true;
+    return saveProject();
 }
 
 void LXFrame::ObserverUpdate(Observable& observable, ObservableData*)
@@ -577,7 +535,11 @@ void LXFrame::ObserverUpdate(Observable& observable, ObservableData*)
     }
     if (blackoutNode_ && &observable == static_cast<Observable*>(blackoutNode_))
     {
-        setBlackout(blackoutNode_->GetValue() > 0.5f);
+        // A click has set the blackout already; a mapped controller moves only the node.
+        const bool on = blackoutNode_->GetValue() > 0.5f;
+        const ControlVariable* blackout = MasterControl::Instance()->FindVariable(MakeFourCC("BLAK"));
+        if (!blackout || blackout->GetBool() != on)
+            setBlackout(on);
         return;
     }
     if (inputVolumeNode_ && &observable == static_cast<Observable*>(inputVolumeNode_))
@@ -605,59 +567,6 @@ void LXFrame::setBlackout(bool on)
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Blackout %ls", on ? L"on" : L"off");
 }
 
-void LXFrame::onBlackoutButton(wxCommandEvent& event)
-{
-    // The button drives its node; the node's notification at the next tick sets the blackout. Without
-    // the node the button sets it at once.
-    if (!blackoutNode_)
-        setBlackout(event.GetInt() != 0);
-}
-
-void LXFrame::onViewToggle(wxCommandEvent& event)
-{
-    auto* toggle = dynamic_cast<RUDToggleButton*>(event.GetEventObject());
-    if (!toggle)
-        return;
-    const bool shown = toggle->GetToggleValue();
-    auto unsplit = [&](const wchar_t* splitterId, wxWindow* keep, wxWindow* other)
-    {
-        auto* splitter = dynamic_cast<wxSplitterWindow*>(FindWindow(wxXmlResource::GetXRCID(splitterId)));
-        if (!splitter || !keep || !other)
-            return;
-        if (!shown && splitter->IsSplit())
-            splitter->Unsplit(other);
-        else if (shown && !splitter->IsSplit())
-        {
-            if (splitter->GetSplitMode() == wxSPLIT_VERTICAL)
-                splitter->SplitVertically(other == splitter->GetWindow1() ? other : keep,
-                                          other == splitter->GetWindow1() ? keep : other);
-            else
-                splitter->SplitHorizontally(other == splitter->GetWindow1() ? other : keep,
-                                            other == splitter->GetWindow1() ? keep : other);
-        }
-    };
-    if (event.GetId() == XRCID("ID_BTN_SHOW_BROWSER"))
-    {
-        auto* main = dynamic_cast<wxSplitterWindow*>(FindWindow(XRCID("ID_MAIN_SPLITTER")));
-        if (!main)
-            return;
-        wxWindow* center = FindWindow(XRCID("ID_CENTER_SPLITTER"));
-        if (!shown && main->IsSplit())
-            main->Unsplit(browserNotebook_);
-        else if (shown && !main->IsSplit() && browserNotebook_ && center)
-        {
-            browserNotebook_->Show();
-            main->SplitVertically(browserNotebook_, center, 230);
-        }
-    }
-    else if (event.GetId() == XRCID("ID_BTN_SHOW_KEYS"))
-        unsplit(L"ID_BANKS_SPLITTER", matrixMappingSplitter_, keyboardMappingSplitter_);
-    else if (event.GetId() == XRCID("ID_BTN_SHOW_MATRIX"))
-        unsplit(L"ID_BANKS_SPLITTER", keyboardMappingSplitter_, matrixMappingSplitter_);
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"View %ls %ls", toggle->GetBaseName().c_str(),
-                   shown ? L"shown" : L"hidden");
-}
-
 void LXFrame::OnModeChanged(int mode)
 {
     if (auto* mixer = dynamic_cast<RUDToggleButton*>(FindWindow(XRCID("ID_MODE_MIXER"))))
@@ -668,13 +577,6 @@ void LXFrame::OnModeChanged(int mode)
         mappingLibrary_->OnApplicationModeChanged();
     if (layerPreviewPane_)
         layerPreviewPane_->OnModeChanged();
-}
-
-void LXFrame::onModeButton(wxCommandEvent& event)
-{
-    if (LXApplication* application = LXApplication::Instance())
-        application->SetMode(event.GetId() == XRCID("ID_MODE_MIXER") ? LXApplication::kModeMixer
-                                                                     : LXApplication::kModeLive);
 }
 
 void LXFrame::updateTitle(const std::wstring& name)
@@ -748,40 +650,8 @@ bool LXFrame::LoadApplication(const std::wstring& path)
     return !closing_;
 }
 
-void LXFrame::onQuit(wxCommandEvent&)
-{
-    Close(false);
-}
-
 void LXFrame::onAbout(wxCommandEvent&)
 {
     wxMessageBox(wxString(LXApplication::Instance()->GetApplicationName(true)) + wxS("\nA live video mixer."),
                  wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION, this);
-}
-
-void LXFrame::onLoad(wxCommandEvent&)
-{
-    if (!saveIfModified())
-        return;
-    wxFileDialog chooser(this, wxS("Choose a file"), wxString(), wxString(), wxS("*.lx"),
-                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (chooser.ShowModal() == wxID_OK)
-        OnLoadFile(chooser.GetPath().ToStdWstring());
-}
-
-void LXFrame::onSave(wxCommandEvent&)
-{
-    if (currentProjectPath_.empty())
-    {
-        wxFileDialog chooser(this, wxS("Choose a file"), wxString(), wxString(), wxS("*.lx"),
-                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (chooser.ShowModal() != wxID_OK)
-            return;
-        currentProjectPath_ = chooser.GetPath().ToStdWstring();
-    }
-    if (ProjectFile::Save(*Project::Instance(), currentProjectPath_))
-        LXApplication::Instance()->SetModified(false);
-    else
-        wxMessageBox(wxS("The project could not be saved."), wxS("Zentil Morvane"), wxOK | wxICON_ERROR,
-                     this);
 }

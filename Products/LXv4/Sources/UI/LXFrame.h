@@ -44,7 +44,9 @@ class ZelTimeCodeText;
 class ZelToolBarPanel;
 class wxChoice;
 class wxDialog;
+class wxMenuEvent;
 class wxMenuItem;
+class wxScrollEvent;
 
 using LXObservable = ObservableBase<boost::container::small_vector<Observer*, 16>>;
 
@@ -144,13 +146,81 @@ private:
     void onSize(wxSizeEvent&);
     void onClose(wxCloseEvent&);
     void onZentilConnectOutput(wxCommandEvent&);
-    void onBlackoutButton(wxCommandEvent&);
-    void onQuit(wxCommandEvent&);
     void onAbout(wxCommandEvent&);
-    void onLoad(wxCommandEvent&);
-    void onSave(wxCommandEvent&);
-    void onViewToggle(wxCommandEvent&);
-    void onModeButton(wxCommandEvent&);
+
+    // File commands (LXFrameFileCommands.cpp).
+    void OnNew(wxCommandEvent&);
+    void OnLoad(wxCommandEvent&);
+    void OnSave(wxCommandEvent&);
+    void OnSaveAs(wxCommandEvent&);
+    void OnMRUSelected(wxCommandEvent&);
+    void onQuit(wxCommandEvent&);
+    void OnLoadMappingTemplate(wxCommandEvent&);
+    void OnSaveMappingTemplate(wxCommandEvent&);
+    void onPreferences(wxCommandEvent&);
+    void OnTessaplanarGettingStarted(wxCommandEvent&);
+    void OnReferenceManual(wxCommandEvent&);
+    void OnReleaseNotes(wxCommandEvent&);
+    void OnZentilConnectQuickstartGuide(wxCommandEvent&);
+    void OnGotoWebSite(wxCommandEvent&);
+    void OnGotoShop(wxCommandEvent&);
+    // Fullscreen output covers the only display: a dialog could not be seen.
+    bool fullscreenOnTheOnlyDisplay() const;
+    // The project save dialog; an empty path when it was cancelled, else the chosen path with ".lx".
+    std::wstring askProjectSavePath();
+    // Takes the chosen path as the current project: title, recent projects, menu.
+    void adoptProjectPath(const std::wstring& path);
+    bool saveProject();
+    void openHelpDocument(const wchar_t* path);
+
+    // Mode switches, toolbar toggles and view commands (LXFrameViewCommands.cpp).
+    void onMixerMode(wxCommandEvent&);
+    void onLXMode(wxCommandEvent&);
+    void switchMode(int mode);
+    // Docks or hides the area of a show toggle and sets the toggle after it.
+    void showArea(int toggleId, bool shown);
+    void onLatchChanged(wxCommandEvent&);
+    void onHoldChanged(wxCommandEvent&);
+    void onClearChanged(wxCommandEvent&);
+    void onBlackoutChanged(wxCommandEvent&);
+    void onBrowserShow(wxCommandEvent&);
+    void onShowHideBrowser(wxCommandEvent&);
+    void onKeysShow(wxCommandEvent&);
+    void onShowHideKeyboard(wxCommandEvent&);
+    void onMatrixShow(wxCommandEvent&);
+    void onShowHideMatrix(wxCommandEvent&);
+    void onExtractMatrix(wxCommandEvent&);
+    void onExtractKeyboard(wxCommandEvent&);
+    void onResetPerspective(wxCommandEvent&);
+    void onOpenTessaplanar(wxCommandEvent&);
+    void onVolumeSlider(wxScrollEvent&);
+    void onVolumeOutputSlider(wxScrollEvent&);
+    void onEventRecorder(wxCommandEvent&);
+    void onEventRecorderRecord(wxCommandEvent&);
+    void onEventRecorderPlay(wxCommandEvent&);
+    void onEventRecorderStop(wxCommandEvent&);
+    void onEventRecordingList(wxCommandEvent&);
+    void onMatrixSize(wxCommandEvent&);
+    void onEditMidiMapping(wxCommandEvent&);
+    void onEditKeyboardMapping(wxCommandEvent&);
+    void onEditOscMapping(wxCommandEvent&);
+    void onMapSelectedLayer(wxCommandEvent&);
+    void onClearMapping(wxCommandEvent&);
+    void setMasterSwitch(int id, const wxCommandEvent& event);
+    void toggleMappingEditionMode(int entry);
+
+    // Edit commands and the menus' state (LXFrameEditCommands.cpp).
+    void onUndo(wxCommandEvent&);
+    void onRedo(wxCommandEvent&);
+    void onCut(wxCommandEvent&);
+    void onCopy(wxCommandEvent&);
+    void onPaste(wxCommandEvent&);
+    void onRemoveVisual(wxCommandEvent&);
+    void onRemoveEffect(wxCommandEvent&);
+    void onPurge(wxCommandEvent&);
+    void onUpdateMenu(wxMenuEvent&);
+    void clipboardCommand(wxEventType type);
+    void removeCommand(wxEventType type, wxCommandEvent& menuEvent);
 
     bool LoadApplication(const std::wstring& path);
     void setBlackout(bool on);
@@ -280,4 +350,6 @@ private:
     std::unique_ptr<BeatDetection> beatDetection_;
     std::unique_ptr<AudioControllerSource> audioControllerSource_;
     double automaticEndTime_ = std::numeric_limits<double>::max();
+
+    wxDECLARE_EVENT_TABLE();
 };

@@ -230,17 +230,10 @@ bool LXFrame::toolbarPhaseTwo()
     outputVolumeNode_->AddObserver(*this);
     outputVolumeNode_->SetValue(1.0f, true);
     // A control drives its node; the node, once triggered, tells the window (and the control) back.
-    for (auto [slider, node, path] :
-         {std::tuple{inputVolumeSlider_, inputVolumeNode_, L"/audio/VOLUME"},
-          std::tuple{outputVolumeSlider_, outputVolumeNode_, L"/audio/VOLUMEOUTPUT"}})
+    for (auto [slider, path] : {std::pair{inputVolumeSlider_, L"/audio/VOLUME"},
+                                std::pair{outputVolumeSlider_, L"/audio/VOLUMEOUTPUT"}})
     {
         slider->SetMappingTarget(MappingTarget::ForControlPath(path));
-        slider->Bind(wxEVT_SCROLL_THUMBTRACK,
-                     [slider = slider, node = node](wxScrollEvent& event)
-                     {
-                         node->SetValue(slider->GetValue(), true);
-                         event.Skip();
-                     });
     }
     const std::pair<RUDToggleButton*, const wchar_t*> kTargets[] = {
         {latchButton_, L"/control/LATCH"},      {holdButton_, L"/control/HOLD"},

@@ -1,0 +1,184 @@
+// The main window's Edit menu: undo and redo through the command processor, the clipboard and
+// removal commands routed to whichever window has the keyboard focus, and the menus' labels and
+// states set as a menu of the menu bar opens. GUI thread.
+#include <wx/clipbrd.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
+
+#include "Application/ApplicationHost.h"
+#include "Application/CommandProcessor.h"
+#include "Model/Project.h"
+#include "UI/FrameCommandRules.h"
+#include "UI/LXApplication.h"
+#include "UI/LXFrame.h"
+#include "UIBase/BankViews/BankView.h"
+#include "UIBase/Events/ZelRemoveEvents.h"
+#include "UIBase/Widgets/RUDToggleButton.h"
+
+namespace
+{
+// Cut, copy and paste done on a text field's own text through the clipboard.
+void editText(wxTextCtrl& text, wxEventType type)
+{
+    if (!wxTheClipboard->Open())
+        return;
+    long from = 0;
+    long to = 0;
+    text.GetSelection(&from, &to);
+    const long insertion = text.GetInsertionPoint();
+    const wxString value = text.GetValue();
+    if (type == wxEVT_TEXT_COPY || type == wxEVT_TEXT_CUT)
+    {
+        wxTheClipboard->SetData(new wxTextDataObject(text.GetRange(from, to)));
+        if (type == wxEVT_TEXT_CUT)
+        {
+            const FrameCommands::TextEdit edit = FrameCommands::CutSelection(value, from, to, insertion);
+            text.ChangeValue(edit.value);
+            text.SetInsertionPoint(edit.insertion);
+        }
+    }
+    else if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT))
+    {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data))
+        {
+            const FrameCommands::TextEdit edit =
+                FrameCommands::PasteOverSelection(value, from, to, insertion, data.GetText());
+            text.ChangeValue(edit.value);
+            text.SetInsertionPoint(edit.insertion);
+        }
+    }
+    wxTheClipboard->Close();
+}
+
+void setItem(wxMenuBar& menus, const char* id, const wxString& label, bool enabled)
+{
+    if (wxMenuItem* item = menus.FindItem(wxXmlResource::GetXRCID(id)))
+    {
+        item->SetItemLabel(label);
+        item->Enable(enabled);
+    }
+}
+} // namespace
+
+void LXFrame::onUndo(wxCommandEvent&)
+{
+    CommandProcessor* commands = CommandProcessor::Instance();
+    if (commands->CanUndo())
+        commands->Undo();
+    else if (wxMenuBar* menus = GetMenuBar())
+        menus->Enable(XRCID("ID_MENU_UNDO"), false);
+}
+
+void LXFrame::onRedo(wxCommandEvent&)
+{
+    CommandProcessor* commands = CommandProcessor::Instance();
+    if (commands->CanRedo())
+        commands->Redo();
+}
+
+void LXFrame::clipboardCommand(wxEventType type)
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus)
+        return;
+    if (auto* text = dynamic_cast<wxTextCtrl*>(focus))
+    {
+        editText(*text, type);
+        return;
+    }
+    // The bank views do their cell and bank clipboard work on these; other windows ignore them.
+    wxClipboardTextEvent event(type, 0);
+    event.SetEventObject(focus);
+    focus->GetEventHandler()->ProcessEvent(event);
+}
+
+void LXFrame::onCut(wxCommandEvent&)
+{
+    clipboardCommand(wxEVT_TEXT_CUT);
+}
+
+void LXFrame::onCopy(wxCommandEvent&)
+{
+    clipboardCommand(wxEVT_TEXT_COPY);
+}
+
+void LXFrame::onPaste(wxCommandEvent&)
+{
+    clipboardCommand(wxEVT_TEXT_PASTE);
+}
+
+void LXFrame::removeCommand(wxEventType type, wxCommandEvent& menuEvent)
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus)
+        return;
+    if (dynamic_cast<wxTextCtrl*>(focus))
+    {
+        // The key that chose the entry belongs to the text field.
+        menuEvent.Skip();
+        return;
+    }
+    wxCommandEvent event(type, GetId());
+    event.SetEventObject(focus);
+    focus->GetEventHandler()->ProcessEvent(event);
+}
+
+void LXFrame::onRemoveVisual(wxCommandEvent& event)
+{
+    removeCommand(wxEVT_REMOVE_VISUAL, event);
+}
+
+void LXFrame::onRemoveEffect(wxCommandEvent& event)
+{
+    removeCommand(wxEVT_REMOVE_EFFECT, event);
+}
+
+void LXFrame::onPurge(wxCommandEvent&)
+{
+    if (LXApplication* application = LXApplication::Instance())
+        application->PurgeVisuals();
+}
+
+void LXFrame::onUpdateMenu(wxMenuEvent& event)
+{
+    wxMenuBar* menus = GetMenuBar();
+    if (!menus || !event.GetMenu())
+        return;
+    bool topLevel = false;
+    for (size_t n = 0; n < menus->GetMenuCount(); ++n)
+        topLevel = topLevel || menus->GetMenu(n) == event.GetMenu();
+    if (!topLevel)
+        return;
+
+    CommandProcessor* commands = CommandProcessor::Instance();
+    setItem(*menus, "ID_MENU_UNDO", FrameCommands::UndoLabel(commands->CanUndo(), commands->GetLastUndoName()),
+            commands->CanUndo());
+    setItem(*menus, "ID_MENU_REDO", FrameCommands::RedoLabel(commands->CanRedo(), commands->GetLastRedoName()),
+            commands->CanRedo());
+
+    wxWindow* focus = wxWindow::FindFocus();
+    const auto* bank = dynamic_cast<const BankView*>(focus);
+    const FrameCommands::ClipboardEntries clipboard = FrameCommands::ClipboardEntriesFor(
+        focus != nullptr, focus ? wxString(focus->GetClassInfo()->GetClassName()) : wxString(),
+        bank && bank->HasFocusedCell());
+    setItem(*menus, "ID_MENU_CUT", clipboard.cut, clipboard.enabled);
+    setItem(*menus, "ID_MENU_COPY", clipboard.copy, clipboard.enabled);
+    setItem(*menus, "ID_MENU_PASTE", clipboard.paste, clipboard.enabled);
+
+    if (wxMenuItem* selectedLayer = menus->FindItem(XRCID("ID_MENU_SELECTEDLAYER")))
+    {
+        selectedLayer->Check(Project::Instance()->GetMappingOnSelectedLayer());
+        selectedLayer->Enable(LXApplication::Instance() &&
+                              LXApplication::Instance()->GetMode() == LXApplication::kModeMixer);
+    }
+
+    const bool browserShown = showBrowserToggle_ && showBrowserToggle_->GetToggleValue();
+    if (wxMenuItem* browser = menus->FindItem(XRCID("ID_MENU_SHOW_HIDE_BROWSER")))
+        browser->SetItemLabel(browserShown ? wxS("Hide Browser") : wxS("Show Browser"));
+
+    const bool learning = ApplicationHost::Get().GetMappingEditionMode() != 0;
+    menus->Enable(XRCID("ID_LOAD_MAPPING_TEMPLATE"), !learning);
+    menus->Enable(XRCID("ID_SAVE_MAPPING_TEMPLATE"), !learning);
+}

@@ -1,0 +1,249 @@
+// The main window's file commands: new, open, save, save as, the recent projects, quit, the
+// mapping templates, the preferences, the help documents and the web links. GUI thread.
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+
+#include "Application/EngineAdapter.h"
+#include "Application/MRUList.h"
+#include "Application/Persistency/ProjectFile.h"
+#include "Framework/Path.h"
+#include "Framework/SetupData.h"
+#include "Framework/Trace.h"
+#include "Model/Project.h"
+#include "System/MonitorService.h"
+#include "System/System.h"
+#include "UI/FrameCommandRules.h"
+#include "UI/LXApplication.h"
+#include "UI/LXFrame.h"
+#include "UI/Panels/BankViewNotebook.h"
+#include "UI/VersionAvailableDialog.h"
+
+namespace
+{
+constexpr const wchar_t* kWebSite = L"https://www.zentil.com/";
+constexpr const wchar_t* kShop = L"https://www.zentil.com/shop/";
+
+int displayCount()
+{
+    const MonitorService* monitors = MonitorService::Instance();
+    return monitors ? monitors->GetCount() : 0;
+}
+
+// A web address of the settings, or its default; only web addresses are opened.
+std::wstring webAddress(const wchar_t* key, const wchar_t* fallback)
+{
+    std::wstring address;
+    if (!SetupData::Instance()->ReadString(key, address) || address.empty())
+        return fallback;
+    if (!VersionAvailableDialog::IsWebAddress(address))
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"The setting %ls is not a web address: %ls", key,
+                       address.c_str());
+        return fallback;
+    }
+    return address;
+}
+
+void openWebAddress(const std::wstring& address)
+{
+    System* system = System::Instance();
+    if (!system || system->OpenUrl(address) != 0)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"The web page %ls could not be opened", address.c_str());
+}
+} // namespace
+
+bool LXFrame::fullscreenOnTheOnlyDisplay() const
+{
+    return FrameCommands::DialogCommandsBlocked(EngineAdapter::Instance()->IsFullscreen(), displayCount());
+}
+
+std::wstring LXFrame::askProjectSavePath()
+{
+    wxFileDialog chooser(this, wxS("Choose a file"), wxString(), wxString(), wxS("*.lx"),
+                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR, wxDefaultPosition,
+                         wxDefaultSize, wxS("filedlg"));
+    if (chooser.ShowModal() != wxID_OK)
+        return std::wstring();
+    return FrameCommands::WithProjectExtension(chooser.GetPath().ToStdWstring());
+}
+
+void LXFrame::adoptProjectPath(const std::wstring& path)
+{
+    currentProjectPath_ = path;
+    updateTitle(wxFileName(path).GetFullName().ToStdWstring());
+    MRUList::Instance()->Add(path);
+}
+
+bool LXFrame::saveProject()
+{
+    if (ProjectFile::Save(*Project::Instance(), currentProjectPath_))
+    {
+        if (LXApplication* application = LXApplication::Instance())
+            application->SetModified(false);
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Project saved to %ls", currentProjectPath_.c_str());
+        return true;
+    }
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the project could not be saved to %ls",
+                   currentProjectPath_.c_str());
+    wxMessageBox(wxS("The project could not be saved."), wxS("Zentil Morvane"), wxOK | wxICON_ERROR, this);
+    return false;
+}
+
+void LXFrame::OnNew(wxCommandEvent&)
+{
+    if (fullscreenOnTheOnlyDisplay() || !saveIfModified())
+        return;
+    timer1_.Stop();
+    timer2_.Stop();
+    EngineAdapter* engine = EngineAdapter::Instance();
+    engine->Stop();
+    // The template choice and the new project come with the application's project operations;
+    // until then a new project is the untitled project the program starts with.
+    OnReset();
+    Project* project = Project::Instance();
+    project->Close();
+    project->Init();
+    for (BankViewNotebook* book : {matrixNotebook_, keyboardNotebook_})
+        if (book)
+            book->OnProjectChanged();
+    if (LXApplication* application = LXApplication::Instance())
+        application->SetModified(false);
+    currentProjectPath_.clear();
+    updateTitle(L"Untitled");
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"New project");
+    engine->Start();
+    timer1_.StartOnce(LXHeartbeat::kPeriodMs);
+    timer2_.StartOnce(LXHeartbeat::kTimeCodeStatusPeriodMs);
+}
+
+void LXFrame::OnLoad(wxCommandEvent&)
+{
+    if (fullscreenOnTheOnlyDisplay() || !saveIfModified())
+        return;
+    wxFileDialog chooser(this, wxS("Choose a file"), wxString(), wxString(), wxS("*.lx"),
+                         wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR, wxDefaultPosition,
+                         wxDefaultSize, wxS("filedlg"));
+    if (chooser.ShowModal() != wxID_OK)
+        return;
+    // Opened by the next heartbeat.
+    pendingPath_ = Path(chooser.GetPath().ToStdWstring()).GetPath();
+    pendingOpen_ = true;
+}
+
+void LXFrame::OnSave(wxCommandEvent&)
+{
+    if (fullscreenOnTheOnlyDisplay())
+        return;
+    if (currentProjectPath_.empty())
+    {
+        const std::wstring path = askProjectSavePath();
+        if (path.empty())
+            return;
+        adoptProjectPath(path);
+    }
+    saveProject();
+}
+
+void LXFrame::OnSaveAs(wxCommandEvent&)
+{
+    if (fullscreenOnTheOnlyDisplay())
+        return;
+    const std::wstring path = askProjectSavePath();
+    if (path.empty())
+        return;
+    adoptProjectPath(path);
+    saveProject();
+}
+
+void LXFrame::OnMRUSelected(wxCommandEvent& event)
+{
+    if (!saveIfModified())
+        return;
+    wxMenuBar* menus = GetMenuBar();
+    wxMenu* first = menus && menus->GetMenuCount() > 0 ? menus->GetMenu(0) : nullptr;
+    wxMenuItem* entry = first ? first->FindItem(event.GetId()) : nullptr;
+    if (!entry)
+        return;
+    const std::wstring path = FrameCommands::RecentProjectPath(entry->GetItemLabelText().ToStdWstring());
+    if (path.empty())
+        return;
+    currentProjectPath_ = path;
+    pendingPath_ = Path(path).GetPath();
+    pendingOpen_ = true;
+}
+
+void LXFrame::onQuit(wxCommandEvent&)
+{
+    switch (FrameCommands::QuitActionFor(EngineAdapter::Instance()->IsFullscreen(), sessionEnding_,
+                                         displayCount()))
+    {
+    case FrameCommands::QuitAction::Close:
+        Close(true);
+        break;
+    case FrameCommands::QuitAction::Nothing:
+        break;
+    case FrameCommands::QuitAction::Refuse:
+        Raise();
+        wxMessageBox(
+            wxS("Cannot exit application while fullscreen is activated. Please leave fullscreen first."),
+            wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION);
+        break;
+    }
+}
+
+void LXFrame::OnLoadMappingTemplate(wxCommandEvent&)
+{
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Mapping templates: not available in this build");
+}
+
+void LXFrame::OnSaveMappingTemplate(wxCommandEvent&)
+{
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Mapping templates: not available in this build");
+}
+
+void LXFrame::onPreferences(wxCommandEvent&)
+{
+    if (fullscreenOnTheOnlyDisplay())
+        return;
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Preferences dialog: not available in this build");
+}
+
+void LXFrame::openHelpDocument(const wchar_t* path)
+{
+    const std::wstring document = Path(path).GetPath();
+    System* system = System::Instance();
+    if (!system || system->OpenDocument(document) != 0)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"The document %ls could not be opened", document.c_str());
+}
+
+void LXFrame::OnTessaplanarGettingStarted(wxCommandEvent&)
+{
+    openHelpDocument(L"bin:Documentation/Tessaplanar/QuickStart.pdf");
+}
+
+void LXFrame::OnReferenceManual(wxCommandEvent&)
+{
+    openHelpDocument(L"bin:Documentation/Morvane/Documentation.pdf");
+}
+
+void LXFrame::OnReleaseNotes(wxCommandEvent&)
+{
+    openHelpDocument(L"bin:Documentation/Morvane/ReleaseNotes.pdf");
+}
+
+void LXFrame::OnZentilConnectQuickstartGuide(wxCommandEvent&)
+{
+    openHelpDocument(L"bin:Documentation/Zentil Connect/Quickstart.pdf");
+}
+
+void LXFrame::OnGotoWebSite(wxCommandEvent&)
+{
+    openWebAddress(webAddress(L"WEBSITEURL", kWebSite));
+}
+
+void LXFrame::OnGotoShop(wxCommandEvent&)
+{
+    openWebAddress(webAddress(L"SHOPURL", kShop));
+}

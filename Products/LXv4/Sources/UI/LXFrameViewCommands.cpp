@@ -1,0 +1,272 @@
+// The main window's mode switches, toolbar toggles and view commands. Most only pass the control's
+// new state to the model or the layout; the controls follow the model through the window's
+// observers. GUI thread.
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/splitter.h>
+#include <wx/xrc/xmlres.h>
+
+#include "Application/ApplicationHost.h"
+#include "Framework/Trace.h"
+#include "Model/Control/AssignableControlNode.h"
+#include "Model/ControlVariable.h"
+#include "Model/FourCC.h"
+#include "Model/MasterControl.h"
+#include "Model/Project.h"
+#include "UI/LXApplication.h"
+#include "UI/LXFrame.h"
+#include "UI/MapperHelper.h"
+#include "UIBase/BankViews/MatrixBankView.h"
+#include "UIBase/Widgets/LXSplitterWindow.h"
+#include "UIBase/Widgets/RUDToggleButton.h"
+#include "UIBase/Widgets/ZelAUINoteBook.h"
+#include "UIBase/Widgets/ZelHSlider.h"
+
+namespace
+{
+void notAvailable(const wchar_t* what)
+{
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls: not available in this build", what);
+}
+} // namespace
+
+void LXFrame::switchMode(int mode)
+{
+    if (ApplicationHost::Get().GetMappingEditionMode() != 0)
+    {
+        Raise();
+        wxMessageBox(wxS("Cannot change application mode while editing mapping..."), wxS("Zentil Morvane"),
+                     wxOK | wxICON_INFORMATION);
+        // The pressed button shows the mode that stays.
+        OnModeChanged(LXApplication::Instance() ? LXApplication::Instance()->GetMode() : mode);
+        return;
+    }
+    if (LXApplication* application = LXApplication::Instance())
+        application->SetMode(mode);
+    if (auto* mixer = dynamic_cast<RUDToggleButton*>(FindWindow(XRCID("ID_MODE_MIXER"))))
+        mixer->SetToggleValue(mode == LXApplication::kModeMixer);
+    if (auto* live = dynamic_cast<RUDToggleButton*>(FindWindow(XRCID("ID_MODE_LX"))))
+        live->SetToggleValue(mode == LXApplication::kModeLive);
+}
+
+void LXFrame::onMixerMode(wxCommandEvent&)
+{
+    switchMode(LXApplication::kModeMixer);
+}
+
+void LXFrame::onLXMode(wxCommandEvent&)
+{
+    switchMode(LXApplication::kModeLive);
+}
+
+void LXFrame::setMasterSwitch(int id, const wxCommandEvent& event)
+{
+    if (ControlVariable* variable = MasterControl::Instance()->FindVariable(id))
+        variable->SetBool(event.GetInt() != 0);
+}
+
+void LXFrame::onLatchChanged(wxCommandEvent& event)
+{
+    setMasterSwitch(MakeFourCC("LATC"), event);
+}
+
+void LXFrame::onHoldChanged(wxCommandEvent& event)
+{
+    setMasterSwitch(MakeFourCC("HOLD"), event);
+}
+
+void LXFrame::onClearChanged(wxCommandEvent& event)
+{
+    setMasterSwitch(MakeFourCC("CLER"), event);
+}
+
+void LXFrame::onBlackoutChanged(wxCommandEvent& event)
+{
+    setBlackout(event.GetInt() != 0);
+}
+
+void LXFrame::showArea(int toggleId, bool shown)
+{
+    auto split = [shown](wxSplitterWindow* splitter, wxWindow* window, wxWindow* other, int sash)
+    {
+        if (!splitter || !window || !other)
+            return;
+        if (!shown && splitter->IsSplit())
+            splitter->Unsplit(window);
+        else if (shown && !splitter->IsSplit())
+        {
+            window->Show();
+            const bool first = window == splitter->GetWindow1() || other == splitter->GetWindow2();
+            wxWindow* one = first ? window : other;
+            wxWindow* two = first ? other : window;
+            if (splitter->GetSplitMode() == wxSPLIT_VERTICAL)
+                splitter->SplitVertically(one, two, sash);
+            else
+                splitter->SplitHorizontally(one, two, sash);
+        }
+    };
+    if (toggleId == XRCID("ID_BTN_SHOW_BROWSER"))
+        split(dynamic_cast<wxSplitterWindow*>(FindWindow(XRCID("ID_MAIN_SPLITTER"))),
+              browserNotebook_, FindWindow(XRCID("ID_CENTER_SPLITTER")), 230);
+    else
+    {
+        const bool keys = toggleId == XRCID("ID_BTN_SHOW_KEYS");
+        split(dynamic_cast<wxSplitterWindow*>(FindWindow(XRCID("ID_BANKS_SPLITTER"))),
+              keys ? keyboardMappingSplitter_ : matrixMappingSplitter_,
+              keys ? matrixMappingSplitter_ : keyboardMappingSplitter_, 0);
+    }
+    if (auto* toggle = dynamic_cast<RUDToggleButton*>(FindWindow(toggleId)))
+    {
+        toggle->SetToggleValue(shown);
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"View %ls %ls", toggle->GetBaseName().c_str(),
+                       shown ? L"shown" : L"hidden");
+    }
+}
+
+void LXFrame::onBrowserShow(wxCommandEvent& event)
+{
+    showArea(XRCID("ID_BTN_SHOW_BROWSER"), event.GetInt() != 0);
+}
+
+void LXFrame::onShowHideBrowser(wxCommandEvent&)
+{
+    showArea(XRCID("ID_BTN_SHOW_BROWSER"), !(showBrowserToggle_ && showBrowserToggle_->GetToggleValue()));
+}
+
+void LXFrame::onKeysShow(wxCommandEvent& event)
+{
+    showArea(XRCID("ID_BTN_SHOW_KEYS"), event.GetInt() != 0);
+}
+
+void LXFrame::onShowHideKeyboard(wxCommandEvent&)
+{
+    showArea(XRCID("ID_BTN_SHOW_KEYS"), !(showKeysToggle_ && showKeysToggle_->GetToggleValue()));
+}
+
+void LXFrame::onMatrixShow(wxCommandEvent& event)
+{
+    showArea(XRCID("ID_BTN_SHOW_MATRIX"), event.GetInt() != 0);
+}
+
+void LXFrame::onShowHideMatrix(wxCommandEvent&)
+{
+    showArea(XRCID("ID_BTN_SHOW_MATRIX"), !(showMatrixToggle_ && showMatrixToggle_->GetToggleValue()));
+}
+
+void LXFrame::onExtractMatrix(wxCommandEvent&)
+{
+    notAvailable(L"Extracting the matrix");
+}
+
+void LXFrame::onExtractKeyboard(wxCommandEvent&)
+{
+    notAvailable(L"Extracting the keyboard");
+}
+
+void LXFrame::onResetPerspective(wxCommandEvent&)
+{
+    notAvailable(L"Resetting the layout");
+}
+
+void LXFrame::onOpenTessaplanar(wxCommandEvent& event)
+{
+    if (event.GetInt() != 0 && MapperHelper::EditTessaplanarFile() != 0)
+    {
+        if (mappingProgramToggle_)
+            mappingProgramToggle_->SetToggleValue(false);
+        if (openMappingProgramItem_)
+            openMappingProgramItem_->Check(false);
+        wxMessageBox(wxS("Tessaplanar application couldn't be found at the same location as Morvane."),
+                     wxString(LXApplication::Instance() ? LXApplication::Instance()->GetProductName()
+                                                        : L"Morvane"),
+                     wxOK | wxICON_ERROR);
+        return;
+    }
+    // The toggle stays on while the mapping program runs; the integration service switches it off.
+    if (mappingProgramToggle_)
+        mappingProgramToggle_->SetToggleValue(true);
+    if (openMappingProgramItem_)
+        openMappingProgramItem_->Check(true);
+}
+
+void LXFrame::onVolumeSlider(wxScrollEvent& event)
+{
+    if (inputVolumeNode_ && inputVolumeSlider_)
+        inputVolumeNode_->SetValue(inputVolumeSlider_->GetValue(), true);
+    event.Skip();
+}
+
+void LXFrame::onVolumeOutputSlider(wxScrollEvent& event)
+{
+    if (outputVolumeNode_ && outputVolumeSlider_)
+        outputVolumeNode_->SetValue(outputVolumeSlider_->GetValue(), true);
+    event.Skip();
+}
+
+void LXFrame::onEventRecorder(wxCommandEvent&)
+{
+    notAvailable(L"Event recorder");
+}
+
+void LXFrame::onEventRecorderRecord(wxCommandEvent&)
+{
+    notAvailable(L"Event recorder");
+}
+
+void LXFrame::onEventRecorderPlay(wxCommandEvent&)
+{
+    notAvailable(L"Event recorder");
+}
+
+void LXFrame::onEventRecorderStop(wxCommandEvent&)
+{
+    notAvailable(L"Event recorder");
+}
+
+void LXFrame::onEventRecordingList(wxCommandEvent&)
+{
+    notAvailable(L"Event recorder");
+}
+
+void LXFrame::onMatrixSize(wxCommandEvent&)
+{
+    MatrixBankView::ShowMatrixSizeDialog();
+}
+
+void LXFrame::toggleMappingEditionMode(int)
+{
+    notAvailable(L"Mapping edition");
+}
+
+void LXFrame::onEditMidiMapping(wxCommandEvent&)
+{
+    toggleMappingEditionMode(1);
+}
+
+void LXFrame::onEditKeyboardMapping(wxCommandEvent&)
+{
+    toggleMappingEditionMode(2);
+}
+
+void LXFrame::onEditOscMapping(wxCommandEvent&)
+{
+    toggleMappingEditionMode(3);
+}
+
+void LXFrame::onMapSelectedLayer(wxCommandEvent& event)
+{
+    Project::Instance()->SetMappingOnSelectedLayer(event.IsChecked());
+}
+
+void LXFrame::onClearMapping(wxCommandEvent&)
+{
+    Raise();
+    wxMessageDialog question(this,
+                             wxS("This operation will clear all midi, keyboard and OSC mappings. This "
+                                 "operation is not undoable. Would you like to proceed ?"),
+                             wxS("Zentil Morvane"), wxYES_NO | wxICON_QUESTION);
+    if (question.ShowModal() != wxID_YES)
+        return;
+    ApplicationHost::Get().ClearMappings();
+    Refresh(false);
+}
