@@ -233,6 +233,18 @@ public:
         LXFrame* frame = application && application->GetMainWindow() ? application->GetFrame() : nullptr;
         return frame ? frame->GetLayerPreviewPane() : nullptr;
     }
+    // The edits mark the application's project as modified: the question before a close or a new
+    // project reads it there.
+    void SetModified(bool modified) override
+    {
+        if (LXApplication* application = LXApplication::Instance())
+            application->SetModified(modified);
+    }
+    bool IsModified() const override
+    {
+        const LXApplication* application = LXApplication::Instance();
+        return application && application->IsModified();
+    }
     // A bank chosen anywhere (a bank-select strip, a controller, a replayed action) shows in the
     // window's bank notebooks.
     void NotifyApplicationEvent(int type, Layer* layer) override

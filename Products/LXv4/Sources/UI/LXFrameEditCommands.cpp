@@ -8,6 +8,7 @@
 
 #include "Application/ApplicationHost.h"
 #include "Application/CommandProcessor.h"
+#include "Framework/Trace.h"
 #include "Model/Project.h"
 #include "UI/FrameCommandRules.h"
 #include "UI/LXApplication.h"
@@ -50,6 +51,11 @@ void editText(wxTextCtrl& text, wxEventType type)
         }
     }
     wxTheClipboard->Close();
+}
+
+std::wstring entryText(const wxString& label)
+{
+    return label.BeforeFirst(wxS('\t')).ToStdWstring();
 }
 
 void setItem(wxMenuBar& menus, const char* id, const wxString& label, bool enabled)
@@ -153,10 +159,10 @@ void LXFrame::onUpdateMenu(wxMenuEvent& event)
         return;
 
     CommandProcessor* commands = CommandProcessor::Instance();
-    setItem(*menus, "ID_MENU_UNDO", FrameCommands::UndoLabel(commands->CanUndo(), commands->GetLastUndoName()),
-            commands->CanUndo());
-    setItem(*menus, "ID_MENU_REDO", FrameCommands::RedoLabel(commands->CanRedo(), commands->GetLastRedoName()),
-            commands->CanRedo());
+    const wxString undo = FrameCommands::UndoLabel(commands->CanUndo(), commands->GetLastUndoName());
+    const wxString redo = FrameCommands::RedoLabel(commands->CanRedo(), commands->GetLastRedoName());
+    setItem(*menus, "ID_MENU_UNDO", undo, commands->CanUndo());
+    setItem(*menus, "ID_MENU_REDO", redo, commands->CanRedo());
 
     wxWindow* focus = wxWindow::FindFocus();
     const auto* bank = dynamic_cast<const BankView*>(focus);
@@ -166,6 +172,12 @@ void LXFrame::onUpdateMenu(wxMenuEvent& event)
     setItem(*menus, "ID_MENU_CUT", clipboard.cut, clipboard.enabled);
     setItem(*menus, "ID_MENU_COPY", clipboard.copy, clipboard.enabled);
     setItem(*menus, "ID_MENU_PASTE", clipboard.paste, clipboard.enabled);
+    // What the Edit entries say now, as the menu shows them (without their shortcuts).
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Menu state: [%ls]%ls [%ls]%ls [%ls] [%ls] [%ls]%ls",
+                   entryText(undo).c_str(), commands->CanUndo() ? L"" : L" off", entryText(redo).c_str(),
+                   commands->CanRedo() ? L"" : L" off", entryText(clipboard.cut).c_str(),
+                   entryText(clipboard.copy).c_str(), entryText(clipboard.paste).c_str(),
+                   clipboard.enabled ? L"" : L" off");
 
     if (wxMenuItem* selectedLayer = menus->FindItem(XRCID("ID_MENU_SELECTEDLAYER")))
     {

@@ -11,15 +11,15 @@ wxDEFINE_EVENT(wxEVT_START, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_DO_IDLE, wxCommandEvent);
 
 // Every kind of scroll event of a slider goes to one handler.
-#define LX_EVT_SLIDER(name, handler)                                                                   \
-    EVT_COMMAND_SCROLL_TOP(XRCID(name), handler)                                                       \
-    EVT_COMMAND_SCROLL_BOTTOM(XRCID(name), handler)                                                    \
-    EVT_COMMAND_SCROLL_LINEUP(XRCID(name), handler)                                                    \
-    EVT_COMMAND_SCROLL_LINEDOWN(XRCID(name), handler)                                                  \
-    EVT_COMMAND_SCROLL_PAGEUP(XRCID(name), handler)                                                    \
-    EVT_COMMAND_SCROLL_PAGEDOWN(XRCID(name), handler)                                                  \
-    EVT_COMMAND_SCROLL_THUMBTRACK(XRCID(name), handler)                                                \
-    EVT_COMMAND_SCROLL_THUMBRELEASE(XRCID(name), handler)                                              \
+#define LX_EVT_SLIDER(name, handler)                                                                         \
+    EVT_COMMAND_SCROLL_TOP(XRCID(name), handler)                                                             \
+    EVT_COMMAND_SCROLL_BOTTOM(XRCID(name), handler)                                                          \
+    EVT_COMMAND_SCROLL_LINEUP(XRCID(name), handler)                                                          \
+    EVT_COMMAND_SCROLL_LINEDOWN(XRCID(name), handler)                                                        \
+    EVT_COMMAND_SCROLL_PAGEUP(XRCID(name), handler)                                                          \
+    EVT_COMMAND_SCROLL_PAGEDOWN(XRCID(name), handler)                                                        \
+    EVT_COMMAND_SCROLL_THUMBTRACK(XRCID(name), handler)                                                      \
+    EVT_COMMAND_SCROLL_THUMBRELEASE(XRCID(name), handler)                                                    \
     EVT_COMMAND_SCROLL_CHANGED(XRCID(name), handler)
 
 // clang-format off
@@ -109,4 +109,4 @@ wxBEGIN_EVENT_TABLE(LXFrame, wxFrame)
 
     EVT_TOGGLEBUTTON(XRCID("ID_AUDIO_OUTPUT_BUTTON"), LXFrame::onZentilConnectOutput)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on

@@ -123,8 +123,8 @@ void LXFrame::OnLoad(wxCommandEvent&)
     if (fullscreenOnTheOnlyDisplay() || !saveIfModified())
         return;
     wxFileDialog chooser(this, wxS("Choose a file"), wxString(), wxString(), wxS("*.lx"),
-                         wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR, wxDefaultPosition,
-                         wxDefaultSize, wxS("filedlg"));
+                         wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
+                         wxS("filedlg"));
     if (chooser.ShowModal() != wxID_OK)
         return;
     // Opened by the next heartbeat.

@@ -1,5 +1,6 @@
 #include <exception>
 
+#include <wx/menu.h>
 #include <wx/defs.h>
 #include <wx/dirctrl.h>
 #include <wx/msgdlg.h>
@@ -206,12 +207,15 @@ std::wstring LXFrame::browserLayout() const
         addTabs(*infoZoneNotebook_);
     if (wxWindow* page = browserNotebook_->GetCurrentPage())
         add(wxS("browser page"), page->GetScreenRect());
-    // Two controls of the matrix bank-select strip, and the source previewer's window and buttons.
+    // Two controls of the matrix bank-select strip, the source previewer's window and buttons, and
+    // the mode switches.
     for (const wchar_t* id :
          {L"ID_MATRIX_BANK_3", L"ID_MATRIX_BANK_PREVIOUS", L"ID_SOURCE_PREVIEW_BITMAP_CONTAINER",
-          L"ID_SOURCE_PREVIEW_PLAYBUTTON", L"ID_SOURCE_PREVIEW_STOPBUTTON"})
+          L"ID_SOURCE_PREVIEW_PLAYBUTTON", L"ID_SOURCE_PREVIEW_STOPBUTTON", L"ID_MODE_MIXER", L"ID_MODE_LX"})
         if (wxWindow* control = FindWindow(wxXmlResource::GetXRCID(id)))
             add(wxString(id), control->GetScreenRect());
+    if (wxMenuBar* menus = GetMenuBar())
+        add(wxS("menu bar"), menus->GetScreenRect());
     return text;
 }
 
@@ -572,23 +576,26 @@ void LXFrame::onClose(wxCloseEvent& event)
     if (application)
         application->SetRestartNeeded(restartNeeded_);
     EngineAdapter* engine = EngineAdapter::Instance();
-    if (engine->IsFullscreen() && !sessionEnding_ && event.CanVeto())
+    if (engine->IsFullscreen() && !sessionEnding_)
     {
         Raise();
         wxMessageBox(
             wxS("Cannot exit application while fullscreen is activated. Please leave fullscreen first."),
             wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION);
         closing_ = false;
-        event.Veto();
+        if (event.CanVeto())
+            event.Veto();
         return;
     }
-    if (event.CanVeto() && !saveIfModified())
+    // Quit closes with force, and still asks: only an ending session cannot wait for an answer.
+    if (!sessionEnding_ && !saveIfModified())
     {
         // The program keeps running with its control processing.
         closing_ = false;
         if (!timer1_.IsRunning())
             timer1_.StartOnce(LXHeartbeat::kPeriodMs);
-        event.Veto();
+        if (event.CanVeto())
+            event.Veto();
         return;
     }
     if (blackoutNode_)

@@ -106,8 +106,8 @@ void LXFrame::showArea(int toggleId, bool shown)
         }
     };
     if (toggleId == XRCID("ID_BTN_SHOW_BROWSER"))
-        split(dynamic_cast<wxSplitterWindow*>(FindWindow(XRCID("ID_MAIN_SPLITTER"))),
-              browserNotebook_, FindWindow(XRCID("ID_CENTER_SPLITTER")), 230);
+        split(dynamic_cast<wxSplitterWindow*>(FindWindow(XRCID("ID_MAIN_SPLITTER"))), browserNotebook_,
+              FindWindow(XRCID("ID_CENTER_SPLITTER")), 230);
     else
     {
         const bool keys = toggleId == XRCID("ID_BTN_SHOW_KEYS");
@@ -176,10 +176,10 @@ void LXFrame::onOpenTessaplanar(wxCommandEvent& event)
             mappingProgramToggle_->SetToggleValue(false);
         if (openMappingProgramItem_)
             openMappingProgramItem_->Check(false);
-        wxMessageBox(wxS("Tessaplanar application couldn't be found at the same location as Morvane."),
-                     wxString(LXApplication::Instance() ? LXApplication::Instance()->GetProductName()
-                                                        : L"Morvane"),
-                     wxOK | wxICON_ERROR);
+        wxMessageBox(
+            wxS("Tessaplanar application couldn't be found at the same location as Morvane."),
+            wxString(LXApplication::Instance() ? LXApplication::Instance()->GetProductName() : L"Morvane"),
+            wxOK | wxICON_ERROR);
         return;
     }
     // The toggle stays on while the mapping program runs; the integration service switches it off.

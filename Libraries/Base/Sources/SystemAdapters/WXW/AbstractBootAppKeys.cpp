@@ -28,7 +28,9 @@ void AbstractBootApp::onKeyDown(wxKeyEvent& event)
             KeyboardService::Instance()->PumpKeyDown(event);
         }
     }
-    if (!focus.holdBack)
+    // A command key never reaches the keyboard controller: it goes on to the menus' shortcuts,
+    // which the toolkit looks at only after the program has let the key pass.
+    if (!focus.holdBack || event.ControlDown())
         event.Skip();
 }
 
@@ -46,6 +48,6 @@ void AbstractBootApp::onKeyUp(wxKeyEvent& event)
 void AbstractBootApp::onChar(wxKeyEvent& event)
 {
     const KeyRouting::Focus focus = KeyRouting::CheckFocus(wxWindow::FindFocus());
-    if (!focus.holdBack)
+    if (!focus.holdBack || event.ControlDown())
         event.Skip();
 }

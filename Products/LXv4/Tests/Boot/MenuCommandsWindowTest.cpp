@@ -1,0 +1,268 @@
+// The main window's menus driven as a user would: new, open through the file chooser, save as, the
+// question before quitting with unsaved changes and each of its answers, the Edit menu's labels
+// after the focus, undo and redo from the menu, and the mode switches.
+#include "WindowSession.h"
+
+#include <fstream>
+#include <sys/stat.h>
+
+using namespace windowtest;
+
+namespace
+{
+// Where the menu bar puts its titles and entries (GTK's default theme at its default font).
+constexpr int kTitleX[] = {21, 59, 106, 156, 205}; // File, Edit, Mode, View, Help
+constexpr int kEntryHeight = 253;                  // tenths of a pixel, separators included
+
+enum Menu
+{
+    FileMenu = 0,
+    EditMenu = 1,
+    ModeMenu = 2
+};
+
+class MenuCommandsWindowTest : public MorvaneWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MorvaneWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        project_ = home_ + "/demo.lx";
+        std::filesystem::copy_file(MRV_DEMO_PROJECT, project_);
+        std::filesystem::create_directories(home_ + "/projects");
+    }
+
+    void start()
+    {
+        program_ = spawn({MRV_PROGRAM, project_}, env_, home_ + "/program.txt");
+        ASSERT_GT(program_, 0);
+        ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
+        ASSERT_TRUE(waitForLog(" opened", 60)) << log();
+        ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
+        ASSERT_TRUE(parseRect(log(), "menu bar", menuBar_)) << log();
+        ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
+        ASSERT_TRUE(parseRect(log(), "master preview", master_)) << log();
+    }
+
+    // Clicks a menu's title, then its entry (from 1, disabled entries counted).
+    void choose(Menu menu, int entry)
+    {
+        const int left = menuBar_.x + kTitleX[menu];
+        const int top = menuBar_.cy();
+        x("xdotool mousemove " + std::to_string(left) + " " + std::to_string(top) +
+          " sleep 0.3 click 1 sleep 0.8");
+        x("xdotool mousemove " + std::to_string(left + 40) + " " +
+          std::to_string(top + entry * kEntryHeight / 10) + " sleep 0.3 click 1 sleep 0.3");
+    }
+    // Opens a menu to let the window set its entries, and closes it again.
+    std::string menuState(Menu menu)
+    {
+        const std::size_t before = log().rfind("]Menu state: ");
+        x("xdotool mousemove " + std::to_string(menuBar_.x + kTitleX[menu]) + " " +
+          std::to_string(menuBar_.cy()) + " sleep 0.3 click 1");
+        std::string line;
+        for (int i = 0; i < 100 && line.empty(); ++i)
+        {
+            const std::string text = log();
+            const std::size_t at = text.rfind("]Menu state: ");
+            // An unchanged state repeats its line, which the log counts instead of writing.
+            const std::size_t repeat = text.rfind("last message repeated");
+            if (at != std::string::npos && (at != before || (repeat != std::string::npos && repeat > at)))
+                line = text.substr(at + 13, text.find('\n', at) - at - 13);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        // A click beside the menu closes it (the menu takes no keys from the test's X input).
+        x("xdotool mousemove " + std::to_string(menuBar_.cx()) + " " + std::to_string(menuBar_.y - 10) +
+          " sleep 0.2 click 1 sleep 0.3");
+        return line;
+    }
+    // Types a path into the file chooser that the window shows and confirms it (the first Return
+    // may only close the chooser's completion).
+    void answerFileChooser(const std::string& path, const std::string& done)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        x("xdotool type --delay 20 '" + path + "'");
+        x("xdotool sleep 0.5 key Return");
+        if (!waitForLog(done, 5))
+            x("xdotool key Return");
+    }
+    // The cell's context menu: "Clear Cell" (an undoable edit that marks the project modified).
+    void clearCell(int index)
+    {
+        const wxPoint p = cellCentre(bank_, index);
+        x("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) +
+          " mousedown 3 sleep 0.8 mouseup 3 sleep 0.5 key Down key Down sleep 0.2 key Return sleep 0.5");
+    }
+    // Whether a cell shows a picture (the demo's test pattern) or is dark, once it settles.
+    bool cellLit(int index, bool lit)
+    {
+        const wxPoint p = cellCentre(bank_, index);
+        int rgb[3];
+        for (int i = 0; i < 40; ++i)
+        {
+            if (pixel(shot("cell.png"), p.x, p.y, rgb) && (brightness(rgb) > 0x40) == lit)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return false;
+    }
+    std::string title()
+    {
+        return CaptureOutput("DISPLAY=" + server_->Name() + " xdotool getactivewindow getwindowname");
+    }
+    bool exited(int seconds, int& status)
+    {
+        for (int i = 0; i < seconds * 20; ++i)
+        {
+            if (waitpid(program_, &status, WNOHANG) == program_)
+            {
+                program_ = 0;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    static long long modified(const std::string& file)
+    {
+        struct stat s;
+        return stat(file.c_str(), &s) == 0
+                   ? static_cast<long long>(s.st_mtim.tv_sec) * 1000000000LL + s.st_mtim.tv_nsec
+                   : -1;
+    }
+
+    std::string project_;
+    Rect menuBar_, bank_, master_;
+};
+} // namespace
+
+TEST_F(MenuCommandsWindowTest, SaveAsNewOpenAndTheQuestionBeforeQuitting)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const std::string saved = home_ + "/projects/name.lx";
+
+    // Save As with a name without extension writes "name.lx".
+    choose(FileMenu, 4);
+    answerFileChooser(home_ + "/projects/name", "]Project saved to " + saved);
+    ASSERT_TRUE(waitForLog("]Project saved to " + saved, 10)) << log();
+    ASSERT_TRUE(std::filesystem::is_regular_file(saved));
+    EXPECT_EQ(RunCommand("xmllint --noout '" + saved + "'"), 0);
+    EXPECT_NE(title().find("name.lx - Morvane"), std::string::npos) << title();
+
+    // New: nothing to save, so no question; the untitled project has empty cells.
+    choose(FileMenu, 1);
+    ASSERT_TRUE(waitForLog("]New project", 10)) << log();
+    EXPECT_NE(title().find("Untitled - Morvane"), std::string::npos) << title();
+    EXPECT_TRUE(cellLit(0, false));
+
+    // Open through the chooser, the path typed: the next heartbeat opens it.
+    choose(FileMenu, 2);
+    answerFileChooser(saved, "]Project " + saved + " opened");
+    ASSERT_TRUE(waitForLog("]Project " + saved + " opened", 15)) << log();
+    EXPECT_TRUE(cellLit(0, true));
+
+    // An edit, then Quit: Cancel keeps the program running with the edit.
+    clearCell(0);
+    ASSERT_TRUE(cellLit(0, false));
+    const long long before = modified(saved);
+    choose(FileMenu, 8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    x("xdotool key Escape");
+    int status = -1;
+    EXPECT_FALSE(exited(3, status)) << log();
+    EXPECT_EQ(log().find("]Closing the application"), std::string::npos);
+    EXPECT_EQ(modified(saved), before);
+
+    // Quit again and Yes: the project is saved to its file and the program ends.
+    choose(FileMenu, 8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    x("xdotool key alt+y");
+    ASSERT_TRUE(exited(30, status)) << log();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log();
+    EXPECT_NE(modified(saved), before) << log();
+    EXPECT_NE(log().find("]Project saved to " + saved), log().rfind("]Project saved to " + saved));
+
+    // The saved edit is there at the next start; another edit and Quit with No leaves the file.
+    project_ = saved;
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(cellLit(0, false)) << "the cleared cell was saved";
+    clearCell(1);
+    const long long kept = modified(saved);
+    choose(FileMenu, 8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    x("xdotool key alt+n");
+    ASSERT_TRUE(exited(30, status)) << log();
+    EXPECT_EQ(modified(saved), kept);
+}
+
+TEST_F(MenuCommandsWindowTest, EditMenuFollowsTheFocusAndUndoesAndRedoesTheLastEdit)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    // Nothing edited yet, the focus on no bank: nothing to undo and no clipboard entries.
+    x("xdotool mousemove " + std::to_string(master_.cx()) + " " + std::to_string(master_.cy()) + " click 1");
+    std::string state = menuState(EditMenu);
+    EXPECT_NE(state.find("[Nothing to Undo] off [Nothing to Redo] off"), std::string::npos) << state;
+    EXPECT_NE(state.find("[Cut] [Copy] [Paste] off"), std::string::npos) << state;
+
+    // A cell cleared from its menu: the matrix has the focus, with that cell.
+    ASSERT_TRUE(cellLit(0, true));
+    clearCell(0);
+    ASSERT_TRUE(cellLit(0, false));
+    state = menuState(EditMenu);
+    EXPECT_NE(state.find("[Undo (Reset Cell)] [Nothing to Redo] off"), std::string::npos) << state;
+    EXPECT_NE(state.find("[Cut Cell] [Copy Cell] [Paste Cell]"), std::string::npos) << state;
+    EXPECT_EQ(state.find(" off", state.find("[Cut Cell]")), std::string::npos) << state;
+
+    // Undo from the menu brings the picture back; redo clears it again.
+    choose(EditMenu, 1);
+    EXPECT_TRUE(cellLit(0, true)) << log();
+    state = menuState(EditMenu);
+    EXPECT_NE(state.find("[Nothing to Undo] off [Redo (Reset Cell)]"), std::string::npos) << state;
+    choose(EditMenu, 2);
+    EXPECT_TRUE(cellLit(0, false)) << log();
+    state = menuState(EditMenu);
+    EXPECT_NE(state.find("[Undo (Reset Cell)] [Nothing to Redo] off"), std::string::npos) << state;
+}
+
+TEST_F(MenuCommandsWindowTest, ModeMenuSwitchesBetweenMixerAndLive)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    Rect mixer, live;
+    ASSERT_TRUE(parseRect(log(), "ID_MODE_MIXER", mixer)) << log();
+    ASSERT_TRUE(parseRect(log(), "ID_MODE_LX", live)) << log();
+    // The lit switch is the theme's orange: much more red than blue.
+    auto lit = [this](const std::string& png, const Rect& r)
+    {
+        int rgb[3] = {0, 0, 0};
+        return pixel(png, r.x + 4, r.cy(), rgb) && rgb[0] > rgb[2] + 0x60;
+    };
+    std::string png = shot("mixer-mode.png");
+    EXPECT_TRUE(lit(png, mixer));
+    EXPECT_FALSE(lit(png, live));
+
+    choose(ModeMenu, 2);
+    ASSERT_TRUE(waitForLog("]Application mode live", 10)) << log();
+    bool switched = false;
+    for (int i = 0; i < 20 && !switched; ++i)
+    {
+        png = shot("live-mode.png");
+        switched = lit(png, live) && !lit(png, mixer);
+        if (!switched)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    EXPECT_TRUE(switched);
+
+    choose(ModeMenu, 1);
+    switched = false;
+    for (int i = 0; i < 20 && !switched; ++i)
+    {
+        png = shot("mixer-again.png");
+        switched = lit(png, mixer) && !lit(png, live);
+        if (!switched)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    EXPECT_TRUE(switched) << log();
+}
