@@ -207,6 +207,7 @@ private:
     void onMapSelectedLayer(wxCommandEvent&);
     void onClearMapping(wxCommandEvent&);
     void setMasterSwitch(int id, const wxCommandEvent& event);
+    void setRecorderSwitch(int id, const wxCommandEvent& event);
     void toggleMappingEditionMode(int entry);
 
     // Edit commands and the menus' state (LXFrameEditCommands.cpp).

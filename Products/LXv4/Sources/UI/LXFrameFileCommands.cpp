@@ -4,20 +4,32 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/tooltip.h>
+#include <wx/xrc/xmlres.h>
 
 #include "Application/EngineAdapter.h"
+#include "Application/MappingTemplateHelper.h"
 #include "Application/MRUList.h"
 #include "Application/Persistency/ProjectFile.h"
+#include "Framework/Breakpad.h"
 #include "Framework/Path.h"
 #include "Framework/SetupData.h"
 #include "Framework/Trace.h"
+#include "Model/Mappings/MappingTemplate.h"
+#include "Model/Mappings/MappingTemplateLibrary.h"
+#include "Model/Preferences.h"
 #include "Model/Project.h"
+#include "Services/KeyboardService.h"
 #include "System/MonitorService.h"
 #include "System/System.h"
+#include "UI/ChooseMappingTemplateDialog.h"
 #include "UI/FrameCommandRules.h"
 #include "UI/LXApplication.h"
 #include "UI/LXFrame.h"
 #include "UI/Panels/BankViewNotebook.h"
+#include "UI/Panels/Panels.h"
+#include "UI/PreferencesDialog.h"
+#include "UI/SaveMappingTemplateDialog.h"
 #include "UI/VersionAvailableDialog.h"
 
 namespace
@@ -44,6 +56,15 @@ std::wstring webAddress(const wchar_t* key, const wchar_t* fallback)
         return fallback;
     }
     return address;
+}
+
+// Loads a dialog of the resources into an object of the program's class.
+bool loadDialog(wxDialog& dialog, wxWindow* parent, const wchar_t* name)
+{
+    if (wxXmlResource::Get()->LoadDialog(&dialog, parent, wxString(name)))
+        return true;
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the dialog resource \"%ls\" could not be loaded", name);
+    return false;
 }
 
 void openWebAddress(const std::wstring& address)
@@ -195,19 +216,120 @@ void LXFrame::onQuit(wxCommandEvent&)
 
 void LXFrame::OnLoadMappingTemplate(wxCommandEvent&)
 {
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Mapping templates: not available in this build");
+    ChooseMappingTemplateDialog chooser;
+    if (!loadDialog(chooser, nullptr, L"ID_LOAD_MAPPING_TEMPLATE_DIALOG"))
+        return;
+    chooser.Init();
+    if (chooser.ShowModal() != wxID_OK)
+        return;
+    const std::wstring name = chooser.GetSelectedTemplateName();
+    MappingTemplate* chosen =
+        name.empty() ? nullptr : MappingTemplateLibrary::Instance()->GetByName(name.c_str());
+    if (!chosen)
+        return;
+    wxMessageDialog question(this,
+                             wxS("This operation will erase all midi, keyboard and OSC mappings. This "
+                                 "operation is not undoable. Proceed anyway ?"),
+                             wxS("Zentil Morvane"), wxYES_NO | wxICON_WARNING);
+    if (question.ShowModal() != wxID_YES)
+        return;
+    MappingTemplateHelper::Apply(*chosen);
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Mapping template %ls loaded", name.c_str());
 }
 
 void LXFrame::OnSaveMappingTemplate(wxCommandEvent&)
 {
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Mapping templates: not available in this build");
+    SaveMappingTemplateDialog dialog;
+    if (!loadDialog(dialog, nullptr, L"ID_SAVE_MAPPING_TEMPLATE_DIALOG"))
+        return;
+    dialog.Init();
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    std::wstring name;
+    std::wstring description;
+    if (dialog.IsNewTemplate())
+    {
+        name = dialog.GetNewTemplateName();
+        description = dialog.GetNewTemplateDescription();
+    }
+    else
+    {
+        name = dialog.GetTemplateToUpdateName();
+        const MappingTemplate* old =
+            name.empty() ? nullptr : MappingTemplateLibrary::Instance()->GetByName(name.c_str());
+        if (!old)
+            return;
+        description = old->GetDescription();
+    }
+    if (name.empty())
+        return;
+    // The library replaces a template of the same name and keeps its description.
+    if (MappingTemplateHelper::StoreCurrentState(name, description))
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Mapping template %ls saved", name.c_str());
+        return;
+    }
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the mapping template %ls could not be saved",
+                   name.c_str());
+    wxMessageBox(wxS("The mapping template could not be saved."), wxS("Zentil Morvane"), wxOK | wxICON_ERROR,
+                 this);
 }
 
 void LXFrame::onPreferences(wxCommandEvent&)
 {
     if (fullscreenOnTheOnlyDisplay())
         return;
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Preferences dialog: not available in this build");
+    auto* dialog = new PreferencesDialog();
+    if (!loadDialog(*dialog, this, L"ID_PREFERENCES"))
+    {
+        delete dialog;
+        return;
+    }
+    dialog->Init();
+    // Keys typed into the dialog trigger nothing.
+    KeyboardService::Instance()->Stop();
+    const int answer = dialog->ShowModal();
+    KeyboardService::Instance()->Start();
+    LXApplication* application = LXApplication::Instance();
+    if (answer == wxID_OK && application)
+    {
+        if (dialog->HasMappingChanged())
+            application->OnMappingChanged();
+        LXApplication::ApplyStreamPreferences();
+        wxToolTip::Enable(Preferences::Instance()->GetDisplayContextualInfo());
+        if (dialog->HasPreferencesChanged())
+        {
+            timer1_.Stop();
+            timer2_.Stop();
+            EngineAdapter* engine = EngineAdapter::Instance();
+            engine->Stop();
+            application->OnPreferencesChanged();
+            engine->Start();
+            timer1_.StartOnce(LXHeartbeat::kPeriodMs);
+            timer2_.StartOnce(LXHeartbeat::kTimeCodeStatusPeriodMs);
+            if (masterPreviewPanel_)
+                masterPreviewPanel_->Layout();
+        }
+        if (dialog->IsRestartNeeded())
+        {
+            restartNeeded_ = true;
+            Close(true);
+        }
+    }
+    try
+    {
+        dialog->Destroy();
+    }
+    catch (const std::exception& e)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s]", e.what());
+        Breakpad::Dump();
+    }
+    catch (...)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Unknown exception");
+        Breakpad::Dump();
+    }
 }
 
 void LXFrame::openHelpDocument(const wchar_t* path)

@@ -10,6 +10,7 @@
 #include "Framework/Trace.h"
 #include "Model/Control/AssignableControlNode.h"
 #include "Model/ControlVariable.h"
+#include "Model/EventRecorderControl.h"
 #include "Model/FourCC.h"
 #include "Model/MasterControl.h"
 #include "Model/Project.h"
@@ -205,27 +206,37 @@ void LXFrame::onVolumeOutputSlider(wxScrollEvent& event)
 
 void LXFrame::onEventRecorder(wxCommandEvent&)
 {
-    notAvailable(L"Event recorder");
+    notAvailable(L"Event recorder dialog");
 }
 
-void LXFrame::onEventRecorderRecord(wxCommandEvent&)
+void LXFrame::setRecorderSwitch(int id, const wxCommandEvent& event)
 {
-    notAvailable(L"Event recorder");
+    if (ControlVariable* variable = EventRecorderControl::Instance()->FindVariable(id))
+        variable->SetBool(event.GetInt() != 0);
 }
 
-void LXFrame::onEventRecorderPlay(wxCommandEvent&)
+void LXFrame::onEventRecorderRecord(wxCommandEvent& event)
 {
-    notAvailable(L"Event recorder");
+    setRecorderSwitch(EventRecorderControl::EVRE, event);
 }
 
-void LXFrame::onEventRecorderStop(wxCommandEvent&)
+void LXFrame::onEventRecorderPlay(wxCommandEvent& event)
 {
-    notAvailable(L"Event recorder");
+    setRecorderSwitch(EventRecorderControl::EVPL, event);
 }
 
-void LXFrame::onEventRecordingList(wxCommandEvent&)
+void LXFrame::onEventRecorderStop(wxCommandEvent& event)
 {
-    notAvailable(L"Event recorder");
+    setRecorderSwitch(EventRecorderControl::EVST, event);
+}
+
+void LXFrame::onEventRecordingList(wxCommandEvent& event)
+{
+    // The first entry stands for a new recording.
+    EventRecorderControl* recorder = EventRecorderControl::Instance();
+    recorder->SelectRecording(event.GetSelection() - 1);
+    EventRecorderGUITriggerNotifier::Data changed(1);
+    recorder->GetGUINotifier().Notify(&changed);
 }
 
 void LXFrame::onMatrixSize(wxCommandEvent&)

@@ -51,17 +51,36 @@ protected:
     {
         const int left = menuBar_.x + kTitleX[menu];
         const int top = menuBar_.cy();
-        x("xdotool mousemove " + std::to_string(left) + " " + std::to_string(top) +
-          " sleep 0.3 click 1 sleep 0.8");
+        ASSERT_TRUE(openMenu(menu)) << "the menu did not open";
         x("xdotool mousemove " + std::to_string(left + 40) + " " +
           std::to_string(top + entry * kEntryHeight / 10) + " sleep 0.3 click 1 sleep 0.3");
+    }
+    // Clicks a menu's title until the menu shows: its light box below and left of the title, where the
+    // window's dark toolbar is otherwise.
+    bool openMenu(Menu menu)
+    {
+        const int left = menuBar_.x + kTitleX[menu];
+        const int top = menuBar_.cy();
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            x("xdotool mousemove " + std::to_string(left) + " " + std::to_string(top) + " sleep 0.3 click 1");
+            for (int i = 0; i < 12; ++i)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                int rgb[3];
+                if (pixel(shot("menu.png"), left - 10, top + kEntryHeight / 10, rgb) &&
+                    brightness(rgb) > 0xC0)
+                    return true;
+            }
+        }
+        return false;
     }
     // Opens a menu to let the window set its entries, and closes it again.
     std::string menuState(Menu menu)
     {
         const std::size_t before = log().rfind("]Menu state: ");
-        x("xdotool mousemove " + std::to_string(menuBar_.x + kTitleX[menu]) + " " +
-          std::to_string(menuBar_.cy()) + " sleep 0.3 click 1");
+        if (!openMenu(menu))
+            return "the menu did not open";
         std::string line;
         for (int i = 0; i < 100 && line.empty(); ++i)
         {
@@ -79,15 +98,30 @@ protected:
           " sleep 0.2 click 1 sleep 0.3");
         return line;
     }
-    // Types a path into the file chooser that the window shows and confirms it (the first Return
-    // may only close the chooser's completion).
+    // Answers the file chooser that the window shows with a path. The path goes into the chooser's
+    // name field from the clipboard: typed keys race the chooser's completion list, which pops up
+    // over the many folders of the same prefix in /tmp. The first Return may only close that list.
     void answerFileChooser(const std::string& path, const std::string& done)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        x("xdotool type --delay 20 '" + path + "'");
-        x("xdotool sleep 0.5 key Return");
+        ASSERT_TRUE(waitForWindow("Choose a file", 15)) << log();
+        const std::string file = home_ + "/answer.txt";
+        std::ofstream(file, std::ios::trunc) << path;
+        x("xclip -selection clipboard -i '" + file + "' >/dev/null 2>&1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        x("xdotool key ctrl+a sleep 0.2 key ctrl+v sleep 0.8 key Return");
         if (!waitForLog(done, 5))
             x("xdotool key Return");
+    }
+    bool waitForWindow(const std::string& name, int seconds)
+    {
+        for (int i = 0; i < seconds * 4; ++i)
+        {
+            if (CaptureOutput("DISPLAY=" + server_->Name() + " xdotool getactivewindow getwindowname")
+                    .find(name) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return false;
     }
     // The cell's context menu: "Clear Cell" (an undoable edit that marks the project modified).
     void clearCell(int index)
@@ -141,6 +175,8 @@ protected:
 
 TEST_F(MenuCommandsWindowTest, SaveAsNewOpenAndTheQuestionBeforeQuitting)
 {
+    if (system("command -v xclip >/dev/null") != 0)
+        GTEST_SKIP() << "xclip is not installed";
     ASSERT_NO_FATAL_FAILURE(start());
     const std::string saved = home_ + "/projects/name.lx";
 
@@ -169,7 +205,8 @@ TEST_F(MenuCommandsWindowTest, SaveAsNewOpenAndTheQuestionBeforeQuitting)
     ASSERT_TRUE(cellLit(0, false));
     const long long before = modified(saved);
     choose(FileMenu, 8);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(waitForWindow("Zentil Morvane", 15)) << "the question\n" << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     x("xdotool key Escape");
     int status = -1;
     EXPECT_FALSE(exited(3, status)) << log();
@@ -178,7 +215,8 @@ TEST_F(MenuCommandsWindowTest, SaveAsNewOpenAndTheQuestionBeforeQuitting)
 
     // Quit again and Yes: the project is saved to its file and the program ends.
     choose(FileMenu, 8);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(waitForWindow("Zentil Morvane", 15)) << "the question\n" << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     x("xdotool key alt+y");
     ASSERT_TRUE(exited(30, status)) << log();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log();
@@ -189,10 +227,13 @@ TEST_F(MenuCommandsWindowTest, SaveAsNewOpenAndTheQuestionBeforeQuitting)
     project_ = saved;
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_TRUE(cellLit(0, false)) << "the cleared cell was saved";
-    clearCell(1);
+    ASSERT_TRUE(cellLit(3, true));
+    clearCell(3);
+    ASSERT_TRUE(cellLit(3, false));
     const long long kept = modified(saved);
     choose(FileMenu, 8);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(waitForWindow("Zentil Morvane", 15)) << "the question\n" << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     x("xdotool key alt+n");
     ASSERT_TRUE(exited(30, status)) << log();
     EXPECT_EQ(modified(saved), kept);

@@ -32,6 +32,29 @@ TEST(FrameCommandRulesTest, FullscreenOnTheOnlyDisplayBlocksDialogsAndSilencesQu
     }
 }
 
+TEST(FrameCommandRulesTest, SavedProjectsEndInLxAndRecentEntriesGiveTheirPath)
+{
+    const struct
+    {
+        const wchar_t* chosen;
+        const wchar_t* saved;
+    } names[] = {
+        {L"/home/vj/show", L"/home/vj/show.lx"},
+        {L"/home/vj/show.lx", L"/home/vj/show.lx"},
+        {L"/home/vj/show.LX", L"/home/vj/show.LX.lx"},
+        {L"/home/vj/show.lxbank", L"/home/vj/show.lxbank.lx"},
+        {L"/home/vj/.lx", L"/home/vj/.lx"},
+        {L"/home/vj/my.lx.set", L"/home/vj/my.lx.set.lx"},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(WithProjectExtension(n.chosen), n.saved) << n.chosen;
+
+    EXPECT_EQ(RecentProjectPath(L"2. /home/vj/Sets/Friday night.lx"), L"/home/vj/Sets/Friday night.lx");
+    EXPECT_EQ(RecentProjectPath(L"1. a"), L"a");
+    EXPECT_EQ(RecentProjectPath(L"1. "), L"") << "a label without a path opens nothing";
+    EXPECT_EQ(RecentProjectPath(L""), L"");
+}
+
 TEST(FrameCommandRulesTest, LearnEntriesToggleOrSwitchAndExtractDocksOnlyAFloatingArea)
 {
     EXPECT_EQ(ToggledMappingEditionMode(0, 1), 1);
