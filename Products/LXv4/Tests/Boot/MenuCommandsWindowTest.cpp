@@ -274,36 +274,30 @@ TEST_F(MenuCommandsWindowTest, ModeMenuSwitchesBetweenMixerAndLive)
     Rect mixer, live;
     ASSERT_TRUE(parseRect(log(), "ID_MODE_MIXER", mixer)) << log();
     ASSERT_TRUE(parseRect(log(), "ID_MODE_LX", live)) << log();
-    // The lit switch is the theme's orange: much more red than blue.
-    auto lit = [this](const std::string& png, const Rect& r)
+    // The lit switch is the theme's orange (much more red than blue), the other one grey; the
+    // window paints a little after it is laid out.
+    auto shows = [this, &mixer, &live](bool mixerMode, const char* name)
     {
-        int rgb[3] = {0, 0, 0};
-        return pixel(png, r.x + 4, r.cy(), rgb) && rgb[0] > rgb[2] + 0x60;
+        auto lit = [](const std::string& png, const Rect& r)
+        {
+            int rgb[3] = {0, 0, 0};
+            return pixel(png, r.x + 4, r.cy(), rgb) && rgb[0] > rgb[2] + 0x60;
+        };
+        for (int i = 0; i < 40; ++i)
+        {
+            const std::string png = shot(name);
+            if (lit(png, mixer) == mixerMode && lit(png, live) == !mixerMode)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return false;
     };
-    std::string png = shot("mixer-mode.png");
-    EXPECT_TRUE(lit(png, mixer));
-    EXPECT_FALSE(lit(png, live));
+    EXPECT_TRUE(shows(true, "mixer-mode.png"));
 
     choose(ModeMenu, 2);
     ASSERT_TRUE(waitForLog("]Application mode live", 10)) << log();
-    bool switched = false;
-    for (int i = 0; i < 20 && !switched; ++i)
-    {
-        png = shot("live-mode.png");
-        switched = lit(png, live) && !lit(png, mixer);
-        if (!switched)
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    EXPECT_TRUE(switched);
+    EXPECT_TRUE(shows(false, "live-mode.png"));
 
     choose(ModeMenu, 1);
-    switched = false;
-    for (int i = 0; i < 20 && !switched; ++i)
-    {
-        png = shot("mixer-again.png");
-        switched = lit(png, mixer) && !lit(png, live);
-        if (!switched)
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    EXPECT_TRUE(switched) << log();
+    EXPECT_TRUE(shows(true, "mixer-again.png")) << log();
 }
