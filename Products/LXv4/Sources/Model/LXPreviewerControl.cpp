@@ -340,6 +340,12 @@ VisualSource* LXPreviewerControl::GetSource()
     return data_.visual;
 }
 
+bool LXPreviewerControl::ShowsSource(const VisualSource* source)
+{
+    // Both pictures are written only here, on the UI thread.
+    return source && (source == data_.visual || source == data_.secondVisual);
+}
+
 SourcePreviewType LXPreviewerControl::GetPreviewType()
 {
     switch (data_.contentKind)

@@ -50,6 +50,7 @@ public:
     // PreviewerControl
     bool IsEnabled() override { return enabled_; }
     VisualSource* GetSource() override;
+    bool ShowsSource(const VisualSource* source) override;
     SourcePreviewType GetPreviewType() override;
     SourcePreviewState GetPlayState() override;
     bool IsAutoPreviewEnabled() override { return autoPreview_; }

@@ -71,6 +71,9 @@ public:
     virtual bool IsEnabled() = 0;
     // The previewed source, or null (also for an effect or a transition without a picture).
     virtual VisualSource* GetSource() = 0;
+    // Whether the preview draws this source (its picture, or a transition's other picture): the
+    // visual library keeps such a source when it purges what nothing uses.
+    virtual bool ShowsSource(const VisualSource* source) { return source && source == GetSource(); }
     virtual SourcePreviewType GetPreviewType() = 0;
     virtual SourcePreviewState GetPlayState() = 0;
     bool IsPlayingSourcePreview() { return GetPlayState() == SPS_Playing; }

@@ -9,6 +9,7 @@
 #include "Model/LayerList.h"
 #include "Model/LocateFileDialog.h"
 #include "Model/ModelHost.h"
+#include "Model/PreviewerControl.h"
 #include "Model/Project.h"
 #include "Model/TextLibrary.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
@@ -349,6 +350,14 @@ void VisualLibrary::Purge()
     LayerList& layers = *T_Singleton<LayerList>::Instance();
     for (int i = 0; i < LayerList::kLayerCount; ++i)
         keep(layers.GetLayer(i).GetSource());
+    // The previewer's record and the engine's copy of it point at what the preview draws.
+    if (PreviewerControl* previewer = PreviewerControl::Instance())
+    {
+        std::unique_ptr<I_Iterator<VisualLibraryItem>> it(GetIterator());
+        for (; !it->IsDone(); it->Next())
+            if (previewer->ShowsSource(it->CurrentItem()->source))
+                it->CurrentItem()->purgeMark = false;
+    }
 
     std::vector<VisualLibraryItem*> marked;
     {

@@ -53,6 +53,11 @@ protected:
         if (previewer_)
             previewer_->GetUINotifier().RemoveObserver(notes_);
         previewer_.reset();
+        if (PreviewerControl* installed = PreviewerControl::Instance())
+        {
+            installed->GetUINotifier().RemoveObserver(notes_);
+            PreviewerControl::Uninstall();
+        }
         T_Singleton<VisualLibrary>::Reset();
         T_Installable<MemoryManagedSourceService>::Uninstall();
         T_Singleton<VisualSourceService>::Reset();
@@ -262,4 +267,27 @@ TEST_F(PreviewerControlTest, ACellsValuesReachTheRecordOnTheTick)
     Tick(30);
     EXPECT_FLOAT_EQ(data.red, 0.25f);
     previewer_->StopAndClearSourcePreview();
+}
+
+TEST_F(PreviewerControlTest, APurgeKeepsWhatThePreviewDrawsAndClosesWhatItNoLongerDraws)
+{
+    LXPreviewerControl* previewer = previewer_.get();
+    PreviewerControl::Install(previewer_.release());
+    const std::wstring first = Wide(Picture("first.png"));
+    const std::wstring second = Wide(Picture("second.png"));
+    VisualLibrary& library = *VisualLibrary::Instance();
+
+    previewer->SetSourcePreview_FromFile(Path(first.c_str()), SPO_File);
+    VisualSource* shown = previewer->GetSource();
+    ASSERT_NE(shown, nullptr);
+    library.Purge();
+    EXPECT_EQ(library.GetCount(), 1);
+    EXPECT_EQ(library.GetVisual(Path(first.c_str()), false, true), shown);
+
+    previewer->SetSourcePreview_FromFile(Path(second.c_str()), SPO_File);
+    library.Purge();
+    EXPECT_EQ(library.GetCount(), 1);
+    EXPECT_TRUE(previewer->ShowsSource(previewer->GetSource()));
+    EXPECT_FALSE(previewer->ShowsSource(shown));
+    EXPECT_EQ(library.GetVisual(Path(second.c_str()), false, true), previewer->GetSource());
 }
