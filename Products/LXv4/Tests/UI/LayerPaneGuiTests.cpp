@@ -4,7 +4,9 @@
 // the layout switch re-skins them, and the output panels list the render layers.
 #include "../UIBase/BrowserTestSupport.h"
 
+#include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 #include <wx/choice.h>
 
@@ -16,6 +18,8 @@
 #include "Model/FourCC.h"
 #include "Model/Layer.h"
 #include "Model/LayerList.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
+#include "Model/RenderLayers/RenderLayerManagerService.h"
 #include "UI/LXLayerPreviewPane.h"
 #include "UIBase/Panels/ZelTQOutputPanel.h"
 #include "UIBase/Widgets/LXLayerPreview.h"
@@ -32,6 +36,35 @@ class ModeHost : public LearnModeHost
 public:
     int GetMode() override { return appMode; }
     int appMode = 1;
+};
+
+// A mapping link with two render zones, each of which the manager mirrors as a render layer.
+class TwoZoneLink : public RenderLayerIntegration, public RenderLayerPreferences
+{
+public:
+    TwoZoneLink()
+    {
+        const wchar_t* names[] = {L"Left wall", L"Right wall"};
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            TQ_IPC_DATA::RenderZoneInfo zone;
+            const float geometry[8] = {1920, 1080, 960.0f * i, 0, 0, 0, 960, 1080};
+            std::copy(geometry, geometry + 8, zone.geometry);
+            zone.id = 10 + i;
+            zone.name = names[i];
+            zones.push_back(zone);
+        }
+    }
+    bool IsDataAvailable() override { return true; }
+    std::vector<TQ_IPC_DATA::RenderZoneInfo> GetRenderZones() override { return zones; }
+    GPU::Vector2DI GetCanvasSize() override { return GPU::Vector2DI(1920, 1080); }
+    int GetMode() override { return 1; }
+    int GetVideoMappingMode() override { return 1; }
+    GPU::Vector2DI GetMappingResolution() override { return GPU::Vector2DI(1920, 1080); }
+    void SetMappingResolution(const GPU::Vector2DI&) override {}
+    GPU::Vector2DI GetFullScreenSize() override { return GPU::Vector2DI(800, 600); }
+
+    std::vector<TQ_IPC_DATA::RenderZoneInfo> zones;
 };
 
 class LayerPaneGuiTest : public KitGuiTest
@@ -219,4 +252,52 @@ TEST_F(LayerPaneGuiTest, TransparencySliderFollowsOnlyALockedLayer)
     Pump();
     EXPECT_NEAR(strip->GetTransparencySlider()->GetValue(), 0.25f, 1e-4);
     EXPECT_TRUE(strip->GetKillButton()->GetToggleValue()) << "the kill button shows the layer runs";
+}
+
+TEST_F(LayerPaneGuiTest, OutputPanelsListTheMappingsRenderLayersAndShowTheLayersOwn)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("layerpane-outputs-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    TwoZoneLink link;
+    RenderLayerManager manager;
+    ASSERT_TRUE(manager.Init(&link, &link));
+    RenderLayerManagerService* table = RenderLayerManagerService::Instance();
+    table->SetFolders(folder.wstring() + L"/");
+    ASSERT_TRUE(table->Init(&manager));
+    manager.integrationServiceUpdate(1);
+
+    std::vector<std::wstring> expected;
+    int wallIndex = -1;
+    for (int i = 0; i < RenderLayerManagerService::kSlotCount; ++i)
+        if (RenderLayer* renderLayer = table->GetSlot(i))
+        {
+            expected.push_back(renderLayer->GetName());
+            if (renderLayer->GetName() == L"Right wall")
+                wallIndex = i;
+        }
+    ASSERT_GE(wallIndex, 0) << "the manager mirrors each zone as a render layer";
+
+    ZelTQOutputPanel* output = pane_->GetOutputPanel(3);
+    ASSERT_NE(output, nullptr);
+    output->GetLayer()->GetTQOutput().SetRenderLayerIndex(wallIndex);
+    pane_->UpdateSurfaceList();
+    for (int k = 0; k < LayerList::kLayerCount; ++k)
+    {
+        wxChoice* choice = pane_->GetOutputPanel(k)->GetSurfaceChoice();
+        ASSERT_NE(choice, nullptr);
+        ASSERT_EQ(choice->GetCount(), expected.size()) << "output panel " << k;
+        for (unsigned i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(choice->GetString(i).ToStdWstring(), expected[i]);
+    }
+    wxChoice* choice = output->GetSurfaceChoice();
+    ASSERT_NE(choice->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(choice->GetString(static_cast<unsigned>(choice->GetSelection())).ToStdWstring(), L"Right wall");
+
+    table->Destroy();
+    T_Singleton<RenderLayerManagerService>::Reset();
+    manager.Destroy();
+    pane_->UpdateSurfaceList();
+    EXPECT_EQ(choice->GetCount(), 0u) << "no table, no surfaces";
+    std::filesystem::remove_all(folder);
 }
