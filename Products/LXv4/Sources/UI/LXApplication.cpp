@@ -611,17 +611,19 @@ bool LXApplication::InitTQIntegrationAndRenderLayerManager()
     RenderLayerManagerService::Instance()->Init(renderLayerManager_.get());
     // The layer output panels list the mapping's render layers: they are filled again whenever
     // the table of render layers changes. The service outlives any one application, so the
-    // callback is registered once and finds the running window each time.
-    static bool surfaceListObserved = false;
-    if (!surfaceListObserved)
+    // callback is registered once per service and finds the running window each time.
+    static RenderLayerManagerService* surfaceListObserved = nullptr;
+    if (surfaceListObserved != RenderLayerManagerService::Instance())
     {
-        surfaceListObserved = true;
-        RenderLayerManagerService::Instance()->AddObserver([] {
-            LXApplication* app = LXApplication::Instance();
-            LXFrame* frame = app && app->GetMainWindow() ? app->GetFrame() : nullptr;
-            if (LXLayerPreviewPane* pane = frame ? frame->GetLayerPreviewPane() : nullptr)
-                pane->UpdateSurfaceList();
-        });
+        surfaceListObserved = RenderLayerManagerService::Instance();
+        surfaceListObserved->AddObserver(
+            []
+            {
+                LXApplication* app = LXApplication::Instance();
+                LXFrame* frame = app && app->GetMainWindow() ? app->GetFrame() : nullptr;
+                if (LXLayerPreviewPane* pane = frame ? frame->GetLayerPreviewPane() : nullptr)
+                    pane->UpdateSurfaceList();
+            });
     }
     // The engine's graph mirrors the manager's current list of render layers and zones each frame:
     // without it the graph has no zone to render the layers into.
