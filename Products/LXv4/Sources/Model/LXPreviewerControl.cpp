@@ -105,6 +105,8 @@ bool LXPreviewerControl::Init()
     initialised_ = true;
     bool stored = true;
     autoPreview_ = SetupData::Instance()->ReadBool(kAutoPreviewKey, stored) ? stored : true;
+    VisualLibrary::Instance()->AddObserver(*this);
+    observingLibrary_ = true;
     return true;
 }
 
@@ -115,6 +117,9 @@ void LXPreviewerControl::Close()
     data_.playbackMode = 0;
     data_.state = PreviewerData::ST_Stopped;
     PreviewerData::Unlock();
+    if (observingLibrary_ && VisualLibrary::Exists())
+        VisualLibrary::Instance()->RemoveObserver(*this);
+    observingLibrary_ = false;
     position_ = play_ = stop_ = audioVariable_ = autoPreviewVariable_ = nullptr;
     for (ControlVariable& v : variables_)
     {
@@ -383,8 +388,31 @@ ControlVariable* LXPreviewerControl::FindVariable(int id)
     return nullptr;
 }
 
-void LXPreviewerControl::ObserverUpdate(Observable& observable, ObservableData*)
+void LXPreviewerControl::visualLibraryChanged(const VisualLibraryEvent& event)
 {
+    bool gone = false;
+    if (event.GetKind() == VisualLibraryEvent_Removed)
+        gone = ShowsSource(event.GetSource());
+    else if (event.GetKind() == VisualLibraryEvent_Reloaded)
+    {
+        // A reset removes every file without naming them.
+        VisualLibrary& library = *VisualLibrary::Instance();
+        gone = (data_.visual && !library.FindItem(data_.visual)) ||
+               (data_.secondVisual && !library.FindItem(data_.secondVisual));
+    }
+    if (!gone)
+        return;
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Source preview: the previewed visual left the library");
+    StopAndClearSourcePreview();
+}
+
+void LXPreviewerControl::ObserverUpdate(Observable& observable, ObservableData* data)
+{
+    if (auto* event = dynamic_cast<VisualLibraryEvent*>(data))
+    {
+        visualLibraryChanged(*event);
+        return;
+    }
     auto* variable = dynamic_cast<ControlVariable*>(&observable);
     if (!enabled_ || muted_ || !variable)
         return;

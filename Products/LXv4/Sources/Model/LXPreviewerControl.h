@@ -9,6 +9,7 @@
 #include "Model/PreviewerData.h"
 
 class ControlNode;
+class VisualLibraryEvent;
 namespace LXv4
 {
 class Cell;
@@ -84,6 +85,9 @@ private:
     static VisualSource* demoPicture(const wchar_t* path);
     void startIfLoaded();
     void pulseStop();
+    // A source the preview draws that leaves the visual library clears the preview, before the
+    // library closes it.
+    void visualLibraryChanged(const VisualLibraryEvent& event);
     ControlVariable& addVariable(const wchar_t* name, int id, float defaultValue, const wchar_t* label,
                                  ControlNode& node);
 
@@ -102,5 +106,6 @@ private:
     ControlVariable* audioVariable_ = nullptr;
     ControlVariable* autoPreviewVariable_ = nullptr;
     bool muted_ = false;
+    bool observingLibrary_ = false;
     std::deque<ControlVariable> variables_; // at most 16; never moved
 };

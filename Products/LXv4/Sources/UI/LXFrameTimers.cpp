@@ -366,6 +366,12 @@ void LXFrame::ShowTimingAndPurge(double now)
 
 bool LXFrame::RunPendingOpen()
 {
+    // Nothing is previewed while a project loads (its library replaces the previewed visuals);
+    // the previewer is enabled again as it was.
+    auto* previewer = dynamic_cast<LXPreviewerControl*>(PreviewerControl::Instance());
+    const bool previewerEnabled = previewer && previewer->IsEnabled();
+    if (previewer)
+        previewer->EnablePreviewerControl(false);
     pendingOpen_ = false;
     const std::wstring path = pendingPath_;
     Path file(path.c_str());
@@ -374,13 +380,18 @@ bool LXFrame::RunPendingOpen()
         currentProjectPath_ = path;
         const std::wstring name = path.substr(path.find_last_of(L'/') + 1);
         updateTitle(name);
-        return LoadApplication(path);
+        const bool goOn = LoadApplication(path);
+        if (goOn && previewer)
+            previewer->EnablePreviewerControl(previewerEnabled);
+        return goOn;
     }
     Raise();
     Trace::UserLog(__FILE_NAME__, __LINE__, L"The selected file could not be found: %ls", path.c_str());
     wxMessageBox(wxS("The selected file could not be found."), wxS("Zentil Morvane"),
                  wxOK | wxICON_INFORMATION);
     MRUList::Instance()->Delete(path);
+    if (previewer)
+        previewer->EnablePreviewerControl(previewerEnabled);
     return true;
 }
 

@@ -291,3 +291,28 @@ TEST_F(PreviewerControlTest, APurgeKeepsWhatThePreviewDrawsAndClosesWhatItNoLong
     EXPECT_FALSE(previewer->ShowsSource(shown));
     EXPECT_EQ(library.GetVisual(Path(second.c_str()), false, true), previewer->GetSource());
 }
+
+TEST_F(PreviewerControlTest, APreviewedVisualLeavingTheLibraryClearsThePreviewFirst)
+{
+    const std::wstring picture = Wide(Picture("shown.png"));
+    VisualLibrary& library = *VisualLibrary::Instance();
+    // Removed by name, and dropped with every other file by the reset of a project load.
+    for (bool reset : {false, true})
+    {
+        previewer_->SetSourcePreview_FromFile(Path(picture.c_str()), SPO_File);
+        ASSERT_EQ(previewer_->GetData().state, PreviewerData::ST_Playing);
+        ASSERT_NE(previewer_->GetSource(), nullptr);
+        if (reset)
+            library.Reset();
+        else
+            ASSERT_TRUE(library.RemoveVisual(Path(picture.c_str()), true));
+        EXPECT_EQ(previewer_->GetSource(), nullptr) << reset;
+        EXPECT_EQ(previewer_->GetData().state, PreviewerData::ST_NothingLoaded) << reset;
+    }
+    EXPECT_TRUE(trace_->Contains(L"the previewed visual left the library"));
+    // A visual the preview does not draw leaves it alone.
+    previewer_->SetSourcePreview_FromFile(Path(picture.c_str()), SPO_File);
+    ASSERT_NE(library.GetVisual(Path(Wide(Picture("other.png")).c_str()), false, false), nullptr);
+    ASSERT_TRUE(library.RemoveVisual(Path(Wide(home_ + "/other.png").c_str()), false));
+    EXPECT_EQ(previewer_->GetData().state, PreviewerData::ST_Playing);
+}
