@@ -301,3 +301,41 @@ TEST_F(MenuCommandsWindowTest, ModeMenuSwitchesBetweenMixerAndLive)
     choose(ModeMenu, 1);
     EXPECT_TRUE(shows(true, "mixer-again.png")) << log();
 }
+
+TEST_F(MenuCommandsWindowTest, MappingTemplateSavedFromTheMenuLoadsOnlyAfterYes)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    // A new template: its name typed into the dialog, Return for the dialog's Save button.
+    choose(FileMenu, 7);
+    ASSERT_TRUE(waitForWindow("Save Mapping Template", 15)) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    x("xdotool key Tab sleep 0.3 type --delay 30 'Friday set'");
+    x("xdotool sleep 0.3 key Return");
+    ASSERT_TRUE(waitForLog("]Mapping template Friday set saved", 10)) << log();
+
+    // Loading asks first: No loads nothing, Yes loads the chosen template.
+    const std::regex kLoaded(R"(\]Mapping template (?!library loaded).* loaded)");
+    for (const char* answer : {"alt+n", "alt+y"})
+    {
+        choose(FileMenu, 6);
+        ASSERT_TRUE(waitForWindow("Load Mapping Template", 15)) << log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        x("xdotool key Return");
+        ASSERT_TRUE(waitForWindow("Zentil Morvane", 15)) << "the question\n" << log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        x(std::string("xdotool key ") + answer);
+        if (std::string(answer) == "alt+n")
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            EXPECT_FALSE(std::regex_search(log(), kLoaded)) << "No loads nothing";
+        }
+    }
+    // The template selected when the dialog opens (the library's first).
+    bool loaded = false;
+    for (int i = 0; i < 40 && !loaded; ++i)
+    {
+        loaded = std::regex_search(log(), kLoaded);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    EXPECT_TRUE(loaded) << log();
+}
