@@ -339,3 +339,32 @@ TEST_F(MenuCommandsWindowTest, MappingTemplateSavedFromTheMenuLoadsOnlyAfterYes)
     }
     EXPECT_TRUE(loaded) << log();
 }
+
+TEST_F(MenuCommandsWindowTest, QuitIsRefusedWhileTheOutputIsFullscreenOnTheOtherDisplay)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    Rect blackout;
+    ASSERT_TRUE(parseRect(log(), "blackout", blackout)) << log();
+    // The fullscreen toggle sits right of the blackout button.
+    const std::string full = "xdotool mousemove " + std::to_string(blackout.cx() + blackout.w + 3) + " " +
+                             std::to_string(blackout.cy()) + " click 1";
+    x(full);
+    ASSERT_TRUE(waitForLog("]Output fullscreen (engine running)", 20)) << log();
+
+    // The output covers the second display only: Quit tells why it refuses, and the program runs on.
+    choose(FileMenu, 8);
+    ASSERT_TRUE(waitForWindow("Zentil Morvane", 15)) << "the refusal\n" << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    x("xdotool key Return");
+    int status = -1;
+    EXPECT_FALSE(exited(2, status));
+    EXPECT_EQ(log().find("]Closing the application"), std::string::npos);
+
+    // Back in the window, Quit closes (nothing was changed, so nothing is asked).
+    ASSERT_TRUE(waitForWindow("demo.lx - Morvane", 10));
+    x(full);
+    ASSERT_TRUE(waitForLog("]Output in the window (engine running)", 20)) << log();
+    choose(FileMenu, 8);
+    ASSERT_TRUE(exited(30, status)) << log();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
