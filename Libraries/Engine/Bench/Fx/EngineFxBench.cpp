@@ -3,7 +3,8 @@
 // the shader blends also run beside the same pass written in plain OpenGL (2D textures, nearest,
 // same size): x_plain_gl is the engine's time over plain OpenGL's. The shader blends also run the
 // blender's own shader text compiled straight in plain OpenGL (x_same_maths): what the GPU service
-// adds to a mode's own maths. Every pass ends with glFinish so the time is the GPU's (llvmpipe's)
+// adds to a mode's own maths; x_plain_gl of a blend is over each mode's maths written plainly
+// (PlainModeShader). Every pass ends with glFinish so the time is the GPU's (llvmpipe's)
 // work, not just the submission.
 #include <benchmark/benchmark.h>
 
@@ -190,6 +191,63 @@ std::string PlainBlendShader(BlenderCopyMode mode)
            std::string(text.begin(), text.end());
 }
 
+// The mode's own maths written straight in plain OpenGL, as a programmer would from the
+// blender's mix formula (BlendShaderSources.h) and the mode's definition: the yardstick of the
+// blender's shader for that mode.
+std::string PlainModeShader(BlenderCopyMode mode)
+{
+    static const char* const modes[BCM_Count] = {
+        /* none */ "b",
+        /* invert */ "vec3(1.0) - a",
+        /* multiply */ "a * b",
+        /* add */ "clamp(a + b, 0.0, 1.0)",
+        /* subtract */ "clamp(a - b, 0.0, 1.0)",
+        /* difference */ "abs(a - b)",
+        /* exclusion */ "a + b - 2.0 * a * b",
+        /* darken */ "dot(b, L) < dot(a, L) ? b : a",
+        /* lighten */ "dot(b, L) > dot(a, L) ? b : a",
+        /* invert_multiply */ "a * (vec3(1.0) - b)",
+        /* pin_light */ "mix(min(a, 2.0 * b), max(a, 2.0 * b - vec3(1.0)), step(vec3(0.5), b))",
+        /* hard_mix */ "step(vec3(1.0), a + b)",
+        /* minimum */ "min(a, b)",
+        /* maximum */ "max(a, b)",
+        /* screen */ "vec3(1.0) - (vec3(1.0) - a) * (vec3(1.0) - b)",
+        /* overlay */
+        "mix(2.0 * a * b, vec3(1.0) - 2.0 * (vec3(1.0) - a) * (vec3(1.0) - b), step(vec3(0.5), a))",
+        /* hard_light */
+        "mix(2.0 * a * b, vec3(1.0) - 2.0 * (vec3(1.0) - a) * (vec3(1.0) - b), step(vec3(0.5), b))",
+        /* soft_light */ "(vec3(1.0) - 2.0 * b) * a * a + 2.0 * b * a",
+        /* color_dodge */ "min(vec3(1.0), a / max(vec3(1.0) - b, vec3(1e-6)))",
+        /* color_burn */ "vec3(1.0) - min(vec3(1.0), (vec3(1.0) - a) / max(b, vec3(1e-6)))",
+        /* linear_burn */ "clamp(a + b - vec3(1.0), 0.0, 1.0)",
+        /* vivid_light */
+        "mix(vec3(1.0) - min(vec3(1.0), (vec3(1.0) - a) / max(2.0 * b, vec3(1e-6))), "
+        "min(vec3(1.0), a / max(vec3(2.0) - 2.0 * b, vec3(1e-6))), step(vec3(0.5), b))",
+        /* linear_light */ "clamp(a + 2.0 * b - vec3(1.0), 0.0, 1.0)",
+        /* none_no_alpha */ nullptr,
+    };
+    std::string text = "#version 120\n"
+                       "uniform sampler2D texture_0;\n"
+                       "uniform sampler2D texture_1;\n"
+                       "uniform float factor_A;\n"
+                       "uniform float factor_B;\n"
+                       "const vec3 L = vec3(0.299, 0.587, 0.114);\n"
+                       "void main()\n"
+                       "{\n"
+                       "    vec4 A = texture2D(texture_0, gl_TexCoord[0].xy);\n"
+                       "    vec4 B = texture2D(texture_1, gl_TexCoord[1].xy);\n";
+    if (!modes[mode])
+        return text + "    gl_FragColor = A * factor_A + B * factor_B;\n}\n";
+    return text +
+           "    vec3 a = A.rgb, b = B.rgb;\n"
+           "    vec3 m = " +
+           modes[mode] +
+           ";\n"
+           "    float wA = 1.0 - (1.0 - factor_A) * B.a, wB = factor_B * B.a;\n"
+           "    gl_FragColor = vec4(a * wA + m * wB, A.a * wA + wB);\n"
+           "}\n";
+}
+
 void PlainCopy(benchmark::State& state)
 {
     Measure(state, CopyPass, {{"plain_gl", [] { gBench.plain->Copy(); }}});
@@ -216,21 +274,25 @@ void Blend(benchmark::State& state, int level, std::vector<BlenderCopyMode> mode
         Timed(pass);
     if (shader)
     {
-        std::vector<unsigned int> programs;
+        std::vector<unsigned int> programs, plainPrograms;
         for (BlenderCopyMode mode : modes)
+        {
             if (unsigned int program = gBench.plain->AddProgram(PlainBlendShader(mode)))
                 programs.push_back(program);
-        if (programs.size() != modes.size())
+            if (unsigned int program = gBench.plain->AddProgram(PlainModeShader(mode)))
+                plainPrograms.push_back(program);
+        }
+        if (programs.size() != modes.size() || plainPrograms.size() != modes.size())
         {
             state.SkipWithError("a blend shader does not compile in plain OpenGL");
             TransitionProcessor::UnloadResources();
             GPULevelService::Instance()->SetLevel(gBench.measuredLevel);
             return;
         }
-        size_t nextPlain = 0;
+        size_t nextPlain = 0, nextSame = 0;
         Measure(state, pass,
-                {{"plain_gl", [] { gBench.plain->Blend(); }},
-                 {"same_maths", [&] { gBench.plain->Draw(programs[nextPlain++ % programs.size()]); }}});
+                {{"plain_gl", [&] { gBench.plain->Draw(plainPrograms[nextPlain++ % plainPrograms.size()]); }},
+                 {"same_maths", [&] { gBench.plain->Draw(programs[nextSame++ % programs.size()]); }}});
     }
     else
         Measure(state, pass);

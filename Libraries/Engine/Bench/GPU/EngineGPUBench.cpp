@@ -265,6 +265,9 @@ void BM_FullFramePassAgainstPlainGL(benchmark::State& state)
         s.renderer->EndScene();
         s.renderer->Present();
         s.renderer->EndFrame();
+        // A renderer with a view swaps at Present rather than finishing: the pass's work is
+        // waited for here, as the plain pass waits for its own.
+        glFinish();
         const auto t1 = Clock::now();
         s.renderer->BeginFrame();
         plain.Copy();

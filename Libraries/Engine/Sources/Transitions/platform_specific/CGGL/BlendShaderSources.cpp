@@ -15,11 +15,14 @@ const char* const kHeader = "SAMPLER_0_2D_DIRECT;\n"
                             "uniform float factor_B;\n";
 
 // The modes' helpers, after the header's declarations.
+// The modes' helpers, after the header's declarations. Dodge and burn work on whole colours: a
+// division by a clamped divisor gives what the per-channel tests did (0 over black for dodge, 1
+// over white for burn, full where the divisor vanishes) without their branches.
 const char* const kHelpers =
     "float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }\n"
-    "float dodge(float a, float b) { return a <= 0.0 ? 0.0 : (b >= 1.0 ? 1.0 : min(1.0, a / (1.0 - b))); }\n"
-    "float burn(float a, float b) { return a >= 1.0 ? 1.0 : (b <= 0.0 ? 0.0 : 1.0 - min(1.0, (1.0 - a) / "
-    "b)); }\n";
+    "vec3 dodge(vec3 a, vec3 b) { return min(vec3(1.0), a / max(vec3(1.0) - b, vec3(1e-6))); }\n"
+    "vec3 burn(vec3 a, vec3 b) { return vec3(1.0) - min(vec3(1.0), (vec3(1.0) - a) / max(b, vec3(1e-6))); "
+    "}\n";
 
 // Each mode as a function of the lower picture a and the layer b (colour channels only).
 const char* const kModes[BCM_Count] = {
@@ -34,8 +37,9 @@ const char* const kModes[BCM_Count] = {
     /* lighten */ "vec3 blend(vec3 a, vec3 b) { return luma(b) > luma(a) ? b : a; }\n",
     /* invert_multiply */ "vec3 blend(vec3 a, vec3 b) { return a * (vec3(1.0) - b); }\n",
     /* pin_light */
-    "float pin(float a, float b) { return b < 0.5 ? min(a, 2.0 * b) : max(a, 2.0 * b - 1.0); }\n"
-    "vec3 blend(vec3 a, vec3 b) { return vec3(pin(a.r, b.r), pin(a.g, b.g), pin(a.b, b.b)); }\n",
+    "vec3 blend(vec3 a, vec3 b) { return mix(min(a, 2.0 * b), max(a, 2.0 * b - vec3(1.0)), step(vec3(0.5), "
+    "b)); "
+    "}\n",
     /* hard_mix */ "vec3 blend(vec3 a, vec3 b) { return step(vec3(1.0), a + b); }\n",
     /* minimum */ "vec3 blend(vec3 a, vec3 b) { return min(a, b); }\n",
     /* maximum */ "vec3 blend(vec3 a, vec3 b) { return max(a, b); }\n",
@@ -50,13 +54,14 @@ const char* const kModes[BCM_Count] = {
     "step(vec3(0.5), b)); }\n",
     /* soft_light */ "vec3 blend(vec3 a, vec3 b) { return (vec3(1.0) - 2.0 * b) * a * a + 2.0 * b * a; }\n",
     /* color_dodge */
-    "vec3 blend(vec3 a, vec3 b) { return vec3(dodge(a.r, b.r), dodge(a.g, b.g), dodge(a.b, b.b)); }\n",
+    "vec3 blend(vec3 a, vec3 b) { return dodge(a, b); }\n",
     /* color_burn */
-    "vec3 blend(vec3 a, vec3 b) { return vec3(burn(a.r, b.r), burn(a.g, b.g), burn(a.b, b.b)); }\n",
+    "vec3 blend(vec3 a, vec3 b) { return burn(a, b); }\n",
     /* linear_burn */ "vec3 blend(vec3 a, vec3 b) { return a + b - vec3(1.0); }\n",
     /* vivid_light */
-    "float vivid(float a, float b) { return b < 0.5 ? burn(a, 2.0 * b) : dodge(a, 2.0 * b - 1.0); }\n"
-    "vec3 blend(vec3 a, vec3 b) { return vec3(vivid(a.r, b.r), vivid(a.g, b.g), vivid(a.b, b.b)); }\n",
+    "vec3 blend(vec3 a, vec3 b) { return mix(burn(a, 2.0 * b), dodge(a, 2.0 * b - vec3(1.0)), "
+    "step(vec3(0.5), b)); "
+    "}\n",
     /* linear_light */ "vec3 blend(vec3 a, vec3 b) { return a + 2.0 * b - vec3(1.0); }\n",
     /* none_no_alpha */ "",
 };
