@@ -65,6 +65,9 @@ public:
     void DeactivateLight(Light& light);
 
     int Present();
+    // Hands the drawing submitted so far to the GPU without waiting for it: for pictures another
+    // thread or process reads. EndFrame and Present do it too.
+    void Flush() { FlushSpecific(); }
 
     // Held-back drawing of this thread: every scene's beginning, every read-back, upload and
     // present finishes it first, so nothing reads or overwrites what it would draw. One at a
@@ -121,6 +124,7 @@ protected:
     virtual int EndSceneSpecific() = 0;
     virtual int BeginFrameSpecific() = 0;
     virtual int EndFrameSpecific() = 0;
+    virtual void FlushSpecific() {}
     virtual int BindMappingSpecific(Mapping& mapping, MappingImpl& implementation) = 0;
     virtual int UnbindMappingSpecific() = 0;
     virtual int BindShaderProgramSpecific() = 0;

@@ -364,6 +364,9 @@ int RendererOGL::Resize(DisplayProperties& properties)
 
 int RendererOGL::SetCurrentContext(PlatformGL::GLContext* context)
 {
+    // The context left behind is flushed by the switch itself.
+    if (context != currentContext_)
+        FlushSpecific();
     if (holdsLock_ && currentContext_)
         currentContext_->Unlock();
     holdsLock_ = false;
@@ -399,8 +402,17 @@ int RendererOGL::BeginFrameSpecific()
     return SetCurrentContext(mainContext_);
 }
 
+void RendererOGL::FlushSpecific()
+{
+    if (!drawnSinceFlush_)
+        return;
+    glFlush();
+    drawnSinceFlush_ = false;
+}
+
 int RendererOGL::EndFrameSpecific()
 {
+    FlushSpecific();
     if (holdsLock_ && currentContext_)
         currentContext_->Unlock();
     holdsLock_ = false;
@@ -424,7 +436,10 @@ int RendererOGL::EndSceneSpecific()
 {
     if (boundTarget_)
     {
-        glFlush();
+        // Flushed once the frame's drawing is done (Flush, EndFrame, Present, or a change of
+        // context, which flushes the one it leaves): a flush per scene set the rasteriser's
+        // threads to work while this thread still had the rest of the frame to prepare.
+        drawnSinceFlush_ = true;
         auto* implementation = static_cast<TextureImplOGL*>(boundTarget_->GetImplementation());
         FrameBufferObject* frameBuffer = implementation ? implementation->GetFrameBufferObject() : nullptr;
         if (frameBuffer)
@@ -757,6 +772,7 @@ void RendererOGL::FinishTextureObjects()
 int RendererOGL::PresentSpecific()
 {
     FinishTextureObjects();
+    drawnSinceFlush_ = false; // the swap or the finish below flushes
     if (displayProperties_ && displayProperties_->GetView())
     {
         PlatformGL::GLContext* context = currentContext_ ? currentContext_ : mainContext_;

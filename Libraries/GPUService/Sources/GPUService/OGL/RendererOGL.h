@@ -88,6 +88,7 @@ protected:
     int EndSceneSpecific() override;
     int BeginFrameSpecific() override;
     int EndFrameSpecific() override;
+    void FlushSpecific() override;
     int BindMappingSpecific(Mapping& mapping, MappingImpl& implementation) override;
     int UnbindMappingSpecific() override;
     int BindShaderProgramSpecific() override
@@ -110,6 +111,7 @@ private:
     PlatformGL::GLContext* mainContext_ = nullptr;
     PlatformGL::GLContext* currentContext_ = nullptr;
     bool holdsLock_ = false;
+    bool drawnSinceFlush_ = false; // scenes ended in the current context since its last flush
     Zel_NSOpengGLView* view_ = nullptr;
     void* pixelFormat_ = nullptr;
     ExtensionsOGL* extensions_ = nullptr;

@@ -133,6 +133,9 @@ void RUDGraph::ProcessFrame()
         for (auto& [id, zone] : renderLayers_->zones)
             zone->FinishFrame();
     SourceControllerService::Instance()->Purge();
+    // The frame's drawing goes to the GPU once it is all submitted.
+    if (renderer_)
+        renderer_->Flush();
     frameCounter_.TickStop();
 }
 
