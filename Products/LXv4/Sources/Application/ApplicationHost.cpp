@@ -315,6 +315,12 @@ bool ApplicationHost::SetCellVisual(LXv4::Cell& cell, const std::wstring& path)
     return CellEdited(true);
 }
 
+bool ApplicationHost::SetCellOutput(LXv4::Cell& cell, int renderLayerIndex)
+{
+    cell.SetRenderLayerIndex(renderLayerIndex);
+    return CellEdited(true);
+}
+
 bool ApplicationHost::SetCellEffect(LXv4::Cell& cell, const std::wstring& name)
 {
     Effect* effect = ModelHost::Get().FindEffect(name);

@@ -113,6 +113,8 @@ public:
     virtual bool SetCellEffectProps(LXv4::Cell& cell, const std::wstring& text);
     // A cell's whole persistent text (a "CLIPBOARDDATA" document).
     virtual bool SetCellProperties(LXv4::Cell& cell, const std::wstring& text);
+    // The render layer the cell's output goes to (its RLID), -1 for none.
+    virtual bool SetCellOutput(LXv4::Cell& cell, int renderLayerIndex);
     virtual bool ClearCellVisual(LXv4::Cell& cell);
     virtual bool ClearCellEffect(LXv4::Cell& cell);
     virtual bool ClearCellTransition(LXv4::Cell& cell);

@@ -67,6 +67,7 @@
 #include "Transitions/TransitionLibrary.h"
 #include "UI/LXCommandLine.h"
 #include "UI/LXFrame.h"
+#include "UI/Panels/ParameterPanel.h"
 #include "UI/Panels/BankViewNotebook.h"
 #include "UI/LXLayerPreviewPane.h"
 #include "UI/Panels/Panels.h"
@@ -202,7 +203,46 @@ RenderLayerPreferencesOfTheProgram gRenderLayerPreferences;
 // What the application core asks of the program.
 class LXApplicationHost : public ApplicationHost
 {
+    static ParameterPanel* parameterPanel()
+    {
+        LXApplication* application = LXApplication::Instance();
+        LXFrame* frame = application && application->GetMainWindow() ? application->GetFrame() : nullptr;
+        return frame ? frame->GetParameterPanel() : nullptr;
+    }
+
 public:
+    // The parameter panel shows what the user picked.
+    void ShowCellParameters(LXv4::Cell& cell, bool show) override
+    {
+        ApplicationHost::ShowCellParameters(cell, show);
+        if (ParameterPanel* panel = parameterPanel())
+        {
+            if (GetMode() == 1)
+                panel->HideSpecialMappingParameters(true);
+            panel->SetCell(cell);
+        }
+    }
+    void ShowLayerParameters(Layer* layer, bool show) override
+    {
+        ApplicationHost::ShowLayerParameters(layer, show);
+        if (ParameterPanel* panel = parameterPanel(); panel && layer)
+            panel->SetLayer(*layer);
+    }
+    // The project's modified flag is the application's (asked for at close).
+    void SetModified(bool modified) override
+    {
+        LXApplication* application = LXApplication::Instance();
+        if (!application)
+            return ApplicationHost::SetModified(modified);
+        if (modified && !application->IsModified())
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Project modified");
+        application->SetModified(modified);
+    }
+    bool IsModified() const override
+    {
+        LXApplication* application = LXApplication::Instance();
+        return application ? application->IsModified() : ApplicationHost::IsModified();
+    }
     int GetMode() override
     {
         LXApplication* application = LXApplication::Instance();
@@ -324,7 +364,8 @@ bool LXApplication::Init(int argc, wchar_t** argv)
 
     startupLog(L"Init Resources", true);
     wxXmlResource::Get()->InitAllHandlers();
-    if (!wxXmlResource::Get()->Load(wxString(Path(L"res:lx4.xrc").GetPath())))
+    if (!wxXmlResource::Get()->Load(wxString(Path(L"res:lx4.xrc").GetPath())) ||
+        !wxXmlResource::Get()->Load(wxString(Path(L"res:parameters.xrc").GetPath())))
     {
         wxMessageBox(wxS("Could not load .xrc file"), wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION);
         return false;

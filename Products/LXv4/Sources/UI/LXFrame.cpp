@@ -28,6 +28,8 @@
 #include "Framework/SetupData.h"
 #include "Framework/TimeService.h"
 #include "Framework/Trace.h"
+#include "Model/Bank.h"
+#include "Model/BankSet.h"
 #include "Model/Control/AssignableControlNode.h"
 #include "Model/Control/ControlRoom.h"
 #include "Model/ControlVariable.h"
@@ -577,6 +579,19 @@ void LXFrame::OnModeChanged(int mode)
         mappingLibrary_->OnApplicationModeChanged();
     if (layerPreviewPane_)
         layerPreviewPane_->OnModeChanged();
+    showParametersForMode(mode);
+}
+
+void LXFrame::showParametersForMode(int mode)
+{
+    if (!parameterPanel_)
+        return;
+    parameterPanel_->OnModeChanged();
+    // Live mode starts on the first cell of the first matrix bank.
+    BankSet* matrix = mode == LXApplication::kModeLive ? Project::Instance()->GetBankSet(0) : nullptr;
+    Bank* bank = matrix ? matrix->GetBank(0) : nullptr;
+    if (bank && bank->GetCellCount() > 0)
+        parameterPanel_->SetCell(bank->GetCell(0));
 }
 
 void LXFrame::updateTitle(const std::wstring& name)
@@ -639,6 +654,8 @@ bool LXFrame::LoadApplication(const std::wstring& path)
         return !closing_;
     }
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Project %ls opened", path.c_str());
+    if (LXApplication* application = LXApplication::Instance())
+        showParametersForMode(application->GetMode());
     for (BankViewNotebook* book : {matrixNotebook_, keyboardNotebook_})
         if (book)
             book->OnProjectChanged();

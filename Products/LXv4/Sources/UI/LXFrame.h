@@ -106,12 +106,15 @@ public:
     void updateTitle(const std::wstring& name);
     // Lights the mode button of the application mode.
     void OnModeChanged(int mode);
+    // The parameter panel's pages follow the application mode.
+    void showParametersForMode(int mode);
 
     void SetSessionEnding(bool ending) { sessionEnding_ = ending; }
     LXLayerPreviewPane* GetLayerPreviewPane() const { return layerPreviewPane_; }
     BankViewNotebook* GetMatrixNotebook() const { return matrixNotebook_; }
     BankViewNotebook* GetKeyboardNotebook() const { return keyboardNotebook_; }
     FrameNotifier* GetFrameNotifier() const { return frameNotifier_.get(); }
+    ParameterPanel* GetParameterPanel() const { return parameterPanel_; }
     const std::wstring& GetCurrentProjectPath() const { return currentProjectPath_; }
     double GetAutomaticEndTime() override { return automaticEndTime_; }
 

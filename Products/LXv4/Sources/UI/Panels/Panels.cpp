@@ -20,7 +20,6 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(LXMasterPreviewPanel, wxPanel);
 wxIMPLEMENT_DYNAMIC_CLASS(LXGlobalTransitionPanel, wxPanel);
-wxIMPLEMENT_DYNAMIC_CLASS(LayerMappingPanel, wxPanel);
 
 namespace
 {
@@ -50,22 +49,6 @@ void PlaceholderPage::onPaint(wxPaintEvent&)
     dc.Clear();
     dc.SetTextForeground(wxColour(110, 114, 124));
     dc.DrawText(holds_, 10, 10);
-}
-
-ParameterPanel::ParameterPanel(wxWindow* parent, LXFrame* frame, wxWindowID id, const wxPoint& position,
-                               const wxSize& size, long style)
-    : ZelAUINoteBook(parent, id, position, size, style), frame_(frame)
-{
-}
-
-void ParameterPanel::Reset()
-{
-    if (GetPageCount() > 0)
-        return;
-    AddPage(new PlaceholderPage(this, wxS("The selected layer's visual, effect, display and transition")),
-            wxS("Layer"));
-    AddPage(new PlaceholderPage(this, wxS("The selected cell's parameters")), wxS("Cell"));
-    AddPage(new PlaceholderPage(this, wxS("The layer output's crossfader transitions")), wxS("Output"));
 }
 
 InfoSourcePreviewBook::InfoSourcePreviewBook(wxWindow* parent, wxWindowID id, const wxPoint& position,
@@ -106,11 +89,6 @@ wxWindow* LXMasterPreviewPanel::GetDisplayWindow()
 }
 
 void LXGlobalTransitionPanel::Init()
-{
-    darken(this);
-}
-
-void LayerMappingPanel::Init()
 {
     darken(this);
 }

@@ -9,6 +9,8 @@
 #include <wx/treectrl.h>
 
 #include "UI/Panels/BankViewNotebook.h"
+#include "UI/Panels/ParameterPanel.h"
+#include "UIBase/Panels/LayerMappingPanel.h"
 #include "UIBase/Widgets/ZelAUINoteBook.h"
 
 class Layer;
@@ -33,21 +35,6 @@ public:
 private:
     void onPaint(wxPaintEvent&);
     wxString holds_;
-};
-
-// The tabbed parameter editor of the shown layer, cell or layer output.
-class ParameterPanel : public ZelAUINoteBook
-{
-public:
-    ParameterPanel(wxWindow* parent, LXFrame* frame, wxWindowID id, const wxPoint& position,
-                   const wxSize& size, long style);
-    void Reset();
-    void UpdatePlaybackCursor() { ++cursorUpdates_; }
-    long GetCursorUpdates() const { return cursorUpdates_; }
-
-private:
-    LXFrame* frame_;
-    long cursorUpdates_ = 0;
 };
 
 // The notebook with the context-help zone and the source previewer.
@@ -81,11 +68,4 @@ class LXGlobalTransitionPanel : public wxPanel
 public:
     void Init();
     wxDECLARE_DYNAMIC_CLASS(LXGlobalTransitionPanel);
-};
-
-class LayerMappingPanel : public wxPanel
-{
-public:
-    void Init();
-    wxDECLARE_DYNAMIC_CLASS(LayerMappingPanel);
 };

@@ -405,4 +405,5 @@ for d in sliders sliders/dark; do
   convert -size 6x12 xc:none -fill "#7d818b" -draw "rectangle 0,0 5,11" -depth 8 "PNG32:$out/$d/off-slider-transp.png"
 done
 
+"$(dirname "$0")/make-parameter-skins.sh" "$1"
 cp "$colormap" "$out/colormap.xml"

@@ -1,5 +1,7 @@
 #include "UIBase/Theme/ThemeManager.h"
 
+#include <cmath>
+
 #include <cwchar>
 #include <string>
 
@@ -97,6 +99,15 @@ wxColour ThemeManager::GetColorOr(ThemeColorDefinition id, const wxColour& other
 {
     const wxColour colour = GetColor(id);
     return colour.IsOk() ? colour : otherwise;
+}
+
+wxColour ThemeManager::GetReadableTextColor(const wxColour& background) const
+{
+    const wxColour text = GetColor(static_cast<ThemeColorDefinition>(12));
+    auto luminance = [](const wxColour& c) { return 0.299 * c.Red() + 0.587 * c.Green() + 0.114 * c.Blue(); };
+    if (text.IsOk() && background.IsOk() && std::abs(luminance(text) - luminance(background)) >= 64.0)
+        return text;
+    return GetColor(kThemeColorText);
 }
 
 wxSize ThemeManager::PixelSizeFromPointSizeWithFixedDPI(int points)

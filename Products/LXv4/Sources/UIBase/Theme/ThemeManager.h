@@ -55,6 +55,9 @@ public:
     wxColour GetColor(ThemeColorDefinition id) const;
     // The colour of a role, or `otherwise` for a role the map does not hold.
     wxColour GetColorOr(ThemeColorDefinition id, const wxColour& otherwise) const;
+    // The text colour of active labels, role 12; a theme whose role 12 hardly differs from the
+    // background gets the general text colour instead, so that the texts stay readable.
+    wxColour GetReadableTextColor(const wxColour& background) const;
     const std::wstring& GetThemeName() const { return themeName_; }
     int GetColorCount() const { return static_cast<int>(colors_.size()); }
 

@@ -80,18 +80,6 @@ wxBEGIN_EVENT_TABLE(LXSourcePreview, ZelDeckPreview) EVT_PAINT(LXSourcePreview::
             RecursiveSetStaticTextColour(*child, colour);
     }
 
-    // The previewer's text colour is role 12; a theme whose role 12 hardly differs from the background
-    // gets the general text colour instead, so that the texts stay readable.
-    wxColour readableText(ThemeManager & theme, const wxColour& background)
-    {
-        const wxColour text = theme.GetColor(static_cast<ThemeColorDefinition>(12));
-        auto luminance = [](const wxColour& c)
-        { return 0.299 * c.Red() + 0.587 * c.Green() + 0.114 * c.Blue(); };
-        if (text.IsOk() && background.IsOk() && std::abs(luminance(text) - luminance(background)) >= 64.0)
-            return text;
-        return theme.GetColor(kThemeColorText);
-    }
-
     // A text as large as its label, also for the sizer that places it.
     void fitText(ZelStaticTextBitmap * text)
     {
@@ -209,7 +197,7 @@ bool LXSourcePreviewPanel::InitPanel(wxWindow* container)
     ZelPanel::Init();
     ThemeManager* theme = ThemeManager::Instance();
     const wxColour background = theme->GetColor(kThemeColorSourcePreview);
-    const wxColour textColour = readableText(*theme, background);
+    const wxColour textColour = theme->GetReadableTextColor(background);
     BrowserSupport::BindFocus(*this);
 
     auto* subPanel = findIn<ZelRoundedPanel>(this, L"ID_SOURCE_PREVIEW_SUBPANEL");

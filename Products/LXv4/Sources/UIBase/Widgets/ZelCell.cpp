@@ -407,8 +407,11 @@ void ZelCell::OnLeftMouseUp(wxMouseEvent&)
     toggle(true, 0);
     if (mixer)
     {
+        // The layer that now plays the cell, or the cell itself while no layer is selected.
         if (layer)
             host.ShowLayerParameters(layer, false);
+        else
+            showParameters();
         refreshMixerSourceCell(source);
         RefreshCell();
     }

@@ -1,0 +1,701 @@
+// How the parameter panel shows the shown target's variables, and the mapping targets of its
+// assignable controls.
+#include <memory>
+
+#include <wx/choice.h>
+#include <wx/xrc/xmlres.h>
+#include <wx/image.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include "Application/ApplicationHost.h"
+#include "Effects/EffectLibrary.h"
+#include "Framework/FourCC.h"
+#include "Framework/Trace.h"
+#include "Framework/WatchedVariable.h"
+#include "Framework/ZelBitmap.h"
+#include "Model/Cell.h"
+#include "Model/Layer.h"
+#include "Model/Mappings/MappingTarget.h"
+#include "Model/Project.h"
+#include "Model/PropertyList.h"
+#include "Services/VisualSources/VisualSource.h"
+#include "System/BlitterService.h"
+#include "Tools/AlphaBackgroundProvider.h"
+#include "Transitions/TransitionLibrary.h"
+#include "UI/Panels/ParameterPanelControls.h"
+#include "UI/ThemeManager.h"
+#include "UIBase/Widgets/LXScratchWheelButton.h"
+#include "UIBase/Widgets/RUDMaskingControl.h"
+#include "UIBase/Widgets/RUDPlaybackControl.h"
+#include "UIBase/Widgets/RUDPositionControl.h"
+#include "UIBase/Widgets/RUDStaticBitmap.h"
+#include "UIBase/Widgets/RUDTimeTextCtrl.h"
+#include "UIBase/Widgets/RUDToggleButton.h"
+#include "UIBase/Widgets/ZelHSlider.h"
+#include "UIBase/Widgets/ZelPanel.h"
+#include "UIBase/Widgets/ZelRadioGroup.h"
+#include "UIBase/Widgets/ZelRotaryButton.h"
+#include "UIBase/Widgets/ZelStaticText.h"
+
+void RecursiveSetStaticTextColour(wxWindow& window, const wxColour& colour);
+
+using namespace ParameterPages;
+
+namespace
+{
+constexpr int id(const char (&code)[5])
+{
+    return MakeFourCC(code);
+}
+
+wxColour themeColour(int number)
+{
+    return ThemeManager::Instance()->GetColor(static_cast<ThemeColorDefinition>(number));
+}
+
+bool oneOf(int value, std::initializer_list<int> ids)
+{
+    for (int i : ids)
+        if (value == i)
+            return true;
+    return false;
+}
+
+void setActive(wxWindow* window, bool active)
+{
+    if (auto* widget = dynamic_cast<ZelBitmapWidget*>(window))
+        widget->SetActive(active);
+    else if (window)
+        window->Enable(active);
+}
+
+void showRow(wxWindow* window, bool show)
+{
+    if (!window)
+        return;
+    if (wxSizer* sizer = window->GetContainingSizer())
+        sizer->Show(window, show);
+    else
+        window->Show(show);
+}
+
+void setPanelBackgroundColors(ZelPanel* panel, const wxColour& first, const wxColour& second)
+{
+    if (!panel)
+        return;
+    panel->RefreshBackground();
+    panel->SetColors(first, second);
+    panel->Refresh();
+}
+
+// The index of a ZelRadioGroup's value among its items (SetSelection takes the value).
+void select(ZelRadioGroup* group, int value)
+{
+    if (group)
+        group->SetSelection(value);
+}
+} // namespace
+
+void ParameterPanel::update(bool full, int changed)
+{
+    if (!ready_)
+        return;
+    RefreshCounts& n = counts_;
+    ++(full ? n.full : n.partial);
+    Controls& c = *c_;
+    ApplicationHost& host = ApplicationHost::Get();
+    const bool mixer = host.GetMode() == 1;
+    const bool effectGroup = host.IsPropertyGroupActive(2);
+    const bool displayGroup = host.IsPropertyGroupActive(3);
+    const bool geometryGroup = host.IsPropertyGroupActive(6);
+    auto is = [&](std::initializer_list<int> ids) { return full || oneOf(changed, ids); };
+
+    // 1. Page colours.
+    if (full)
+    {
+        updatePanelsBackground();
+        updateTabsIcons();
+        if (pages_[OutputPage])
+            RecursiveSetStaticTextColour(*pages_[OutputPage], textColour_);
+    }
+    // 2. The visual.
+    if (is({id("VISU"), id("MLAS")}))
+    {
+        ++n.visual;
+        updateVisual();
+    }
+    // 3. The time-code field follows the playback mode.
+    setTimeCodeEditable(list_ ? PropertyList::FloatToPlaybackMode(value(id("MLPM"))) : -1);
+    if (!list_)
+    {
+        if (mixer && crossTransitionEditor_)
+            crossTransitionEditor_->Update(full, changed);
+        if (crossfaderPanel_)
+            crossfaderPanel_->Update(full, changed);
+        return;
+    }
+    // 4, 5. Flash text and time-code offset.
+    if (WatchedVariable* text = var(id("TEXT")); text && c.text && is({id("TEXT")}))
+    {
+        ++n.text;
+        const wxString shown(text->GetString());
+        if (c.text->GetValue() != shown)
+            c.text->ChangeValue(shown);
+    }
+    if (WatchedVariable* offset = var(id("TCOF")); offset && c.timecode && is({id("TCOF")}))
+    {
+        ++n.timecode;
+        if (c.timecode->GetFrameValue() != offset->GetInt())
+            c.timecode->SetFrameValue(static_cast<long>(offset->GetInt()));
+    }
+    // 6. Transparency and fade time.
+    if (var(id("TRSP")) && is({id("TRSP")}))
+    {
+        ++n.transparency;
+        c.transparency->SetValue(value(id("TRSP")), true);
+    }
+    if (var(id("FADT")) && is({id("FADT")}))
+    {
+        ++n.fadeTime;
+        c.fadeTime->SetValue(value(id("FADT")), true);
+        updateFadeTimeLabel(value(id("FADT")));
+    }
+    // 7, 8. The transition, or in mixer mode the cross-transition editor.
+    const bool outputIds = oneOf(changed, {id("OTP1"), id("OTP2"), id("OTP3"), id("OTP4"), id("OTED")});
+    if (!outputIds && is({id("TRST"), id("TXP1"), id("TXP2"), id("TXP3"), id("TXP4")}))
+    {
+        ++n.transition;
+        if (mixer)
+        {
+            if (crossTransitionEditor_)
+                crossTransitionEditor_->Update(full, changed);
+        }
+        else
+            updateTransition(full, changed);
+    }
+    if (mixer && crossTransitionEditor_ &&
+        (outputIds || is({id("TRST"), id("TXP1"), id("TXP2"), id("TXP3"), id("TXP4")})))
+        crossTransitionEditor_->Update(full, changed);
+    // 9, 10. The effect.
+    const bool effectActive = layer_ || effectGroup;
+    setActive(c.effectPrev, effectActive);
+    setActive(c.effectNext, effectActive);
+    if (is({id("EFCT"), id("FXP1"), id("FXP2"), id("FXP3"), id("FXP4")}))
+    {
+        ++n.effect;
+        updateEffect(full, changed, effectActive);
+    }
+    // 11. Layout and activity.
+    if (is({id("VISU"), id("EFCT")}))
+    {
+        ++n.layout;
+        updateLayout();
+        const bool displayActive = layer_ || displayGroup;
+        for (wxWindow* w : std::initializer_list<wxWindow*>{c.transparency, c.copyMode, c.maskMode, c.mask, c.red,
+                                                             c.green, c.blue, c.mixingPreset})
+            setActive(w, displayActive);
+        if (pages_[MixingPage])
+            RecursiveSetStaticTextColour(*pages_[MixingPage], displayActive ? textColour_ : themeColour(22));
+        const bool geometryActive = layer_ || geometryGroup;
+        for (wxWindow* w : std::initializer_list<wxWindow*>{
+                 c.tiling, c.shape, c.positionControl, c.position[0], c.position[1], c.position[2], c.size[0],
+                 c.size[1], c.rotation[0], c.rotation[1], c.rotation[2], c.rotationMode[0], c.rotationMode[1],
+                 c.rotationMode[2], c.positionPreset})
+            setActive(w, geometryActive);
+        if (pages_[PositionSizePage])
+            RecursiveSetStaticTextColour(*pages_[PositionSizePage], geometryActive ? textColour_ : themeColour(22));
+    }
+    // 12. Priority, layer assignment, copy mode.
+    if (var(id("PRTY")) && is({id("PRTY")}))
+        select(c.priority, var(id("PRTY"))->GetInt());
+    if (var(id("LRAS")) && is({id("LRAS")}))
+        select(c.layerAssignment, var(id("LRAS"))->GetInt());
+    if (var(id("CPMD")) && is({id("CPMD")}))
+    {
+        ++n.choices;
+        setCopyMode(PropertyList::FloatToCopyMode(value(id("CPMD"))));
+    }
+    // 13. Masking.
+    if (is({id("MSKT"), id("MSKC"), id("MSKW"), id("MSKS")}))
+    {
+        ++n.masking;
+        if (var(id("MSKT")))
+            setMaskingMode(PropertyList::FloatToMaskingMode(value(id("MSKT"))));
+        if (var(id("MSKC")))
+            c.mask->SetPosition(value(id("MSKC")));
+        if (var(id("MSKW")))
+            c.mask->SetWidth(value(id("MSKW")));
+        if (var(id("MSKS")))
+            c.mask->SetSmooth(value(id("MSKS")));
+    }
+    // 14, 15. The movie.
+    if (is({id("MLPM"), id("MLPS"), id("MLPE"), id("MSPD"), id("MLAV")}))
+    {
+        ++n.movie;
+        if (var(id("MLPM")))
+            setPlaybackMode(PropertyList::FloatToPlaybackMode(value(id("MLPM"))));
+        if (var(id("MLPS")))
+            c.playback->SetBeginFrame(value(id("MLPS")));
+        if (var(id("MLPE")))
+            c.playback->SetLoopLength(value(id("MLPE")));
+        if (var(id("MSPD")))
+            c.speed->SetValue(value(id("MSPD")), true);
+        if (var(id("MLAV")))
+            c.volume->SetValue(value(id("MLAV")), true);
+    }
+    if (var(id("MSCR")) && is({id("MSCR")}))
+    {
+        ++n.scratch;
+        c.scratch->SetValue(value(id("MSCR")), true);
+    }
+    if (var(id("MSCS")) && is({id("MSCS")}))
+        c.scratchSensitivity->SetValue(value(id("MSCS")), true);
+    // 16. Colour, shape and tiling.
+    if (is({id("RED_"), id("GREN"), id("BLUE"), id("SHAP"), id("TILE")}))
+    {
+        ++n.colour;
+        if (var(id("RED_")))
+            c.red->SetValue(value(id("RED_")), true);
+        if (var(id("GREN")))
+            c.green->SetValue(value(id("GREN")), true);
+        if (var(id("BLUE")))
+            c.blue->SetValue(value(id("BLUE")), true);
+        if (var(id("SHAP")))
+            setShape(PropertyList::FloatToShape(value(id("SHAP"))));
+        if (var(id("TILE")))
+            c.tiling->SetValue(value(id("TILE")), true);
+    }
+    // 17. Position, size and rotation.
+    if (is({id("POSX"), id("POSY"), id("POSZ"), id("ROTX"), id("ROTY"), id("ROTZ"), id("RTMX"), id("RTMY"),
+            id("RTMZ"), id("SIZX"), id("SIZY")}))
+    {
+        ++n.position;
+        if (var(id("POSX")) && var(id("POSY")))
+            c.positionControl->SetLayerPosition(GPU::Vector2DF(value(id("POSX")), value(id("POSY"))));
+        if (var(id("SIZX")) && var(id("SIZY")))
+            c.positionControl->SetLayerSize(GPU::Vector2DF(value(id("SIZX")), value(id("SIZY"))));
+        const int positions[3] = {id("POSX"), id("POSY"), id("POSZ")};
+        const int rotations[3] = {id("ROTX"), id("ROTY"), id("ROTZ")};
+        const int modes[3] = {id("RTMX"), id("RTMY"), id("RTMZ")};
+        for (int k = 0; k < 3; ++k)
+        {
+            if (var(positions[k]))
+                c.position[k]->SetValue(value(positions[k]), true);
+            if (var(rotations[k]))
+                c.rotation[k]->SetValue(value(rotations[k]), true);
+            if (var(modes[k]))
+                c.rotationMode[k]->SetToggleValue(value(modes[k]) > 0.5f);
+        }
+        if (var(id("SIZX")))
+            c.size[0]->SetValue(value(id("SIZX")), true);
+        if (var(id("SIZY")))
+            c.size[1]->SetValue(value(id("SIZY")), true);
+    }
+    // 18. The surface choice.
+    if (is({id("RLID"), id("ORLI")}))
+    {
+        ++n.output;
+        updateOutputSelectionChoice();
+    }
+    // 19. The crossfader panel.
+    if (crossfaderPanel_)
+        crossfaderPanel_->Update(full, changed);
+}
+
+void ParameterPanel::updateVisual()
+{
+    Controls& c = *c_;
+    VisualSource* visual = list_ && var(id("VISU")) ? static_cast<VisualSource*>(var(id("VISU"))->GetPointer()) : nullptr;
+    bool movieLike = false, shown = false;
+    const wxSize iconSize = c.visualIcon->GetSize();
+    if (visual && iconSize.x >= 1 && iconSize.y >= 1)
+    {
+        const int type = visual->GetType();
+        movieLike = type == 1 || type == 3;
+        ++counts_.snapshot;
+        ZelBitmap* snapshot = visual->GetSnapshot(value(id("MLAS"), 0.5f));
+        BlitterService* blitter = BlitterService::Instance();
+        if (snapshot && snapshot->GetWidth() > 0 && snapshot->GetHeight() > 0 && blitter)
+        {
+            std::unique_ptr<ZelBitmap> composed;
+            ZelBitmap* picture = snapshot;
+            if (visual->HasAlphaChannel())
+            {
+                composed.reset(ZelBitmap::CreateBitmap(iconSize.x, iconSize.y, ZBT_ARGB, true));
+                blitter->Blit(*snapshot, *composed);
+                if (AlphaBackgroundProvider::Exists())
+                    AlphaBackgroundProvider::Instance()->AddBackgroundToBitmapARGB(*composed);
+                picture = composed.get();
+            }
+            const bool larger = picture->GetWidth() > iconSize.x || picture->GetHeight() > iconSize.y;
+            const wxSize target = larger ? iconSize : wxSize(picture->GetWidth(), picture->GetHeight());
+            wxImage image(target.x, target.y, false);
+            blitter->Blit(*picture, image);
+            c.visualIcon->SetBitmap(std::make_shared<const wxBitmap>(image));
+            shown = true;
+            if (pages_[VisualPage])
+                RecursiveSetStaticTextColour(*pages_[VisualPage], textColour_);
+        }
+        else
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"VisualSource '%ls' has no snapshot", visual->GetPath().GetPath());
+    }
+    if (!shown)
+    {
+        c.visualIcon->SetBitmap(noVisual_);
+        if (pages_[VisualPage])
+            RecursiveSetStaticTextColour(*pages_[VisualPage], themeColour(22));
+    }
+    setMovieActive(movieLike, visual && movieLike && visual->HasAudio());
+    setActive(c.priority, visual != nullptr);
+    const bool editable = visual && visual->HasEditableText();
+    if (c.text)
+    {
+        c.text->SetEditable(editable);
+        c.text->Enable(editable);
+        c.text->SetBackgroundColour(editable ? *wxWHITE : themeColour(22));
+    }
+    if (c.flashTextLabel)
+    {
+        c.flashTextLabel->Enable(editable);
+        c.flashTextLabel->SetTextColor(editable ? textColour_ : themeColour(22));
+    }
+}
+
+void ParameterPanel::setMovieActive(bool movieLike, bool hasAudio)
+{
+    Controls& c = *c_;
+    for (wxWindow* w : std::initializer_list<wxWindow*>{c.play, c.speed, c.scratch, c.scratchSensitivity, c.playback,
+                                                         c.createThumb})
+        setActive(w, movieLike);
+    if (c.volumeLabel)
+        c.volumeLabel->Enable(hasAudio);
+    setActive(c.volume, hasAudio);
+}
+
+void ParameterPanel::setTimeCodeEditable(int playbackMode)
+{
+    Controls& c = *c_;
+    const bool editable = playbackMode == 9;
+    if (c.timecode)
+    {
+        c.timecode->SetEditable(editable);
+        c.timecode->Enable(editable);
+        c.timecode->SetBackgroundColour(editable ? *wxWHITE : themeColour(22));
+    }
+    if (c.timecodeText)
+    {
+        c.timecodeText->Enable(editable);
+        c.timecodeText->SetTextColor(editable ? textColour_ : themeColour(22));
+    }
+}
+
+void ParameterPanel::updateTransition(bool full, int changed)
+{
+    Controls& c = *c_;
+    ::Transition* transition =
+        var(id("TRST")) ? static_cast<::Transition*>(var(id("TRST"))->GetPointer()) : nullptr;
+    const bool active = transition && ApplicationHost::Get().IsPropertyGroupActive(4);
+    if (pages_[TransitionPage])
+        RecursiveSetStaticTextColour(*pages_[TransitionPage], active ? textColour_ : themeColour(22));
+    c.prevTransitionName->SetTextColor(themeColour(22));
+    c.nextTransitionName->SetTextColor(themeColour(22));
+    wxString previous, next;
+    TransitionLibrary::Instance()->GetAdjacentTransitionNames(transition, previous, next);
+    c.prevTransitionName->SetLabel(previous);
+    c.nextTransitionName->SetLabel(next);
+    const int slots[4] = {id("TXP1"), id("TXP2"), id("TXP3"), id("TXP4")};
+    VisualSource* visual = var(id("VISU")) ? static_cast<VisualSource*>(var(id("VISU"))->GetPointer()) : nullptr;
+    const bool all = full || changed == id("TRST");
+    if (transition)
+    {
+        if (std::shared_ptr<wxBitmap> icon = transition->GetIcon(EIT_Own))
+            c.transitionIcon->SetBitmap(std::shared_ptr<const wxBitmap>(icon));
+        c.transitionName->SetLabel(transition->GetName());
+        setActive(c.fadeTime, true);
+        const int count = transition->GetParameterCount();
+        const bool group = ApplicationHost::Get().IsPropertyGroupActive(4);
+        for (int k = 1; k <= 4; ++k)
+        {
+            if (!all && changed != slots[k - 1])
+                continue;
+            ZelStaticText* label = c.txText[k - 1];
+            label->SetOriginalPosition(label->GetPosition());
+            if (count < k)
+            {
+                setActive(c.txParam[k - 1], false);
+                label->SetLabel(wxS("--"));
+                label->SetTextColor(themeColour(22));
+                continue;
+            }
+            if (var(slots[k - 1]))
+                c.txParam[k - 1]->SetValue(value(slots[k - 1]), true);
+            const wchar_t* name = transition->GetParameterName(k - 1);
+            label->SetLabel(name ? wxString(name) : wxString());
+            setActive(c.txParam[k - 1], group);
+            if (group)
+                label->SetTextColor(textColour_);
+        }
+    }
+    else
+    {
+        c.transitionIcon->SetBitmap(noTransition_);
+        c.transitionName->SetLabel(wxS("-no transition-"));
+        const int count = visual ? visual->GetParameterCount() : 0;
+        for (int k = 1; k <= 4; ++k)
+        {
+            c.txText[k - 1]->SetLabel(wxS("--"));
+            c.txText[k - 1]->SetTextColor(themeColour(22));
+            setActive(c.txParam[k - 1], count >= k);
+            if (var(slots[k - 1]))
+                c.txParam[k - 1]->SetValue(value(slots[k - 1]), true);
+        }
+        setActive(c.fadeTime, false);
+    }
+}
+
+void ParameterPanel::updateEffect(bool full, int changed, bool effectActive)
+{
+    Controls& c = *c_;
+    ::Effect* effect = var(id("EFCT")) ? static_cast<::Effect*>(var(id("EFCT"))->GetPointer()) : nullptr;
+    c.effectName->SetTextColor(effectActive && effect ? textColour_ : themeColour(22));
+    const wchar_t* previous = L"";
+    const wchar_t* next = L"";
+    EffectLibrary::Instance()->GetAdjacentEffectNames(effect, previous, next);
+    c.prevEffectName->SetLabel(previous ? previous : L"");
+    c.nextEffectName->SetLabel(next ? next : L"");
+    const int params[4] = {id("FXP1"), id("FXP2"), id("FXP3"), id("FXP4")};
+    VisualSource* visual = var(id("VISU")) ? static_cast<VisualSource*>(var(id("VISU"))->GetPointer()) : nullptr;
+    const bool all = full || changed == id("EFCT");
+    if (effect)
+    {
+        if (std::shared_ptr<wxBitmap> icon = effect->GetIcon(EIT_Own))
+            c.effectIcon->SetBitmap(std::shared_ptr<const wxBitmap>(icon));
+        else
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"!!! Icon missing for %ls", effect->GetName());
+        c.effectName->SetLabel(effect->GetName());
+        const int count = effect->GetParameterCount();
+        for (int k = 1; k <= 4; ++k)
+        {
+            if (!all && changed != params[k - 1])
+                continue;
+            ZelStaticText* label = c.fxText[k - 1];
+            if (count < k)
+            {
+                setActive(c.fxParam[k - 1], false);
+                label->SetLabel(wxS("--"));
+                label->SetTextColor(themeColour(22));
+                continue;
+            }
+            if (var(params[k - 1]))
+                c.fxParam[k - 1]->SetValue(value(params[k - 1]), true);
+            const wchar_t* name = effect->GetParameterName(k - 1);
+            label->SetLabel(name ? wxString(name) : wxString());
+            setActive(c.fxParam[k - 1], effectActive);
+            if (effectActive)
+                label->SetTextColor(textColour_);
+        }
+    }
+    else
+    {
+        c.effectIcon->SetBitmap(noEffect_);
+        c.effectName->SetLabel(wxS("no effect"));
+        const int count = visual ? visual->GetParameterCount() : 0;
+        for (int k = 1; k <= 4; ++k)
+        {
+            c.fxText[k - 1]->SetLabel(wxS("--"));
+            c.fxText[k - 1]->SetTextColor(themeColour(22));
+            setActive(c.fxParam[k - 1], count >= k);
+            if (var(params[k - 1]))
+                c.fxParam[k - 1]->SetValue(value(params[k - 1]), true);
+        }
+    }
+}
+
+void ParameterPanel::updateLayout()
+{
+    Controls& c = *c_;
+    const bool mixer = ApplicationHost::Get().GetMode() == 1;
+    showRow(c.priority, !mixer);
+    showRow(c.priorityLabel, !mixer);
+    showRow(c.layerAssignment, mixer && !layer_);
+    showRow(c.layerAssignmentLabel, mixer && !layer_);
+    if (mixer)
+        setActive(c.layerAssignment, cell_ != nullptr);
+    if (pages_[VisualPage])
+        pages_[VisualPage]->Layout();
+}
+
+void ParameterPanel::updatePanelsBackground()
+{
+    const wxColour first(5, 0, 0);
+    const wxColour shown = themeColour(layer_ ? 26 : 27);
+    auto panel = [this](Page page) { return dynamic_cast<ZelPanel*>(pages_[page]); };
+    setPanelBackgroundColors(panel(VisualPage), first,
+                             ApplicationHost::Get().IsPropertyGroupActive(1) ? shown : themeColour(28));
+    for (Page page : {EffectPage, MixingPage, PositionSizePage, OutputPage})
+        setPanelBackgroundColors(panel(page), first, shown);
+    if (pagesMode_ == 0)
+        setPanelBackgroundColors(panel(TransitionPage), first, themeColour(27));
+    else
+        setPanelBackgroundColors(panel(CrossTransitionPage), first, themeColour(26));
+}
+
+void ParameterPanel::updateTabsIcons()
+{
+    ApplicationHost& host = ApplicationHost::Get();
+    const bool plain = view_ == ViewLayerOutput || host.GetMode() != 1;
+    for (size_t i = 0; i < GetPageCount(); ++i)
+    {
+        std::shared_ptr<wxBitmap> icon;
+        if (!plain && i == 1 && host.IsPropertyGroupActive(2))
+            icon = tabIcons_[0];
+        else if (!plain && i == 2 && host.IsPropertyGroupActive(3))
+            icon = tabIcons_[1];
+        else if (!plain && i == 3 && host.IsPropertyGroupActive(6))
+            icon = tabIcons_[2];
+        SetPageBitmap(i, icon ? wxBitmapBundle(*icon) : wxBitmapBundle());
+    }
+}
+
+void ParameterPanel::updateFadeTimeLabel(float v)
+{
+    if (ZelStaticText* label = c_->fadeTimeLabel)
+    {
+        label->SetOriginalPosition(label->GetPosition());
+        label->SetLabel(FadeTimeText(v));
+    }
+}
+
+// The enumerated variables ----------------------------------------------------------------------
+
+void ParameterPanel::setCopyMode(int mode)
+{
+    if (WatchedVariable* copy = var(id("CPMD")); copy && PropertyList::CopyModeToFloat(mode) != copy->GetFloat())
+    {
+        updating_ = true;
+        copy->SetFloat(PropertyList::CopyModeToFloat(mode));
+        updating_ = false;
+        ApplicationHost::Get().SetModified(true);
+    }
+    wxString label = menuLabel(mode + 1);
+    c_->copyMode->SetLabelText(label);
+    c_->copyMode->Refresh();
+}
+
+void ParameterPanel::setMaskingMode(int mode)
+{
+    if (WatchedVariable* type = var(id("MSKT")); type && PropertyList::MaskingModeToFloat(mode) != type->GetFloat())
+    {
+        updating_ = true;
+        type->SetFloat(PropertyList::MaskingModeToFloat(mode));
+        updating_ = false;
+        ApplicationHost::Get().SetModified(true);
+    }
+    select(c_->maskMode, mode);
+    const int editorMode = MaskEditorMode(mode);
+    if (editorMode >= 0)
+        c_->mask->SetMode(static_cast<RUDMaskingControl::Mode>(editorMode));
+}
+
+void ParameterPanel::setPlaybackMode(int mode)
+{
+    if (WatchedVariable* play = var(id("MLPM")); play && PropertyList::PlaybackModeToFloat(mode) != play->GetFloat())
+    {
+        updating_ = true;
+        play->SetFloat(PropertyList::PlaybackModeToFloat(mode));
+        updating_ = false;
+        setTimeCodeEditable(PropertyList::FloatToPlaybackMode(play->GetFloat()));
+    }
+    select(c_->play, mode);
+}
+
+void ParameterPanel::setShape(int shape)
+{
+    if (WatchedVariable* v = var(id("SHAP")); v && PropertyList::ShapeToFloat(shape) != v->GetFloat())
+    {
+        updating_ = true;
+        v->SetFloat(PropertyList::ShapeToFloat(shape));
+        updating_ = false;
+        ApplicationHost::Get().SetModified(true);
+    }
+    select(c_->shape, shape);
+}
+
+// Mapping targets -------------------------------------------------------------------------------
+
+void ParameterPanel::UpdateAssignableWidgets()
+{
+    if (!ready_)
+        return;
+    ApplicationHost& host = ApplicationHost::Get();
+    const bool mixer = host.GetMode() == 1;
+    const bool selected = Project::Exists() && Project::Instance()->GetMappingOnSelectedLayer();
+    auto widget = [this](const char* resource) -> wxWindow*
+    { return parent_->FindWindow(wxXmlResource::GetXRCID(resource)); };
+    // A control's target, or the n-th target of a three-part editor.
+    std::map<std::string, int> parts;
+    auto assign = [&](const char* resource, const MappingTarget& target)
+    {
+        wxWindow* window = widget(resource);
+        if (auto* playback = dynamic_cast<RUDPlaybackControl*>(window))
+        {
+            const int part = parts[resource]++;
+            if (part == 0)
+                playback->SetMappingTarget_LoopStart(target);
+            else if (part == 1)
+                playback->SetMappingTarget_LoopLength(target);
+            else
+                playback->SetMappingTarget_LoopPosition(target);
+        }
+        else if (auto* mask = dynamic_cast<RUDMaskingControl*>(window))
+        {
+            const int part = parts[resource]++;
+            if (part == 0)
+                mask->SetMappingTarget_Center(target);
+            else if (part == 1)
+                mask->SetMappingTarget_Width(target);
+            else
+                mask->SetMappingTarget_Smooth(target);
+        }
+        else if (auto* assignable = dynamic_cast<AssignableWidget*>(window))
+            assignable->SetMappingTarget(target);
+    };
+
+    if (mixer && layer_ && view_ == ViewLayerOutput)
+    {
+        const std::wstring base = LayerOutputBasePath(layer_->GetIndex(), selected);
+        assign("ID_PARAM_SURFACE_PREV", MappingTarget::ForControlPath(base + L"/PREVSURFACE"));
+        assign("ID_PARAM_SURFACE_NEXT", MappingTarget::ForControlPath(base + L"/NEXTSURFACE"));
+    }
+    else if (mixer && layer_)
+    {
+        const std::wstring base = LayerBasePath(layer_->GetIndex(), selected);
+        for (const PathTarget& target : LayerPathTargets())
+            assign(target.resource, MappingTarget::ForControlPath(base + L"/" + target.name));
+    }
+    else if (!mixer && cell_)
+    {
+        PropertyMappingList& mappings = cell_->GetPropertyMappingList();
+        for (const VariableTarget& target : CellVariableTargets())
+            assign(target.resource, MappingTarget::ForVariable(mappings, target.variable));
+        for (const PathTarget& target : ApplicationPathTargets())
+            assign(target.resource, MappingTarget::ForControlPath(target.name));
+        for (const char* none : {"ID_POSITION_PRESET", "ID_PARAM_SURFACE_PREV", "ID_PARAM_SURFACE_NEXT"})
+            assign(none, MappingTarget());
+    }
+    else
+    {
+        for (const VariableTarget& target : CellVariableTargets())
+            assign(target.resource, MappingTarget());
+        for (const char* none : {"ID_PARAM_VISUAL_PREV", "ID_PARAM_VISUAL_NEXT", "ID_PARAM_EFFECT_PREV",
+                                 "ID_PARAM_EFFECT_NEXT", "ID_PARAM_TRANSITION_PREV", "ID_PARAM_TRANSITION_NEXT",
+                                 "ID_PARAM_EFFECT_SELECT", "ID_POSITION_PRESET", "ID_MIXING_PRESET",
+                                 "ID_PARAM_SURFACE_PREV", "ID_PARAM_SURFACE_NEXT"})
+            assign(none, MappingTarget());
+    }
+    if (crossTransitionEditor_)
+        crossTransitionEditor_->UpdateAssignableWidgets();
+    if (crossfaderPanel_)
+        crossfaderPanel_->UpdateAssignableWidgets();
+}
