@@ -87,9 +87,11 @@ wxColour themeColour(int number)
 struct Finder
 {
     wxWindow* root;
+    std::vector<std::pair<std::string, std::string>>& lookups;
     bool ok = true;
     template <class T> T* get(const char* id, wxWindow* in = nullptr)
     {
+        lookups.emplace_back(id, wxString(T::ms_classInfo.GetClassName()).ToStdString());
         wxWindow* window = (in ? in : root)->FindWindow(wxXmlResource::GetXRCID(id));
         T* found = dynamic_cast<T*>(window);
         if (!found)
@@ -216,7 +218,7 @@ void ParameterPanel::buildPages()
             page->Hide();
     }
 
-    Finder f{window};
+    Finder f{window, lookups_};
     Controls& c = *c_;
     const wxColour transparent(0, 0, 0, 0);
     auto page = [&](Page which, const char* sub, int minHeight) -> ZelRoundedPanel*

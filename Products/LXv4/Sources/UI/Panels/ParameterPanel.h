@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/menu.h>
@@ -107,6 +109,8 @@ public:
     wxMenu& GetCopyModeMenu() { return *copyModeMenu_; }
     wxWindow* GetPageWindow(ParameterPages::Page page) const { return pages_[page]; }
     Variable* GetCachedVariable(int id) const;
+    // Every resource id the panel looked up, with the class it asked for.
+    const std::vector<std::pair<std::string, std::string>>& GetResourceLookups() const { return lookups_; }
 
     // Drops of visuals, effects, transitions and files.
     void HandleDrop(ZelRecieverDataObject& data) override;
@@ -247,6 +251,7 @@ private:
     bool ready_ = false;
     bool masterObserved_ = false;
     RefreshCounts counts_;
+    std::vector<std::pair<std::string, std::string>> lookups_;
     long cursorUpdates_ = 0;
 
     wxDECLARE_ABSTRACT_CLASS(ParameterPanel);

@@ -52,6 +52,14 @@ const ButtonSetup kButtons[] = {
 };
 } // namespace
 
+std::vector<std::pair<std::string, std::string>> LayerMappingPanel::ResourceControls()
+{
+    std::vector<std::pair<std::string, std::string>> controls = {{"ID_SELECTED_LAYER", "ZelHSlider"}};
+    for (const ButtonSetup& setup : kButtons)
+        controls.emplace_back(setup.id, "RUDToggleButton");
+    return controls;
+}
+
 LayerMappingPanel::~LayerMappingPanel()
 {
     if (selectNode_)

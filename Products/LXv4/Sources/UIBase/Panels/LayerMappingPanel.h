@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "Framework/Observer.h"
 #include "UIBase/Widgets/ZelPanel.h"
 
@@ -25,6 +29,8 @@ public:
     AssignableControlNode* GetSelectNode() const { return selectNode_; }
     // The slider value that shows the layer of that index (0 the top of the stack).
     static float SliderValueOfLayer(int index) { return static_cast<float>(7 - index) / 7.0f; }
+    // The resource ids Init looks up among the strip's children, with their classes.
+    static std::vector<std::pair<std::string, std::string>> ResourceControls();
 
 private:
     void onSelectedLayerSlider(wxScrollEvent& event);
