@@ -20,6 +20,14 @@ protected:
         ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
         ASSERT_TRUE(parseRect(log(), "master preview", master_)) << log();
         ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
+        // The pages are taller than the window gives them at first: the sash below goes down.
+        ASSERT_TRUE(waitForLog("]Parameters: ", 20)) << log();
+        Rect panel;
+        ASSERT_TRUE(rectIn(parameters(), "panel", panel)) << parameters();
+        const int sash = panel.y + panel.h + 2;
+        x("xdotool mousemove " + std::to_string(panel.cx()) + " " + std::to_string(sash) +
+          " mousedown 1 mousemove " + std::to_string(panel.cx()) + " " + std::to_string(sash + 100) +
+          " mousemove " + std::to_string(panel.cx()) + " 860 sleep 0.2 mouseup 1");
     }
     void at(const wxPoint& p) { x("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)); }
     // The last line the panel logged about what it shows.
@@ -32,7 +40,8 @@ protected:
     bool rectIn(const std::string& line, const std::string& name, Rect& r)
     {
         std::smatch m;
-        if (!std::regex_search(line, m, std::regex(name + R"( at \[x:(-?\d+), y:(-?\d+), w:(\d+), h:(\d+)\])")))
+        if (!std::regex_search(line, m,
+                               std::regex(name + R"( at \[x:(-?\d+), y:(-?\d+), w:(\d+), h:(\d+)\])")))
             return false;
         r = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
         return true;
@@ -41,36 +50,154 @@ protected:
 };
 } // namespace
 
+namespace
+{
+// Whether a part of a screenshot shows something rather than one flat colour.
+bool drawnIn(const std::string& png, const Rect& r)
+{
+    const std::string deviation =
+        CaptureOutput("convert '" + png + "' -crop " + std::to_string(r.w) + "x" + std::to_string(r.h) + "+" +
+                      std::to_string(r.x) + "+" + std::to_string(r.y) +
+                      " -colorspace Gray -format '%[fx:standard_deviation]' info:");
+    return !deviation.empty() && std::atof(deviation.c_str()) > 0.02;
+}
+
+// A movie whose brightness grows by the same step each frame: thirty seconds from black to white.
+std::string rampMovie(const std::string& folder)
+{
+    const std::string movie = folder + "/ramp.mov";
+    RunCommand("ffmpeg -v error -y -f lavfi -i nullsrc=s=160x120:d=30:r=25 -vf "
+               "\"geq=lum='N*255/750':cb=128:cr=128\" "
+               "-c:v mjpeg -q:v 2 -pix_fmt yuvj420p '" +
+               movie + "'");
+    return movie;
+}
+
+// The demo project with the first cell playing the ramp in place of its test pattern.
+std::string projectWithRamp(const std::string& folder)
+{
+    const std::string utf8 = folder + "/ramp.xml", project = folder + "/Ramp.lx";
+    RunCommand("iconv -f UTF-16 -t UTF-8 '" + std::string(MRV_DEMO_PROJECT) + "' > '" + utf8 + "'");
+    std::string text = ReadWholeFile(utf8);
+    const std::string movie = rampMovie(folder);
+    const std::size_t from = text.find("VALUE=\""), at = text.find("Test Pattern.mov\"");
+    if (movie.empty() || !std::filesystem::exists(movie) || at == std::string::npos || from > at)
+        return std::string();
+    const std::size_t start = text.rfind("VALUE=\"", at) + 7;
+    text.replace(start, at + 16 - start, movie);
+    std::ofstream(utf8, std::ios::binary) << text;
+    RunCommand("iconv -f UTF-8 -t UTF-16 '" + utf8 + "' > '" + project + "'");
+    return project;
+}
+
+} // namespace
+
 TEST_F(ParameterWindowTest, ClickedCellShowsItsPages)
 {
     open(MRV_DEMO_PROJECT);
     at(cellCentre(bank_, 0));
     x("xdotool click 1");
-    ASSERT_TRUE(waitForLog("]Parameters: cell 1 of bank 1 shown", 10)) << log();
-    Rect panel;
+    ASSERT_TRUE(waitForLog("]Parameters: cell 1 of bank 1 shown, page Visual", 10)) << log();
+    Rect panel, speed;
     ASSERT_TRUE(rectIn(parameters(), "panel", panel)) << parameters();
-    // The pages are taller than the window gives them at first: the sash below goes down.
-    const int sash = panel.y + panel.h + 2;
-    x("xdotool mousemove " + std::to_string(panel.cx()) + " " + std::to_string(sash) + " mousedown 1 mousemove " +
-      std::to_string(panel.cx()) + " " + std::to_string(sash + 100) + " mousemove " + std::to_string(panel.cx()) +
-      " 860 sleep 0.2 mouseup 1");
-    at(cellCentre(bank_, 0));
-    x("xdotool click 1");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const std::string line = parameters();
-    std::printf("%s\n", line.c_str());
-    std::string out = "/tmp/pw/visual.png";
-    RunCommand("cp '" + shot("visual.png") + "' " + out);
-    for (const char* tab : {"Effect", "Mixing", "Position/Size"})
+    ASSERT_TRUE(rectIn(parameters(), "speed", speed)) << parameters();
+    EXPECT_GT(speed.w * speed.h, 0) << "the movie speed slider is on screen: " << parameters();
+    EXPECT_TRUE(drawnIn(shot("visual.png"), panel)) << parameters();
+    // Each group's tab shows its page.
+    const std::string first = parameters();
+    for (const char* tab : {"Effect", "Mixing", "Position/Size", "Visual"})
     {
         Rect r;
-        if (!rectIn(line, std::string("tab ") + tab, r))
-            continue;
+        ASSERT_TRUE(rectIn(first, std::string("tab ") + tab, r)) << first;
         at(wxPoint(r.cx(), r.cy()));
         x("xdotool click 1");
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        std::string name = tab;
-        name = name.substr(0, 3);
-        RunCommand("cp '" + shot("page.png") + "' /tmp/pw/" + name + ".png");
+        const std::string shown = std::string("shown, page ") + tab + ",";
+        for (int i = 0; i < 100 && parameters().find(shown) == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_NE(parameters().find(shown), std::string::npos) << tab << ": " << parameters();
+        EXPECT_TRUE(drawnIn(shot("page.png"), panel)) << tab;
     }
+}
+
+// The speed slider of the clicked cell dragged to its right end marks the project modified, and
+// the layer playing the cell (which follows the cell's variables) goes on at four times the speed: the ramp's
+// brightness on the master preview grows about four times as fast.
+TEST_F(ParameterWindowTest, SpeedSliderSpeedsUpTheMovieOnItsLayer)
+{
+    const std::string project = projectWithRamp(home_);
+    ASSERT_FALSE(project.empty()) << "ffmpeg made no movie";
+    open(project);
+    at(cellCentre(bank_, 0));
+    x("xdotool click 1");
+    ASSERT_TRUE(waitForLog("Cell 1 of bank 1 triggered", 10)) << log();
+    ASSERT_TRUE(waitForLog("]Parameters: cell 1 of bank 1 shown", 10)) << log();
+    Rect speed;
+    ASSERT_TRUE(rectIn(parameters(), "speed", speed)) << parameters();
+    ASSERT_GT(speed.w * speed.h, 0) << parameters();
+    const auto modifiedCount = [&]
+    {
+        const std::string text = log();
+        int count = 0;
+        for (std::size_t at = text.find("]Project modified"); at != std::string::npos;
+             at = text.find("]Project modified", at + 1))
+            ++count;
+        return count;
+    };
+    const int modifiedBefore = modifiedCount();
+
+    // Brightness per second of the preview's centre, from a run of screenshots (a wrap back to
+    // black ends the run).
+    const auto slope = [&](const char* name)
+    {
+        using clock = std::chrono::steady_clock;
+        std::vector<std::pair<double, double>> samples;
+        const auto begin = clock::now();
+        int rgb[3];
+        while (samples.size() < 8)
+        {
+            const auto before = clock::now();
+            const std::string picture = shot(name);
+            const double t = std::chrono::duration<double>(before - begin).count() +
+                             std::chrono::duration<double>(clock::now() - before).count() / 2;
+            if (!pixel(picture, master_.cx(), master_.cy(), rgb))
+                break;
+            const double b = brightness(rgb);
+            if (!samples.empty() && b < samples.back().second - 20)
+                break;
+            samples.emplace_back(t, b);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        if (samples.size() < 3)
+            return 0.0;
+        double st = 0, sb = 0, stt = 0, stb = 0;
+        for (const auto& [t, b] : samples)
+            st += t, sb += b, stt += t * t, stb += t * b;
+        const double n = samples.size();
+        return (n * stb - st * sb) / (n * stt - st * st);
+    };
+    // Wait for the movie to show before measuring.
+    int rgb[3] = {0, 0, 0};
+    for (int i = 0;
+         i < 80 && !(pixel(shot("wait.png"), master_.cx(), master_.cy(), rgb) && brightness(rgb) > 8); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const double normal = slope("normal.png");
+    EXPECT_GT(normal, 3.0) << "the ramp plays: " << normal;
+
+    x("xdotool mousemove " + std::to_string(speed.x + speed.w / 2) + " " + std::to_string(speed.cy()) +
+      " mousedown 1 sleep 0.2 mousemove " + std::to_string(speed.x + speed.w * 3 / 4) + " " +
+      std::to_string(speed.cy()) + " sleep 0.2 mousemove " + std::to_string(speed.x + speed.w + 30) + " " +
+      std::to_string(speed.cy()) + " sleep 0.2 mouseup 1");
+    // Opening the project ends with it unmodified; the drag marks it modified again.
+    for (int i = 0; i < 100 && modifiedCount() <= modifiedBefore; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_GT(modifiedCount(), modifiedBefore) << log();
+    // The ramp may have reached white already; its next turn starts from black.
+    double fast = slope("fast.png");
+    if (fast <= 0.0)
+        fast = slope("fast.png");
+    EXPECT_GT(fast, normal * 2.5) << "normal " << normal << ", after the drag " << fast;
+    EXPECT_LT(fast, normal * 6.0) << "normal " << normal << ", after the drag " << fast;
+    // The ramp's frame is its brightness times 750 / 255.
+    std::printf("movie frames per second: %.1f before the drag, %.1f after\n", normal * 750 / 255,
+                fast * 750 / 255);
 }

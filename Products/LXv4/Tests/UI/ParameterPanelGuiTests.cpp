@@ -34,7 +34,8 @@ bool LoadParameterResources()
     static const bool loaded = []
     {
         wxXmlResource::Get()->InitAllHandlers();
-        return wxXmlResource::Get()->Load(MRV_SOURCE_DIR "/Products/LXv4/Sources/UI/Resources/parameters.xrc");
+        return wxXmlResource::Get()->Load(MRV_SOURCE_DIR
+                                          "/Products/LXv4/Sources/UI/Resources/parameters.xrc");
     }();
     return loaded;
 }
@@ -43,7 +44,10 @@ bool LoadParameterResources()
 class LibraryHost : public modeltest::TestHost
 {
 public:
-    Effect* FindEffect(const std::wstring& name) override { return EffectLibrary::Instance()->FindByName(name.c_str()); }
+    Effect* FindEffect(const std::wstring& name) override
+    {
+        return EffectLibrary::Instance()->FindByName(name.c_str());
+    }
     Transition* FindTransition(const std::wstring& name) override
     {
         return TransitionLibrary::Instance()->FindByName(name.c_str());
@@ -126,7 +130,10 @@ protected:
         event.SetEventObject(window);
         window->GetEventHandler()->ProcessEvent(event);
     }
-    static std::wstring EffectOf(LXv4::Cell& cell) { return cell.GetEffect() ? cell.GetEffect()->GetName() : L""; }
+    static std::wstring EffectOf(LXv4::Cell& cell)
+    {
+        return cell.GetEffect() ? cell.GetEffect()->GetName() : L"";
+    }
 
     TestPanel* panel_ = nullptr;
     LXv4::Cell* cell_ = nullptr;
@@ -149,7 +156,8 @@ TEST(ParameterPages, PagesByViewModeAndOutputMode)
         T expected;
     } cases[] = {
         {ViewCellOrLayer, 0, 0, 0, T{L"Visual", L"Effect", L"Transition", L"Mixing", L"Position/Size"}},
-        {ViewCellOrLayer, 0, 1, 0, T{L"Visual", L"Effect", L"Transition", L"Mixing", L"Position/Size", L"Output"}},
+        {ViewCellOrLayer, 0, 1, 0,
+         T{L"Visual", L"Effect", L"Transition", L"Mixing", L"Position/Size", L"Output"}},
         {ViewCellOrLayer, 1, 0, 1, T{L"Visual", L"Effect", L"Mixing", L"Position/Size"}},
         {ViewCellOrLayer, 1, 1, 1, T{L"Visual", L"Effect", L"Mixing", L"Position/Size"}},
         {ViewLayerOutput, 1, 0, 1, T{L"Transition"}},
@@ -200,7 +208,8 @@ TEST_F(ParameterPanelGuiTest, EveryLookedUpControlExistsInTheResourcesWithItsCla
     std::map<std::string, std::string> declared;
     for (const char* file : {"parameters.xrc", "lx4.xrc"})
     {
-        TiXmlDocument document((std::string(MRV_SOURCE_DIR) + "/Products/LXv4/Sources/UI/Resources/" + file).c_str());
+        TiXmlDocument document(
+            (std::string(MRV_SOURCE_DIR) + "/Products/LXv4/Sources/UI/Resources/" + file).c_str());
         ASSERT_TRUE(document.LoadFile()) << file;
         std::function<void(const TiXmlElement&)> walk = [&](const TiXmlElement& e)
         {
@@ -350,7 +359,8 @@ TEST_F(ParameterPanelGuiTest, PopupMenusApplyTheChosenEntryOnly)
     TiXmlDocument presets;
     presets.Parse("<Presets><PositionPresets>"
                   "<PositionPreset name=\"Full\"/>"
-                  "<PositionPreset name=\"Corner\" posX=\"0.25\" posY=\"0.75\" posZ=\"0.4\" sizeX=\"0.5\" sizeY=\"0.5\"/>"
+                  "<PositionPreset name=\"Corner\" posX=\"0.25\" posY=\"0.75\" posZ=\"0.4\" sizeX=\"0.5\" "
+                  "sizeY=\"0.5\"/>"
                   "</PositionPresets><MixingPresets>"
                   "<MixingPreset name=\"Add\" copyMode=\"3\" maskingMode=\"2\" red=\"0.5\"/>"
                   "</MixingPresets></Presets>");
@@ -428,6 +438,15 @@ TEST_F(ParameterPanelGuiTest, ARefreshRedrawsOnlyWhatDependsOnTheChangedVariable
     host_->SetModified(false);
     panel_->UpdateAll();
     EXPECT_FALSE(host_->IsModified());
+    // Showing a cell whose choices are stored off their exact values leaves them as they are.
+    LXv4::Cell& other = matrix_->GetBank(0)->GetCell(2);
+    for (int choice : {MakeFourCC("CPMD"), MakeFourCC("MSKT"), MakeFourCC("MLPM"), MakeFourCC("SHAP")})
+        other.FindVariable(choice)->SetFloat(0.01f);
+    host_->SetModified(false);
+    panel_->SetCell(other);
+    EXPECT_FALSE(host_->IsModified());
+    for (int choice : {MakeFourCC("CPMD"), MakeFourCC("MSKT"), MakeFourCC("MLPM"), MakeFourCC("SHAP")})
+        EXPECT_FLOAT_EQ(other.FindVariable(choice)->GetFloat(), 0.01f) << choice;
 }
 
 TEST_F(ParameterPanelGuiTest, LayerStripFollowsTheSelectedLayerInMixerModeOnly)

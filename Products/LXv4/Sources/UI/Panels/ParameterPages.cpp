@@ -10,9 +10,9 @@ namespace ParameterPages
 {
 const char* PageResource(Page page)
 {
-    static const char* const kResources[kPageCount] = {"ID_PANEL_VISUAL",   "ID_PANEL_EFFECTS",  "ID_PANEL_TRANSITION",
-                                                       "ID_PANEL_MIXING",   "ID_PANEL_POSITION", "ID_PANEL_OUTPUT",
-                                                       "ID_PANEL_CROSS_TRANSITION"};
+    static const char* const kResources[kPageCount] = {
+        "ID_PANEL_VISUAL",   "ID_PANEL_EFFECTS", "ID_PANEL_TRANSITION",      "ID_PANEL_MIXING",
+        "ID_PANEL_POSITION", "ID_PANEL_OUTPUT",  "ID_PANEL_CROSS_TRANSITION"};
     return page >= 0 && page < kPageCount ? kResources[page] : "";
 }
 
@@ -69,9 +69,9 @@ const std::vector<ValueControl>& ValueControls()
 const std::vector<RadioItem>& PlaybackModeItems()
 {
     static const std::vector<RadioItem> kItems = {
-        {0, L"loop-lfwd", 66}, {2, L"loop-lbwd", 67},  {1, L"loop-ofwd", 62},  {3, L"loop-obwd", 63},
-        {4, L"loop-ping", 68}, {5, L"loop-inf", 69},   {6, L"loop-outf", 70},  {7, L"loop-offwd", 64},
-        {8, L"loop-ofbwd", 65}, {10, L"loop-rj", 72}, {9, L"loop-tc", 71}};
+        {0, L"loop-lfwd", 66},  {2, L"loop-lbwd", 67}, {1, L"loop-ofwd", 62}, {3, L"loop-obwd", 63},
+        {4, L"loop-ping", 68},  {5, L"loop-inf", 69},  {6, L"loop-outf", 70}, {7, L"loop-offwd", 64},
+        {8, L"loop-ofbwd", 65}, {10, L"loop-rj", 72},  {9, L"loop-tc", 71}};
     return kItems;
 }
 

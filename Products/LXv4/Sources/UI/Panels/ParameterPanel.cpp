@@ -72,7 +72,8 @@ const int kCachedIds[] = {
     MakeFourCC("MSCS"), MakeFourCC("MLAV"), MakeFourCC("MLAS"), MakeFourCC("MLPM"), MakeFourCC("MLPS"),
     MakeFourCC("MLPE"), MakeFourCC("MLPO"), MakeFourCC("SHAP"), MakeFourCC("TILE"), MakeFourCC("TEXT"),
     MakeFourCC("PRTY"), MakeFourCC("LRAS"), MakeFourCC("TCOF")};
-const int kTransitionSlots[4] = {MakeFourCC("TXP1"), MakeFourCC("TXP2"), MakeFourCC("TXP3"), MakeFourCC("TXP4")};
+const int kTransitionSlots[4] = {MakeFourCC("TXP1"), MakeFourCC("TXP2"), MakeFourCC("TXP3"),
+                                 MakeFourCC("TXP4")};
 const int kOutputSlots[4] = {MakeFourCC("OTP1"), MakeFourCC("OTP2"), MakeFourCC("OTP3"), MakeFourCC("OTP4")};
 const int kOutputFaders[4] = {MakeFourCC("OXFD"), MakeFourCC("OFAT"), MakeFourCC("OFUA"), MakeFourCC("OFUB")};
 const int kOutputIndex = MakeFourCC("RLID");
@@ -119,7 +120,8 @@ void addItems(ZelRadioGroup* group, const std::vector<RadioItem>& items)
         group->AddItem(item.value, folder, item.skin, item.region, 0, 0);
 }
 
-void button(RUDToggleButton* button, const wchar_t* skin, int region, bool push, ZelTransparencyWidget* parent)
+void button(RUDToggleButton* button, const wchar_t* skin, int region, bool push,
+            ZelTransparencyWidget* parent)
 {
     button->Init(kButtons, skin, region);
     button->SetButtonMode(push);
@@ -158,7 +160,8 @@ wxMenuItem* getMenuItemValue(wxMenu* menu, int id, const wxString& label, const 
     if (file.DirectoryToFile(fileName))
     {
         ZelResourcesService* resources = ZelResourcesService::Instance();
-        std::unique_ptr<wxImage> image(resources ? resources->CreateWxImage(file, wxBITMAP_TYPE_ANY) : nullptr);
+        std::unique_ptr<wxImage> image(resources ? resources->CreateWxImage(file, wxBITMAP_TYPE_ANY)
+                                                 : nullptr);
         if (image && image->IsOk())
         {
             image->Rescale(width, height, wxIMAGE_QUALITY_BOX_AVERAGE);
@@ -440,11 +443,14 @@ void ParameterPanel::buildPages()
                          L"bottom_right_cursor.png", L"chroma_ramp.jpg", L"luma_ramp.jpg");
             c.mask->SetParentBackBuffer(sub);
         }
-        for (const char* id : {"ID_PRESET_LABEL", "ID_TRANSPARENCY_LABEL", "ID_COPYMODE_LABEL", "ID_MAKSMODE_LABEL",
-                               "ID_KEYRANGE_LABEL", "ID_RED_LABEL", "ID_GREEN_LABEL", "ID_BLUE_LABEL"})
+        for (const char* id :
+             {"ID_PRESET_LABEL", "ID_TRANSPARENCY_LABEL", "ID_COPYMODE_LABEL", "ID_MAKSMODE_LABEL",
+              "ID_KEYRANGE_LABEL", "ID_RED_LABEL", "ID_GREEN_LABEL", "ID_BLUE_LABEL"})
             label(id, sub);
         const std::pair<ZelRotaryButton**, std::pair<const char*, int>> knobs[] = {
-            {&c.red, {"ID_PARAM_RED", 99}}, {&c.green, {"ID_PARAM_GREEN", 100}}, {&c.blue, {"ID_PARAM_BLUE", 101}}};
+            {&c.red, {"ID_PARAM_RED", 99}},
+            {&c.green, {"ID_PARAM_GREEN", 100}},
+            {&c.blue, {"ID_PARAM_BLUE", 101}}};
         for (const auto& [slot, setup] : knobs)
             if ((*slot = f.get<ZelRotaryButton>(setup.first)))
             {
@@ -465,8 +471,8 @@ void ParameterPanel::buildPages()
             c.copyMode->SetLabelText(replace);
         }
         for (const CopyModeEntry& entry : CopyModeMenu())
-            copyModeMenu_->Append(getMenuItemValue(copyModeMenu_.get(), entry.id, entry.label, kButtons,
-                                                   entry.icon, 16, 16));
+            copyModeMenu_->Append(
+                getMenuItemValue(copyModeMenu_.get(), entry.id, entry.label, kButtons, entry.icon, 16, 16));
     }
 
     // Position/Size.
@@ -504,10 +510,11 @@ void ParameterPanel::buildPages()
         for (int k = 0; k < 2; ++k)
             if ((c.size[k] = f.get<ZelHSlider>(sizes[k])))
                 slider(c.size[k], false, 106 + k, sub);
-        for (const char* id : {"ID_POSITION_LABEL", "ID_POSITIONX_LABEL", "ID_POSITIONY_LABEL", "ID_POSITIONZ_LABEL",
-                               "ID_SIZE_LABEL", "ID_SIZEX_LABEL", "ID_SIZEY_LABEL", "ID_ROTATION_LABEL",
-                               "ID_ROTATIONX_LABEL", "ID_ROTATIONY_LABEL", "ID_ROTATIONZ_LABEL", "ID_SHAPE_LABEL",
-                               "ID_TILING_LABEL", "ID_COLOR_LABEL", "ID_POSITIONSIZE_PRESET_LABEL"})
+        for (const char* id :
+             {"ID_POSITION_LABEL", "ID_POSITIONX_LABEL", "ID_POSITIONY_LABEL", "ID_POSITIONZ_LABEL",
+              "ID_SIZE_LABEL", "ID_SIZEX_LABEL", "ID_SIZEY_LABEL", "ID_ROTATION_LABEL", "ID_ROTATIONX_LABEL",
+              "ID_ROTATIONY_LABEL", "ID_ROTATIONZ_LABEL", "ID_SHAPE_LABEL", "ID_TILING_LABEL",
+              "ID_COLOR_LABEL", "ID_POSITIONSIZE_PRESET_LABEL"})
             label(id, sub);
         if ((c.positionPreset = f.get<RUDLabelToggleButton>("ID_POSITION_PRESET")))
         {
@@ -699,7 +706,8 @@ void ParameterPanel::logLayout()
     { return wxString::Format(wxS("[x:%d, y:%d, w:%d, h:%d]"), r.x, r.y, r.width, r.height); };
     wxString what = wxS("nothing");
     if (cell_)
-        what = wxString::Format(wxS("cell %d of bank %d"), cell_->GetCellIndex() + 1, cell_->GetBankIndex() + 1);
+        what =
+            wxString::Format(wxS("cell %d of bank %d"), cell_->GetCellIndex() + 1, cell_->GetBankIndex() + 1);
     else if (layer_)
         what = wxString::Format(wxS("layer %d"), 8 - layer_->GetIndex());
     if (view_ == ViewLayerOutput)
@@ -895,7 +903,8 @@ void ParameterPanel::UpdateNotebookTabs()
 void ParameterPanel::updateOutputTab()
 {
     const int mode = ApplicationHost::Get().GetMode();
-    const bool show = Preferences::Instance()->GetVideoMappingMode() == 1 && (view_ == ViewLayerOutput || mode == 0);
+    const bool show =
+        Preferences::Instance()->GetVideoMappingMode() == 1 && (view_ == ViewLayerOutput || mode == 0);
     wxWindow* page = pages_[OutputPage];
     if (show)
     {
@@ -920,6 +929,16 @@ void ParameterPanel::onPanelResize(wxSizeEvent& event)
 {
     storePerspective();
     event.Skip();
+}
+
+int ParameterPanel::SetSelection(size_t page)
+{
+    // The notebook takes no page-change events of its own (see ZelAUINoteBook): a tab clicked
+    // comes here.
+    const int previous = ZelAUINoteBook::SetSelection(page);
+    if (ready_ && (cell_ || layer_) && previous != static_cast<int>(page))
+        CallAfter(&ParameterPanel::logLayout);
+    return previous;
 }
 
 void ParameterPanel::onTabDrag(wxAuiNotebookEvent& event)
@@ -1043,7 +1062,8 @@ void ParameterPanel::updateOutputSelectionChoice()
     if (!index || (!cell_ && !layer_) || !c_->outputChoice)
         return;
     auto found = renderLayerToEntry_.find(static_cast<unsigned>(index->GetInt()));
-    c_->outputChoice->SetSelection(found == renderLayerToEntry_.end() ? wxNOT_FOUND : static_cast<int>(found->second));
+    c_->outputChoice->SetSelection(found == renderLayerToEntry_.end() ? wxNOT_FOUND
+                                                                      : static_cast<int>(found->second));
 }
 
 void ParameterPanel::UpdatePlaybackCursor()
@@ -1062,7 +1082,8 @@ void ParameterPanel::UpdatePlaybackCursor()
     if ((type != 1 && type != 3) || !player)
         return;
     const double duration = player->GetDuration();
-    c_->playback->SetCurrentFrame(duration > 0.4 ? static_cast<float>(player->GetPosition() / duration) : 0.0f);
+    c_->playback->SetCurrentFrame(duration > 0.4 ? static_cast<float>(player->GetPosition() / duration)
+                                                 : 0.0f);
 }
 
 // Model notifications and master requests ------------------------------------------------------
@@ -1105,7 +1126,8 @@ void ParameterPanel::serveMasterRequests()
         DoPrevTransition(1);
         return;
     }
-    if (ControlVariable* v = master->FindVariable(MakeFourCC("SEEF")); v && v->GetFloat() != lastEffectSelection_)
+    if (ControlVariable* v = master->FindVariable(MakeFourCC("SEEF"));
+        v && v->GetFloat() != lastEffectSelection_)
     {
         lastEffectSelection_ = v->GetFloat();
         EffectLibrary* effects = EffectLibrary::Instance();
@@ -1121,11 +1143,13 @@ void ParameterPanel::serveMasterRequests()
         }
         return;
     }
-    if (ControlVariable* v = master->FindVariable(MakeFourCC("MIPR")); v && v->GetFloat() != lastMixingPreset_)
+    if (ControlVariable* v = master->FindVariable(MakeFourCC("MIPR"));
+        v && v->GetFloat() != lastMixingPreset_)
     {
         lastMixingPreset_ = v->GetFloat();
         MixingPresetManager* presets = MixingPresetManager::Instance();
-        const int index = PickFromMasterValue(lastMixingPreset_, static_cast<int>(presets->GetPresets().size()));
+        const int index =
+            PickFromMasterValue(lastMixingPreset_, static_cast<int>(presets->GetPresets().size()));
         if (index >= 0 && list_)
             applyMixingPreset(index, false);
     }

@@ -72,8 +72,8 @@ public:
             scratch = 0, colour = 0, position = 0, output = 0;
     };
 
-    ParameterPanel(wxWindow* parent, LXFrame* frame, wxWindowID id, const wxPoint& position, const wxSize& size,
-                   long style);
+    ParameterPanel(wxWindow* parent, LXFrame* frame, wxWindowID id, const wxPoint& position,
+                   const wxSize& size, long style);
     ~ParameterPanel() override;
 
     // Targets.
@@ -115,6 +115,7 @@ public:
     // Drops of visuals, effects, transitions and files.
     void HandleDrop(ZelRecieverDataObject& data) override;
     void ObserverUpdate(Observable& observable, ObservableData* data) override;
+    int SetSelection(size_t page) override;
 
     // Value handlers (scroll events of the sliders).
     virtual void onEffectParam1Change(wxScrollEvent& event);
@@ -136,10 +137,11 @@ public:
     // Stepping (press 1, release 0) and presets; public for the master requests and the tests.
     void DoPrevTransition(int press);
     void DoNextTransition(int press);
-    void setCopyMode(int mode);
-    void setMaskingMode(int mode);
-    void setPlaybackMode(int mode);
-    void setShape(int shape);
+    // Show a choice; with write, also store it in the variable (a refresh only shows).
+    void setCopyMode(int mode, bool write = true);
+    void setMaskingMode(int mode, bool write = true);
+    void setPlaybackMode(int mode, bool write = true);
+    void setShape(int shape, bool write = true);
 
 protected:
     // Shows a popup menu at the mouse; the tests replace it to choose an entry.

@@ -44,9 +44,10 @@ constexpr int id(const char (&code)[5])
     return MakeFourCC(code);
 }
 
-const wxEventType kScrollEvents[] = {wxEVT_SCROLL_TOP,      wxEVT_SCROLL_BOTTOM,     wxEVT_SCROLL_LINEUP,
-                                     wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,     wxEVT_SCROLL_PAGEDOWN,
-                                     wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED};
+const wxEventType kScrollEvents[] = {
+    wxEVT_SCROLL_TOP,        wxEVT_SCROLL_BOTTOM,       wxEVT_SCROLL_LINEUP,
+    wxEVT_SCROLL_LINEDOWN,   wxEVT_SCROLL_PAGEUP,       wxEVT_SCROLL_PAGEDOWN,
+    wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED};
 
 template <class Handler> void bindScroll(wxWindow* window, ParameterPanel* panel, Handler handler)
 {
@@ -80,12 +81,12 @@ void ParameterPanel::bindHandlers()
 {
     Controls& c = *c_;
     // The plain value controls write their variable through one handler that knows them by window.
-    for (wxWindow* w : {static_cast<wxWindow*>(c.speed), static_cast<wxWindow*>(c.scratch),
-                        static_cast<wxWindow*>(c.scratchSensitivity), static_cast<wxWindow*>(c.volume),
-                        static_cast<wxWindow*>(c.red), static_cast<wxWindow*>(c.green),
-                        static_cast<wxWindow*>(c.blue), static_cast<wxWindow*>(c.tiling),
-                        static_cast<wxWindow*>(c.rotation[0]), static_cast<wxWindow*>(c.rotation[1]),
-                        static_cast<wxWindow*>(c.rotation[2])})
+    for (wxWindow* w :
+         {static_cast<wxWindow*>(c.speed), static_cast<wxWindow*>(c.scratch),
+          static_cast<wxWindow*>(c.scratchSensitivity), static_cast<wxWindow*>(c.volume),
+          static_cast<wxWindow*>(c.red), static_cast<wxWindow*>(c.green), static_cast<wxWindow*>(c.blue),
+          static_cast<wxWindow*>(c.tiling), static_cast<wxWindow*>(c.rotation[0]),
+          static_cast<wxWindow*>(c.rotation[1]), static_cast<wxWindow*>(c.rotation[2])})
         bindScroll(w, this, &ParameterPanel::onValueControl);
     bindScroll(c.fxParam[0], this, &ParameterPanel::onEffectParam1Change);
     bindScroll(c.fxParam[1], this, &ParameterPanel::onEffectParam2Change);
@@ -180,8 +181,7 @@ void ParameterPanel::writeValue(wxScrollEvent& event, int variable)
 void ParameterPanel::onValueControl(wxScrollEvent& event)
 {
     for (const ValueControl& control : ValueControls())
-        if (event.GetEventObject() ==
-            parent_->FindWindow(wxXmlResource::GetXRCID(control.resource)))
+        if (event.GetEventObject() == parent_->FindWindow(wxXmlResource::GetXRCID(control.resource)))
         {
             writeValue(event, control.variable);
             return;
@@ -362,7 +362,8 @@ void ParameterPanel::onTimeCodeOffsetChanged(wxCommandEvent&)
 void ParameterPanel::onOutputPresetSelected(wxCommandEvent&)
 {
     const int entry = c_->outputChoice->GetSelection();
-    auto found = entry < 0 ? entryToRenderLayer_.end() : entryToRenderLayer_.find(static_cast<unsigned>(entry));
+    auto found =
+        entry < 0 ? entryToRenderLayer_.end() : entryToRenderLayer_.find(static_cast<unsigned>(entry));
     if (found == entryToRenderLayer_.end())
         return;
     const int index = static_cast<int>(found->second);
@@ -377,7 +378,8 @@ void ParameterPanel::onOutputPresetSelected(wxCommandEvent&)
 
 void ParameterPanel::onEditOutputClicked(wxCommandEvent&)
 {
-    if (auto* dialog = dynamic_cast<wxDialog*>(parent_->FindWindow(wxXmlResource::GetXRCID("ID_OUTPUT_DIALOG"))))
+    if (auto* dialog =
+            dynamic_cast<wxDialog*>(parent_->FindWindow(wxXmlResource::GetXRCID("ID_OUTPUT_DIALOG"))))
     {
         dialog->CentreOnParent();
         dialog->ShowModal();
@@ -408,8 +410,8 @@ void ParameterPanel::stepVisual(bool next, int press)
         return;
     VisualLibrary* library = VisualLibrary::Instance();
     VisualSource* current = cell_->GetVisual();
-    VisualSource* visual = library ? (next ? library->GetNextVisual(current) : library->GetPreviousVisual(current))
-                                   : nullptr;
+    VisualSource* visual =
+        library ? (next ? library->GetNextVisual(current) : library->GetPreviousVisual(current)) : nullptr;
     if (visual)
         ApplicationHost::Get().SetCellVisual(*cell_, visual->GetPath().GetPath());
     else
@@ -442,7 +444,8 @@ void ParameterPanel::stepTransition(bool next, int press)
         return;
     TransitionLibrary* transitions = TransitionLibrary::Instance();
     ::Transition* current = cell_->GetTransition();
-    ::Transition* transition = next ? transitions->GetNextEffect(current) : transitions->GetPreviousEffect(current);
+    ::Transition* transition =
+        next ? transitions->GetNextEffect(current) : transitions->GetPreviousEffect(current);
     if (transition)
         ApplicationHost::Get().SetCellTransition(*cell_, transition->GetName());
     else
@@ -607,7 +610,8 @@ void ParameterPanel::applyMixingPreset(int index, bool throughMenu)
     const MixingPreset p = *MixingPresetManager::Instance()->GetPresets()[index];
     if (throughMenu)
         setCopyMode(p.copyMode);
-    else if (WatchedVariable* copy = var(id("CPMD")); copy && PropertyList::CopyModeToFloat(p.copyMode) != copy->GetFloat())
+    else if (WatchedVariable* copy = var(id("CPMD"));
+             copy && PropertyList::CopyModeToFloat(p.copyMode) != copy->GetFloat())
     {
         updating_ = true;
         copy->SetFloat(PropertyList::CopyModeToFloat(p.copyMode));

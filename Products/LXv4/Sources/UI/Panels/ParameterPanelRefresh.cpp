@@ -192,8 +192,8 @@ void ParameterPanel::update(bool full, int changed)
         ++n.layout;
         updateLayout();
         const bool displayActive = layer_ || displayGroup;
-        for (wxWindow* w : std::initializer_list<wxWindow*>{c.transparency, c.copyMode, c.maskMode, c.mask, c.red,
-                                                             c.green, c.blue, c.mixingPreset})
+        for (wxWindow* w : std::initializer_list<wxWindow*>{c.transparency, c.copyMode, c.maskMode, c.mask,
+                                                            c.red, c.green, c.blue, c.mixingPreset})
             setActive(w, displayActive);
         if (pages_[MixingPage])
             RecursiveSetStaticTextColour(*pages_[MixingPage], displayActive ? textColour_ : themeColour(22));
@@ -204,7 +204,8 @@ void ParameterPanel::update(bool full, int changed)
                  c.rotationMode[2], c.positionPreset})
             setActive(w, geometryActive);
         if (pages_[PositionSizePage])
-            RecursiveSetStaticTextColour(*pages_[PositionSizePage], geometryActive ? textColour_ : themeColour(22));
+            RecursiveSetStaticTextColour(*pages_[PositionSizePage],
+                                         geometryActive ? textColour_ : themeColour(22));
     }
     // 12. Priority, layer assignment, copy mode.
     if (var(id("PRTY")) && is({id("PRTY")}))
@@ -214,14 +215,14 @@ void ParameterPanel::update(bool full, int changed)
     if (var(id("CPMD")) && is({id("CPMD")}))
     {
         ++n.choices;
-        setCopyMode(PropertyList::FloatToCopyMode(value(id("CPMD"))));
+        setCopyMode(PropertyList::FloatToCopyMode(value(id("CPMD"))), false);
     }
     // 13. Masking.
     if (is({id("MSKT"), id("MSKC"), id("MSKW"), id("MSKS")}))
     {
         ++n.masking;
         if (var(id("MSKT")))
-            setMaskingMode(PropertyList::FloatToMaskingMode(value(id("MSKT"))));
+            setMaskingMode(PropertyList::FloatToMaskingMode(value(id("MSKT"))), false);
         if (var(id("MSKC")))
             c.mask->SetPosition(value(id("MSKC")));
         if (var(id("MSKW")))
@@ -234,7 +235,7 @@ void ParameterPanel::update(bool full, int changed)
     {
         ++n.movie;
         if (var(id("MLPM")))
-            setPlaybackMode(PropertyList::FloatToPlaybackMode(value(id("MLPM"))));
+            setPlaybackMode(PropertyList::FloatToPlaybackMode(value(id("MLPM"))), false);
         if (var(id("MLPS")))
             c.playback->SetBeginFrame(value(id("MLPS")));
         if (var(id("MLPE")))
@@ -262,7 +263,7 @@ void ParameterPanel::update(bool full, int changed)
         if (var(id("BLUE")))
             c.blue->SetValue(value(id("BLUE")), true);
         if (var(id("SHAP")))
-            setShape(PropertyList::FloatToShape(value(id("SHAP"))));
+            setShape(PropertyList::FloatToShape(value(id("SHAP"))), false);
         if (var(id("TILE")))
             c.tiling->SetValue(value(id("TILE")), true);
     }
@@ -306,7 +307,8 @@ void ParameterPanel::update(bool full, int changed)
 void ParameterPanel::updateVisual()
 {
     Controls& c = *c_;
-    VisualSource* visual = list_ && var(id("VISU")) ? static_cast<VisualSource*>(var(id("VISU"))->GetPointer()) : nullptr;
+    VisualSource* visual =
+        list_ && var(id("VISU")) ? static_cast<VisualSource*>(var(id("VISU"))->GetPointer()) : nullptr;
     bool movieLike = false, shown = false;
     const wxSize iconSize = c.visualIcon->GetSize();
     if (visual && iconSize.x >= 1 && iconSize.y >= 1)
@@ -338,7 +340,8 @@ void ParameterPanel::updateVisual()
                 RecursiveSetStaticTextColour(*pages_[VisualPage], textColour_);
         }
         else
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"VisualSource '%ls' has no snapshot", visual->GetPath().GetPath());
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"VisualSource '%ls' has no snapshot",
+                           visual->GetPath().GetPath());
     }
     if (!shown)
     {
@@ -365,8 +368,8 @@ void ParameterPanel::updateVisual()
 void ParameterPanel::setMovieActive(bool movieLike, bool hasAudio)
 {
     Controls& c = *c_;
-    for (wxWindow* w : std::initializer_list<wxWindow*>{c.play, c.speed, c.scratch, c.scratchSensitivity, c.playback,
-                                                         c.createThumb})
+    for (wxWindow* w : std::initializer_list<wxWindow*>{c.play, c.speed, c.scratch, c.scratchSensitivity,
+                                                        c.playback, c.createThumb})
         setActive(w, movieLike);
     if (c.volumeLabel)
         c.volumeLabel->Enable(hasAudio);
@@ -405,7 +408,8 @@ void ParameterPanel::updateTransition(bool full, int changed)
     c.prevTransitionName->SetLabel(previous);
     c.nextTransitionName->SetLabel(next);
     const int slots[4] = {id("TXP1"), id("TXP2"), id("TXP3"), id("TXP4")};
-    VisualSource* visual = var(id("VISU")) ? static_cast<VisualSource*>(var(id("VISU"))->GetPointer()) : nullptr;
+    VisualSource* visual =
+        var(id("VISU")) ? static_cast<VisualSource*>(var(id("VISU"))->GetPointer()) : nullptr;
     const bool all = full || changed == id("TRST");
     if (transition)
     {
@@ -465,7 +469,8 @@ void ParameterPanel::updateEffect(bool full, int changed, bool effectActive)
     c.prevEffectName->SetLabel(previous ? previous : L"");
     c.nextEffectName->SetLabel(next ? next : L"");
     const int params[4] = {id("FXP1"), id("FXP2"), id("FXP3"), id("FXP4")};
-    VisualSource* visual = var(id("VISU")) ? static_cast<VisualSource*>(var(id("VISU"))->GetPointer()) : nullptr;
+    VisualSource* visual =
+        var(id("VISU")) ? static_cast<VisualSource*>(var(id("VISU"))->GetPointer()) : nullptr;
     const bool all = full || changed == id("EFCT");
     if (effect)
     {
@@ -569,9 +574,10 @@ void ParameterPanel::updateFadeTimeLabel(float v)
 
 // The enumerated variables ----------------------------------------------------------------------
 
-void ParameterPanel::setCopyMode(int mode)
+void ParameterPanel::setCopyMode(int mode, bool write)
 {
-    if (WatchedVariable* copy = var(id("CPMD")); copy && PropertyList::CopyModeToFloat(mode) != copy->GetFloat())
+    if (WatchedVariable* copy = write ? var(id("CPMD")) : nullptr;
+        copy && PropertyList::CopyModeToFloat(mode) != copy->GetFloat())
     {
         updating_ = true;
         copy->SetFloat(PropertyList::CopyModeToFloat(mode));
@@ -583,9 +589,10 @@ void ParameterPanel::setCopyMode(int mode)
     c_->copyMode->Refresh();
 }
 
-void ParameterPanel::setMaskingMode(int mode)
+void ParameterPanel::setMaskingMode(int mode, bool write)
 {
-    if (WatchedVariable* type = var(id("MSKT")); type && PropertyList::MaskingModeToFloat(mode) != type->GetFloat())
+    if (WatchedVariable* type = write ? var(id("MSKT")) : nullptr;
+        type && PropertyList::MaskingModeToFloat(mode) != type->GetFloat())
     {
         updating_ = true;
         type->SetFloat(PropertyList::MaskingModeToFloat(mode));
@@ -598,9 +605,10 @@ void ParameterPanel::setMaskingMode(int mode)
         c_->mask->SetMode(static_cast<RUDMaskingControl::Mode>(editorMode));
 }
 
-void ParameterPanel::setPlaybackMode(int mode)
+void ParameterPanel::setPlaybackMode(int mode, bool write)
 {
-    if (WatchedVariable* play = var(id("MLPM")); play && PropertyList::PlaybackModeToFloat(mode) != play->GetFloat())
+    if (WatchedVariable* play = write ? var(id("MLPM")) : nullptr;
+        play && PropertyList::PlaybackModeToFloat(mode) != play->GetFloat())
     {
         updating_ = true;
         play->SetFloat(PropertyList::PlaybackModeToFloat(mode));
@@ -610,9 +618,10 @@ void ParameterPanel::setPlaybackMode(int mode)
     select(c_->play, mode);
 }
 
-void ParameterPanel::setShape(int shape)
+void ParameterPanel::setShape(int shape, bool write)
 {
-    if (WatchedVariable* v = var(id("SHAP")); v && PropertyList::ShapeToFloat(shape) != v->GetFloat())
+    if (WatchedVariable* v = write ? var(id("SHAP")) : nullptr;
+        v && PropertyList::ShapeToFloat(shape) != v->GetFloat())
     {
         updating_ = true;
         v->SetFloat(PropertyList::ShapeToFloat(shape));
@@ -688,10 +697,10 @@ void ParameterPanel::UpdateAssignableWidgets()
     {
         for (const VariableTarget& target : CellVariableTargets())
             assign(target.resource, MappingTarget());
-        for (const char* none : {"ID_PARAM_VISUAL_PREV", "ID_PARAM_VISUAL_NEXT", "ID_PARAM_EFFECT_PREV",
-                                 "ID_PARAM_EFFECT_NEXT", "ID_PARAM_TRANSITION_PREV", "ID_PARAM_TRANSITION_NEXT",
-                                 "ID_PARAM_EFFECT_SELECT", "ID_POSITION_PRESET", "ID_MIXING_PRESET",
-                                 "ID_PARAM_SURFACE_PREV", "ID_PARAM_SURFACE_NEXT"})
+        for (const char* none :
+             {"ID_PARAM_VISUAL_PREV", "ID_PARAM_VISUAL_NEXT", "ID_PARAM_EFFECT_PREV", "ID_PARAM_EFFECT_NEXT",
+              "ID_PARAM_TRANSITION_PREV", "ID_PARAM_TRANSITION_NEXT", "ID_PARAM_EFFECT_SELECT",
+              "ID_POSITION_PRESET", "ID_MIXING_PRESET", "ID_PARAM_SURFACE_PREV", "ID_PARAM_SURFACE_NEXT"})
             assign(none, MappingTarget());
     }
     if (crossTransitionEditor_)

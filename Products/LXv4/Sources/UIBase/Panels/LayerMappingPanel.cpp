@@ -17,39 +17,39 @@ wxIMPLEMENT_DYNAMIC_CLASS(LayerMappingPanel, ZelPanel);
 
 wxBEGIN_EVENT_TABLE(LayerMappingPanel, ZelPanel)
     EVT_COMMAND_SCROLL(XRCID("ID_SELECTED_LAYER"), LayerMappingPanel::onSelectedLayerSlider)
-wxEND_EVENT_TABLE()
+        wxEND_EVENT_TABLE()
 
-namespace
+            namespace
 {
-const wchar_t* const kSelectPath = L"/layer/SELECT";
+    const wchar_t* const kSelectPath = L"/layer/SELECT";
 
-template <class T> T* child(wxWindow& parent, const char* id)
-{
-    wxWindow* window = parent.FindWindow(wxXmlResource::GetXRCID(id));
-    T* found = dynamic_cast<T*>(window);
-    wxASSERT_MSG(found, "wxStaticCast() used incorrectly");
-    if (!found)
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the layer strip has no control \"%s\"", id);
-    return found;
-}
+    template <class T> T* child(wxWindow & parent, const char* id)
+    {
+        wxWindow* window = parent.FindWindow(wxXmlResource::GetXRCID(id));
+        T* found = dynamic_cast<T*>(window);
+        wxASSERT_MSG(found, "wxStaticCast() used incorrectly");
+        if (!found)
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the layer strip has no control \"%s\"", id);
+        return found;
+    }
 
-struct ButtonSetup
-{
-    const char* id;
-    const wchar_t* folder;
-    const wchar_t* skin;
-    int region;
-    const wchar_t* path;
-};
+    struct ButtonSetup
+    {
+        const char* id;
+        const wchar_t* folder;
+        const wchar_t* skin;
+        int region;
+        const wchar_t* path;
+    };
 
-const ButtonSetup kButtons[] = {
-    {"ID_LAYER_PREVIOUS", L"bitmap:buttons/", L"previous", 77, L"/layer/PREVIOUS"},
-    {"ID_LAYER_NEXT", L"bitmap:buttons/", L"next", 78, L"/layer/NEXT"},
-    {"ID_STOP_CURRENT_LAYER", L"bitmap:layers/", L"layer-play", 25, L"/layer/selected/PLAYSTOP"},
-    {"ID_KILL_CURRENT_LAYER", L"bitmap:layers/", L"layer-x", 26, L"/layer/selected/KILL"},
-    {"ID_LAYER_DECKA", L"bitmap:buttons/", L"preview-deck-a", 79, L"/layer/selected/DECKA"},
-    {"ID_LAYER_DECKB", L"bitmap:buttons/", L"preview-deck-b", 80, L"/layer/selected/DECKB"},
-};
+    const ButtonSetup kButtons[] = {
+        {"ID_LAYER_PREVIOUS", L"bitmap:buttons/", L"previous", 77, L"/layer/PREVIOUS"},
+        {"ID_LAYER_NEXT", L"bitmap:buttons/", L"next", 78, L"/layer/NEXT"},
+        {"ID_STOP_CURRENT_LAYER", L"bitmap:layers/", L"layer-play", 25, L"/layer/selected/PLAYSTOP"},
+        {"ID_KILL_CURRENT_LAYER", L"bitmap:layers/", L"layer-x", 26, L"/layer/selected/KILL"},
+        {"ID_LAYER_DECKA", L"bitmap:buttons/", L"preview-deck-a", 79, L"/layer/selected/DECKA"},
+        {"ID_LAYER_DECKB", L"bitmap:buttons/", L"preview-deck-b", 80, L"/layer/selected/DECKB"},
+    };
 } // namespace
 
 std::vector<std::pair<std::string, std::string>> LayerMappingPanel::ResourceControls()
@@ -71,8 +71,9 @@ void LayerMappingPanel::Init()
     layerSlider_ = child<ZelHSlider>(*this, "ID_SELECTED_LAYER");
     if (layerSlider_)
     {
-        layerSlider_->Init(L"on-centre.png", L"on-cote-gauche.png", L"on-cote-droit.png", L"on-slider.png", nullptr,
-                           L"off-centre.png", L"off-cote-gauche.png", L"off-cote-droit.png", L"off-slider.png", 76);
+        layerSlider_->Init(L"on-centre.png", L"on-cote-gauche.png", L"on-cote-droit.png", L"on-slider.png",
+                           nullptr, L"off-centre.png", L"off-cote-gauche.png", L"off-cote-droit.png",
+                           L"off-slider.png", 76);
         layerSlider_->SetMappingTarget(MappingTarget::ForControlPath(kSelectPath));
         layerSlider_->SetParentBackBuffer(this);
     }
