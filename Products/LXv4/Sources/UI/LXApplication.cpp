@@ -228,21 +228,6 @@ public:
         if (ParameterPanel* panel = parameterPanel(); panel && layer)
             panel->SetLayer(*layer);
     }
-    // The project's modified flag is the application's (asked for at close).
-    void SetModified(bool modified) override
-    {
-        LXApplication* application = LXApplication::Instance();
-        if (!application)
-            return ApplicationHost::SetModified(modified);
-        if (modified && !application->IsModified())
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Project modified");
-        application->SetModified(modified);
-    }
-    bool IsModified() const override
-    {
-        LXApplication* application = LXApplication::Instance();
-        return application ? application->IsModified() : ApplicationHost::IsModified();
-    }
     int GetMode() override
     {
         LXApplication* application = LXApplication::Instance();
@@ -277,8 +262,12 @@ public:
     // project reads it there.
     void SetModified(bool modified) override
     {
-        if (LXApplication* application = LXApplication::Instance())
-            application->SetModified(modified);
+        LXApplication* application = LXApplication::Instance();
+        if (!application)
+            return;
+        if (modified && !application->IsModified())
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Project modified");
+        application->SetModified(modified);
     }
     bool IsModified() const override
     {

@@ -205,8 +205,9 @@ ParameterPanel::ParameterPanel(wxWindow* parent, LXFrame* frame, wxWindowID id, 
 
 void ParameterPanel::buildPages()
 {
-    // The pages come from their own resource file; each is made a child of the main window (and
-    // hidden there) until the notebook takes it.
+    // The pages come from their own resource file; each is made a hidden child of the notebook
+    // until it shows as a page. (Not of the main window: a frame fills its only child with its
+    // client area, and hidden pages there would make the main panel a child among others.)
     wxWindow* window = parent_ ? wxGetTopLevelParent(parent_) : nullptr;
     if (!window)
         window = parent_;
@@ -216,7 +217,7 @@ void ParameterPanel::buildPages()
         const char* resource = PageResource(static_cast<Page>(p));
         wxWindow* page = window->FindWindow(wxXmlResource::GetXRCID(resource));
         if (!page)
-            page = wxXmlResource::Get()->LoadPanel(window, resource);
+            page = wxXmlResource::Get()->LoadPanel(this, resource);
         if (page)
             page->Hide();
     }

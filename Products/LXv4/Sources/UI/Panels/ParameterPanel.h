@@ -146,6 +146,9 @@ public:
 protected:
     // Shows a popup menu at the mouse; the tests replace it to choose an entry.
     virtual void showPopup(wxMenu& menu);
+    // The pages are wider and taller than the window's zone for them: they scroll and clip there
+    // rather than push the window's other parts off the screen.
+    wxSize DoGetBestSize() const override { return wxSize(200, 100); }
 
 private:
     struct Controls;
