@@ -102,7 +102,15 @@ TEST_F(ParameterWindowTest, ClickedCellShowsItsPages)
     ASSERT_TRUE(rectIn(parameters(), "panel", panel)) << parameters();
     ASSERT_TRUE(rectIn(parameters(), "speed", speed)) << parameters();
     EXPECT_GT(speed.w * speed.h, 0) << "the movie speed slider is on screen: " << parameters();
-    EXPECT_TRUE(drawnIn(shot("visual.png"), panel)) << parameters();
+    // A page paints a little after the panel logs it.
+    const auto drawn = [&](const char* name)
+    {
+        for (int i = 0; i < 40; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
+            if (drawnIn(shot(name), panel))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(drawn("visual.png")) << parameters();
     // Each group's tab shows its page.
     const std::string first = parameters();
     for (const char* tab : {"Effect", "Mixing", "Position/Size", "Visual"})
@@ -113,9 +121,13 @@ TEST_F(ParameterWindowTest, ClickedCellShowsItsPages)
         x("xdotool click 1");
         const std::string shown = std::string("shown, page ") + tab + ",";
         for (int i = 0; i < 100 && parameters().find(shown) == std::string::npos; ++i)
+        {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (i == 50) // a click lost on a loaded machine
+                x("xdotool click 1");
+        }
         EXPECT_NE(parameters().find(shown), std::string::npos) << tab << ": " << parameters();
-        EXPECT_TRUE(drawnIn(shot("page.png"), panel)) << tab;
+        EXPECT_TRUE(drawn("page.png")) << tab;
     }
 }
 
