@@ -18,6 +18,7 @@
 #include "Model/FourCC.h"
 #include "Model/Layer.h"
 #include "Model/LayerList.h"
+#include "Model/MasterControl.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/RenderLayers/RenderLayerManagerService.h"
 #include "UI/LXLayerPreviewPane.h"
@@ -293,6 +294,12 @@ TEST_F(LayerPaneGuiTest, OutputPanelsListTheMappingsRenderLayersAndShowTheLayers
     wxChoice* choice = output->GetSurfaceChoice();
     ASSERT_NE(choice->GetSelection(), wxNOT_FOUND);
     EXPECT_EQ(choice->GetString(static_cast<unsigned>(choice->GetSelection())).ToStdWstring(), L"Right wall");
+    int freeIndex = RenderLayerManagerService::kSlotCount - 1;
+    while (freeIndex > 0 && table->GetSlot(freeIndex))
+        --freeIndex;
+    output->GetLayer()->GetTQOutput().SetRenderLayerIndex(freeIndex);
+    Pump();
+    EXPECT_EQ(choice->GetSelection(), wxNOT_FOUND) << "a render layer the table does not hold is not shown";
 
     table->Destroy();
     T_Singleton<RenderLayerManagerService>::Reset();
@@ -300,4 +307,43 @@ TEST_F(LayerPaneGuiTest, OutputPanelsListTheMappingsRenderLayersAndShowTheLayers
     pane_->UpdateSurfaceList();
     EXPECT_EQ(choice->GetCount(), 0u) << "no table, no surfaces";
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(LayerPaneGuiTest, OutputCrossfaderFollowsTheTickInMixerModeAndTheEditButtonShowsTheEditedOutput)
+{
+    struct Tick : public ObservableBase<ObserverSmallVector>
+    {
+        void Beat()
+        {
+            SetChanged();
+            NotifyObservers(nullptr);
+        }
+    } tick;
+    pane_->SetTickNotifier(&tick);
+    ZelTQOutputPanel* output = pane_->GetOutputPanel(0);
+    ASSERT_TRUE(output->IsOutputShown());
+    FadeControl& fader = MasterControl::Instance()->GetCrossFadeControl(0);
+    fader.GoToValue(0.75f);
+    tick.Beat();
+    EXPECT_NEAR(output->GetCrossfaderSlider()->GetValue(), 0.75f, 1e-4);
+
+    host_->appMode = 0;
+    fader.GoToValue(0.25f);
+    tick.Beat();
+    EXPECT_NEAR(output->GetCrossfaderSlider()->GetValue(), 0.75f, 1e-4) << "live mode leaves the slider";
+    host_->appMode = 1;
+    tick.Beat();
+    EXPECT_NEAR(output->GetCrossfaderSlider()->GetValue(), 0.25f, 1e-4);
+
+    Layer* layer = output->GetLayer();
+    LayerDispatcher::Instance()->SetEditedOutput(layer);
+    host_->ShowOutputParameters(layer);
+    output->UpdateState();
+    EXPECT_TRUE(output->GetEditButton()->GetToggleValue());
+    host_->ShowLayerParameters(layer, true);
+    output->UpdateState();
+    EXPECT_FALSE(output->GetEditButton()->GetToggleValue()) << "editing the layer, not its output";
+
+    fader.GoToValue(0.0f);
+    pane_->SetTickNotifier(nullptr);
 }

@@ -320,9 +320,9 @@ void ZelTQOutputPanel::selectAndEditOutput()
 
 void ZelTQOutputPanel::ObserverUpdate(Observable& observable, ObservableData* data)
 {
-    if (data || !crossfaderVariable_)
+    if (data)
         return;
-    if (&observable == static_cast<Observable*>(crossfaderVariable_))
+    if (crossfaderVariable_ && &observable == static_cast<Observable*>(crossfaderVariable_))
     {
         if (crossfader_)
             crossfader_->SetValue(crossfaderVariable_->GetFloat(), true);
@@ -346,7 +346,7 @@ void ZelTQOutputPanel::ObserverUpdate(Observable& observable, ObservableData* da
         return;
     // In that setting an output's variables follow the control tree only while it is the selected
     // one: the panel carries its own nodes' values into them.
-    if (crossfaderNode_ && &observable == static_cast<Observable*>(crossfaderNode_))
+    if (crossfaderNode_ && crossfaderVariable_ && &observable == static_cast<Observable*>(crossfaderNode_))
         crossfaderVariable_->SetFloat(crossfaderNode_->GetValue());
     else if (fullANode_ && fullAVariable_ && &observable == static_cast<Observable*>(fullANode_))
         fullAVariable_->SetFloat(fullANode_->GetValue());
