@@ -4,7 +4,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "GPUService/BitmapTexture2D.h"
 #include "GPUService/Mapping.h"
+#include "GPUService/RenderTarget2D.h"
 #include "GPUService/OGL/RendererOGL.h"
 #include "GPUService/Service.h"
 #include "GPUService/ShaderFactory.h"
@@ -221,4 +223,82 @@ TEST_F(RendererStateMachine, RejectsMatrixTypesOtherThanModelviewAndProjection)
     std::unique_ptr<TransformationMatrix> projection(
         TransformationMatrix::Create(*renderer_, TMT_Projection));
     EXPECT_EQ(projection->GetStatus(), 0);
+}
+
+namespace
+{
+// Held-back drawing that clears its target to a colour when it is finished.
+class ClearLater : public PendingDrawing
+{
+public:
+    ClearLater(Renderer& renderer, RenderTarget2D& target, const Color& colour)
+        : renderer_(renderer), target_(target), colour_(colour)
+    {
+    }
+    void FinishPendingDrawing() override
+    {
+        ++finished;
+        // Its own scene must not finish it again.
+        if (renderer_.BeginScene(target_) == 0)
+            renderer_.ClearColorBuffer(colour_);
+        renderer_.EndScene();
+    }
+    int finished = 0;
+
+private:
+    Renderer& renderer_;
+    RenderTarget2D& target_;
+    Color colour_;
+};
+} // namespace
+
+TEST_F(RendererStateMachine, HeldBackDrawingIsDoneBeforeAnyOtherSceneUploadOrPresent)
+{
+    renderer_->BeginFrame();
+    std::unique_ptr<RenderTarget2D> held(
+        RenderTarget2D::Create(*renderer_, Vector2DI(8, 8), TCF_RGBA32, L"held"));
+    std::unique_ptr<RenderTarget2D> other(
+        RenderTarget2D::Create(*renderer_, Vector2DI(8, 8), TCF_RGBA32, L"o"));
+    ASSERT_EQ(held->GetStatus(), 0);
+    ASSERT_EQ(other->GetStatus(), 0);
+
+    // Another scene: the held drawing comes first, once, and its picture is there to read.
+    ClearLater first(*renderer_, *held, Color(1, 0, 0, 1));
+    Renderer::SetPendingDrawing(&first);
+    EXPECT_TRUE(Renderer::HasPendingDrawing());
+    ASSERT_EQ(renderer_->BeginScene(*other), 0);
+    EXPECT_EQ(first.finished, 1);
+    EXPECT_FALSE(Renderer::HasPendingDrawing());
+    renderer_->EndScene();
+    ASSERT_EQ(renderer_->BeginScene(*other), 0);
+    renderer_->EndScene();
+    EXPECT_EQ(first.finished, 1);
+    EXPECT_EQ(GPUTestSupport::ReadTexels(*held)[0], 0xFFFF0000u);
+
+    // An upload, a present, and another held drawing taking its place each finish it first.
+    std::unique_ptr<ZelBitmap> bitmap = MakeBitmap(8, 8, [](int, int) { return 0xFF00FF00u; });
+    std::unique_ptr<BitmapTexture2D> texture(
+        BitmapTexture2D::CreateFromBitmap(*renderer_, *bitmap, TCF_RGBA32, 0));
+    ASSERT_NE(texture, nullptr);
+    ClearLater upload(*renderer_, *held, Color(0, 0, 1, 1));
+    Renderer::SetPendingDrawing(&upload);
+    EXPECT_EQ(texture->Update(), 0);
+    EXPECT_EQ(upload.finished, 1);
+    EXPECT_EQ(GPUTestSupport::ReadTexels(*held)[0], 0xFF0000FFu);
+
+    ClearLater present(*renderer_, *held, Color(0, 1, 0, 1));
+    Renderer::SetPendingDrawing(&present);
+    EXPECT_EQ(renderer_->Present(), 0);
+    EXPECT_EQ(present.finished, 1);
+
+    ClearLater replaced(*renderer_, *held, Color(1, 1, 1, 1)), next(*renderer_, *held, Color(0, 0, 0, 1));
+    Renderer::SetPendingDrawing(&replaced);
+    Renderer::SetPendingDrawing(&next);
+    EXPECT_EQ(replaced.finished, 1);
+    EXPECT_EQ(next.finished, 0);
+    Renderer::FinishPendingDrawing();
+    EXPECT_EQ(next.finished, 1);
+    Renderer::FinishPendingDrawing();
+    EXPECT_EQ(next.finished, 1);
+    renderer_->EndFrame();
 }

@@ -48,6 +48,8 @@ public:
     unsigned int GetFrameBufferName() const { return frameBuffer_; }
     unsigned int GetDepthBufferName() const { return depthBuffer_; }
     unsigned int GetAttachedTextureName() const { return attachedTexture_; }
+    // The attached texture's completeness, checked when it was attached.
+    bool IsComplete() const { return complete_; }
     unsigned int GetTarget() const { return target_; }
     unsigned int GetPixelFormat() const { return pixelFormat_; }
 

@@ -105,7 +105,7 @@ float MeshOGL::SharedVertexAlpha() const
 int MeshOGL::Draw(int count)
 {
     // Drawing into an incomplete frame buffer would only raise errors.
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    if (!static_cast<RendererOGL&>(GetRenderer()).IsDrawFrameBufferComplete())
         return 0;
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);

@@ -402,6 +402,21 @@ int RendererOGL::BeginFrameSpecific()
     return SetCurrentContext(mainContext_);
 }
 
+bool RendererOGL::IsDrawFrameBufferComplete() const
+{
+    if (boundTarget_)
+    {
+        auto* implementation = static_cast<TextureImplOGL*>(boundTarget_->GetImplementation());
+        FrameBufferObject* frameBuffer = implementation ? implementation->GetFrameBufferObject() : nullptr;
+        // An incomplete one left the default frame buffer bound: GL says what that is.
+        if (frameBuffer && frameBuffer->GetFrameBufferName() != 0 &&
+            frameBuffer->GetAttachedTextureName() == implementation->GetTextureName() &&
+            frameBuffer->IsComplete())
+            return true;
+    }
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
 void RendererOGL::FlushSpecific()
 {
     if (!drawnSinceFlush_)

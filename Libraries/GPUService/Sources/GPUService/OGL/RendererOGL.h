@@ -67,6 +67,9 @@ public:
     bool IsATI() const { return ati_; }
     // Called by a mesh right before it draws with the bound mapping: the alpha all its vertices
     // carry, or a negative value when they differ.
+    // Whether draws can go into the frame buffer bound now: a bound target's own frame buffer
+    // complete when its texture was attached, otherwise as GL says.
+    bool IsDrawFrameBufferComplete() const;
     void PrepareCopyProgram(float vertexAlpha);
     const ExtensionsOGL* GetExtensions() const { return extensions_; }
 
