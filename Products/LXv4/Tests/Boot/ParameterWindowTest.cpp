@@ -90,6 +90,27 @@ std::string projectWithRamp(const std::string& folder)
     return project;
 }
 
+// The value a saved project gives a variable of its first cell.
+float firstCellValue(const std::string& project, const char (&fourCC)[5])
+{
+    const uint32_t id = static_cast<unsigned char>(fourCC[0]) | static_cast<unsigned char>(fourCC[1]) << 8 |
+                        static_cast<unsigned char>(fourCC[2]) << 16 |
+                        static_cast<uint32_t>(static_cast<unsigned char>(fourCC[3])) << 24;
+    const std::string text = CaptureOutput("iconv -f UTF-16 -t UTF-8 '" + project + "'");
+    const std::size_t cell = text.find("<CELL>");
+    if (cell == std::string::npos)
+        return -1.0f;
+    const std::string body = text.substr(cell, text.find("</CELL>", cell) - cell);
+    std::smatch m;
+    // The element with the variable's ID, its attributes in any order.
+    const std::string key = "ID=\"" + std::to_string(id) + "\"";
+    if (!std::regex_search(body, m, std::regex("<[A-Z]+ ([^>]*" + key + "[^>]*)/>")))
+        return -1.0f;
+    const std::string element = m[1];
+    if (!std::regex_search(element, m, std::regex("VALUE=\"([-0-9.e]+)\"")))
+        return -1.0f;
+    return std::stof(m[1]);
+}
 } // namespace
 
 TEST_F(ParameterWindowTest, ClickedCellShowsItsPages)
@@ -131,9 +152,10 @@ TEST_F(ParameterWindowTest, ClickedCellShowsItsPages)
     }
 }
 
-// The speed slider of the clicked cell dragged to its right end marks the project modified, and
-// the layer playing the cell (which follows the cell's variables) goes on at four times the speed: the ramp's
-// brightness on the master preview grows about four times as fast.
+// The speed slider of the clicked cell dragged to its right end writes the cell's speed (the saved
+// project holds it) and marks the project modified; the layer playing the cell, which follows the
+// cell's variables, goes on at four times the speed: the ramp's brightness on the master preview
+// grows about four times as fast.
 TEST_F(ParameterWindowTest, SpeedSliderSpeedsUpTheMovieOnItsLayer)
 {
     const std::string project = projectWithRamp(home_);
@@ -209,6 +231,12 @@ TEST_F(ParameterWindowTest, SpeedSliderSpeedsUpTheMovieOnItsLayer)
         fast = slope("fast.png");
     EXPECT_GT(fast, normal * 2.5) << "normal " << normal << ", after the drag " << fast;
     EXPECT_LT(fast, normal * 6.0) << "normal " << normal << ", after the drag " << fast;
+    // Saved, the cell holds the slider's right end. (The window takes keys once clicked: on an
+    // empty cell, which plays nothing.)
+    at(cellCentre(bank_, 12));
+    x("xdotool click 1 sleep 0.3 key ctrl+s");
+    EXPECT_TRUE(waitForLog("]Project saved to " + project, 15)) << log();
+    EXPECT_NEAR(firstCellValue(project, "MSPD"), 1.0f, 0.01f);
     // The ramp's frame is its brightness times 750 / 255.
     std::printf("movie frames per second: %.1f before the drag, %.1f after\n", normal * 750 / 255,
                 fast * 750 / 255);
