@@ -69,6 +69,11 @@ int GPUSurface::SetTexture(unsigned char unit, GPU::Texture& texture)
     return mapping_->SetSamplerTexture(unit, texture);
 }
 
+int GPUSurface::ClearTexture(unsigned char unit)
+{
+    return mapping_->ClearSamplerTexture(unit);
+}
+
 void GPUSurface::SetColor(const GPU::Color& color)
 {
     SurfaceTools::SetMeshColor(*mesh_, color);

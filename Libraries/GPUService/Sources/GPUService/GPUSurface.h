@@ -27,6 +27,7 @@ public:
     virtual int Display(const GPU::Vector2DI& size);
 
     int SetTexture(unsigned char unit, GPU::Texture& texture);
+    int ClearTexture(unsigned char unit);
     void SetColor(const GPU::Color& color);
 
     const GPU::Vector2DF& GetSize() const { return size_; }

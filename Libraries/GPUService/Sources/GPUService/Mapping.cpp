@@ -69,6 +69,14 @@ int Mapping::SetSamplerTexture(unsigned char unit, const Texture& texture)
     return implementation_->SetSamplerTexture(unit, *texture.GetImplementation());
 }
 
+int Mapping::ClearSamplerTexture(unsigned char unit)
+{
+    if (unit >= units_)
+        return GPU_ERR_TEXTURE_UNIT;
+    textures_[unit] = nullptr;
+    return 0;
+}
+
 int Mapping::SetSamplerWrapping(unsigned char unit, const SamplerWrapping& wrapping)
 {
     if (unit >= units_)

@@ -28,6 +28,8 @@ public:
     ~Mapping() override;
 
     int SetSamplerTexture(unsigned char unit, const Texture& texture);
+    // The unit holds no texture any more: binding the mapping leaves it alone.
+    int ClearSamplerTexture(unsigned char unit);
     int SetSamplerWrapping(unsigned char unit, const SamplerWrapping& wrapping);
     int SetSamplerFiltering(unsigned char unit, const SamplerFiltering& filtering);
     int SetColorCombination(unsigned char unit, const SamplerColorCombination& combination);

@@ -1,5 +1,6 @@
 #include "Application/ApplicationHost.h"
 
+#include <algorithm>
 #include <cwchar>
 
 #include "Application/CommandProcessor.h"
@@ -12,6 +13,7 @@
 #include "Framework/Trace.h"
 #include "Model/Bank.h"
 #include "Model/Cell.h"
+#include "Model/ControlVariable.h"
 #include "Model/Control/ControlRoom.h"
 #include "Model/LayerList.h"
 #include "Model/BankSet.h"
@@ -21,6 +23,7 @@
 #include "Model/Project.h"
 #include "Model/TQOutput.h"
 #include "Model/VisualLibrary.h"
+#include "Transitions/Transition.h"
 
 #include <tinyxml.h>
 
@@ -239,7 +242,15 @@ bool ApplicationHost::SetLayerOutput(Layer& layer, int renderLayerIndex)
 void ApplicationHost::SetCrossfaderTransition(int slot, Transition* transition, Layer& layer)
 {
     ModelLock lock;
-    layer.GetTQOutput().SetCrossFaderTransition(slot, transition);
+    TQOutput& output = layer.GetTQOutput();
+    output.SetCrossFaderTransition(slot, transition);
+    // The new transition starts from its own parameter defaults, and its slot is the edited one.
+    static const int kParameters[4] = {VarID::OTP1, VarID::OTP2, VarID::OTP3, VarID::OTP4};
+    if (transition)
+        for (int i = 0; i < std::min(transition->GetParameterCount(), 4); ++i)
+            if (ControlVariable* parameter = output.FindVariable(kParameters[i]))
+                parameter->SetFloat(transition->GetPameterDefault(i));
+    output.SetCrossFaderTransEditSelection(slot);
 }
 
 void ApplicationHost::ClearCrossfaderTransition(int slot, Layer& layer)

@@ -266,7 +266,8 @@ void LXPreviewerControl::SetSourcePreview_FromCell(LXv4::Cell& cell)
 
 void LXPreviewerControl::StartSourcePreview()
 {
-    if (!initialised_)
+    // Hidden behind the information page: requests wait until the page shows again.
+    if (!initialised_ || !IsActive())
         return;
     PreviewerData::Lock();
     data_.playbackMode = 0;
@@ -278,7 +279,8 @@ void LXPreviewerControl::StartSourcePreview()
 
 void LXPreviewerControl::PauseSourcePreview()
 {
-    if (!initialised_)
+    // Hidden behind the information page: requests wait until the page shows again.
+    if (!initialised_ || !IsActive())
         return;
     PreviewerData::Lock();
     data_.state = PreviewerData::ST_Paused;

@@ -104,4 +104,12 @@ public:
 
     // Notifies with a PreviewerNotification.
     virtual Observable& GetUINotifier() = 0;
+
+    // While inactive (its page of the information notebook hidden) the previewer ignores start and
+    // pause requests. Active from the start.
+    virtual void SetActive(bool active) { active_ = active; }
+    virtual bool IsActive() { return active_; }
+
+private:
+    bool active_ = true;
 };

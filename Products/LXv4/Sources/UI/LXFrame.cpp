@@ -579,6 +579,8 @@ void LXFrame::OnModeChanged(int mode)
         mappingLibrary_->OnApplicationModeChanged();
     if (layerPreviewPane_)
         layerPreviewPane_->OnModeChanged();
+    if (masterPreviewPanel_)
+        masterPreviewPanel_->OnModeChange(mode);
     showParametersForMode(mode);
 }
 

@@ -207,6 +207,9 @@ std::wstring LXFrame::browserLayout() const
         addTabs(*infoZoneNotebook_);
     if (wxWindow* page = browserNotebook_->GetCurrentPage())
         add(wxS("browser page"), page->GetScreenRect());
+    // The master panel's tempo button and global crossfader.
+    if (masterPreviewPanel_)
+        text += masterPreviewPanel_->LayoutReport();
     // Two controls of the matrix bank-select strip, the source previewer's window and buttons, and
     // the mode switches.
     for (const wchar_t* id :

@@ -11,42 +11,21 @@
 #include "GPUService/ShaderProgram.h"
 #include "Testing/GPU/OffscreenRendererTest.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <cmath>
 #include <memory>
+
+// Last: Xlib's macros would clash with the test framework's names.
+#include "ProfileSupport.h"
 
 namespace
 {
 
 constexpr int N = ColorMatching::kGridPoints;
 
-// An RGB profile with the sRGB primaries and white and a plain power curve of `gamma`, as bytes.
-std::vector<uint8_t> PowerCurveProfile(double gamma)
-{
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 6504);
-    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(curve);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::vector<uint8_t> bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
-// sRGB's decoding of a colour value in 0..1.
-double SrgbToLinear(double c)
-{
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
+using profiletest::PowerCurveProfile;
+using profiletest::SrgbToLinear;
 
 // The red, green and blue bytes of texel (x, y, z).
 std::array<int, 3> Texel(const std::vector<uint8_t>& texels, int x, int y, int z)
@@ -176,19 +155,12 @@ TEST_F(ColorMatchingDrawing, ALinearDisplayDarkensTheMiddleGreysAndABrokenProfil
 // The profile a colour manager publishes on the root window is the one the table is built for.
 TEST(ColorMatchingDisplay, ReadsTheProfilePublishedOnTheRootWindow)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        GTEST_SKIP() << "no X display";
     const std::vector<uint8_t> profile = PowerCurveProfile(1.8);
-    const Atom atom = XInternAtom(display, "_ICC_PROFILE_1", False);
-    XChangeProperty(display, DefaultRootWindow(display), atom, XA_CARDINAL, 8, PropModeReplace,
-                    profile.data(), int(profile.size()));
-    XSync(display, False);
+    if (!profiletest::PublishRootProfile(profile, 1))
+        GTEST_SKIP() << "no X display";
     EXPECT_EQ(profile, ColorMatching::DisplayProfile(1));
-    XDeleteProperty(display, DefaultRootWindow(display), atom);
-    XSync(display, False);
+    profiletest::PublishRootProfile({}, 1);
     EXPECT_TRUE(ColorMatching::DisplayProfile(1).empty());
-    XCloseDisplay(display);
 }
 
 } // namespace

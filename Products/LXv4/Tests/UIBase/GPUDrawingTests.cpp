@@ -1,6 +1,10 @@
 // Widgets drawn through OpenGL when "ENABLEOPENGLUI" is on: the picture a widget paints reaches the
-// X server through its own renderer, and without a main renderer it paints through the toolkit.
+// X server through its own renderer and the display's colour lookup table, and without a main
+// renderer it paints through the toolkit.
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include <wx/dcclient.h>
@@ -14,6 +18,9 @@
 #include "SystemAdapters/OSX/OSXBlitterService.h"
 #include "SystemAdapters/OSX/OSXMonitorService.h"
 #include "UIBase/Widgets/ZelBitmapWidget.h"
+
+// Last: Xlib's macros would clash with the toolkit's and the test framework's names.
+#include "../ColorMatching/ProfileSupport.h"
 
 namespace
 {
@@ -42,6 +49,13 @@ protected:
         dc.DrawRectangle(0, 0, 10, 10);
     }
 };
+
+// The largest difference of the red, green and blue of two colours.
+int Distance(const wxColour& a, const wxColour& b)
+{
+    return std::max(
+        {std::abs(a.Red() - b.Red()), std::abs(a.Green() - b.Green()), std::abs(a.Blue() - b.Blue())});
+}
 
 void SetOpenGLUI(bool on)
 {
@@ -109,10 +123,12 @@ TEST_F(GPUDrawingTest, APaintReachesTheScreenThroughTheWidgetsRenderer)
     PaintUntilPresented(*widget, 1);
     ASSERT_TRUE(widget->HasGPURenderer());
     ASSERT_GE(widget->GetGPUPresentCount(), 1);
-    // Back buffer and foreground, as they are on the canvas (colour matching is identity).
-    EXPECT_EQ(ShownAt(*widget, wxPoint(60, 30)), kFace);
-    EXPECT_EQ(ShownAt(*widget, wxPoint(4, 4)), kMark);
-    EXPECT_EQ(ShownAt(*widget, wxPoint(118, 48)), kFace) << "the far corner: the picture is not scaled";
+    // Back buffer and foreground, as they are on the canvas: without a display profile the colour
+    // lookup is the identity, within one step of its table.
+    EXPECT_TRUE(ZelBackBufferWidget::IsColorMatching());
+    EXPECT_LE(Distance(ShownAt(*widget, wxPoint(60, 30)), kFace), 1);
+    EXPECT_LE(Distance(ShownAt(*widget, wxPoint(4, 4)), kMark), 1);
+    EXPECT_LE(Distance(ShownAt(*widget, wxPoint(118, 48)), kFace), 1) << "the far corner: not scaled";
 
     // A new size makes a renderer of that size; the new area shows the face too.
     widget->SetSize(wxSize(200, 80));
@@ -122,8 +138,34 @@ TEST_F(GPUDrawingTest, APaintReachesTheScreenThroughTheWidgetsRenderer)
     PaintUntilPresented(*widget, before + 1);
     EXPECT_TRUE(widget->HasGPURenderer());
     EXPECT_GT(widget->GetGPUPresentCount(), before);
-    EXPECT_EQ(ShownAt(*widget, wxPoint(190, 70)), kFace);
-    EXPECT_EQ(ShownAt(*widget, wxPoint(4, 4)), kMark);
+    EXPECT_LE(Distance(ShownAt(*widget, wxPoint(190, 70)), kFace), 1);
+    EXPECT_LE(Distance(ShownAt(*widget, wxPoint(4, 4)), kMark), 1);
+}
+
+// A display whose profile (made here by LittleCMS, published on the root window as a colour manager
+// does) has a linear curve shows the widget's sRGB colours through it: the middle values darken as
+// sRGB decoding says, black and white stay.
+TEST_F(GPUDrawingTest, TheDisplaysProfileChangesTheShownColours)
+{
+    ASSERT_TRUE(profiletest::PublishRootProfile(profiletest::PowerCurveProfile(1.0)));
+    struct Unpublish
+    {
+        ~Unpublish() { profiletest::PublishRootProfile({}); }
+    } unpublish;
+    auto* widget = new FaceWidget(frame_, wxPoint(40, 30), wxSize(120, 50));
+    PaintUntilPresented(*widget, 1);
+    ASSERT_TRUE(widget->HasGPURenderer());
+    ASSERT_TRUE(ZelBackBufferWidget::IsColorMatching());
+    const auto expected = [](int c)
+    { return int(std::lround(profiletest::SrgbToLinear(c / 255.0) * 255.0)); };
+    const wxColour face = ShownAt(*widget, wxPoint(60, 30));
+    EXPECT_NEAR(face.Red(), expected(kFace.Red()), 3);
+    EXPECT_NEAR(face.Green(), expected(kFace.Green()), 3);
+    EXPECT_NEAR(face.Blue(), expected(kFace.Blue()), 3);
+    EXPECT_LT(face.Red(), kFace.Red() - 20) << "200 becomes about 148";
+    const wxColour mark = ShownAt(*widget, wxPoint(4, 4));
+    EXPECT_NEAR(mark.Green(), expected(kMark.Green()), 3);
+    EXPECT_NEAR(mark.Red(), expected(kMark.Red()), 3);
 }
 
 TEST_F(GPUDrawingTest, AModeChangeFreesTheRendererAndTheNextPaintMakesAnother)
@@ -136,7 +178,7 @@ TEST_F(GPUDrawingTest, AModeChangeFreesTheRendererAndTheNextPaintMakesAnother)
     const int before = widget->GetGPUPresentCount();
     PaintUntilPresented(*widget, before + 1);
     EXPECT_TRUE(widget->HasGPURenderer());
-    EXPECT_EQ(ShownAt(*widget, wxPoint(30, 30)), kFace);
+    EXPECT_LE(Distance(ShownAt(*widget, wxPoint(30, 30)), kFace), 1);
 }
 
 TEST_F(GPUDrawingTest, WithoutAMainRendererOrWithThePreferenceOffTheToolkitPaints)

@@ -9,6 +9,9 @@
 #include <wx/treectrl.h>
 
 #include "UI/Panels/BankViewNotebook.h"
+#include "UI/Panels/InfoSourcePreviewBook.h"
+#include "UI/Panels/LXGlobalTransitionPanel.h"
+#include "UI/Panels/LXMasterPreviewPanel.h"
 #include "UI/Panels/ParameterPanel.h"
 #include "UIBase/Panels/LayerMappingPanel.h"
 #include "UIBase/Widgets/ZelAUINoteBook.h"
@@ -35,37 +38,4 @@ public:
 private:
     void onPaint(wxPaintEvent&);
     wxString holds_;
-};
-
-// The notebook with the context-help zone and the source previewer.
-class InfoSourcePreviewBook : public ZelAUINoteBook
-{
-public:
-    InfoSourcePreviewBook(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
-                          long style);
-    void Init();
-    wxTextCtrl* GetInformationZone() const { return zone_; }
-
-private:
-    wxTextCtrl* zone_ = nullptr;
-};
-
-// The master and preview panel; its display window is the master displayer's.
-class LXMasterPreviewPanel : public wxPanel
-{
-public:
-    void Init(BankViewNotebook* matrix, BankViewNotebook* keyboard);
-    wxWindow* GetDisplayWindow();
-
-private:
-    BankViewNotebook* matrix_ = nullptr;
-    BankViewNotebook* keyboard_ = nullptr;
-    wxDECLARE_DYNAMIC_CLASS(LXMasterPreviewPanel);
-};
-
-class LXGlobalTransitionPanel : public wxPanel
-{
-public:
-    void Init();
-    wxDECLARE_DYNAMIC_CLASS(LXGlobalTransitionPanel);
 };

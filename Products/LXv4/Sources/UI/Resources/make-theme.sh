@@ -407,3 +407,43 @@ done
 
 "$(dirname "$0")/make-parameter-skins.sh" "$1"
 cp "$colormap" "$out/colormap.xml"
+
+# The master section: automatic play, tempo faces (34 x 34, switched on the beat), the preview
+# decks' pieces, the brightness and contrast icons; the crossfaders' Full A and B, the global
+# crossfader's knob and highlight, the mixer insertion, the transition stepping and the ten
+# transition presets.
+button autopilot AUTO "#d9822b" 34
+button autopilot-settings SET "#d9822b" 34
+for f in autopilot-dark-bpm.png:"#26282e":"#3c3f48" autopilot-bpm.png:"#d9822b":"#d9822b"; do
+  IFS=: read -r file fill border <<< "$f"
+  convert -size 34x34 xc:none -fill "$fill" -stroke "$border" -strokewidth 1 \
+    -draw "roundrectangle 0,0 33,33 4,4" -depth 8 "PNG32:$out/buttons/$file"
+done
+for deck in a b; do
+  for state in on:"#d9822b" off:"#2a2c33"; do
+    IFS=: read -r s colour <<< "$state"
+    for piece in top back center bot; do
+      convert -size 46x8 xc:"$colour" -depth 8 "PNG32:$out/buttons/masterpreview/m_preview-$deck-$piece-$s.png"
+    done
+  done
+done
+convert -size 34x34 xc:none -fill none -stroke "#a4a8b2" -strokewidth 2 -draw "circle 17,17 17,7" \
+  -depth 8 "PNG32:$out/skin/brightness-big.png"
+convert -size 34x34 xc:none -fill "#a4a8b2" -draw "circle 17,17 17,7" -fill "#26282e" \
+  -draw "rectangle 17,7 27,27" -depth 8 "PNG32:$out/skin/contrast-big.png"
+button gp_transition-a "FULL A" "#d9822b" 40
+button gp_transition-b "FULL B" "#d9822b" 40
+button g_transition-a "FULL A" "#d9822b" 40
+button g_transition-b "FULL B" "#d9822b" 40
+button output-insert MIXER "#d9822b" 54
+button btn_list-prev "<" "#d9822b" 20
+button btn_list-next ">" "#d9822b" 20
+for d in sliders sliders/dark; do
+  convert -size 10x10 xc:none -fill "#c9ccd3" -draw "roundrectangle 0,0 9,9 3,3" -depth 8 "PNG32:$out/$d/on-slider-transp.png"
+  convert -size 10x10 xc:none -fill "#7d818b" -draw "roundrectangle 0,0 9,9 3,3" -depth 8 "PNG32:$out/$d/off-slider-transp.png"
+  convert -size 10x10 xc:none -fill "#f0a050" -draw "roundrectangle 0,0 9,9 3,3" -depth 8 "PNG32:$out/$d/hslider-caret-hilite-empty.png"
+done
+mkdir -p "$out/buttons/transition"
+for n in 1 2 3 4 5 6 7 8 9 10; do
+  button "trans_preset_$n" "$n" "#d9822b" 22 buttons/transition
+done

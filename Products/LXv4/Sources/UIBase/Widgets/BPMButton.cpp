@@ -34,6 +34,8 @@ int tempoOf(float value)
 BPMButton::BPMButton() : ZelBitmapWidget(true), AssignableWidget(this)
 {
     Bind(wxEVT_LEFT_DOWN, &BPMButton::OnMouseDown, this);
+    // Taps come fast: the second press of a quick pair arrives as a double click and is a tap too.
+    Bind(wxEVT_LEFT_DCLICK, &BPMButton::OnMouseDown, this);
     Bind(wxEVT_LEFT_DCLICK, &BPMButton::OnMouseDown, this);
     Bind(wxEVT_ENTER_WINDOW, &BPMButton::OnEnter, this);
     Bind(wxEVT_LEAVE_WINDOW, &BPMButton::OnLeave, this);
@@ -101,7 +103,7 @@ void BPMButton::doPaintForeground(wxDC& dc)
     dc.DrawText(text, client.x + (client.width - extent.x) / 2, client.y + (client.height - extent.y) / 2);
 }
 
-void BPMButton::OnMouseDown(wxMouseEvent&)
+void BPMButton::OnMouseDown(wxMouseEvent& press)
 {
     if (GetLearnModeSeen() != 0)
     {
@@ -113,6 +115,9 @@ void BPMButton::OnMouseDown(wxMouseEvent&)
     wxCommandEvent event(wxEVT_TOGGLEBUTTON, GetId());
     event.SetEventObject(this);
     event.SetInt(static_cast<int>(GetValue()));
+    // The press's own time (the window system's, in milliseconds): taps are timed by when they were
+    // made, not by when the busy interface got round to them.
+    event.SetTimestamp(press.GetTimestamp());
     HandleWindowEvent(event);
 }
 

@@ -13,9 +13,9 @@ class Path;
 class wxMouseEvent;
 
 // The tempo display of the master panel: a face with the tempo as three digits. A click announces
-// wxEVT_TOGGLEBUTTON (the owner counts taps); "Set Tempo" in its menu asks for a tempo of 1 to
-// 999. It holds and shows the tempo; the owner sets it from taps, beat detection and the master
-// tempo variable, and reads it back. GUI thread only.
+// wxEVT_TOGGLEBUTTON carrying the press's window-system time (the owner counts taps); "Set Tempo" in its menu
+// asks for a tempo of 1 to 999. It holds and shows the tempo; the owner sets it from taps, beat detection and
+// the master tempo variable, and reads it back. GUI thread only.
 class BPMButton : public ZelBitmapWidget,
                   public UIControlChannel,
                   public AssignableWidget,

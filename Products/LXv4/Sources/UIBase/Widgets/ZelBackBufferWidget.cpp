@@ -11,9 +11,15 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include <boost/scoped_ptr.hpp>
+
+#include "ColorMatching/ColorMatching.h"
 #include "Framework/Trace.h"
 #include "Framework/ZelBitmap.h"
 #include "GPUService/BitmapTexture2D.h"
+#include "GPUService/BitmapTexture3D.h"
+#include "GPUService/Shader.h"
+#include "GPUService/ShaderProgram.h"
 #include "GPUService/GPUSurface.h"
 #include "GPUService/Mapping.h"
 #include "GPUService/Renderer.h"
@@ -30,6 +36,27 @@ std::unique_ptr<GPU::Renderer>& mainRenderer()
 {
     static std::unique_ptr<GPU::Renderer> renderer;
     return renderer;
+}
+
+// The display's colour matching, one set for every GPU-drawn widget, made with the main renderer
+// for the first widget that draws and again only while one of the three is missing.
+struct ColorMatchingSet
+{
+    boost::scoped_ptr<GPU::PixelShader> shader;
+    boost::scoped_ptr<GPU::ShaderProgram> program;
+    boost::scoped_ptr<GPU::BitmapTexture3D> lookup;
+    bool Usable() const { return shader && program && lookup && lookup->GetStatus() == 0; }
+    void Reset()
+    {
+        program.reset();
+        shader.reset();
+        lookup.reset();
+    }
+};
+ColorMatchingSet& colorMatching()
+{
+    static ColorMatchingSet set;
+    return set;
 }
 
 // The widgets that hold a renderer, so that a mode change or the close can free them all.
@@ -143,8 +170,13 @@ void ZelBackBufferWidget::CleanupFinalBackBufferWidgets()
 {
     ApplicationModeChanged();
     if (!mainRenderer())
+    {
+        colorMatching().Reset();
         return;
+    }
+    // The colour matching objects go with the main renderer's context current.
     mainRenderer()->BeginFrame();
+    colorMatching().Reset();
     mainRenderer()->EndFrame();
     mainRenderer().reset();
 }
@@ -177,6 +209,11 @@ void ZelBackBufferWidget::ReleaseGPUData()
     displayProperties_.reset();
 }
 
+bool ZelBackBufferWidget::IsColorMatching()
+{
+    return colorMatching().Usable();
+}
+
 bool ZelBackBufferWidget::allocateGPUData()
 {
     if (renderer_)
@@ -186,6 +223,13 @@ bool ZelBackBufferWidget::allocateGPUData()
     MonitorService* monitors = T_Installable<MonitorService>::Instance();
     if (gpuFailed_ || !main || !service || !monitors || !window_)
         return false;
+    ColorMatchingSet& matching = colorMatching();
+    if (!matching.Usable() && main->BeginFrame() == 0)
+    {
+        ColorMatching::CreateColorMatchingObjects(*window_, *main, matching.shader, matching.program,
+                                                  matching.lookup);
+        main->EndFrame();
+    }
     displayProperties_.reset(monitors->CreateFromWx(window_));
     prepareNativeWindow(*window_);
     const wxSize size = window_->GetClientSize();
@@ -209,8 +253,11 @@ bool ZelBackBufferWidget::allocateGPUData()
         return false;
     }
     renderer->BeginFrame();
+    // Unit 0 holds the widget's picture, unit 1 the colour lookup table; the table's unit must
+    // exist in the mapping (a sampler with no texture reads black) and the shader program must be
+    // bound before the mapping, which hands each unit to its sampler of the program.
     auto surface =
-        std::make_unique<GPUSurface>(*renderer, 1, GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D}),
+        std::make_unique<GPUSurface>(*renderer, 2, GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D}),
                                      GPU::Vector2DF(1.0f, 1.0f), GPU::Vector2DF(1.0f, 1.0f));
     surface->GetMapping()->SetColorCombination(
         0, GPU::SamplerColorCombination(GPU::SCF_Replace, GPU::SCA_TextureColor, GPU::SCA_TextureColor,
@@ -260,7 +307,19 @@ void ZelBackBufferWidget::presentCanvas(bool canvasIsNew)
     renderer.BeginScene(-1);
     renderer.SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero));
     surface_->SetTexture(0, *texture_);
+    // The program and the table belong to the main renderer, whose objects this renderer shares:
+    // the program is bound as a shared one. The table goes on unit 1 only while the program is
+    // bound; left there without it, the fixed-function stage would replace the picture by the
+    // table's first texel (black).
+    const ColorMatchingSet& matching = colorMatching();
+    const bool matched = matching.Usable() && renderer.BindShaderProgram(*matching.program, true) == 0;
+    if (matched)
+        surface_->SetTexture(1, *matching.lookup);
+    else
+        surface_->ClearTexture(1);
     surface_->Display();
+    if (matched)
+        renderer.UnbindShaderProgram();
     renderer.EndScene();
     if (renderer.Present() == 0)
         ++gpuPresents_;

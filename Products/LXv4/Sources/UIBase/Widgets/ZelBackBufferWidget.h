@@ -88,6 +88,9 @@ public:
     static void PrepareFinalBackBufferWidgets(const DisplayProperties& display);
     static void CleanupFinalBackBufferWidgets();
     static GPU::Renderer* GetMainRenderer();
+    // Whether the GPU-drawn widgets go through the display's colour lookup table (made for the first
+    // widget that draws; freed with the main renderer).
+    static bool IsColorMatching();
     // The application mode changed (the window may be on another screen): every GPU-drawn widget
     // frees its renderer and makes a new one at its next paint.
     static void ApplicationModeChanged();

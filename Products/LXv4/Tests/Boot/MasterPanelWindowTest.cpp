@@ -1,0 +1,167 @@
+// The master panel in the running program: taps on the tempo button set the automatic-play tempo,
+// and the global crossfader moves the master output between deck A and deck B.
+#include "WindowSession.h"
+
+#include <fstream>
+
+#include "Framework/FourCC.h"
+
+using namespace windowtest;
+
+namespace
+{
+class MasterPanelWindowTest : public MorvaneWindowTest
+{
+protected:
+    // Preferences with the outputs through the mapping program: the global crossfade strip shows.
+    void globalCrossfadeShown()
+    {
+        std::filesystem::create_directories(home_ + "/config/Morvane");
+        std::ofstream(home_ + "/config/Morvane/Morvane_preferences.xml")
+            << "<?xml version=\"1.0\"?>\n<MORVANE_preferences><DATA "
+               "DISPLAYOUTPUTMODE=\"1\"/></MORVANE_preferences>\n";
+    }
+    // A saved mixer state whose eight layers all play on deck A; the top layer's mixer output is on,
+    // so its crossfade mixes deck A and deck B of the layers into the master output.
+    void layersOnDeckA()
+    {
+        std::string layers;
+        for (int i = 0; i < 8; ++i)
+            layers += "<LAYER><LAYERPROPS ID=\"" + std::to_string(MakeFourCC("LPRP")) +
+                      "\"><DECK VALUE=\"0\"/></LAYERPROPS><RENDERLAYEROUTPUTENABLED ID=\"" +
+                      std::to_string(MakeFourCC("RLEN")) + "\" VALUE=\"" + (i == 0 ? "1" : "0") +
+                      "\"/></LAYER>";
+        std::filesystem::create_directories(home_ + "/config/Morvane");
+        std::ofstream(home_ + "/config/Morvane/Morvane_mixer_state.xml")
+            << "<?xml version=\"1.0\"?>\n<MIXERSTATE><LAYERS>" << layers << "</LAYERS></MIXERSTATE>\n";
+    }
+    // The last tempo the taps gave, -1 before any.
+    int lastTempo() const
+    {
+        const std::string text = log();
+        const std::size_t last = text.rfind("Tempo tap: ");
+        return last == std::string::npos ? -1 : std::atoi(text.c_str() + last + 11);
+    }
+    // The master preview's centre once `wanted` holds for it (or after 20 s).
+    template <class Wanted> int masterRed(const Rect& master, Wanted wanted, const char* name)
+    {
+        int rgb[3] = {0, 0, 0};
+        for (int i = 0; i < 80; ++i)
+        {
+            if (pixel(shot(name), master.cx(), master.cy(), rgb) && wanted(rgb[0]))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return rgb[0];
+    }
+};
+} // namespace
+
+// A performer taps the tempo button four times 0.3 s apart, then four times half a second apart: the
+// tempo shown is 200, then 120 BPM.
+TEST_F(MasterPanelWindowTest, TapsThreeTenthsOfASecondApartGive200AndHalfASecondApart120BeatsPerMinute)
+{
+    // A busy X server hands presses over late, so two taps may come closer than the toolkit's
+    // double-click time and a third then makes a triple click, which the toolkit does not report:
+    // the double-click time here is shorter than any gap the server makes of half a second.
+    std::filesystem::create_directories(home_ + "/config/gtk-3.0");
+    std::ofstream(home_ + "/config/gtk-3.0/settings.ini") << "[Settings]\ngtk-double-click-time=100\n";
+    program_ = spawn({MRV_PROGRAM, MRV_DEMO_PROJECT}, env_, home_ + "/program.txt");
+    ASSERT_GT(program_, 0);
+    ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
+    ASSERT_TRUE(waitForLog("Demo Mixer.lx opened", 60)) << log();
+    Rect tempo;
+    ASSERT_TRUE(parseRect(log(), "tempo", tempo)) << log();
+    ASSERT_GT(tempo.w, 0);
+    // Four presses at a time with the gap between them: the first starts the measurement (or
+    // measures from the previous group), each later one sets the tempo of its gap. The server
+    // stamps the presses to the millisecond.
+    const auto tap = [&](const char* gap)
+    {
+        const std::string press = " mousedown 1 mouseup 1";
+        std::string command =
+            "xdotool mousemove " + std::to_string(tempo.cx()) + " " + std::to_string(tempo.cy());
+        for (int i = 0; i < 4; ++i)
+            command += (i ? std::string(" sleep ") + gap : std::string()) + press;
+        const std::size_t before = log().size();
+        x(command);
+        int taps = 0;
+        for (int i = 0; i < 50 && taps < 3; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            taps = 0;
+            const std::string text = log();
+            for (std::size_t at = text.find("Tempo tap: ", before); at != std::string::npos;
+                 at = text.find("Tempo tap: ", at + 1))
+                ++taps;
+        }
+        // A press the toolkit swallowed into a triple click under a very busy server is missing.
+        EXPECT_GE(taps, 2) << log();
+        return lastTempo();
+    };
+    EXPECT_NEAR(tap("0.298"), 200, 2) << log();
+    x("xdotool mousemove 5 5");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::filesystem::copy_file(shot("tempo-200.png"), "master-panel-tempo-200.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_NEAR(tap("0.498"), 120, 1) << log();
+    // Away from the button, so the picture shows the face and not its tooltip.
+    x("xdotool mousemove 5 5");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Kept beside the test for whoever looks at the tempo shown.
+    std::filesystem::copy_file(shot("tempo-120.png"), "master-panel-tempo-120.png",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+// With every layer on deck A, a cell's red picture shows half faded at the crossfader's middle, whole
+// with the global crossfader dragged to deck A; dragged to deck B it goes, and back to deck A it
+// comes again.
+TEST_F(MasterPanelWindowTest, GlobalCrossfaderMovesTheMasterOutputBetweenTheDecks)
+{
+    globalCrossfadeShown();
+    layersOnDeckA();
+    const std::string red = home_ + "/red.png", project = home_ + "/Red.lx";
+    ASSERT_EQ(0, RunCommand("convert -size 64x64 xc:'#ff0000' '" + red + "'"));
+    ASSERT_EQ(0, RunCommand("'" MRV_LXDEMO "' '" + project + "' '" + red + "' > /dev/null"));
+    program_ = spawn({MRV_PROGRAM, project}, env_, home_ + "/program.txt");
+    ASSERT_GT(program_, 0);
+    ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
+    ASSERT_TRUE(waitForLog("Red.lx opened", 60)) << log();
+    ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
+    Rect master, bank, fader;
+    ASSERT_TRUE(parseRect(log(), "master preview", master)) << log();
+    ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
+    ASSERT_TRUE(parseRect(log(), "global crossfader", fader)) << log();
+    ASSERT_GT(fader.w, 0) << "the global crossfader is shown\n" << log();
+    const auto at = [](int px, int py) { return std::to_string(px) + " " + std::to_string(py); };
+    const wxPoint first = cellCentre(bank, 0);
+    x("xdotool mousemove " + at(first.x, first.y) + " click 1");
+    if (!waitForLog("Cell 1 of bank 1 triggered", 10))
+        x("xdotool mousemove " + at(first.x, first.y) + " click 1");
+    ASSERT_TRUE(waitForLog("Cell 1 of bank 1 triggered", 10)) << log();
+    const int middle = masterRed(
+        master, [](int r) { return r >= 0x60; }, "middle.png");
+    EXPECT_NEAR(middle, 0x80, 0x20) << "half of deck A at the middle\n" << log();
+
+    // Deck A: the whole fader to the left.
+    // A drag as a hand makes it: press, two moves and the release, a fifth of a second apart.
+    const auto drag = [&](int from, int to)
+    {
+        x("xdotool mousemove " + at(from, fader.cy()) + " mousedown 1 sleep 0.2 mousemove " +
+          at((from + to) / 2, fader.cy()) + " sleep 0.2 mousemove " + at(to, fader.cy()) +
+          " sleep 0.2 mouseup 1");
+    };
+    const int left = fader.x + 2, right = fader.x + fader.w - 3;
+    drag(fader.cx(), left);
+    const int onA = masterRed(
+        master, [](int r) { return r >= 0xC0; }, "deck-a.png");
+    EXPECT_GE(onA, 0xC0) << "deck A shows the red cell\n" << log();
+    drag(left, right);
+    const int onB = masterRed(
+        master, [](int r) { return r < 0x20; }, "deck-b.png");
+    EXPECT_LT(onB, 0x20) << "deck B holds nothing\n" << log();
+    drag(right, left);
+    const int back = masterRed(
+        master, [](int r) { return r >= 0xC0; }, "deck-a-again.png");
+    EXPECT_GE(back, 0xC0) << log();
+}
