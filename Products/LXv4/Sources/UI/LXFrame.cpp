@@ -61,6 +61,7 @@
 #include "UI/LXSplashScreen.h"
 #include "Application/MRUList.h"
 #include "UI/LXLayerPreviewPane.h"
+#include "UI/Panels/LXCrossFaderPanel.h"
 #include "UI/Panels/Panels.h"
 #include "UIBase/Widgets/LXLayerPreview.h"
 #include "UI/ThemeManager.h"
@@ -165,6 +166,16 @@ template <class T> T* find(wxWindow& frame, const wchar_t* id)
     return found;
 }
 
+// The crossfader panels (in the parameter pages) follow the tick notifier: they let go of it
+// before it goes with the frame.
+void detachCrossFaderPanels(wxWindow& window)
+{
+    if (auto* panel = dynamic_cast<LXCrossFaderPanel*>(&window))
+        panel->SetFrameNotifier(nullptr);
+    for (wxWindow* child : window.GetChildren())
+        detachCrossFaderPanels(*child);
+}
+
 } // namespace
 
 LXFrame::LXFrame()
@@ -228,6 +239,9 @@ LXFrame::~LXFrame()
     // The tick notifier goes with this object, before the child windows that follow it.
     if (layerPreviewPane_)
         layerPreviewPane_->SetTickNotifier(nullptr);
+    if (globalTransitionPanel_)
+        globalTransitionPanel_->DetachFrameNotifier();
+    detachCrossFaderPanels(*this);
 }
 
 bool LXFrame::replaceNotebooks()

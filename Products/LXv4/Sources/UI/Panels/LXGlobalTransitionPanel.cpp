@@ -38,11 +38,16 @@ LXGlobalTransitionPanel::~LXGlobalTransitionPanel()
     stopObserving();
 }
 
-void LXGlobalTransitionPanel::stopObserving()
+void LXGlobalTransitionPanel::DetachFrameNotifier()
 {
     if (frameNotifier_)
         UnregisterCallback(*frameNotifier_);
     frameNotifier_ = nullptr;
+}
+
+void LXGlobalTransitionPanel::stopObserving()
+{
+    DetachFrameNotifier();
     for (Observable* observable : observed_)
         observable->RemoveObserver(*this);
     observed_.clear();

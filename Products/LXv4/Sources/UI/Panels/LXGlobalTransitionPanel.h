@@ -32,6 +32,8 @@ public:
     RUDToggleButton* GetFullB() const { return fullB_; }
     RUDToggleButton* GetInsertOutput() const { return insertOutput_; }
     bool IsHighlighted() const { return highlighted_; }
+    // Stops following the main window's tick, before the window's notifier goes.
+    void DetachFrameNotifier();
 
 private:
     void onFullA(wxCommandEvent& event);

@@ -22,6 +22,7 @@
 #include "Services/Channel.h"
 #include "Services/TempoService.h"
 #include "UI/Panels/AutopilotSettingsDialog.h"
+#include "UI/Panels/BankViewNotebook.h"
 #include "UI/ThemeManager.h"
 #include "UIBase/Widgets/BPMButton.h"
 #include "UIBase/Widgets/LXMasterPreview.h"
@@ -110,7 +111,7 @@ LXMasterPreviewPanel::~LXMasterPreviewPanel()
 
 wxWindow* LXMasterPreviewPanel::GetDisplayWindow()
 {
-    return preview_ ? preview_ : this;
+    return preview_ ? static_cast<wxWindow*>(preview_) : this;
 }
 
 void LXMasterPreviewPanel::Init(BankViewNotebook* matrix, BankViewNotebook* keyboard)

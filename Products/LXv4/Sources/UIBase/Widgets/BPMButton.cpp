@@ -34,8 +34,6 @@ int tempoOf(float value)
 BPMButton::BPMButton() : ZelBitmapWidget(true), AssignableWidget(this)
 {
     Bind(wxEVT_LEFT_DOWN, &BPMButton::OnMouseDown, this);
-    // Taps come fast: the second press of a quick pair arrives as a double click and is a tap too.
-    Bind(wxEVT_LEFT_DCLICK, &BPMButton::OnMouseDown, this);
     Bind(wxEVT_LEFT_DCLICK, &BPMButton::OnMouseDown, this);
     Bind(wxEVT_ENTER_WINDOW, &BPMButton::OnEnter, this);
     Bind(wxEVT_LEAVE_WINDOW, &BPMButton::OnLeave, this);
