@@ -1,4 +1,4 @@
-// The crossfader's ten transition presets and its transition editor, from the main window's
+// The crossfader's ten transition presets and its transition editor, from the parameter pages'
 // resources, over the first layer's output: which slot a click selects and how it is stored, what
 // drops fill, which gestures start a drag or the clearing menu, and how the editor steps through
 // the transition library and names the parameters.
@@ -77,6 +77,10 @@ protected:
         if (IsSkipped())
             return;
         ASSERT_TRUE(LoadWindowResources());
+        // The cross-transition page is among the parameter pages.
+        static const bool pages =
+            wxXmlResource::Get()->Load(MRV_SOURCE_DIR "/Products/LXv4/Sources/UI/Resources/parameters.xrc");
+        ASSERT_TRUE(pages);
         ApplicationHost::Install(new MixerHost());
         ModelHost::Install(new modeltest::TestHost());
         T_Singleton<LayerList>::Instance();

@@ -41,9 +41,38 @@ wxEND_EVENT_TABLE()
     }
 } // namespace
 
+namespace
+{
+// What the presets, the editor and this panel need of the parameter panel.
+class ParameterPanelHost : public CrossFaderHost
+{
+public:
+    explicit ParameterPanelHost(ParameterPanel& panel) : panel_(panel) {}
+    Layer* GetLayer() override { return panel_.GetShownLayer(); }
+    int GetCurrentView() override { return panel_.GetView(); }
+    bool HasPropertyList() override { return panel_.GetShownList() != nullptr; }
+    Variable* GetCachedVariable(int id) override { return panel_.GetCachedVariable(id); }
+    void updateFloatProperty(Variable* variable, float value) override
+    {
+        panel_.updateFloatProperty(variable, value);
+    }
+
+private:
+    ParameterPanel& panel_;
+};
+} // namespace
+
+LXCrossFaderPanel::LXCrossFaderPanel() = default;
+
 LXCrossFaderPanel::~LXCrossFaderPanel()
 {
     SetFrameNotifier(nullptr);
+}
+
+void LXCrossFaderPanel::InitSubPanel(wxSizer* pageSizer, ParameterPanel* panel)
+{
+    parameterHost_ = panel ? std::make_unique<ParameterPanelHost>(*panel) : nullptr;
+    Init(pageSizer, parameterHost_.get());
 }
 
 void LXCrossFaderPanel::SetFrameNotifier(Observable* notifier)
@@ -195,6 +224,8 @@ void LXCrossFaderPanel::Update(bool full, int id)
         }
     if (presets_)
         presets_->Update(full, id);
+    if (editor_)
+        editor_->Update(full, id);
 }
 
 void LXCrossFaderPanel::UpdateAssignableWidgets()
@@ -219,4 +250,6 @@ void LXCrossFaderPanel::UpdateAssignableWidgets()
     }
     if (presets_)
         presets_->UpdateAssignableWidgets();
+    if (editor_)
+        editor_->UpdateAssignableWidgets();
 }

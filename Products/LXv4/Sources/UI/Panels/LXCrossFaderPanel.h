@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "Framework/Observer.h"
 #include "Framework/T_CallbackObserver.h"
+#include "UI/Panels/ParameterPanel.h"
 #include "UIBase/Widgets/ZelRoundedPanel.h"
 
 class CrossFaderHost;
@@ -18,15 +21,21 @@ class wxSizer;
 // deck B, Full A and Full B, the fade time, the ten transition presets and the editor of the
 // edited one. Every control writes a variable of the shown output through the host (the parameter
 // panel); the slider shows the output's fader, re-read on every tick in mixer mode. GUI thread only.
-class LXCrossFaderPanel : public ZelRoundedPanel, public T_CallbackObserver<LXCrossFaderPanel>
+// The parameter panel reaches it as its cross-transition page's sub-panel; the editor inside it is
+// refreshed and re-targeted with it.
+class LXCrossFaderPanel : public ZelRoundedPanel,
+                          public T_CallbackObserver<LXCrossFaderPanel>,
+                          public ParameterSubPanel
 {
 public:
-    LXCrossFaderPanel() = default;
+    LXCrossFaderPanel();
     ~LXCrossFaderPanel() override;
     void Init(wxSizer* pageSizer, CrossFaderHost* panel);
+    // Init over the parameter panel.
+    void InitSubPanel(wxSizer* pageSizer, ParameterPanel* panel) override;
     using ZelRoundedPanel::Init;
-    void Update(bool full, int id);
-    void UpdateAssignableWidgets();
+    void Update(bool full, int id) override;
+    void UpdateAssignableWidgets() override;
     Layer* GetLayer() const;
     void updateFadeTimeLabel(float value);
     void onFrame(Observable& observable, ObservableData* data);
@@ -48,7 +57,8 @@ private:
     void onCrossFaderChange(wxScrollEvent& event);
     void onCrossFaderTimeChange(wxScrollEvent& event);
 
-    CrossFaderHost* panel_ = nullptr; // not owned
+    CrossFaderHost* panel_ = nullptr;               // not owned
+    std::unique_ptr<CrossFaderHost> parameterHost_; // the parameter panel seen as the host
     wxSizer* pageSizer_ = nullptr;
     RUDToggleButton* fullA_ = nullptr;
     RUDToggleButton* fullB_ = nullptr;
