@@ -83,12 +83,28 @@ TEST_F(LayerPreviewWindowTest, TwoPlayingLayersShowMovingPicturesInTheirPreviews
     }
 
     // The Mandelbrot clip on the selected layer (8), then layer 7 selected by a click on its
-    // preview and the test pattern clip played on it.
+    // preview and the test pattern clip played on it. A loaded machine may map the window late and
+    // lose a click: each step waits for its layer's preview to light up and clicks once more if it
+    // stays dark.
+    const auto lights = [this](const Rect& r, int seconds)
+    {
+        for (int i = 0; i < seconds * 4; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
+            if (brightest(grid(shot("step.png"), r, 4, 3)) >= 0x40)
+                return true;
+        return false;
+    };
     click(cellCentre(bank_, 1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    click(wxPoint(layer7_.cx(), layer7_.cy()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    click(cellCentre(bank_, 0));
+    if (!lights(layer8_, 10))
+        click(cellCentre(bank_, 1));
+    ASSERT_TRUE(lights(layer8_, 20)) << "layer 8 stays dark";
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        click(wxPoint(layer7_.cx(), layer7_.cy()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        click(cellCentre(bank_, 0));
+        if (lights(layer7_, 10))
+            break;
+    }
 
     std::vector<std::array<int, 3>> first8, first7, firstMaster;
     bool shown = false;
