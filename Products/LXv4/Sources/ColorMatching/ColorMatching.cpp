@@ -12,6 +12,7 @@
 #include <wx/display.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <locale>
 #include <memory>
 #include <sstream>
@@ -208,6 +209,66 @@ bool CreateColorMatchingObjects(const std::vector<uint8_t>& displayProfile, GPU:
     shader.reset(newShader.release());
     program.reset(newProgram.release());
     return true;
+}
+
+PictureMatcher::PictureMatcher(std::vector<uint16_t> table, int N) : table_(std::move(table)), n_(size_t(N))
+{
+    const size_t last = n_ - 1;
+    for (int v = 0; v < 256; ++v)
+    {
+        // Grid point i stands for the byte value 255 i / (N - 1).
+        const size_t scaled = size_t(v) * last * 256 / 255;
+        size_t low = scaled / 256;
+        uint16_t weight = uint16_t(scaled % 256);
+        if (low >= last)
+        {
+            low = last - 1;
+            weight = 256;
+        }
+        lower_[v] = uint8_t(low);
+        weight_[v] = weight;
+    }
+}
+
+std::unique_ptr<PictureMatcher> PictureMatcher::ForWindow(const wxWindow& window)
+{
+    const int display = wxDisplay::GetFromWindow(&window);
+    if (display == wxNOT_FOUND)
+        return nullptr;
+    const std::vector<uint8_t> profile = DisplayProfile(display);
+    std::vector<uint16_t> table;
+    if (profile.empty() || !BuildTable(profile, table))
+        return nullptr;
+    return std::make_unique<PictureMatcher>(std::move(table));
+}
+
+void PictureMatcher::Apply(uint8_t* rgb, size_t pixels) const
+{
+    if (n_ < 2 || table_.size() < n_ * n_ * n_ * 3)
+        return;
+    const size_t nn = n_ * n_;
+    for (size_t p = 0; p < pixels; ++p, rgb += 3)
+    {
+        const size_t r = lower_[rgb[0]], g = lower_[rgb[1]], b = lower_[rgb[2]];
+        const uint32_t wr = weight_[rgb[0]], wg = weight_[rgb[1]], wb = weight_[rgb[2]];
+        const uint16_t* corner = &table_[(nn * r + n_ * g + b) * 3];
+        const size_t dr = nn * 3, dg = n_ * 3, db = 3;
+        for (int c = 0; c < 3; ++c)
+        {
+            const uint16_t* e = corner + c;
+            // Along blue, then green, then red; weights in 1/256.
+            const uint64_t b00 = uint64_t(e[0]) * (256 - wb) + uint64_t(e[db]) * wb;
+            const uint64_t b01 = uint64_t(e[dg]) * (256 - wb) + uint64_t(e[dg + db]) * wb;
+            const uint64_t b10 = uint64_t(e[dr]) * (256 - wb) + uint64_t(e[dr + db]) * wb;
+            const uint64_t b11 = uint64_t(e[dr + dg]) * (256 - wb) + uint64_t(e[dr + dg + db]) * wb;
+            const uint64_t g0 = b00 * (256 - wg) + b01 * wg;
+            const uint64_t g1 = b10 * (256 - wg) + b11 * wg;
+            const uint64_t value = g0 * (256 - wr) + g1 * wr; // 16-bit value times 2^24
+            // To a byte, rounded: value / 2^24 * 255 / 65535 = value / (2^24 * 257).
+            const uint64_t scale = uint64_t(257) << 24;
+            rgb[c] = uint8_t(std::min<uint64_t>(255, (value + scale / 2) / scale));
+        }
+    }
 }
 
 } // namespace ColorMatching

@@ -2,7 +2,9 @@
 
 #include <boost/scoped_ptr.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,5 +64,27 @@ bool CreateColorMatchingObjects(const std::vector<uint8_t>& displayProfile, GPU:
                                 boost::scoped_ptr<GPU::PixelShader>& shader,
                                 boost::scoped_ptr<GPU::ShaderProgram>& program,
                                 boost::scoped_ptr<GPU::BitmapTexture3D>& lookup);
+
+// The same conversion on the processor, for pictures the toolkit draws (the engine's previews, read
+// back into images): trilinear between the table's grid points, as the texture's linear filter
+// does. Read-only once made, so any thread may apply it.
+class PictureMatcher
+{
+public:
+    // Over a table of BuildTable with N grid points per axis (N at least 2, N^3 entries).
+    explicit PictureMatcher(std::vector<uint16_t> table, int N = kGridPoints);
+    // For the display that shows `window`; null when the window is on no display, the display
+    // publishes no profile (its pictures are shown as they are) or its profile gives no transform.
+    static std::unique_ptr<PictureMatcher> ForWindow(const wxWindow& window);
+    // Converts `pixels` pixels of red, green and blue bytes in place.
+    void Apply(uint8_t* rgb, size_t pixels) const;
+
+private:
+    std::vector<uint16_t> table_;
+    size_t n_;
+    // For each byte value: the lower grid point and the weight of the upper one (0 to 256).
+    uint8_t lower_[256];
+    uint16_t weight_[256];
+};
 
 } // namespace ColorMatching

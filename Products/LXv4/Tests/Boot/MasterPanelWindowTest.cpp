@@ -1,11 +1,16 @@
 // The master panel in the running program: taps on the tempo button set the automatic-play tempo,
-// and the global crossfader moves the master output between deck A and deck B.
+// the global crossfader moves the master output between deck A and deck B, and the previews show
+// the display's colour profile.
 #include "WindowSession.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
 #include "Framework/FourCC.h"
+
+// Last: Xlib's macros would clash with the test framework's names.
+#include "../ColorMatching/ProfileSupport.h"
 
 using namespace windowtest;
 
@@ -180,4 +185,64 @@ TEST_F(MasterPanelWindowTest, GlobalCrossfaderMovesTheMasterOutputBetweenTheDeck
     const int back = masterRed(
         master, [](int r) { return r >= 0xC0; }, "deck-a-again.png");
     EXPECT_GE(back, 0xC0) << log();
+}
+
+// The master preview converts its pictures to the profile the X root window publishes: with
+// LittleCMS's own sRGB profile it shows the colours as they are (within a step), with a profile of
+// a linear display it shows sRGB's decoding of them.
+TEST_F(MasterPanelWindowTest, TheMasterPreviewShowsTheDisplaysProfile)
+{
+    globalCrossfadeShown();
+    layersOnDeckA();
+    const std::string red = home_ + "/red.png", project = home_ + "/Red.lx";
+    ASSERT_EQ(0, RunCommand("convert -size 64x64 xc:'#ff0000' '" + red + "'"));
+    ASSERT_EQ(0, RunCommand("'" MRV_LXDEMO "' '" + project + "' '" + red + "' > /dev/null"));
+    // Half of the red cell at the crossfader's middle, as the running program shows it.
+    const auto shown = [&](const std::vector<uint8_t>& profile, const char* name)
+    {
+        if (!profiletest::PublishRootProfile(profile, 0, server_->Name().c_str()))
+            return -1;
+        if (program_ > 0)
+        {
+            kill(program_, SIGKILL);
+            waitpid(program_, nullptr, 0);
+            std::filesystem::remove(home_ + "/state/Zentil/Morvane/log.txt");
+        }
+        program_ = spawn({MRV_PROGRAM, project}, env_, home_ + "/program.txt");
+        Rect master, bank;
+        if (program_ <= 0 || !waitForLog("]Layout: window at", 60) || !waitForLog("Red.lx opened", 60) ||
+            !waitForLog("First frame on the output", 30) || !parseRect(log(), "master preview", master) ||
+            !parseRect(log(), "matrix bank", bank))
+            return -1;
+        const wxPoint first = cellCentre(bank, 0);
+        const std::string at = std::to_string(first.x) + " " + std::to_string(first.y);
+        x("xdotool mousemove " + at + " click 1");
+        if (!waitForLog("Cell 1 of bank 1 triggered", 10))
+            x("xdotool mousemove " + at + " click 1");
+        if (!waitForLog("Cell 1 of bank 1 triggered", 10))
+            return -1;
+        // Two equal readings a quarter of a second apart: the fade in is over.
+        int previous = -1;
+        for (int i = 0; i < 80; ++i)
+        {
+            const int now = masterRed(
+                master, [](int r) { return r >= 0x20; }, name);
+            if (now >= 0x20 && now == previous)
+                return now;
+            previous = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return previous;
+    };
+    const int plain = shown({}, "profile-none.png");
+    ASSERT_GT(plain, 0x40) << log();
+    EXPECT_EQ(log().find("colours of the display's profile"), std::string::npos)
+        << "no profile, no conversion";
+    const int srgb = shown(profiletest::SrgbProfile(), "profile-srgb.png");
+    EXPECT_NEAR(srgb, plain, 1) << log();
+    EXPECT_NE(log().find("colours of the display's profile"), std::string::npos) << log();
+    const int linear = shown(profiletest::PowerCurveProfile(1.0), "profile-linear.png");
+    EXPECT_NEAR(linear, profiletest::SrgbToLinear(plain / 255.0) * 255.0, 4) << log();
+    EXPECT_LT(linear, plain - 20);
+    profiletest::PublishRootProfile({}, 0, server_->Name().c_str());
 }

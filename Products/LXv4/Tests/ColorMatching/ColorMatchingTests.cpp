@@ -75,6 +75,40 @@ TEST(ColorMatchingTable, ALinearDisplayGetsTheSrgbCurveAndABrokenProfileNoTable)
     EXPECT_FALSE(ColorMatching::BuildTable({'n', 'o', 't', ' ', 'a', 'n', ' ', 'I', 'C', 'C'}, none));
 }
 
+// The previews' conversion on the processor: bytes between the grid points are interpolated.
+TEST(ColorMatchingPictures, IdentityKeepsEveryByteAndALinearDisplayDecodesSrgb)
+{
+    std::vector<uint16_t> identity;
+    ASSERT_TRUE(ColorMatching::BuildTable({}, identity));
+    const ColorMatching::PictureMatcher same(identity);
+    std::vector<uint8_t> picture;
+    for (int v = 0; v < 256; ++v)
+        for (int pixel : {v, v, v, v, 255 - v, (v * 7) % 256, 0, v, 255})
+            picture.push_back(uint8_t(pixel));
+    std::vector<uint8_t> shown = picture;
+    same.Apply(shown.data(), shown.size() / 3);
+    for (size_t i = 0; i < picture.size(); ++i)
+        ASSERT_NEAR(int(picture[i]), int(shown[i]), 1) << "byte " << i;
+
+    std::vector<uint16_t> linear;
+    ASSERT_TRUE(ColorMatching::BuildTable(PowerCurveProfile(1.0), linear));
+    const ColorMatching::PictureMatcher decoding(linear);
+    for (int v : {0, 40, 128, 200, 255})
+    {
+        uint8_t grey[3] = {uint8_t(v), uint8_t(v), uint8_t(v)};
+        decoding.Apply(grey, 1);
+        const double expected = SrgbToLinear(v / 255.0) * 255.0;
+        // Between grid points the curve is followed by straight pieces: a few steps off at most.
+        EXPECT_NEAR(expected, grey[0], 3.0) << "grey " << v;
+        EXPECT_NEAR(grey[0], grey[1], 1) << "grey " << v;
+        EXPECT_NEAR(grey[0], grey[2], 1) << "grey " << v;
+    }
+    uint8_t red[3] = {255, 0, 0};
+    decoding.Apply(red, 1);
+    EXPECT_GE(red[0], 250) << "the primaries are the same";
+    EXPECT_LE(red[1], 2);
+}
+
 TEST(ColorMatchingShader, LooksUpAtTheTexelCentres)
 {
     const std::wstring text = ColorMatching::ShaderSource();

@@ -33,6 +33,18 @@ inline std::vector<uint8_t> PowerCurveProfile(double gamma)
     return bytes;
 }
 
+// LittleCMS's sRGB profile, as bytes: a display profile that changes nothing.
+inline std::vector<uint8_t> SrgbProfile()
+{
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::vector<uint8_t> bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
 // sRGB's decoding of a colour value in 0..1.
 inline double SrgbToLinear(double c)
 {
@@ -40,10 +52,11 @@ inline double SrgbToLinear(double c)
 }
 
 // Publishes `profile` as the root window's "_ICC_PROFILE" (or "_ICC_PROFILE_<n>"); an empty profile
-// removes it. False without an X display.
-inline bool PublishRootProfile(const std::vector<uint8_t>& profile, int monitor = 0)
+// removes it. On the display named (DISPLAY's by default); false without it.
+inline bool PublishRootProfile(const std::vector<uint8_t>& profile, int monitor = 0,
+                               const char* displayName = nullptr)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = XOpenDisplay(displayName);
     if (!display)
         return false;
     const std::string name = monitor > 0 ? "_ICC_PROFILE_" + std::to_string(monitor) : "_ICC_PROFILE";

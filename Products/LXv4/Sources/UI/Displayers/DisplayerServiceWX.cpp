@@ -218,6 +218,7 @@ void DisplayerServiceWX::onPreviewPaint(wxPaintEvent& event)
         // The picture has the window's size but for the frames read before a resize arrived.
         if (picture.GetWidth() != size.x || picture.GetHeight() != size.y)
             picture.Rescale(size.x, size.y, wxIMAGE_QUALITY_NEAREST);
+        matchColours(picture, *window);
         dc.DrawBitmap(wxBitmap(picture), 0, 0);
     }
     layerGuiNanoseconds_.fetch_add(
@@ -398,7 +399,11 @@ void DisplayerServiceWX::onVisualPaint(wxPaintEvent&)
     visualWidth_.store(std::max(1, size.x));
     visualHeight_.store(std::max(1, size.y));
     if (frame.IsOk() && size.x > 0 && size.y > 0)
-        dc.DrawBitmap(wxBitmap(frame.Scale(size.x, size.y, wxIMAGE_QUALITY_BILINEAR)), 0, 0);
+    {
+        wxImage shown = frame.Scale(size.x, size.y, wxIMAGE_QUALITY_BILINEAR);
+        matchColours(shown, *visual_);
+        dc.DrawBitmap(wxBitmap(shown), 0, 0);
+    }
 }
 
 void DisplayerServiceWX::onVisualDestroy(wxWindowDestroyEvent& event)
@@ -434,7 +439,23 @@ void DisplayerServiceWX::onMasterPaint(wxPaintEvent&)
                                   static_cast<double>(size.y) / frame.GetHeight());
     const int w = std::max(1, static_cast<int>(frame.GetWidth() * scale));
     const int h = std::max(1, static_cast<int>(frame.GetHeight() * scale));
-    dc.DrawBitmap(wxBitmap(frame.Scale(w, h, wxIMAGE_QUALITY_BILINEAR)), (size.x - w) / 2, (size.y - h) / 2);
+    wxImage shown = frame.Scale(w, h, wxIMAGE_QUALITY_BILINEAR);
+    matchColours(shown, *master_);
+    dc.DrawBitmap(wxBitmap(shown), (size.x - w) / 2, (size.y - h) / 2);
+}
+
+void DisplayerServiceWX::matchColours(wxImage& picture, const wxWindow& window)
+{
+    if (!matcherLooked_)
+    {
+        matcherLooked_ = true;
+        matcher_ = ColorMatching::PictureMatcher::ForWindow(window);
+        if (matcher_)
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                           L"Previews are shown in the colours of the display's profile");
+    }
+    if (matcher_ && picture.IsOk())
+        matcher_->Apply(picture.GetData(), size_t(picture.GetWidth()) * size_t(picture.GetHeight()));
 }
 
 void DisplayerServiceWX::onMasterDestroy(wxWindowDestroyEvent& event)

@@ -8,6 +8,7 @@
 #include <wx/image.h>
 
 #include "Application/DisplayerService.h"
+#include "ColorMatching/ColorMatching.h"
 
 class TextureToBitmapManager;
 class ZelBitmap;
@@ -75,6 +76,8 @@ public:
     }
 
 private:
+    // The picture in the display's colours, when it has a profile.
+    void matchColours(wxImage& picture, const wxWindow& window);
     void onMasterPaint(wxPaintEvent& event);
     void onMasterDestroy(wxWindowDestroyEvent& event);
     void onVisualPaint(wxPaintEvent& event);
@@ -111,6 +114,10 @@ private:
     wxImage visualFrame_;              // guarded by frameMutex_; invalid while nothing plays
     bool visualRepaintQueued_ = false; // guarded by frameMutex_
     std::unique_ptr<TextureToBitmapManager> visualReadBack_; // engine thread
+    // The conversion of the shown pictures to the display's profile (GUI thread): looked for at
+    // the first paint; null when the display publishes no profile.
+    std::unique_ptr<ColorMatching::PictureMatcher> matcher_;
+    bool matcherLooked_ = false;
     std::atomic<long> visualPresented_{0};
     std::mutex layerMutex_;                   // guards layerPictures_, layerDirty_, layerRepaintQueued_
     std::vector<LayerPicture> layerPictures_; // by registration order
