@@ -20,14 +20,58 @@ protected:
         ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
         ASSERT_TRUE(parseRect(log(), "master preview", master_)) << log();
         ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
-        // The pages are taller than the window gives them at first: the sash below goes down.
         ASSERT_TRUE(waitForLog("]Parameters: ", 20)) << log();
-        Rect panel;
-        ASSERT_TRUE(rectIn(parameters(), "panel", panel)) << parameters();
-        const int sash = panel.y + panel.h + 2;
-        x("xdotool mousemove " + std::to_string(panel.cx()) + " " + std::to_string(sash) +
-          " mousedown 1 mousemove " + std::to_string(panel.cx()) + " " + std::to_string(sash + 100) +
-          " mousemove " + std::to_string(panel.cx()) + " 860 sleep 0.2 mouseup 1");
+    }
+    int parameterLines() const
+    {
+        const std::string text = log();
+        int count = 0;
+        for (std::size_t at = text.find("]Parameters: "); at != std::string::npos;
+             at = text.find("]Parameters: ", at + 1))
+            ++count;
+        return count;
+    }
+    // The pages are taller than the window gives them at first: the sash below them goes down
+    // until the speed slider shows.
+    void makeRoomForThePages()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            Rect panel, speed;
+            ASSERT_TRUE(rectIn(parameters(), "panel", panel)) << parameters();
+            if (rectIn(parameters(), "speed", speed) && speed.w * speed.h > 0)
+                return;
+            const int sash = panel.y + panel.h + 2;
+            x("xdotool mousemove " + std::to_string(panel.cx()) + " " + std::to_string(sash) +
+              " sleep 0.2 mousedown 1 sleep 0.2 mousemove " + std::to_string(panel.cx()) + " " +
+              std::to_string(sash + 100) + " sleep 0.2 mousemove " + std::to_string(panel.cx()) +
+              " 860 sleep 0.2 mouseup 1 sleep 0.3");
+            // Another page and back: the panel says again where its parts are.
+            for (const char* tab : {"tab Effect", "tab Visual"})
+            {
+                Rect r;
+                ASSERT_TRUE(rectIn(parameters(), tab, r)) << parameters();
+                const int before = parameterLines();
+                at(wxPoint(r.cx(), r.cy()));
+                x("xdotool click 1");
+                for (int i = 0; i < 100 && parameterLines() == before; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        Rect speed;
+        ASSERT_TRUE(rectIn(parameters(), "speed", speed) && speed.w * speed.h > 0) << parameters();
+    }
+    // A cell clicked until the log says what the click did (a click may be lost on a loaded
+    // machine, or land while the window still lays itself out).
+    void clickCell(int index, const std::string& done)
+    {
+        for (int attempt = 0; attempt < 3 && log().find(done) == std::string::npos; ++attempt)
+        {
+            at(cellCentre(bank_, index));
+            x("xdotool click 1");
+            waitForLog(done, 10);
+        }
+        ASSERT_NE(log().find(done), std::string::npos) << log();
     }
     void at(const wxPoint& p) { x("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)); }
     // The last line the panel logged about what it shows.
@@ -116,9 +160,8 @@ float firstCellValue(const std::string& project, const char (&fourCC)[5])
 TEST_F(ParameterWindowTest, ClickedCellShowsItsPages)
 {
     open(MRV_DEMO_PROJECT);
-    at(cellCentre(bank_, 0));
-    x("xdotool click 1");
-    ASSERT_TRUE(waitForLog("]Parameters: cell 1 of bank 1 shown, page Visual", 10)) << log();
+    clickCell(0, "]Parameters: cell 1 of bank 1 shown, page Visual");
+    ASSERT_NO_FATAL_FAILURE(makeRoomForThePages());
     Rect panel, speed;
     ASSERT_TRUE(rectIn(parameters(), "panel", panel)) << parameters();
     ASSERT_TRUE(rectIn(parameters(), "speed", speed)) << parameters();
@@ -161,10 +204,9 @@ TEST_F(ParameterWindowTest, SpeedSliderSpeedsUpTheMovieOnItsLayer)
     const std::string project = projectWithRamp(home_);
     ASSERT_FALSE(project.empty()) << "ffmpeg made no movie";
     open(project);
-    at(cellCentre(bank_, 0));
-    x("xdotool click 1");
-    ASSERT_TRUE(waitForLog("Cell 1 of bank 1 triggered", 10)) << log();
+    clickCell(0, "Cell 1 of bank 1 triggered");
     ASSERT_TRUE(waitForLog("]Parameters: cell 1 of bank 1 shown", 10)) << log();
+    ASSERT_NO_FATAL_FAILURE(makeRoomForThePages());
     Rect speed;
     ASSERT_TRUE(rectIn(parameters(), "speed", speed)) << parameters();
     ASSERT_GT(speed.w * speed.h, 0) << parameters();
