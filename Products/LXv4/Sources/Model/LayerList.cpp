@@ -68,6 +68,11 @@ void LayerList::Lock(bool pumpIdle)
     }
 }
 
+bool LayerList::TryLock()
+{
+    return ModelLock().try_lock();
+}
+
 void LayerList::Unlock()
 {
     ModelLock().unlock();

@@ -23,6 +23,8 @@ public:
     // The model lock, recursive. The UI thread passes true: it keeps running idle processing while
     // it waits. The engine thread passes false and blocks.
     static void Lock(bool pumpIdle);
+    // Takes the model lock only when no other thread holds it; true when the caller now holds it.
+    static bool TryLock();
     static void Unlock();
     // Records the calling thread as the main (UI) thread.
     static void SetMainThread();

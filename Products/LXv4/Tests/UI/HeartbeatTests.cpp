@@ -115,22 +115,18 @@ private:
             lockedSteps.push_back(step);
         clock_.Advance(stepCost);
     }
-    // True when another thread cannot take the model lock within a short wait.
+    // True when another thread cannot take the model lock now.
     static bool lockProbe()
     {
-        auto taken = std::make_shared<std::atomic<bool>>(false);
+        bool held = false;
         std::thread other(
-            [taken]
+            [&held]
             {
-                LayerList::Lock(false);
-                *taken = true;
-                LayerList::Unlock();
+                held = !LayerList::TryLock();
+                if (!held)
+                    LayerList::Unlock();
             });
-        for (int i = 0; i < 50 && !*taken; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const bool held = !*taken;
-        // The probe thread gets the lock once the heartbeat lets go; wait for that at the end.
-        other.detach();
+        other.join();
         return held;
     }
 
@@ -171,8 +167,6 @@ TEST_F(HeartbeatTest, HoldsTheModelLockOverTheControlStepsOnly)
     // The lock and unlock steps themselves are noted just before taking and just before letting go.
     const std::vector<std::string> locked = {"controllers", "tree", "master", "notifier", "layers", "unlock"};
     EXPECT_EQ(steps.lockedSteps, locked);
-    // Let the probe threads finish with the lock free.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 TEST_F(HeartbeatTest, AThrowingLayerStepStillReleasesTheModelLock)
