@@ -22,6 +22,16 @@ protected:
         ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
         ASSERT_TRUE(waitForLog("]Parameters: ", 20)) << log();
     }
+    // How often the log says the project became modified (opening a project ends unmodified).
+    int modifiedCount() const
+    {
+        const std::string text = log();
+        int count = 0;
+        for (std::size_t at = text.find("]Project modified"); at != std::string::npos;
+             at = text.find("]Project modified", at + 1))
+            ++count;
+        return count;
+    }
     int parameterLines() const
     {
         const std::string text = log();
@@ -210,15 +220,6 @@ TEST_F(ParameterWindowTest, SpeedSliderSpeedsUpTheMovieOnItsLayer)
     Rect speed;
     ASSERT_TRUE(rectIn(parameters(), "speed", speed)) << parameters();
     ASSERT_GT(speed.w * speed.h, 0) << parameters();
-    const auto modifiedCount = [&]
-    {
-        const std::string text = log();
-        int count = 0;
-        for (std::size_t at = text.find("]Project modified"); at != std::string::npos;
-             at = text.find("]Project modified", at + 1))
-            ++count;
-        return count;
-    };
     const int modifiedBefore = modifiedCount();
 
     // Brightness per second of the preview's centre, from a run of screenshots (a wrap back to
@@ -282,4 +283,55 @@ TEST_F(ParameterWindowTest, SpeedSliderSpeedsUpTheMovieOnItsLayer)
     // The ramp's frame is its brightness times 750 / 255.
     std::printf("movie frames per second: %.1f before the drag, %.1f after\n", normal * 750 / 255,
                 fast * 750 / 255);
+}
+
+// The copy-mode button opens the toolkit's popup menu of blend modes under the pointer; the entry
+// clicked there becomes the cell's copy mode and the button's label.
+TEST_F(ParameterWindowTest, CopyModePopupSetsTheCellsCopyMode)
+{
+    open(MRV_DEMO_PROJECT);
+    clickCell(0, "]Parameters: cell 1 of bank 1 shown, page Visual");
+    ASSERT_NO_FATAL_FAILURE(makeRoomForThePages());
+    const auto showPage = [&](const char* name)
+    {
+        Rect tab;
+        ASSERT_TRUE(rectIn(parameters(), std::string("tab ") + name, tab)) << parameters();
+        const std::string shown = std::string("page ") + name + ",";
+        for (int attempt = 0; attempt < 2 && parameters().find(shown) == std::string::npos; ++attempt)
+        {
+            at(wxPoint(tab.cx(), tab.cy()));
+            x("xdotool click 1");
+            for (int i = 0; i < 50 && parameters().find(shown) == std::string::npos; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_NE(parameters().find(shown), std::string::npos) << parameters();
+    };
+    ASSERT_NO_FATAL_FAILURE(showPage("Mixing"));
+    Rect button;
+    ASSERT_TRUE(rectIn(parameters(), "copy mode \"Replace\"", button)) << parameters();
+    const int modifiedBefore = modifiedCount();
+
+    // The menu's top left corner is at the pointer; its rows are 25 pixels high: Replace, Invert,
+    // a separator, Multiply…
+    const wxPoint pointer(button.cx(), button.cy());
+    const wxPoint multiply(pointer.x + 50, pointer.y + 16 + 3 * 25);
+    at(pointer);
+    x("xdotool click 1");
+    int rgb[3] = {0, 0, 0};
+    bool open = false;
+    for (int i = 0; i < 40 && !open; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        // The menu's light background beside the entry's text.
+        open = pixel(shot("menu.png"), multiply.x + 100, multiply.y, rgb) && brightness(rgb) > 0xC0;
+    }
+    ASSERT_TRUE(open) << "the menu shows: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    at(multiply);
+    x("xdotool sleep 0.3 click 1");
+
+    // The panel says its label once it shows the page again.
+    ASSERT_NO_FATAL_FAILURE(showPage("Visual"));
+    ASSERT_NO_FATAL_FAILURE(showPage("Mixing"));
+    EXPECT_NE(parameters().find("copy mode \"Multiply\""), std::string::npos) << parameters();
+    EXPECT_GT(modifiedCount(), modifiedBefore) << log();
 }

@@ -724,10 +724,15 @@ void ParameterPanel::logLayout()
         r.SetPosition(ctrl->ClientToScreen(r.GetPosition()));
         tabs += wxString::Format(wxS(", tab %s at "), GetPageText(i)) + rect(r);
     }
-    const wxRect speed = c_->speed && c_->speed->IsShownOnScreen() ? c_->speed->GetScreenRect() : wxRect();
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"Parameters: %ls shown, page %ls, panel at %ls%ls, speed at %ls",
-                   what.wc_str(), GetSelection() >= 0 ? GetPageText(GetSelection()).wc_str() : L"none",
-                   rect(GetScreenRect()).wc_str(), tabs.wc_str(), rect(speed).wc_str());
+    const auto onScreen = [](wxWindow* w)
+    { return w && w->IsShownOnScreen() ? w->GetScreenRect() : wxRect(); };
+    const wxString copyMode = c_->copyMode ? c_->copyMode->GetLabelText() : wxString();
+    Trace::UserLog(
+        __FILE_NAME__, __LINE__,
+        L"Parameters: %ls shown, page %ls, panel at %ls%ls, speed at %ls, copy mode \"%ls\" at %ls",
+        what.wc_str(), GetSelection() >= 0 ? GetPageText(GetSelection()).wc_str() : L"none",
+        rect(GetScreenRect()).wc_str(), tabs.wc_str(), rect(onScreen(c_->speed)).wc_str(), copyMode.wc_str(),
+        rect(onScreen(c_->copyMode)).wc_str());
 }
 
 void ParameterPanel::Reset()
