@@ -677,6 +677,14 @@ bool LXFrame::LoadApplication(const std::wstring& path)
             book->OnProjectChanged();
     if (layerPreviewPane_)
         layerPreviewPane_->OnProjectChanged();
+    // The project's layers change the panes' layout, which the window may have logged before; a
+    // resize still pending logs the layout once it is applied.
+    CallAfter(
+        [this]
+        {
+            if (!pendingResize_)
+                logLayout();
+        });
     MRUList::Instance()->Add(path);
     if (LXApplication* application = LXApplication::Instance())
         application->SetModified(false);

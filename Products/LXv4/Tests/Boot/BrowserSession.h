@@ -41,6 +41,7 @@ protected:
         ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
         ASSERT_TRUE(waitForLog("Demo Mixer.lx opened", 60)) << log();
         ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
+        ASSERT_TRUE(waitForLayoutAfter("Demo Mixer.lx opened", 30)) << log();
         ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
         ASSERT_TRUE(parseRect(log(), "browser page", page_)) << log();
         ASSERT_TRUE(parseRect(log(), "Effects tab", effectsTab_)) << log();

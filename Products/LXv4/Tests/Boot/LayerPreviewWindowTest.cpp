@@ -65,6 +65,7 @@ TEST_F(LayerPreviewWindowTest, TwoPlayingLayersShowMovingPicturesInTheirPreviews
     ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
     ASSERT_TRUE(waitForLog(" opened", 60)) << log();
     ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
+    ASSERT_TRUE(waitForLayoutAfter(" opened", 30)) << log();
     ASSERT_TRUE(parseRect(log(), "master preview", master_)) << log();
     ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
     ASSERT_TRUE(parseRect(log(), "layer preview 8", layer8_)) << log();
@@ -84,8 +85,8 @@ TEST_F(LayerPreviewWindowTest, TwoPlayingLayersShowMovingPicturesInTheirPreviews
 
     // The Mandelbrot clip on the selected layer (8), then layer 7 selected by a click on its
     // preview and the test pattern clip played on it. A loaded machine may map the window late and
-    // lose a click: each step waits for its layer's preview to light up and clicks once more if it
-    // stays dark.
+    // lose a click: each step waits for the window to say it triggered the cell and clicks once
+    // more if it does not.
     const auto lights = [this](const Rect& r, int seconds)
     {
         for (int i = 0; i < seconds * 4; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
@@ -94,17 +95,18 @@ TEST_F(LayerPreviewWindowTest, TwoPlayingLayersShowMovingPicturesInTheirPreviews
         return false;
     };
     click(cellCentre(bank_, 1));
-    if (!lights(layer8_, 10))
+    if (!waitForLog("Cell 2 of bank 1 triggered", 10))
         click(cellCentre(bank_, 1));
+    ASSERT_TRUE(waitForLog("Cell 2 of bank 1 triggered", 10)) << log();
     ASSERT_TRUE(lights(layer8_, 20)) << "layer 8 stays dark";
-    for (int attempt = 0; attempt < 2; ++attempt)
+    click(wxPoint(layer7_.cx(), layer7_.cy()));
+    click(cellCentre(bank_, 0));
+    if (!waitForLog("Cell 1 of bank 1 triggered", 10))
     {
         click(wxPoint(layer7_.cx(), layer7_.cy()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         click(cellCentre(bank_, 0));
-        if (lights(layer7_, 10))
-            break;
     }
+    ASSERT_TRUE(waitForLog("Cell 1 of bank 1 triggered", 10)) << log();
 
     std::vector<std::array<int, 3>> first8, first7, firstMaster;
     bool shown = false;
@@ -118,12 +120,22 @@ TEST_F(LayerPreviewWindowTest, TwoPlayingLayersShowMovingPicturesInTheirPreviews
     }
     ASSERT_TRUE(shown) << brightest(first8) << " " << brightest(first7) << " " << brightest(firstMaster);
 
-    // A second later each picture moved.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const std::string later = shot("playing-2.png");
-    EXPECT_GT(largestChange(first8, grid(later, layer8_, 4, 3)), 8) << "layer 8 stands still";
-    EXPECT_GT(largestChange(first7, grid(later, layer7_, 4, 3)), 8) << "layer 7 stands still";
-    EXPECT_GT(largestChange(firstMaster, grid(later, master_, 4, 3)), 8) << "the master stands still";
+    // Each picture moves: a later reading differs from the first (a loaded machine draws few
+    // frames a second).
+    std::string later;
+    int moved8 = -1, moved7 = -1, movedMaster = -1;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         std::chrono::steady_clock::now() < end && (moved8 <= 8 || moved7 <= 8 || movedMaster <= 8);)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        later = shot("playing-2.png");
+        moved8 = std::max(moved8, largestChange(first8, grid(later, layer8_, 4, 3)));
+        moved7 = std::max(moved7, largestChange(first7, grid(later, layer7_, 4, 3)));
+        movedMaster = std::max(movedMaster, largestChange(firstMaster, grid(later, master_, 4, 3)));
+    }
+    EXPECT_GT(moved8, 8) << "layer 8 stands still";
+    EXPECT_GT(moved7, 8) << "layer 7 stands still";
+    EXPECT_GT(movedMaster, 8) << "the master stands still";
 
     // The two previews show two different clips: the test pattern's saturated bars are not the
     // Mandelbrot's pink.

@@ -41,6 +41,7 @@ protected:
         ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
         ASSERT_TRUE(waitForLog(" opened", 60)) << log();
         ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
+        ASSERT_TRUE(waitForLayoutAfter(" opened", 30)) << log();
         ASSERT_TRUE(parseRect(log(), "menu bar", menuBar_)) << log();
         ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
         ASSERT_TRUE(parseRect(log(), "master preview", master_)) << log();

@@ -113,6 +113,7 @@ TEST_F(MorvaneWindowTest, ClickedCellOfTheDemoProjectShowsOnTheMasterPreview)
     ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
     ASSERT_TRUE(waitForLog("Demo Mixer.lx opened", 60)) << log();
     ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
+    ASSERT_TRUE(waitForLayoutAfter("Demo Mixer.lx opened", 30)) << log();
     Rect master, bank;
     ASSERT_TRUE(parseRect(log(), "master preview", master)) << log();
     ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
@@ -177,6 +178,7 @@ TEST_F(MorvaneWindowTest, FullscreenToggleSwitchesTheOutputAndBackWithTheEngineR
     ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
     ASSERT_TRUE(waitForLog("Demo Mixer.lx opened", 60)) << log();
     ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
+    ASSERT_TRUE(waitForLayoutAfter("Demo Mixer.lx opened", 30)) << log();
     Rect master, bank, blackout;
     ASSERT_TRUE(parseRect(log(), "master preview", master)) << log();
     ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();

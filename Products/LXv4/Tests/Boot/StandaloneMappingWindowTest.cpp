@@ -73,6 +73,7 @@ TEST_F(StandaloneMappingWindowTest, StandaloneMappingShowsTheZoneWhereTheMapping
     ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
     ASSERT_TRUE(waitForLog("Red.lx opened", 60)) << log();
     ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
+    ASSERT_TRUE(waitForLayoutAfter("Red.lx opened", 30)) << log();
     EXPECT_EQ(log().find("standalone mapping is not available"), std::string::npos) << log();
     EXPECT_EQ(log().find("is not used"), std::string::npos) << log();
     Rect bank, blackout;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -121,6 +122,13 @@ protected:
                 waitpid(pid, nullptr, 0);
             }
         server_.reset();
+        // With MRV_WINDOWTEST_KEEP set, a failed test leaves its folder (the program's log, the
+        // screenshots it read) for a look.
+        if (HasFailure() && std::getenv("MRV_WINDOWTEST_KEEP"))
+        {
+            std::printf("kept the test's folder %s\n", home_.c_str());
+            return;
+        }
         std::error_code ignored;
         std::filesystem::remove_all(home_, ignored);
     }
@@ -133,6 +141,21 @@ protected:
             if (log().find(what) != std::string::npos)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // Waits for a layout line logged after the line that says `what` (" opened": the project's
+    // layers change the panes, and a loaded machine may log the window's layout before that).
+    bool waitForLayoutAfter(const std::string& what, int seconds)
+    {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+             std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+        {
+            const std::string text = log();
+            const std::size_t at = text.find(what);
+            if (at != std::string::npos && text.find("]Layout: ", at) != std::string::npos)
+                return true;
         }
         return false;
     }
