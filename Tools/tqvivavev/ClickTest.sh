@@ -48,7 +48,7 @@ wait_for() {
     grep -q "$1" "$work/out.txt"
 }
 wait_for "^widget at " || { echo "the widget never came up"; cat "$work/out.txt" "$work/err.txt"; exit 1; }
-read -r _ _ x y w h < <(grep "^widget at " "$work/out.txt")
+read -r _ _ x y w h < <(grep "^widget at " "$work/out.txt" | tail -n1)
 # A point of the widget's own background, away from the grid and the text.
 cornerX=$((x + 4))
 cornerY=$((y + h - 5))
@@ -73,8 +73,13 @@ if ! wait_for "^widget corner after press"; then
     xdotool mousemove "$clickX" "$clickY" click 1
     wait_for "^widget corner after press" || { echo "the press never reached the widget"; cat "$work/out.txt" "$work/err.txt"; exit 1; }
 fi
-sleep 0.5
-import -window root "$work/after.png"
+# The screen shows the pulled grid a frame or two later: a loaded machine takes a while.
+for _ in $(seq 40); do
+    sleep 0.25
+    import -window root "$work/after.png"
+    read -r r g b < <(colour "$work/after.png" "$cornerX" "$cornerY")
+    if [ "$g" -ge 80 ] && [ "$r" -le 60 ]; then break; fi
+done
 DISPLAY=":$number.1" import -window root "$work/output.png"
 # The fullscreen output window on the second screen shows the clear colour in its corner (the X
 # background of an output window that was never drawn is white).

@@ -95,18 +95,6 @@ protected:
                        std::to_string(from.y + (to.y - from.y) * k / 12);
         x(command + " sleep 0.5 mouseup 1");
     }
-    // Waits until the screen's pixel at a point passes the test: `tries` screenshots a quarter of a
-    // second apart (on a loaded machine the screenshots themselves take longer).
-    template <class Test> bool shows(const wxPoint& p, Test test, int rgb[3], int tries = 60)
-    {
-        for (int i = 0; i < tries; ++i)
-        {
-            if (pixel(shot("wait.png"), p.x, p.y, rgb) && test(rgb))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-        return false;
-    }
 
     Rect bank_, page_, effectsTab_, transitionsTab_;
 };

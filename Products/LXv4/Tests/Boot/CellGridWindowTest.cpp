@@ -77,16 +77,23 @@ protected:
     }
     void mouseTo(int index) { at(cellCentre(bank_, index)); }
     void at(const wxPoint& p) { x("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)); }
-    // A right press held past the menu delay, then the menu's entries by the keyboard.
-    void menuEntry(int cell, int downs)
+    // A right press held past the menu delay, then, once the menu shows (it has the keyboard
+    // then), its entries by the keyboard; false when no menu showed. The menu's white box covers
+    // a point right of and below the pointer, on the dark matrix otherwise.
+    bool menuEntry(int cell, int downs)
     {
+        const wxPoint c = cellCentre(bank_, cell), inMenu(c.x + 120, c.y + 12);
+        const auto white = [](const int* rgb) { return rgb[0] > 0xF0 && rgb[1] > 0xF0 && rgb[2] > 0xF0; };
+        int rgb[3];
         mouseTo(cell);
-        x("xdotool mousedown 3 sleep 0.8 mouseup 3 sleep 0.5");
+        x("xdotool mousedown 3 sleep 0.8 mouseup 3");
+        if (!shows(inMenu, white, rgb, 40))
+            return false;
         std::string keys = "xdotool";
         for (int i = 0; i < downs; ++i)
             keys += " key Down";
         x(keys + " sleep 0.2 key Return");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return shows(inMenu, [&](const int* c) { return !white(c); }, rgb, 40);
     }
     // The master preview's colour once it shows something.
     bool shown(int rgb[3])
@@ -163,11 +170,14 @@ TEST_F(CellGridWindowTest, CopiedCellReadsBackFromTheClipboardAndPastesIntoAnoth
         GTEST_SKIP() << "xclip is not installed";
     open(MRV_DEMO_PROJECT);
     // "Test Pattern": Clear Visual, Clear Cell, Cut Cell, Copy Cell (the others are disabled).
+    ASSERT_TRUE(menuEntry(0, 4)) << "no menu on cell 1\n" << log();
     std::string bytes;
-    for (int attempt = 0; attempt < 3 && bytes.size() < 8; ++attempt)
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         bytes.size() < 8 && std::chrono::steady_clock::now() < end;)
     {
-        menuEntry(0, 4);
         bytes = clipboard("ZelData");
+        if (bytes.size() < 8)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     ASSERT_GE(bytes.size(), 8u) << log();
     EXPECT_EQ(bytes.substr(0, 4), std::string("\x03\0\0\0", 4)) << "a cell item";
@@ -180,7 +190,7 @@ TEST_F(CellGridWindowTest, CopiedCellReadsBackFromTheClipboardAndPastesIntoAnoth
     const std::string file = home_ + "/cell.bin";
     std::ofstream(file, std::ios::binary) << bytes;
     x("xclip -selection clipboard -t ZelData -i '" + file + "' >/dev/null 2>&1");
-    menuEntry(9, 2);
+    ASSERT_TRUE(menuEntry(9, 2)) << "no menu on cell 10\n" << log();
     mouseTo(9);
     x("xdotool click 1");
     if (!waitForLog("Cell 10 of bank 1 triggered", 10))
@@ -196,7 +206,7 @@ TEST_F(CellGridWindowTest, CopiedCellReadsBackFromTheClipboardAndPastesIntoAnoth
     {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << crafted;
         x("xclip -selection clipboard -t ZelData -i '" + file + "' >/dev/null 2>&1");
-        menuEntry(11, 2);
+        ASSERT_TRUE(menuEntry(11, 2)) << "no menu on cell 12\n" << log();
     }
     EXPECT_EQ(waitpid(program_, nullptr, WNOHANG), 0) << "still running\n" << log();
     mouseTo(11);

@@ -181,6 +181,19 @@ protected:
         return false;
     }
 
+    // Waits until the screen's pixel at a point passes the test: `tries` screenshots a quarter of a
+    // second apart (on a loaded machine the screenshots themselves take longer).
+    template <class Test> bool shows(const wxPoint& p, Test test, int rgb[3], int tries = 60)
+    {
+        for (int i = 0; i < tries; ++i)
+        {
+            if (pixel(shot("wait.png"), p.x, p.y, rgb) && test(rgb))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return false;
+    }
+
     std::string home_;
     std::unique_ptr<XvfbServer> server_;
     std::vector<std::string> env_;

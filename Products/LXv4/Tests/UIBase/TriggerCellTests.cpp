@@ -199,6 +199,32 @@ TEST_F(TriggerCellTest, TheMenuOpensOnlyForAHeldRightPress)
     EXPECT_EQ(cell_->menus, 1);
 }
 
+TEST_F(TriggerCellTest, ABusyWindowTellsAHeldRightPressByTheEventsTimes)
+{
+    // The release comes before the timer ran: the events' times decide.
+    wxMouseEvent down = Mouse(wxEVT_RIGHT_DOWN, 30, 30);
+    wxMouseEvent up = Mouse(wxEVT_RIGHT_UP, 30, 30);
+    down.SetTimestamp(5000);
+    up.SetTimestamp(5000 + ZelCell::kMenuDelayMs - 1);
+    cell_->OnRightMouseDown(down);
+    cell_->OnRightMouseUp(up);
+    EXPECT_EQ(cell_->menus, 0) << "a click";
+    up.SetTimestamp(5000 + ZelCell::kMenuDelayMs);
+    cell_->OnRightMouseDown(down);
+    cell_->OnRightMouseUp(up);
+    EXPECT_EQ(cell_->menus, 1) << "held";
+    EXPECT_FALSE(cell_->IsMenuPending());
+    cell_->OnMenuTimer(); // the late tick opens no second menu
+    cell_->OnRightMouseUp(up);
+    EXPECT_EQ(cell_->menus, 1);
+    // Across the wrap of the 32-bit server time.
+    down.SetTimestamp(0xFFFFFF00L);
+    up.SetTimestamp(0xFFFFFF00L + 2 * ZelCell::kMenuDelayMs - 0x100000000L);
+    cell_->OnRightMouseDown(down);
+    cell_->OnRightMouseUp(up);
+    EXPECT_EQ(cell_->menus, 2) << "held across the wrap";
+}
+
 TEST_F(TriggerCellTest, TriggersAreRecordedWithTheCellsOwnPlace)
 {
     Load(model(5), L"/clips/a.mov");

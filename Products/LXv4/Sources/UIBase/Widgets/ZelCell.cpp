@@ -1,6 +1,7 @@
 #include "UIBase/Widgets/ZelCell.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include <wx/event.h>
 #include <wx/window.h>
@@ -419,14 +420,15 @@ void ZelCell::OnLeftMouseUp(wxMouseEvent&)
         showParameters();
 }
 
-void ZelCell::OnRightMouseDown(wxMouseEvent&)
+void ZelCell::OnRightMouseDown(wxMouseEvent& event)
 {
     menuDue_ = false;
     menuPending_ = true;
+    rightPressTime_ = event.GetTimestamp();
     menuTimer_.StartOnce(kMenuDelayMs);
 }
 
-void ZelCell::OnRightMouseUp(wxMouseEvent&)
+void ZelCell::OnRightMouseUp(wxMouseEvent& event)
 {
     // The menu opens at the release of a held press: GTK closes a menu that pops up under a held
     // button when the button comes up outside it.
@@ -441,6 +443,11 @@ void ZelCell::OnRightMouseUp(wxMouseEvent&)
     menuTimer_.Stop();
     menuPending_ = false;
     showParameters();
+    // A busy window may see the release before its timer ran out: the times the events carry say
+    // whether the press was held (X times are 32-bit milliseconds that wrap).
+    const uint32_t held = static_cast<uint32_t>(event.GetTimestamp()) - static_cast<uint32_t>(rightPressTime_);
+    if (rightPressTime_ != 0 && event.GetTimestamp() != 0 && held >= static_cast<uint32_t>(kMenuDelayMs))
+        showMenu();
 }
 
 void ZelCell::OnMenuTimer()

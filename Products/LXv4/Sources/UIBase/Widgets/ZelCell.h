@@ -226,6 +226,7 @@ private:
     bool pressed_ = false;
     bool menuPending_ = false;
     bool menuDue_ = false; // held long enough: the release opens the menu
+    long rightPressTime_ = 0; // the right press's event time, in milliseconds
     ZelCellMenuTimer menuTimer_;
     int decorationWidth_ = 0;
     int pictureWidth_ = 0;
