@@ -4,9 +4,9 @@
 //   dragsource [--at X Y] --item TYPE TEXT
 //
 // Shows a 60 x 60 window at X Y (default 0 0) and prints "ready X Y W H" (screen coordinates) once
-// it is shown. A left press in the window starts the drag: files as a file manager offers them
-// (text/uri-list), or one item of the program's own transfer format. Drive it with xdotool: press
-// in the window, move onto the target, release. It prints "result NAME" (copy, move, none, cancel,
+// it is shown. A left press in the window starts the drag and prints "pressed": files as a file
+// manager offers them (text/uri-list), or one item of the program's own transfer format. Drive it
+// with xdotool: press in the window, move onto the target once it printed "pressed", release. It prints "result NAME" (copy, move, none, cancel,
 // error) and quits.
 
 #include <cstdio>
@@ -68,6 +68,9 @@ private:
         if (started_)
             return;
         started_ = true;
+        // The drag starts now: a driver moves the pointer once it reads this.
+        std::printf("pressed\n");
+        std::fflush(stdout);
         wxDragResult result = wxDragError;
         if (options_.item)
         {

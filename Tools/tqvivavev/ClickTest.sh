@@ -73,6 +73,11 @@ if ! wait_for "^widget corner after press"; then
     xdotool mousemove "$clickX" "$clickY" click 1
     wait_for "^widget corner after press" || { echo "the press never reached the widget"; cat "$work/out.txt" "$work/err.txt"; exit 1; }
 fi
+# Where the widget was when the press came (the demo reports a move on the frame that handles the
+# press): the window manager may have moved it since it was first reported.
+read -r _ _ x y w h < <(sed -n '/^widget corner after press/q;/^widget at /p' "$work/out.txt" | tail -n1)
+cornerX=$((x + 4))
+cornerY=$((y + h - 5))
 # The screen shows the pulled grid a frame or two later: a loaded machine takes a while.
 for _ in $(seq 40); do
     sleep 0.25

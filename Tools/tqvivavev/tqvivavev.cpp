@@ -6,10 +6,10 @@
 //     widget's background green.
 // After the first frame it reads back the centre pixel of both and prints them; it fails when either
 // still shows the clear colour. SECONDS (default 0) keeps the windows up for screenshots. Once the
-// widget is on screen it prints "widget at X Y W H" (screen coordinates), again when it moves. With --until-press it
-// waits up to SECONDS for a press, prints "press at X Y" and the widget's corner pixel after it,
-// and keeps drawing until a line or the end of standard input (or SECONDS); without a press it
-// fails.
+// widget is on screen it prints "widget at X Y W H" (screen coordinates), and again when it moves.
+// With --until-press it waits up to SECONDS for a press, prints "press at X Y" and the widget's
+// corner pixel after it, and keeps drawing until a line or the end of standard input (or SECONDS);
+// without a press it fails.
 #include "GPU/Renderer/Renderer.h"
 #include "GPU/Service/GPUService.h"
 #include "GPU/OpenGL/GLApi.h"
@@ -212,18 +212,16 @@ int main(int argc, char** argv)
     bool checked = false;
     int frame = 0;
     bool pressShown = false;
-    const QPoint unshown(-100000, -100000);
-    QPoint shownAt = unshown;
+    QPoint shownAt(-100000, -100000);
     const qint64 endAt = qint64(seconds) * 1000;
     do
     {
         const float t = float(clock.elapsed()) / 1000.0f;
         app.processEvents();
-        // Where the widget is once the window manager framed it (a loaded machine frames it late;
-        // without a window manager, after ten seconds), and again whenever it moves.
+        // Where the widget is, and again whenever it moves: a loaded machine's window manager may
+        // frame the window after the first frames.
         const QPoint origin = widget.mapToGlobal(QPoint(0, 0));
-        if (++frame >= 10 && origin != shownAt &&
-            (widget.frameGeometry() != widget.geometry() || clock.elapsed() > 10000 || shownAt != unshown))
+        if (++frame >= 10 && origin != shownAt)
         {
             std::printf("widget at %d %d %d %d\n", origin.x(), origin.y(), widget.width(), widget.height());
             std::fflush(stdout);

@@ -237,17 +237,21 @@ TEST_F(CellGridWindowTest, FilesDroppedFromAnotherProgramFillCells)
     const int sx = std::stoi(ready[1]) + std::stoi(ready[3]) / 2,
               sy = std::stoi(ready[2]) + std::stoi(ready[4]) / 2;
     const wxPoint target = cellCentre(bank_, 8);
-    // Press on the source, move in steps (XDND follows the pointer), release on cell 9.
-    std::string drag =
-        "xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " sleep 0.3 mousedown 1";
+    const auto said = [&](const char* what) { return ReadWholeFile(out).find(what) != std::string::npos; };
+    // Press on the source; once the source started its drag, move in steps (XDND follows the
+    // pointer), release on cell 9.
+    std::string moves;
     for (int k = 1; k <= 10; ++k)
-        drag += " sleep 0.1 mousemove " + std::to_string(sx + (target.x - sx) * k / 10) + " " +
-                std::to_string(sy + (target.y - sy) * k / 10);
-    // A loaded machine may lose the first drag before the source grabs the pointer: one more try.
-    for (int attempt = 0; attempt < 2 && ReadWholeFile(out).find("result") == std::string::npos; ++attempt)
+        moves += " sleep 0.1 mousemove " + std::to_string(sx + (target.x - sx) * k / 10) + " " +
+                 std::to_string(sy + (target.y - sy) * k / 10);
+    // A loaded machine may lose the first press before the source's window is ready: one more try.
+    for (int attempt = 0; attempt < 2 && !said("result"); ++attempt)
     {
-        x(drag + " sleep 0.5 mouseup 1");
-        for (int i = 0; i < 100 && ReadWholeFile(out).find("result") == std::string::npos; ++i)
+        x("xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " sleep 0.3 mousedown 1");
+        for (int i = 0; i < 100 && !said("pressed"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        x("xdotool" + moves + " sleep 0.5 mouseup 1");
+        for (int i = 0; i < 100 && !said("result"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_NE(ReadWholeFile(out).find("result copy"), std::string::npos) << ReadWholeFile(out);
