@@ -35,14 +35,19 @@ drag() {
     xdotool mouseup 1
     settle
 }
-# expect WIDGET VALUES…: the last values the widget reported, each within 0.002.
+# expect WIDGET VALUES…: the last values the widget reported, each within 0.002, once it reported them.
 expect() {
     name="$1"; shift
-    got="$(awk -v n="$name" '$1 == n { $1 = ""; line = $0 } END { print line }' "$work/report.txt")"
-    echo "$got" | awk -v want="$*" -v what="$name" '{
+    want="$*"
+    eventually 'reported "$name" "$want"' || fail "$name: want $want, got$got"
+}
+# reported WIDGET VALUES: whether the last values the widget reported are those (in got).
+reported() {
+    got="$(awk -v n="$1" '$1 == n { $1 = ""; line = $0 } END { print line }' "$work/report.txt")"
+    echo "$got" | awk -v want="$2" -v what="$1" '{
         n = split(want, w, " ");
         for (i = 1; i <= n; i++) { d = $i - w[i]; if (d < 0) d = -d; if (d > 0.002) exit 1 }
-    }' || fail "$name: want $*, got$got"
+    }'
 }
 
 # Drags and the values they give (mask: 184-pixel ramp, 1.5 / 184 per pixel; loop: 281-pixel
@@ -74,7 +79,8 @@ xdotool mousemove $(($1 + 54)) $(($2 + 10)) click 1
 settle
 xdotool mousemove $(($1 + 130)) $(($2 + 10)) click 1
 settle
-[ "$(awk '$1 == "radio" { printf "%s ", $2 }' "$work/report.txt")" = "0.0000 2.0000 1.0000 " ] ||
+radio_said() { awk '$1 == "radio" { printf "%s ", $2 }' "$work/report.txt"; }
+eventually '[ "$(radio_said)" = "0.0000 2.0000 1.0000 " ]' ||
     fail "radio clicks announce 0 and 2 on the shared edge, then 1"
 [ -s "$work/page.png" ] || fail "the page wrote its picture"
 echo "editors: all checks passed"

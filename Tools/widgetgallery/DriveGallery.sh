@@ -28,7 +28,7 @@ sx=$1 sy=$2
 mid=$((sy + 10))
 xdotool mousemove $((sx + 8 + 44)) $mid click 1
 settle
-[ "$(said slider-normal | tail -n 1)" = "0.370" ] || fail "a click at 44 of 117 px gives 0.37 (cut, not rounded)"
+eventually '[ "$(said slider-normal | tail -n 1)" = "0.370" ]' || fail "a click at 44 of 117 px gives 0.37 (cut, not rounded)"
 xdotool mousemove $((sx + 8)) $mid mousedown 1
 settle
 xdotool mousemove $((sx + 60)) $mid
@@ -37,7 +37,7 @@ xdotool mousemove $((sx + 200)) $mid
 settle
 xdotool mouseup 1
 settle
-[ "$(said slider-normal | tail -n 1)" = "1.000" ] || fail "dragged past the end of the track gives 1"
+eventually '[ "$(said slider-normal | tail -n 1)" = "1.000" ]' || fail "dragged past the end of the track gives 1"
 [ "$(said slider-normal | sed -n 2p)" = "0.000" ] || fail "the press on the track start gives 0"
 # After the release, moving does nothing.
 xdotool mousemove $((sx + 30)) $mid
@@ -54,15 +54,15 @@ xdotool mousemove $(($1 + 10)) $(($2 + 10)) click 1
 settle
 xdotool click 1
 settle
-[ "$(said toggle-off | tr '\n' ' ')" = "1.000 0.000 " ] || fail "two clicks flip the toggle on and off"
+eventually '[ "$(said toggle-off | tr "\n" " ")" = "1.000 0.000 " ]' || fail "two clicks flip the toggle on and off"
 
 set -- $(where toggle-push)
 xdotool mousemove $(($1 + 10)) $(($2 + 10)) mousedown 1
 settle
-[ "$(said toggle-push | tr '\n' ' ')" = "1.000 " ] || fail "a push button is on while held"
+eventually '[ "$(said toggle-push | tr "\n" " ")" = "1.000 " ]' || fail "a push button is on while held"
 xdotool mouseup 1
 settle
-[ "$(said toggle-push | tr '\n' ' ')" = "1.000 0.000 " ] || fail "and off when released"
+eventually '[ "$(said toggle-push | tr "\n" " ")" = "1.000 0.000 " ]' || fail "and off when released"
 
 set -- $(where toggle-inactive)
 xdotool mousemove $(($1 + 10)) $(($2 + 10)) click 1

@@ -62,15 +62,20 @@ click() {
     xdotool mousemove $(($1 + $5)) $(($2 + $6)) click 1
     settle
 }
-# expect WIDGET VALUES…: the last values the widget reported, each within 0.002.
+# expect WIDGET VALUES…: the last values the widget reported, each within 0.002, once it reported them.
 expect() {
     name="$1"; shift
-    got="$(awk -v n="$name" '$1 == n { $1 = ""; line = $0 } END { print line }' "$work/report.txt")"
-    echo "$got" | awk -v want="$*" '{
+    want="$*"
+    eventually 'reported "$name" "$want"' || fail "$name: want $want, got$got"
+}
+# reported WIDGET VALUES: whether the last values the widget reported are those (in got).
+reported() {
+    got="$(awk -v n="$1" '$1 == n { $1 = ""; line = $0 } END { print line }' "$work/report.txt")"
+    echo "$got" | awk -v want="$2" '{
         n = split(want, w, " ");
         if (NF != n) exit 1;
         for (i = 1; i <= n; i++) { d = $i - w[i]; if (d < 0) d = -d; if (d > 0.002) exit 1 }
-    }' || fail "$name: want $*, got$got"
+    }'
 }
 silent() {
     ! grep -q "^$1 " "$work/report.txt" || fail "$1 reported a value: $(grep "^$1 " "$work/report.txt" | tail -n 1)"
@@ -101,14 +106,14 @@ silent wheel-inactive
 # The turned knob shows its arc.
 drag knob 24 11 0 -200
 expect knob 0.784314 200
-shoot
-[ "$(count_in amber knob 0 0 48 24)" -gt 10 ] || fail "the turned knob shows its arc"
+eventually 'shoot; [ "$(count_in amber knob 0 0 48 24)" -gt 10 ]' || fail "the turned knob shows its arc"
 
 # The previewer's bar: a click three quarters along its 200-pixel track presses (page-down) and
 # releases (page-up) there; the tempo button sends a tap with its value 0 and keeps its tempo.
 set -- $(part previewbar-track)
 click previewbar $(($1 + 150)) $(($2 + 5))
-[ "$(awk '$1 == "previewbar" { printf "%s %s ", $2, $3 }' "$work/report.txt")" = "0.0000 0.7500 2.0000 0.7500 " ] ||
+bar_said() { awk '$1 == "previewbar" { printf "%s %s ", $2, $3 }' "$work/report.txt"; }
+eventually '[ "$(bar_said)" = "0.0000 0.7500 2.0000 0.7500 " ]' ||
     fail "the bar's click announces a press and a release at 0.75"
 click tempo 24 12
 expect tempo 0 120

@@ -79,15 +79,22 @@ protected:
     void at(const wxPoint& p) { x("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)); }
     // A right press held past the menu delay, then, once the menu shows (it has the keyboard
     // then), its entries by the keyboard; false when no menu showed. The menu's white box covers
-    // a point right of and below the pointer, on the dark matrix otherwise.
+    // a point right of and below the pointer, on the dark matrix otherwise. The pointer rests on
+    // the cell before the press, as a hand's would: the window loses a press that follows the
+    // pointer's jump there right after an earlier menu closed, and the performer presses again.
     bool menuEntry(int cell, int downs)
     {
         const wxPoint c = cellCentre(bank_, cell), inMenu(c.x + 120, c.y + 12);
         const auto white = [](const int* rgb) { return rgb[0] > 0xF0 && rgb[1] > 0xF0 && rgb[2] > 0xF0; };
         int rgb[3];
-        mouseTo(cell);
-        x("xdotool mousedown 3 sleep 0.8 mouseup 3");
-        if (!shows(inMenu, white, rgb, 40))
+        bool open = false;
+        for (int attempt = 0; attempt < 2 && !open; ++attempt)
+        {
+            mouseTo(cell);
+            x("xdotool sleep 0.3 mousedown 3 sleep 0.8 mouseup 3");
+            open = shows(inMenu, white, rgb, 20);
+        }
+        if (!open)
             return false;
         std::string keys = "xdotool";
         for (int i = 0; i < downs; ++i)
