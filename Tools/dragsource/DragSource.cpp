@@ -6,8 +6,8 @@
 // Shows a 60 x 60 window at X Y (default 0 0) and prints "ready X Y W H" (screen coordinates) once
 // it is shown. A left press in the window starts the drag and prints "pressed": files as a file
 // manager offers them (text/uri-list), or one item of the program's own transfer format. Drive it
-// with xdotool: press in the window, move onto the target once it printed "pressed", release. It prints "result NAME" (copy, move, none, cancel,
-// error) and quits.
+// with xdotool: press in the window, move onto the target once it printed "pressed", release.
+// It prints "result NAME" (copy, move, none, cancel, error) and quits.
 
 #include <cstdio>
 #include <cstdlib>

@@ -100,7 +100,8 @@ protected:
         for (int i = 0; i < downs; ++i)
             keys += " key Down";
         x(keys + " sleep 0.2 key Return");
-        return shows(inMenu, [&](const int* c) { return !white(c); }, rgb, 40);
+        return shows(
+            inMenu, [&](const int* c) { return !white(c); }, rgb, 40);
     }
     // The master preview's colour once it shows something.
     bool shown(int rgb[3])

@@ -445,7 +445,8 @@ void ZelCell::OnRightMouseUp(wxMouseEvent& event)
     showParameters();
     // A busy window may see the release before its timer ran out: the times the events carry say
     // whether the press was held (X times are 32-bit milliseconds that wrap).
-    const uint32_t held = static_cast<uint32_t>(event.GetTimestamp()) - static_cast<uint32_t>(rightPressTime_);
+    const uint32_t held =
+        static_cast<uint32_t>(event.GetTimestamp()) - static_cast<uint32_t>(rightPressTime_);
     if (rightPressTime_ != 0 && event.GetTimestamp() != 0 && held >= static_cast<uint32_t>(kMenuDelayMs))
         showMenu();
 }

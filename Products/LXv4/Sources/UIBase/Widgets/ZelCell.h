@@ -225,7 +225,7 @@ private:
     int height_ = 0;
     bool pressed_ = false;
     bool menuPending_ = false;
-    bool menuDue_ = false; // held long enough: the release opens the menu
+    bool menuDue_ = false;    // held long enough: the release opens the menu
     long rightPressTime_ = 0; // the right press's event time, in milliseconds
     ZelCellMenuTimer menuTimer_;
     int decorationWidth_ = 0;
