@@ -180,6 +180,26 @@ TEST_F(KnobTest, KnobTurnsOneUnitPerPixelRightOrUpAndStopsAtItsEnds)
     EXPECT_TRUE(scrolls_.empty()) << "the model's values are not announced";
 }
 
+TEST_F(KnobTest, AReleaseAwayFromTheLastMoveTurnsTheKnobToWhereItIs)
+{
+    // A busy window may get the release before the last moves: the release ends the turn there.
+    MakeStrip("rotary/positive/", 21, 1, 48, 38);
+    auto* knob = Make(new ZelRotaryButton(), wxSize(48, 38));
+    knob->initSize();
+    SendMouse(*knob, wxEVT_LEFT_DOWN, 20, 30);
+    SendMouse(*knob, wxEVT_MOTION, 20, 20); // 10 up
+    SendMouse(*knob, wxEVT_LEFT_UP, 20, -10);
+    EXPECT_FLOAT_EQ(knob->GetPosition(), 40.0f) << "30 more up at the release";
+    SendMouse(*knob, wxEVT_MOTION, 20, -30);
+    EXPECT_FLOAT_EQ(knob->GetPosition(), 40.0f) << "a late move after the release changes nothing";
+    EXPECT_EQ(scrolls_, (std::vector<int>{10, 40}));
+    // Released where the last move was: no further step.
+    SendMouse(*knob, wxEVT_LEFT_DOWN, 20, 30);
+    SendMouse(*knob, wxEVT_MOTION, 20, 25);
+    SendMouse(*knob, wxEVT_LEFT_UP, 20, 25);
+    EXPECT_EQ(scrolls_, (std::vector<int>{10, 40, 45}));
+}
+
 TEST_F(KnobTest, InactiveOrLearningKnobIsNotTurned)
 {
     MakeStrip("rotary/positive/", 21, 0, 48, 38);

@@ -37,6 +37,15 @@ void PointerDrag::BindEnd(wxWindow& window)
     window.Bind(wxEVT_LEFT_UP,
                 [this, &window](wxMouseEvent& event)
                 {
+                    // A busy window may see the release before the last moves (or never see
+                    // them): the drag ends where the release is, as one more move there.
+                    if (dragging_ && event.GetPosition() != last_)
+                    {
+                        wxMouseEvent move(event);
+                        move.SetEventType(wxEVT_MOTION);
+                        move.m_leftDown = true;
+                        window.HandleWindowEvent(move);
+                    }
                     if (dragging_ && window.HasCapture())
                         window.ReleaseMouse();
                     dragging_ = false;

@@ -19,8 +19,8 @@ void SendScroll(wxWindow& window, wxEventType type, int position = 0);
 } // namespace EditorSkins
 
 // A drag of the pointer over a knob or wheel: a press begins it and captures the mouse, each move
-// gives the step from the previous event, and the release or a lost capture ends it (bound by
-// BindEnd on the window).
+// gives the step from the previous event, and the release (a last move to where it is) or a lost
+// capture ends it (bound by BindEnd on the window).
 class PointerDrag
 {
 public:
