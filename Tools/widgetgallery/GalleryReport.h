@@ -101,14 +101,25 @@ public:
         return SafeSave::Save(path, bytes);
     }
 
-    // The page's own timing: after shotAfterMs, Ready with the lines extra gives and, when
-    // screenshot names a file, the window's picture; after quitAfter seconds (never for 0) the
-    // window closes.
+    // The page's own timing: after shotAfterMs, once the window manager framed the window and it
+    // stays where it is (a loaded machine frames it late; without a window manager, after ten
+    // seconds), Ready with the lines extra gives and, when screenshot names a file, the window's
+    // picture; after quitAfter seconds (never for 0) the window closes.
     void Schedule(wxWindow& window, const std::string& screenshot, double quitAfter, int shotAfterMs,
                   std::function<std::vector<std::string>()> extra = {})
     {
-        shot_.run = [this, &window, screenshot, extra]
+        shot_.run = [this, &window, screenshot, extra, checks = 0, at = wxPoint(-100000, -100000)]() mutable
         {
+            // The toolkit counts the frame in the window's size once the window manager framed it.
+            const bool framed = window.GetSize() != window.GetClientSize();
+            const wxPoint now = window.GetScreenPosition();
+            const bool settled = framed && now == at;
+            at = now;
+            if (!settled && ++checks < kFrameChecks)
+            {
+                shot_.StartOnce(kFrameCheckMs);
+                return;
+            }
             Ready(extra ? extra() : std::vector<std::string>());
             if (!screenshot.empty())
                 SavePicture(window, screenshot);
@@ -120,6 +131,11 @@ public:
     }
 
 private:
+    // Checks of the window's frame after the first, kFrameCheckMs apart, before the page is ready
+    // anyway.
+    static constexpr int kFrameChecks = 100;
+    static constexpr int kFrameCheckMs = 100;
+
     struct CallTimer : wxTimer
     {
         std::function<void()> run;
