@@ -139,7 +139,7 @@ TEST_F(ValueWidgetTest, SliderClicksDragsAndWheelAnnounceCutValues)
     EXPECT_FLOAT_EQ(slider->GetValue(), 0.37f);
     Send(*slider, Mouse(wxEVT_MOTION, g.trackEnd + 30));
     EXPECT_FLOAT_EQ(slider->GetValue(), 1.0f);
-    Send(*slider, Mouse(wxEVT_LEFT_UP, 0));
+    Send(*slider, Mouse(wxEVT_LEFT_UP, g.trackEnd + 30)); // released where the pointer is
     EXPECT_FALSE(slider->IsDragging());
     Send(*slider, Mouse(wxEVT_MOTION, g.trackStart)); // no longer dragging
     EXPECT_FLOAT_EQ(slider->GetValue(), 1.0f);
@@ -152,7 +152,11 @@ TEST_F(ValueWidgetTest, SliderClicksDragsAndWheelAnnounceCutValues)
     EXPECT_FLOAT_EQ(slider->GetValue(), 0.5f);
     Send(*slider, Mouse(wxEVT_MOTION, g.trackStart + 5 + 117 * 4 / 100 + 1, true));
     EXPECT_NEAR(slider->GetValue(), 0.5f + 5 * 0.25f / 117, 0.001f);
-    Send(*slider, Mouse(wxEVT_LEFT_UP, 0));
+    Send(*slider, Mouse(wxEVT_LEFT_UP, g.trackStart + 5 + 117 * 4 / 100 + 1, true));
+    // A busy window may see the release before the last move: the drag ends where the release is.
+    Send(*slider, Mouse(wxEVT_LEFT_DOWN, g.trackStart, false));
+    Send(*slider, Mouse(wxEVT_LEFT_UP, g.trackStart + 44));
+    EXPECT_FLOAT_EQ(slider->GetValue(), 0.37f);
 
     // The wheel at the top stays there and still announces; Alt steps by a thousandth.
     slider->SetValue(1.0f, true);

@@ -175,10 +175,13 @@ void RUDMaskingControl::OnMouseDown(wxMouseEvent& event)
         CaptureMouse();
 }
 
-void RUDMaskingControl::OnMouseUp(wxMouseEvent&)
+void RUDMaskingControl::OnMouseUp(wxMouseEvent& event)
 {
     if (drag_ == MaskingLayout::None)
         return;
+    // A busy window may see the release before the last moves: the drag ends where it is.
+    if (event.GetPosition() != lastMouse_)
+        OnMouseMove(event);
     drag_ = MaskingLayout::None;
     if (HasCapture())
         ReleaseMouse();

@@ -177,10 +177,13 @@ void RUDPlaybackControl::OnMouseDown(wxMouseEvent& event)
         CaptureMouse();
 }
 
-void RUDPlaybackControl::OnMouseUp(wxMouseEvent&)
+void RUDPlaybackControl::OnMouseUp(wxMouseEvent& event)
 {
     if (drag_ == PlaybackLayout::None)
         return;
+    // A busy window may see the release before the last moves: the drag ends where it is.
+    if (event.GetPosition() != lastMouse_)
+        OnMouseMove(event);
     drag_ = PlaybackLayout::None;
     if (HasCapture())
         ReleaseMouse();

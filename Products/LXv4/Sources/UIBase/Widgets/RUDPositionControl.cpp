@@ -94,10 +94,13 @@ void RUDPositionControl::OnMouseDown(wxMouseEvent& event)
         CaptureMouse();
 }
 
-void RUDPositionControl::OnMouseUp(wxMouseEvent&)
+void RUDPositionControl::OnMouseUp(wxMouseEvent& event)
 {
     if (drag_ == PositionLayout::None)
         return;
+    // A busy window may see the release before the last moves: the drag ends where it is.
+    if (event.GetPosition() != lastMouse_)
+        OnMouseMove(event);
     drag_ = PositionLayout::None;
     if (HasCapture())
         ReleaseMouse();

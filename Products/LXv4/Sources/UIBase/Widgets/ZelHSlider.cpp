@@ -291,8 +291,11 @@ void ZelHSlider::OnMouseDown(wxMouseEvent& event)
     dragging_ = true;
 }
 
-void ZelHSlider::OnMouseUp(wxMouseEvent&)
+void ZelHSlider::OnMouseUp(wxMouseEvent& event)
 {
+    // A busy window may see the release before the last moves: the drag ends where it is.
+    if (dragging_ && event.GetX() != lastX_)
+        updateThumb(event);
     if (dragging_ && HasCapture())
         ReleaseMouse();
     dragging_ = false;

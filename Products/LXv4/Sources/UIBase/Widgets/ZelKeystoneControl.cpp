@@ -126,10 +126,13 @@ void ZelKeystoneControl::OnMouseDown(wxMouseEvent& event)
         CaptureMouse();
 }
 
-void ZelKeystoneControl::OnMouseUp(wxMouseEvent&)
+void ZelKeystoneControl::OnMouseUp(wxMouseEvent& event)
 {
     if (drag_ == KeystoneLayout::None)
         return;
+    // A busy window may see the release before the last moves: the drag ends where it is.
+    if (event.GetPosition() != lastMouse_)
+        OnMouseMove(event);
     drag_ = KeystoneLayout::None;
     if (HasCapture())
         ReleaseMouse();
