@@ -13,18 +13,6 @@ const char* const kVertex = "#version 120\n"
 const char* const kCopy = "#version 120\n"
                           "uniform sampler2D a;\n"
                           "void main() { gl_FragColor = texture2D(a, gl_TexCoord[0].xy); }\n";
-const char* const kBlend = "#version 120\n"
-                           "uniform sampler2D a;\n"
-                           "uniform sampler2D b;\n"
-                           "uniform float factor;\n"
-                           "void main()\n"
-                           "{\n"
-                           "    vec4 x = texture2D(a, gl_TexCoord[0].xy);\n"
-                           "    vec4 y = texture2D(b, gl_TexCoord[0].xy);\n"
-                           "    float w = factor * y.a;\n"
-                           "    gl_FragColor = vec4(x.rgb * (1.0 - w) + x.rgb * y.rgb * w, x.a);\n"
-                           "}\n";
-
 unsigned int Link(const char* fragment)
 {
     auto compile = [](GLenum kind, const char* text)
@@ -109,7 +97,6 @@ PlainGLPass::PlainGLPass(int width, int height, const std::vector<uint32_t>& a,
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     copyProgram_ = Link(kCopy);
-    blendProgram_ = Link(kBlend);
 }
 
 PlainGLPass::~PlainGLPass()
@@ -117,7 +104,6 @@ PlainGLPass::~PlainGLPass()
     for (unsigned int program : programs_)
         glDeleteProgram(program);
     glDeleteProgram(copyProgram_);
-    glDeleteProgram(blendProgram_);
     glDeleteFramebuffers(1, &frameBuffer_);
     glDeleteTextures(1, &target_);
     glDeleteTextures(2, textures_);
@@ -157,11 +143,6 @@ void PlainGLPass::Draw(unsigned int program, int textures)
 void PlainGLPass::Copy()
 {
     Draw(copyProgram_, 1);
-}
-
-void PlainGLPass::Blend()
-{
-    Draw(blendProgram_, 2);
 }
 
 unsigned int PlainGLPass::AddProgram(const std::string& fragment)

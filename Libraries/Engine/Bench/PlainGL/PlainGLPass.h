@@ -17,11 +17,9 @@ public:
     PlainGLPass(const PlainGLPass&) = delete;
     PlainGLPass& operator=(const PlainGLPass&) = delete;
 
-    bool IsValid() const { return copyProgram_ && blendProgram_ && frameBuffer_; }
+    bool IsValid() const { return copyProgram_ && frameBuffer_; }
     // Texture A copied onto the target.
     void Copy();
-    // Textures A and B read per pixel and mixed by B's alpha and a factor.
-    void Blend();
 
     // A program of the caller's pixel shader text over A (sampler "texture_0", coordinates
     // gl_TexCoord[0]) and B ("texture_1", gl_TexCoord[1]), with "factor_A" and "factor_B" at 0.5;
@@ -37,6 +35,5 @@ private:
     unsigned int target_ = 0;
     unsigned int frameBuffer_ = 0;
     unsigned int copyProgram_ = 0;
-    unsigned int blendProgram_ = 0;
     std::vector<unsigned int> programs_;
 };
