@@ -18,7 +18,10 @@
 #include "Model/PropertyList.h"
 #include "Model/TQOutput.h"
 #include "Transitions/TransitionLibrary.h"
+#include "UI/Panels/LXCrossFaderPanel.h"
 #include "UI/Panels/ParameterPanel.h"
+#include "UIBase/Widgets/LXCrossFaderTransition.h"
+#include "UIBase/Widgets/LXCrossFaderTransitionEditPanel.h"
 #include "UIBase/Channels/UIControlChannel.h"
 #include "UIBase/Panels/LayerMappingPanel.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
@@ -488,4 +491,48 @@ TEST_F(ParameterPanelGuiTest, LayerStripFollowsTheSelectedLayerInMixerModeOnly)
     dispatcher->SetSelectedLayer(&LayerList::Instance()->GetLayer(0));
     tick();
     EXPECT_FLOAT_EQ(slider->GetValue(), 1.0f);
+}
+
+// A layer output's cross-transition page: the crossfader panel works over the shown output through
+// the parameter panel, and the panel's refresh reaches it and the transition editor inside it.
+TEST_F(ParameterPanelGuiTest, TheCrossTransitionPageDrivesTheShownOutput)
+{
+    host_->mode = 1;
+    panel_->OnModeChanged();
+    Layer& top = LayerList::Instance()->GetLayer(0);
+    TQOutput& output = top.GetTQOutput();
+    panel_->SetOutput(top);
+    auto* crossfader = dynamic_cast<LXCrossFaderPanel*>(control("ID_CROSSFADERPANEL"));
+    ASSERT_NE(crossfader, nullptr);
+    EXPECT_EQ(crossfader->GetLayer(), &top);
+    ASSERT_TRUE(crossfader->GetFullA() && crossfader->GetPresets() && crossfader->GetEditor());
+
+    // Full A held down, then let go.
+    host_->SetModified(false);
+    SendMouse(*crossfader->GetFullA(), wxEVT_LEFT_DOWN, 3, 3);
+    EXPECT_FLOAT_EQ(output.FindVariable(MakeFourCC("OFUA"))->GetFloat(), 1.0f);
+    SendMouse(*crossfader->GetFullA(), wxEVT_LEFT_UP, 3, 3);
+    EXPECT_FLOAT_EQ(output.FindVariable(MakeFourCC("OFUA"))->GetFloat(), 0.0f);
+    EXPECT_TRUE(host_->IsModified());
+    move("ID_CROSSFADER_FADETIME", 0.25f);
+    EXPECT_FLOAT_EQ(output.FindVariable(MakeFourCC("OFAT"))->GetFloat(), 0.25f);
+    EXPECT_EQ(crossfader->GetFadeTimeLabel()->GetLabel(), wxS("2.50 sec."));
+
+    // A preset click selects its slot; the refresh makes it the edited one and the editor names
+    // the slot's transition.
+    output.SetCrossFaderTransition(3, TransitionLibrary::Instance()->FindByName(L"Fade"));
+    SendMouse(*crossfader->GetPresets()->GetButton(3), wxEVT_LEFT_DOWN, 3, 3);
+    SendMouse(*crossfader->GetPresets()->GetButton(3), wxEVT_LEFT_UP, 3, 3);
+    Pump();
+    EXPECT_EQ(output.GetCrossFaderTransSelection(), 3);
+    EXPECT_EQ(output.GetCrossFaderTransEditSelection(), 3);
+    panel_->UpdateAll();
+    EXPECT_EQ(crossfader->GetPresets()->GetButton(3)->GetShownState(), 2);
+    EXPECT_EQ(crossfader->GetEditor()->GetNameLabel()->GetLabel(), wxS("Fade"));
+
+    // Changed elsewhere (a controller), shown by the refresh.
+    output.FindVariable(MakeFourCC("OFAT"))->SetFloat(0.5f);
+    Pump();
+    panel_->UpdateAll();
+    EXPECT_EQ(crossfader->GetFadeTimeLabel()->GetLabel(), wxS("5.00 sec."));
 }
