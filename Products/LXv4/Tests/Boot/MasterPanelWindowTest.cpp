@@ -72,6 +72,12 @@ TEST_F(MasterPanelWindowTest, TapsThreeTenthsOfASecondApartGive200AndHalfASecond
     // the double-click time here is shorter than any gap the server makes of half a second.
     std::filesystem::create_directories(home_ + "/config/gtk-3.0");
     std::ofstream(home_ + "/config/gtk-3.0/settings.ini") << "[Settings]\ngtk-double-click-time=100\n";
+    // Without tool tips: at half a second between taps a tip may open under the pointer of a
+    // display without a cursor and take the next press.
+    std::filesystem::create_directories(home_ + "/config/Morvane");
+    std::ofstream(home_ + "/config/Morvane/Morvane_preferences.xml")
+        << "<?xml version=\"1.0\"?>\n<MORVANE_preferences><DATA "
+           "CONTEXTUALINFO=\"0\"/></MORVANE_preferences>\n";
     program_ = spawn({MRV_PROGRAM, MRV_DEMO_PROJECT}, env_, home_ + "/program.txt");
     ASSERT_GT(program_, 0);
     ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
