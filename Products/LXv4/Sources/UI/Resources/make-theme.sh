@@ -420,11 +420,14 @@ for f in autopilot-dark-bpm.png:"#26282e":"#3c3f48" autopilot-bpm.png:"#d9822b":
     -draw "roundrectangle 0,0 33,33 4,4" -depth 8 "PNG32:$out/buttons/$file"
 done
 for deck in a b; do
-  for state in on:"#d9822b" off:"#2a2c33"; do
-    IFS=: read -r s colour <<< "$state"
-    for piece in top back center bot; do
+  for state in on:"#d9822b":"#121212" off:"#2a2c33":"#a4a8b2"; do
+    IFS=: read -r s colour text <<< "$state"
+    for piece in top back bot; do
       convert -size 46x8 xc:"$colour" -depth 8 "PNG32:$out/buttons/masterpreview/m_preview-$deck-$piece-$s.png"
     done
+    # The centre carries the deck's letter.
+    convert -size 46x24 xc:"$colour" -fill "$text" "${fontarg[@]}" -pointsize 14 -gravity center \
+      -annotate +0+0 "${deck^^}" -depth 8 "PNG32:$out/buttons/masterpreview/m_preview-$deck-center-$s.png"
   done
 done
 convert -size 34x34 xc:none -fill none -stroke "#a4a8b2" -strokewidth 2 -draw "circle 17,17 17,7" \
