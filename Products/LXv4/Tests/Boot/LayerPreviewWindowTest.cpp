@@ -73,15 +73,24 @@ TEST_F(LayerPreviewWindowTest, TwoPlayingLayersShowMovingPicturesInTheirPreviews
     ASSERT_GT(layer8_.w, 8);
     ASSERT_GT(layer8_.h, 4);
 
-    // Nothing plays yet: the previews are dark once they painted their first empty picture.
-    for (const Rect* r : {&layer8_, &layer7_})
+    // Nothing plays yet: the previews are dark once they painted their first empty picture. Where
+    // they are is read again each time: the project's layers may move them once more after the
+    // layout logged first.
+    int dark8 = 255, dark7 = 255;
+    for (int i = 0; i < 80 && (dark8 >= 0x20 || dark7 >= 0x20);
+         ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
     {
-        int dark = 255;
-        for (int i = 0; i < 80 && dark >= 0x20;
-             ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
-            dark = brightest(grid(shot("idle.png"), *r, 4, 3));
-        EXPECT_LT(dark, 0x20);
+        const std::string text = log();
+        ASSERT_TRUE(parseRect(text, "master preview", master_) && parseRect(text, "matrix bank", bank_) &&
+                    parseRect(text, "layer preview 8", layer8_) &&
+                    parseRect(text, "layer preview 7", layer7_))
+            << text;
+        const std::string idle = shot("idle.png");
+        dark8 = brightest(grid(idle, layer8_, 4, 3));
+        dark7 = brightest(grid(idle, layer7_, 4, 3));
     }
+    EXPECT_LT(dark8, 0x20);
+    EXPECT_LT(dark7, 0x20);
 
     // The Mandelbrot clip on the selected layer (8), then layer 7 selected by a click on its
     // preview and the test pattern clip played on it. A loaded machine may map the window late and
