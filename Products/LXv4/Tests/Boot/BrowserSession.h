@@ -85,6 +85,26 @@ protected:
         }
         return false;
     }
+    // The first entry of the shown library browser's first category, chosen as a performer does:
+    // a click on the category, then the arrow key down (the browser previews the entry); where its
+    // selected row is. A loaded machine may lose a key that follows the click before the browser
+    // has the keyboard: the key is pressed again when the selection stays on the category.
+    bool chooseFirstEntry(wxPoint& row)
+    {
+        x("xdotool mousemove " + std::to_string(page_.x + 40) + " " + std::to_string(page_.y + 10) +
+          " click 1");
+        wxPoint category;
+        if (!selectedRow(category))
+            return false;
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            x("xdotool key Down");
+            for (int i = 0; i < 40; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
+                if (selectedRow(row) && row.y > category.y)
+                    return true;
+        }
+        return false;
+    }
     // Press, move in steps (the drag follows the pointer), release.
     void drag(const wxPoint& from, const wxPoint& to)
     {

@@ -39,9 +39,7 @@ TEST_F(BrowserWindowTest, AFileAndThenAnEffectDraggedFromTheBrowsersFillACell)
     // arrow key, and that effect is dragged onto the same cell.
     x("xdotool mousemove " + std::to_string(effectsTab_.cx()) + " " + std::to_string(effectsTab_.cy()) +
       " click 1 sleep 0.5");
-    x("xdotool mousemove " + std::to_string(page_.x + 40) + " " + std::to_string(page_.y + 10) +
-      " click 1 sleep 0.3 key Down sleep 0.5");
-    ASSERT_TRUE(selectedRow(row)) << "no selected effect\n" << log();
+    ASSERT_TRUE(chooseFirstEntry(row)) << "no selected effect\n" << log();
     const wxRect target = cellPicture(bank_, 10);
     const wxPoint corner(target.x + 6, target.y + 6);
     ASSERT_TRUE(pixel(shot("before.png"), corner.x, corner.y, rgb));

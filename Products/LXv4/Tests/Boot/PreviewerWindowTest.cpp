@@ -44,13 +44,6 @@ protected:
         BrowserWindowSession::open();
         ASSERT_TRUE(parseRect(log(), "Preview tab", previewTab_)) << log();
     }
-    // The first entry of the shown library browser's first category, chosen with the keyboard:
-    // the browser previews it.
-    void chooseFirstEntry()
-    {
-        x("xdotool mousemove " + std::to_string(page_.x + 40) + " " + std::to_string(page_.y + 10) +
-          " click 1 sleep 0.3 key Down");
-    }
     // Shows the previewer's page; its controls are where the layout line written then says.
     void showPreviewPage()
     {
@@ -156,10 +149,11 @@ TEST_F(PreviewerWindowTest, AnEffectAndALoopingTransitionArePreviewedOnTheDemoPi
     const Rect picture = fitted(320, 240);
     const int px = picture.x + picture.w / 4, py = picture.y + picture.h / 4;
     int rgb[3] = {};
+    wxPoint entry;
 
     // The first effect, Invert, on picture A: amber (217, 130, 43) inverted.
     click(effectsTab_);
-    chooseFirstEntry();
+    ASSERT_TRUE(chooseFirstEntry(entry)) << "no selected entry\n" << log();
     const bool inverted = shows(
         px, py,
         [](const int* c)
@@ -170,7 +164,7 @@ TEST_F(PreviewerWindowTest, AnEffectAndALoopingTransitionArePreviewedOnTheDemoPi
 
     // The first transition goes from B to A in five seconds, and starts again.
     click(transitionsTab_);
-    chooseFirstEntry();
+    ASSERT_TRUE(chooseFirstEntry(entry)) << "no selected entry\n" << log();
     auto blue = [](const int* c) { return c[2] > c[0] + 100; };
     auto amber = [](const int* c) { return c[0] > c[2] + 100; };
     auto between = [](const int* c) { return std::abs(c[0] - c[2]) < 60; };
