@@ -67,11 +67,8 @@ protected:
 // tempo shown is 200, then 120 BPM.
 TEST_F(MasterPanelWindowTest, TapsThreeTenthsOfASecondApartGive200AndHalfASecondApart120BeatsPerMinute)
 {
-    // A busy X server hands presses over late, so two taps may come closer than the toolkit's
-    // double-click time and a third then makes a triple click, which the toolkit does not report:
-    // the double-click time here is shorter than any gap the server makes of half a second.
-    std::filesystem::create_directories(home_ + "/config/gtk-3.0");
-    std::ofstream(home_ + "/config/gtk-3.0/settings.ini") << "[Settings]\ngtk-double-click-time=100\n";
+    // Taps 0.3 s apart fall within the toolkit's double-click time (0.4 s): the window system makes
+    // double and triple clicks of them, and every press still counts.
     // Without tool tips: at half a second between taps a tip may open under the pointer of a
     // display without a cursor and take the next press.
     std::filesystem::create_directories(home_ + "/config/Morvane");

@@ -384,6 +384,30 @@ TEST_F(KnobTest, TempoButtonShowsSetsAndTapsItsTempo)
     EXPECT_EQ(taps.size(), 1u) << "an inactive button sends nothing";
     button->SetActive(true);
 
+    // A quick run of presses: the toolkit gives the first as a press, the second as a double click
+    // and swallows the third, whose release still comes. Each is a tap, timed by its press.
+    std::vector<long> times;
+    button->Bind(wxEVT_TOGGLEBUTTON, [&](wxCommandEvent& e) { times.push_back(e.GetTimestamp()); });
+    const auto send = [&](wxEventType type, long at)
+    {
+        wxMouseEvent event(type);
+        event.SetTimestamp(at);
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+    };
+    send(wxEVT_LEFT_DOWN, 1000);
+    send(wxEVT_LEFT_UP, 1060);
+    send(wxEVT_LEFT_DCLICK, 1350);
+    send(wxEVT_LEFT_UP, 1400);
+    send(wxEVT_LEFT_UP, 1750); // the third press, swallowed, was held as long as the second
+    send(wxEVT_LEFT_DOWN, 2050);
+    send(wxEVT_LEFT_UP, 2110);
+    EXPECT_EQ(times, (std::vector<long>{1000, 1350, 1700, 2050}));
+    button->SetActive(false);
+    send(wxEVT_LEFT_UP, 2500);
+    EXPECT_EQ(times.size(), 4u) << "an inactive button counts no release either";
+    button->SetActive(true);
+
     MenuHelper menu(*button);
     menu.Fill();
     ASSERT_NE(BPMButton::GetSetTempoID(), -1);

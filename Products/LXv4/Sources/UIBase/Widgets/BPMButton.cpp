@@ -35,6 +35,7 @@ BPMButton::BPMButton() : ZelBitmapWidget(true), AssignableWidget(this)
 {
     Bind(wxEVT_LEFT_DOWN, &BPMButton::OnMouseDown, this);
     Bind(wxEVT_LEFT_DCLICK, &BPMButton::OnMouseDown, this);
+    Bind(wxEVT_LEFT_UP, &BPMButton::OnMouseUp, this);
     Bind(wxEVT_ENTER_WINDOW, &BPMButton::OnEnter, this);
     Bind(wxEVT_LEAVE_WINDOW, &BPMButton::OnLeave, this);
     BindLearnEvents(true);
@@ -110,12 +111,37 @@ void BPMButton::OnMouseDown(wxMouseEvent& press)
     }
     if (!IsActive())
         return;
+    pressed_ = true;
+    pressTime_ = press.GetTimestamp();
+    tap(pressTime_);
+}
+
+void BPMButton::OnMouseUp(wxMouseEvent& release)
+{
+    release.Skip();
+    if (GetLearnModeSeen() != 0 || !IsActive())
+        return;
+    const long at = release.GetTimestamp();
+    if (pressed_)
+    {
+        held_ = std::max(0L, at - pressTime_);
+        pressed_ = false;
+        return;
+    }
+    // The toolkit hands on a single and a double press but swallows the third of a quick run (the
+    // window system calls it a triple click): its release still comes. It counts as a tap made as
+    // long before the release as the last press was held.
+    tap(std::max(0L, at - held_));
+}
+
+void BPMButton::tap(long timestamp)
+{
     wxCommandEvent event(wxEVT_TOGGLEBUTTON, GetId());
     event.SetEventObject(this);
     event.SetInt(static_cast<int>(GetValue()));
     // The press's own time (the window system's, in milliseconds): taps are timed by when they were
     // made, not by when the busy interface got round to them.
-    event.SetTimestamp(press.GetTimestamp());
+    event.SetTimestamp(timestamp);
     HandleWindowEvent(event);
 }
 

@@ -53,6 +53,7 @@ protected:
 private:
     void setTempo(int tempo);
     void OnMouseDown(wxMouseEvent& event);
+    void OnMouseUp(wxMouseEvent& event);
     void OnEnter(wxMouseEvent& event);
     void OnLeave(wxMouseEvent& event);
 
@@ -60,6 +61,13 @@ private:
     int tempo_ = 120;
     bool on_ = false;
     int fittedSize_ = -1;
+    // The last press seen and how long it was held, for a press the toolkit swallows.
+    bool pressed_ = false;
+    long pressTime_ = 0;
+    long held_ = 0;
+
+    // Sends the tap made at the window system's time `timestamp` (milliseconds).
+    void tap(long timestamp);
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(BPMButton);
 };
