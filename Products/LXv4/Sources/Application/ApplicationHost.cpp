@@ -6,10 +6,12 @@
 #include "Application/CommandProcessor.h"
 #include "Application/Feedback/FeedbackManager.h"
 #include "Application/LayerDispatcher.h"
+#include "Application/Persistency/FileExtension.h"
 #include "Application/Persistency/XmlFile.h"
 #include "Application/Persistency/XmlText.h"
 #include "Framework/Path.h"
 #include "Framework/SetupData.h"
+#include "Framework/StringTokenizer.h"
 #include "Framework/Trace.h"
 #include "Model/Bank.h"
 #include "Model/Cell.h"
@@ -350,24 +352,30 @@ bool ApplicationHost::SetCellTransition(LXv4::Cell& cell, const std::wstring& na
     return CellEdited(true);
 }
 
+bool ApplicationHost::ParseParameterText(const std::wstring& text, std::wstring& name, float values[4])
+{
+    StringTokenizer tokens(text.c_str(), 1, L"/");
+    const Token* token = tokens.first;
+    if (!token || !token->hasText)
+        return false;
+    name = token->text;
+    for (int i = 0; i < 4; ++i)
+    {
+        token = token->next;
+        if (!token || !token->isFloat)
+            return false;
+        values[i] = token->floatValue;
+    }
+    return true;
+}
+
 bool ApplicationHost::SetCellEffectProps(LXv4::Cell& cell, const std::wstring& text)
 {
-    // The name may hold '/' itself: the four values are the last four fields.
+    std::wstring name;
     float values[4];
-    size_t end = text.size();
-    for (int i = 3; i >= 0; --i)
-    {
-        const size_t slash = text.rfind(L'/', end == 0 ? 0 : end - 1);
-        if (slash == std::wstring::npos || end == 0)
-            return false;
-        const std::wstring field = text.substr(slash + 1, end - slash - 1);
-        wchar_t* stop = nullptr;
-        values[i] = std::wcstof(field.c_str(), &stop);
-        if (field.empty() || !stop || *stop != L'\0')
-            return false;
-        end = slash;
-    }
-    Effect* effect = ModelHost::Get().FindEffect(text.substr(0, end));
+    if (!ParseParameterText(text, name, values))
+        return false;
+    Effect* effect = ModelHost::Get().FindEffect(name);
     if (!effect)
         return false;
     cell.SetEffect(effect);
@@ -437,8 +445,11 @@ TiXmlElement* FindBankElement(TiXmlDocument& document)
 bool ApplicationHost::ImportBank(Bank& bank)
 {
     const std::wstring path = ChooseFileToOpen(L"Choose a file", L"*.lxbank");
-    if (path.empty())
-        return false;
+    return !path.empty() && ImportBankFile(bank, path);
+}
+
+bool ApplicationHost::ImportBankFile(Bank& bank, const std::wstring& path)
+{
     TiXmlDocument document;
     if (!XmlFile::Load(document, path))
     {
@@ -457,13 +468,13 @@ bool ApplicationHost::ImportBank(Bank& bank)
 
 bool ApplicationHost::ExportBank(Bank& bank)
 {
-    std::wstring path = ChooseFileToSave(L"Choose a file", L"*.lxbank");
-    if (path.empty())
-        return false;
-    const std::wstring extension = L".lxbank";
-    if (path.size() < extension.size() ||
-        path.compare(path.size() - extension.size(), extension.size(), extension) != 0)
-        path += extension;
+    const std::wstring path = ChooseFileToSave(L"Choose a file", L"*.lxbank");
+    return !path.empty() && ExportBankFile(bank, path);
+}
+
+bool ApplicationHost::ExportBankFile(Bank& bank, std::wstring path)
+{
+    fixFileExtension(path, L".lxbank");
     TiXmlDocument document;
     TiXmlElement root("LX_Bank");
     XmlText::SetAttribute(root, "PATH", Path(path.c_str()).GetCanonicalForm());

@@ -111,6 +111,10 @@ public:
     virtual bool SetCellTransition(LXv4::Cell& cell, const std::wstring& name);
     // "%ls/%f/%f/%f/%f": an effect name and its four parameters.
     virtual bool SetCellEffectProps(LXv4::Cell& cell, const std::wstring& text);
+    // The drag-and-drop text of an effect or transition with four parameter values: the name,
+    // then four numbers (digits, '-', '.', a final 'f'), separated by '/'; further fields are
+    // ignored. False when the name or one of the four numbers is missing.
+    static bool ParseParameterText(const std::wstring& text, std::wstring& name, float values[4]);
     // A cell's whole persistent text (a "CLIPBOARDDATA" document).
     virtual bool SetCellProperties(LXv4::Cell& cell, const std::wstring& text);
     // The render layer the cell's output goes to (its RLID), -1 for none.
@@ -128,6 +132,11 @@ public:
     // Asks for a file ("*.lxbank") and writes the bank into it under an "LX_Bank" root: false when
     // cancelled or not written.
     virtual bool ExportBank(Bank& bank);
+    // The bank files themselves: import reads an "LX_Bank" file's "BANK" element into the bank
+    // (a file that loads nothing leaves the project unmodified); export writes the bank under an
+    // "LX_Bank" root, appending ".lxbank" when the path lacks it. False on failure (logged).
+    bool ImportBankFile(Bank& bank, const std::wstring& path);
+    bool ExportBankFile(Bank& bank, std::wstring path);
     virtual bool PasteBank(Bank& bank, const std::wstring& text);
     virtual bool ClearBank(Bank& bank);
     // Removes a visual from the project's visual library.

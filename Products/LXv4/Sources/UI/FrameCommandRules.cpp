@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Application/Persistency/FileExtension.h"
+
 namespace FrameCommands
 {
 bool DialogCommandsBlocked(bool fullscreen, int displayCount)
@@ -18,11 +20,9 @@ QuitAction QuitActionFor(bool fullscreen, bool sessionEnding, int displayCount)
 
 std::wstring WithProjectExtension(const std::wstring& path)
 {
-    static const std::wstring kExtension = L".lx";
-    if (path.size() >= kExtension.size() &&
-        path.compare(path.size() - kExtension.size(), kExtension.size(), kExtension) == 0)
-        return path;
-    return path + kExtension;
+    std::wstring saved = path;
+    fixFileExtension(saved, L".lx");
+    return saved;
 }
 
 std::wstring RecentProjectPath(const std::wstring& label)

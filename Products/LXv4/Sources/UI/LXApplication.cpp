@@ -68,6 +68,7 @@
 #include "UI/LXCommandLine.h"
 #include "UI/LXFrame.h"
 #include "UI/Panels/ParameterPanel.h"
+#include "UI/LayoutManager.h"
 #include "UI/Panels/BankViewNotebook.h"
 #include "UI/LXLayerPreviewPane.h"
 #include "UI/Panels/Panels.h"
@@ -91,7 +92,6 @@
 
 namespace
 {
-const wchar_t* const kMixerStateFile = L"prefs:Morvane_mixer_state.xml";
 
 void splashLine(const wchar_t* text)
 {
@@ -116,7 +116,13 @@ public:
     // In mixer mode the performer's group switches decide what a triggered cell copies.
     bool IsPropertyGroupActive(int group) override
     {
-        return GetMode() == 0 || ApplicationHost::Get().GetPropertyGroupSwitch(group);
+        LXApplication* application = LXApplication::Instance();
+        return !application || application->IsPropertyGroupActive(group);
+    }
+    int GetMappingEditionMode() override
+    {
+        LXApplication* application = LXApplication::Instance();
+        return application ? application->GetMappingEditionMode() : 0;
     }
     void DoIdle() override
     {
@@ -200,92 +206,179 @@ public:
 
 RenderLayerPreferencesOfTheProgram gRenderLayerPreferences;
 
-// What the application core asks of the program.
+// What the application core asks of the program: the application object's facade and the main
+// window.
 class LXApplicationHost : public ApplicationHost
 {
-    static ParameterPanel* parameterPanel()
+public:
+    static LXApplication* app() { return LXApplication::Instance(); }
+    static LXFrame* frame()
     {
-        LXApplication* application = LXApplication::Instance();
-        LXFrame* frame = application && application->GetMainWindow() ? application->GetFrame() : nullptr;
-        return frame ? frame->GetParameterPanel() : nullptr;
+        LXApplication* application = app();
+        return application && application->GetMainWindow() ? application->GetFrame() : nullptr;
     }
 
-public:
-    // The parameter panel shows what the user picked.
-    void ShowCellParameters(LXv4::Cell& cell, bool show) override
-    {
-        ApplicationHost::ShowCellParameters(cell, show);
-        if (ParameterPanel* panel = parameterPanel())
-        {
-            if (GetMode() == 1)
-                panel->HideSpecialMappingParameters(true);
-            panel->SetCell(cell);
-        }
-    }
-    void ShowLayerParameters(Layer* layer, bool show) override
-    {
-        ApplicationHost::ShowLayerParameters(layer, show);
-        if (ParameterPanel* panel = parameterPanel(); panel && layer)
-            panel->SetLayer(*layer);
-    }
     int GetMode() override
     {
-        LXApplication* application = LXApplication::Instance();
+        LXApplication* application = app();
         return application && application->GetMode() == LXApplication::kModeMixer ? 1 : 0;
     }
-    // A mapping template being applied sets its mode as the mode menu would.
-    void SetMode(int mode) override
+    bool IsPropertyGroupActive(int group) override
     {
-        if (LXApplication* application = LXApplication::Instance())
-            application->SetMode(mode == 1 ? LXApplication::kModeMixer : LXApplication::kModeLive);
+        return app() ? app()->IsPropertyGroupActive(group) : true;
     }
-    // The layer strips follow every layer change, and a layer selected anywhere selects its strip.
+    int GetMappingEditionMode() override { return app() ? app()->GetMappingEditionMode() : 0; }
+    int GetActiveBank(int bankSetType) override { return ApplicationHost::GetActiveBank(bankSetType); }
+    void SetActiveBank(int bankSetType, int bankIndex) override
+    {
+        if (app())
+            app()->SetActiveBank(bankSetType, bankIndex);
+        else
+            ApplicationHost::SetActiveBank(bankSetType, bankIndex);
+    }
     void OnLayerChanged(Layer* layer) override
     {
-        ApplicationHost::OnLayerChanged(layer);
-        if (LXLayerPreviewPane* pane = previewPane())
-            pane->OnLayerChanged(layer);
+        if (app())
+            app()->OnLayerChanged(layer);
+        else
+            ApplicationHost::OnLayerChanged(layer);
     }
-    void SelectLayer(Layer* layer, bool output) override
+    void NotifyApplicationEvent(int type, Layer* layer) override
     {
-        ApplicationHost::SelectLayer(layer, output);
-        if (LXLayerPreviewPane* pane = previewPane())
-            pane->SelectLayer(layer, output);
+        if (app())
+            app()->NotifyApplicationEvent(type, layer);
+        else
+            ApplicationHost::NotifyApplicationEvent(type, layer);
     }
-    static LXLayerPreviewPane* previewPane()
+    void SelectLayer(Layer* layer, bool flag) override
     {
-        LXApplication* application = LXApplication::Instance();
-        LXFrame* frame = application && application->GetMainWindow() ? application->GetFrame() : nullptr;
-        return frame ? frame->GetLayerPreviewPane() : nullptr;
+        ApplicationHost::SelectLayer(layer, flag);
+        if (app() && layer)
+            app()->SelectLayer(*layer, flag);
+    }
+    void ShowLayerParameters(Layer* layer, bool force) override
+    {
+        if (app() && layer)
+            app()->ShowLayerParameters(*layer, force);
+    }
+    void ShowCellParameters(LXv4::Cell& cell, bool refresh) override
+    {
+        if (app())
+            app()->ShowCellParameters(cell, refresh);
+    }
+    void ShowOutputParameters(Layer* layer) override
+    {
+        if (app() && layer)
+            app()->ShowOutputParameters(*layer);
+    }
+    LXv4::Cell* GetEditedCell() override { return app() ? app()->GetEditedCell() : nullptr; }
+    Layer* GetEditedLayer() override { return app() ? app()->GetEditedLayer() : nullptr; }
+    int GetEditingParameter() override { return app() ? app()->GetEditingParameter() : 0; }
+    void SetMode(int mode) override
+    {
+        if (app())
+            app()->SetMode(mode);
+    }
+    void SetPropertyGroupActive(int group, bool active) override
+    {
+        if (app())
+            app()->SetPropertyGroupActive(group, active);
+        else
+            ApplicationHost::SetPropertyGroupActive(group, active);
+    }
+    void RefreshCell(LXv4::Cell& cell) override
+    {
+        if (LXFrame* window = frame())
+            window->RefreshCell(cell);
+    }
+    void RefreshBank(Bank&, bool) override { RefreshBankViews(); }
+    void RefreshBankViews() override
+    {
+        if (LXFrame* window = frame())
+            window->RefreshBankViews();
+    }
+
+    bool SetLayerVisual(Layer& layer, const std::wstring& path) override
+    {
+        return app()->SetLayerVisual(layer, path);
+    }
+    bool ClearLayerVisual(Layer& layer) override { return app()->ClearLayerVisual(layer); }
+    bool SetLayerEffect(Layer& layer, const std::wstring& name) override
+    {
+        return app()->SetLayerEffect(layer, name);
+    }
+    bool ClearLayerEffect(Layer& layer) override { return app()->ClearLayerEffect(layer); }
+    bool SetLayerTransition(Layer& layer, const std::wstring& name) override
+    {
+        return app()->SetLayerTransition(layer, name);
+    }
+    bool ClearLayerTransition(Layer& layer) override { return app()->ClearLayerTransition(layer); }
+    bool SetLayerOutput(Layer& layer, int index) override { return app()->SetLayerOutput(layer, index); }
+    bool SetCellVisual(LXv4::Cell& cell, const std::wstring& path) override
+    {
+        return app()->SetCellVisual(cell, path);
+    }
+    bool SetCellEffect(LXv4::Cell& cell, const std::wstring& name) override
+    {
+        return app()->SetCellEffect(cell, name);
+    }
+    bool SetCellTransition(LXv4::Cell& cell, const std::wstring& name) override
+    {
+        return app()->SetCellTransition(cell, name);
+    }
+    bool SetCellEffectProps(LXv4::Cell& cell, const std::wstring& text) override
+    {
+        return app()->SetCellEffectProps(cell, text);
+    }
+    bool SetCellProperties(LXv4::Cell& cell, const std::wstring& text) override
+    {
+        return app()->SetCellProperties(cell, text);
+    }
+    bool ClearCellVisual(LXv4::Cell& cell) override { return app()->ClearCellVisual(cell); }
+    bool ClearCellEffect(LXv4::Cell& cell) override { return app()->ClearCellEffect(cell); }
+    bool ClearCellTransition(LXv4::Cell& cell) override { return app()->ClearCellTransition(cell); }
+    bool ClearCell(LXv4::Cell& cell) override { return app()->ClearCell(cell); }
+    bool ImportBank(Bank& bank) override { return app()->ImportBank(bank); }
+    bool ExportBank(Bank& bank) override { return app()->ExportBank(bank); }
+    bool PasteBank(Bank& bank, const std::wstring& text) override { return app()->PasteBank(bank, text); }
+    bool ClearBank(Bank& bank) override { return app()->ClearBank(bank); }
+    void SetMatrixSize(int width, int height) override { app()->SetMatrixSize(width, height); }
+    void SetCrossfaderTransition(int slot, Transition* transition, Layer& layer) override
+    {
+        app()->SetCrossfaderTransition(slot, transition, layer);
+    }
+    void ClearCrossfaderTransition(int slot, Layer& layer) override
+    {
+        app()->ClearCrossfaderTransition(slot, layer);
     }
     // The edits mark the application's project as modified: the question before a close or a new
     // project reads it there.
     void SetModified(bool modified) override
     {
-        LXApplication* application = LXApplication::Instance();
+        LXApplication* application = app();
         if (!application)
             return;
         if (modified && !application->IsModified())
             Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Project modified");
         application->SetModified(modified);
     }
-    bool IsModified() const override
+    bool IsModified() const override { return app() && app()->IsModified(); }
+    wxWindow* GetMainWindow() override { return frame(); }
+    int GetBankLayout(int bankSetType) override
     {
-        const LXApplication* application = LXApplication::Instance();
-        return application && application->IsModified();
+        LayoutManager* layout = frame() ? LayoutManager::Instance() : nullptr;
+        if (!layout)
+            return 0;
+        return bankSetType == BankSetType_Keyboard ? layout->GetKeyboardLayout() : layout->GetMatrixLayout();
     }
-    // A bank chosen anywhere (a bank-select strip, a controller, a replayed action) shows in the
-    // window's bank notebooks.
-    void NotifyApplicationEvent(int type, Layer* layer) override
+    void SetBankLayout(int bankSetType, int state) override
     {
-        ApplicationHost::NotifyApplicationEvent(type, layer);
-        LXApplication* application = LXApplication::Instance();
-        LXFrame* frame = application && application->GetMainWindow() ? application->GetFrame() : nullptr;
-        if (type != Event_BankChange || !frame)
+        if (!frame() || state < 0 || state > 2)
             return;
-        for (BankViewNotebook* notebook : {frame->GetMatrixNotebook(), frame->GetKeyboardNotebook()})
-            if (notebook)
-                notebook->OnActiveBankChanged();
+        if (bankSetType == BankSetType_Keyboard)
+            LayoutManager::Instance()->SetKeyboardLayout(static_cast<LayoutState>(state));
+        else
+            LayoutManager::Instance()->SetMatrixLayout(static_cast<LayoutState>(state));
     }
 };
 
@@ -679,19 +772,6 @@ void LXApplication::UpdateControlFonts(wxWindow& root)
     }
 }
 
-void LXApplication::SetMode(int mode)
-{
-    if (mode != kModeLive && mode != kModeMixer)
-        mode = kModeMixer;
-    mode_ = mode;
-    if (frame_ && !windowDestroyed_)
-        frame_->OnModeChanged(mode_);
-    ZelBackBufferWidget::ApplicationModeChanged();
-    ApplicationHost::Get().NotifyApplicationEvent(ApplicationHost::Event_ModeChange);
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"Application mode %ls",
-                   mode_ == kModeMixer ? L"mixer" : L"live");
-}
-
 int LXApplication::ReadApplicationMode()
 {
     unsigned char bytes[4] = {0, 0, 0, 0};
@@ -737,58 +817,6 @@ std::wstring LXApplication::FirstStart(const std::wstring& pendingFile)
     recent->Add(Path(L"bin:Content/Demo Synth.lx").GetPath());
     recent->Save();
     return pending;
-}
-
-bool LXApplication::SaveMixerState()
-{
-    const std::wstring path = Path(kMixerStateFile).GetPath();
-    try
-    {
-        if (MixerStateFile::Save(path))
-            return true;
-    }
-    catch (const std::exception& e)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s]", e.what());
-    }
-    catch (...)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Unknown exception");
-    }
-    // Reported, and the close goes on: the previous file stays whole.
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the mixer state could not be saved to %ls",
-                   path.c_str());
-    return false;
-}
-
-bool LXApplication::RestoreMixerState()
-{
-    const std::wstring path = Path(kMixerStateFile).GetPath();
-    // Only a file is read: whatever else stands there is left alone and reported.
-    if (Path(path.c_str()).Exists() && !Path(path.c_str()).IsFile())
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the mixer state %ls is not a file", path.c_str());
-        return false;
-    }
-    try
-    {
-        return MixerStateFile::Restore(path);
-    }
-    catch (const std::exception& e)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s]", e.what());
-    }
-    catch (...)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Unknown exception");
-    }
-    return false;
-}
-
-void LXApplication::PurgeVisuals()
-{
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Purging unused visuals");
-    VisualLibrary::Instance()->ReleasePending();
 }
 
 void LXApplication::Close()

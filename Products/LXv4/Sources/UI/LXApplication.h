@@ -7,9 +7,21 @@
 
 #include "Framework/ApplicationBase.h"
 #include "Framework/ObservableBase.h"
+#include "UI/LXApplicationEvent.h"
 
+class Bank;
+class BankSet;
+class Layer;
 class LXFrame;
+class MappingTemplate;
+class Path;
 class RenderLayerManager;
+class Transition;
+class VisualSource;
+namespace LXv4
+{
+class Cell;
+}
 class TQIntegrationService;
 class TimeCode;
 class wxWindow;
@@ -73,11 +85,114 @@ public:
 
     bool IsModified() const { return modified_; }
     void SetModified(bool modified = true) { modified_ = modified; }
+
+    // The edit facade: every change of cells, banks, layers and crossfader slots that widgets,
+    // panels and undoable commands make, with the window refresh, controller feedback, modified
+    // mark and application events that go with it. Layer edits take the model lock for their
+    // own change only. False where nothing changed (unknown visual, effect or transition).
+    bool SetCellVisual(LXv4::Cell& cell, VisualSource* visual);
+    bool SetCellVisual(LXv4::Cell& cell, const std::wstring& path);
+    bool SetCellEffect(LXv4::Cell& cell, const std::wstring& name);
+    bool SetCellTransition(LXv4::Cell& cell, const std::wstring& name);
+    // "name/p1/p2/p3/p4": an effect (or transition) with its four parameter values.
+    bool SetCellEffectProps(LXv4::Cell& cell, const std::wstring& text);
+    bool SetCellTransitionProps(LXv4::Cell& cell, const std::wstring& text);
+    bool SetCellOutput(LXv4::Cell& cell, int renderLayerIndex);
+    bool SetCellProperties(LXv4::Cell& cell, const std::wstring& text);
+    bool ClearCell(LXv4::Cell& cell);
+    bool ClearCellVisual(LXv4::Cell& cell);
+    bool ClearCellTransition(LXv4::Cell& cell);
+    bool ClearCellEffect(LXv4::Cell& cell);
+
+    bool ClearBank(Bank& bank);
+    bool PasteBank(Bank& bank, const std::wstring& text);
+    void SetMatrixSize(int width, int height);
+    void SetActiveBank(BankSet& bankSet, Bank& bank);
+    // A number of 0 or less is the first bank; one beyond the last bank changes nothing.
+    void SetActiveBank(int bankSetType, int number);
+    Bank* GetActiveBank(BankSet& bankSet);
+    int GetActiveBank(int bankSetType);
+
+    bool ClearLayerVisual(Layer& layer);
+    bool ClearLayerEffect(Layer& layer);
+    bool ClearLayerTransition(Layer& layer);
+    bool SetLayerVisual(Layer& layer, const std::wstring& path);
+    bool SetLayerEffect(Layer& layer, const std::wstring& name);
+    bool SetLayerTransition(Layer& layer, const std::wstring& name);
+    bool SetLayerOutput(Layer& layer, int renderLayerIndex);
+    bool SetLayerOutputEnabled(Layer& layer, bool enabled);
+
+    bool ClearCrossfaderTransition(int slot, Layer& layer);
+    // An unknown name empties the slot.
+    bool SetCrossfaderTransition(int slot, const std::wstring& name, Layer& layer);
+    bool SetCrossfaderTransition(int slot, Transition* transition, Layer& layer);
+
+    // What the parameter panel edits: 0 a layer, 1 a cell, 2 a layer output, 3 nothing yet.
+    enum EditingParameter
+    {
+        Editing_Layer = 0,
+        Editing_Cell = 1,
+        Editing_Output = 2,
+        Editing_None = 3
+    };
+    void ShowCellParameters(LXv4::Cell& cell, bool refresh);
+    bool ShowLayerParameters(Layer& layer, bool force);
+    void ShowOutputParameters(Layer& layer);
+    void ResetParameterPanel();
+    void editFirstCell(bool refresh);
+    LXv4::Cell* GetEditedCell() const { return editedCell_; }
+    Layer* GetEditedLayer() const { return editedLayer_; }
+    int GetEditingParameter() const { return editingParameter_; }
+    void SelectLayer(Layer& layer, bool flag);
+    void OnLayerChanged(Layer* layer);
+    void NotifyLayerChanged(Layer* layer);
+    void RestoreDefaultInstantOutputParameters();
+    // An application event raised by the core (bank, layer, mappings cleared): the matching
+    // event to the observers, then the core's listeners.
+    void NotifyApplicationEvent(int kind, Layer* layer);
+
+    // Modes: 0 live, 1 mixer (-1 before start-up sets one); learn modes 0 off, 1 MIDI,
+    // 2 keyboard, 3 OSC.
     int GetMode() const { return mode_; }
     void SetMode(int mode);
+    int GetMappingEditionMode() const { return mappingEditionMode_; }
+    void SetMappingEditionMode(int mode);
+    void SetMappingOnSelectedLayer(bool on);
+    // The core keeps the switches ("PROPERTYGROUP%d"); every group is active in live mode.
+    void SetPropertyGroupActive(int group, bool active);
+    bool IsPropertyGroupActive(int group) const;
+
+    // The cell-trigger mappings of the matrix bank set.
+    void UpdateKeyboardMapping(LXv4::Cell& cell, const std::wstring& mapping);
+    void UpdateMidiMapping(LXv4::Cell& cell, const std::wstring& mapping);
+    void UpdateOscMapping(LXv4::Cell& cell, const std::wstring& mapping);
+    std::wstring GetKeyboardMapping(LXv4::Cell& cell);
+    std::wstring GetMidiMapping(LXv4::Cell& cell);
+    std::wstring GetOscMapping(LXv4::Cell& cell);
+    // Every mapping but the keyboard bank set's trigger mappings.
+    void ClearMappings();
+    void PurgeVisuals();
+
+    // Files. Load leaves the open project as it was when the file cannot be read, is no
+    // project, was written by a newer program or does not restore. Save writes beside the file
+    // and renames over it; on failure the user is told, the previous file stays and the
+    // project stays modified.
+    bool Load(const Path& path);
+    bool Save(const Path& path);
+    void New();
+    void Reset();
+    bool SaveMixerState(const Path& path);
+    bool RestoreMixerState(const Path& path);
     bool SaveMixerState();
     bool RestoreMixerState();
-    void PurgeVisuals();
+    // Ask for a ".lxbank" file (a window name "filedlg" dialog); false when cancelled or failed.
+    bool ImportBank(Bank& bank);
+    bool ExportBank(Bank& bank);
+    // The bank files themselves, for the two above and for tools and tests.
+    bool ImportBankFile(Bank& bank, const std::wstring& path);
+    bool ExportBankFile(Bank& bank, const std::wstring& path);
+    void LoadMappingTemplate(MappingTemplate* mappingTemplate);
+
     TimeCode* GetTimeCode() const { return timeCode_.get(); }
     LXFrame* GetFrame() const { return frame_; }
     const std::wstring& GetPendingFile() const { return pendingFile_; }
@@ -94,10 +209,19 @@ public:
 private:
     void startupLog(const wchar_t* text, bool onSplash);
 
+    // Marks the application's observable part changed and notifies every observer, then the
+    // core's listeners (controller feedback).
+    void notify(LXApplicationEvent::Event& event, Layer* layer = nullptr);
+    bool hasFrame() const { return frame_ && !windowDestroyed_; }
+
     std::wstring pendingFile_;
     LXFrame* frame_ = nullptr; // the toolkit destroys the window when it closes
     bool modified_ = false;
     int mode_ = kModeNone;
+    int mappingEditionMode_ = 0;
+    LXv4::Cell* editedCell_ = nullptr; // plain pointers into the model, cleared before it changes
+    Layer* editedLayer_ = nullptr;
+    int editingParameter_ = Editing_None;
     std::unique_ptr<TimeCode> timeCode_;
     std::shared_ptr<TQIntegrationService> integration_;
     std::unique_ptr<RenderLayerManager> renderLayerManager_;

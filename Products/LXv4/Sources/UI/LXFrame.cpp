@@ -59,6 +59,7 @@
 #include "UIBase/Widgets/LXSourcePreviewPanel.h"
 #include "UI/LXApplication.h"
 #include "UI/LXSplashScreen.h"
+#include "UI/LayoutManager.h"
 #include "Application/MRUList.h"
 #include "UI/LXLayerPreviewPane.h"
 #include "UI/Panels/LXCrossFaderPanel.h"
@@ -200,6 +201,7 @@ LXFrame::~LXFrame()
     try
     {
         MRUList::Instance()->Save();
+        T_Singleton<LayoutManager>::Shutdown();
         log(L"Releasing GUI");
         OnReset();
         log(L"Releasing Services");
@@ -487,6 +489,8 @@ bool LXFrame::Init(int, wchar_t**)
 
     currentProjectPath_.clear();
     updateTitle(L"Untitled");
+    updateMRU();
+    LayoutManager::Instance()->Init(this);
     if (ControllerService* controllers = ControllerService::Instance())
     {
         midiActivity_ = controllers->GetChannel(L"midi:all:omni:activity");
@@ -583,40 +587,6 @@ void LXFrame::setBlackout(bool on)
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Blackout %ls", on ? L"on" : L"off");
 }
 
-void LXFrame::OnModeChanged(int mode)
-{
-    if (auto* mixer = dynamic_cast<RUDToggleButton*>(FindWindow(XRCID("ID_MODE_MIXER"))))
-        mixer->SetToggleValue(mode == LXApplication::kModeMixer);
-    if (auto* live = dynamic_cast<RUDToggleButton*>(FindWindow(XRCID("ID_MODE_LX"))))
-        live->SetToggleValue(mode == LXApplication::kModeLive);
-    if (mappingLibrary_)
-        mappingLibrary_->OnApplicationModeChanged();
-    if (layerPreviewPane_)
-        layerPreviewPane_->OnModeChanged();
-    if (masterPreviewPanel_)
-        masterPreviewPanel_->OnModeChange(mode);
-    showParametersForMode(mode);
-}
-
-void LXFrame::showParametersForMode(int mode)
-{
-    if (!parameterPanel_)
-        return;
-    parameterPanel_->OnModeChanged();
-    // Live mode starts on the first cell of the first matrix bank.
-    BankSet* matrix = mode == LXApplication::kModeLive ? Project::Instance()->GetBankSet(0) : nullptr;
-    Bank* bank = matrix ? matrix->GetBank(0) : nullptr;
-    if (bank && bank->GetCellCount() > 0)
-        parameterPanel_->SetCell(bank->GetCell(0));
-}
-
-void LXFrame::updateTitle(const std::wstring& name)
-{
-    SetTitle(wxString(name) + wxS(" - ") +
-             wxString(LXApplication::Instance() ? LXApplication::Instance()->GetApplicationName(true)
-                                                : std::wstring(L"Morvane")));
-}
-
 void LXFrame::PostStartEvent(const std::wstring& path, long autoplaySeconds)
 {
     auto* event = new wxCommandEvent(wxEVT_START);
@@ -641,54 +611,6 @@ void LXFrame::OnLoadFile(const std::wstring& path)
 void LXFrame::NeedToGoFullscreenOnEngineStart()
 {
     timer5_.Start(200);
-}
-
-bool LXFrame::LoadApplication(const std::wstring& path)
-{
-    if (closing_)
-        return false;
-    LXSplashScreen* splashScreen = LXSplashScreen::Instance();
-    splashScreen->Show();
-    if (splashScreen->widget)
-        splashScreen->widget->Printf(L"Loading file %ls", path.c_str());
-    if (frameNotifier_)
-        frameNotifier_->SetActive(false);
-    OnReset();
-    const ProjectFile::LoadResult result = ProjectFile::Load(*Project::Instance(), path);
-    if (frameNotifier_)
-        frameNotifier_->SetActive(true);
-    splashScreen->Hide();
-    if (mappingLibrary_)
-        mappingLibrary_->OnProjectChanged();
-    if (result != ProjectFile::Loaded)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the project %ls could not be opened (%d)",
-                       path.c_str(), static_cast<int>(result));
-        wxMessageBox(wxS("The project could not be opened."), wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
-        currentProjectPath_.clear();
-        updateTitle(L"Untitled");
-        return !closing_;
-    }
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"Project %ls opened", path.c_str());
-    if (LXApplication* application = LXApplication::Instance())
-        showParametersForMode(application->GetMode());
-    for (BankViewNotebook* book : {matrixNotebook_, keyboardNotebook_})
-        if (book)
-            book->OnProjectChanged();
-    if (layerPreviewPane_)
-        layerPreviewPane_->OnProjectChanged();
-    // The project's layers change the panes' layout, which the window may have logged before; a
-    // resize still pending logs the layout once it is applied.
-    CallAfter(
-        [this]
-        {
-            if (!pendingResize_)
-                logLayout();
-        });
-    MRUList::Instance()->Add(path);
-    if (LXApplication* application = LXApplication::Instance())
-        application->SetModified(false);
-    return !closing_;
 }
 
 void LXFrame::onAbout(wxCommandEvent&)

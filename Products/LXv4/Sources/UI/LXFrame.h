@@ -17,6 +17,13 @@
 #include "UI/LXHeartbeat.h"
 
 class AssignableControlNode;
+class BankSet;
+class Layer;
+class Path;
+namespace LXv4
+{
+class Cell;
+}
 class AudioControllerSource;
 class BeatDetection;
 class BankViewNotebook;
@@ -103,11 +110,43 @@ public:
     void NeedToGoFullscreenOnEngineStart();
     // Switches the output between the fullscreen display and the window, restarting the engine.
     void GoFullscreen();
-    void updateTitle(const std::wstring& name);
-    // Lights the mode button of the application mode.
-    void OnModeChanged(int mode);
     // The parameter panel's pages follow the application mode.
     void showParametersForMode(int mode);
+
+    // State updates: the window follows the model, the modes and the layout.
+    // The recent projects, numbered from 1 with the identifiers 10 on, just above "Quit".
+    void updateMRU();
+    // "<text> - <application name and version>".
+    void updateTitle(const wchar_t* text);
+    void OnProjectChanged();
+    void OnModeChanged();
+    void OnMappingEditionModeChanged();
+    void OnActiveBankChanged(BankSet& bankSet);
+    void OnMappingOnSelectedLayerChanged();
+    void updateUIFromMatrixBank();
+    void updateUIFromKeyboardBank();
+    void updateUIFromBrowserLayout();
+    void ShowHideMatrixBank();
+    void ShowHideKeyboardBank();
+    void ShowHideBrowser();
+    void OnResetParameterPanel();
+    void OnShowOutputParameters(Layer& layer);
+    void OnShowCellParameters(LXv4::Cell& cell, bool refresh);
+    bool OnShowLayerParameters(Layer& layer, bool force);
+    void OnSelectLayer(Layer& layer, bool flag);
+    void RefreshCell(LXv4::Cell& cell);
+    void RefreshLayer(Layer& layer);
+    void OnLayerChanged(Layer* layer);
+    void RefreshBankViews();
+    void UpdateParameterPanel();
+    void UpdateSurfaceList();
+    // Opens a project from the user interface (the heartbeat's pending open): a file that
+    // cannot be opened is reported and the open project stays. False only while closing.
+    bool LoadApplication(const Path& path);
+    void ShowOutputEditionDialog();
+    // True when a template was chosen and applied, or when this build has no templates to
+    // choose from (a new project then starts empty).
+    bool ShowMappingTemplateSelectionDialog();
 
     void SetSessionEnding(bool ending) { sessionEnding_ = ending; }
     LXLayerPreviewPane* GetLayerPreviewPane() const { return layerPreviewPane_; }
@@ -124,6 +163,7 @@ public:
 
 private:
     friend class LXFrameTestAccess;
+    friend class LayoutManager;
 
     void toolbarPhaseOne();
     bool toolbarPhaseTwo();
@@ -226,7 +266,6 @@ private:
     void clipboardCommand(wxEventType type);
     void removeCommand(wxEventType type, wxCommandEvent& menuEvent);
 
-    bool LoadApplication(const std::wstring& path);
     void setBlackout(bool on);
 
     // The heartbeat's steps.
@@ -241,7 +280,7 @@ private:
     void BlinkRecordButton(double now) override;
     void TriggerActionRecorder(double now) override;
     void UpdatePlaybackCursor() override;
-    void TriggerLayout() override {}
+    void TriggerLayout() override;
     void LockLayers() override;
     void TriggerControllers(double now) override;
     void TriggerControlTree() override;
@@ -276,6 +315,7 @@ private:
     std::atomic<bool> engineChanged_{false}; // set from the engine thread, cleared by the heartbeat
     Project* project_ = nullptr;
     std::wstring currentProjectPath_;
+    std::wstring previousProjectPath_; // the open project's path while another one is being opened
     wxDialog* outputEditionDialog_ = nullptr;
 
     // Toolbar controls, found in the frame resource.

@@ -93,23 +93,20 @@ std::wstring LXFrame::askProjectSavePath()
 void LXFrame::adoptProjectPath(const std::wstring& path)
 {
     currentProjectPath_ = path;
-    updateTitle(wxFileName(path).GetFullName().ToStdWstring());
+    updateTitle(wxFileName(path).GetFullName().wc_str());
     MRUList::Instance()->Add(path);
+    updateMRU();
 }
 
 bool LXFrame::saveProject()
 {
-    if (ProjectFile::Save(*Project::Instance(), currentProjectPath_))
-    {
-        if (LXApplication* application = LXApplication::Instance())
-            application->SetModified(false);
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Project saved to %ls", currentProjectPath_.c_str());
-        return true;
-    }
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the project could not be saved to %ls",
-                   currentProjectPath_.c_str());
-    wxMessageBox(wxS("The project could not be saved."), wxS("Zentil Morvane"), wxOK | wxICON_ERROR, this);
-    return false;
+    // The application writes the file whole or not at all and tells a failure itself; the project
+    // then stays marked as modified.
+    LXApplication* application = LXApplication::Instance();
+    if (!application || !application->Save(Path(currentProjectPath_.c_str())))
+        return false;
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Project saved to %ls", currentProjectPath_.c_str());
+    return true;
 }
 
 void LXFrame::OnNew(wxCommandEvent&)
@@ -120,17 +117,9 @@ void LXFrame::OnNew(wxCommandEvent&)
     timer2_.Stop();
     EngineAdapter* engine = EngineAdapter::Instance();
     engine->Stop();
-    // The template choice and the new project come with the application's project operations;
-    // until then a new project is the untitled project the program starts with.
     OnReset();
-    Project* project = Project::Instance();
-    project->Close();
-    project->Init();
-    for (BankViewNotebook* book : {matrixNotebook_, keyboardNotebook_})
-        if (book)
-            book->OnProjectChanged();
     if (LXApplication* application = LXApplication::Instance())
-        application->SetModified(false);
+        application->New();
     currentProjectPath_.clear();
     updateTitle(L"Untitled");
     Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"New project");
@@ -190,7 +179,6 @@ void LXFrame::OnMRUSelected(wxCommandEvent& event)
     const std::wstring path = FrameCommands::RecentProjectPath(entry->GetItemLabelText().ToStdWstring());
     if (path.empty())
         return;
-    currentProjectPath_ = path;
     pendingPath_ = Path(path).GetPath();
     pendingOpen_ = true;
 }

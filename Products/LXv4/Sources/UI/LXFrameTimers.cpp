@@ -35,6 +35,7 @@
 #include "UI/LXApplication.h"
 #include "UI/LXFrame.h"
 #include "UI/LXSplashScreen.h"
+#include "UI/LayoutManager.h"
 #include "ActionRecorder/ActionRecorderService.h"
 #include "Application/MRUList.h"
 #include "UI/LXLayerPreviewPane.h"
@@ -98,6 +99,13 @@ void LXFrame::ApplyPendingResize()
     const wxSize size = *pendingResize_;
     pendingResize_.reset();
     Layout();
+    if (LayoutManager::Instance()->ApplyPendingSashes())
+    {
+        // Laid out again, and reported, once the toolkit has placed the panes.
+        pendingResize_ = std::make_unique<wxSize>(size);
+        lastResizeTime_ = TimeService::Instance()->GetTime();
+        return;
+    }
     if (size.x > 1349)
     {
         bool changed = false;
@@ -109,8 +117,15 @@ void LXFrame::ApplyPendingResize()
                 logo->Show();
                 changed = true;
             }
-        if (changed && toolbar_)
-            toolbar_->Layout();
+        if (changed)
+        {
+            if (toolbar_)
+                toolbar_->Layout();
+            // Reported once the toolbar has its new places.
+            pendingResize_ = std::make_unique<wxSize>(size);
+            lastResizeTime_ = TimeService::Instance()->GetTime();
+            return;
+        }
     }
     else
     {
@@ -380,10 +395,11 @@ bool LXFrame::RunPendingOpen()
     Path file(path.c_str());
     if (file.Exists() && file.IsFile())
     {
+        previousProjectPath_ = currentProjectPath_;
         currentProjectPath_ = path;
         const std::wstring name = path.substr(path.find_last_of(L'/') + 1);
-        updateTitle(name);
-        const bool goOn = LoadApplication(path);
+        updateTitle(name.c_str());
+        const bool goOn = LoadApplication(file);
         if (goOn && previewer)
             previewer->EnablePreviewerControl(previewerEnabled);
         return goOn;
@@ -640,10 +656,16 @@ void LXFrame::onClose(wxCloseEvent& event)
     if (outputVolumeNode_)
         outputVolumeNode_->RemoveObserver(*this);
     inputVolumeNode_ = outputVolumeNode_ = nullptr;
+    LayoutManager::Instance()->SavePerspective();
     if (auto* files = dynamic_cast<wxGenericDirCtrl*>(FindWindow(XRCID("ID_DIRCTRL"))))
         SetupData::Instance()->SaveString(L"LASTPATH", files->GetPath().ToStdWstring());
     T_Singleton<LXSplashScreen>::Shutdown();
     Destroy();
+}
+
+void LXFrame::TriggerLayout()
+{
+    LayoutManager::Instance()->Trigger();
 }
 
 void LXFrame::TriggerActionRecorder(double now)

@@ -16,6 +16,8 @@
 #include "Model/Project.h"
 #include "UI/LXApplication.h"
 #include "UI/LXFrame.h"
+#include "UI/FrameCommandRules.h"
+#include "UI/LayoutManager.h"
 #include "UI/MapperHelper.h"
 #include "UIBase/BankViews/MatrixBankView.h"
 #include "UIBase/Widgets/LXSplitterWindow.h"
@@ -33,16 +35,17 @@ void notAvailable(const wchar_t* what)
 
 void LXFrame::switchMode(int mode)
 {
+    LXApplication* application = LXApplication::Instance();
     if (ApplicationHost::Get().GetMappingEditionMode() != 0)
     {
         Raise();
         wxMessageBox(wxS("Cannot change application mode while editing mapping..."), wxS("Zentil Morvane"),
                      wxOK | wxICON_INFORMATION);
         // The pressed button shows the mode that stays.
-        OnModeChanged(LXApplication::Instance() ? LXApplication::Instance()->GetMode() : mode);
-        return;
+        if (application)
+            mode = application->GetMode();
     }
-    if (LXApplication* application = LXApplication::Instance())
+    else if (application)
         application->SetMode(mode);
     if (auto* mixer = dynamic_cast<RUDToggleButton*>(FindWindow(XRCID("ID_MODE_MIXER"))))
         mixer->SetToggleValue(mode == LXApplication::kModeMixer);
@@ -88,40 +91,21 @@ void LXFrame::onBlackoutChanged(wxCommandEvent& event)
 
 void LXFrame::showArea(int toggleId, bool shown)
 {
-    auto split = [shown](wxSplitterWindow* splitter, wxWindow* window, wxWindow* other, int sash)
+    // The layout manager arranges the splitters and sets the toggles to what it shows.
+    LayoutManager* layout = LayoutManager::Instance();
+    auto state = [shown](LayoutState now)
     {
-        if (!splitter || !window || !other)
-            return;
-        if (!shown && splitter->IsSplit())
-            splitter->Unsplit(window);
-        else if (shown && !splitter->IsSplit())
-        {
-            window->Show();
-            const bool first = window == splitter->GetWindow1() || other == splitter->GetWindow2();
-            wxWindow* one = first ? window : other;
-            wxWindow* two = first ? other : window;
-            if (splitter->GetSplitMode() == wxSPLIT_VERTICAL)
-                splitter->SplitVertically(one, two, sash);
-            else
-                splitter->SplitHorizontally(one, two, sash);
-        }
+        // Showing a detached area keeps it in its own window.
+        if (shown)
+            return now == LayoutState_Hidden ? LayoutState_Docked : now;
+        return LayoutState_Hidden;
     };
     if (toggleId == XRCID("ID_BTN_SHOW_BROWSER"))
-        split(dynamic_cast<wxSplitterWindow*>(FindWindow(XRCID("ID_MAIN_SPLITTER"))), browserNotebook_,
-              FindWindow(XRCID("ID_CENTER_SPLITTER")), 230);
+        layout->SetBrowserLayout(state(layout->GetBrowserLayout()));
+    else if (toggleId == XRCID("ID_BTN_SHOW_KEYS"))
+        layout->SetKeyboardLayout(state(layout->GetKeyboardLayout()));
     else
-    {
-        const bool keys = toggleId == XRCID("ID_BTN_SHOW_KEYS");
-        split(dynamic_cast<wxSplitterWindow*>(FindWindow(XRCID("ID_BANKS_SPLITTER"))),
-              keys ? keyboardMappingSplitter_ : matrixMappingSplitter_,
-              keys ? matrixMappingSplitter_ : keyboardMappingSplitter_, 0);
-    }
-    if (auto* toggle = dynamic_cast<RUDToggleButton*>(FindWindow(toggleId)))
-    {
-        toggle->SetToggleValue(shown);
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"View %ls %ls", toggle->GetBaseName().c_str(),
-                       shown ? L"shown" : L"hidden");
-    }
+        layout->SetMatrixLayout(state(layout->GetMatrixLayout()));
 }
 
 void LXFrame::onBrowserShow(wxCommandEvent& event)
@@ -131,7 +115,7 @@ void LXFrame::onBrowserShow(wxCommandEvent& event)
 
 void LXFrame::onShowHideBrowser(wxCommandEvent&)
 {
-    showArea(XRCID("ID_BTN_SHOW_BROWSER"), !(showBrowserToggle_ && showBrowserToggle_->GetToggleValue()));
+    ShowHideBrowser();
 }
 
 void LXFrame::onKeysShow(wxCommandEvent& event)
@@ -141,7 +125,7 @@ void LXFrame::onKeysShow(wxCommandEvent& event)
 
 void LXFrame::onShowHideKeyboard(wxCommandEvent&)
 {
-    showArea(XRCID("ID_BTN_SHOW_KEYS"), !(showKeysToggle_ && showKeysToggle_->GetToggleValue()));
+    ShowHideKeyboardBank();
 }
 
 void LXFrame::onMatrixShow(wxCommandEvent& event)
@@ -151,22 +135,26 @@ void LXFrame::onMatrixShow(wxCommandEvent& event)
 
 void LXFrame::onShowHideMatrix(wxCommandEvent&)
 {
-    showArea(XRCID("ID_BTN_SHOW_MATRIX"), !(showMatrixToggle_ && showMatrixToggle_->GetToggleValue()));
+    ShowHideMatrixBank();
 }
 
 void LXFrame::onExtractMatrix(wxCommandEvent&)
 {
-    notAvailable(L"Extracting the matrix");
+    LayoutManager* layout = LayoutManager::Instance();
+    layout->SetMatrixLayout(
+        static_cast<LayoutState>(FrameCommands::ToggledExtractState(layout->GetMatrixLayout())));
 }
 
 void LXFrame::onExtractKeyboard(wxCommandEvent&)
 {
-    notAvailable(L"Extracting the keyboard");
+    LayoutManager* layout = LayoutManager::Instance();
+    layout->SetKeyboardLayout(
+        static_cast<LayoutState>(FrameCommands::ToggledExtractState(layout->GetKeyboardLayout())));
 }
 
 void LXFrame::onResetPerspective(wxCommandEvent&)
 {
-    notAvailable(L"Resetting the layout");
+    LayoutManager::Instance()->ResetPerspective();
 }
 
 void LXFrame::onOpenTessaplanar(wxCommandEvent& event)
@@ -244,9 +232,12 @@ void LXFrame::onMatrixSize(wxCommandEvent&)
     MatrixBankView::ShowMatrixSizeDialog();
 }
 
-void LXFrame::toggleMappingEditionMode(int)
+void LXFrame::toggleMappingEditionMode(int entry)
 {
-    notAvailable(L"Mapping edition");
+    // The same entry again leaves the learn mode.
+    if (LXApplication* application = LXApplication::Instance())
+        application->SetMappingEditionMode(
+            FrameCommands::ToggledMappingEditionMode(application->GetMappingEditionMode(), entry));
 }
 
 void LXFrame::onEditMidiMapping(wxCommandEvent&)

@@ -26,9 +26,12 @@ bool Save(Project& project, const std::wstring& path)
     return XmlFile::Save(document, path);
 }
 
-LoadResult Load(Project& project, const std::wstring& path)
+namespace
 {
-    TiXmlDocument document;
+// Reads the file and finds its "PROJECT" element; Loaded when the project can be restored from it.
+LoadResult read(TiXmlDocument& document, const std::wstring& path, TiXmlElement*& element)
+{
+    element = nullptr;
     if (!XmlFile::Load(document, path))
         return OpenFailed;
     // The root is the first node named "Morvane", and it must be an element.
@@ -38,7 +41,7 @@ LoadResult Load(Project& project, const std::wstring& path)
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls is not a Morvane project", Path(path).GetPath());
         return NotAProject;
     }
-    TiXmlElement* element = root->FirstChildElement();
+    element = root->FirstChildElement();
     if (!element || !XmlText::HasName(*element, "PROJECT"))
         return NotAProject;
     int version = 0;
@@ -49,6 +52,24 @@ LoadResult Load(Project& project, const std::wstring& path)
                        Path(path).GetPath(), version);
         return IncompatibleVersion;
     }
+    return Loaded;
+}
+} // namespace
+
+LoadResult Check(const std::wstring& path)
+{
+    TiXmlDocument document;
+    TiXmlElement* element = nullptr;
+    return read(document, path, element);
+}
+
+LoadResult Load(Project& project, const std::wstring& path)
+{
+    TiXmlDocument document;
+    TiXmlElement* element = nullptr;
+    const LoadResult checked = read(document, path, element);
+    if (checked != Loaded)
+        return checked;
     project.Close(); // the element is restored into a project without bank sets
     // Missing media are searched for beside the file being opened.
     VisualLibrary& library = *T_Singleton<VisualLibrary>::Instance();

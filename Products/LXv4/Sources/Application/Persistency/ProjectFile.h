@@ -29,6 +29,8 @@ bool Save(Project& project, const std::wstring& path);
 // was. Only then is the project closed and restored; when that restore fails the project is
 // closed and re-initialised as a new untitled project.
 LoadResult Load(Project& project, const std::wstring& path);
+// The checks of Load without touching any project: Loaded when the file would restore.
+LoadResult Check(const std::wstring& path);
 } // namespace ProjectFile
 
 // The mixer-state file ("prefs:Morvane_mixer_state.xml"): the layers' mixer settings and the
