@@ -282,7 +282,12 @@ bool LXFrame::replaceNotebooks()
                                 [this](wxAuiNotebookEvent& event)
                                 {
                                     event.Skip();
-                                    CallAfter([this] { logLayout(); });
+                                    CallAfter(
+                                        [this]
+                                        {
+                                            if (resizeLogged_)
+                                                logLayout();
+                                        });
                                 });
         // Its tabs have their places once they are drawn: the layout line is written again then.
         wxAuiTabCtrl* tabs = nullptr;
@@ -298,7 +303,9 @@ bool LXFrame::replaceNotebooks()
                                CallAfter(
                                    [this, tabs]
                                    {
-                                       if (infoTabsLogged_ || tabs->GetPageCount() == 0 ||
+                                       // Before the window has settled its toolbar and panes
+                                       // the line would tell places about to change.
+                                       if (infoTabsLogged_ || !resizeLogged_ || tabs->GetPageCount() == 0 ||
                                            tabs->GetPage(0).rect.IsEmpty())
                                            return;
                                        infoTabsLogged_ = true;

@@ -361,6 +361,7 @@ private:
     ZelAUINoteBook* layerPreviewNotebook_ = nullptr;
     InfoSourcePreviewBook* infoZoneNotebook_ = nullptr;
     bool infoTabsLogged_ = false; // the layout line was written once the notebook's tabs were placed
+    bool resizeLogged_ = false;   // the settled window has written its layout line
     BankViewNotebook* matrixNotebook_ = nullptr;
     BankViewNotebook* keyboardNotebook_ = nullptr;
     ZelAUINoteBook* matrixMappingNotebook_ = nullptr;

@@ -77,6 +77,7 @@ void LXFrame::updateMRU()
         std::swprintf(label, 4096, L"%d. %ls", id - 9, entries[i].c_str());
         menu->Insert(position + i, new wxMenuItem(menu, id, wxString(label), wxString()));
     }
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Recent projects in the File menu: %zu", entries.size());
 }
 
 void LXFrame::updateTitle(const wchar_t* text)

@@ -145,6 +145,7 @@ void LXFrame::ApplyPendingResize()
     if (auto* displayers = dynamic_cast<DisplayerServiceWX*>(DisplayerService::Instance()))
     {
         displayers->NotifyResize();
+        resizeLogged_ = true;
         logLayout();
     }
 }

@@ -56,8 +56,8 @@ protected:
         x("xdotool mousemove " + std::to_string(left + 40) + " " +
           std::to_string(top + entry * kEntryHeight / 10) + " sleep 0.3 click 1 sleep 0.3");
     }
-    // Clicks a menu's title until the menu shows: its light box below and left of the title, where the
-    // window's dark toolbar is otherwise.
+    // Clicks a menu's title until the menu shows: its light box below the title, where the window's
+    // dark toolbar is otherwise.
     bool openMenu(Menu menu)
     {
         const int left = menuBar_.x + kTitleX[menu];
@@ -68,10 +68,14 @@ protected:
             for (int i = 0; i < 12; ++i)
             {
                 std::this_thread::sleep_for(std::chrono::milliseconds(250));
-                int rgb[3];
-                if (pixel(shot("menu.png"), left - 10, top + kEntryHeight / 10, rgb) &&
-                    brightness(rgb) > 0xC0)
-                    return true;
+                // Beside the first entry's check box (checked, it is dark) and beyond its label.
+                const std::string png = shot("menu.png");
+                for (int px : {left - 10, left + 90})
+                {
+                    int rgb[3];
+                    if (pixel(png, px, top + kEntryHeight / 10, rgb) && brightness(rgb) > 0xC0)
+                        return true;
+                }
             }
         }
         return false;
@@ -98,6 +102,13 @@ protected:
         x("xdotool mousemove " + std::to_string(menuBar_.cx()) + " " + std::to_string(menuBar_.y - 10) +
           " sleep 0.2 click 1 sleep 0.3");
         return line;
+    }
+    // "Quit": below the recent projects the File menu lists (the window logs how many).
+    int quitEntry() const
+    {
+        const std::string text = log();
+        const std::size_t at = text.rfind("]Recent projects in the File menu: ");
+        return 8 + (at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 35));
     }
     // Answers the file chooser that the window shows with a path. The path goes into the chooser's
     // name field from the clipboard: typed keys race the chooser's completion list, which pops up
@@ -205,7 +216,7 @@ TEST_F(MenuCommandsWindowTest, SaveAsNewOpenAndTheQuestionBeforeQuitting)
     clearCell(0);
     ASSERT_TRUE(cellLit(0, false));
     const long long before = modified(saved);
-    choose(FileMenu, 8);
+    choose(FileMenu, quitEntry());
     ASSERT_TRUE(waitForWindow("Zentil Morvane", 15)) << "the question\n" << log();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     x("xdotool key Escape");
@@ -215,7 +226,7 @@ TEST_F(MenuCommandsWindowTest, SaveAsNewOpenAndTheQuestionBeforeQuitting)
     EXPECT_EQ(modified(saved), before);
 
     // Quit again and Yes: the project is saved to its file and the program ends.
-    choose(FileMenu, 8);
+    choose(FileMenu, quitEntry());
     ASSERT_TRUE(waitForWindow("Zentil Morvane", 15)) << "the question\n" << log();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     x("xdotool key alt+y");
@@ -228,11 +239,11 @@ TEST_F(MenuCommandsWindowTest, SaveAsNewOpenAndTheQuestionBeforeQuitting)
     project_ = saved;
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_TRUE(cellLit(0, false)) << "the cleared cell was saved";
-    ASSERT_TRUE(cellLit(3, true));
+    ASSERT_TRUE(cellLit(3, true)) << log();
     clearCell(3);
     ASSERT_TRUE(cellLit(3, false));
     const long long kept = modified(saved);
-    choose(FileMenu, 8);
+    choose(FileMenu, quitEntry());
     ASSERT_TRUE(waitForWindow("Zentil Morvane", 15)) << "the question\n" << log();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     x("xdotool key alt+n");
@@ -353,7 +364,7 @@ TEST_F(MenuCommandsWindowTest, QuitIsRefusedWhileTheOutputIsFullscreenOnTheOther
     ASSERT_TRUE(waitForLog("]Output fullscreen (engine running)", 20)) << log();
 
     // The output covers the second display only: Quit tells why it refuses, and the program runs on.
-    choose(FileMenu, 8);
+    choose(FileMenu, quitEntry());
     ASSERT_TRUE(waitForWindow("Zentil Morvane", 15)) << "the refusal\n" << log();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     x("xdotool key Return");
@@ -365,7 +376,7 @@ TEST_F(MenuCommandsWindowTest, QuitIsRefusedWhileTheOutputIsFullscreenOnTheOther
     ASSERT_TRUE(waitForWindow("demo.lx - Morvane", 10));
     x(full);
     ASSERT_TRUE(waitForLog("]Output in the window (engine running)", 20)) << log();
-    choose(FileMenu, 8);
+    choose(FileMenu, quitEntry());
     ASSERT_TRUE(exited(30, status)) << log();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
