@@ -13,6 +13,7 @@
 #include "Application/MRUList.h"
 #include "Application/Persistency/ProjectFile.h"
 #include "Framework/Path.h"
+#include "Framework/TimeService.h"
 #include "Framework/Trace.h"
 #include "Model/BankSet.h"
 #include "Model/Project.h"
@@ -143,6 +144,12 @@ void LXFrame::OnModeChanged()
     updateUIFromBrowserLayout();
     Layout();
     Refresh();
+    // The panes moved: the window lays out again, and tells their places, as after a resize.
+    if (resizeLogged_ && !pendingResize_)
+    {
+        pendingResize_ = std::make_unique<wxSize>(GetSize());
+        lastResizeTime_ = TimeService::Instance()->GetTime();
+    }
 }
 
 void LXFrame::showParametersForMode(int mode)

@@ -220,6 +220,16 @@ void LayoutManager::Init(LXFrame* frame)
     s32->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, &LayoutManager::onS32SashChanging, this);
     s22->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, &LayoutManager::onS22SashChanging, this);
     (void)s31;
+    // A sash the user moved moves the panes: the window tells their new places.
+    for (SplitterInfo& entry : splitters_)
+        if (entry.splitter)
+            entry.splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED,
+                                 [this](wxSplitterEvent& event)
+                                 {
+                                     event.Skip();
+                                     if (frame_)
+                                         frame_->CallAfter([frame = frame_] { frame->logLayout(); });
+                                 });
 
     restoreWindowPositionSize();
     initialised_ = true;

@@ -18,6 +18,25 @@ protected:
         ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
         ASSERT_TRUE(waitForLog(" opened", 60)) << log();
         ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
+        // The demo projects open in mixer mode, where a click plays the cell on the selected layer
+        // and shows that layer: a cell's own pages show in live mode, which starts on the first
+        // cell. The panes move with the mode; the toolbar may still be settling, so the button is
+        // looked up again for each try.
+        const int modes = CountOccurrences(log(), "]Application mode live");
+        const int before = CountOccurrences(log(), "]Layout: ");
+        for (int attempt = 0; attempt < 4 && CountOccurrences(log(), "]Application mode live") == modes;
+             ++attempt)
+        {
+            Rect live;
+            ASSERT_TRUE(parseRect(log(), "ID_MODE_LX", live)) << log();
+            x("xdotool mousemove " + std::to_string(live.cx()) + " " + std::to_string(live.cy()) +
+              " click 1");
+            for (int i = 0; i < 60 && CountOccurrences(log(), "]Application mode live") == modes; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_GT(CountOccurrences(log(), "]Application mode live"), modes) << log();
+        for (int i = 0; i < 100 && CountOccurrences(log(), "]Layout: ") == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(parseRect(log(), "master preview", master_)) << log();
         ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
         ASSERT_TRUE(waitForLog("]Parameters: ", 20)) << log();
@@ -170,7 +189,8 @@ float firstCellValue(const std::string& project, const char (&fourCC)[5])
 TEST_F(ParameterWindowTest, ClickedCellShowsItsPages)
 {
     open(MRV_DEMO_PROJECT);
-    clickCell(0, "]Parameters: cell 1 of bank 1 shown, page Visual");
+    // Live mode starts on the first cell: the second one is clicked.
+    clickCell(1, "]Parameters: cell 2 of bank 1 shown, page Visual");
     ASSERT_NO_FATAL_FAILURE(makeRoomForThePages());
     Rect panel, speed;
     ASSERT_TRUE(rectIn(parameters(), "panel", panel)) << parameters();
