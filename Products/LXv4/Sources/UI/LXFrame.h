@@ -143,6 +143,8 @@ public:
     // Opens a project from the user interface (the heartbeat's pending open): a file that
     // cannot be opened is reported and the open project stays. False only while closing.
     bool LoadApplication(const Path& path);
+    // Writes the layout line once the window has settled (not while a resize is pending).
+    void LogSettledLayout();
     void ShowOutputEditionDialog();
     // True when a template was chosen and applied, or when this build has no templates to
     // choose from (a new project then starts empty).

@@ -13,7 +13,6 @@
 #include "Application/MRUList.h"
 #include "Application/Persistency/ProjectFile.h"
 #include "Framework/Path.h"
-#include "Framework/TimeService.h"
 #include "Framework/Trace.h"
 #include "Model/BankSet.h"
 #include "Model/Project.h"
@@ -144,12 +143,18 @@ void LXFrame::OnModeChanged()
     updateUIFromBrowserLayout();
     Layout();
     Refresh();
-    // The panes moved: the window lays out again, and tells their places, as after a resize.
-    if (resizeLogged_ && !pendingResize_)
-    {
-        pendingResize_ = std::make_unique<wxSize>(GetSize());
-        lastResizeTime_ = TimeService::Instance()->GetTime();
-    }
+    // The panes moved: their new places, unless a resize still to come tells them.
+    LogSettledLayout();
+}
+
+void LXFrame::LogSettledLayout()
+{
+    CallAfter(
+        [this]
+        {
+            if (resizeLogged_ && !pendingResize_)
+                logLayout();
+        });
 }
 
 void LXFrame::showParametersForMode(int mode)

@@ -228,7 +228,7 @@ void LayoutManager::Init(LXFrame* frame)
                                  {
                                      event.Skip();
                                      if (frame_)
-                                         frame_->CallAfter([frame = frame_] { frame->logLayout(); });
+                                         frame_->LogSettledLayout();
                                  });
 
     restoreWindowPositionSize();
