@@ -152,7 +152,7 @@ void LXFrame::LogSettledLayout()
     CallAfter(
         [this]
         {
-            if (resizeLogged_ && !pendingResize_)
+            if (!pendingResize_)
                 logLayout();
         });
 }
@@ -446,12 +446,7 @@ bool LXFrame::LoadApplication(const Path& path)
     wxEndBusyCursor();
     // The project's layers change the panes' layout, which the window may have logged before; a
     // resize still pending logs the layout once it is applied.
-    CallAfter(
-        [this]
-        {
-            if (!pendingResize_)
-                logLayout();
-        });
+    LogSettledLayout();
     return true;
 }
 
