@@ -385,6 +385,7 @@ private:
     AssignableControlNode* inputVolumeNode_ = nullptr;
     AssignableControlNode* outputVolumeNode_ = nullptr;
     std::unique_ptr<wxSize> pendingResize_;
+    std::unique_ptr<wxTimer> settledLayoutTimer_; // writes the layout line once the panes settled
     double lastResizeTime_ = 0.0;
     AssignableControlNode* blackoutNode_ = nullptr;
     bool sessionEnding_ = false;

@@ -13,6 +13,7 @@
 #include "Application/MRUList.h"
 #include "Application/Persistency/ProjectFile.h"
 #include "Framework/Path.h"
+#include "Framework/TimeService.h"
 #include "Framework/Trace.h"
 #include "Model/BankSet.h"
 #include "Model/Project.h"
@@ -149,12 +150,19 @@ void LXFrame::OnModeChanged()
 
 void LXFrame::LogSettledLayout()
 {
-    CallAfter(
-        [this]
-        {
-            if (!pendingResize_)
-                logLayout();
-        });
+    // A little later: the toolkit places the panes, and the native windows inside them (the
+    // previews) follow only after.
+    if (!settledLayoutTimer_)
+    {
+        settledLayoutTimer_ = std::make_unique<wxTimer>();
+        settledLayoutTimer_->Bind(wxEVT_TIMER,
+                                  [this](wxTimerEvent&)
+                                  {
+                                      if (!pendingResize_ && !closing_)
+                                          logLayout();
+                                  });
+    }
+    settledLayoutTimer_->StartOnce(250);
 }
 
 void LXFrame::showParametersForMode(int mode)
@@ -444,9 +452,13 @@ bool LXFrame::LoadApplication(const Path& path)
     Refresh();
     SetFocus();
     wxEndBusyCursor();
-    // The project's layers change the panes' layout, which the window may have logged before; a
-    // resize still pending logs the layout once it is applied.
-    LogSettledLayout();
+    // The project's layers change the panes' layout, which the window may have logged before: it
+    // is laid out again, and logged, as after a resize (one still pending does it).
+    if (!pendingResize_)
+    {
+        pendingResize_ = std::make_unique<wxSize>(GetSize());
+        lastResizeTime_ = TimeService::Instance()->GetTime();
+    }
     return true;
 }
 

@@ -146,7 +146,8 @@ void LXFrame::ApplyPendingResize()
     {
         displayers->NotifyResize();
         resizeLogged_ = true;
-        logLayout();
+        // Once the panes have laid out their children at the new size.
+        LogSettledLayout();
     }
 }
 
