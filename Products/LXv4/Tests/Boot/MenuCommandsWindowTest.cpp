@@ -236,10 +236,13 @@ TEST_F(MenuCommandsWindowTest, SaveAsNewOpenAndTheQuestionBeforeQuitting)
     EXPECT_NE(log().find("]Project saved to " + saved), log().rfind("]Project saved to " + saved));
 
     // The saved edit is there at the next start; another edit and Quit with No leaves the file.
+    // The log of the first run goes: the second start waits for its own lines, and the cells are
+    // read once the lit one shows.
+    std::filesystem::remove(home_ + "/state/Zentil/Morvane/log.txt");
     project_ = saved;
     ASSERT_NO_FATAL_FAILURE(start());
-    EXPECT_TRUE(cellLit(0, false)) << "the cleared cell was saved";
     ASSERT_TRUE(cellLit(3, true)) << log();
+    EXPECT_TRUE(cellLit(0, false)) << "the cleared cell was saved";
     clearCell(3);
     ASSERT_TRUE(cellLit(3, false));
     const long long kept = modified(saved);
