@@ -221,7 +221,8 @@ void LXFrame::OnLoadMappingTemplate(wxCommandEvent&)
                              wxS("Zentil Morvane"), wxYES_NO | wxICON_WARNING);
     if (question.ShowModal() != wxID_YES)
         return;
-    MappingTemplateHelper::Apply(*chosen);
+    if (LXApplication* application = LXApplication::Instance())
+        application->LoadMappingTemplate(chosen);
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Mapping template %ls loaded", name.c_str());
 }
 
