@@ -162,12 +162,23 @@ void LXFrame::logLayout()
         const wxRect b = blackoutButton_->GetScreenRect();
         wxWindow* page = matrixNotebook_ ? matrixNotebook_->GetCurrentPage() : nullptr;
         const wxRect c = page ? page->GetScreenRect() : wxRect();
+        // The keyboard banks only when they are in sight (a mode or a layout can hide them).
+        std::wstring keyboard;
+        if (wxWindow* keys = keyboardNotebook_ ? keyboardNotebook_->GetCurrentPage() : nullptr;
+            keys && keys->IsShownOnScreen())
+        {
+            const wxRect k = keys->GetScreenRect();
+            keyboard = wxString::Format(wxS(", keyboard bank at [x:%d, y:%d, w:%d, h:%d]"), k.x, k.y, k.width,
+                                        k.height)
+                           .ToStdWstring();
+        }
         Trace::UserLog(__FILE_NAME__, __LINE__,
                        L"Layout: window at [x:%d, y:%d, w:%d, h:%d], master preview at [x:%d, y:%d, "
                        L"w:%d, h:%d], blackout at [x:%d, y:%d, w:%d, h:%d], matrix bank at [x:%d, y:%d, "
                        L"w:%d, h:%d]%ls",
                        w.x, w.y, w.width, w.height, m.x, m.y, m.width, m.height, b.x, b.y, b.width, b.height,
-                       c.x, c.y, c.width, c.height, (browserLayout() + previewLayout(*displayers)).c_str());
+                       c.x, c.y, c.width, c.height,
+                       (keyboard + browserLayout() + previewLayout(*displayers)).c_str());
     }
 }
 

@@ -389,7 +389,10 @@ void LayoutManager::treatSplitter(SplitterInfo& info)
         splitter->Unsplit();
     if (!c.first)
         return;
-    if (wxWindow* old = splitter->GetWindow1(); old && old != c.first && old != c.second)
+    // A pane this splitter showed before goes out of sight, unless another splitter has already
+    // taken it for the new mode (the keyboard area moves from one to another between the modes).
+    if (wxWindow* old = splitter->GetWindow1();
+        old && old != c.first && old != c.second && old->GetParent() == splitter)
         old->Hide();
     c.first->Reparent(splitter);
     c.first->Show();

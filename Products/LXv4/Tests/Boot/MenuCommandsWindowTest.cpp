@@ -307,14 +307,34 @@ TEST_F(MenuCommandsWindowTest, ModeMenuSwitchesBetweenMixerAndLive)
         }
         return false;
     };
+    // Both modes show the keyboard banks, each in its own place.
+    auto keyboardShown = [this](const char* mode)
+    {
+        // The layout line that follows the latest switch into that mode.
+        const std::string what = std::string("]Application mode ") + mode;
+        bool laidOut = false;
+        for (int i = 0; i < 300 && !laidOut; ++i)
+        {
+            const std::string text = log();
+            const std::size_t at = text.rfind(what);
+            laidOut = at != std::string::npos && text.find("]Layout: ", at) != std::string::npos;
+            if (!laidOut)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        Rect keys;
+        return laidOut && parseRect(log(), "keyboard bank", keys) && keys.w > 100 && keys.h > 40;
+    };
     EXPECT_TRUE(shows(true, "mixer-mode.png"));
+    EXPECT_TRUE(keyboardShown("mixer")) << log();
 
     choose(ModeMenu, 2);
     ASSERT_TRUE(waitForLog("]Application mode live", 10)) << log();
     EXPECT_TRUE(shows(false, "live-mode.png"));
+    EXPECT_TRUE(keyboardShown("live")) << log();
 
     choose(ModeMenu, 1);
     EXPECT_TRUE(shows(true, "mixer-again.png")) << log();
+    EXPECT_TRUE(keyboardShown("mixer")) << log();
 }
 
 TEST_F(MenuCommandsWindowTest, MappingTemplateSavedFromTheMenuLoadsOnlyAfterYes)
