@@ -567,6 +567,83 @@ TEST(MappingFiles, ImagePathsOpenRegularFilesOnly)
     std::filesystem::remove_all(dir);
 }
 
+namespace
+{
+// A PNG file of a 1 x 1 picture whose header claims width x height: a few dozen bytes that a
+// decoder would expand to the claimed size.
+std::string PngClaiming(const std::string& real, uint32_t width, uint32_t height)
+{
+    std::ifstream in(real, std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Signature (8), IHDR length and type (8), then width and height big-endian, the CRC of the
+    // type and data (17 bytes from 12) after the 13 data bytes.
+    if (png.size() < 33 || png.compare(12, 4, "IHDR") != 0)
+        return {};
+    for (int i = 0; i < 4; ++i)
+    {
+        png[16 + i] = char((width >> (24 - 8 * i)) & 0xff);
+        png[20 + i] = char((height >> (24 - 8 * i)) & 0xff);
+    }
+    uint32_t crc = 0xffffffffu;
+    for (size_t i = 12; i < 29; ++i)
+    {
+        crc ^= uint8_t(png[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xffffffffu;
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = char((crc >> (24 - 8 * i)) & 0xff);
+    return png;
+}
+} // namespace
+
+TEST(MappingFiles, ImagesLargerThanTheLimitAreRefusedBeforeDecoding)
+{
+    const std::string dir = testing::TempDir() + "/mapping-image-sizes";
+    std::filesystem::create_directories(dir);
+    const std::string seed = dir + "/seed.png";
+    ASSERT_EQ(std::system(("convert -size 1x1 xc:red " + seed).c_str()), 0);
+    struct Case
+    {
+        const char* name;
+        uint32_t width, height; // claimed in the header; 0: a real picture made by ImageMagick
+        bool loads;
+    };
+    const Case cases[] = {
+        {"bomb.png", 60000, 60000, false}, // 14 GB of pixels from a tiny file
+        {"long.png", 16385, 1, false},     // one side beyond the largest texture
+        {"many.png", 8193, 8192, false},   // just over the pixel count
+        {"strip.png", 0, 0, true},         // a real 12000 x 2 picture
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = dir + "/" + c.name;
+        if (c.width)
+        {
+            const std::string png = PngClaiming(seed, c.width, c.height);
+            ASSERT_FALSE(png.empty());
+            std::ofstream(path, std::ios::binary) << png;
+        }
+        else
+            ASSERT_EQ(std::system(("convert -size 12000x2 xc:blue " + path).c_str()), 0);
+        LogCapture log;
+        TQMaskSourcePool pool;
+        TQImageSource* source = pool.LoadSourceImage(std::wstring(path.begin(), path.end()));
+        if (!c.loads)
+        {
+            EXPECT_EQ(source, nullptr) << c.name;
+            EXPECT_TRUE(log.Contains(L"Could not open file")) << c.name;
+            EXPECT_TRUE(log.Contains(L"pixels, more than 16384 on a side or 67108864 in all")) << c.name;
+            continue;
+        }
+        ASSERT_NE(source, nullptr) << c.name;
+        EXPECT_EQ(source->GetBitmap()->width, 12000);
+        EXPECT_EQ(source->GetBitmap()->height, 2);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(SourcePools, LoadingTheSameFileAgainReplacesItAndIdsGrowAcrossPools)
 {
     const std::string png = testing::TempDir() + "/pool.png";

@@ -18,11 +18,23 @@ namespace TQFiles
 {
 
 constexpr size_t kMaxImageFileBytes = 256u * 1024u * 1024u;
+// The largest picture an image file may decode to (a 64-megapixel picture takes 256 MiB as 32-bit
+// pixels), and the longest side, the largest texture of the GPU layer.
+constexpr int kMaxImageSide = 16384;
+constexpr long long kMaxImagePixels = 8192ll * 8192ll;
 constexpr size_t kMaxMappingFileBytes = 64u * 1024u * 1024u;
 
 // The whole content of a regular file of at most maxBytes bytes. On failure returns false with the
 // reason in error.
 bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& content, std::string& error);
+
+// Whether a picture of width x height pixels may be decoded: both sides from 1 to kMaxImageSide and
+// at most kMaxImagePixels pixels.
+constexpr bool ImageSizeIsAllowed(long long width, long long height)
+{
+    return width >= 1 && height >= 1 && width <= kMaxImageSide && height <= kMaxImageSide &&
+           width * height <= kMaxImagePixels;
+}
 
 // Writes text to a temporary file beside path, flushes it to disk and renames it over path. On
 // failure the target is untouched, the temporary file removed and the reason in error.

@@ -296,6 +296,16 @@ TEST_F(CompanionLinkTest, MorvanesClientReadsTheSegmentAndItsZonePicturesReachTh
         ASSERT_NE(nullptr, it->second->GetSamplingTexture()) << i;
         EXPECT_EQ(it->second->GetSamplingTexture()->GetDescriptor().Width, 32u);
         EXPECT_EQ(it->second->GetSamplingTexture()->GetDescriptor().Height, 48u);
+        // The screen's source texture itself holds the zone's picture as Morvane published it.
+        auto* texture = dynamic_cast<TQ::GPU::RenderTarget2D*>(it->second->GetSamplingTexture());
+        ASSERT_NE(nullptr, texture) << "the frame-sharing copy is a render target";
+        const Colour& top = i == 0 ? leftTop : rightTop;
+        const Colour& bottom = i == 0 ? leftBottom : rightBottom;
+        const auto upper = TargetPixel(texture, 16, 6), lower = TargetPixel(texture, 16, 42);
+        EXPECT_TRUE(Near(upper, top[0], top[1], top[2]))
+            << i << ": " << upper[0] << "," << upper[1] << "," << upper[2];
+        EXPECT_TRUE(Near(lower, bottom[0], bottom[1], bottom[2]))
+            << i << ": " << lower[0] << "," << lower[1] << "," << lower[2];
     }
 
     // kill -9 of Morvane: the server notices within two ticks and the mapping goes on.

@@ -4,7 +4,10 @@
 #include "Model/TQText.h"
 #include "Persistency/TQFiles.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 
 #include <cstring>
 
@@ -27,8 +30,26 @@ bool TQImageSource::Init()
     const std::wstring& path = path_.GetPath();
     std::string bytes, error;
     QImage image;
-    if (!TQFiles::ReadRegularFile(TQText::EncodeUtf8(path), TQFiles::kMaxImageFileBytes, bytes, error) ||
-        !image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())))
+    const bool read =
+        TQFiles::ReadRegularFile(TQText::EncodeUtf8(path), TQFiles::kMaxImageFileBytes, bytes, error);
+    if (read)
+    {
+        QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size()));
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        // A small file may claim a huge picture: its size is checked before anything is decoded.
+        const QSize size = reader.size();
+        if (!size.isValid())
+            error = "the picture's size cannot be read";
+        else if (!TQFiles::ImageSizeIsAllowed(size.width(), size.height()))
+            error = "the picture is " + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
+                    " pixels, more than " + std::to_string(TQFiles::kMaxImageSide) + " on a side or " +
+                    std::to_string(TQFiles::kMaxImagePixels) + " in all";
+        else
+            image = reader.read();
+    }
+    if (!read || image.isNull() || !TQFiles::ImageSizeIsAllowed(image.width(), image.height()))
     {
         TQLog::UserLog(__FILE__, __LINE__, L"TQImageSource: Could not open file %ls!", path.c_str());
         if (!error.empty())
