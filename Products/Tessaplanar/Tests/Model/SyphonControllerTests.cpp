@@ -150,3 +150,39 @@ TEST_F(SyphonControllerTest, AServerGoneBeforeTheConnectionGivesNoControllerAndA
     EXPECT_EQ(announced.size(), 1u) << "announced once";
     source->Release();
 }
+
+TEST(SyphonServerName, GivesProcessAndZoneOnlyForTwoNumbersWithinRange)
+{
+    struct Case
+    {
+        const char* name;
+        int64_t pid;
+        uint32_t zone;
+    };
+    const Case cases[] = {
+        {"_1234_56", 1234, 56},
+        {"_1234_-1", 1234, 0xFFFFFFFFu},          // an id of 2^31 or more, as "%d" prints it
+        {"_1234_-2000000000", 1234, 2294967296u}, // likewise
+        {"_1234_56_extra", 1234, 56},             // as "%d" reads it: what follows is not looked at
+        {"_ 1234_+56", 1234, 56},                 // blanks and a sign before a number, as "%d"
+        {"Main output", 0, 0},                    // the companion's own output: no zone
+        {"_1234", 0, 0},
+        {"_1234_", 0, 0},
+        {"__56", 0, 0},
+        {"", 0, 0},
+        {"_99999999999999999999_5", 0, 0}, // too long for int: not a number
+        {"_1234_4294967296", 0, 0},
+        {"_2147483648_5", 0, 0},
+        {"_-2147483648_5", INT32_MIN, 5},
+    };
+    for (const Case& c : cases)
+    {
+        TQ::TQSyphonServerDesc d;
+        d.serverName = c.name;
+        d.pid = 77;
+        d.zoneId = 77;
+        d.ParseZoneName();
+        EXPECT_EQ(d.pid, c.pid) << c.name;
+        EXPECT_EQ(d.zoneId, c.zone) << c.name;
+    }
+}

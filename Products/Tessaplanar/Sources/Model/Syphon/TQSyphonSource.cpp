@@ -3,24 +3,38 @@
 #include "LibBase/System/Debug/TQLog.h"
 #include "Model/Syphon/TQSyphonSourceController.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 namespace TQ
 {
 
+namespace
+{
+// One "%d" of the name at `at`: optional blanks and sign, then digits, within the range of int.
+// Any other server on the machine may choose the name, so a number too long for int is no number.
+bool readInt(const char*& at, int& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(at, &end, 10);
+    if (end == at || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        return false;
+    value = static_cast<int>(v);
+    at = end;
+    return true;
+}
+} // namespace
+
 void TQSyphonServerDesc::ParseZoneName()
 {
     int p = 0, z = 0;
-    if (std::sscanf(serverName.c_str(), "_%d_%d", &p, &z) == 2)
-    {
-        pid = p;
-        zoneId = static_cast<uint32_t>(z);
-    }
-    else
-    {
-        pid = 0;
-        zoneId = 0;
-    }
+    const char* at = serverName.c_str();
+    const bool read = *at == '_' && readInt(++at, p) && *at == '_' && readInt(++at, z);
+    pid = read ? p : 0;
+    // Morvane prints the unsigned zone id with "%d": its bits are the id.
+    zoneId = read ? static_cast<uint32_t>(z) : 0;
 }
 
 TQSyphonSource::TQSyphonSource(const unsigned long& id, const std::wstring& uuid,

@@ -20,7 +20,8 @@ struct TQSyphonServerDesc
     int64_t pid = 0;
     uint32_t zoneId = 0;
 
-    // Reads "_%d_%d" from the server name into pid and zoneId (both 0 unless two numbers are read).
+    // Reads "_%d_%d" from the server name into pid and zoneId (both 0 unless two numbers within
+    // the range of int are read).
     void ParseZoneName();
 };
 
