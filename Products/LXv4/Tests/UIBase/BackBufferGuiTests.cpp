@@ -3,12 +3,16 @@
 #include <vector>
 
 #include <wx/dcmemory.h>
+#include <wx/listbox.h>
 #include <wx/panel.h>
+
+#include "Services/KeyboardService.h"
 
 #include "UIBase/Bitmaps/ZelExpandableBitmap.h"
 #include "UIBase/Bitmaps/ZelMultiBitmap.h"
 #include "UIBase/Widgets/ZelBackBufferWidget.h"
 #include "UIBase/Widgets/ZelBitmapWidget.h"
+#include "UIBase/Widgets/ZelKeyEater.h"
 #include "UIBase/Widgets/ZelStaticText.h"
 
 namespace
@@ -308,5 +312,80 @@ TEST_F(StaticTextTest, RightAlignedTextWrapsAtItsWidthAndGrowsAboutItsMiddle)
     EXPECT_GT(size.y, 20);
     const int middle = text->GetPosition().y + size.y / 2;
     EXPECT_NEAR(middle, 110, 1);
+}
+
+class KeyEaterTest : public KitGuiTest
+{
+};
+
+// A browser list with the key eater: the arrow keys reach the list only (its own navigation), every
+// other key reaches the application only (and through it the keyboard cells), as the application's
+// own event; the list's focus keeps the arrow keys out of the keyboard controller.
+TEST_F(KeyEaterTest, ArrowKeysStayWithTheListAndEveryOtherKeyGoesToTheApplication)
+{
+    auto* list = new wxListBox(frame_, wxID_ANY, wxPoint(0, 0), wxSize(100, 80));
+    list->PushEventHandler(new ZelKeyEater());
+    struct Seen
+    {
+        wxEventType type;
+        int key;
+        bool fromApp;
+    };
+    std::vector<Seen> listSaw, appSaw;
+    for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR})
+        list->Bind(wxEventTypeTag<wxKeyEvent>(type),
+                   [&listSaw](wxKeyEvent& e) {
+                       listSaw.push_back({e.GetEventType(), e.GetKeyCode(), e.GetEventObject() == wxTheApp});
+                   });
+    const auto toApp = [&appSaw](wxKeyEvent& e)
+    {
+        appSaw.push_back({e.GetEventType(), e.GetKeyCode(), e.GetEventObject() == wxTheApp});
+        e.Skip();
+    };
+    for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR})
+        wxTheApp->Bind(wxEventTypeTag<wxKeyEvent>(type), toApp);
+
+    const struct
+    {
+        int key;
+        bool navigation;
+    } keys[] = {{WXK_LEFT, true},  {WXK_UP, true},        {WXK_RIGHT, true},
+                {WXK_DOWN, true},  {'A', false},          {WXK_SPACE, false},
+                {WXK_HOME, false}, {WXK_PAGEDOWN, false}, {WXK_NUMPAD_LEFT, false}};
+    for (const auto& k : keys)
+        for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_CHAR, wxEVT_KEY_UP})
+        {
+            listSaw.clear();
+            appSaw.clear();
+            wxKeyEvent event(type);
+            event.m_keyCode = k.key;
+            event.SetEventObject(list);
+            list->GetEventHandler()->ProcessEvent(event);
+            if (k.navigation)
+            {
+                EXPECT_TRUE(appSaw.empty()) << k.key;
+                ASSERT_EQ(listSaw.size(), 1u) << k.key;
+                EXPECT_FALSE(listSaw[0].fromApp);
+            }
+            else
+            {
+                EXPECT_TRUE(listSaw.empty()) << k.key << " reached the list";
+                ASSERT_EQ(appSaw.size(), 1u) << k.key;
+                EXPECT_EQ(appSaw[0].type, type);
+                EXPECT_EQ(appSaw[0].key, k.key);
+                EXPECT_TRUE(appSaw[0].fromApp) << "the application's own event";
+            }
+        }
+    for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR})
+        wxTheApp->Unbind(wxEventTypeTag<wxKeyEvent>(type), toApp);
+
+    KeyboardService::Instance()->SetArrowKeyBlock(false);
+    wxFocusEvent in(wxEVT_SET_FOCUS, list->GetId());
+    list->GetEventHandler()->ProcessEvent(in);
+    EXPECT_TRUE(KeyboardService::Instance()->GetArrowKeyBlock());
+    wxFocusEvent out(wxEVT_KILL_FOCUS, list->GetId());
+    list->GetEventHandler()->ProcessEvent(out);
+    EXPECT_FALSE(KeyboardService::Instance()->GetArrowKeyBlock());
+    list->PopEventHandler(true);
 }
 } // namespace
