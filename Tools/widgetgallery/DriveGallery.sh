@@ -22,6 +22,18 @@ said() { awk -v n="$1" '$1 == n { print $2 }' "$work/report.txt"; }
 settle() { sleep 0.3; }
 fail() { echo "FAILED: $*"; echo "--- report"; cat "$work/report.txt"; exit 1; }
 
+# Hovering: the tooltip carries the value (a percentage) and the information zone the help text;
+# an inactive slider shows no value.
+hovered() { sed -n "s/^hover $1 //p" "$work/report.txt" | tail -n 1; }
+set -- $(where slider-normal)
+xdotool mousemove $(($1 + 60)) $(($2 + 10))
+eventually '[ "$(hovered slider-normal)" = "Master brightness: 25.00%|Master brightness." ]' ||
+    fail "hovering the slider shows its value and its help ($(hovered slider-normal))"
+set -- $(where slider-inactive)
+xdotool mousemove $(($1 + 60)) $(($2 + 10))
+eventually '[ "$(hovered slider-inactive)" = "Master brightness|Master brightness." ]' ||
+    fail "an inactive slider shows no value ($(hovered slider-inactive))"
+
 set -- $(where slider-normal)
 sx=$1 sy=$2
 # The theme's track runs from 8 to 125 px in the 133 px slider (a 10 px thumb, 3 px ends).
@@ -68,6 +80,22 @@ set -- $(where toggle-inactive)
 xdotool mousemove $(($1 + 10)) $(($2 + 10)) click 1
 settle
 [ -z "$(said toggle-inactive)" ] || fail "an inactive toggle ignores clicks"
+
+# The key eater's list: the arrow keys move its selection (the keyboard controller's arrow keys are
+# blocked while it has the focus), a letter goes to the application and leaves the selection.
+listed() { sed -n 's/^list //p' "$work/report.txt" | tr "\n" " "; }
+set -- $(where list)
+xdotool mousemove $(($1 + 30)) $(($2 + 10)) click 1
+settle
+eventually '[ "$(listed)" = "0 " ]' || fail "a click selects the list's first row ($(listed))"
+xdotool key Down
+eventually '[ "$(listed)" = "0 1 " ]' || fail "the down arrow moves the selection ($(listed))"
+! grep -q "^key 317 0" "$work/report.txt" || fail "the arrow reached the keyboard controller unblocked"
+xdotool key c
+eventually 'grep -q "^key 67 " "$work/report.txt"' || fail "a letter reaches the application"
+settle
+[ "$(grep -c "^key 67 " "$work/report.txt")" -eq 1 ] || fail "the letter reaches the application once"
+[ "$(listed)" = "0 1 " ] || fail "a letter leaves the list's selection ($(listed))"
 
 if [ "$mode" = opengl ]; then
     # Sliders and toggle buttons are drawn through OpenGL; each presented its first frame by the

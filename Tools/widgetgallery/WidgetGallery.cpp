@@ -9,6 +9,10 @@
 // OpenGL are (the report then has "gpu NAME PRESENTS" lines).
 // The report gets one line per widget at start ("widget NAME X Y W H", screen coordinates), one
 // line per announcement ("NAME VALUE") and the final values at the end ("final NAME VALUE").
+// On the first page also "hover NAME TOOLTIP|HELP" when the pointer entered a widget (its tooltip
+// and the first line of the information zone), "list INDEX" when the key eater's list selected a
+// row and "key CODE BLOCKED" for each key press the application object got (BLOCKED: whether the
+// keyboard controller's arrow keys were blocked then).
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +25,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/listbox.h>
 #include <wx/panel.h>
 #include <wx/timer.h>
 
@@ -35,6 +40,7 @@
 #include "Model/Preferences.h"
 #include "Model/Control/AssignableControlNode.h"
 #include "Model/Control/ControlRoom.h"
+#include "Services/KeyboardService.h"
 #include "System/StringService.h"
 #include "System/SysFileSystem.h"
 #include "System/DisplayProperties.h"
@@ -48,6 +54,7 @@
 #include "UIBase/Widgets/ZelBackBufferWidget.h"
 #include "UIBase/Widgets/ZelHSlider.h"
 #include "UIBase/Widgets/ZelInformationZone.h"
+#include "UIBase/Widgets/ZelKeyEater.h"
 #include "UIBase/Widgets/ZelStaticText.h"
 
 namespace
@@ -130,6 +137,7 @@ public:
             s.slider->Bind(wxEVT_SCROLL_THUMBTRACK, [this, name = s.name, slider = s.slider](wxScrollEvent&)
                            { say(name, slider->GetValue()); });
             report_.Add(s.name, s.slider);
+            reportHover(s.name, *s.slider);
             x += ZelHSlider::kWidth + 8;
             if (x + ZelHSlider::kWidth > 620)
             {
@@ -137,6 +145,9 @@ public:
                 y += 28;
             }
         }
+        // The hover look: the panels' highlighted caret over the standard pieces.
+        sliders[1].slider->Init(nullptr, nullptr, nullptr, nullptr, L"hslider-caret-hilite-empty.png",
+                                nullptr, nullptr, nullptr, nullptr, 19);
         sliders[1].slider->SetHilite(true);
         sliders[3].slider->SetActive(false);
         y += 40;
@@ -167,6 +178,7 @@ public:
                                event.Skip();
                            });
             report_.Add(b.name, b.button);
+            reportHover(b.name, *b.button);
             x += 70;
         }
         buttons[1].button->SetToggleValue(true);
@@ -174,7 +186,7 @@ public:
         buttons[3].button->SetActive(false);
         y += 40;
 
-        row(y, "Texts and the information zone");
+        row(y, "Texts, the information zone and a list with the key eater");
         auto* text = new ZelStaticText(panel_, wxID_ANY, "", wxPoint(12, y), wxSize(120, 18));
         text->SetParentBackBuffer(panel_);
         text->SetTextColor(wxColour(205, 205, 205));
@@ -184,12 +196,26 @@ public:
         wrapped->SetParentBackBuffer(panel_);
         wrapped->SetTextColor(wxColour(217, 130, 43));
         wrapped->SetLabel("A right-aligned text wraps at its width and grows about its middle");
+        auto* entered = new ZelTCStaticText();
+        entered->Create(panel_, wxID_ANY, wxPoint(480, y), wxSize(120, 18));
+        entered->SetParentBackBuffer(panel_);
+        entered->SetTextColor(wxColour(164, 168, 178));
+        entered->SetToolTip("Applied on entry");
+        entered->SetLabel("Tip on entry");
+        auto* fixed = new ZelStaticTextBitmap();
+        fixed->Create(panel_, wxID_ANY, wxPoint(12, y + 18), wxSize(260, 16));
+        fixed->SetParentBackBuffer(panel_);
+        fixed->SetTextColor(wxColour(125, 129, 139));
+        fixed->setOriginalPosition(wxPoint(2, 0));
+        fixed->SetLabel("A label drawn at a fixed point");
         y += 44;
         auto* zone = new ZelInformationZone();
-        zone->Create(panel_, wxID_ANY, "", wxPoint(12, y), wxSize(600, 60), wxTE_MULTILINE | wxTE_READONLY);
+        zone->Create(panel_, wxID_ANY, "", wxPoint(12, y), wxSize(440, 72), wxTE_MULTILINE | wxTE_READONLY);
         zone->Init();
+        zone_ = zone;
         InformationManager::Instance()->Init(*zone);
-        SetClientSize(wxSize(640, y + 72));
+        keyEaterList(wxPoint(462, y));
+        SetClientSize(wxSize(640, y + 84));
 
         report_.Schedule(*this, screenshot, quitAfter, 500);
         Bind(wxEVT_CLOSE_WINDOW,
@@ -203,6 +229,49 @@ public:
     }
 
 private:
+    // A browser list with the key eater: the arrow keys move its selection, the other keys go to
+    // the application object, which reports them.
+    void keyEaterList(wxPoint at)
+    {
+        const wxString rows[] = {"Clip one", "Clip two", "Clip three"};
+        auto* list = new wxListBox(panel_, wxID_ANY, at, wxSize(150, 72), 3, rows, wxLB_SINGLE);
+        list->PushEventHandler(new ZelKeyEater());
+        list->Bind(wxEVT_LISTBOX,
+                   [this](wxCommandEvent& e) { report_.Line("list " + std::to_string(e.GetInt())); });
+        report_.Add("list", list);
+        wxTheApp->Bind(wxEVT_KEY_DOWN,
+                       [this](wxKeyEvent& e)
+                       {
+                           report_.Line("key " + std::to_string(e.GetKeyCode()) + " " +
+                                        (KeyboardService::Instance()->GetArrowKeyBlock() ? "1" : "0"));
+                           e.Skip();
+                       });
+        Bind(wxEVT_CLOSE_WINDOW,
+             [list](wxCloseEvent& e)
+             {
+                 list->PopEventHandler(true);
+                 e.Skip();
+             });
+    }
+
+    // Once the widget's own entry handling ran: its tooltip and what the information zone shows.
+    void reportHover(const char* name, wxWindow& widget)
+    {
+        widget.Bind(wxEVT_ENTER_WINDOW,
+                    [this, name, &widget](wxMouseEvent& e)
+                    {
+                        e.Skip();
+                        CallAfter(
+                            [this, name, &widget]
+                            {
+                                const wxString help = zone_ ? zone_->GetLineText(0) : wxString();
+                                report_.Line(std::string("hover ") + name + " " +
+                                             widget.GetToolTipText().utf8_string() + "|" +
+                                             help.utf8_string());
+                            });
+                    });
+    }
+
     void row(int& y, const char* title)
     {
         auto* label = new ZelStaticText(panel_, wxID_ANY, "", wxPoint(12, y), wxSize(300, 16));
@@ -216,6 +285,7 @@ private:
     void say(const std::string& name, float value) { report_.Say(name.c_str(), {value}, 3); }
 
     GalleryPanel* panel_ = nullptr;
+    wxTextCtrl* zone_ = nullptr;
     GalleryReport report_;
 };
 
