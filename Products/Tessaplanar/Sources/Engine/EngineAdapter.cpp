@@ -14,8 +14,9 @@
 #include "VivAvev/VivAvevRenderer.h"
 #include "GPU/Renderer/GPUObject.h"
 
-#include "GPU/Renderer/GPUObject.h"
 #include <QTimer>
+
+#include <exception>
 
 namespace TQ
 {
@@ -446,6 +447,8 @@ void EngineAdapter::Trigger()
         return;
     }
     logText(L"Engine: Engine failed too many times, not trying to restart!");
+    // Stopped for good: it says so, and messages pushed from now on are dropped, not queued.
+    Stop();
 }
 
 void EngineAdapter::failFrame()
@@ -456,7 +459,9 @@ void EngineAdapter::failFrame()
 
 void EngineAdapter::run()
 {
-    if (state_ != State_Running || !renderer_ || !graphData_ || !graph_)
+    // A failed engine draws nothing until the watchdog has restarted it, also for a host that
+    // drives the frames itself.
+    if (state_ != State_Running || frameFailed_ || !renderer_ || !graphData_ || !graph_)
         return;
     const bool blocked = timer_->blockSignals(true);
     struct Unblock
@@ -465,7 +470,26 @@ void EngineAdapter::run()
         bool previous;
         ~Unblock() { timer->blockSignals(previous); }
     } unblock{timer_.get(), blocked};
+    // Nothing may leave the timer's slot: a frame that throws is a failed frame, restarted by the
+    // watchdog like any other.
+    try
+    {
+        frame();
+    }
+    catch (const std::exception& e)
+    {
+        TQLog::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s]", e.what());
+        failFrame();
+    }
+    catch (...)
+    {
+        logText(L"Unknown exception");
+        failFrame();
+    }
+}
 
+void EngineAdapter::frame()
+{
     queue_->DispatchMessages();
     if (state_ != State_Running || !graphData_)
         return; // a message restarted or stopped the engine

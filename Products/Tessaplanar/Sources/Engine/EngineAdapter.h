@@ -101,7 +101,8 @@ private:
 // Drives the mapping renderer: owns the renderer, its own copy of the display settings, the
 // engine-side mirror of the document, the render graph and the message queue through which every
 // model change arrives. One frame per 16 ms timer tick on the Qt main thread; after a failed frame
-// the 35 ms watchdog (Trigger) restarts it, at most 10 times in the life of the program.
+// the 35 ms watchdog (Trigger) restarts it, at most 10 times in the life of the program; then it
+// stops for good. A failed engine draws no frame, also when a host calls run() itself.
 class EngineAdapter : public QObject
 {
 public:
@@ -209,6 +210,7 @@ protected:
         ThreadMessage& message,
         const std::vector<boost::intrusive_ptr<TQ::GPU::DisplaySettingsOutput>>& outputs);
     void failFrame();
+    void frame();
 
 private:
     Graph* graph_ = nullptr;         // one reference held, null while stopped

@@ -113,6 +113,18 @@ int TQIntegrationEngine::Frame()
     {
         PlatformGL::CurrentContextScope keep;
         reclaim(*engine_);
+        if (engine_->HasFrameFailed())
+        {
+            // The host's frames are our watchdog: the engine restarts as often as it allows. The
+            // zones' textures belong to the renderer that goes; the pictures handed over stay.
+            for (auto& [id, zone] : zones_)
+                TQ::GPU::ReleaseReference(zone.shell);
+            engine_->Trigger();
+            if (engine_->GetState() != EngineAdapter::State_Running)
+                return -1;
+            frameFailureLogged_ = false;
+            reclaim(*engine_);
+        }
         mapping_->ApplyPendingRefresh();
         engine_->run();
     }
@@ -128,7 +140,7 @@ int TQIntegrationEngine::Frame()
         TQ::GPU::ReleaseReference(it->second.shell);
         it = zones_.erase(it);
     }
-    if (!engine_->HasFrameFailed())
+    if (!engine_->HasFrameFailed() && engine_->GetState() == EngineAdapter::State_Running)
         return 0;
     if (!frameFailureLogged_)
         logText(L"TQIntegration: a frame of the mapping failed");

@@ -36,7 +36,8 @@ public:
     // 0, or negative with the reason logged.
     int Launch(const TQINTEGRATION_LAUNCH_PARAMS& host);
     // One frame of the mapping, from the pictures handed over since the previous frame; negative
-    // when the frame failed (an output window lost).
+    // when the frame failed (an output window lost). The frame after a failed one restarts the
+    // engine first (at most 10 times a launch; after that every frame is negative).
     int Frame();
     // Remembers the zone's picture for the next frame; negative for a picture that cannot be shown.
     int SetZoneTexture(uint32_t zoneId, const TQINTEGRATION_ZONE_TEXTURE& texture);

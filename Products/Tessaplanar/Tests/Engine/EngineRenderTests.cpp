@@ -6,6 +6,11 @@
 #include "GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
 #include "LibBase/System/Time/TimeService.h"
 #include "ThreadMessage/Messages/ThreadMessages.h"
+#include "ThreadMessage/ThreadMessageQueue.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace TQ;
 using namespace TQ::EngineTesting;
@@ -174,6 +179,9 @@ TEST_F(EngineRenderTest, FailedFramesRestartTheEngineTenTimesThenItStaysStopped)
     {
         engine->run();
         ASSERT_TRUE(engine->HasFrameFailed()) << i;
+        const int presents = TestRenderer::presents;
+        engine->run();
+        EXPECT_EQ(presents, TestRenderer::presents) << "a failed engine draws nothing until it restarts";
         engine->Trigger();
         EXPECT_FALSE(engine->HasFrameFailed());
         EXPECT_EQ(i, engine->GetFailureCount());
@@ -186,8 +194,94 @@ TEST_F(EngineRenderTest, FailedFramesRestartTheEngineTenTimesThenItStaysStopped)
     EXPECT_EQ(1, CountLogged(L"Engine failed too many times, not trying to restart!"));
     EXPECT_EQ(10, engine->GetFailureCount());
     EXPECT_EQ(10, TestRenderer::created) << "no eleventh restart";
+    EXPECT_EQ(EngineAdapter::State_Stopped, engine->GetState()) << "stopped for good, and says so";
+    EXPECT_TRUE(engine->PushThreadMessage(*new ThreadMessage_General_Options)) << "messages are dropped";
     engine->Trigger();
     EXPECT_EQ(1, CountLogged(L"Engine failed too many times")) << "the flag was cleared: nothing more";
+}
+
+// An exception anywhere in a frame (here a receiver of the frame's messages) is logged and fails
+// the frame; the watchdog restarts the engine, which draws again.
+TEST_F(EngineRenderTest, AFrameThatThrowsFailsAndTheWatchdogRestartsTheEngine)
+{
+    struct Thrower : ThreadMessageDispatcher
+    {
+        void DispatchMessage(ThreadMessage*) override { throw std::runtime_error("source data broke"); }
+    } thrower;
+    ASSERT_EQ(0, Start());
+    engine->GetQueue()->AddMessageDispatcher(ETHM_CATEGORY_SOURCE, thrower);
+    engine->PushThreadMessage(*new ThreadMessage_Source_General);
+    TestRenderer::created = 0;
+    engine->run();
+    EXPECT_TRUE(engine->HasFrameFailed());
+    EXPECT_EQ(0, TestRenderer::presents);
+    EXPECT_TRUE(Logged(L"Exception [source data broke]"));
+    engine->GetQueue()->RemoveMessageDispatcher(thrower);
+    engine->Trigger();
+    EXPECT_EQ(1, TestRenderer::created);
+    EXPECT_EQ(EngineAdapter::State_Running, engine->GetState());
+    engine->run();
+    EXPECT_FALSE(engine->HasFrameFailed());
+    EXPECT_EQ(1, TestRenderer::presents);
+}
+
+// The mouse moves of one tick reach the engine as one message, the newest, after the tick's other
+// messages: a receiver beside the mirror sees the options in push order and then the third move,
+// and the one frame drawn shows the cursor cross at the third position only.
+TEST_F(EngineRenderTest, MouseMovesOfOneTickArriveAsTheNewestAfterTheOtherMessages)
+{
+    struct Recorder : ThreadMessageDispatcher
+    {
+        std::vector<std::string> seen;
+        void DispatchMessage(ThreadMessage* m) override
+        {
+            std::string entry = std::to_string(m->type);
+            if (m->type == ETHM_GENERAL_OUTPUTMOUSE)
+                entry += "@" + std::to_string(static_cast<ThreadMessage_General_OutputMouse*>(m)->position.x);
+            if (m->type == ETHM_GENERAL_OPTIONS)
+                entry += "#" + std::to_string(static_cast<ThreadMessage_General_Options*>(m)->option);
+            seen.push_back(entry);
+        }
+    } recorder;
+    ASSERT_EQ(0, Start());
+    engine->GetQueue()->AddMessageDispatcher(ETHM_CATEGORY_GENERAL, recorder);
+    const auto mouse = [&](float x, float y)
+    {
+        auto* m = new ThreadMessage_General_OutputMouse;
+        m->groupId = group->GetId();
+        m->position = ::GPU::Vector2DF(x, y);
+        engine->PushThreadMessage(*m);
+    };
+    const auto option = [&](int32_t which)
+    {
+        auto* m = new ThreadMessage_General_Options;
+        m->option = which;
+        m->value = true;
+        engine->PushThreadMessage(*m);
+    };
+    mouse(-0.5f, -0.5f);
+    option(ThreadMessage_General_Options::Option_FullScreenMouse);
+    mouse(0.0f, 0.0f);
+    option(ThreadMessage_General_Options::Option_ShowNames);
+    mouse(0.5f, 0.25f);
+    engine->run();
+    engine->GetQueue()->RemoveMessageDispatcher(recorder);
+    EXPECT_EQ((std::vector<std::string>{"8#8", "8#5", "7@0.500000"}), recorder.seen);
+    EXPECT_EQ(1, TestRenderer::presents);
+    // Columns of the three positions, on a row away from the third one's horizontal line (row 18,
+    // a pixel either way: the cross is centred on the position's pixel).
+    const auto lit = [&](int x, int y)
+    {
+        int alpha = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                alpha = std::max(alpha, GroupPixel(x + dx, y + dy)[3]);
+        return alpha > 0;
+    };
+    EXPECT_TRUE(lit(3 * kWidth / 4, 40)) << "the newest position's vertical line";
+    EXPECT_TRUE(lit(5, 18)) << "and its horizontal line";
+    EXPECT_FALSE(lit(kWidth / 4, 40)) << "no cross at the first position";
+    EXPECT_FALSE(lit(kWidth / 2, 40)) << "nor at the second";
 }
 
 TEST_F(EngineRenderTest, FailedResizeFailsTheFrameAndAGroupUpdateRestarts)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,32 @@ TEST_F(QueueTest, DiscardAndDestructionReleaseEverything)
         q.PushMessage(*make(ETHM_CATEGORY_GENERAL, 8, false, 9));
     }
     EXPECT_EQ(0, gLive) << "the destructor releases what is still queued";
+}
+
+// A receiver that throws ends the dispatch (the frame catches it); the message it was handed is
+// released all the same, and the messages behind it wait in the ring for the next dispatch.
+TEST_F(QueueTest, AThrowingReceiverLosesNoMessage)
+{
+    struct Thrower : ThreadMessageDispatcher
+    {
+        void DispatchMessage(ThreadMessage* m) override
+        {
+            if (static_cast<CountedMessage*>(m)->tag == 2)
+                throw std::runtime_error("receiver failed");
+        }
+    } thrower;
+    Recorder recorder(seen);
+    ThreadMessageQueue q(8);
+    q.AddMessageDispatcher(ETHM_CATEGORY_GENERAL, recorder);
+    q.AddMessageDispatcher(ETHM_CATEGORY_GENERAL, thrower);
+    for (int tag : {1, 2, 3})
+        q.PushMessage(*make(ETHM_CATEGORY_GENERAL, 8, false, tag));
+    q.PushMessage(*make(ETHM_CATEGORY_GENERAL, 7, true, 4));
+    EXPECT_THROW(q.DispatchMessages(), std::runtime_error);
+    EXPECT_EQ(2, gLive) << "the thrown-on message is released";
+    q.DispatchMessages();
+    EXPECT_EQ((std::vector<std::string>{"1/8#1", "1/8#2", "1/8#3", "1/7#4"}), seen);
+    EXPECT_EQ(0, gLive);
 }
 
 // A message that a receiver keeps (AddRef) outlives the dispatch; payloads go with the last release.

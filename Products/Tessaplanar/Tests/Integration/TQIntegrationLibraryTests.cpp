@@ -10,6 +10,7 @@
 #include "TQIntegrationMapping.h"
 
 #include "../Engine/EngineTestSupport.h"
+#include "ThreadMessage/Messages/ThreadMessages.h"
 #include "Testing/CapturingTrace.h"
 #include "Testing/TempHome.h"
 
@@ -315,6 +316,48 @@ TEST_F(IntegrationLibraryTest, EachZoneShowsThePictureHandedOverForIt)
     EXPECT_EQ(nullptr, service_->GetEngine());
     EXPECT_GT(0, service_->BeginFrame());
     EXPECT_EQ(1, CountLogged(L"the mapping shows on 1 display(s)"));
+}
+
+// Morvane's frames are the watchdog of the engine inside it: the frame after a failed one restarts
+// the engine, which shows the zone again; after ten restarts it gives up and every frame fails.
+TEST_F(IntegrationLibraryTest, AFailedFrameRestartsTheEngineAtTheNextFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    TQ::EngineAdapter* engine = service_->GetEngine()->GetEngine();
+    const auto failNextFrame = [&]
+    {
+        // The displays change size in place; resizing their swap chains fails.
+        auto* update = new TQ::ThreadMessage_General_OutputGroupDisplaySettingsUpdate;
+        for (const auto& o : engine->GetDisplaySettings()->outputs)
+            if (o && o->enabled)
+            {
+                auto changed = o->clone();
+                changed->width = kWidth + 8;
+                update->outputs.push_back(changed);
+            }
+        engine->GetDisplayOutputDispatcher()->failNextResize = true;
+        engine->PushThreadMessage(*update);
+    };
+    failNextFrame();
+    ASSERT_EQ(0, Hand(202, {255, 0, 0, 255}));
+    EXPECT_GT(0, service_->BeginFrame());
+    ExpectHostCurrent();
+    ASSERT_EQ(0, Hand(202, {255, 0, 0, 255}));
+    EXPECT_EQ(0, service_->BeginFrame());
+    ExpectHostCurrent();
+    EXPECT_EQ(1, CountLogged(L"(engine failure count 1)"));
+    EXPECT_EQ(kRed, GroupPixel(kLeftX, kMidY)) << "the restarted engine shows the zone handed over";
+
+    for (int i = 2; i <= 11; ++i)
+    {
+        failNextFrame();
+        EXPECT_GT(0, service_->BeginFrame()) << i;
+        const int result = service_->BeginFrame();
+        EXPECT_EQ(i <= 10 ? 0 : -1, result) << i;
+    }
+    EXPECT_EQ(1, CountLogged(L"Engine failed too many times, not trying to restart!"));
+    EXPECT_GT(0, service_->BeginFrame());
+    ExpectHostCurrent();
 }
 
 TEST_F(IntegrationLibraryTest, TheEngineCanBeLaunchedAgainAfterAStop)

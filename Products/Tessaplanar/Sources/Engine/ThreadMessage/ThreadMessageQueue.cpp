@@ -61,14 +61,24 @@ void ThreadMessageQueue::dispatch(ThreadMessage& message)
         d->DispatchMessage(&message);
 }
 
+namespace
+{
+// The queue's reference to a message on its way out, released also when a receiver throws.
+struct Dispatched
+{
+    ThreadMessage* message;
+    ~Dispatched() { message->Release(); }
+};
+} // namespace
+
 void ThreadMessageQueue::DispatchMessages()
 {
     while (ThreadMessage* m = PopMessage())
     {
         if (!m->mergeable)
         {
+            Dispatched out{m};
             dispatch(*m);
-            m->Release();
             continue;
         }
         ThreadMessage*& kept = pendingMerges_[m->MergeKey()];
@@ -80,10 +90,9 @@ void ThreadMessageQueue::DispatchMessages()
     {
         if (!m)
             continue;
-        ThreadMessage* out = m;
+        Dispatched out{m};
         m = nullptr;
-        dispatch(*out);
-        out->Release();
+        dispatch(*out.message);
     }
 }
 
