@@ -39,6 +39,13 @@ if [ -n "${GALLERY_SCREENSHOT:-}" ]; then cp "$work/screen.png" "$GALLERY_SCREEN
 [ "$(count_in amber notebook 0 0 140 6)" -gt 20 ] || fail "the selected tab shows its amber accent"
 [ "$(count_in amber knob 0 0 48 24)" -eq 0 ] || fail "the knob at 0 shows no arc"
 [ "$(count_in amber knob-mini 0 0 40 22)" -gt 5 ] || fail "the mini knob at 0.8 shows its arc"
+# The browser's tab rows side by side: between them the dock art's sash, 4 pixels of the theme's
+# sash colour (nearly black) over the notebook's whole height.
+set -- $(where browser)
+sash=$(convert "$work/screen.png" -crop "$3x$4+$1+$2" -depth 8 txt:- |
+    sed -n 's/^\([0-9]*\),[0-9]*:.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/p' |
+    awk -v h="$4" '$2 <= 16 && $3 <= 16 && $4 <= 16 { c[$1]++ } END { for (x in c) if (c[x] >= h - 4) n++; print n + 0 }')
+[ "$sash" -eq 4 ] || fail "the split notebook shows a 4-pixel sash ($sash dark columns)"
 in_green="$(count_in green meter-in 0 0 60 8)"
 out_green="$(count_in green meter-out 0 0 60 8)"
 # 0.7 of 60 pixels and 0.35 of them, less the bars' frame.

@@ -30,6 +30,7 @@
 #include "UIBase/Widgets/ZelRoundedPanel.h"
 #include "UIBase/Widgets/ZelStaticText.h"
 #include "UIBase/Widgets/ZelStatusText.h"
+#include "UIBase/Widgets/ZelTransparentPanel.h"
 #include "UIBase/Widgets/ZelTimeCodeText.h"
 
 namespace
@@ -71,7 +72,8 @@ public:
         knobs(212);
         buttons(300);
         texts(388);
-        SetClientSize(wxSize(780, 480));
+        toolBar(474);
+        SetClientSize(wxSize(780, 530));
 
         report_.Schedule(*this, screenshot, quitAfter, 700, [this] { return parts(); });
         tick_.SetOwner(this, 3);
@@ -110,7 +112,8 @@ private:
 
     void notebooks()
     {
-        label(panel_, panel_, 12, 6, "Notebooks (tab and dock art), panels, splitter, pictures");
+        label(panel_, panel_, 12, 6,
+              "Notebooks (tab art; dock art: frames, the sash of split tabs), panels, splitter, pictures");
         auto* book = new ZelAUINoteBook(panel_, wxID_ANY, wxPoint(12, 26), wxSize(380, 170),
                                         wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_TAB_SPLIT |
                                             wxAUI_NB_SCROLL_BUTTONS | wxAUI_NB_TAB_FIXED_WIDTH);
@@ -140,12 +143,15 @@ private:
 
         auto* browser = new ZelAUINoteBook(panel_, wxID_ANY, wxPoint(404, 26), wxSize(364, 90), wxAUI_NB_TOP);
         browser->SetZelStyle(NoteBookStyleBrowser, true);
-        for (const char* caption : {"Sources", "Effects", "Transitions", "Files"})
+        for (const char* caption : {"Sources", "Effects", "Transitions"})
         {
             auto* other = new ZelPanel();
             other->Create(browser, wxID_ANY);
             browser->AddPage(other, caption, std::string(caption) == "Effects");
         }
+        // Two tab rows side by side: the dock art's frames round each and its sash between them.
+        browser->Split(2, wxRIGHT);
+        report_.Add("browser", browser);
 
         auto* splitter = new LXSplitterWindow();
         splitter->Create(panel_, wxID_ANY, wxPoint(404, 124), wxSize(240, 72),
@@ -223,7 +229,7 @@ private:
     void buttons(int y)
     {
         label(panel_, panel_, 12, y - 4,
-              "Label toggle on/off, stretched toggle, blink, switch, tempo button, previewer bar");
+              "Label toggle on/off, stretched toggle, blink, switch, tempo, previewer bar, time-code button");
         y += 14;
         Path folder(L"bitmap:buttons", true);
         int x = 12;
@@ -275,6 +281,21 @@ private:
                           say("previewbar", {kind, bar->GetCurrentFrame()});
                       });
         bar_ = bar;
+        auto* timeCodeButton =
+            place(new RMSTCToggleButton(), "timecode-button", panel_, wxPoint(x + 222, y), wxSize(20, 24));
+        timeCodeButton->Init(Path(L"bitmap:skin", true), L"timecode-warning", 71);
+        timeCodeButton->SetToolTip("No timecode signal");
+    }
+
+    // The tool bar strip (its pattern across the width) with a see-through group on it.
+    void toolBar(int y)
+    {
+        auto* strip = place(new ZelToolBarPanel(), "toolbar", panel_, wxPoint(12, y), wxSize(756, 45));
+        auto* group = new ZelTransparentPanel();
+        group->Create(strip, wxID_ANY, wxPoint(8, 12), wxSize(400, 20));
+        group->SetParentBackBuffer(strip);
+        report_.Add("toolbar-group", group);
+        label(group, group, 0, 2, "Tool bar strip; a see-through group on it");
     }
 
     void texts(int y)
