@@ -234,7 +234,12 @@ std::wstring LXFrame::browserLayout() const
     if (infoZoneNotebook_)
         addTabs(*infoZoneNotebook_);
     if (wxWindow* page = browserNotebook_->GetCurrentPage())
+    {
         add(wxS("browser page"), page->GetScreenRect());
+        text += wxString::Format(wxS(", browser shows \"%s\""),
+                                 browserNotebook_->GetPageText(browserNotebook_->GetSelection()))
+                    .ToStdWstring();
+    }
     // The master panel's tempo button and global crossfader.
     if (masterPreviewPanel_)
         text += masterPreviewPanel_->LayoutReport();

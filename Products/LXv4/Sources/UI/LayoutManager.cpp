@@ -855,6 +855,9 @@ void LayoutManager::OnMappingEditionModeChanged()
     }
     if (parameterPanel_)
         parameterPanel_->HideSpecialMappingParameters(mode == 0);
+    // The layer mapping book came or went and the browser may show another page.
+    if (frame_)
+        frame_->LogSettledLayout();
 }
 
 void LayoutManager::SavePerspective()

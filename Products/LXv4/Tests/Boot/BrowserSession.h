@@ -105,6 +105,47 @@ protected:
         }
         return false;
     }
+    // The page the browser notebook shows, from the last layout line.
+    std::string shownPage() const
+    {
+        const std::string text = log();
+        const std::size_t last = text.rfind("]Layout: ");
+        if (last == std::string::npos)
+            return std::string();
+        const std::string line = text.substr(last, text.find('\n', last) - last);
+        const std::string key = "browser shows \"";
+        const std::size_t at = line.find(key);
+        if (at == std::string::npos)
+            return std::string();
+        const std::size_t begin = at + key.size();
+        return line.substr(begin, line.find('"', begin) - begin);
+    }
+    bool waitForShownPage(const std::string& name, int seconds = 20)
+    {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+             std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+            if (shownPage() == name)
+                return true;
+        return false;
+    }
+    // Drags the sash right of the browser column to the right until the browser's pages are that
+    // much wider, and reads the new layout. Wrap in ASSERT_NO_FATAL_FAILURE.
+    void widenBrowser(int by)
+    {
+        const int sashX = page_.x + page_.w + 3, y = page_.cy();
+        x("xdotool mousemove " + std::to_string(sashX) + " " + std::to_string(y) +
+          " sleep 0.3 mousedown 1 sleep 0.2 mousemove " + std::to_string(sashX + by / 3) + " " +
+          std::to_string(y) + " sleep 0.2 mousemove " + std::to_string(sashX + by) + " " + std::to_string(y) +
+          " sleep 0.3 mouseup 1");
+        Rect wider;
+        for (int i = 0; i < 400 && !(parseRect(log(), "browser page", wider) && wider.w > page_.w + by - 50);
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_GT(wider.w, page_.w + by - 50) << "the sash did not move\n" << log();
+        page_ = wider;
+    }
+
     // Press, move in steps (the drag follows the pointer), release.
     void drag(const wxPoint& from, const wxPoint& to)
     {

@@ -1,7 +1,9 @@
 // The browsers in the running program, as a performer uses them with the mouse: a picture dragged
 // from the file browser onto an empty cell fills it and the cell shows the picture; an effect
 // dragged from the effect browser onto that cell sets the cell's effect, whose icon the cell then
-// shows in its corner. The matrix bank-select strip's buttons show the bank they choose.
+// shows in its corner. The matrix bank-select strip's buttons show the bank they choose. The visual
+// library shows the project's media as rows with their thumbnails, and the mapping list, shown
+// while controllers are learned, lists a key learned on a control and deletes it from its menu.
 #include "BrowserSession.h"
 
 using namespace windowtest;
@@ -10,6 +12,30 @@ namespace
 {
 class BrowserWindowTest : public BrowserWindowSession
 {
+protected:
+    // Whether a screenshot has text (dark pixels) in a rectangle.
+    static bool hasText(const wxImage& screen, const wxRect& r)
+    {
+        for (int py = r.y; py < r.y + r.height && py < screen.GetHeight(); ++py)
+            for (int px = r.x; px < r.x + r.width && px < screen.GetWidth(); ++px)
+                if (screen.GetRed(px, py) + screen.GetGreen(px, py) + screen.GetBlue(px, py) < 3 * 0x60)
+                    return true;
+        return false;
+    }
+    // Waits until the first row of the mapping list has text, or has none.
+    bool firstRowHasText(bool wanted)
+    {
+        const wxRect row(page_.x + 4, page_.y + kListRowTop, 70, kListRowHeight);
+        for (int i = 0; i < 60; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
+        {
+            wxImage screen;
+            if (screen.LoadFile(shot("list.png"), wxBITMAP_TYPE_PNG) && hasText(screen, row) == wanted)
+                return true;
+        }
+        return false;
+    }
+    // The list's first row, below its column titles.
+    static constexpr int kListRowTop = 27, kListRowHeight = 18;
 };
 } // namespace
 
@@ -76,4 +102,92 @@ TEST_F(BrowserWindowTest, TheMatrixBankStripShowsTheBankItsButtonsChoose)
     x("xdotool mousemove " + std::to_string(previous.cx()) + " " + std::to_string(previous.cy()) +
       " click 1 sleep 0.5 click 1");
     EXPECT_TRUE(shows(amber, isAmber, rgb)) << rgb[0] << "," << rgb[1] << "," << rgb[2];
+}
+
+TEST_F(BrowserWindowTest, TheVisualLibraryShowsTheProjectsMediaWithTheirThumbnails)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    // Wide enough for every browser tab and for the whole rows.
+    ASSERT_NO_FATAL_FAILURE(widenBrowser(300));
+    Rect visuals;
+    for (int i = 0; i < 200 && !(parseRect(log(), "Visuals tab", visuals) && visuals.w > 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GT(visuals.w, 0) << log();
+    click(visuals);
+    ASSERT_TRUE(waitForShownPage("Visuals")) << log();
+
+    // The demo's media in the order the project loads them, one 58-pixel row each, the thumbnail
+    // 5 pixels in: the test pattern's red bar at its left, the pink around the Mandelbrot set, the
+    // dark field of Life, the amber gradient and the green plasma.
+    const struct
+    {
+        const char* name;
+        int dx;
+        bool (*looks)(const int*);
+    } rows[] = {
+        {"Test Pattern", 7, [](const int* c) { return c[0] > 0xA0 && c[1] < 0x60 && c[2] < 0x60; }},
+        {"Mandelbrot", 7, [](const int* c) { return c[0] > 0xA0 && c[2] > 0xA0 && c[1] < 0xA0; }},
+        {"Life", 37, [](const int* c) { return brightness(c) < 0x30; }},
+        {"Amber Gradient", 37, [](const int* c) { return c[0] > c[2] + 0x30 && brightness(c) < 0xC0; }},
+        {"Plasma", 37, [](const int* c) { return c[1] > c[0] && c[1] > c[2]; }},
+    };
+    int rgb[3] = {};
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+    {
+        const int top = page_.y + 58 * static_cast<int>(i);
+        EXPECT_TRUE(shows(wxPoint(page_.x + rows[i].dx, top + 29), rows[i].looks, rgb))
+            << rows[i].name << ": " << rgb[0] << "," << rgb[1] << "," << rgb[2] << "\n"
+            << log();
+        // Beyond the four lines of text the row is white, and a grey line closes it.
+        const std::string png = shot("rows.png");
+        ASSERT_TRUE(pixel(png, page_.x + 300, top + 29, rgb));
+        EXPECT_GT(brightness(rgb), 0xF0) << rows[i].name;
+        bool line = false;
+        for (int dy = 55; dy <= 59 && !line; ++dy)
+            line =
+                pixel(png, page_.x + 300, top + dy, rgb) && brightness(rgb) > 0xA0 && brightness(rgb) < 0xE0;
+        EXPECT_TRUE(line) << rows[i].name;
+    }
+    // No sixth row: the list is white below the five.
+    ASSERT_TRUE(pixel(shot("rows.png"), page_.x + 37, page_.y + 58 * 5 + 29, rgb));
+    EXPECT_GT(brightness(rgb), 0xF0);
+}
+
+TEST_F(BrowserWindowTest, AKeyLearnedOnAControlIsListedAndItsMenuDeletesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    Rect blackout;
+    ASSERT_TRUE(parseRect(log(), "blackout", blackout)) << log();
+    // Learning keys turns the browser to the mapping list, empty for the demo project.
+    x("xdotool key ctrl+shift+k");
+    ASSERT_TRUE(waitForShownPage("Mappings")) << log();
+    ASSERT_TRUE(parseRect(log(), "browser page", page_)) << log();
+    ASSERT_TRUE(firstRowHasText(false)) << "the demo project has no mapping";
+
+    // A click chooses the blackout button, a key press assigns the key to it.
+    click(blackout);
+    x("xdotool sleep 0.5 key q");
+    ASSERT_TRUE(firstRowHasText(true)) << "the learned key is not listed\n" << log();
+
+    // The row's menu: "Edit Mapping...", then "Delete Mapping...".
+    const wxPoint row(page_.x + 30, page_.y + kListRowTop + kListRowHeight / 2);
+    click(row.x, row.y);
+    wxPoint selected;
+    ASSERT_TRUE(selectedRow(selected)) << "the row is not selected";
+    x("xdotool mousemove " + std::to_string(row.x) + " " + std::to_string(row.y) + " click 3");
+    // The menu covers the selected row from 3 pixels right of and below the pointer.
+    int rgb[3] = {};
+    ASSERT_TRUE(shows(
+        wxPoint(row.x + 60, row.y + 6),
+        [](const int* c) { return brightness(c) > 0xC0 && c[2] < c[0] + 0x20; }, rgb))
+        << "no menu: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    click(row.x + 90, row.y + 41);
+    EXPECT_TRUE(firstRowHasText(false)) << "the deleted row stays\n" << log();
+
+    // Learning again lists what the project holds: the mapping is gone from it.
+    x("xdotool key ctrl+shift+k");
+    ASSERT_TRUE(waitForShownPage("Files")) << log();
+    x("xdotool key ctrl+shift+k");
+    ASSERT_TRUE(waitForShownPage("Mappings")) << log();
+    EXPECT_TRUE(firstRowHasText(false)) << log();
 }

@@ -131,6 +131,58 @@ TEST_F(BrowserTreeTest, TransitionsAreListedLikeEffectsUnderTheirOwnRoot)
     ExpectTree(*tree, {{L"Fade", {L"Fade", L"Fade Slow"}}, {L"Geometric", {L"Wipe"}}});
 }
 
+// Stands for the program's application object: it takes the keys for the keyboard controller and
+// lets command keys pass on to the menus.
+struct KeyRecorder
+{
+    void onKey(wxKeyEvent& event)
+    {
+        codes.push_back(event.GetKeyCode());
+        if (event.ControlDown())
+            event.Skip();
+    }
+    std::vector<int> codes;
+};
+
+TEST_F(BrowserTreeTest, ArrowsStayWithATreeCommandKeysGoOnAndOtherKeysGoToTheApplication)
+{
+    auto* tree = MakeTree<ZelEffectLibrary>();
+    ASSERT_TRUE(tree->Init(EffectLibrary::Instance()));
+    KeyRecorder application, own;
+    wxTheApp->Bind(wxEVT_KEY_DOWN, &KeyRecorder::onKey, &application);
+    wxTheApp->Bind(wxEVT_CHAR, &KeyRecorder::onKey, &application);
+    tree->Bind(wxEVT_KEY_DOWN, &KeyRecorder::onKey, &own);
+    tree->Bind(wxEVT_CHAR, &KeyRecorder::onKey, &own);
+    const struct
+    {
+        wxEventType type;
+        int code;
+        bool control;
+        bool toApplication, toTree;
+    } cases[] = {
+        {wxEVT_KEY_DOWN, WXK_DOWN, false, false, true}, {wxEVT_KEY_DOWN, WXK_LEFT, false, false, true},
+        {wxEVT_KEY_DOWN, 'Q', false, true, false},      {wxEVT_CHAR, 'q', false, true, false},
+        {wxEVT_KEY_DOWN, 'K', true, true, true},        {wxEVT_CHAR, 11, true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        application.codes.clear();
+        own.codes.clear();
+        wxKeyEvent key(c.type);
+        key.m_keyCode = c.code;
+        key.SetControlDown(c.control);
+        key.SetShiftDown(c.control);
+        key.SetEventObject(tree);
+        tree->GetEventHandler()->ProcessEvent(key);
+        // A key the window lets pass reaches the application object a second time, as the last
+        // handler of every event.
+        EXPECT_EQ(!application.codes.empty() && application.codes[0] == c.code, c.toApplication) << c.code;
+        EXPECT_EQ(own.codes == std::vector<int>{c.code}, c.toTree) << c.code;
+    }
+    wxTheApp->Unbind(wxEVT_KEY_DOWN, &KeyRecorder::onKey, &application);
+    wxTheApp->Unbind(wxEVT_CHAR, &KeyRecorder::onKey, &application);
+}
+
 TEST_F(BrowserTreeTest, EntriesArePreviewedOnActivationAlwaysAndOnSelectionOnlyWithAutoPreview)
 {
     EffectLibrary& effects = *EffectLibrary::Instance();

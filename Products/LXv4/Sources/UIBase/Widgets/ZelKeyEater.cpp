@@ -26,7 +26,11 @@ void ZelKeyEater::onKeyEvent(wxKeyEvent& event)
         return;
     std::unique_ptr<wxEvent> copy(event.Clone());
     copy->SetEventObject(wxTheApp);
-    wxTheApp->ProcessEvent(*copy);
+    const bool handled = wxTheApp->ProcessEvent(*copy);
+    // The application lets command keys pass on to the menus' shortcuts, which the toolkit looks
+    // at only when the focused window let the key pass as well.
+    if (!handled && event.ControlDown())
+        event.Skip();
 }
 
 void ZelKeyEater::OnSetFocus(wxFocusEvent& event)
