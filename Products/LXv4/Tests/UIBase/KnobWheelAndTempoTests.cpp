@@ -288,6 +288,35 @@ TEST_F(KnobTest, WheelWrapsRoundItsSeamAndItsPictureTurns)
     EXPECT_TRUE(scrolls_.empty());
 }
 
+// Values from files and controllers: the channel holds what the knob or wheel shows, within
+// [0, 1], NaN as 0, and nothing is announced.
+TEST_F(KnobTest, KnobsAndWheelKeepModelValuesWithinTheirRange)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float in, value, position;
+    } cases[] = {{0.5f, 0.5f, 127.0f}, {nan, 0.0f, 0.0f},   {1.7f, 1.0f, 255.0f}, {-3.0f, 0.0f, 0.0f},
+                 {-1.0f, 0.0f, 0.0f},  {inf, 1.0f, 255.0f}, {-inf, 0.0f, 0.0f},   {0.25f, 0.25f, 63.0f}};
+    auto* knob = Make(new ZelRotaryButton(), wxSize(48, 38));
+    auto* plain = Make(new RUDRotaryButton(), wxSize(40, 40));
+    auto* wheel = Make(new LXScratchWheelButton(), wxSize(102, 34));
+    for (const auto& c : cases)
+    {
+        knob->SetValue(c.in, true);
+        plain->SetValue(c.in, true);
+        wheel->SetValue(c.in, true);
+        EXPECT_EQ(knob->GetValue(), c.value) << c.in;
+        EXPECT_EQ(knob->GetPosition(), c.position) << c.in;
+        EXPECT_EQ(plain->GetValue(), c.value) << c.in;
+        EXPECT_EQ(plain->GetPosition(), c.position) << c.in;
+        EXPECT_EQ(wheel->GetValue(), c.value) << c.in;
+        EXPECT_EQ(wheel->GetPosition(), c.position) << c.in;
+    }
+    EXPECT_TRUE(scrolls_.empty());
+}
+
 TEST_F(KnobTest, PreviewBarAnnouncesPressDragAndReleaseAndNudges)
 {
     MakeSkin("playbackcontrol/current_frame_up.png", 9, 7, *wxWHITE);

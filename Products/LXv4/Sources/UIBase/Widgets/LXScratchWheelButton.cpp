@@ -9,6 +9,7 @@
 #include "Framework/Path.h"
 #include "UIBase/Bitmaps/ZelMultiBitmap.h"
 #include "UIBase/Widgets/EditorSkins.h"
+#include "UIBase/Widgets/EditorValues.h"
 #include "UIBase/Widgets/ZelRotaryButton.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(LXScratchWheelButton, ZelBitmapWidget);
@@ -82,6 +83,7 @@ LXScratchWheelButton::~LXScratchWheelButton()
 
 void LXScratchWheelButton::SetValue(float value, bool notify)
 {
+    value = EditorValues::Unit(value);
     position_ = RotaryRules::PositionForValue(value, minimum_, maximum_);
     const float before = GetValue();
     Channel::SetValue(value, notify);

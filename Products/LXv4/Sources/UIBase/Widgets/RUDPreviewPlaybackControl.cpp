@@ -7,6 +7,7 @@
 
 #include "Application/MappingEvents.h"
 #include "UIBase/Widgets/EditorSkins.h"
+#include "UIBase/Widgets/EditorValues.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(RUDPreviewPlaybackControl, ZelBitmapWidget);
 
@@ -15,7 +16,7 @@ namespace
 // A position from the previewer may be anything; the bar draws it within the track.
 float drawable(float frame)
 {
-    return std::isnan(frame) ? 0.0f : std::clamp(frame, 0.0f, 1.0f);
+    return EditorValues::Unit(frame);
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "Framework/Path.h"
 #include "Model/Preferences.h"
 #include "UIBase/Bitmaps/ZelExpandableBitmap.h"
+#include "UIBase/Widgets/EditorValues.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(ZelHSlider, ZelBitmapWidget);
 
@@ -28,12 +29,6 @@ float cut(double value, double steps)
     return static_cast<float>(std::trunc(scaled + (scaled >= 0 ? 1e-6 : -1e-6)) / steps);
 }
 
-float sanitised(float value)
-{
-    if (std::isnan(value))
-        return 0.0f;
-    return std::clamp(value, 0.0f, 1.0f);
-}
 } // namespace
 
 ZelHSliderGeometry ZelHSliderGeometry::Compute(wxSize widget, int thumbWidth, int leftWidth, int rightWidth,
@@ -134,7 +129,7 @@ void ZelHSlider::load(Piece slot, const wchar_t* name)
 
 void ZelHSlider::SetValue(float value, bool)
 {
-    value = sanitised(value);
+    value = EditorValues::Unit(value);
     if (value == GetValue())
         return;
     Channel::SetValue(value, true);
@@ -260,7 +255,7 @@ void ZelHSlider::updateThumb(wxMouseEvent& event)
     float v = event.ShiftDown() && dragging_ ? geometry_.FineValue(GetValue(), x - lastX_)
                                              : geometry_.AbsoluteValue(x);
     lastX_ = x;
-    v = sanitised(v);
+    v = EditorValues::Unit(v);
     Channel::SetValue(v, true);
     announce(v);
     wxToolTip::Enable(true);

@@ -11,6 +11,7 @@
 #include "UIBase/Bitmaps/ZelMultiBitmap.h"
 #include "UIBase/Theme/ThemeManager.h"
 #include "UIBase/Widgets/EditorSkins.h"
+#include "UIBase/Widgets/EditorValues.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(ZelRotaryButton, ZelBitmapWidget);
 wxIMPLEMENT_DYNAMIC_CLASS(RUDRotaryButton, ZelBitmapWidget);
@@ -138,6 +139,7 @@ void ZelRotaryButton::initSize()
 
 void ZelRotaryButton::SetValue(float value, bool mark)
 {
+    value = EditorValues::Unit(value);
     position_ = RotaryRules::PositionForValue(value, minimum_, maximum_);
     const float before = GetValue();
     Channel::SetValue(value, mark);
@@ -256,6 +258,7 @@ RUDRotaryButton::~RUDRotaryButton()
 
 void RUDRotaryButton::SetValue(float value, bool mark)
 {
+    value = EditorValues::Unit(value);
     position_ = RotaryRules::PositionForValue(value, minimum_, maximum_);
     const float before = GetValue();
     Channel::SetValue(value, mark);
