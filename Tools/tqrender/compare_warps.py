@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Renders warped virtual screens with tqrender and compares each picture with ImageMagick's warp
-of the same source through the same corners (a perspective or affine distortion, or a bilinear warp
-of every grid cell). Fails when the RMSE over the warped shape exceeds the case's tolerance.
+of the same source through the same corners, worked out here from the numbers written into the
+mapping file (a perspective or affine distortion, or a bilinear warp of every grid cell). Fails
+when the loaded screen is not the one written, or when the RMSE over the warped shape exceeds the
+case's tolerance.
 
   compare_warps.py TQRENDER CONVERT COMPARE WORKDIR [CASE...]
 """
@@ -115,9 +117,8 @@ def distort(convert, out, method, pairs, mask_polygon=None):
     run(cmd + [out])
 
 
-def grid_reference(convert, out, screen):
+def grid_reference(convert, out, c):
     """Every cell of the control grid warped bilinearly onto its four corners, laid over each other."""
-    c = screen["c"]
     rows = max(i for i, _ in c) + 1
     cols = max(j for _, j in c) + 1
     cmd = [convert, "-size", f"{W}x{H}", "xc:none"]
@@ -159,14 +160,43 @@ def rmse_inside(compare, convert, a, b, mask_from):
     return value / math.sqrt(max(inside, 1e-6)), inside
 
 
+def rotate(x, y, angle):
+    """A rotation in canvas proportions, as the geometries rotate: a = W/H, b = H/W."""
+    a, b = W / H, H / W
+    c, s = math.cos(angle), math.sin(angle)
+    return c * x - s * b * y, (s * x + c * b * y) * a
+
+
+# Each case gives its screens and, worked out here from the same numbers and not from what tqrender
+# reports, what the warp must be: corner pairs (texture u, v; canvas x, y) for a rectangle or a
+# triangle, or the control points (row, column) -> (x, y, u, v) of a grid.
+
 def rot_rect_case():
-    return pair("RotRectangle", '<SIZE X="0.1" Y="-0.05" WIDTH="1.2" HEIGHT="0.9" ROTATION="0.35"/>',
-                '<SIZE X="0" Y="0" WIDTH="2" HEIGHT="2" ROTATION="0"/>')
+    cx, cy, w, h, angle = 0.1, -0.05, 1.2, 0.9, 0.35
+    pairs = []
+    # Lower left, lower right, upper left, upper right; the sampling side is the whole picture.
+    for sx, sy, u, v in ((-1, -1, 0, 1), (1, -1, 1, 1), (-1, 1, 0, 0), (1, 1, 1, 0)):
+        x, y = rotate(sx * w / 2, sy * h / 2, angle)
+        pairs.append(((u, v), (cx + x, cy + y)))
+    xml = pair("RotRectangle", f'<SIZE X="{cx}" Y="{cy}" WIDTH="{w}" HEIGHT="{h}" ROTATION="{angle}"/>',
+               '<SIZE X="0" Y="0" WIDTH="2" HEIGHT="2" ROTATION="0"/>')
+    return xml, {"kind": "Perspective", "pairs": pairs}
 
 
 def triangle_case():
-    return pair("Triangle", corners([(-0.8, -0.7), (0.75, -0.4), (-0.1, 0.85)]),
-                corners([(-1, -1), (1, -1), (0, 1)]))
+    out = [(-0.8, -0.7), (0.75, -0.4), (-0.1, 0.85)]
+    sam = [(-1, -1), (1, -1), (0, 1)]
+    pairs = [((0.5 * sx + 0.5, 0.5 - 0.5 * sy), o) for (sx, sy), o in zip(sam, out)]
+    return pair("Triangle", corners(out), corners(sam)), {"kind": "Affine", "pairs": pairs}
+
+
+def grid_case(pts, curved):
+    rows, cols = len(pts), len(pts[0])
+    # The sampling side is the whole picture: a control point's texture coordinate is its grid
+    # parameter, v running down from the top row.
+    c = {(i, j): (pts[i][j][0], pts[i][j][1], j / (cols - 1), 1 - i / (rows - 1))
+         for i in range(rows) for j in range(cols)}
+    return pair("Grid", grid(pts, curved), full_grid()), {"kind": "Grid", "c": c}
 
 
 def grid_5x4_case():
@@ -178,7 +208,7 @@ def grid_5x4_case():
             y = -0.8 + 1.6 * i / 3 + 0.05 * math.cos(2.3 * j - i)
             row.append((x, y))
         pts.append(row)
-    return pair("Grid", grid(pts, False), full_grid())
+    return grid_case(pts, False)
 
 
 def grid_31_curved_case():
@@ -192,16 +222,30 @@ def grid_31_curved_case():
             y = -0.8 + 1.6 * t + 0.1 * math.sin(math.pi * s)
             row.append((x, y))
         pts.append(row)
-    return pair("Grid", grid(pts, True), full_grid())
+    return grid_case(pts, True)
 
 
+# name: (case, tolerance of the RMSE over the shape). The pictures differ from ImageMagick's by
+# about 0.02 (its own resampling and edge handling); the same picture one pixel off gives 0.05 to 0.09.
 CASES = {
-    # name: (screens, tolerance of the RMSE over the shape)
-    "rotated-rectangle": (rot_rect_case, 0.06),
-    "triangle": (triangle_case, 0.06),
-    "grid-5x4": (grid_5x4_case, 0.06),
-    "grid-31x31-curved": (grid_31_curved_case, 0.06),
+    "rotated-rectangle": (rot_rect_case, 0.04),
+    "triangle": (triangle_case, 0.04),
+    "grid-5x4": (grid_5x4_case, 0.04),
+    "grid-31x31-curved": (grid_31_curved_case, 0.04),
 }
+
+
+def reported_matches(screen, expected):
+    """What tqrender reports of the loaded screen agrees with the case's own numbers."""
+    close = lambda p, q: all(abs(a - b) < 1e-4 for a, b in zip(p, q))
+    if expected["kind"] == "Grid":
+        return screen["kind"] == 4 and screen["c"].keys() == expected["c"].keys() and all(
+            close(screen["c"][k], expected["c"][k]) for k in expected["c"])
+    want = [(x, y, u, v) for (u, v), (x, y) in expected["pairs"]]
+    got = screen["v"][:len(want)]
+    if expected["kind"] == "Affine":  # vertices: corner 0, corner 2, corner 1
+        got = [got[0], got[2], got[1]] if len(got) == 3 else got
+    return len(got) == len(want) and all(close(g, w) for g, w in zip(got, want))
 
 
 def main():
@@ -219,8 +263,9 @@ def main():
     failed = []
     for name in names:
         make, tolerance = CASES[name]
+        screens_xml, expected = make()
         with open("Mapping.xml", "w") as f:
-            f.write(group_xml(make()))
+            f.write(group_xml(screens_xml))
         printed = run([tqrender, "--mapping", "Mapping.xml", "--out", f"{name}.png", "--headless", f"{W}x{H}",
                        "--frames", "2", "--print"]).stdout
         screens = parse(printed)
@@ -228,17 +273,16 @@ def main():
             failed.append(f"{name}: expected one screen, tqrender printed:\n{printed}")
             continue
         s = screens[0]
+        if not reported_matches(s, expected):
+            failed.append(f"{name}: the loaded screen is not the one the file describes:\n{printed}")
+            continue
         ref = f"{name}-reference.png"
-        if s["kind"] in (2, 3):
-            # Vertices: lower left, lower right, upper left, upper right.
-            v = s["v"][:4]
-            distort(convert, ref, "Perspective", [(source_px(p[2], p[3]), canvas_px(p[0], p[1])) for p in v])
-        elif s["kind"] == 1:
-            v = s["v"][:3]
-            distort(convert, ref, "Affine", [(source_px(p[2], p[3]), canvas_px(p[0], p[1])) for p in v],
-                    mask_polygon=[canvas_px(p[0], p[1]) for p in v])
+        if expected["kind"] == "Grid":
+            grid_reference(convert, ref, expected["c"])
         else:
-            grid_reference(convert, ref, s)
+            pairs = [(source_px(u, v), canvas_px(x, y)) for (u, v), (x, y) in expected["pairs"]]
+            mask = [canvas_px(x, y) for _, (x, y) in expected["pairs"]] if expected["kind"] == "Affine" else None
+            distort(convert, ref, expected["kind"], pairs, mask_polygon=mask)
         rmse, inside = rmse_inside(compare, convert, f"{name}.png", ref, ref)
         status = "ok" if rmse <= tolerance and inside > 0.05 else "FAILED"
         print(f"{name}: RMSE {rmse:.4f} over {inside * 100:.1f}% of the canvas (tolerance {tolerance}) {status}")

@@ -23,6 +23,7 @@
 #include "Persistency/TQMappingFile.h"
 
 #include "EngineAdapter.h"
+#include "Files/SafeSave.h"
 #include "GL/GLContext.h"
 #include "GPU/OpenGL/GLApi.h"
 #include "Graph/Graph.h"
@@ -31,6 +32,7 @@
 #include "PerformanceDisplays.h"
 #include "LibBase/System/Debug/TQLog.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -309,9 +311,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tqrender: group %u has no picture\n", group->GetId());
         return 1;
     }
-    if (!picture.save(QString::fromStdString(outPath), "PNG"))
+    // Encoded first, then saved whole: a failed write leaves no half picture under the name.
+    QByteArray png;
+    QBuffer buffer(&png);
+    error.clear();
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG") ||
+        !SafeSave::Save(outPath, std::string_view(png.constData(), size_t(png.size())), &error))
     {
-        std::fprintf(stderr, "tqrender: cannot write %s\n", outPath.c_str());
+        std::fprintf(stderr, "tqrender: cannot write %s%s%s\n", outPath.c_str(), error.empty() ? "" : ": ",
+                     error.c_str());
         return 1;
     }
     std::printf("group %u %d x %d: %d frames, %s\n", group->GetId(), picture.width(), picture.height(),
