@@ -1,12 +1,12 @@
 // tqenginebench [FRAMES]: the mapping engine's frame beside a plain OpenGL draw of the same meshes,
-// in one run on one offscreen renderer.
+// in one run on one offscreen renderer; the plain draw has its own context sharing the picture.
 //
 // A 1920 x 1080 output group with 8 surfaces (4 rotated rectangles, 4 curved 31 x 31 warp grids)
 // showing one 1920 x 1080 picture is loaded from a generated mapping file. Each engine frame
 // (messages, the graph, the group's render target, present) and each plain frame (clear, the same
 // vertex arrays in the same order with one textured program, alpha blending) ends with glFinish.
 // Prints the median frame times and their ratio (plain / engine); the two runs alternate in blocks
-// so that both see the same machine load.
+// so that both see the same machine load. Fails when the two pictures differ.
 
 #include "Model/TQOutputGroup.h"
 #include "Model/TQOutputManager.h"
@@ -18,6 +18,7 @@
 #include "EngineAdapter.h"
 #include "Files/SafeSave.h"
 #include "GL/GLContext.h"
+#include "GPU/Renderer/Renderer.h"
 #include "GPU/OpenGL/GLApi.h"
 #include "Graph/Graph.h"
 #include "GraphData/GraphData.h"
@@ -36,6 +37,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -173,7 +175,7 @@ public:
         texture_ = texture;
         const char* vs =
             "#version 330 core\nlayout(location=0) in vec3 p; layout(location=1) in vec2 t; out vec2 uv;"
-            "void main(){ uv = t; gl_Position = vec4(p, 1.0); }\n";
+            "void main(){ uv = vec2(t.x, 1.0 - t.y); gl_Position = vec4(p, 1.0); }\n";
         const char* fs = "#version 330 core\nin vec2 uv; uniform sampler2D tex; out vec4 c;"
                          "void main(){ c = texture(tex, uv); }\n";
         program_ = gl::CreateProgram();
@@ -228,7 +230,7 @@ public:
         }
         gl::GenTextures(1, &target_);
         gl::BindTexture(GL_TEXTURE_2D, target_);
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kW, kH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kW, kH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl::GenFramebuffers(1, &fbo_);
         gl::BindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -262,6 +264,20 @@ public:
         gl::Finish();
     }
 
+    // The picture drawn, top row first.
+    std::vector<unsigned char> Read() const
+    {
+        const size_t row = size_t(kW) * 4;
+        std::vector<unsigned char> pixels(row * kH), out(row * kH);
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        gl::PixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl::ReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        for (int r = 0; r < kH; ++r)
+            std::copy_n(pixels.data() + size_t(kH - 1 - r) * row, row, out.data() + size_t(r) * row);
+        return out;
+    }
+
 private:
     struct Mesh
     {
@@ -271,6 +287,19 @@ private:
     std::vector<Mesh> meshes_;
     GLuint program_ = 0, fbo_ = 0, target_ = 0, texture_ = 0;
 };
+
+// The engine's picture of the group, top row first; empty when there is none.
+std::vector<unsigned char> readGroup(EngineAdapter& engine)
+{
+    GraphData* data = engine.GetGraphData();
+    TQ::GPU::RenderTarget2D* target =
+        data && !data->GetGroups().empty() ? data->GetGroups().begin()->second->GetRenderTarget() : nullptr;
+    auto* renderer = dynamic_cast<TQ::GPU::OGLRenderer*>(engine.GetRenderer().get());
+    std::vector<unsigned char> pixels;
+    if (!renderer || renderer->ReadRenderTarget(target, 0, 0, kW, kH, pixels) < 0)
+        return {};
+    return pixels;
+}
 
 double median(std::vector<double> v)
 {
@@ -368,6 +397,17 @@ int main(int argc, char** argv)
         return 1;
     }
     engine.run();
+    // The renderer made its context current; the plain draw gets its own, sharing the textures, so
+    // that neither sees the other's GL state (the renderer keeps a record of what it bound).
+    auto* renderer = dynamic_cast<TQ::GPU::X11OGLRenderer*>(engine.GetRenderer().get());
+    std::string contextError;
+    std::unique_ptr<PlatformGL::GLContext> plainContext =
+        PlatformGL::GLContext::Create(16, 16, PlatformGL::GLContext::GetCurrent(), 0, &contextError);
+    if (!renderer || !plainContext)
+    {
+        std::fprintf(stderr, "tqenginebench: no context for the plain draw: %s\n", contextError.c_str());
+        return 1;
+    }
 
     // The meshes as the model has them, in z-order, and the picture the engine samples.
     TQOutputGroup* group = manager.GetOutputGroups().begin()->second;
@@ -386,7 +426,8 @@ int main(int argc, char** argv)
     GraphVirtualScreenData* sampling = engine.GetGraphData()->GetSamplingsById().begin()->second;
     TQ::GPU::Texture2D* texture = sampling ? sampling->GetSamplingTexture() : nullptr;
     PlainDraw plain;
-    if (meshes.size() != 8 || grids != 4 || !texture || !plain.Init(meshes, texture->GetOGLName()))
+    if (meshes.size() != 8 || grids != 4 || !texture || !plainContext->MakeCurrent() ||
+        !plain.Init(meshes, texture->GetOGLName()))
     {
         std::fprintf(stderr, "tqenginebench: the mapping did not load as expected (%zu surfaces, %d grids)\n",
                      meshes.size(), grids);
@@ -398,6 +439,11 @@ int main(int argc, char** argv)
     const int block = 10;
     for (int done = 0; done < frames; done += block)
         for (int pass = 0; pass < 2; ++pass)
+        {
+            if (pass == 0)
+                renderer->ReclaimCurrentContext();
+            else
+                plainContext->MakeCurrent();
             for (int i = 0; i < block; ++i)
             {
                 const auto t0 = Clock::now();
@@ -411,6 +457,20 @@ int main(int argc, char** argv)
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
                 (pass == 0 ? engineTimes : plainTimes).push_back(ms);
             }
+        }
+    // Both draw the same picture: a faster engine that drew less would not be faster.
+    const std::vector<unsigned char> plainDrawn = plain.Read();
+    renderer->ReclaimCurrentContext();
+    const std::vector<unsigned char> drawn = readGroup(engine);
+    size_t differing = 0;
+    for (size_t i = 0; i + 3 < drawn.size() && drawn.size() == plainDrawn.size(); i += 4)
+        for (size_t c = 0; c < 4; ++c)
+            if (std::abs(int(drawn[i + c]) - int(plainDrawn[i + c])) > 8)
+            {
+                ++differing;
+                break;
+            }
+    const double differingShare = drawn.empty() ? 1.0 : double(differing) / double(size_t(kW) * kH);
     const double e = median(engineTimes), p = median(plainTimes);
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)));
     std::printf("1920x1080 group, 8 surfaces (4 curved 31x31 grids, vertex grids %dx%d), %d frames each\n",
@@ -418,8 +478,14 @@ int main(int argc, char** argv)
     std::printf("engine frame  %.2f ms (median)\n", e);
     std::printf("plain GL draw %.2f ms (median)\n", p);
     std::printf("ratio plain/engine %.3f\n", e > 0 ? p / e : 0.0);
+    std::printf("pixels that differ by more than 8 of 255: %.3f%%\n", differingShare * 100.0);
     engine.Stop();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+    if (differingShare > 0.01)
+    {
+        std::fprintf(stderr, "tqenginebench: the engine's picture is not the plain draw's\n");
+        return 1;
+    }
     return 0;
 }

@@ -25,7 +25,6 @@
 #include "EngineAdapter.h"
 #include "Files/SafeSave.h"
 #include "GL/GLContext.h"
-#include "GPU/OpenGL/GLApi.h"
 #include "Graph/Graph.h"
 #include "GraphData/GraphData.h"
 #include "GraphData/GraphOutputGroupData.h"
@@ -128,14 +127,10 @@ bool readGroup(EngineAdapter& engine, GraphOutputGroupData& group, QImage& out)
     if (!target || !renderer)
         return false;
     const int w = int(target->GetDescriptor().Width), h = int(target->GetDescriptor().Height);
-    renderer->SetRenderTarget(1, &target, nullptr);
-    TQ::GPU::OGLFBO* fbo = renderer->GetCurrentFBO();
-    TQ::GPU::gl::BindFramebuffer(GL_READ_FRAMEBUFFER, fbo ? fbo->GetName() : 0);
-    QImage image(w, h, QImage::Format_RGBA8888);
-    TQ::GPU::gl::PixelStorei(GL_PACK_ALIGNMENT, 4);
-    TQ::GPU::gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-    renderer->UnBindRenderTargets();
-    out = image.mirrored(false, true);
+    std::vector<uint8_t> pixels;
+    if (renderer->ReadRenderTarget(target, 0, 0, w, h, pixels) < 0)
+        return false;
+    out = QImage(pixels.data(), w, h, QImage::Format_RGBA8888).copy();
     return true;
 }
 

@@ -50,18 +50,10 @@ inline void EnsureGuiApplication()
 // engine's renderer (current on this thread); -1s without either.
 inline std::array<int, 4> TargetPixel(EngineAdapter* engine, TQ::GPU::RenderTarget2D* t, int x, int y)
 {
-    std::array<int, 4> out{-1, -1, -1, -1};
     auto* r = engine ? dynamic_cast<TQ::GPU::OGLRenderer*>(engine->GetRenderer().get()) : nullptr;
-    if (!t || !r)
-        return out;
-    r->SetRenderTarget(1, &t, nullptr);
-    unsigned char px[4] = {};
-    TQ::GPU::OGLFBO* fbo = r->GetCurrentFBO();
-    TQ::GPU::gl::BindFramebuffer(GL_READ_FRAMEBUFFER, fbo ? fbo->GetName() : 0);
-    // Render targets keep their rows bottom first, as OpenGL does.
-    const int h = int(t->GetDescriptor().Height);
-    TQ::GPU::gl::ReadPixels(x, h - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    r->UnBindRenderTargets();
+    std::vector<uint8_t> px;
+    if (!t || !r || r->ReadRenderTarget(t, x, y, 1, 1, px) < 0)
+        return {-1, -1, -1, -1};
     return {px[0], px[1], px[2], px[3]};
 }
 

@@ -298,6 +298,37 @@ int OGLRenderer::CreateMesh(InputLayoutDescription& layout, const ZEL_GPU_DESC_V
     return GPU_OK;
 }
 
+int OGLRenderer::ReadRenderTarget(RenderTarget2D* target, int x, int y, int width, int height,
+                                  std::vector<uint8_t>& rgba)
+{
+    if (!target)
+        return GPU_FAILED;
+    const int w = int(target->GetDescriptor().Width), h = int(target->GetDescriptor().Height);
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > w - width || y > h - height)
+        return GPU_FAILED;
+    Texture2D* texture = target;
+    OGLFBO* fbo = getCorrespondingFBO(1, &texture, nullptr);
+    if (!fbo)
+        return GPU_FAILED;
+    const size_t row = size_t(width) * 4;
+    std::vector<uint8_t> bottomFirst(row * size_t(height));
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, fbo->GetName());
+    gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Render targets keep their rows bottom first, as OpenGL does.
+    gl::ReadPixels(x, h - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomFirst.data());
+    gl::PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, currentFBO_ ? currentFBO_->GetName() : 0);
+    if (GLenum e = gl::GetError(); e != GL_NO_ERROR)
+    {
+        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: ReadRenderTarget: error: %s", GLErrorString(e));
+        return GPU_FAILED;
+    }
+    rgba.resize(bottomFirst.size());
+    for (int r = 0; r < height; ++r)
+        std::copy_n(bottomFirst.data() + size_t(height - 1 - r) * row, row, rgba.data() + size_t(r) * row);
+    return GPU_OK;
+}
+
 int OGLRenderer::ResolveResource(Texture* destination, Texture* source)
 {
     if (!destination)
@@ -442,8 +473,8 @@ int OGLRenderer::SetViewport(const GPURect& rect)
         return GPU_OK;
     if (rect.width < 0 || rect.height < 0)
     {
-        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: SetViewport: refused a viewport of %d x %d", rect.width,
-                       rect.height);
+        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: SetViewport: refused a viewport of %d x %d",
+                       rect.width, rect.height);
         return GPU_FAILED;
     }
     state_->viewport = rect;

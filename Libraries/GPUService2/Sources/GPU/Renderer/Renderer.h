@@ -266,6 +266,10 @@ public:
     int CreateMesh(InputLayoutDescription& layout, const ZEL_GPU_DESC_VERTEXBUFFER& vertices,
                    const ZEL_GPU_DESC_INDEXBUFFER& indices, GPUMesh** out) override;
     int ResolveResource(Texture* destination, Texture* source) override;
+    // The pixels of a part of a render target (x, y from its top-left corner) as RGBA bytes, top
+    // row first; the bound targets stay bound. Negative for a part outside the target.
+    int ReadRenderTarget(RenderTarget2D* target, int x, int y, int width, int height,
+                         std::vector<uint8_t>& rgba);
     int UnBindResources() override;
     int CreateSamplerState(const ZEL_GPU_DESC_SAMPLER& d, SamplerState** out) override;
     int SetSamplerState(const unsigned int& slot, SamplerState* sampler) override;
