@@ -242,28 +242,40 @@ TEST_F(ParameterWindowTest, SpeedSliderSpeedsUpTheMovieOnItsLayer)
     ASSERT_GT(speed.w * speed.h, 0) << parameters();
     const int modifiedBefore = modifiedCount();
 
-    // Brightness per second of the preview's centre, from a run of screenshots (a wrap back to
-    // black ends the run).
+    // Brightness per second of the preview's centre, from a run of screenshots. A wrap back to
+    // black ends the run; a run cut short by a wrap (screenshots are slow on a loaded machine)
+    // starts again from the wrap, for up to 30 seconds.
+    std::string seen; // every sample, for the failure message
     const auto slope = [&](const char* name)
     {
         using clock = std::chrono::steady_clock;
         std::vector<std::pair<double, double>> samples;
         const auto begin = clock::now();
         int rgb[3];
-        while (samples.size() < 8)
+        while (samples.size() < 8 && clock::now() - begin < std::chrono::seconds(30))
         {
             const auto before = clock::now();
             const std::string picture = shot(name);
             const double t = std::chrono::duration<double>(before - begin).count() +
                              std::chrono::duration<double>(clock::now() - before).count() / 2;
             if (!pixel(picture, master_.cx(), master_.cy(), rgb))
-                break;
+            {
+                seen += " (no screenshot)";
+                continue;
+            }
             const double b = brightness(rgb);
+            seen += " " + std::to_string(t).substr(0, 5) + "s:" + std::to_string(static_cast<int>(b));
             if (!samples.empty() && b < samples.back().second - 20)
-                break;
+            {
+                if (samples.size() >= 4)
+                    break;
+                seen += " (wrap)";
+                samples.clear();
+            }
             samples.emplace_back(t, b);
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
         }
+        seen += " |";
         if (samples.size() < 3)
             return 0.0;
         double st = 0, sb = 0, stt = 0, stb = 0;
@@ -278,7 +290,7 @@ TEST_F(ParameterWindowTest, SpeedSliderSpeedsUpTheMovieOnItsLayer)
          i < 80 && !(pixel(shot("wait.png"), master_.cx(), master_.cy(), rgb) && brightness(rgb) > 8); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     const double normal = slope("normal.png");
-    EXPECT_GT(normal, 3.0) << "the ramp plays: " << normal;
+    EXPECT_GT(normal, 3.0) << "the ramp plays: " << normal << ", samples" << seen << "\n" << log();
 
     x("xdotool mousemove " + std::to_string(speed.x + speed.w / 2) + " " + std::to_string(speed.cy()) +
       " mousedown 1 sleep 0.2 mousemove " + std::to_string(speed.x + speed.w * 3 / 4) + " " +
@@ -292,8 +304,10 @@ TEST_F(ParameterWindowTest, SpeedSliderSpeedsUpTheMovieOnItsLayer)
     double fast = slope("fast.png");
     if (fast <= 0.0)
         fast = slope("fast.png");
-    EXPECT_GT(fast, normal * 2.5) << "normal " << normal << ", after the drag " << fast;
-    EXPECT_LT(fast, normal * 6.0) << "normal " << normal << ", after the drag " << fast;
+    EXPECT_GT(fast, normal * 2.5) << "normal " << normal << ", after the drag " << fast << ", samples"
+                                  << seen;
+    EXPECT_LT(fast, normal * 6.0) << "normal " << normal << ", after the drag " << fast << ", samples"
+                                  << seen;
     // Saved, the cell holds the slider's right end. (The window takes keys once clicked: on an
     // empty cell, which plays nothing.)
     at(cellCentre(bank_, 12));
