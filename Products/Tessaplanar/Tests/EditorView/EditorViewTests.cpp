@@ -3,6 +3,7 @@
 
 #include "../Engine/EngineTestSupport.h"
 
+#include "Model/TQOutput.h"
 #include "Model/TQOutputEditor.h"
 #include "Model/TQSamplingEditor.h"
 
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <list>
 
 namespace TQ::EngineTesting
 {
@@ -342,6 +344,72 @@ TEST_F(EditorViewTest, DisplayOutputWindowShowsTheGroupPicture)
     EXPECT_THAT(WindowPixel(display, 5 * kWidth / 8, 5 * kHeight / 8), Near(255, 255, 255));
     EXPECT_THAT(WindowPixel(display, 2, 2), Near(0, 0, 0));
     XDestroyWindow(display_, display);
+}
+
+// A group of two displays side by side: its picture is one canvas twice as wide as a display, and
+// each display shows its own half of it. The screen over the middle half of the canvas takes the
+// middle half of the quadrant picture: its left half (red over blue) ends on the left display's
+// right half, its right half (green over white) on the right display's left half.
+TEST_F(EditorViewTest, EachDisplayOfAGroupShowsItsOwnCellOfTheGroupPicture)
+{
+    mapping.displays.AddDisplay(0, "8", L"Second", kWidth, kHeight);
+    mapping.Detect();
+    ASSERT_EQ(2u, mapping.manager->GetOutputGroups().size());
+    std::vector<TQOutputGroup*> groups;
+    for (const auto& [id, g] : mapping.manager->GetOutputGroups())
+        groups.push_back(g);
+    std::list<unsigned int> screens, outputs;
+    mapping.manager->MergeGroups(groups[0]->GetId(), groups[1]->GetId(), screens, outputs);
+    group = groups[1];
+    ASSERT_EQ(2u, group->GetOutputCount());
+    ASSERT_EQ(::GPU::Vector2DI(2, 1), group->GetScreenArrangement().size);
+    ASSERT_EQ(::GPU::Vector2DI(2 * kWidth, kHeight), group->GetGroupResolution());
+    LoadQuadrantPicture();
+    mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_ROTRECTANGLE);
+
+    // The GPU layer's side: both displays, each drawn into a window of the private server.
+    const std::string leftId =
+        group->GetOutputs().at(group->GetScreenArrangement().ids[0])->GetUniqueIdentifier();
+    const Window left = makeWindow(10, 300 - kHeight - 10, kWidth, kHeight),
+                 right = makeWindow(20 + kWidth, 300 - kHeight - 10, kWidth, kHeight);
+    layout.reset(new TQ::GPU::GPULayout());
+    auto adapter = std::make_unique<TQ::GPU::GPUAdapter>();
+    for (uint32_t id : {7u, 8u})
+    {
+        auto out = std::make_unique<TQ::GPU::GPUAdapterOutput>(adapter.get());
+        out->displayID = id;
+        out->width = kWidth;
+        out->height = kHeight;
+        out->GenerateUniqueIdentifier();
+        adapter->outputs.push_back(std::move(out));
+    }
+    layout->adapters.push_back(std::move(adapter));
+    settings.reset(new TQ::GPU::DisplaySettings(TQ::GPU::SZELGPUAPI_OPENGL));
+    settings->ResyncWithGPULayout(layout);
+    ASSERT_EQ(2u, settings->outputs.size());
+    for (auto& o : settings->outputs)
+    {
+        o->enabled = 1;
+        o->outputType = TQ::GPU::DisplaySettingsOutput::OutputType_FullscreenCurrentMode;
+        o->width = kWidth;
+        o->height = kHeight;
+        auto window = std::make_unique<TQ::GPU::X11ViewOutputWindow>();
+        window->SetNativeWindow(o->uniqueIdentifier->SaveToString() == leftId ? left : right);
+        o->window = std::move(window);
+    }
+    ASSERT_EQ(0, Start(EENGINEADAPTERMODE_PERFORMANCE));
+    ASSERT_EQ(2u, engine->GetGraph()->GetOutputElements().size());
+    Frames();
+    EXPECT_THAT(WindowPixel(left, 3 * kWidth / 4, 3 * kHeight / 8), Near(255, 0, 0));
+    EXPECT_THAT(WindowPixel(left, 3 * kWidth / 4, 5 * kHeight / 8), Near(0, 0, 255));
+    EXPECT_THAT(WindowPixel(left, kWidth / 4, kHeight / 2), Near(0, 0, 0)) << "left of the screen";
+    EXPECT_THAT(WindowPixel(right, kWidth / 4, 3 * kHeight / 8), Near(0, 255, 0));
+    EXPECT_THAT(WindowPixel(right, kWidth / 4, 5 * kHeight / 8), Near(255, 255, 255));
+    EXPECT_THAT(WindowPixel(right, 3 * kWidth / 4, kHeight / 2), Near(0, 0, 0)) << "right of the screen";
+    Screenshot("editorview-two-displays.png");
+    engine->Stop();
+    XDestroyWindow(display_, left);
+    XDestroyWindow(display_, right);
 }
 
 } // namespace
