@@ -282,6 +282,22 @@ TEST_F(EngineRenderTest, MouseMovesOfOneTickArriveAsTheNewestAfterTheOtherMessag
     EXPECT_TRUE(lit(5, 18)) << "and its horizontal line";
     EXPECT_FALSE(lit(kWidth / 4, 40)) << "no cross at the first position";
     EXPECT_FALSE(lit(kWidth / 2, 40)) << "nor at the second";
+
+    // The cross goes through the centre of the pixel a position falls in, one pixel wide there: a
+    // position a little right of column 48's left edge lights column 48 alone. The far corner
+    // (1, 1) names the pixel just outside the canvas: nothing of the cross is on it.
+    const auto alphaAt = [&](int x, int y) { return GroupPixel(x, y)[3]; };
+    mouse(0.51f, 0.26f);
+    engine->run();
+    EXPECT_GT(alphaAt(48, 40), 0);
+    EXPECT_EQ(0, alphaAt(47, 40));
+    EXPECT_EQ(0, alphaAt(49, 40));
+    mouse(1.0f, 1.0f);
+    engine->run();
+    for (int y = 0; y < kHeight; y += 4)
+        EXPECT_EQ(0, alphaAt(kWidth - 1, y)) << y;
+    for (int x = 0; x < kWidth; x += 4)
+        EXPECT_EQ(0, alphaAt(x, 0)) << x;
 }
 
 TEST_F(EngineRenderTest, FailedResizeFailsTheFrameAndAGroupUpdateRestarts)

@@ -532,11 +532,14 @@ void GraphData::dispatchOutputMouseMessage(ThreadMessage* message)
     if (!mouseCross_)
         return;
     // One pixel of the group in clip units is 2/W; the cross runs across the whole canvas through
-    // the centre of the pixel the position names.
+    // the centre of the pixel the position falls in.
     const ::GPU::Vector2DF size = mouseGroup_->GetSize();
-    const float px = 2.0f / (size.x > 0 ? size.x : 1.0f), py = 2.0f / (size.y > 0 ? size.y : 1.0f);
+    const float w = size.x > 0 ? size.x : 1.0f, h = size.y > 0 ? size.y : 1.0f;
+    const float px = 2.0f / w, py = 2.0f / h;
     mouseCross_->halfWidth = ::GPU::Vector3DF(px * 1.5f * 0.5f, py * 1.5f * 0.5f, 0.0f);
-    const float x = m->position.x + px * 0.5f, y = m->position.y + py * 0.5f;
+    const float column = std::floor((m->position.x * 0.5f + 0.5f) * w),
+                row = std::floor((m->position.y * 0.5f + 0.5f) * h);
+    const float x = column * px - 1.0f + px * 0.5f, y = row * py - 1.0f + py * 0.5f;
     mouseCross_->BeginLineDrawing();
     mouseCross_->AddLine(::GPU::Vector3DF(-1.0f, y, 0.0f), ::GPU::Vector3DF(1.0f, y, 0.0f));
     mouseCross_->AddLine(::GPU::Vector3DF(x, -1.0f, 0.0f), ::GPU::Vector3DF(x, 1.0f, 0.0f));
