@@ -16,18 +16,14 @@ namespace
 {
 using namespace modeltest;
 
-// Hands the service's announcements to the render-layer manager, as the program wires them.
-class ManagerLink : public Observer
+// Records the service's announcements; the render-layer manager follows them by itself.
+class Announcements : public Observer
 {
 public:
-    explicit ManagerLink(RenderLayerManager& manager_) : manager(manager_) {}
     void ObserverUpdate(Observable&, ObservableData* data) override
     {
-        int type = static_cast<IPCManager::IPCManagerNotifier::Data*>(data)->type;
-        types.push_back(type);
-        manager.integrationServiceUpdate(type);
+        types.push_back(static_cast<IPCManager::IPCManagerNotifier::Data*>(data)->type);
     }
-    RenderLayerManager& manager;
     std::vector<int> types;
 };
 
@@ -48,10 +44,11 @@ public:
     GPU::Vector2DI resolution;
 };
 
-// A render-layer manager fed by the service's announcements, as the program wires it.
+// A render-layer manager made for the service as the program makes it; it observes the service's
+// announcements itself.
 struct ManagedLayers
 {
-    explicit ManagedLayers(TQIntegrationMRVService& service_) : service(service_), link(manager)
+    explicit ManagedLayers(TQIntegrationMRVService& service_) : service(service_)
     {
         manager.Init(&service, &prefs);
         service.ipcNotifier.AddObserver(link);
@@ -60,7 +57,7 @@ struct ManagedLayers
     TQIntegrationMRVService& service;
     Prefs prefs;
     RenderLayerManager manager;
-    ManagerLink link;
+    Announcements link;
 };
 
 class TQIntegrationServiceTest : public ModelTest

@@ -1,5 +1,7 @@
 #include "Model/RenderLayers/RenderLayerManager.h"
 
+#include "Application/InterProcess/IPCManager.h"
+
 RenderLayerManager::RenderLayerManager()
 {
     mappingList_.ReConstructMirrorAllRenderLayer(true);
@@ -13,7 +15,12 @@ RenderLayerManager::~RenderLayerManager()
 
 bool RenderLayerManager::Init(RenderLayerIntegration* integration, RenderLayerPreferences* preferences)
 {
+    Destroy();
     integration_ = integration;
+    // Zones, canvas and new mappings that reach the service after start-up come this way.
+    announcements_ = integration_ ? integration_->GetIPCNotifier() : nullptr;
+    if (announcements_)
+        RegisterCallback(*announcements_, &RenderLayerManager::onIntegrationAnnouncement);
     preferences_ = preferences;
     displayOutputMode_ = preferences_ ? preferences_->GetVideoMappingMode() : 0;
     current_ = displayOutputMode_ == 1 ? &mappingList_ : &ownOutputList_;
@@ -96,8 +103,17 @@ void RenderLayerManager::ReconstructDefaultRenderZones(bool notifyObservers)
         notify(RenderLayerManagerNotifierData::DefaultsRebuilt);
 }
 
+void RenderLayerManager::onIntegrationAnnouncement(Observable&, ObservableData* data)
+{
+    if (auto* announced = dynamic_cast<IPCManager::IPCManagerNotifier::Data*>(data))
+        integrationServiceUpdate(announced->type);
+}
+
 void RenderLayerManager::Destroy()
 {
+    if (announcements_)
+        UnregisterCallback(*announcements_);
+    announcements_ = nullptr;
     integration_ = nullptr;
     preferences_ = nullptr;
 }

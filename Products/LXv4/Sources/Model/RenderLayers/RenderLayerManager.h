@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "Framework/T_CallbackObserver.h"
 #include "GPU/Common/Vector2DI.h"
 #include "Model/RenderLayers/RenderLayerList.h"
 
@@ -17,6 +18,9 @@ public:
     virtual std::vector<TQ_IPC_DATA::RenderZoneInfo> GetRenderZones() = 0;
     virtual GPU::Vector2DI GetCanvasSize() = 0;
     virtual int GetMode() = 0;
+    // Where the service announces what the mapping program sent (the data an
+    // IPCManager::IPCManagerNotifier::Data with the update type); null when it announces nothing.
+    virtual Observable* GetIPCNotifier() { return nullptr; }
 };
 
 // What it needs of the preferences: the display output mode (0 own outputs, 1 through the
@@ -64,7 +68,7 @@ struct RenderLayerManagerNotifierData
 
 // Keeps the render layers and zones in line with the display output mode and with what the
 // integration service learns from the mapping program. UI thread only.
-class RenderLayerManager
+class RenderLayerManager : public T_CallbackObserver<RenderLayerManager>
 {
 public:
     using Observer = std::function<void(const RenderLayerManagerNotifierData&)>;
@@ -74,8 +78,9 @@ public:
     RenderLayerManager(const RenderLayerManager&) = delete;
     RenderLayerManager& operator=(const RenderLayerManager&) = delete;
 
-    // Takes the display output mode from the preferences and selects the current list. Either
-    // pointer may be null (no link, default preferences).
+    // Takes the display output mode from the preferences, selects the current list and follows the
+    // integration service's announcements. Either pointer may be null (no link, default
+    // preferences).
     bool Init(RenderLayerIntegration* integration, RenderLayerPreferences* preferences);
     bool InitialUpdate();
     // The integration service's notification of the given type (1 zones, 2 canvas, 3 zone names,
@@ -99,6 +104,7 @@ public:
 
 private:
     void notify(int type);
+    void onIntegrationAnnouncement(Observable&, ObservableData* data);
 
     RenderLayerList* current_ = nullptr;
     RenderLayerList mappingList_;
@@ -107,6 +113,7 @@ private:
     int displayOutputMode_ = 2;
     uint32_t fullscreenZoneId_ = RLID_FullscreenDisplay;
     RenderLayerIntegration* integration_ = nullptr;
+    Observable* announcements_ = nullptr; // the integration service's, while observed
     RenderLayerPreferences* preferences_ = nullptr;
     std::vector<Observer> observers_;
 };

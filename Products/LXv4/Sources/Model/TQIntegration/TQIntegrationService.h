@@ -109,6 +109,7 @@ public:
     // What the render-layer manager asks.
     bool IsDataAvailable() override;
     std::vector<TQ_IPC_DATA::RenderZoneInfo> GetRenderZones() override { return GetRenderZoneList(); }
+    Observable* GetIPCNotifier() override { return &ipcNotifier; }
     GPU::Vector2DI GetCanvasSize() override;
     int GetMode() override { return integrationMode_; }
 
