@@ -140,7 +140,7 @@ int main(int argc, char** argv)
 {
     std::string mappingPath, outPath, imagePath;
     long groupId = -1;
-    int frames = 3;
+    long frames = 3;
     double seconds = 0;
     bool print = false;
     std::vector<std::pair<int, int>> headless;
@@ -170,12 +170,30 @@ int main(int argc, char** argv)
             outPath = v;
         else if (a == "--image")
             imagePath = v;
-        else if (a == "--group")
-            groupId = std::strtol(v, nullptr, 10);
-        else if (a == "--frames")
-            frames = std::max(1, std::min(100000, std::atoi(v)));
+        else if (a == "--group" || a == "--frames")
+        {
+            char* end = nullptr;
+            const long n = std::strtol(v, &end, 10);
+            const long low = a == "--group" ? 0 : 1, high = a == "--group" ? 0xFFFFFFFFL : 100000;
+            if (end == v || *end || n < low || n > high)
+            {
+                std::fprintf(stderr, "tqrender: %s takes a whole number from %ld to %ld, not '%s'\n",
+                             a.c_str(), low, high, v);
+                return 2;
+            }
+            (a == "--group" ? groupId : frames) = n;
+        }
         else if (a == "--seconds")
-            seconds = std::max(0.0, std::atof(v));
+        {
+            char* end = nullptr;
+            seconds = std::strtod(v, &end);
+            if (end == v || *end || !(seconds >= 0 && seconds <= 86400))
+            {
+                std::fprintf(stderr,
+                             "tqrender: --seconds takes a number of seconds from 0 to 86400, not '%s'\n", v);
+                return 2;
+            }
+        }
         else if (a == "--headless")
         {
             if (!OffscreenDisplays::ParseSizes(v, headless))
@@ -224,7 +242,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!file.Load(mappingPath, manager, error))
     {
-        std::fprintf(stderr, "tqrender: %s: %s\n", mappingPath.c_str(), error.c_str());
+        std::fprintf(stderr, "tqrender: the mapping file is not used: %s\n", error.c_str());
         return 1;
     }
     manager.DisplayHasReconfigured();
@@ -288,13 +306,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tqrender: the engine did not start\n");
         return 1;
     }
-    for (int i = 0; i < frames; ++i)
+    for (long i = 0; i < frames; ++i)
     {
         app.processEvents();
         engine.run();
         if (engine.HasFrameFailed())
         {
-            std::fprintf(stderr, "tqrender: frame %d failed\n", i + 1);
+            std::fprintf(stderr, "tqrender: frame %ld failed\n", i + 1);
             return 1;
         }
     }
@@ -317,7 +335,7 @@ int main(int argc, char** argv)
                      error.c_str());
         return 1;
     }
-    std::printf("group %u %d x %d: %d frames, %s\n", group->GetId(), picture.width(), picture.height(),
+    std::printf("group %u %d x %d: %ld frames, %s\n", group->GetId(), picture.width(), picture.height(),
                 frames, outPath.c_str());
     std::fflush(stdout);
     QElapsedTimer clock;
