@@ -7,10 +7,14 @@
 // it is shown. A left press in the window starts the drag and prints "pressed": files as a file
 // manager offers them (text/uri-list), or one item of the program's own transfer format. Drive it
 // with xdotool: press in the window, move onto the target once it printed "pressed", release.
-// It prints "result NAME" (copy, move, none, cancel, error) and quits.
+// While the drag goes on it prints "over NAME" each time the answer of the window under the
+// pointer changes (copy once a target takes the data; a target answers each place of the pointer
+// it hears of, the toolkit sends the next place only after that answer, and a release before any
+// answer drops nothing). It prints "result NAME" (copy, move, none, cancel, error) and quits.
 
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <string>
 #include <vector>
 
@@ -53,6 +57,41 @@ struct Options
     wxString text;
 };
 
+// Says what the target under the pointer answered, each time that changes: the toolkit's drag
+// keeps the action of the target's last answer, read here through GDK (loaded with the toolkit).
+class DropWatch
+{
+public:
+    explicit DropWatch(wxDropSource& source) : source_(source)
+    {
+        using Reader = int (*)(GdkDragContext*);
+        read_ = reinterpret_cast<Reader>(dlsym(RTLD_DEFAULT, "gdk_drag_context_get_selected_action"));
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { look(); });
+        timer_.Start(20);
+    }
+
+private:
+    void look()
+    {
+        if (!read_ || !source_.m_dragContext)
+            return;
+        const int action = read_(source_.m_dragContext);
+        if (reported_ && action == last_)
+            return;
+        reported_ = true;
+        last_ = action;
+        // GDK's actions: copy 2, move 4, link 8.
+        std::printf("over %s\n", action & 2 ? "copy" : action & 4 ? "move" : action & 8 ? "link" : "none");
+        std::fflush(stdout);
+    }
+
+    wxDropSource& source_;
+    int (*read_)(GdkDragContext*) = nullptr;
+    wxTimer timer_;
+    bool reported_ = false;
+    int last_ = 0;
+};
+
 class SourcePanel : public wxPanel
 {
 public:
@@ -76,6 +115,7 @@ private:
         {
             ZelDragStringObject item(static_cast<ZelTransferDataType>(options_.type), options_.text.wc_str());
             wxDropSource source(item, this);
+            DropWatch watch(source);
             result = source.DoDragDrop(0);
         }
         else
@@ -84,6 +124,7 @@ private:
             for (const wxString& file : options_.files)
                 files.AddFile(file);
             wxDropSource source(files, this);
+            DropWatch watch(source);
             result = source.DoDragDrop(0);
         }
         std::printf("result %s\n", resultName(result));
@@ -137,10 +178,16 @@ public:
                              wxFRAME_NO_TASKBAR | wxBORDER_NONE | wxSTAY_ON_TOP);
         new SourcePanel(frame_, options);
         frame_->Show();
-        // Where it stands once the window manager placed it.
+        // Where it stands once it is on the screen and the window manager had a moment to place it
+        // (a busy machine maps it late).
         timer_.Bind(wxEVT_TIMER,
                     [this](wxTimerEvent&)
                     {
+                        if (!frame_->IsShownOnScreen())
+                        {
+                            timer_.StartOnce(100);
+                            return;
+                        }
                         const wxRect rect = frame_->GetScreenRect();
                         std::printf("ready %d %d %d %d\n", rect.x, rect.y, rect.width, rect.height);
                         std::fflush(stdout);

@@ -1,8 +1,10 @@
 // framesharing list                    one published server per line
 // framesharing grab NAME OUT.png       the server's current frame as a PNG file
 // framesharing publish NAME W H SECONDS  publishes a test pattern (x, y, frame) until the time is up
+//                                        or SIGTERM or SIGINT comes (the server is removed either way)
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,13 @@
 
 namespace
 {
+volatile std::sig_atomic_t stopAsked = 0;
+
+void askStop(int)
+{
+    stopAsked = 1;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: framesharing list\n"
@@ -75,6 +84,9 @@ int grab(const std::string& name, const std::string& file)
 
 int publish(const std::string& name, int width, int height, double seconds)
 {
+    // A reader that is done ends the publisher early; the loop ends and the server goes with it.
+    std::signal(SIGTERM, askStop);
+    std::signal(SIGINT, askStop);
     auto server = FrameSharing::Server::Create(name, "framesharing");
     if (!server)
         return 1;
@@ -82,7 +94,7 @@ int publish(const std::string& name, int width, int height, double seconds)
     std::fflush(stdout);
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    for (uint32_t frame = 1; std::chrono::steady_clock::now() < end; ++frame)
+    for (uint32_t frame = 1; !stopAsked && std::chrono::steady_clock::now() < end; ++frame)
     {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -375,25 +376,48 @@ TEST_F(FrameSharingTest, ToolListsAndGrabsFromAnotherProcess)
     EXPECT_EQ(std::memcmp(raw.data(), pixels.data(), pixels.size()), 0);
     EXPECT_NE(RunCommand(Tool() + " grab 'No such server' " + folder + "/none.png"), 0);
 
-    // The tool publishes, this process reads: the pattern is x, y and the frame number.
-    FILE* publisher = popen((Tool() + " publish 'Tool publish' 33 21 1.5").c_str(), "r");
+    // The tool publishes, this process reads: the pattern is x, y and the frame number. The
+    // publisher runs until this test is done with it (a loaded machine may take seconds to
+    // start it and to read), then is stopped and waited for.
+    FILE* publisher = popen((Tool() + " publish 'Tool publish' 33 21 120").c_str(), "r");
     ASSERT_NE(publisher, nullptr);
+    int64_t publisherPid = 0;
+    struct Stop
+    {
+        FILE* pipe;
+        int64_t& pid;
+        ~Stop()
+        {
+            if (pid > 0)
+                kill(static_cast<pid_t>(pid), SIGTERM);
+            if (pipe)
+                pclose(pipe);
+        }
+    } stop{publisher, publisherPid};
     char line[32] = {};
     ASSERT_NE(fgets(line, sizeof line, publisher), nullptr);
     uint32_t publishedId = static_cast<uint32_t>(std::strtoul(line, nullptr, 16));
-    std::unique_ptr<Client> client;
-    for (int i = 0; i < 100 && !client; ++i)
     {
-        client = Client::Open("Tool publish");
-        usleep(10000);
+        // The server is there once its id is printed.
+        const auto servers = ListServers();
+        const ServerDescription* listed = Find(servers, publishedId);
+        ASSERT_NE(listed, nullptr) << line;
+        publisherPid = listed->pid;
     }
+    const auto until = [](const auto& done)
+    {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             !done() && std::chrono::steady_clock::now() < end;)
+            usleep(10000);
+    };
+    std::unique_ptr<Client> client;
+    until([&] { return client || (client = Client::Open("Tool publish")) != nullptr; });
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(client->GetDescription().id, publishedId);
     std::vector<uint8_t> read;
     int width = 0, height = 0;
     uint64_t frame = 0;
-    for (int i = 0; i < 100 && !client->ReadFrame(read, width, height, &frame); ++i)
-        usleep(10000);
+    until([&] { return client->ReadFrame(read, width, height, &frame); });
     ASSERT_EQ(width, 33);
     ASSERT_EQ(height, 21);
     for (int y = 0; y < height; ++y)
@@ -405,5 +429,11 @@ TEST_F(FrameSharingTest, ToolListsAndGrabsFromAnotherProcess)
             ASSERT_EQ(p[2], static_cast<uint8_t>(frame));
             ASSERT_EQ(p[3], 255);
         }
+    // Stopped, the publisher takes its server away.
+    const std::string object = client->GetDescription().objectName;
+    kill(static_cast<pid_t>(publisherPid), SIGTERM);
+    publisherPid = 0;
     pclose(publisher);
+    stop.pipe = nullptr;
+    EXPECT_NE(access(("/dev/shm/" + object).c_str(), F_OK), 0) << object;
 }

@@ -267,8 +267,10 @@ void LayoutManager::restoreWindowPositionSize()
         frame_->SetMinSize(wxSize(1000, 750));
         frame_->SetSize(wxSize(1000, 750));
         frame_->Maximize(true);
+        maximizeAsked_ = true;
         frame_->Layout();
     };
+    maximizeAsked_ = false;
     int px = 0, py = 0;
     if (!settings->ReadInt(L"FRAMEPOSITIONX", px) || !settings->ReadInt(L"FRAMEPOSITIONY", py))
     {
@@ -308,6 +310,7 @@ void LayoutManager::restoreWindowPositionSize()
         frame_->SetSize(frame_->GetMinSize());
         frame_->Move(widths > px + 100 ? px + 20 : frame_->GetPosition().x, 0);
         frame_->Maximize(true);
+        maximizeAsked_ = true;
     }
     frame_->Layout();
 }
@@ -960,6 +963,14 @@ bool LayoutManager::ApplyPendingSashes()
         return false;
     // Until the window is on the screen its sizes are not the ones the sashes are meant for.
     if (!ready_ || !frame_->IsShownOnScreen())
+        return true;
+    // A window that asked to be maximised shows at its normal size first, until the window manager
+    // (on a busy machine a while later) maximises it: sashes set before would then move with
+    // their gravity. A window manager that keeps it at its normal size gets them after a while.
+    const double now = TimeService::Instance()->GetTime();
+    if (shownAt_ < 0.0)
+        shownAt_ = now;
+    if (maximizeAsked_ && !frame_->IsMaximized() && now - shownAt_ < kMaximizeWait)
         return true;
     sashesPending_ = false;
     if (defaultSashesPending_)

@@ -183,6 +183,11 @@ private:
     bool pendingActivation_ = false;
     bool sashesPending_ = false;
     bool defaultSashesPending_ = false;
+    // The window asked the window manager to maximise it: the stored sashes wait for the maximised
+    // size, at most kMaximizeWait seconds from when the window was first seen on the screen.
+    bool maximizeAsked_ = false;
+    double shownAt_ = -1.0;
+    static constexpr double kMaximizeWait = 5.0;
     int sashPosition_ = 0;
     int outputPanelSize_ = 0;
 };

@@ -75,7 +75,7 @@ protected:
         ASSERT_TRUE(parseRect(log(), "master preview", master_)) << log();
         ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
     }
-    void mouseTo(int index) { at(cellCentre(bank_, index)); }
+    void mouseTo(int index) { at(cellCentre(bank(), index)); }
     void at(const wxPoint& p) { x("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)); }
     // A right press held past the menu delay, then, once the menu shows (it has the keyboard
     // then), its entries by the keyboard; false when no menu showed. The menu's white box covers
@@ -84,7 +84,7 @@ protected:
     // pointer's jump there right after an earlier menu closed, and the performer presses again.
     bool menuEntry(int cell, int downs)
     {
-        const wxPoint c = cellCentre(bank_, cell), inMenu(c.x + 120, c.y + 12);
+        const wxPoint c = cellCentre(bank(), cell), inMenu(c.x + 120, c.y + 12);
         const auto white = [](const int* rgb) { return rgb[0] > 0xF0 && rgb[1] > 0xF0 && rgb[2] > 0xF0; };
         int rgb[3];
         bool open = false;
@@ -108,7 +108,7 @@ protected:
     {
         for (int i = 0; i < 80; ++i)
         {
-            if (pixel(shot("master.png"), master_.cx(), master_.cy(), rgb) && brightness(rgb) >= 0x20)
+            if (pixel(shot("master.png"), master().cx(), master().cy(), rgb) && brightness(rgb) >= 0x20)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
@@ -120,7 +120,24 @@ protected:
         return CaptureOutput("DISPLAY=" + server_->Name() + " timeout 10 xclip -selection clipboard -t " +
                              target + " -o 2>/dev/null");
     }
+    // Another program's copy of `bytes` as a "ZelData" item, once that program serves it: xclip
+    // takes the clipboard from a child it leaves behind, which a busy machine may run late, and until
+    // then the clipboard's former owner answers a paste.
+    bool offer(const std::string& bytes)
+    {
+        const std::string file = home_ + "/cell.bin";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        x("xclip -selection clipboard -t ZelData -i '" + file + "' >/dev/null 2>&1");
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(std::chrono::milliseconds(250)))
+            if (clipboard("ZelData") == bytes)
+                return true;
+        return false;
+    }
 
+    Rect master() const { return placeOf("master preview", master_); }
+    Rect bank() const { return placeOf("matrix bank", bank_); }
     Rect master_, bank_;
 };
 } // namespace
@@ -134,7 +151,7 @@ TEST_F(CellGridWindowTest, MatrixShowsTheCellsPicturesAndAClickedCellPlays)
     for (int i = 0; i < 60 && !(amber[0] > amber[2] + 0x30 && plasma[1] > plasma[0] + 0x10); ++i)
     {
         const std::string picture = shot("matrix.png");
-        const wxPoint a = cellCentre(bank_, 3), p = cellCentre(bank_, 4), e = cellCentre(bank_, 10);
+        const wxPoint a = cellCentre(bank(), 3), p = cellCentre(bank(), 4), e = cellCentre(bank(), 10);
         pixel(picture, a.x, a.y, amber);
         pixel(picture, p.x, p.y, plasma);
         pixel(picture, e.x, e.y, empty);
@@ -151,7 +168,7 @@ TEST_F(CellGridWindowTest, AComputerKeyMappedToACellPlaysIt)
     ASSERT_FALSE(project.empty());
     open(project);
     int rgb[3];
-    EXPECT_TRUE(darkAt(master_.cx(), master_.cy(), rgb)) << "nothing plays yet: " << brightness(rgb);
+    EXPECT_TRUE(darkAt(master().cx(), master().cy(), rgb)) << "nothing plays yet: " << brightness(rgb);
     // The window takes the keys once clicked (on an empty cell, which plays nothing).
     // The key held plays the cell, its release fades it out.
     mouseTo(10);
@@ -166,7 +183,7 @@ TEST_F(CellGridWindowTest, AComputerKeyMappedToACellPlaysIt)
     int after[3] = {255, 255, 255};
     for (int i = 0; i < 40 && brightness(after) >= 0x10; ++i)
     {
-        pixel(shot("released.png"), master_.cx(), master_.cy(), after);
+        pixel(shot("released.png"), master().cx(), master().cy(), after);
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     EXPECT_LT(brightness(after), 0x10) << "faded out after the release";
@@ -195,9 +212,7 @@ TEST_F(CellGridWindowTest, CopiedCellReadsBackFromTheClipboardAndPastesIntoAnoth
 
     // Another program's copy of the same item pastes into the empty cell 10 (Clear Cell, Paste
     // Cell), which then plays the movie.
-    const std::string file = home_ + "/cell.bin";
-    std::ofstream(file, std::ios::binary) << bytes;
-    x("xclip -selection clipboard -t ZelData -i '" + file + "' >/dev/null 2>&1");
+    ASSERT_TRUE(offer(bytes)) << "xclip serves the item";
     ASSERT_TRUE(menuEntry(9, 2)) << "no menu on cell 10\n" << log();
     mouseTo(9);
     x("xdotool click 1");
@@ -212,8 +227,7 @@ TEST_F(CellGridWindowTest, CopiedCellReadsBackFromTheClipboardAndPastesIntoAnoth
     for (const std::string& crafted :
          {std::string("\x03\0\0", 3), item(3, L"<CLIPBOARDDATA/>").substr(0, 16)})
     {
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << crafted;
-        x("xclip -selection clipboard -t ZelData -i '" + file + "' >/dev/null 2>&1");
+        ASSERT_TRUE(offer(crafted)) << "xclip serves the crafted item";
         ASSERT_TRUE(menuEntry(11, 2)) << "no menu on cell 12\n" << log();
     }
     EXPECT_EQ(waitpid(program_, nullptr, WNOHANG), 0) << "still running\n" << log();
@@ -237,31 +251,38 @@ TEST_F(CellGridWindowTest, FilesDroppedFromAnotherProgramFillCells)
     const std::string out = home_ + "/dragsource.txt";
     pid_t source = spawn({"sh", "-c", command}, env_, out);
     ASSERT_GT(source, 0);
-    for (int i = 0; i < 100 && ReadWholeFile(out).find("ready") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto said = [&](const char* what) { return ReadWholeFile(out).find(what) != std::string::npos; };
+    const auto waitFor = [&](const char* what, int seconds)
+    {
+        for (int i = 0; i < seconds * 10 && !said(what); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return said(what);
+    };
+    waitFor("ready", 60);
     std::smatch ready;
     const std::string report = ReadWholeFile(out);
     ASSERT_TRUE(std::regex_search(report, ready, std::regex(R"(ready (\d+) (\d+) (\d+) (\d+))"))) << report;
     const int sx = std::stoi(ready[1]) + std::stoi(ready[3]) / 2,
               sy = std::stoi(ready[2]) + std::stoi(ready[4]) / 2;
-    const wxPoint target = cellCentre(bank_, 8);
-    const auto said = [&](const char* what) { return ReadWholeFile(out).find(what) != std::string::npos; };
-    // Press on the source; once the source started its drag, move in steps (XDND follows the
-    // pointer), release on cell 9.
-    std::string moves;
-    for (int k = 1; k <= 10; ++k)
-        moves += " sleep 0.1 mousemove " + std::to_string(sx + (target.x - sx) * k / 10) + " " +
-                 std::to_string(sy + (target.y - sy) * k / 10);
+    // Press on the source; once the source started its drag, straight onto cell 9, then small moves
+    // inside it until the source says the window there takes the files, and the release. Every place
+    // the window hears of is then inside cell 9, however late it answers: the toolkit drops where the
+    // target last heard the pointer was, and drops nothing before the target's first answer.
     // A loaded machine may lose the first press before the source's window is ready: one more try.
-    for (int attempt = 0; attempt < 2 && !said("result"); ++attempt)
+    for (int attempt = 0; attempt < 2 && !said("pressed"); ++attempt)
     {
         x("xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " sleep 0.3 mousedown 1");
-        for (int i = 0; i < 100 && !said("pressed"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        x("xdotool" + moves + " sleep 0.5 mouseup 1");
-        for (int i = 0; i < 100 && !said("result"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!waitFor("pressed", 20))
+            x("xdotool mouseup 1");
     }
+    ASSERT_TRUE(said("pressed")) << ReadWholeFile(out);
+    const wxPoint target = cellCentre(bank(), 8);
+    for (int i = 0; i < 120 && !said("over copy"); ++i)
+        x("xdotool mousemove " + std::to_string(target.x + (i % 2) * 2) + " " + std::to_string(target.y) +
+          " sleep 0.25");
+    EXPECT_TRUE(said("over copy")) << ReadWholeFile(out);
+    x("xdotool mouseup 1");
+    waitFor("result", 30);
     EXPECT_NE(ReadWholeFile(out).find("result copy"), std::string::npos) << ReadWholeFile(out);
     kill(source, SIGKILL);
     waitpid(source, nullptr, 0);
@@ -274,7 +295,7 @@ TEST_F(CellGridWindowTest, FilesDroppedFromAnotherProgramFillCells)
         const std::string picture = shot("dropped.png");
         for (int k = 0; k < 3; ++k)
         {
-            const wxPoint c = cellCentre(bank_, 8 + k);
+            const wxPoint c = cellCentre(bank(), 8 + k);
             pixel(picture, c.x, c.y, rgb[k]);
         }
         ok = rgb[0][0] > 0xA0 && rgb[1][1] > 0xA0 && rgb[2][2] > 0xA0;

@@ -96,7 +96,7 @@ protected:
     {
         for (int attempt = 0; attempt < 3 && log().find(done) == std::string::npos; ++attempt)
         {
-            at(cellCentre(bank_, index));
+            at(cellCentre(bank(), index));
             x("xdotool click 1");
             waitForLog(done, 10);
         }
@@ -119,6 +119,8 @@ protected:
         r = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
         return true;
     }
+    Rect master() const { return placeOf("master preview", master_); }
+    Rect bank() const { return placeOf("matrix bank", bank_); }
     Rect master_, bank_;
 };
 } // namespace
@@ -258,7 +260,7 @@ TEST_F(ParameterWindowTest, SpeedSliderSpeedsUpTheMovieOnItsLayer)
             const std::string picture = shot(name);
             const double t = std::chrono::duration<double>(before - begin).count() +
                              std::chrono::duration<double>(clock::now() - before).count() / 2;
-            if (!pixel(picture, master_.cx(), master_.cy(), rgb))
+            if (!pixel(picture, master().cx(), master().cy(), rgb))
             {
                 seen += " (no screenshot)";
                 continue;
@@ -287,7 +289,7 @@ TEST_F(ParameterWindowTest, SpeedSliderSpeedsUpTheMovieOnItsLayer)
     // Wait for the movie to show before measuring.
     int rgb[3] = {0, 0, 0};
     for (int i = 0;
-         i < 80 && !(pixel(shot("wait.png"), master_.cx(), master_.cy(), rgb) && brightness(rgb) > 8); ++i)
+         i < 80 && !(pixel(shot("wait.png"), master().cx(), master().cy(), rgb) && brightness(rgb) > 8); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     const double normal = slope("normal.png");
     EXPECT_GT(normal, 3.0) << "the ramp plays: " << normal << ", samples" << seen << "\n" << log();
@@ -310,7 +312,7 @@ TEST_F(ParameterWindowTest, SpeedSliderSpeedsUpTheMovieOnItsLayer)
                                   << seen;
     // Saved, the cell holds the slider's right end. (The window takes keys once clicked: on an
     // empty cell, which plays nothing.)
-    at(cellCentre(bank_, 12));
+    at(cellCentre(bank(), 12));
     x("xdotool click 1 sleep 0.3 key ctrl+s");
     EXPECT_TRUE(waitForLog("]Project saved to " + project, 15)) << log();
     EXPECT_NEAR(firstCellValue(project, "MSPD"), 1.0f, 0.01f);

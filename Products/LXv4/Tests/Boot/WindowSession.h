@@ -159,6 +159,14 @@ protected:
         }
         return false;
     }
+    // Where a part of the window is now, from the last layout line: the window logs its layout again
+    // whenever its panes move, which on a busy machine may be well after the line a test waited
+    // for (a mode's sashes set a second after its first layout). `known` while no line names it.
+    Rect placeOf(const std::string& name, const Rect& known) const
+    {
+        Rect r = known;
+        return parseRect(log(), name, r) ? r : known;
+    }
     void x(const std::string& command) { RunCommand("DISPLAY=" + server_->Name() + " " + command); }
     std::string shot(const char* name)
     {
