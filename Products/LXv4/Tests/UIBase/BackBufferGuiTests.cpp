@@ -171,6 +171,18 @@ TEST_F(BackBufferTest, SeeThroughWidgetWithoutParentFillsItsBackgroundColourAndA
     wxPoint p = widget->GetScreenPosition();
     widget->ScreenToWidget(p);
     EXPECT_EQ(p, wxPoint(0, 0));
+
+    // A see-through child of it reads that buffer, at its place in it.
+    auto* leaf = new SeeThroughPanel(widget, wxPoint(5, 5), wxSize(10, 10));
+    leaf->SetParentBackBuffer(widget);
+    Pump();
+    const wxBitmap& copied = leaf->OwnBackBuffer();
+    ASSERT_TRUE(copied.IsOk());
+    EXPECT_EQ(PixelOf(copied, 4, 4), wxColour(10, 200, 30));
+    EXPECT_EQ(&leaf->GetBackBuffer(), &own);
+    wxPoint q = leaf->GetScreenPosition();
+    leaf->ScreenToWidget(q);
+    EXPECT_EQ(q, wxPoint(5, 5));
 }
 
 TEST_F(BackBufferTest, ZeroSizeWindowGetsNoBackBufferAndBitmapWidgetRebuildsWhenMadeInactive)
@@ -216,8 +228,11 @@ TEST_F(SkinBitmapTest, ExpandableBitmapBuildsOnceAndGrowsFromItsLastBuild)
     EXPECT_EQ(again->GetWidth(), 100);
     EXPECT_EQ(PixelOf(*again, 95, 1), wxColour(5 * 8, 0, 100));
     EXPECT_EQ(strip.GetBuildCount(), 1);
-    strip.GetBitmap(130, *pattern, true);
+    wxBitmap* grown = strip.GetBitmap(130, *pattern, true);
     EXPECT_EQ(strip.GetBuildCount(), 2) << "grown";
+    for (int x : {99, 100, 105, 120, 129})
+        EXPECT_EQ(PixelOf(*grown, x, 1), wxColour((x % 30) * 8, 0, 100))
+            << x << ": the copies run on unbroken";
     EXPECT_EQ(strip.GetBitmap(0, *pattern, true)->IsOk(), false);
     wxBitmap* rebuilt = strip.GetBitmap(50, *pattern, true);
     EXPECT_EQ(strip.GetBuildCount(), 3) << "after a length of 0 it starts from the pattern";

@@ -143,6 +143,31 @@ TEST_F(PanelTest, TransparentPanelPassesItsParentsPixelsThrough)
     EXPECT_EQ(PixelOf(child->Own(), 5, 5), *wxGREEN);
 }
 
+TEST_F(PanelTest, ToolBarRepeatsItsPatternAcrossItsWidthAndGrowsWithIt)
+{
+    // A 30-pixel pattern: red on its left half, blue on its right half.
+    MakeSkin("skin/logo-center.png", 30, 10, [](int x, int) { return x < 15 ? *wxRED : *wxBLUE; });
+    auto* strip = make<ZelToolBarPanel>(frame_, wxPoint(0, 0), wxSize(100, 10));
+    Pump();
+    const struct
+    {
+        int x;
+        wxColour colour;
+    } narrow[] = {{0, *wxRED},  {14, *wxRED}, {15, *wxBLUE}, {29, *wxBLUE},
+                  {30, *wxRED}, {95, *wxRED}, {99, *wxRED}};
+    for (const auto& c : narrow)
+        EXPECT_EQ(PixelOf(strip->GetBackBuffer(), c.x, 5), c.colour) << c.x;
+    strip->SetSize(wxSize(150, 10));
+    Pump();
+    const struct
+    {
+        int x;
+        wxColour colour;
+    } wide[] = {{105, *wxBLUE}, {125, *wxRED}, {140, *wxBLUE}, {149, *wxBLUE}};
+    for (const auto& c : wide)
+        EXPECT_EQ(PixelOf(strip->GetBackBuffer(), c.x, 5), c.colour) << c.x;
+}
+
 TEST_F(PanelTest, SplitterLaysOutWithoutBordersAndALockedSashIgnoresTheMouse)
 {
     auto* splitter = new LXSplitterWindow();

@@ -58,8 +58,9 @@ wxBitmap* ZelExpandableBitmapBase::GetBitmap(int length, const wxBitmap& pattern
     {
         if (builtLength_ >= length)
             return answer(length);
-        // Grown from the previous build, which already holds whole copies of the pattern.
-        cache_ = std::make_unique<wxBitmap>(tile(cache_->ConvertToImage(), length, vertical_));
+        // Grown: tiled from the pattern again, since the previous build may end inside a copy (a
+        // build of 100 pixels from a 30-pixel pattern) and repeating it would break the pattern.
+        cache_ = std::make_unique<wxBitmap>(tile(pattern.ConvertToImage(), length, vertical_));
         builtLength_ = length;
         ++builds_;
         return answer(length);
