@@ -107,6 +107,8 @@ TEST_F(PreviewerWindowTest, AClipPlaysPausesAndStopsFromThePreviewPage)
     x("xdotool mousemove " + std::to_string(row.x) + " " + std::to_string(row.y) + " click --repeat 2 1");
 
     const Rect picture = fitted(320, 240);
+    // The page in the window's first layout leaves the picture a size one can look at.
+    EXPECT_GE(picture.h, 36) << log();
     const int top = picture.y + picture.h / 4, bottom = picture.y + picture.h * 3 / 4;
     int rgb[3] = {};
     const bool playing = shows(picture.cx(), bottom, isBlue, rgb);

@@ -12,6 +12,8 @@
 #include "../Model/ModelTestSupport.h"
 #include "Application/CommandProcessor.h"
 #include "BrowserTestSupport.h"
+#include "Model/Layer.h"
+#include "Model/LayerList.h"
 #include "Model/ModelLibrariesHost.h"
 #include "Services/VisualSources/ImageLoaders/PNGLoader.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
@@ -199,6 +201,14 @@ TEST_F(VisualLibraryGuiTest, RemovedVisualsLeaveTheListAndAResetEmptiesIt)
     EXPECT_EQ(list_->GetSelectedItem(), nullptr);
     Draw();
     EXPECT_EQ(RowNames(), std::vector<std::wstring>{L"blue.png"});
+
+    // A picture that plays on a layer, whichever, stays.
+    VisualSource* blue = list_->GetItems()[0]->GetSource();
+    Layer& layer = LayerList::Instance()->GetLayer(5);
+    layer.StartVisualSource(blue);
+    EXPECT_FALSE(ZelVisualLibraryItem::CanRemove(blue));
+    layer.Kill();
+    EXPECT_TRUE(ZelVisualLibraryItem::CanRemove(blue));
 
     VisualLibrary::Instance()->Reset();
     Draw();
