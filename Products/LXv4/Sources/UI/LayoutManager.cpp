@@ -804,6 +804,8 @@ void LayoutManager::SetBrowserLayout(LayoutState state)
 void LayoutManager::OnMappingEditionModeChanged()
 {
     const int mode = applicationMappingEditionMode();
+    // The user switched learning on or off (not the first arrangement of a mode).
+    const bool switched = mappingEditionMode_ >= 0 && mappingEditionMode_ != mode;
     if (browserNotebook_ && browserNotebook_->GetPageCount() > 4)
     {
         if (mappingEditionMode_ <= 0 && mode != 0)
@@ -858,8 +860,8 @@ void LayoutManager::OnMappingEditionModeChanged()
     }
     if (parameterPanel_)
         parameterPanel_->HideSpecialMappingParameters(mode == 0);
-    // The layer mapping book came or went and the browser may show another page.
-    if (frame_)
+    // The layer mapping book came or went and the browser shows another page.
+    if (switched && frame_)
         frame_->LogSettledLayout();
 }
 
