@@ -1,8 +1,15 @@
-// Learning through the kit: learn mode hears a MIDI note, MappingManager hands the address to the
-// focused slider, the slider assigns it with an undoable command.
+// Learning through the kit: learn mode hears a MIDI note or an OSC message, MappingManager hands
+// the address to the focused slider, the slider assigns it with an undoable command.
 #include "KitGuiTest.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "Application/ApplicationHost.h"
 #include "Application/CommandProcessor.h"
@@ -12,6 +19,9 @@
 #include "Model/Control/ControlRoom.h"
 #include "Model/Mappings/NodeMapping.h"
 #include "Model/Preferences.h"
+#include "Services/OscPort.h"
+#include "Services/OscService.h"
+#include "SystemAdapters/OSX/OSXDatagramSocketService.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
 #include "UIBase/Widgets/ZelHSlider.h"
 #include "VirtualPads.h"
@@ -66,6 +76,33 @@ protected:
     {
         NodeMapping* m = ControlRoom::Instance()->FindMIDIMapping(path);
         return m ? m->GetChannelURL() : L"<none>";
+    }
+    static std::wstring OscOf(const wchar_t* path)
+    {
+        NodeMapping* m = ControlRoom::Instance()->GetNodeMappingList().FindOscMapping(path);
+        return m ? m->GetChannelURL() : L"<none>";
+    }
+    // One OSC message with a float argument, sent over loopback UDP to the port.
+    static bool SendOsc(unsigned port, const std::string& address, float value)
+    {
+        std::string packet = address;
+        packet.append(4 - packet.size() % 4, '\0');
+        packet.append(",f\0\0", 4);
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, 4);
+        bits = htonl(bits);
+        packet.append(reinterpret_cast<const char*>(&bits), 4);
+        const int s = socket(AF_INET, SOCK_DGRAM, 0);
+        if (s < 0)
+            return false;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool sent = sendto(s, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                                 sizeof to) == static_cast<ssize_t>(packet.size());
+        close(s);
+        return sent;
     }
     // The keyboard focus, given the way a user gives it (the window manager activates the frame).
     bool Focus(wxWindow& w)
@@ -136,6 +173,64 @@ TEST_F(LearnGuiTest, NotesLearnedOnTheFocusedSliderLeaveOneUndoStepPerControl)
     MappingManager::Instance()->OnMappingEditionModeChanged(0);
     Note(65, 24000);
     EXPECT_EQ(MidiOf(L"/kit/A"), L"midi:all:0:note:62");
+}
+
+// An OSC port on loopback: in OSC learn mode a message reaches the focused slider, which assigns
+// its address (with the ':' of an OSC assignment) in one undo step; undoing leaves no mapping.
+TEST_F(LearnGuiTest, AnOscMessageLearnedOnTheFocusedSliderIsAssignedAndUndone)
+{
+    struct OscOnLoopback
+    {
+        OscOnLoopback()
+        {
+            DatagramSocketService::Install(new OSXDatagramSocketService);
+            DatagramSocketService::Instance()->SetBindAddress("127.0.0.1");
+            OscService::Instance()->AddPort(0);
+            started = OscService::Instance()->Start();
+        }
+        ~OscOnLoopback()
+        {
+            T_Singleton<OscService>::Reset();
+            DatagramSocketService::Uninstall();
+        }
+        bool started = false;
+    } osc;
+    ASSERT_TRUE(osc.started);
+    const unsigned port = OscService::Instance()->GetPortAt(0)->GetBoundPort();
+    ASSERT_NE(port, 0u);
+    ZelHSlider* a = Slider(L"/kit/A", 0);
+    Pump();
+    CommandProcessor& commands = *CommandProcessor::Instance();
+    host_->mode = 3;
+    MappingManager::Instance()->OnMappingEditionModeChanged(3);
+    if (!Focus(*a))
+        GTEST_SKIP() << "the X server gives no keyboard focus";
+    // Polls the port as the UI tick does until the slider holds an OSC mapping.
+    const auto learned = [&](const std::string& address)
+    {
+        if (!SendOsc(port, address, 0.5f))
+            return false;
+        const std::wstring want = L"osc:0:" + std::wstring(address.begin(), address.end()) + L":";
+        for (int i = 0; i < 1000 && OscOf(L"/kit/A") != want; ++i)
+        {
+            OscService::Instance()->Trigger();
+            Pump();
+            if (OscOf(L"/kit/A") != want)
+                wxMilliSleep(10);
+        }
+        return OscOf(L"/kit/A") == want;
+    };
+    ASSERT_TRUE(learned("/fader")) << "got " << wxString(OscOf(L"/kit/A"));
+    EXPECT_EQ(commands.GetLastUndoName(), L"OSC Assignment");
+    EXPECT_EQ(AssignableWidget::GetOscMappingString(a->GetMappingTarget()), L"/fader");
+    ASSERT_TRUE(learned("/xy"));
+    EXPECT_EQ(a->GetValue(), 0.0f) << "learning does not move the slider";
+
+    commands.Undo();
+    EXPECT_EQ(OscOf(L"/kit/A"), L"<none>") << "one step undoes the learned address";
+    EXPECT_FALSE(commands.CanUndo());
+    host_->mode = 0;
+    MappingManager::Instance()->OnMappingEditionModeChanged(0);
 }
 
 TEST_F(LearnGuiTest, LearnedAddressesOfAButtonFollowItsInputKind)
