@@ -1,5 +1,6 @@
 #include "../Model/ModelTestSupport.h"
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,9 +14,13 @@
 #include "Model/Bank.h"
 #include "Model/BankSet.h"
 #include "Model/Cell.h"
+#include "Model/FourCC.h"
 
 namespace
 {
+using modeltest::AsEffect;
+using modeltest::AsTransition;
+using modeltest::FakeEffect;
 using modeltest::ModelTest;
 
 // A host that "chooses" the file the test names, and writes down the library removals and the bank
@@ -221,6 +226,101 @@ TEST_F(BankCommandTest, RenamingMarksTheProjectModifiedAndUndoRefreshesEveryView
     processor().Redo();
     EXPECT_EQ(bank.GetName(), L"Drop");
     EXPECT_EQ(app_->allViews, 2);
+}
+
+// A bank written to a bank file and read into another bank gives every cell back as it was: visual,
+// effect, transition, parameters, blend mode, layer assignment and property mappings, and empty
+// cells empty the cells they land on. The file name gets its extension.
+TEST_F(BankCommandTest, BankFileRoundTripsEveryCellIntoAnotherBank)
+{
+    FakeEffect blur{L"Blur", {0.5f, 0.5f, 0.5f, 0.5f}};
+    FakeEffect wipe{L"Wipe", {0.1f, 0.2f}};
+    host_->effects = {&blur};
+    host_->transitions = {&wipe};
+    Bank& source = *matrix_->GetBank(2);
+    Bank& target = *matrix_->GetBank(20); // stored as an extended bank in the project file
+    source.SetName(L"Verse");
+    ASSERT_EQ(source.GetCellCount(), target.GetCellCount());
+    ASSERT_GE(source.GetCellCount(), 8);
+    for (int i = 0; i < target.GetCellCount(); ++i)
+    {
+        LXv4::Cell& cell = target.GetCell(i);
+        ASSERT_TRUE(app_->SetCellVisual(cell, L"/v/old" + std::to_wstring(i) + L".mov"));
+        cell.FindVariable(VarID::SIZEY)->SetFloat(0.2f);
+    }
+    for (int i = 0; i < source.GetCellCount(); ++i)
+    {
+        LXv4::Cell& cell = source.GetCell(i);
+        switch (i % 4)
+        {
+        case 0: // everything a cell can hold
+            ASSERT_TRUE(app_->SetCellVisual(cell, L"/v/clip " + std::to_wstring(i) + L".mov"));
+            cell.SetEffect(AsEffect(blur));
+            cell.SetTransition(AsTransition(wipe));
+            cell.FindVariable(VarID::SIZEX)->SetFloat(0.05f * static_cast<float>(i + 1));
+            cell.FindVariable(VarID::COPYMODE)->SetFloat(0.2047244f);
+            cell.FindVariable(VarID::LAYERASSIGN)->SetInt(3);
+            break;
+        case 1: // parameters and a property mapping, no visual
+        {
+            TiXmlElement element = modeltest::Parse(
+                "<CELL><RED VALUE=\"0.250000\" ID=\"" + std::to_string(VarID::RED) +
+                "\" /><PROPERTYMAPPINGLIST><PROPERTYMAPPING TARGET=\"TRSP\" CHANNEL=\"midi:all:0:cc:" +
+                std::to_string(i) + "\" RANGE=\"1.000000,0.000000,1.000000\"/></PROPERTYMAPPINGLIST></CELL>");
+            ASSERT_TRUE(cell.Restore(element));
+            break;
+        }
+        case 2: // a visual only
+            ASSERT_TRUE(app_->SetCellVisual(cell, L"/v/still" + std::to_wstring(i) + L".png"));
+            break;
+        default: // left empty
+            break;
+        }
+    }
+    std::vector<std::wstring> expected;
+    for (int i = 0; i < source.GetCellCount(); ++i)
+        expected.push_back(source.GetCell(i).ToString());
+
+    const std::wstring file = Wide(home_ + "/verse.lxbank");
+    ASSERT_TRUE(app_->ExportBankFile(source, Wide(home_ + "/verse")));
+    ASSERT_TRUE(std::filesystem::is_regular_file(home_ + "/verse.lxbank"));
+    EXPECT_FALSE(std::filesystem::exists(home_ + "/verse")) << "written under its extension only";
+    if (system("command -v xmllint >/dev/null") == 0)
+    {
+        EXPECT_EQ(system(("xmllint --noout --xpath '/LX_Bank/BANK/CELLS' '" + home_ +
+                          "/verse.lxbank' >/dev/null 2>&1")
+                             .c_str()),
+                  0);
+    }
+    app_->SetModified(false);
+    ASSERT_TRUE(app_->ImportBankFile(target, file));
+    EXPECT_TRUE(app_->IsModified());
+    EXPECT_EQ(target.GetName(), L"Verse");
+    for (int i = 0; i < target.GetCellCount(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(target.GetCell(i).ToString(), expected[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(VisualOf(target.GetCell(0)), L"/v/clip 0.mov");
+    EXPECT_EQ(target.GetCell(0).GetEffect(), AsEffect(blur));
+    EXPECT_EQ(target.GetCell(0).GetTransition(), AsTransition(wipe));
+    EXPECT_EQ(VisualOf(target.GetCell(3)), L"") << "an empty cell empties the cell it lands on";
+    EXPECT_EQ(target.GetCell(1).GetPropertyMappingList().GetCount(), 1);
+
+    // Bank files that hold no bank leave the bank and the project as they were.
+    const std::wstring before = target.ToString();
+    const std::string empty = home_ + "/empty.lxbank";
+    std::ofstream(empty) << "<?xml version=\"1.0\"?><LX_Bank PATH=\"/somewhere\"/>";
+    const std::string other = home_ + "/other.lxbank";
+    std::ofstream(other) << "<?xml version=\"1.0\"?><LX_Bank><CELLS/></LX_Bank>";
+    for (const std::string& nothing : {empty, other})
+    {
+        SCOPED_TRACE(nothing);
+        app_->SetModified(false);
+        EXPECT_FALSE(app_->ImportBankFile(target, Wide(nothing)));
+        EXPECT_FALSE(app_->IsModified());
+        EXPECT_EQ(target.ToString(), before);
+    }
 }
 
 // A visual used by three cells in two banks of two bank sets: all three are cleared, a cell with a
