@@ -89,6 +89,10 @@ public:
         bool active_ = true;
     };
 
+    // The menu identifiers of the recent projects, the most recent first.
+    static constexpr int kFirstRecentProjectId = 10;
+    static constexpr int kLastRecentProjectId = 14;
+
     LXFrame();
     ~LXFrame() override;
 

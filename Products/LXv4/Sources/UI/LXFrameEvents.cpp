@@ -66,7 +66,7 @@ wxBEGIN_EVENT_TABLE(LXFrame, wxFrame)
     EVT_MENU(XRCID("ID_SAVE_MAPPING_TEMPLATE"), LXFrame::OnSaveMappingTemplate)
     EVT_MENU(XRCID("ID_PREFERENCE_MENU"), LXFrame::onPreferences)
     EVT_MENU(XRCID("ID_PREFERENCE_MENU_MAC"), LXFrame::onPreferences)
-    EVT_MENU_RANGE(10, 14, LXFrame::OnMRUSelected)
+    EVT_MENU_RANGE(LXFrame::kFirstRecentProjectId, LXFrame::kLastRecentProjectId, LXFrame::OnMRUSelected)
     EVT_MENU(XRCID("ID_QUIT"), LXFrame::onQuit)
     EVT_MENU(XRCID("ID_QUIT_MAC"), LXFrame::onQuit)
 

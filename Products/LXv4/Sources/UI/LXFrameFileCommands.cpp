@@ -26,6 +26,7 @@
 #include "UI/FrameCommandRules.h"
 #include "UI/LXApplication.h"
 #include "UI/LXFrame.h"
+#include "UI/LayoutManager.h"
 #include "UI/Panels/BankViewNotebook.h"
 #include "UI/Panels/Panels.h"
 #include "UI/PreferencesDialog.h"
@@ -115,15 +116,25 @@ void LXFrame::OnNew(wxCommandEvent&)
         return;
     timer1_.Stop();
     timer2_.Stop();
+    LayoutManager::Instance()->SavePerspective();
     EngineAdapter* engine = EngineAdapter::Instance();
     engine->Stop();
-    OnReset();
-    if (LXApplication* application = LXApplication::Instance())
-        application->New();
-    currentProjectPath_.clear();
-    updateTitle(L"Untitled");
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"New project");
-    engine->Start();
+    // The template's mode, layouts and matrix size carry over into the new project.
+    if (ShowMappingTemplateSelectionDialog())
+    {
+        if (LXApplication* application = LXApplication::Instance())
+        {
+            application->Reset();
+            application->New();
+        }
+        RefreshBankViews();
+        currentProjectPath_.clear();
+        updateTitle(L"Untitled");
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"New project");
+    }
+    // Also when no template was chosen: the open project plays on.
+    if (!engine->Start())
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Error: the engine could not be started");
     timer1_.StartOnce(LXHeartbeat::kPeriodMs);
     timer2_.StartOnce(LXHeartbeat::kTimeCodeStatusPeriodMs);
 }
@@ -288,6 +299,7 @@ void LXFrame::onPreferences(wxCommandEvent&)
         wxToolTip::Enable(Preferences::Instance()->GetDisplayContextualInfo());
         if (dialog->HasPreferencesChanged())
         {
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Preferences changed: the engine restarts");
             timer1_.Stop();
             timer2_.Stop();
             EngineAdapter* engine = EngineAdapter::Instance();
@@ -297,7 +309,10 @@ void LXFrame::onPreferences(wxCommandEvent&)
             timer1_.StartOnce(LXHeartbeat::kPeriodMs);
             timer2_.StartOnce(LXHeartbeat::kTimeCodeStatusPeriodMs);
             if (masterPreviewPanel_)
+            {
                 masterPreviewPanel_->Layout();
+                masterPreviewPanel_->RefreshLayout();
+            }
         }
         if (dialog->IsRestartNeeded())
         {

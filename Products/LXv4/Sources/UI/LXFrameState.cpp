@@ -16,20 +16,20 @@
 #include "Framework/TimeService.h"
 #include "Framework/Trace.h"
 #include "Model/BankSet.h"
+#include "Model/Mappings/MappingTemplateLibrary.h"
 #include "Model/Project.h"
 #include "UI/LXApplication.h"
 #include "UI/LXFrame.h"
 #include "UI/LXLayerPreviewPane.h"
 #include "UI/LXSplashScreen.h"
 #include "UI/LayoutManager.h"
+#include "UI/MappingTemplateDialog.h"
 #include "UI/Panels/Panels.h"
 #include "UIBase/Browsers/LXMappingLibrary.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
 
 namespace
 {
-constexpr int kFirstRecentId = 10;
-
 RUDToggleButton* toggle(wxWindow& frame, const char* id)
 {
     return dynamic_cast<RUDToggleButton*>(frame.FindWindow(wxXmlResource::GetXRCID(id)));
@@ -73,7 +73,7 @@ void LXFrame::updateMRU()
     const std::vector<std::wstring> entries = MRUList::Instance()->GetEntries();
     for (size_t i = 0; i < entries.size(); ++i)
     {
-        const int id = kFirstRecentId + static_cast<int>(i);
+        const int id = LXFrame::kFirstRecentProjectId + static_cast<int>(i);
         wchar_t label[4096];
         std::swprintf(label, 4096, L"%d. %ls", id - 9, entries[i].c_str());
         menu->Insert(position + i, new wxMenuItem(menu, id, wxString(label), wxString()));
@@ -475,8 +475,32 @@ void LXFrame::ShowOutputEditionDialog()
 
 bool LXFrame::ShowMappingTemplateSelectionDialog()
 {
-    // This build has no template selection dialog: the new project starts without a template.
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
-                   L"Mapping template selection: not available in this build");
+    // Only OK and Cancel end the choice; any other ending shows the dialog again.
+    int answer = wxID_NONE;
+    std::wstring name;
+    while (answer != wxID_OK && answer != wxID_CANCEL)
+    {
+        MappingTemplateDialog dialog;
+        if (!wxXmlResource::Get()->LoadDialog(&dialog, nullptr, wxS("ID_MAPPING_TEMPLATE_DIALOG")))
+        {
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                           L"Error: the dialog resource \"ID_MAPPING_TEMPLATE_DIALOG\" could not be loaded");
+            return false;
+        }
+        dialog.Init();
+        answer = dialog.ShowModal();
+        name = dialog.GetSelectedTemplateName();
+    }
+    MappingTemplate* chosen = answer == wxID_OK && !name.empty()
+                                  ? MappingTemplateLibrary::Instance()->GetByName(name.c_str())
+                                  : nullptr;
+    if (!chosen)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"No mapping template chosen");
+        return false;
+    }
+    if (LXApplication* application = LXApplication::Instance())
+        application->LoadMappingTemplate(chosen);
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Mapping template %ls chosen", name.c_str());
     return true;
 }

@@ -1,6 +1,7 @@
-// The main window's menus driven as a user would: new, open through the file chooser, save as, the
-// question before quitting with unsaved changes and each of its answers, the Edit menu's labels
-// after the focus, undo and redo from the menu, and the mode switches.
+// The main window's menus driven as a user would: new from a mapping template (or cancelled), open
+// through the file chooser, save as, the question before quitting with unsaved changes and each of
+// its answers, the Edit menu's labels after the focus, undo and redo from the menu, and the mode
+// switches.
 #include "WindowSession.h"
 
 #include <fstream>
@@ -200,10 +201,24 @@ TEST_F(MenuCommandsWindowTest, SaveAsNewOpenAndTheQuestionBeforeQuitting)
     EXPECT_EQ(RunCommand("xmllint --noout '" + saved + "'"), 0);
     EXPECT_NE(title().find("name.lx - Morvane"), std::string::npos) << title();
 
-    // New: nothing to save, so no question; the untitled project has empty cells.
+    // New: nothing to save, so no question, but the choice of a mapping template. Cancelled, the
+    // project stays open and plays on.
     choose(FileMenu, 1);
+    ASSERT_TRUE(waitForWindow("New Project from a Mapping Template", 15)) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    x("xdotool key Escape");
+    ASSERT_TRUE(waitForLog("]No mapping template chosen", 10)) << log();
+    ASSERT_TRUE(waitForWindow("name.lx - Morvane", 10)) << title();
+    EXPECT_EQ(log().find("]New project"), std::string::npos) << log();
+    EXPECT_TRUE(cellLit(0, true)) << "the open project's cell";
+    // New again, the first template taken (Return): the untitled project has empty cells.
+    choose(FileMenu, 1);
+    ASSERT_TRUE(waitForWindow("New Project from a Mapping Template", 15)) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    x("xdotool key Return");
     ASSERT_TRUE(waitForLog("]New project", 10)) << log();
-    EXPECT_NE(title().find("Untitled - Morvane"), std::string::npos) << title();
+    EXPECT_NE(log().find("]Mapping template Empty chosen"), std::string::npos) << log();
+    EXPECT_TRUE(waitForWindow("Untitled - Morvane", 10)) << title();
     EXPECT_TRUE(cellLit(0, false));
 
     // Open through the chooser, the path typed: the next heartbeat opens it.
