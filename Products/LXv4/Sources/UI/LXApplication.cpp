@@ -73,6 +73,7 @@
 #include "UI/LXLayerPreviewPane.h"
 #include "UI/Panels/Panels.h"
 #include "UI/LXSplashScreen.h"
+#include "UI/StartupDialog.h"
 #include "Application/MRUList.h"
 #include "UI/ThemeManager.h"
 #include "UIBase/Widgets/ZelBackBufferWidget.h"
@@ -542,12 +543,7 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     frame_->SetFocus();
     frame_->Update();
     if (pendingFile_.empty())
-    {
-        // The start-up dialog comes later; until then the most recent project opens when asked for.
-        if (Preferences::Instance()->GetAlwaysStartLastProject() &&
-            !MRUList::Instance()->GetEntries().empty())
-            frame_->OnLoadFile(MRUList::Instance()->GetEntries().front());
-    }
+        RunStartupDialog();
     startupLog(L"Done Startup Dialog", false);
 
     MasterControl* master = MasterControl::Instance();
@@ -569,6 +565,60 @@ bool LXApplication::Init(int argc, wchar_t** argv)
                    GetVersionMinor(), GetSubVersion(), MRV_VERSION_MAJOR, MRV_VERSION_MINOR,
                    MRV_VERSION_PATCH);
     return true;
+}
+
+void LXApplication::RunStartupDialog()
+{
+    Preferences* preferences = Preferences::Instance();
+    // The window's own commands do the rest: the most recent project is the first recent-projects
+    // entry, opening asks for a file.
+    auto command = [this](int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(frame_);
+        frame_->GetEventHandler()->ProcessEvent(event);
+    };
+    if (preferences->GetAlwaysStartLastProject())
+    {
+        command(LXFrame::kFirstRecentProjectId);
+        return;
+    }
+    auto* dialog = new StartupDialog();
+    if (!wxXmlResource::Get()->LoadDialog(dialog, nullptr, wxS("ID_STARTUPDIALOG")))
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"Error: the dialog resource \"ID_STARTUPDIALOG\" could not be loaded");
+        delete dialog;
+        return;
+    }
+    startupDialog_ = dialog;
+    dialog->Init();
+    const int answer = dialog->ShowModal();
+    PreferenceParams params = preferences->GetParams();
+    params.alwaysStartLastProject = dialog->GetAlwaysLoadLastProjectChecked();
+    preferences->SetParams(params);
+    if (!preferences->Save())
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Error: the preferences could not be saved");
+    if (answer == wxXmlResource::GetXRCID(wxS("ID_STARTUP_OPEN")))
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Start-up: open a project");
+        command(wxXmlResource::GetXRCID(wxS("ID_LOAD")));
+    }
+    else if (answer == wxXmlResource::GetXRCID(wxS("ID_STARTUP_LAST")))
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Start-up: the last project");
+        command(LXFrame::kFirstRecentProjectId);
+    }
+    else if (answer == wxID_OK)
+    {
+        startupLog(L"Select new template", false);
+        frame_->ShowMappingTemplateSelectionDialog();
+        startupLog(L"Template selected", false);
+    }
+    else
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Start-up: cancelled");
+    startupDialog_ = nullptr;
+    dialog->Destroy();
 }
 
 void LXApplication::ApplyStreamPreferences()
@@ -881,6 +931,13 @@ void LXApplication::ReportFileOpen(const wchar_t* path)
     {
         pendingFile_ = path;
         return;
+    }
+    // The document takes the place of the start-up dialog's answer, which then counts as cancelled.
+    if (startupDialog_)
+    {
+        wxCloseEvent close(wxEVT_CLOSE_WINDOW, startupDialog_->GetId());
+        close.SetEventObject(startupDialog_);
+        startupDialog_->GetEventHandler()->AddPendingEvent(close);
     }
     frame_->OnLoadFile(path);
 }

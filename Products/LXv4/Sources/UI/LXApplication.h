@@ -16,6 +16,7 @@ class LXFrame;
 class MappingTemplate;
 class Path;
 class RenderLayerManager;
+class StartupDialog;
 class Transition;
 class VisualSource;
 namespace LXv4
@@ -208,6 +209,9 @@ public:
 
 private:
     void startupLog(const wchar_t* text, bool onSplash);
+    // With no project to open: the most recent project when the preferences say so, otherwise
+    // the start-up dialog and what its answer asks for.
+    void RunStartupDialog();
 
     // Marks the application's observable part changed and notifies every observer, then the
     // core's listeners (controller feedback).
@@ -222,6 +226,7 @@ private:
     LXv4::Cell* editedCell_ = nullptr; // plain pointers into the model, cleared before it changes
     Layer* editedLayer_ = nullptr;
     int editingParameter_ = Editing_None;
+    StartupDialog* startupDialog_ = nullptr; // only while it is shown
     std::unique_ptr<TimeCode> timeCode_;
     std::shared_ptr<TQIntegrationService> integration_;
     std::unique_ptr<RenderLayerManager> renderLayerManager_;

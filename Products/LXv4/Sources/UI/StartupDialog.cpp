@@ -8,6 +8,7 @@
 
 #include "Framework/BitmapResourceService.h"
 #include "Framework/Path.h"
+#include "Framework/Trace.h"
 
 wxBEGIN_EVENT_TABLE(StartupDialog, FixedDPIFontDialog) EVT_BUTTON(wxID_CANCEL, StartupDialog::onButton)
     EVT_BUTTON(wxID_ANY, StartupDialog::onButton) wxEND_EVENT_TABLE()
@@ -24,6 +25,36 @@ wxBEGIN_EVENT_TABLE(StartupDialog, FixedDPIFontDialog) EVT_BUTTON(wxID_CANCEL, S
     }
     SetSize(kWidth, kHeight);
     SetMinSize(wxSize(kWidth, kHeight));
+    Bind(wxEVT_SHOW,
+         [this](wxShowEvent& event)
+         {
+             if (event.IsShown())
+                 CallAfter(&StartupDialog::logLayout);
+             event.Skip();
+         });
+}
+
+void StartupDialog::logLayout()
+{
+    // Where its buttons are, inside the dialog, for the window tests.
+    std::wstring text = L"Start-up dialog:";
+    const char* const kParts[][2] = {{"ID_STARTUP_OPEN", "open"},
+                                     {"ID_STARTUP_LAST", "last"},
+                                     {"wxID_OK", "new"},
+                                     {"wxID_CANCEL", "cancel"},
+                                     {"ID_START_LAST_PROJECT", "always-last box"}};
+    for (const auto& [id, name] : kParts)
+    {
+        const wxWindow* part = FindWindow(wxXmlResource::GetXRCID(id));
+        if (!part)
+            continue;
+        const wxRect r(ScreenToClient(part->GetScreenPosition()), part->GetSize());
+        text += wxString::Format(wxS(" %s at [x:%d, y:%d, w:%d, h:%d],"), name, r.x, r.y, r.width, r.height)
+                    .ToStdWstring();
+    }
+    if (text.back() == L',')
+        text.pop_back();
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", text.c_str());
 }
 
 bool StartupDialog::GetAlwaysLoadLastProjectChecked() const

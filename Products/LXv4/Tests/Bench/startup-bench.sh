@@ -25,7 +25,10 @@ for i in $(seq "$runs"); do
   echo "$end - $start" | bc -l >> "$work/baseline"
 
   home="$work/home$i"
-  mkdir -p "$home"
+  mkdir -p "$home/config/Morvane"
+  # Without a project the program would ask what to open once it has started before.
+  printf '<?xml version="1.0"?>\n<MORVANE_preferences><DATA ALWAYSSTARTLASTPROJECT="1"/></MORVANE_preferences>\n' \
+    > "$home/config/Morvane/Morvane_preferences.xml"
   log="$home/state/Zentil/Morvane/log.txt"
   start=$(now)
   HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \

@@ -20,13 +20,7 @@ class MasterPanelWindowTest : public MorvaneWindowTest
 {
 protected:
     // Preferences with the outputs through the mapping program: the global crossfade strip shows.
-    void globalCrossfadeShown()
-    {
-        std::filesystem::create_directories(home_ + "/config/Morvane");
-        std::ofstream(home_ + "/config/Morvane/Morvane_preferences.xml")
-            << "<?xml version=\"1.0\"?>\n<MORVANE_preferences><DATA "
-               "DISPLAYOUTPUTMODE=\"1\"/></MORVANE_preferences>\n";
-    }
+    void globalCrossfadeShown() { preferences("DISPLAYOUTPUTMODE=\"1\""); }
     // A saved mixer state whose eight layers all play on deck A; the top layer's mixer output is on,
     // so its crossfade mixes deck A and deck B of the layers into the master output.
     void layersOnDeckA()
@@ -71,10 +65,7 @@ TEST_F(MasterPanelWindowTest, TapsThreeTenthsOfASecondApartGive200AndHalfASecond
     // double and triple clicks of them, and every press still counts.
     // Without tool tips: at half a second between taps a tip may open under the pointer of a
     // display without a cursor and take the next press.
-    std::filesystem::create_directories(home_ + "/config/Morvane");
-    std::ofstream(home_ + "/config/Morvane/Morvane_preferences.xml")
-        << "<?xml version=\"1.0\"?>\n<MORVANE_preferences><DATA "
-           "CONTEXTUALINFO=\"0\"/></MORVANE_preferences>\n";
+    preferences("CONTEXTUALINFO=\"0\"");
     program_ = spawn({MRV_PROGRAM, MRV_DEMO_PROJECT}, env_, home_ + "/program.txt");
     ASSERT_GT(program_, 0);
     ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();

@@ -41,6 +41,12 @@ protected:
         home_ = std::filesystem::temp_directory_path() / ("morvane-home-" + std::to_string(getpid()));
         std::filesystem::remove_all(home_);
         std::filesystem::create_directories(home_);
+        // Runs without a project after the first would ask what to open: these start with the
+        // last project instead.
+        std::filesystem::create_directories(home_ / "config" / "Morvane");
+        std::ofstream(home_ / "config" / "Morvane" / "Morvane_preferences.xml")
+            << "<?xml version=\"1.0\"?>\n<MORVANE_preferences><DATA "
+               "ALWAYSSTARTLASTPROJECT=\"1\"/></MORVANE_preferences>\n";
     }
     void TearDown() override { std::filesystem::remove_all(home_); }
 

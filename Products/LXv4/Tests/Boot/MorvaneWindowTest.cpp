@@ -4,6 +4,7 @@ using namespace windowtest;
 
 TEST_F(MorvaneWindowTest, ShowsTheWindowTogglesBlackoutByClickAndClosesByItsCloseButton)
 {
+    startWithTheLastProject();
     program_ = spawn({MRV_PROGRAM}, env_, home_ + "/program.txt");
     ASSERT_GT(program_, 0);
     ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
@@ -91,13 +92,7 @@ TEST_F(MorvaneWindowTest, ShowsTheWindowTogglesBlackoutByClickAndClosesByItsClos
                                   "]Releasing Services",
                                   "]BootApp::OnExit",
                                   "]LXApplication::Close"};
-    std::size_t at = 0;
-    for (const char* step : kOrder)
-    {
-        const std::size_t found = all.find(step, at);
-        ASSERT_NE(found, std::string::npos) << step << " missing or out of order\n" << all;
-        at = found;
-    }
+    ASSERT_NO_FATAL_FAILURE(expectInOrder(all, kOrder));
     // The closed window remembered the file browser's folder.
     EXPECT_NE(
         ReadWholeFile(home_ + "/config/Morvane/Morvane_settings.xml").find("L\0A\0S\0T\0P\0A\0T\0H", 0, 15),
@@ -230,4 +225,73 @@ TEST_F(MorvaneWindowTest, FullscreenToggleSwitchesTheOutputAndBackWithTheEngineR
             best = brightness(rgb);
     }
     EXPECT_GE(best, 0x20) << log();
+}
+
+// Started without a project after the first start, the program asks what to open; a new project
+// from a mapping template takes the template's mode, and the box left unchecked is kept in the
+// preferences.
+TEST_F(MorvaneWindowTest, WithoutAProjectTheStartupDialogAsksAndStartsANewProjectFromATemplate)
+{
+    notTheFirstStart();
+    program_ = spawn({MRV_PROGRAM}, env_, home_ + "/program.txt");
+    ASSERT_GT(program_, 0);
+    auto windowNamed = [this](const std::string& name)
+    {
+        for (int i = 0; i < 240; ++i)
+        {
+            const std::string found = CaptureOutput("DISPLAY=" + server_->Name() +
+                                                    " xdotool search --onlyvisible --name '^" + name + "$'");
+            if (found.find_first_of("0123456789") != std::string::npos)
+                return found.substr(0, found.find('\n'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return std::string();
+    };
+    const std::string dialog = windowNamed("Start Morvane");
+    ASSERT_FALSE(dialog.empty()) << log();
+    EXPECT_NE(log().find("]Application initialized"), std::string::npos);
+    EXPECT_EQ(log().find("]Done Startup Dialog"), std::string::npos) << "the dialog holds the start-up";
+
+    // Its button for a new project, where the dialog says it put it inside itself, then the
+    // first template of the library (Return).
+    ASSERT_TRUE(waitForLog("]Start-up dialog: ", 20)) << log();
+    Rect button, place;
+    {
+        const std::string text = log();
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(
+            text, m, std::regex(R"(\]Start-up dialog: .* new at \[x:(\d+), y:(\d+), w:(\d+), h:(\d+)\])")))
+            << text;
+        button = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+        // xwininfo, not xdotool: under a reparenting window manager xdotool counts the frame twice.
+        const std::string geometry = CaptureOutput("DISPLAY=" + server_->Name() + " xwininfo -id " + dialog);
+        ASSERT_TRUE(std::regex_search(
+            geometry, m,
+            std::regex(R"(Absolute upper-left X:\s+(-?\d+)\s+Absolute upper-left Y:\s+(-?\d+))")))
+            << geometry;
+        place = {std::stoi(m[1]), std::stoi(m[2]), 0, 0};
+    }
+    EXPECT_GT(button.w, 0);
+    x("xdotool mousemove " + std::to_string(place.x + button.cx()) + " " +
+      std::to_string(place.y + button.cy()) + " sleep 0.3 click 1");
+    const std::string templates = windowNamed("New Project from a Mapping Template");
+    ASSERT_FALSE(templates.empty()) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    x("xdotool key Return");
+    ASSERT_TRUE(waitForLog("]Done Startup Dialog", 20)) << log();
+    ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
+
+    const std::string text = log();
+    const char* const kOrder[] = {"]Application initialized",
+                                  "]Select new template",
+                                  "]Application mode live",
+                                  "]Mapping template Empty chosen",
+                                  "]Template selected",
+                                  "]Done Startup Dialog",
+                                  "]Done Init"};
+    ASSERT_NO_FATAL_FAILURE(expectInOrder(text, kOrder));
+    EXPECT_EQ(text.find(" opened"), std::string::npos) << "no project was opened";
+    const std::string preferences = CaptureOutput("iconv -f UTF-16 -t UTF-8 '" + home_ +
+                                                  "/config/Morvane/Morvane_preferences.xml' 2>/dev/null");
+    EXPECT_NE(preferences.find("ALWAYSSTARTLASTPROJECT=\"0\""), std::string::npos) << preferences;
 }

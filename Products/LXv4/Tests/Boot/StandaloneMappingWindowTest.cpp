@@ -17,13 +17,7 @@ class StandaloneMappingWindowTest : public MorvaneWindowTest
 {
 protected:
     // The preferences of a performer whose outputs go through the mapping program.
-    void outputsThroughMappingProgram()
-    {
-        std::filesystem::create_directories(home_ + "/config/Morvane");
-        std::ofstream(home_ + "/config/Morvane/Morvane_preferences.xml")
-            << "<?xml version=\"1.0\"?>\n<MORVANE_preferences><DATA "
-               "DISPLAYOUTPUTMODE=\"1\"/></MORVANE_preferences>\n";
-    }
+    void outputsThroughMappingProgram() { preferences("DISPLAYOUTPUTMODE=\"1\""); }
     // A saved mixer state whose eight layers send their output to the mapping's render layers (the
     // "All Outputs" layer, index 0), as a performer sets them up for a mapping.
     void layersOutputToTheMapping()

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <spawn.h>
 #include <string>
@@ -133,7 +134,41 @@ protected:
         std::filesystem::remove_all(home_, ignored);
     }
 
+    // The preferences file, with the given attributes of its "DATA" element (the others keep
+    // their defaults).
+    void preferences(const std::string& attributes)
+    {
+        std::filesystem::create_directories(home_ + "/config/Morvane");
+        std::ofstream(home_ + "/config/Morvane/Morvane_preferences.xml")
+            << "<?xml version=\"1.0\"?>\n<MORVANE_preferences><DATA " << attributes
+            << "/></MORVANE_preferences>\n";
+    }
+    // A program started without a project asks what to open unless the preferences say to start
+    // with the last project: the tests that start without one say so.
+    void startWithTheLastProject() { preferences("ALWAYSSTARTLASTPROJECT=\"1\""); }
+    // The settings of a program that has started before: the first start's demo project does not
+    // open again.
+    void notTheFirstStart()
+    {
+        const std::string folder = home_ + "/config/Morvane", utf8 = home_ + "/settings-utf8.xml";
+        std::filesystem::create_directories(folder);
+        std::ofstream(utf8, std::ios::binary)
+            << "<Settings>\n\t<ENTRY KEY=\"FIRSTSTART\" DATA=\"false\" />\n</Settings>\n";
+        RunCommand("iconv -f UTF-8 -t UTF-16 '" + utf8 + "' > '" + folder + "/Morvane_settings.xml'");
+    }
+
     std::string log() const { return ReadWholeFile(home_ + "/state/Zentil/Morvane/log.txt"); }
+    // Each step's text is in the log after the one before it. Wrap in ASSERT_NO_FATAL_FAILURE.
+    template <std::size_t N> static void expectInOrder(const std::string& text, const char* const (&steps)[N])
+    {
+        std::size_t at = 0;
+        for (const char* step : steps)
+        {
+            const std::size_t found = text.find(step, at);
+            ASSERT_NE(found, std::string::npos) << step << " missing or out of order\n" << text;
+            at = found;
+        }
+    }
     bool waitForLog(const std::string& what, int seconds)
     {
         for (int i = 0; i < seconds * 20; ++i)
