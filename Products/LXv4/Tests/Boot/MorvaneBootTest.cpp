@@ -159,6 +159,11 @@ TEST_F(MorvaneBootTest, SecondRunStartsANewLogAndReadsTheSettingsOfTheFirst)
     // A new log: one start and one end in it.
     EXPECT_EQ(CountOccurrences(second, "]Initializing application"), 1);
     EXPECT_EQ(CountOccurrences(second, "]LXApplication::Close"), 1);
+    // The first run opened the demo project; told to start with the last project, the second run
+    // opens it again without asking.
+    EXPECT_NE(first.find("Demo Mixer.lx opened"), std::string::npos) << first;
+    EXPECT_NE(second.find("Demo Mixer.lx opened"), std::string::npos) << second;
+    EXPECT_EQ(second.find("]Start-up dialog: "), std::string::npos);
 }
 
 TEST_F(MorvaneBootTest, AutoplayClosesAfterTheGivenSeconds)
