@@ -1,5 +1,7 @@
 #include "KitGuiTest.h"
 
+#include <limits>
+
 #include <wx/dcmemory.h>
 
 #include "Framework/ZelBitmap.h"
@@ -259,6 +261,11 @@ TEST_F(PanelTest, StatusTextRowsBarsAndTexts)
     EXPECT_EQ(ZelStatusText::UpperText(12.345f, 60.0f, true), "GPU 12.35/60");
     EXPECT_EQ(ZelStatusText::UpperText(12.9f, 60.0f, false), "GPU 12");
     EXPECT_EQ(ZelStatusText::LowerText(59.9f), "CPU 59");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(ZelStatusText::LowerText(nan), "CPU 0");
+    EXPECT_EQ(ZelStatusText::UpperText(nan, 1e20f, true), "GPU 0.00/2147483647");
+    EXPECT_EQ(ZelStatusText::UpperText(-1e20f, 60.0f, false), "GPU -2147483648");
+    EXPECT_EQ(ZelStatusText::BarWidth(56, nan), 0);
 
     auto* status = new ZelStatusText();
     status->Create(frame_, wxID_ANY, wxPoint(0, 0), wxSize(10, 10));
@@ -270,6 +277,10 @@ TEST_F(PanelTest, StatusTextRowsBarsAndTexts)
     EXPECT_TRUE(status->HasBackBuffer()) << "the same figures redraw nothing";
     status->SetTiming(30.0f, 5.0f, 60.0f);
     EXPECT_FALSE(status->HasBackBuffer());
+    status->SetTiming(nan, nan, 60.0f);
+    EXPECT_TRUE(status->GetBackBuffer().IsOk());
+    status->SetTiming(nan, nan, 60.0f);
+    EXPECT_TRUE(status->HasBackBuffer()) << "an engine that keeps reporting NaN redraws nothing";
 }
 
 TEST_F(PanelTest, TimeCodeTextShowsTheTimeTheDashesOrItsLabel)

@@ -24,9 +24,18 @@ void ZelStatusText::Init()
     SetSize(wxSize(60, 40));
 }
 
+namespace
+{
+// NaN equals NaN here: an engine that keeps reporting NaN must not repaint the bars every tick.
+bool same(float a, float b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+} // namespace
+
 void ZelStatusText::SetTiming(float frameRate, float average, float frequency)
 {
-    if (frameRate == frameRate_ && average == average_ && frequency == frequency_)
+    if (same(frameRate, frameRate_) && same(average, average_) && same(frequency, frequency_))
         return;
     frameRate_ = frameRate;
     average_ = average;
@@ -50,16 +59,29 @@ int ZelStatusText::BarWidth(int full, float share)
     return static_cast<int>(std::min(width, static_cast<double>(full)));
 }
 
+namespace
+{
+// The whole part of a figure as the texts show it: NaN reads 0, figures beyond an int stop at its
+// ends (a float that large has no int, the cast alone would be undefined).
+long long whole(float figure)
+{
+    if (std::isnan(figure))
+        return 0;
+    return static_cast<long long>(std::clamp(static_cast<double>(figure), -2147483648.0, 2147483647.0));
+}
+} // namespace
+
 wxString ZelStatusText::UpperText(float average, float frequency, bool fullscreen)
 {
     if (fullscreen)
-        return wxString::Format(wxS("GPU %3.2f/%d"), average, static_cast<int>(frequency));
-    return wxString::Format(wxS("GPU %d"), static_cast<int>(average));
+        return wxString::Format(wxS("GPU %3.2f/%lld"), std::isnan(average) ? 0.0f : average,
+                                whole(frequency));
+    return wxString::Format(wxS("GPU %lld"), whole(average));
 }
 
 wxString ZelStatusText::LowerText(float frameRate)
 {
-    return wxString::Format(wxS("CPU %d"), static_cast<int>(frameRate));
+    return wxString::Format(wxS("CPU %lld"), whole(frameRate));
 }
 
 bool ZelStatusText::fullscreenOutput() const
