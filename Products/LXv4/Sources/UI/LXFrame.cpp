@@ -79,6 +79,7 @@
 #include "UIBase/Widgets/ZelStatusText.h"
 #include "UIBase/Widgets/ZelTimeCodeText.h"
 #include "UIBase/Widgets/LXSplitterWindow.h"
+#include "UIBase/Widgets/MappingEditionHost.h"
 #include "UIBase/Widgets/RUDStaticBitmap.h"
 #include "UIBase/Widgets/ZelPanel.h"
 
@@ -106,6 +107,29 @@ void logged(const std::exception* e)
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Unknown exception");
     Breakpad::Dump();
 }
+
+// While controllers are learned the mapping list follows the control that has the focus. The
+// mapping dialogs of one target come with the settings dialogs, which this build does not have yet:
+// asking for one is logged once.
+class FrameMappingEditionHost : public MappingEditionHost
+{
+public:
+    explicit FrameMappingEditionHost(LXMappingLibrary& list) : list_(list) {}
+    void ShowMappingDialog(int, MappingTarget&, wxWindow*) override
+    {
+        if (!told_)
+            log(L"Mapping dialogs: not available in this build");
+        told_ = true;
+    }
+    void SetCurrentEditedMapping(const MappingTarget& target) override
+    {
+        list_.SetCurrentEditedMapping(target);
+    }
+
+private:
+    LXMappingLibrary& list_;
+    bool told_ = false;
+};
 
 // Moves the pages of a resource notebook into the new one, in order and with their texts, and puts
 // the new notebook in its place in the splitter. Null when the resource has no notebook there.
@@ -203,6 +227,7 @@ LXFrame::~LXFrame()
         MRUList::Instance()->Save();
         T_Singleton<LayoutManager>::Shutdown();
         log(L"Releasing GUI");
+        MappingEditionHost::Uninstall();
         OnReset();
         log(L"Releasing Services");
         if (masterObserved_)
@@ -451,6 +476,7 @@ bool LXFrame::Init(int, wchar_t**)
     visualTree->Init();
     mappingLibrary_->Init();
     mappingLibrary_->OnProjectChanged();
+    MappingEditionHost::Install(new FrameMappingEditionHost(*mappingLibrary_));
 
     log(L"Initializing Displayers");
     splash(L"Firing up engine");

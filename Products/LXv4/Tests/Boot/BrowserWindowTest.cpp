@@ -3,7 +3,8 @@
 // dragged from the effect browser onto that cell sets the cell's effect, whose icon the cell then
 // shows in its corner. The matrix bank-select strip's buttons show the bank they choose. The visual
 // library shows the project's media as rows with their thumbnails, and the mapping list, shown
-// while controllers are learned, lists a key learned on a control and deletes it from its menu.
+// while controllers are learned, lists a key learned on a control, selects its row when the
+// control takes the focus and deletes it from the row's menu.
 #include "BrowserSession.h"
 
 using namespace windowtest;
@@ -169,11 +170,19 @@ TEST_F(BrowserWindowTest, AKeyLearnedOnAControlIsListedAndItsMenuDeletesIt)
     x("xdotool sleep 0.5 key q");
     ASSERT_TRUE(firstRowHasText(true)) << "the learned key is not listed\n" << log();
 
-    // The row's menu: "Edit Mapping...", then "Delete Mapping...".
+    // While learning, the control that takes the focus has its row selected: another control
+    // first (it has no row), then the blackout button again.
     const wxPoint row(page_.x + 30, page_.y + kListRowTop + kListRowHeight / 2);
-    click(row.x, row.y);
+    Rect bank3;
+    ASSERT_TRUE(parseRect(log(), "ID_MATRIX_BANK_3", bank3)) << log();
+    click(bank3);
+    x("xdotool sleep 0.5");
+    click(blackout);
     wxPoint selected;
-    ASSERT_TRUE(selectedRow(selected)) << "the row is not selected";
+    ASSERT_TRUE(selectedRow(selected)) << "the control's row is not selected\n" << log();
+    EXPECT_NEAR(selected.y, row.y, kListRowHeight);
+
+    // The row's menu: "Edit Mapping...", then "Delete Mapping...".
     x("xdotool mousemove " + std::to_string(row.x) + " " + std::to_string(row.y) + " click 3");
     // The menu covers the selected row from 3 pixels right of and below the pointer.
     int rgb[3] = {};
