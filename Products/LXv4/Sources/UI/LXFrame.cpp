@@ -289,6 +289,15 @@ bool LXFrame::replaceNotebooks()
             book->SetZelStyle(NoteBookStyleBrowser, true);
             return book;
         });
+    if (browserNotebook_)
+        // Another page shows, and a narrow column scrolls its tabs to keep the chosen one in sight.
+        browserNotebook_->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED,
+                               [this](wxAuiNotebookEvent& event)
+                               {
+                                   event.Skip();
+                                   if (resizeLogged_)
+                                       LogSettledLayout();
+                               });
     masterPreviewNotebook_ = ConvertNullNotebookGrey(L"ID_MASTER_PREVIEW_NOTEBOOK", this);
     layerPreviewNotebook_ = ConvertNullNotebookGrey(L"ID_LAYER_PREVIEW_NOTEBOOK", this);
     infoZoneNotebook_ = replaceNotebook<InfoSourcePreviewBook>(

@@ -974,6 +974,16 @@ bool LayoutManager::ApplyPendingSashes()
         shownAt_ = now;
     if (maximizeAsked_ && !frame_->IsMaximized() && now - shownAt_ < kMaximizeWait)
         return true;
+    // Nor while the panes have no size yet: on its way to the maximised size the window may pass
+    // through a layout where they have none, and sashes (or the default ones, computed from the
+    // sizes) set then would be nonsense. The window's minimum size keeps a settled layout larger;
+    // a toolkit that never gives the panes a size gets the sashes after a while all the same.
+    if (wxSplitterWindow* outer = splitters_[S1].splitter)
+    {
+        const wxSize size = outer->GetClientSize();
+        if ((size.x < 200 || size.y < 200) && now - shownAt_ < kPaneSizeWait)
+            return true;
+    }
     sashesPending_ = false;
     if (defaultSashesPending_)
         initDefaultSashPositions();

@@ -188,6 +188,8 @@ private:
     bool maximizeAsked_ = false;
     double shownAt_ = -1.0;
     static constexpr double kMaximizeWait = 5.0;
+    // How long, from the same moment, the stored sashes wait for the panes to have a size.
+    static constexpr double kPaneSizeWait = 30.0;
     int sashPosition_ = 0;
     int outputPanelSize_ = 0;
 };

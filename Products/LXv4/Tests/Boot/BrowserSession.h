@@ -66,12 +66,13 @@ protected:
         constexpr int kRun = 30;
         for (int attempt = 0; attempt < 20; ++attempt)
         {
+            const Rect area = page();
             wxImage screen;
             if (screen.LoadFile(shot("rows.png"), wxBITMAP_TYPE_PNG))
-                for (int py = page_.y; py < std::min(page_.y + page_.h, screen.GetHeight()); ++py)
+                for (int py = area.y; py < std::min(area.y + area.h, screen.GetHeight()); ++py)
                 {
                     int run = 0;
-                    for (int px = page_.x; px < std::min(page_.x + page_.w, screen.GetWidth()); ++px)
+                    for (int px = area.x; px < std::min(area.x + area.w, screen.GetWidth()); ++px)
                     {
                         run = isSelection(screen, px, py) ? run + 1 : 0;
                         if (run == kRun && py + 4 < screen.GetHeight() && isSelection(screen, px, py + 4))
@@ -91,7 +92,7 @@ protected:
     // has the keyboard: the key is pressed again when the selection stays on the category.
     bool chooseFirstEntry(wxPoint& row)
     {
-        x("xdotool mousemove " + std::to_string(page_.x + 40) + " " + std::to_string(page_.y + 10) +
+        x("xdotool mousemove " + std::to_string(page().x + 40) + " " + std::to_string(page().y + 10) +
           " click 1");
         wxPoint category;
         if (!selectedRow(category))
@@ -129,10 +130,23 @@ protected:
                 return true;
         return false;
     }
+    // Shows the browser page of that name by a click on its tab, where the last layout line puts it
+    // (a narrow column scrolls its tabs); clicked again when a loaded machine loses the click.
+    bool showBrowserPage(const std::string& name)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            click(placeOf(name + " tab", Rect{}));
+            if (waitForShownPage(name, 10))
+                return true;
+        }
+        return false;
+    }
     // Drags the sash right of the browser column to the right until the browser's pages are that
     // much wider, and reads the new layout. Wrap in ASSERT_NO_FATAL_FAILURE.
     void widenBrowser(int by)
     {
+        page_ = page();
         const int sashX = page_.x + page_.w + 3, y = page_.cy();
         x("xdotool mousemove " + std::to_string(sashX) + " " + std::to_string(y) +
           " sleep 0.3 mousedown 1 sleep 0.2 mousemove " + std::to_string(sashX + by / 3) + " " +
@@ -157,6 +171,9 @@ protected:
         x(command + " sleep 0.5 mouseup 1");
     }
 
+    // Where they are now (the window lays out again when its panes move).
+    Rect bank() const { return placeOf("matrix bank", bank_); }
+    Rect page() const { return placeOf("browser page", page_); }
     Rect bank_, page_, effectsTab_, transitionsTab_;
 };
 } // namespace windowtest

@@ -51,7 +51,7 @@ TEST_F(BrowserWindowTest, AFileAndThenAnEffectDraggedFromTheBrowsersFillACell)
     // The file browser shows the remembered file selected; it goes onto the empty cell 11.
     wxPoint row;
     ASSERT_TRUE(selectedRow(row)) << "no selected row in the file browser\n" << log();
-    const wxPoint cell = cellCentre(bank_, 10);
+    const wxPoint cell = cellCentre(bank(), 10);
     int rgb[3] = {};
     ASSERT_TRUE(shows(
         cell, [](const int* c) { return brightness(c) < 0x40; }, rgb))
@@ -64,10 +64,9 @@ TEST_F(BrowserWindowTest, AFileAndThenAnEffectDraggedFromTheBrowsersFillACell)
 
     // The effect browser: its first category is selected by a click, its first effect by the
     // arrow key, and that effect is dragged onto the same cell.
-    x("xdotool mousemove " + std::to_string(effectsTab_.cx()) + " " + std::to_string(effectsTab_.cy()) +
-      " click 1 sleep 0.5");
+    ASSERT_TRUE(showBrowserPage("Effects")) << log();
     ASSERT_TRUE(chooseFirstEntry(row)) << "no selected effect\n" << log();
-    const wxRect target = cellPicture(bank_, 10);
+    const wxRect target = cellPicture(bank(), 10);
     const wxPoint corner(target.x + 6, target.y + 6);
     ASSERT_TRUE(pixel(shot("before.png"), corner.x, corner.y, rgb));
     EXPECT_GT(rgb[0], 0xA0) << "the corner shows the picture before";
@@ -90,7 +89,7 @@ TEST_F(BrowserWindowTest, TheMatrixBankStripShowsTheBankItsButtonsChoose)
     ASSERT_TRUE(parseRect(log(), "ID_MATRIX_BANK_3", bank3)) << log();
     ASSERT_TRUE(parseRect(log(), "ID_MATRIX_BANK_PREVIOUS", previous)) << log();
     // Bank 1's fourth cell holds the amber gradient; the same cell of bank 3 is empty.
-    const wxPoint amber = cellCentre(bank_, 3);
+    const wxPoint amber = cellCentre(bank(), 3);
     int rgb[3] = {};
     auto isAmber = [](const int* c) { return c[0] > c[2] + 0x30; };
     ASSERT_TRUE(shows(amber, isAmber, rgb)) << rgb[0] << "," << rgb[1] << "," << rgb[2];

@@ -42,13 +42,15 @@ protected:
         const std::size_t last = text.rfind("Tempo tap: ");
         return last == std::string::npos ? -1 : std::atoi(text.c_str() + last + 11);
     }
-    // The master preview's centre once `wanted` holds for it (or after 20 s).
+    // The master preview's centre once `wanted` holds for it (or after 20 s), where the last layout
+    // line puts it.
     template <class Wanted> int masterRed(const Rect& master, Wanted wanted, const char* name)
     {
         int rgb[3] = {0, 0, 0};
         for (int i = 0; i < 80; ++i)
         {
-            if (pixel(shot(name), master.cx(), master.cy(), rgb) && wanted(rgb[0]))
+            const Rect now = placeOf("master preview", master);
+            if (pixel(shot(name), now.cx(), now.cy(), rgb) && wanted(rgb[0]))
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
@@ -70,6 +72,7 @@ TEST_F(MasterPanelWindowTest, TapsThreeTenthsOfASecondApartGive200AndHalfASecond
     ASSERT_GT(program_, 0);
     ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
     ASSERT_TRUE(waitForLog("Demo Mixer.lx opened", 60)) << log();
+    ASSERT_TRUE(waitForLayoutAfter("Demo Mixer.lx opened", 30)) << log();
     Rect tempo;
     ASSERT_TRUE(parseRect(log(), "tempo", tempo)) << log();
     ASSERT_GT(tempo.w, 0);
@@ -79,8 +82,9 @@ TEST_F(MasterPanelWindowTest, TapsThreeTenthsOfASecondApartGive200AndHalfASecond
     const auto group = [&](const char* gap)
     {
         const std::string press = " mousedown 1 mouseup 1";
+        const Rect button = placeOf("tempo", tempo);
         std::string command =
-            "xdotool mousemove " + std::to_string(tempo.cx()) + " " + std::to_string(tempo.cy());
+            "xdotool mousemove " + std::to_string(button.cx()) + " " + std::to_string(button.cy());
         for (int i = 0; i < 4; ++i)
             command += (i ? std::string(" sleep ") + gap : std::string()) + press;
         const std::size_t before = log().size();
@@ -97,19 +101,22 @@ TEST_F(MasterPanelWindowTest, TapsThreeTenthsOfASecondApartGive200AndHalfASecond
         }
         return taps;
     };
-    // A loaded machine may hold xdotool up between two presses, which makes that gap longer, or
-    // keep presses from the window: a group whose last tempo is off, or that set none, is tapped
-    // again, a few times at most.
+    // A loaded machine may hold xdotool or the X server up between two presses, which makes that gap
+    // longer by a few milliseconds (enough to change the tempo), or keep presses from the window: a
+    // group whose last tempo is off, or that set none, is tapped again, for up to two minutes.
     const auto tap = [&](const char* gap, int expected, int tolerance)
     {
-        int tempo = -1, taps = 0;
-        for (int attempt = 0; attempt < 6; ++attempt)
+        int tempo = -1, taps = 0, groups = 0;
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+             groups < 40 && std::chrono::steady_clock::now() < end;)
         {
+            ++groups;
             taps = group(gap);
             tempo = lastTempo();
             if (taps >= 1 && std::abs(tempo - expected) <= tolerance)
                 break;
         }
+        std::printf("%d BPM after %d groups of taps %s s apart\n", tempo, groups, gap);
         // The tempo shown was set by a tap of this group (a very busy server loses presses now
         // and then).
         EXPECT_GE(taps, 1) << log();
@@ -150,7 +157,7 @@ TEST_F(MasterPanelWindowTest, GlobalCrossfaderMovesTheMasterOutputBetweenTheDeck
     ASSERT_TRUE(parseRect(log(), "global crossfader", fader)) << log();
     ASSERT_GT(fader.w, 0) << "the global crossfader is shown\n" << log();
     const auto at = [](int px, int py) { return std::to_string(px) + " " + std::to_string(py); };
-    const wxPoint first = cellCentre(bank, 0);
+    const wxPoint first = cellCentre(placeOf("matrix bank", bank), 0);
     x("xdotool mousemove " + at(first.x, first.y) + " click 1");
     if (!waitForLog("Cell 1 of bank 1 triggered", 10))
         x("xdotool mousemove " + at(first.x, first.y) + " click 1");
@@ -161,22 +168,33 @@ TEST_F(MasterPanelWindowTest, GlobalCrossfaderMovesTheMasterOutputBetweenTheDeck
 
     // Deck A: the whole fader to the left.
     // A drag as a hand makes it: press, two moves and the release, a fifth of a second apart.
-    const auto drag = [&](int from, int to)
+    // Ends and middle of the fader where the last layout line puts it.
+    enum Place
     {
+        kMiddle,
+        kLeft,
+        kRight
+    };
+    const auto drag = [&](Place start, Place end)
+    {
+        fader = placeOf("global crossfader", fader);
+        const auto xOf = [&](Place p) {
+            return p == kLeft ? fader.x + 2 : p == kRight ? fader.x + fader.w - 3 : fader.cx();
+        };
+        const int from = xOf(start), to = xOf(end);
         x("xdotool mousemove " + at(from, fader.cy()) + " mousedown 1 sleep 0.2 mousemove " +
           at((from + to) / 2, fader.cy()) + " sleep 0.2 mousemove " + at(to, fader.cy()) +
           " sleep 0.2 mouseup 1");
     };
-    const int left = fader.x + 2, right = fader.x + fader.w - 3;
-    drag(fader.cx(), left);
+    drag(kMiddle, kLeft);
     const int onA = masterRed(
         master, [](int r) { return r >= 0xC0; }, "deck-a.png");
     EXPECT_GE(onA, 0xC0) << "deck A shows the red cell\n" << log();
-    drag(left, right);
+    drag(kLeft, kRight);
     const int onB = masterRed(
         master, [](int r) { return r < 0x20; }, "deck-b.png");
     EXPECT_LT(onB, 0x20) << "deck B holds nothing\n" << log();
-    drag(right, left);
+    drag(kRight, kLeft);
     const int back = masterRed(
         master, [](int r) { return r >= 0xC0; }, "deck-a-again.png");
     EXPECT_GE(back, 0xC0) << log();
@@ -209,7 +227,7 @@ TEST_F(MasterPanelWindowTest, TheMasterPreviewShowsTheDisplaysProfile)
             !waitForLog("First frame on the output", 30) || !parseRect(log(), "master preview", master) ||
             !parseRect(log(), "matrix bank", bank))
             return -1;
-        const wxPoint first = cellCentre(bank, 0);
+        const wxPoint first = cellCentre(placeOf("matrix bank", bank), 0);
         const std::string at = std::to_string(first.x) + " " + std::to_string(first.y);
         x("xdotool mousemove " + at + " click 1");
         if (!waitForLog("Cell 1 of bank 1 triggered", 10))

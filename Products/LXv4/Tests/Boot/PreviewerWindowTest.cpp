@@ -154,7 +154,7 @@ TEST_F(PreviewerWindowTest, AnEffectAndALoopingTransitionArePreviewedOnTheDemoPi
     wxPoint entry;
 
     // The first effect, Invert, on picture A: amber (217, 130, 43) inverted.
-    click(effectsTab_);
+    ASSERT_TRUE(showBrowserPage("Effects")) << log();
     ASSERT_TRUE(chooseFirstEntry(entry)) << "no selected entry\n" << log();
     const bool inverted = shows(
         px, py,
@@ -165,7 +165,7 @@ TEST_F(PreviewerWindowTest, AnEffectAndALoopingTransitionArePreviewedOnTheDemoPi
     EXPECT_TRUE(inverted) << text(rgb) << "\n" << log();
 
     // The first transition goes from B to A in five seconds, and starts again.
-    click(transitionsTab_);
+    ASSERT_TRUE(showBrowserPage("Transitions")) << log();
     ASSERT_TRUE(chooseFirstEntry(entry)) << "no selected entry\n" << log();
     auto blue = [](const int* c) { return c[2] > c[0] + 100; };
     auto amber = [](const int* c) { return c[0] > c[2] + 100; };
@@ -188,7 +188,7 @@ TEST_F(PreviewerWindowTest, ACellShowsTheCheckerboardUnderATransparentPicture)
     ASSERT_NO_FATAL_FAILURE(open());
     wxPoint row;
     ASSERT_TRUE(selectedRow(row)) << "no selected row in the file browser\n" << log();
-    const wxRect cell = cellPicture(bank_, 10);
+    const wxRect cell = cellPicture(bank(), 10);
     drag(row, wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2));
     int rgb[3] = {};
     ASSERT_TRUE(shows(cell.x + cell.width / 4, cell.y + cell.height / 2, isRed, rgb)) << text(rgb) << "\n"
