@@ -186,7 +186,7 @@ public:
         buttons[3].button->SetActive(false);
         y += 40;
 
-        row(y, "Texts, the information zone and a list with the key eater");
+        row(y, "Texts, information zone, key eater list");
         auto* text = new ZelStaticText(panel_, wxID_ANY, "", wxPoint(12, y), wxSize(120, 18));
         text->SetParentBackBuffer(panel_);
         text->SetTextColor(wxColour(205, 205, 205));

@@ -52,11 +52,14 @@ TEST(ScratchWheelRulesTest, TheWheelTurnsRoundAndItsPictureEveryThreeUnits)
         int dx, dy;
         float to;
     } turns[] = {
-        {0, 10, 4, 7},                                // (10 + 4) / 2
-        {254, 6, 0, 2},                               // 257 wraps past the seam
-        {1, -6, 0, 253},                              // -2 wraps the other way
-        {100, 5, -5, 100},                            // right and up by as much: no turn
-        {100, -3, -1, 98}, {255, 1, 0, 255.5f - 255}, // half a unit past the top
+        {0, 10, 4, 7},                                  // (10 + 4) / 2
+        {254, 6, 0, 2},                                 // 257 wraps past the seam
+        {1, -6, 0, 253},                                // -2 wraps the other way
+        {100, 5, -5, 100},                              // right and up by as much: no turn
+        {100, -3, -1, 98},   {255, 1, 0, 255.5f - 255}, // half a unit past the top
+        {10, 1100, 0, 50},                              // one event that turns it round twice
+        {10, -1100, 0, 225},                            // and twice the other way
+        {0, 1020, 0, 255},                              // two whole turns come back to the seam
     };
     for (const auto& t : turns)
         EXPECT_FLOAT_EQ(ScratchWheelRules::Turn(t.from, t.dx, t.dy, 0, 255), t.to) << t.from << " " << t.dx;

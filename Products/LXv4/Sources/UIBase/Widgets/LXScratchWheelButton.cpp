@@ -18,13 +18,18 @@ namespace ScratchWheelRules
 {
 float Wrap(float position, int minimum, int maximum)
 {
-    if (std::isnan(position))
+    if (!std::isfinite(position))
         return static_cast<float>(minimum);
-    if (position > maximum)
-        position = position - static_cast<float>(maximum) + static_cast<float>(minimum);
-    if (position < minimum)
-        position = static_cast<float>(maximum) - (static_cast<float>(minimum) - position);
-    return position;
+    // As many whole turns as it takes: one fast drag event can carry the wheel round more than once.
+    const double span = static_cast<double>(maximum) - minimum;
+    if (span <= 0.0)
+        return static_cast<float>(minimum);
+    double p = position;
+    if (p > maximum)
+        p -= span * std::ceil((p - maximum) / span);
+    if (p < minimum)
+        p += span * std::ceil((minimum - p) / span);
+    return static_cast<float>(p);
 }
 
 float Turn(float position, int dx, int dy, int minimum, int maximum)
