@@ -9,6 +9,9 @@
 #include "Application/Commands/BankCommands.h"
 #include "Application/MappingEvents.h"
 #include "Model/Bank.h"
+#include "Model/Cell.h"
+#include "Services/Channel.h"
+#include "Services/ControllerService.h"
 #include "UIBase/BankViews/BankViewHost.h"
 #include "UIBase/DnD/ZelRecieverDataObject.h"
 #include "UIBase/DnD/ZelTransfer.h"
@@ -355,6 +358,30 @@ void BankView::popupAtMouse(wxMenu& menu)
     wxPoint position = ScreenToClient(wxGetMousePosition());
     position.x += 3;
     PopupMenu(&menu, position);
+}
+
+void BankView::deleteCells()
+{
+    for (ZelCell*& cell : cells_)
+    {
+        delete cell;
+        cell = nullptr;
+    }
+}
+
+bool BankView::isHeldByController(int index)
+{
+    LXv4::Cell* cell = cells_[index] ? cells_[index]->GetCell() : nullptr;
+    ControllerService* controllers = ControllerService::Instance();
+    if (!cell || !controllers)
+        return false;
+    ApplicationHost& host = ApplicationHost::Get();
+    for (const std::wstring& text :
+         {host.GetKeyboardMapping(*cell), host.GetMidiMapping(*cell), host.GetOscMapping(*cell)})
+        if (!text.empty())
+            if (Channel* channel = controllers->GetChannel(text); channel && channel->GetValue() > 0.0f)
+                return true;
+    return false;
 }
 
 void BankView::exportBank()

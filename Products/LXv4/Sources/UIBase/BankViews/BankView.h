@@ -84,6 +84,11 @@ protected:
     bool runBankEntry(int id, int renameId);
     // Opens a menu 3 pixels right of the mouse.
     void popupAtMouse(wxMenu& menu);
+    // Deletes the cells the subclass made; their slots stay, empty.
+    void deleteCells();
+    // Whether a controller channel of one of the cell's mappings (keyboard, MIDI, OSC) is held now;
+    // false for an empty slot.
+    bool isHeldByController(int index);
 
     Bank* bank_ = nullptr;        // not owned
     std::vector<ZelCell*> cells_; // the subclass makes and deletes the cells

@@ -12,8 +12,6 @@
 #include "Framework/Path.h"
 #include "Model/Bank.h"
 #include "Model/Cell.h"
-#include "Services/Channel.h"
-#include "Services/ControllerService.h"
 #include "UIBase/Bitmaps/ZelExpandableBitmap.h"
 #include "UIBase/DnD/ZelCompositeDropTarget.h"
 #include "UIBase/Theme/ThemeManager.h"
@@ -180,15 +178,6 @@ bool KeyboardBankView::CreateView(wxWindow* parent, int id, const wxPoint& posit
     return wxScrolled<BankView>::Create(parent, id, position, size, style, name);
 }
 
-void KeyboardBankView::deleteCells()
-{
-    for (ZelCell*& cell : cells_)
-    {
-        delete cell;
-        cell = nullptr;
-    }
-}
-
 void KeyboardBankView::Init()
 {
     SetCellCount(kKeys);
@@ -242,23 +231,9 @@ void KeyboardBankView::SetActive(bool active)
     if (active != active_)
     {
         held_.fill(false);
-        ControllerService* controllers = ControllerService::Instance();
-        if (active && controllers)
-        {
-            ApplicationHost& host = ApplicationHost::Get();
+        if (active)
             for (int i = 0; i < kKeys; ++i)
-            {
-                LXv4::Cell* cell = cells_[i] ? cells_[i]->GetCell() : nullptr;
-                if (!cell)
-                    continue;
-                for (const std::wstring& text :
-                     {host.GetKeyboardMapping(*cell), host.GetMidiMapping(*cell), host.GetOscMapping(*cell)})
-                    if (!text.empty())
-                        if (Channel* channel = controllers->GetChannel(text);
-                            channel && channel->GetValue() > 0.0f)
-                            held_[i] = true;
-            }
-        }
+                held_[i] = isHeldByController(i);
     }
     if (active)
         RefreshBackground();

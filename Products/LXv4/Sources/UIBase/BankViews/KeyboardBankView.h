@@ -88,7 +88,6 @@ private:
     void updateOffscreenElements();
     void drawBlackKey(wxDC& dc, int index, bool active, bool fill, bool selected);
     void drawWhiteKey(wxDC& dc, int index, bool active, bool fill, bool selected);
-    void deleteCells();
 
     KeyboardLayout layout_;
     std::array<bool, kKeys> held_{};

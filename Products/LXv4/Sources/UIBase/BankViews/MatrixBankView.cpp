@@ -13,8 +13,6 @@
 #include "Model/ControlVariable.h"
 #include "Model/MasterControl.h"
 #include "Model/Project.h"
-#include "Services/Channel.h"
-#include "Services/ControllerService.h"
 #include "UIBase/BankViews/BankViewHost.h"
 #include "UIBase/Bitmaps/ZelExpandableBitmap.h"
 #include "UIBase/DnD/ZelCompositeDropTarget.h"
@@ -175,15 +173,6 @@ void MatrixBankView::Close()
     onMatrixSizeChanged();
 }
 
-void MatrixBankView::deleteCells()
-{
-    for (ZelCell*& cell : cells_)
-    {
-        delete cell;
-        cell = nullptr;
-    }
-}
-
 void MatrixBankView::onMatrixSizeChanged()
 {
     deleteCells();
@@ -246,22 +235,8 @@ void MatrixBankView::SetActive(bool active)
         return;
     held_.fill(false);
     if (active)
-    {
-        ApplicationHost& host = ApplicationHost::Get();
-        ControllerService* controllers = ControllerService::Instance();
-        for (int i = 0; i < GetCellCount() && controllers; ++i)
-        {
-            LXv4::Cell* cell = cells_[i] ? cells_[i]->GetCell() : nullptr;
-            if (!cell)
-                continue;
-            for (const std::wstring& text :
-                 {host.GetKeyboardMapping(*cell), host.GetMidiMapping(*cell), host.GetOscMapping(*cell)})
-                if (!text.empty())
-                    if (Channel* channel = controllers->GetChannel(text);
-                        channel && channel->GetValue() > 0.0f)
-                        held_[i] = true;
-        }
-    }
+        for (int i = 0; i < GetCellCount(); ++i)
+            held_[i] = isHeldByController(i);
     active_ = active;
 }
 

@@ -73,7 +73,6 @@ private:
     void onMenu(wxCommandEvent& event);
     void onMatrixSizeChangedEvent(wxCommandEvent& event);
     void drawCell(wxDC& dc, int column, int row, bool previewCellMode, wxBitmap& picture);
-    void deleteCells();
 
     MatrixLayout layout_;
     std::array<bool, kMaxCells> held_{};
