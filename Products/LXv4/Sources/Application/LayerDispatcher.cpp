@@ -2,6 +2,7 @@
 
 #include "Application/ApplicationHost.h"
 #include "Graph/RUDGraph.h"
+#include "Model/Control/ControlNode.h"
 #include "Model/Cell.h"
 #include "Model/Layer.h"
 #include "Model/LayerList.h"
@@ -125,4 +126,17 @@ void LayerDispatcher::Reset()
         layer.GetTQOutput().UpdateOutputMapping(mapSelected);
     }
     SetSelectedLayer(&layers.GetLayer(0));
+}
+
+Layer* LayerDispatcher::LayerOfControlLeaf(const ControlNode& leaf, SelectedLayerPick pick)
+{
+    const ControlNode* parent = leaf.GetParent();
+    if (!parent || parent->GetName().empty())
+        return nullptr;
+    if (parent->GetName() != L"selected")
+        return LayerList::Instance()->FindByNodeName(parent->GetName());
+    if (!Project::Instance()->GetMappingOnSelectedLayer())
+        return nullptr;
+    const LayerDispatcher* dispatcher = Instance();
+    return dispatcher ? pick(*dispatcher, parent->GetParent()) : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "Framework/T_Installable.h"
 
+class ControlNode;
 class Layer;
 namespace LXv4
 {
@@ -38,6 +39,14 @@ public:
     // The 30 ms tick, which holds the model lock.
     void OnTimerFrame();
     void Reset();
+
+    // Picks the layer a leaf under "selected" acts on, given the node above "selected" (the
+    // "layer" or "layeroutput" node, null at the root).
+    using SelectedLayerPick = Layer* (*)(const LayerDispatcher& dispatcher, const ControlNode* root);
+    // The layer a leaf of "/layer/<node>/…" or "/layeroutput/<node>/…" acts on: the layer of that node
+    // name or, for "selected" while the project maps onto the selected layer, the one `pick` takes
+    // from the installed dispatcher; nullptr for none.
+    static Layer* LayerOfControlLeaf(const ControlNode& leaf, SelectedLayerPick pick);
 
 protected:
     virtual void startLayer(LXv4::Cell& cell, bool activateBank, LayerAssignment assignment) = 0;

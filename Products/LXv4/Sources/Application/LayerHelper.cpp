@@ -6,7 +6,6 @@
 #include "Application/LayerDispatcher.h"
 #include "Effects/EffectLibrary.h"
 #include "Model/Control/AssignableControlNode.h"
-#include "Model/Control/ControlRoom.h"
 #include "Model/FourCC.h"
 #include "Model/Layer.h"
 #include "Model/LayerList.h"
@@ -68,73 +67,43 @@ bool LayerHelper::Init()
         for (const Row& row : outputRows)
         {
             std::swprintf(path, 64, L"/layeroutput/%d/%ls", n, row.leaf);
-            addNode(path, row.handler);
+            bindings_.Add(path, row.handler);
         }
         for (const Row& row : layerRows)
         {
             std::swprintf(path, 64, L"/layer/%d/%ls", n, row.leaf);
-            addNode(path, row.handler);
+            bindings_.Add(path, row.handler);
         }
     }
     for (const Row& row : outputRows)
-        addNode(std::wstring(L"/layeroutput/selected/") + row.leaf, row.handler);
+        bindings_.Add(std::wstring(L"/layeroutput/selected/") + row.leaf, row.handler);
     for (const Row& row : layerRows)
-        addNode(std::wstring(L"/layer/selected/") + row.leaf, row.handler);
+        bindings_.Add(std::wstring(L"/layer/selected/") + row.leaf, row.handler);
     return true;
 }
 
 void LayerHelper::Close()
 {
-    for (auto& [leaf, handler] : bindings_)
-        leaf->RemoveObserver(*this);
-    bindings_.clear();
-}
-
-void LayerHelper::addNode(const std::wstring& path, Handler handler)
-{
-    AssignableControlNode* leaf = ControlRoom::Instance()->GetControlNode(path);
-    if (!leaf)
-        return;
-    auto [it, added] = bindings_.emplace(leaf, handler);
-    if (!added)
-    {
-        it->second = handler;
-        return;
-    }
-    leaf->AddObserver(*this);
+    bindings_.Clear();
 }
 
 void LayerHelper::ObserverUpdate(Observable& observable, ObservableData*)
 {
-    auto* leaf = dynamic_cast<AssignableControlNode*>(&observable);
-    auto binding = leaf ? bindings_.find(leaf) : bindings_.end();
-    if (binding == bindings_.end())
+    Handler handler = nullptr;
+    AssignableControlNode* leaf = bindings_.Find(observable, handler);
+    if (!leaf)
         return;
-    ControlNode* parent = leaf->GetParent();
-    if (!parent || parent->GetName().empty())
-        return;
-    Layer* layer = nullptr;
-    if (parent->GetName() != L"selected")
+    // "/layer/selected" acts on the selected layer, "/layeroutput/selected" on the output layer.
+    auto pick = [](const LayerDispatcher& dispatcher, const ControlNode* root) -> Layer*
     {
-        layer = LayerList::Instance()->FindByNodeName(parent->GetName());
-        if (!layer)
-            return;
-    }
-    else
-    {
-        if (!Project::Instance()->GetMappingOnSelectedLayer())
-            return;
-        ControlNode* grandparent = parent->GetParent();
-        LayerDispatcher* dispatcher = LayerDispatcher::Instance();
-        if (!grandparent || !dispatcher)
-            return;
-        if (grandparent->GetName() == L"layer")
-            layer = dispatcher->GetSelectedLayer();
-        else if (grandparent->GetName() == L"layeroutput")
-            layer = dispatcher->GetOutputLayer();
-    }
-    if (layer)
-        (this->*binding->second)(*layer, leaf->GetValue(), leaf->GetTriggerSource());
+        if (root && root->GetName() == L"layer")
+            return dispatcher.GetSelectedLayer();
+        if (root && root->GetName() == L"layeroutput")
+            return dispatcher.GetOutputLayer();
+        return nullptr;
+    };
+    if (Layer* layer = LayerDispatcher::LayerOfControlLeaf(*leaf, pick))
+        (this->*handler)(*layer, leaf->GetValue(), leaf->GetTriggerSource());
 }
 
 bool LayerHelper::threshold(float value, TriggerSource source)

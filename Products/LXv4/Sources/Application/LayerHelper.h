@@ -1,14 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "Framework/Observer.h"
+#include "Application/T_ControlLeafBindings.h"
 #include "Framework/T_Singleton.h"
 #include "Services/TriggerSource.h"
 
-class AssignableControlNode;
 class Layer;
 
 // Turns control-tree leaves into actions on layers and layer outputs: stepping a layer's visual,
@@ -70,7 +69,6 @@ public:
     static int PresetIndexFromValue(float value, int count);
 
 private:
-    void addNode(const std::wstring& path, Handler handler);
     // The threshold rule; true when the handler's body runs.
     bool threshold(float value, TriggerSource source);
     // The stepping-button rule; true when the step happens.
@@ -103,7 +101,7 @@ private:
     void stepSurface(Layer& layer, bool forward);
     bool presetApplies(Layer& layer);
 
-    std::map<AssignableControlNode*, Handler> bindings_;
+    T_ControlLeafBindings<Handler> bindings_{*this};
     int triggerState_ = Direct;
     uint8_t pressedButtons_ = 0;
     bool deckCycling_ = false;

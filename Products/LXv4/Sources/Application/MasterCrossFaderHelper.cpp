@@ -5,9 +5,7 @@
 #include "Application/ApplicationHost.h"
 #include "Application/LayerDispatcher.h"
 #include "Model/Control/AssignableControlNode.h"
-#include "Model/Control/ControlRoom.h"
 #include "Model/Layer.h"
-#include "Model/LayerList.h"
 #include "Model/Project.h"
 #include "Model/TQOutput.h"
 #include "Transitions/TransitionLibrary.h"
@@ -23,62 +21,33 @@ bool OutputCrossFaderHelper::Init()
     for (int n = 8; n >= 1; --n)
     {
         std::swprintf(path, 64, L"/layeroutput/%d/NEXTCROSSTRANSITION", n);
-        addNode(path, &OutputCrossFaderHelper::onNextCrossFaderTransition);
+        bindings_.Add(path, &OutputCrossFaderHelper::onNextCrossFaderTransition);
         std::swprintf(path, 64, L"/layeroutput/%d/PREVCROSSTRANSITION", n);
-        addNode(path, &OutputCrossFaderHelper::onPreviousCrossFaderTransition);
+        bindings_.Add(path, &OutputCrossFaderHelper::onPreviousCrossFaderTransition);
     }
-    addNode(L"/layeroutput/selected/NEXTCROSSTRANSITION",
-            &OutputCrossFaderHelper::onNextCrossFaderTransition);
-    addNode(L"/layeroutput/selected/PREVCROSSTRANSITION",
-            &OutputCrossFaderHelper::onPreviousCrossFaderTransition);
+    bindings_.Add(L"/layeroutput/selected/NEXTCROSSTRANSITION",
+                  &OutputCrossFaderHelper::onNextCrossFaderTransition);
+    bindings_.Add(L"/layeroutput/selected/PREVCROSSTRANSITION",
+                  &OutputCrossFaderHelper::onPreviousCrossFaderTransition);
     return true;
 }
 
 void OutputCrossFaderHelper::Close()
 {
-    for (auto& [leaf, handler] : bindings_)
-        leaf->RemoveObserver(*this);
-    bindings_.clear();
-}
-
-void OutputCrossFaderHelper::addNode(const wchar_t* path, Handler handler)
-{
-    AssignableControlNode* leaf = ControlRoom::Instance()->GetControlNode(path);
-    if (!leaf)
-        return;
-    auto [it, added] = bindings_.emplace(leaf, handler);
-    if (added)
-        leaf->AddObserver(*this);
-    else
-        it->second = handler;
+    bindings_.Clear();
 }
 
 void OutputCrossFaderHelper::ObserverUpdate(Observable& observable, ObservableData*)
 {
-    auto* leaf = dynamic_cast<AssignableControlNode*>(&observable);
-    auto binding = leaf ? bindings_.find(leaf) : bindings_.end();
-    if (binding == bindings_.end())
+    Handler handler = nullptr;
+    AssignableControlNode* leaf = bindings_.Find(observable, handler);
+    if (!leaf)
         return;
-    ControlNode* parent = leaf->GetParent();
-    if (!parent || parent->GetName().empty())
-        return;
-    Layer* layer = nullptr;
-    if (parent->GetName() != L"selected")
-    {
-        layer = LayerList::Instance()->FindByNodeName(parent->GetName());
-        if (!layer)
-            return;
-    }
-    else
-    {
-        if (!Project::Instance()->GetMappingOnSelectedLayer())
-            return;
-        if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
-            layer =
-                dispatcher->GetOutputLayer() ? dispatcher->GetOutputLayer() : dispatcher->GetSelectedLayer();
-    }
-    if (layer)
-        (this->*binding->second)(*layer, leaf->GetValue());
+    // "selected" acts on the output layer, else on the selected layer.
+    auto pick = [](const LayerDispatcher& dispatcher, const ControlNode*) -> Layer*
+    { return dispatcher.GetOutputLayer() ? dispatcher.GetOutputLayer() : dispatcher.GetSelectedLayer(); };
+    if (Layer* layer = LayerDispatcher::LayerOfControlLeaf(*leaf, pick))
+        (this->*handler)(*layer, leaf->GetValue());
 }
 
 void OutputCrossFaderHelper::step(Layer& layer, float value, bool forward)

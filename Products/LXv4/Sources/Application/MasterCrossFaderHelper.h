@@ -1,11 +1,9 @@
 #pragma once
 
-#include <map>
-
+#include "Application/T_ControlLeafBindings.h"
 #include "Framework/Observer.h"
 #include "Framework/T_Singleton.h"
 
-class AssignableControlNode;
 class Layer;
 
 // Binds "/layeroutput/%d/NEXTCROSSTRANSITION" and "PREVCROSSTRANSITION" (and their "selected"
@@ -26,10 +24,9 @@ public:
     void DoPreviousCrossFaderTransition(Layer& layer) { onPreviousCrossFaderTransition(layer, 1.0f); }
 
 private:
-    void addNode(const wchar_t* path, Handler handler);
     void onNextCrossFaderTransition(Layer& layer, float value) { step(layer, value, true); }
     void onPreviousCrossFaderTransition(Layer& layer, float value) { step(layer, value, false); }
     void step(Layer& layer, float value, bool forward);
 
-    std::map<AssignableControlNode*, Handler> bindings_;
+    T_ControlLeafBindings<Handler> bindings_{*this};
 };

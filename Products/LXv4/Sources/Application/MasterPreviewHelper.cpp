@@ -2,7 +2,6 @@
 
 #include "Application/ApplicationHost.h"
 #include "Model/Control/AssignableControlNode.h"
-#include "Model/Control/ControlRoom.h"
 #include "Model/MasterControl.h"
 
 MasterPreviewHelper::~MasterPreviewHelper()
@@ -21,30 +20,22 @@ bool MasterPreviewHelper::Init()
         {L"/control/PREVIEWDECKB", &MasterPreviewHelper::onPreviewDeckB},
     };
     for (const auto& row : rows)
-    {
-        AssignableControlNode* leaf = ControlRoom::Instance()->GetControlNode(row.path);
-        if (!leaf)
-            continue;
-        if (bindings_.emplace(leaf, row.handler).second)
-            leaf->AddObserver(*this);
-    }
+        bindings_.Add(row.path, row.handler);
     return true;
 }
 
 void MasterPreviewHelper::Close()
 {
-    for (auto& [leaf, handler] : bindings_)
-        leaf->RemoveObserver(*this);
-    bindings_.clear();
+    bindings_.Clear();
 }
 
 void MasterPreviewHelper::ObserverUpdate(Observable& observable, ObservableData*)
 {
-    auto* leaf = dynamic_cast<AssignableControlNode*>(&observable);
-    auto binding = leaf ? bindings_.find(leaf) : bindings_.end();
-    if (binding == bindings_.end())
+    Handler handler = nullptr;
+    AssignableControlNode* leaf = bindings_.Find(observable, handler);
+    if (!leaf)
         return;
-    (this->*binding->second)(leaf->GetValue());
+    (this->*handler)(leaf->GetValue());
     triggerSource_ = leaf->GetTriggerSource();
 }
 

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <map>
-
+#include "Application/T_ControlLeafBindings.h"
 #include "Framework/Observer.h"
 #include "Framework/T_Singleton.h"
-
-class AssignableControlNode;
 
 // Binds "/control/PREVIEWDECKA" and "/control/PREVIEWDECKB" to what the master preview shows
 // (deck A, deck B or the master output), in mixer mode only. A note, key or click toggles the
@@ -30,7 +27,7 @@ private:
     void onPreviewDeckB(float value) { onPreviewDeck(value, 1); }
     void onPreviewDeck(float value, int deck);
 
-    std::map<AssignableControlNode*, Handler> bindings_;
+    T_ControlLeafBindings<Handler> bindings_{*this};
     // The trigger source of the leaf at the previous notification: a handler decides by it, so a
     // direct button call (which resets it to 0) acts as a click.
     int triggerSource_ = 0;
