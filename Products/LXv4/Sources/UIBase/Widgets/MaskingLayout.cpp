@@ -63,20 +63,12 @@ int MaskingLayout::GetRampRotation() const
     return r < 0 ? r + w : r;
 }
 
-namespace
-{
-bool inside(int x, int y, GPU::Vector2DI corner, GPU::Vector2DI size)
-{
-    return corner.x <= x && x <= corner.x + size.x && corner.y <= y && y <= corner.y + size.y;
-}
-} // namespace
-
 MaskingLayout::Drag MaskingLayout::HitTest(int x, int y) const
 {
     for (int i = 0; i < 4; ++i)
-        if (inside(x, y, cursors_[i], cursorSize_))
+        if (EditorValues::Inside(x, y, cursors_[i], cursorSize_))
             return static_cast<Drag>(TopLeft + i);
-    if (inside(x, y, GetRampOrigin(), rampSize_))
+    if (EditorValues::Inside(x, y, GetRampOrigin(), rampSize_))
         return Ramp;
     return None;
 }

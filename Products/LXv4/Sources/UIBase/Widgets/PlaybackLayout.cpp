@@ -137,20 +137,12 @@ int PlaybackLayout::GetHighlight(int spans[4]) const
     return n;
 }
 
-namespace
-{
-bool inside(int x, int y, GPU::Vector2DI corner, GPU::Vector2DI size)
-{
-    return corner.x <= x && x <= corner.x + size.x && corner.y <= y && y <= corner.y + size.y;
-}
-} // namespace
-
 PlaybackLayout::Drag PlaybackLayout::HitTest(int x, int y) const
 {
     Drag drag = None;
-    if (inside(x, y, beginHandle_, beginSize_))
+    if (EditorValues::Inside(x, y, beginHandle_, beginSize_))
         drag = Begin;
-    if (inside(x, y, endHandle_, endSize_))
+    if (EditorValues::Inside(x, y, endHandle_, endSize_))
         drag = End;
     return drag;
 }

@@ -41,20 +41,12 @@ void PositionLayout::update()
     sizerCorner_ = rectCorner_ + rectSize_;
 }
 
-namespace
-{
-bool inside(int x, int y, GPU::Vector2DI corner, GPU::Vector2DI size)
-{
-    return corner.x <= x && x <= corner.x + size.x && corner.y <= y && y <= corner.y + size.y;
-}
-} // namespace
-
 PositionLayout::Drag PositionLayout::HitTest(int x, int y) const
 {
     Drag drag = None;
-    if (inside(x, y, rectCorner_, rectSize_))
+    if (EditorValues::Inside(x, y, rectCorner_, rectSize_))
         drag = Move;
-    if (inside(x, y, sizerCorner_, sizerSize_))
+    if (EditorValues::Inside(x, y, sizerCorner_, sizerSize_))
         drag = Resize;
     return drag;
 }

@@ -1,5 +1,7 @@
 #include "UIBase/Widgets/RadioGroupLayout.h"
 
+#include "UIBase/Widgets/EditorValues.h"
+
 void RadioGroupLayout::Init(int itemSize, int margin, bool vertical)
 {
     itemSize_ = itemSize;
@@ -40,8 +42,7 @@ std::vector<int> RadioGroupLayout::ItemsAt(int x, int y) const
     for (int i = 0; i < GetCount(); ++i)
     {
         const Item& item = items_[i];
-        if (item.corner.x <= x && x <= item.corner.x + item.size.x && item.corner.y <= y &&
-            y <= item.corner.y + item.size.y)
+        if (EditorValues::Inside(x, y, item.corner, item.size))
             hits.push_back(i);
     }
     return hits;
