@@ -71,6 +71,38 @@ TEST_F(MappingTest, FindsTheFirstMappingOfTheInputKind)
     EXPECT_NE(MappingTarget::ForVariable(list, VarID::FADE), MappingTarget::ForVariable(list, VarID::TEXT));
 }
 
+TEST(MappingTargetTest, TargetsAreEqualByKindAndWhatTheKindNames)
+{
+    LXv4::Cell first(BankSetType_Matrix, 0, 0), second(BankSetType_Matrix, 0, 1);
+    PropertyMappingList& list = first.GetPropertyMappingList();
+    const MappingTarget path = MappingTarget::ForControlPath(L"/layer/1/KILL");
+    const struct
+    {
+        MappingTarget a, b;
+        bool equal;
+    } cases[] = {
+        // A path's variable takes no part; its letters all do.
+        {path, MappingTarget::ForControlPath(L"/layer/1/KILL", MakeFourCC("KILL")), true},
+        {path, MappingTarget::ForControlPath(L"/layer/1/KIL"), false},
+        {path, MappingTarget::ForControlPath(L"/layer/1/kill"), false},
+        {path, MappingTarget::ForControlPath(L"/layer/1/KILL2"), false},
+        {MappingTarget::ForVariable(list, VarID::FADE), MappingTarget::ForVariable(list, VarID::FADE), true},
+        {MappingTarget::ForVariable(list, VarID::FADE),
+         MappingTarget::ForVariable(second.GetPropertyMappingList(), VarID::FADE), false},
+        {MappingTarget::ForCell(first), MappingTarget::ForCell(first), true},
+        {MappingTarget::ForCell(first), MappingTarget::ForCell(second), false},
+        {MappingTarget(), MappingTarget(), true},
+        // Kinds never meet.
+        {MappingTarget(), path, false},
+        {MappingTarget::ForCell(first), MappingTarget::ForVariable(list, VarID::FADE), false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        EXPECT_EQ(cases[i].a == cases[i].b, cases[i].equal) << "case " << i;
+        EXPECT_EQ(cases[i].b == cases[i].a, cases[i].equal) << "case " << i;
+    }
+}
+
 TEST_F(MappingTest, CellTriggerMappingFiresOnItsChannelAndEmptyingAnnouncesEachRemoval)
 {
     TestSource source;

@@ -438,4 +438,36 @@ TEST_F(BrowserTreeTest, CameraMenusOfferDeinterlacingOrTheCardsConnectionsAndMod
     ZelSourceLibrary::BuildCameraMenu(detecting, card);
     EXPECT_EQ(detecting.GetMenuItemCount(), 2u);
 }
+TEST_F(BrowserTreeTest, DragsThatFindNothingToCarryStartNoDragAndLeaveAPreviewPlayingUnlessAnEntryWasChosen)
+{
+    // The registry browsers: a category (or the root) is no entry.
+    EffectLibrary::Instance()->Add(*new QuietFx(L"Invert"), L"Color");
+    auto* effects = MakeTree<ZelEffectLibrary>();
+    effects->Init(EffectLibrary::Instance());
+    SendTreeEvent(*effects, wxEVT_TREE_BEGIN_DRAG, FindItem(*effects, L"Color", nullptr));
+    SendTreeEvent(*effects, wxEVT_TREE_BEGIN_DRAG, effects->GetRootItem());
+    EXPECT_TRUE(previewer_->requests.empty()) << "the preview plays on";
+
+    // The source browser: a category is selected and drags nothing; a camera that has gone since
+    // the tree was built stops the preview and drags nothing.
+    std::vector<std::unique_ptr<CameraEnumerator>> enumerators;
+    enumerators.push_back(std::make_unique<FixedEnumerator>(std::vector<Camera*>{new FakeDevice(L"Desk")}));
+    CameraHandler::Instance()->SetEnumerators(std::move(enumerators));
+    auto* sources = MakeTree<ZelSourceLibrary>();
+    ASSERT_TRUE(sources->Init());
+    const wxTreeItemId live = FindItem(*sources, L"Live Inputs", nullptr);
+    SendTreeEvent(*sources, wxEVT_TREE_BEGIN_DRAG, live);
+    EXPECT_EQ(sources->GetSelection(), live);
+    EXPECT_TRUE(previewer_->requests.empty());
+    const wxTreeItemId desk = FindItem(*sources, L"Live Inputs", L"Desk");
+    ASSERT_TRUE(desk.IsOk());
+    CameraHandler::Instance()->SetEnumerators({});
+    SendTreeEvent(*sources, wxEVT_TREE_BEGIN_DRAG, desk);
+    EXPECT_EQ(sources->GetSelection(), desk);
+    ASSERT_EQ(previewer_->requests.size(), 1u);
+    EXPECT_EQ(previewer_->requests[0].what, L"stop");
+    // Nor is it previewed any more.
+    SendTreeEvent(*sources, wxEVT_TREE_ITEM_ACTIVATED, desk);
+    EXPECT_EQ(previewer_->requests.size(), 1u);
+}
 } // namespace

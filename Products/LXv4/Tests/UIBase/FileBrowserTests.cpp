@@ -155,4 +155,22 @@ TEST_F(FileBrowserGuiTest, MediaFilesArePreviewedOnSelectionWithAutoPreviewAndOn
     ASSERT_EQ(previewer_->Of(L"file").size(), 1u);
     EXPECT_EQ(previewer_->Of(L"file")[0].text, Wide(clips_ + "/loop.png"));
 }
+TEST_F(FileBrowserGuiTest, AFileThatIsNoMediaIsSelectedByItsDragButNotDragged)
+{
+    browser_->SetPath(wxString::FromUTF8(clips_ + "/loop.png"));
+    wxTreeCtrl* tree = browser_->GetTreeCtrl();
+    wxTreeItemId notes;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = tree->GetFirstChild(tree->GetItemParent(tree->GetSelection()), cookie); c.IsOk();
+         c = tree->GetNextChild(tree->GetItemParent(tree->GetSelection()), cookie))
+        if (tree->GetItemText(c) == wxS("notes.txt"))
+            notes = c;
+    ASSERT_TRUE(notes.IsOk()) << "the browser lists every file";
+    previewer_->requests.clear();
+    wxTreeEvent drag(wxEVT_TREE_BEGIN_DRAG, tree, notes);
+    tree->GetEventHandler()->ProcessEvent(drag);
+    EXPECT_EQ(tree->GetSelection(), notes);
+    EXPECT_TRUE(previewer_->requests.empty()) << "no drag, so the preview is not stopped";
+    EXPECT_EQ(browser_->GetPath().ToStdString(), clips_ + "/notes.txt");
+}
 } // namespace

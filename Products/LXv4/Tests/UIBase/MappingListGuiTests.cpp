@@ -13,6 +13,7 @@
 #include "Model/Bank.h"
 #include "Model/BankSet.h"
 #include "Model/Cell.h"
+#include "Model/FourCC.h"
 #include "Services/KeyboardService.h"
 #include "UIBase/Browsers/LXMappingLibrary.h"
 #include "UIBase/Widgets/AssignableWidget.h"
@@ -222,5 +223,90 @@ TEST_F(MappingListGuiTest, TheLiveModeHidesTheLayersAndTheMixersControlsAndARese
     EXPECT_EQ(list_->GetItemCount(), 0);
     list_->OnProjectChanged();
     EXPECT_EQ(list_->GetItemCount(), 2);
+}
+TEST_F(MappingListGuiTest, InLiveModeCellParametersAreListedByBankAndCellAndFollowTheirChanges)
+{
+    LXv4::Cell& cell = Project::Instance()->GetBankSet(BankSetType_Keyboard)->GetBank(1)->GetCell(3);
+    const MappingTarget fade = MappingTarget::ForVariable(cell.GetPropertyMappingList(), VarID::FADE);
+    ASSERT_TRUE(Run(new MIDIAssignmentCommand(fade, L"midi:all:0:cc:5", nullptr)));
+    host_->mode = 0;
+    list_->OnProjectChanged();
+    ASSERT_EQ(list_->GetItemCount(), 1);
+    EXPECT_EQ(list_->GetItemText(0, 0), wxS("Keyboard Bank 1 Cell 3")) << "both counted from 0";
+    EXPECT_EQ(list_->GetItemText(0, 1), wxString(LXv4::Cell::GetParameterDisplayName(VarID::FADE)));
+    EXPECT_EQ(list_->GetItemText(0, 2),
+              wxS("Midi ") + AssignableWidget::GetMidiChannelString(L"midi:all:0:cc:5"));
+    EXPECT_EQ(list_->GetItemText(0, 3), wxS("0.00"));
+    EXPECT_EQ(list_->GetItemText(0, 4), wxS("1.00"));
+    ASSERT_NE(list_->GetRowItem(0)->target, nullptr);
+    EXPECT_TRUE(*list_->GetRowItem(0)->target == fade);
+
+    // Learning the parameter again changes the row in place; a second input adds one.
+    ASSERT_TRUE(Run(new MIDIAssignmentCommand(fade, L"midi:all:0:cc:6", nullptr)));
+    ASSERT_EQ(list_->GetItemCount(), 1);
+    EXPECT_EQ(list_->GetItemText(0, 2),
+              wxS("Midi ") + AssignableWidget::GetMidiChannelString(L"midi:all:0:cc:6"));
+    ASSERT_TRUE(Run(new KeyboardAssignmentCommand(fade, L"keyboard:0:F", nullptr)));
+    ASSERT_EQ(list_->GetItemCount(), 2);
+    EXPECT_TRUE(list_->GetItemText(1, 2).StartsWith("Key '"));
+
+    // Deleting one row clears every input of its target: both rows go, in one undo step.
+    SelectOnly(0);
+    ASSERT_TRUE(list_->DeleteSelectedRows());
+    EXPECT_EQ(list_->GetItemCount(), 0);
+    CommandProcessor::Instance()->Undo();
+    EXPECT_EQ(list_->GetItemCount(), 2);
+
+    // The mixer mode lists no cell parameters.
+    host_->mode = 1;
+    list_->OnApplicationModeChanged();
+    EXPECT_EQ(list_->GetItemCount(), 0);
+}
+
+TEST_F(MappingListGuiTest, TheRowOfTheControlBeingLearnedIsSelectedAlone)
+{
+    for (const auto& [path, cc] : {std::pair{L"/control/BRIGHTNESS", L"midi:all:0:cc:1"},
+                                   {L"/control/CONTRAST", L"midi:all:0:cc:2"},
+                                   {L"/layer/1/KILL", L"midi:all:0:cc:3"}})
+        ASSERT_TRUE(Run(new MIDIAssignmentCommand(MappingTarget::ForControlPath(path), cc, nullptr)));
+    list_->OnProjectChanged();
+    ASSERT_EQ(list_->GetItemCount(), 3);
+    const long brightness = FindRow(L"BRIGHTNESS");
+    ASSERT_GE(brightness, 0);
+    EXPECT_EQ(list_->GetItemText(brightness, 0), wxS("control")) << "the node's parent names the path";
+
+    // Header clicks: the sort column, then its direction; Min and Max sort nothing.
+    auto clickColumn = [&](int column)
+    {
+        wxListEvent click(wxEVT_LIST_COL_CLICK, list_->GetId());
+        click.SetEventObject(list_);
+        click.m_col = column;
+        list_->GetEventHandler()->ProcessEvent(click);
+    };
+    clickColumn(2);
+    EXPECT_EQ(list_->GetSortColumn(), 2);
+    EXPECT_FALSE(list_->IsSortDescending(2));
+    clickColumn(2);
+    EXPECT_TRUE(list_->IsSortDescending(2));
+    clickColumn(4);
+    EXPECT_EQ(list_->GetSortColumn(), 2);
+
+    // A control with a row: that row alone is selected, and the sort goes back to the first column.
+    const long kill = FindRow(L"KILL");
+    list_->Select(0, true);
+    list_->Select(1, true);
+    list_->Select(2, true);
+    list_->SetCurrentEditedMapping(MappingTarget::ForControlPath(L"/layer/1/KILL", MakeFourCC("KILL")));
+    EXPECT_EQ(list_->GetSortColumn(), 0);
+    EXPECT_EQ(list_->GetSelectedItemCount(), 1);
+    EXPECT_TRUE(list_->IsSelected(kill)) << "the variable of a path takes no part in the comparison";
+    EXPECT_EQ(list_->GetFocusedItem(), kill);
+
+    // One without a row leaves the selection as it is.
+    list_->SetCurrentEditedMapping(MappingTarget::ForControlPath(L"/control/BPM_AUTOPLAY"));
+    list_->SetCurrentEditedMapping(MappingTarget::ForControlPath(L"/layer/1/KIL"));
+    list_->SetCurrentEditedMapping(MappingTarget());
+    EXPECT_EQ(list_->GetSelectedItemCount(), 1);
+    EXPECT_TRUE(list_->IsSelected(kill));
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Framework/Observer.h"
+#include "Services/VisualSources/ImageLoaders/PNGLoader.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
 #include "Testing/MediaMakers.h"
 #include "UIBase/DnD/ZelDragStringObject.h"
@@ -270,5 +271,40 @@ TEST_F(SourcePreviewPanelTest, DropsPreviewFilesAndKnownEffectsOnlyWhileThePrevi
     EXPECT_TRUE(previewer_->requests.empty());
     T_Singleton<EffectLibrary>::Reset();
     T_Singleton<TransitionLibrary>::Reset();
+}
+TEST_F(SourcePreviewPanelTest, AStillShowsNoTimesAndAnEffectShowsNoFileDetails)
+{
+    // After a clip the time texts are enabled.
+    PreviewClip("-f lavfi -i testsrc=size=64x48:rate=2:duration=4 -c:v mpeg4", 1.0, SPS_Playing);
+    ASSERT_TRUE(panel_->GetLengthText()->IsEnabled());
+    const std::string png = home_ + "/still.png";
+    ASSERT_TRUE(MakePicture("-size 40x30 xc:red", png));
+    std::unique_ptr<VisualSource> still(PNGLoader().CreateSource(Path(Wide(png))));
+    ASSERT_NE(still, nullptr);
+    ASSERT_TRUE(still->Init());
+    previewer_->source = still.get();
+    previewer_->title = L"File: still.png";
+    previewer_->Notify(PreviewerNotification::NewContent);
+    EXPECT_EQ(Text(panel_->GetSizeText()), L"Size: 40 x 30");
+    EXPECT_EQ(Text(panel_->GetLengthText()), L"00:00:00");
+    EXPECT_EQ(Text(panel_->GetCurrentTimeText()), L"00:00:00");
+    EXPECT_TRUE(panel_->GetLengthText()->IsEnabled()) << "a still leaves the texts' state alone";
+    EXPECT_TRUE(panel_->GetCurrentTimeText()->IsEnabled());
+    EXPECT_TRUE(panel_->GetPlaybackBar()->IsActive());
+
+    // An effect shown on the demonstration picture: no file details, no playback position.
+    previewer_->type = SPT_Effect;
+    previewer_->title = L"Effect: Glow";
+    previewer_->Notify(PreviewerNotification::NewContent);
+    EXPECT_EQ(Text(panel_->GetSourceText()), L"Effect: Glow");
+    for (ZelStaticTextBitmap* text :
+         {panel_->GetSizeText(), panel_->GetPlayerText(), panel_->GetFormatText()})
+        EXPECT_EQ(Text(text), L" ");
+    EXPECT_FALSE(panel_->GetPlaybackBar()->IsActive());
+    EXPECT_EQ(panel_->GetPlaybackBar()->GetCurrentFrame(), 0.0f);
+    EXPECT_TRUE(panel_->GetPreviewWindow()->IsShown());
+
+    previewer_->source = nullptr;
+    previewer_->Notify(PreviewerNotification::NewContent);
 }
 } // namespace

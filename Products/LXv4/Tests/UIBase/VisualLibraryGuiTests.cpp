@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/menu.h>
+
 #include "../Model/ModelTestSupport.h"
 #include "Application/CommandProcessor.h"
 #include "BrowserTestSupport.h"
@@ -17,6 +19,7 @@
 #include "Model/ModelLibrariesHost.h"
 #include "Services/VisualSources/ImageLoaders/PNGLoader.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "SystemAdapters/OSX/OSXBlitterService.h"
@@ -181,6 +184,71 @@ TEST_F(VisualLibraryGuiTest, DroppedFilesAndFoldersJoinTheLibrary)
     EXPECT_EQ(names[0], L"loose.png");
     std::sort(names.begin() + 1, names.end());
     EXPECT_EQ(names, (std::vector<std::wstring>{L"loose.png", L"a.png", L"b.png"}));
+
+    // Files from the desktop: each in turn, a folder by its entries; one that does not load adds
+    // nothing.
+    const std::string other = Picture("desk/other.png", "-size 8x6 xc:white");
+    Picture("desk/more/c.png", "-size 8x6 xc:black");
+    const std::string list =
+        "file://" + other + "\r\nfile://" + home_ + "/desk/more\r\nfile://" + home_ + "/desk/missing.png\r\n";
+    ZelRecieverDataObject files;
+    ASSERT_TRUE(files.SetData(wxDataFormat(wxDF_FILENAME), list.size() + 1, list.c_str()));
+    list_->HandleDrop(files);
+    EXPECT_TRUE(list_->IsDirty()) << "a drop rebuilds the rows at the next drawing";
+    Draw();
+    names = RowNames();
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_EQ(names[3], L"other.png");
+    EXPECT_EQ(names[4], L"c.png");
+}
+
+TEST_F(VisualLibraryGuiTest, AMovieRowOffersDeinterlacingAndSwitchingItRetriggersTheLayersPlayingIt)
+{
+    VisualSourceService::Instance()->AddVisualSourceHandler(new FFMPEGMovieLoader(false, true));
+    const std::string clip = home_ + "/media/clip.mp4";
+    std::filesystem::create_directories(home_ + "/media");
+    ASSERT_TRUE(MakeMovie("-f lavfi -i testsrc=size=64x48:rate=5:duration=1 -c:v mpeg4", clip));
+    VisualSource* movie = Add(clip);
+    ASSERT_NE(movie, nullptr);
+    Add(Picture("media/red.png", "-size 8x6 xc:red"));
+    Draw();
+    ASSERT_EQ(RowNames(), (std::vector<std::wstring>{L"clip.mp4", L"red.png"}));
+    ZelVisualLibraryItem& row = *list_->GetItems()[0];
+
+    // A movie of even height can de-interlace; a picture cannot.
+    wxMenu pictureMenu;
+    ZelVisualLibraryItem::BuildContextMenu(pictureMenu, *list_->GetItems()[1]->GetSource());
+    ASSERT_EQ(pictureMenu.GetMenuItemCount(), 1u);
+    EXPECT_EQ(pictureMenu.FindItemByPosition(0)->GetId(), ZelVisualLibraryItem::kRemoveCommand);
+    EXPECT_EQ(pictureMenu.FindItemByPosition(0)->GetItemLabelText(), wxS("Remove"));
+    wxMenu movieMenu;
+    ZelVisualLibraryItem::BuildContextMenu(movieMenu, *movie);
+    ASSERT_EQ(movieMenu.GetMenuItemCount(), 3u);
+    EXPECT_EQ(movieMenu.FindItemByPosition(0)->GetItemLabelText(), wxS("Deinterlace"));
+    EXPECT_FALSE(movieMenu.IsChecked(ZelVisualLibraryItem::kDeinterlaceCommand));
+    EXPECT_TRUE(movieMenu.FindItemByPosition(1)->IsSeparator());
+
+    // Switching it retriggers every layer that plays the movie, and only those.
+    LayerList& layers = *LayerList::Instance();
+    layers.GetLayer(2).StartVisualSource(movie);
+    layers.GetLayer(6).StartVisualSource(movie);
+    for (int i = 0; i < layers.GetLayerCount(); ++i)
+        layers.GetLayer(i).ClearTriggered();
+    row.RunMenuCommand(ZelVisualLibraryItem::kDeinterlaceCommand);
+    EXPECT_TRUE(movie->GetDeInterlace());
+    for (int i = 0; i < layers.GetLayerCount(); ++i)
+        EXPECT_EQ(layers.GetLayer(i).IsTriggered(), i == 2 || i == 6) << "layer " << i;
+    wxMenu again;
+    ZelVisualLibraryItem::BuildContextMenu(again, *movie);
+    EXPECT_TRUE(again.IsChecked(ZelVisualLibraryItem::kDeinterlaceCommand));
+    EXPECT_FALSE(ZelVisualLibraryItem::CanRemove(movie)) << "a playing visual stays in the project";
+    layers.GetLayer(2).Kill();
+    layers.GetLayer(6).Kill();
+
+    // A row whose visual has gone does nothing.
+    row.Detach();
+    row.RunMenuCommand(ZelVisualLibraryItem::kDeinterlaceCommand);
+    EXPECT_TRUE(movie->GetDeInterlace());
 }
 
 TEST_F(VisualLibraryGuiTest, RemovedVisualsLeaveTheListAndAResetEmptiesIt)

@@ -208,18 +208,23 @@ void ZelVisualLibraryItem::onContextMenuTimer(wxTimerEvent&)
     ShowContextMenu(wxPoint(menuX_, menuY_));
 }
 
+void ZelVisualLibraryItem::BuildContextMenu(wxMenu& menu, VisualSource& source)
+{
+    if (source.CanDeInterlace())
+    {
+        menu.AppendCheckItem(kDeinterlaceCommand, wxS("Deinterlace"));
+        menu.Check(kDeinterlaceCommand, source.GetDeInterlace());
+        menu.AppendSeparator();
+    }
+    menu.Append(kRemoveCommand, wxS("Remove"));
+}
+
 void ZelVisualLibraryItem::ShowContextMenu(const wxPoint& position)
 {
     if (!source_)
         return;
     wxMenu menu;
-    if (source_->CanDeInterlace())
-    {
-        menu.AppendCheckItem(kDeinterlaceCommand, wxS("Deinterlace"));
-        menu.Check(kDeinterlaceCommand, source_->GetDeInterlace());
-        menu.AppendSeparator();
-    }
-    menu.Append(kRemoveCommand, wxS("Remove"));
+    BuildContextMenu(menu, *source_);
     wxToolTip::Enable(false);
     PopupMenu(&menu, position == wxDefaultPosition ? ScreenToClient(wxGetMousePosition())
                                                    : ScreenToClient(position));

@@ -8,6 +8,7 @@
 
 class VisualSource;
 class ZelVisualLibrary;
+class wxMenu;
 
 // One row of the visual library browser: the visual's thumbnail and its file name, size, player
 // and format. A press selects it, a drag of more than 3 pixels drags its path, the context menu
@@ -35,6 +36,9 @@ public:
 
     void startDnD();
     void ShowContextMenu(const wxPoint& position);
+    // The row's menu for a visual: "Deinterlace" (checked as the visual de-interlaces) and a
+    // separator when the visual can de-interlace, then "Remove".
+    static void BuildContextMenu(wxMenu& menu, VisualSource& source);
     // The menu's commands: 1 switches de-interlacing, 2 removes the visual.
     void RunMenuCommand(int command);
 
