@@ -87,12 +87,8 @@ void LayerHelper::Close()
     bindings_.Clear();
 }
 
-void LayerHelper::ObserverUpdate(Observable& observable, ObservableData*)
+void LayerHelper::onLeaf(AssignableControlNode& leaf, Handler handler)
 {
-    Handler handler = nullptr;
-    AssignableControlNode* leaf = bindings_.Find(observable, handler);
-    if (!leaf)
-        return;
     // "/layer/selected" acts on the selected layer, "/layeroutput/selected" on the output layer.
     auto pick = [](const LayerDispatcher& dispatcher, const ControlNode* root) -> Layer*
     {
@@ -102,8 +98,8 @@ void LayerHelper::ObserverUpdate(Observable& observable, ObservableData*)
             return dispatcher.GetOutputLayer();
         return nullptr;
     };
-    if (Layer* layer = LayerDispatcher::LayerOfControlLeaf(*leaf, pick))
-        (this->*handler)(*layer, leaf->GetValue(), leaf->GetTriggerSource());
+    if (Layer* layer = LayerDispatcher::LayerOfControlLeaf(leaf, pick))
+        (this->*handler)(*layer, leaf.GetValue(), leaf.GetTriggerSource());
 }
 
 bool LayerHelper::threshold(float value, TriggerSource source)

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "Framework/Observer.h"
 #include "Application/T_ControlLeafBindings.h"
 #include "Framework/T_Singleton.h"
 #include "Services/TriggerSource.h"
@@ -16,7 +15,7 @@ class Layer;
 // leaves; the tick's walk of the tree announces them, and the leaf's path names the layer ("/layer/
 // 1" is the bottom, index 7; "selected" acts only while the project maps the selected layer).
 // UI thread only, inside the tick's hold of the model lock.
-class LayerHelper : public T_Singleton<LayerHelper>, public Observer
+class LayerHelper : public T_Singleton<LayerHelper>
 {
 public:
     using Handler = void (LayerHelper::*)(Layer&, float, TriggerSource);
@@ -44,7 +43,6 @@ public:
     ~LayerHelper() override;
     bool Init();
     void Close();
-    void ObserverUpdate(Observable& observable, ObservableData* data) override;
 
     // The layer strips' and previews' own entry points.
     void DoSelect(Layer& layer) { onSelect(layer, 1.0f, TriggerSourceDiscrete); }
@@ -69,6 +67,8 @@ public:
     static int PresetIndexFromValue(float value, int count);
 
 private:
+    // Runs the handler of an announced leaf on the layer the leaf acts on.
+    void onLeaf(AssignableControlNode& leaf, Handler handler);
     // The threshold rule; true when the handler's body runs.
     bool threshold(float value, TriggerSource source);
     // The stepping-button rule; true when the step happens.
@@ -101,7 +101,7 @@ private:
     void stepSurface(Layer& layer, bool forward);
     bool presetApplies(Layer& layer);
 
-    T_ControlLeafBindings<Handler> bindings_{*this};
+    T_ControlLeafBindings<LayerHelper, Handler> bindings_{*this, &LayerHelper::onLeaf};
     int triggerState_ = Direct;
     uint8_t pressedButtons_ = 0;
     bool deckCycling_ = false;

@@ -37,17 +37,13 @@ void OutputCrossFaderHelper::Close()
     bindings_.Clear();
 }
 
-void OutputCrossFaderHelper::ObserverUpdate(Observable& observable, ObservableData*)
+void OutputCrossFaderHelper::onLeaf(AssignableControlNode& leaf, Handler handler)
 {
-    Handler handler = nullptr;
-    AssignableControlNode* leaf = bindings_.Find(observable, handler);
-    if (!leaf)
-        return;
     // "selected" acts on the output layer, else on the selected layer.
     auto pick = [](const LayerDispatcher& dispatcher, const ControlNode*) -> Layer*
     { return dispatcher.GetOutputLayer() ? dispatcher.GetOutputLayer() : dispatcher.GetSelectedLayer(); };
-    if (Layer* layer = LayerDispatcher::LayerOfControlLeaf(*leaf, pick))
-        (this->*handler)(*layer, leaf->GetValue());
+    if (Layer* layer = LayerDispatcher::LayerOfControlLeaf(leaf, pick))
+        (this->*handler)(*layer, leaf.GetValue());
 }
 
 void OutputCrossFaderHelper::step(Layer& layer, float value, bool forward)

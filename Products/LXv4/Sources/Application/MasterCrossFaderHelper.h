@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Application/T_ControlLeafBindings.h"
-#include "Framework/Observer.h"
 #include "Framework/T_Singleton.h"
 
 class Layer;
@@ -9,7 +8,7 @@ class Layer;
 // Binds "/layeroutput/%d/NEXTCROSSTRANSITION" and "PREVCROSSTRANSITION" (and their "selected"
 // forms) to stepping the transition in the crossfader slot a layer output is editing, in mixer
 // mode. UI thread only, inside the tick's hold of the model lock.
-class OutputCrossFaderHelper : public T_Singleton<OutputCrossFaderHelper>, public Observer
+class OutputCrossFaderHelper : public T_Singleton<OutputCrossFaderHelper>
 {
 public:
     using Handler = void (OutputCrossFaderHelper::*)(Layer&, float);
@@ -17,7 +16,6 @@ public:
     ~OutputCrossFaderHelper() override;
     bool Init();
     void Close();
-    void ObserverUpdate(Observable& observable, ObservableData* data) override;
 
     // The crossfader transition panel's buttons.
     void DoNextCrossFaderTransition(Layer& layer) { onNextCrossFaderTransition(layer, 1.0f); }
@@ -27,6 +25,7 @@ private:
     void onNextCrossFaderTransition(Layer& layer, float value) { step(layer, value, true); }
     void onPreviousCrossFaderTransition(Layer& layer, float value) { step(layer, value, false); }
     void step(Layer& layer, float value, bool forward);
+    void onLeaf(AssignableControlNode& leaf, Handler handler);
 
-    T_ControlLeafBindings<Handler> bindings_{*this};
+    T_ControlLeafBindings<OutputCrossFaderHelper, Handler> bindings_{*this, &OutputCrossFaderHelper::onLeaf};
 };

@@ -29,14 +29,10 @@ void MasterPreviewHelper::Close()
     bindings_.Clear();
 }
 
-void MasterPreviewHelper::ObserverUpdate(Observable& observable, ObservableData*)
+void MasterPreviewHelper::onLeaf(AssignableControlNode& leaf, Handler handler)
 {
-    Handler handler = nullptr;
-    AssignableControlNode* leaf = bindings_.Find(observable, handler);
-    if (!leaf)
-        return;
-    (this->*handler)(leaf->GetValue());
-    triggerSource_ = leaf->GetTriggerSource();
+    (this->*handler)(leaf.GetValue());
+    triggerSource_ = leaf.GetTriggerSource();
 }
 
 void MasterPreviewHelper::DoPreviewDeckA()

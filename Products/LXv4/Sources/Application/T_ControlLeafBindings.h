@@ -8,13 +8,17 @@
 #include "Model/Control/ControlRoom.h"
 
 // The control-tree leaves a helper observes, each with the member the helper runs when the leaf is
-// announced. A leaf bound again keeps its last handler and is observed once; a path the tree does
-// not have binds nothing. Thread of the owning helper (the UI thread, inside the tick's hold of the
-// model lock).
-template <class Handler> class T_ControlLeafBindings
+// announced: the bindings observe the leaves and hand the announced leaf with its handler to the
+// owner's `announce` member. A leaf bound again keeps its last handler and is observed once; a path
+// the tree does not have binds nothing. Thread of the owning helper (the UI thread, inside the
+// tick's hold of the model lock).
+template <class Owner, class Handler> class T_ControlLeafBindings : public Observer
 {
 public:
-    explicit T_ControlLeafBindings(Observer& observer) : observer_(observer) {}
+    using Announce = void (Owner::*)(AssignableControlNode& leaf, Handler handler);
+
+    T_ControlLeafBindings(Owner& owner, Announce announce) : owner_(owner), announce_(announce) {}
+    ~T_ControlLeafBindings() override { Clear(); }
     T_ControlLeafBindings(const T_ControlLeafBindings&) = delete;
     T_ControlLeafBindings& operator=(const T_ControlLeafBindings&) = delete;
 
@@ -25,7 +29,7 @@ public:
             return;
         auto [it, added] = bindings_.emplace(leaf, handler);
         if (added)
-            leaf->AddObserver(observer_);
+            leaf->AddObserver(*this);
         else
             it->second = handler;
     }
@@ -34,22 +38,20 @@ public:
     void Clear()
     {
         for (auto& [leaf, handler] : bindings_)
-            leaf->RemoveObserver(observer_);
+            leaf->RemoveObserver(*this);
         bindings_.clear();
     }
 
-    // The announced leaf and its handler; nullptr for an observable that is not a bound leaf.
-    AssignableControlNode* Find(Observable& observable, Handler& handler) const
+    void ObserverUpdate(Observable& observable, ObservableData*) override
     {
         auto* leaf = dynamic_cast<AssignableControlNode*>(&observable);
         const auto binding = leaf ? bindings_.find(leaf) : bindings_.end();
-        if (binding == bindings_.end())
-            return nullptr;
-        handler = binding->second;
-        return leaf;
+        if (binding != bindings_.end())
+            (owner_.*announce_)(*leaf, binding->second);
     }
 
 private:
-    Observer& observer_;
+    Owner& owner_;
+    Announce announce_;
     std::map<AssignableControlNode*, Handler> bindings_;
 };
