@@ -3,7 +3,8 @@
 # and the scratch wheel, clicks on the previewer's bar and the tempo button. The values the widgets
 # report after each drag are those their rules predict (a table of drags and values); inactive
 # knobs and wheels report nothing; the screenshot shows the selected tab's accent, the meters'
-# bars, and the knob's arc once it is turned.
+# bars, and the knob's arc once it is turned; keys typed into the time entry follow its editing
+# rules; the docked pane shows the dock art's caption.
 # Usage: DriveKit.sh GALLERY SKINS
 set -eu
 gallery="$1"
@@ -124,5 +125,37 @@ eventually '[ "$(bar_said)" = "0.0000 0.7500 2.0000 0.7500 " ]' ||
     fail "the bar's click announces a press and a release at 0.75"
 click tempo 24 12
 expect tempo 0 120
+# The time entry, showing 1:2:5:99 (a number it was given, although 99 cannot be typed there): a
+# digit typed at the end of a full last field is dropped, deleting digits empties the field, a
+# deleted colon comes back, and once the focus leaves the empty field reads 0.
+entry() { sed -n 's/^timeentry //p' "$work/report.txt" | tail -n 1; }
+set -- $(where timeentry)
+xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
+settle
+xdotool key End
+xdotool key 9
+eventually '[ "$(entry)" = "372599 1:2:5:99" ]' || fail "a ninth digit in the last field is dropped ($(entry))"
+xdotool key BackSpace
+eventually '[ "$(entry)" = "372509 1:2:5:9" ]' || fail "a deleted digit leaves 9 ($(entry))"
+xdotool key BackSpace
+eventually '[ "$(entry)" = "372500 1:2:5:" ]' || fail "the emptied field reads 0 and shows empty ($(entry))"
+lines=$(grep -c "^timeentry " "$work/report.txt")
+xdotool key BackSpace
+eventually '[ "$(grep -c "^timeentry " "$work/report.txt")" -gt "$lines" ]' || fail "deleting the colon is an edit"
+[ "$(entry)" = "372500 1:2:5:" ] || fail "a deleted colon comes back ($(entry))"
+# The previewer's bar takes the focus on a press beside its track (and seeks nothing there).
+set -- $(where previewbar)
+xdotool mousemove $(($1 + 1)) $(($2 + 5)) click 1
+eventually '[ "$(entry)" = "372500 1:2:5:0" ]' || fail "leaving the entry shows the empty field as 0 ($(entry))"
+
+# The docked pane: its caption is drawn light (the dock art's inactive caption) over the frame.
+light() {
+    convert "$work/screen.png" -crop "$3x$4+$1+$2" -depth 8 txt:- | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' |
+        awk '$1 > 200 && $2 > 200 && $3 > 200 { n++ } END { print n + 0 }'
+}
+shoot
+set -- $(where dock)
+[ "$(light $(($1 + 4)) $(($2 + 4)) $(($3 - 8)) 10)" -gt 500 ] || fail "the docked pane shows its light caption"
+[ "$(light $(($1 + 4)) $(($2 + 30)) $(($3 - 8)) 40)" -eq 0 ] || fail "and a dark pane below it"
 [ -s "$work/page.png" ] || fail "the page wrote its picture"
 echo "kit: all checks passed"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/aui/framemanager.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/tglbtn.h>
@@ -22,9 +23,11 @@
 #include "UIBase/Widgets/LXSplitterWindow.h"
 #include "UIBase/Widgets/RUDPreviewPlaybackControl.h"
 #include "UIBase/Widgets/RUDStaticBitmap.h"
+#include "UIBase/Widgets/RUDTimeTextCtrl.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
 #include "UIBase/Widgets/ZelAUINoteBook.h"
 #include "UIBase/Widgets/ZelAudioMonitor.h"
+#include "UIBase/Widgets/ZelDefaultDockArt.h"
 #include "UIBase/Widgets/ZelPanel.h"
 #include "UIBase/Widgets/ZelRotaryButton.h"
 #include "UIBase/Widgets/ZelRoundedPanel.h"
@@ -300,7 +303,7 @@ private:
 
     void texts(int y)
     {
-        label(panel_, panel_, 12, y - 4, "Time code, status, level bars");
+        label(panel_, panel_, 12, y - 4, "Time code, status, level bars, time entry; a docked pane");
         y += 14;
         auto* timeCode = place(new ZelTimeCodeText(), "timecode", panel_, wxPoint(12, y), wxSize(10, 10));
         timeCode->Init();
@@ -322,6 +325,47 @@ private:
             meters_.push_back(meter);
             x += 72;
         }
+
+        // The time entry reports its number and text after each edit (the owner hears the text
+        // event after the entry rewrote itself) and once the focus left it.
+        auto* entry = new RUDTimeTextCtrl();
+        entry->Create(panel_, wxID_ANY, wxEmptyString, wxPoint(x + 8, y + 2), wxSize(100, 26));
+        entry->SetFrameValue(372599);
+        report_.Add("timeentry", entry);
+        auto sayEntry = [this, entry]
+        {
+            report_.Line("timeentry " + std::to_string(entry->GetFrameValue()) + " " +
+                         entry->GetValue().utf8_string());
+        };
+        panel_->Bind(wxEVT_TEXT,
+                     [entry, sayEntry](wxCommandEvent& e)
+                     {
+                         if (e.GetEventObject() == entry)
+                             sayEntry();
+                     });
+        entry->Bind(wxEVT_KILL_FOCUS,
+                    [this, sayEntry](wxFocusEvent& e)
+                    {
+                        e.Skip();
+                        CallAfter(sayEntry);
+                    });
+
+        // A pane docked by a pane manager with the kit's dock art: its frame and caption.
+        auto* host = new wxPanel(panel_, wxID_ANY, wxPoint(626, y - 18), wxSize(142, 84));
+        dock_.SetManagedWindow(host);
+        dock_.SetArtProvider(new ZelDefaultDockArt());
+        auto* pane = new ZelPanel();
+        pane->Create(host, wxID_ANY);
+        dock_.AddPane(pane,
+                      wxAuiPaneInfo().Name("docked").Caption("Docked pane").Center().CaptionVisible(true));
+        dock_.Update();
+        report_.Add("dock", host);
+        Bind(wxEVT_CLOSE_WINDOW,
+             [this](wxCloseEvent& e)
+             {
+                 dock_.UnInit();
+                 e.Skip();
+             });
     }
 
     // Where the previewer's track lies in its bar, for the driver's clicks.
@@ -337,6 +381,7 @@ private:
     RUDBlinkToggleButton* blink_ = nullptr;
     RUDPreviewPlaybackControl* bar_ = nullptr;
     std::vector<ZelAudioMonitor*> meters_;
+    wxAuiManager dock_;
     GalleryReport report_;
     wxTimer tick_;
 };

@@ -12,7 +12,8 @@
 // On the first page also "hover NAME TOOLTIP|HELP" when the pointer entered a widget (its tooltip
 // and the first line of the information zone), "list INDEX" when the key eater's list selected a
 // row and "key CODE BLOCKED" for each key press the application object got (BLOCKED: whether the
-// keyboard controller's arrow keys were blocked then).
+// keyboard controller's arrow keys were blocked then). On the kit page also "timeentry NUMBER TEXT"
+// after each edit of the time entry and when the focus left it.
 
 #include <cstdio>
 #include <cstdlib>

@@ -316,6 +316,15 @@ TEST_F(StaticTextTest, TextsGrowForLongLabelsReturnToTheirBoxAndClipWhenAsked)
     EXPECT_EQ(text->GetForegroundColour(), wxColour(1, 2, 3));
     EXPECT_TRUE(text->SetOwnFont(*wxSMALL_FONT));
     EXPECT_TRUE(text->HasOwnFont());
+
+    // Texts are drawn on panels, yet the keyboard's focus passes them by as it does a label.
+    auto* fixed = new ZelStaticTextBitmap();
+    fixed->Create(frame_, wxID_ANY, wxPoint(10, 70), wxSize(40, 18));
+    for (wxWindow* t : std::initializer_list<wxWindow*>{text, clipped, fixed})
+    {
+        EXPECT_FALSE(t->AcceptsFocus());
+        EXPECT_FALSE(t->AcceptsFocusFromKeyboard());
+    }
 }
 
 TEST_F(StaticTextTest, RightAlignedTextWrapsAtItsWidthAndGrowsAboutItsMiddle)

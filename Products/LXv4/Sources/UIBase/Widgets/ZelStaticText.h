@@ -29,6 +29,9 @@ public:
     void SetOriginalPosition(wxPoint position);
     wxPoint GetOriginalPosition() const { return wxPoint(originalX_, originalY_); }
     void Init() override;
+    // A text is no place for the keyboard: as a panel without children it would take the focus.
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
 
     // The box of a wrapped label: the original width, the best height times the line count, and
     // the top moved up by half of the growth (never down).
@@ -80,6 +83,8 @@ public:
     void setOriginalPosition(wxPoint position) { position_ = position; }
     virtual void SetTextColor(const wxColour& colour);
     void Init() override;
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
 
 protected:
     wxSize DoGetBestSize() const override;
