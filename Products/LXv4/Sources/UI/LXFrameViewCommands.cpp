@@ -13,7 +13,6 @@
 #include "Model/EventRecorderControl.h"
 #include "Model/FourCC.h"
 #include "Model/MasterControl.h"
-#include "Model/Project.h"
 #include "UI/LXApplication.h"
 #include "UI/LXFrame.h"
 #include "UI/FrameCommandRules.h"
@@ -257,7 +256,9 @@ void LXFrame::onEditOscMapping(wxCommandEvent&)
 
 void LXFrame::onMapSelectedLayer(wxCommandEvent& event)
 {
-    Project::Instance()->SetMappingOnSelectedLayer(event.IsChecked());
+    // Through the application: the dispatcher, the mapping list and the parameter controls follow.
+    if (LXApplication* application = LXApplication::Instance())
+        application->SetMappingOnSelectedLayer(event.IsChecked());
 }
 
 void LXFrame::onClearMapping(wxCommandEvent&)

@@ -33,10 +33,10 @@ protected:
             << "<Settings>\n\t<ENTRY KEY=\"LASTPATH\" DATA=\"" << path << "\" />\n</Settings>\n";
         RunCommand("iconv -f UTF-8 -t UTF-16 '" + utf8 + "' > '" + folder + "/Morvane_settings.xml'");
     }
-    // Wrap in ASSERT_NO_FATAL_FAILURE.
-    void open()
+    // The demo project, or a copy of it by the same name. Wrap in ASSERT_NO_FATAL_FAILURE.
+    void open(const std::string& project = MRV_DEMO_PROJECT)
     {
-        program_ = spawn({MRV_PROGRAM, MRV_DEMO_PROJECT}, env_, home_ + "/program.txt");
+        program_ = spawn({MRV_PROGRAM, project}, env_, home_ + "/program.txt");
         ASSERT_GT(program_, 0);
         ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
         ASSERT_TRUE(waitForLog("Demo Mixer.lx opened", 60)) << log();

@@ -4,7 +4,8 @@
 // shows in its corner. The matrix bank-select strip's buttons show the bank they choose. The visual
 // library shows the project's media as rows with their thumbnails, and the mapping list, shown
 // while controllers are learned, lists a key learned on a control, selects its row when the
-// control takes the focus and deletes it from the row's menu.
+// control takes the focus and deletes it from the row's menu; a numbered layer's mapping leaves the
+// list while the Mode menu makes mappings act on the selected layer.
 #include "BrowserSession.h"
 
 using namespace windowtest;
@@ -198,4 +199,51 @@ TEST_F(BrowserWindowTest, AKeyLearnedOnAControlIsListedAndItsMenuDeletesIt)
     x("xdotool key ctrl+shift+k");
     ASSERT_TRUE(waitForShownPage("Mappings")) << log();
     EXPECT_TRUE(firstRowHasText(false)) << log();
+}
+
+TEST_F(BrowserWindowTest, TheMappingListFollowsTheMenuEntryThatMapsTheSelectedLayer)
+{
+    // The demo project with a key on layer 2's next-effect control, a numbered layer's parameter.
+    const std::string utf8 = home_ + "/demo-utf8.lx", project = home_ + "/Demo Mixer.lx";
+    RunCommand(std::string("iconv -f UTF-16 -t UTF-8 '") + MRV_DEMO_PROJECT + "' > '" + utf8 + "'");
+    std::string text = ReadWholeFile(utf8);
+    const std::string empty = "<NODEMAPPINGLIST />";
+    const std::size_t mappings = text.find(empty);
+    ASSERT_NE(mappings, std::string::npos) << "the demo project maps nothing";
+    text.replace(mappings, empty.size(),
+                 "<NODEMAPPINGLIST><NODEMAPPING TARGET=\"/layer/2/NEXTEFFECT\" CHANNEL=\"keyboard:0:W\" "
+                 "RANGE=\"0.000000,1.000000,1.000000\"/></NODEMAPPINGLIST>");
+    std::ofstream(utf8, std::ios::binary) << text;
+    RunCommand("iconv -f UTF-8 -t UTF-16 '" + utf8 + "' > '" + project + "'");
+    ASSERT_NO_FATAL_FAILURE(open(project));
+    Rect menuBar;
+    ASSERT_TRUE(parseRect(log(), "menu bar", menuBar)) << log();
+
+    // Mixer mode, each layer mapped by its number: the mapping is listed.
+    x("xdotool key ctrl+shift+k");
+    ASSERT_TRUE(waitForShownPage("Mappings")) << log();
+    ASSERT_TRUE(parseRect(log(), "browser page", page_)) << log();
+    ASSERT_TRUE(firstRowHasText(true)) << "the project's mapping is not listed\n" << log();
+
+    // "Mappings Act on the Selected Layer", the Mode menu's sixth entry below one separator: the
+    // numbered layer's parameter no longer acts, and the list leaves it out; chosen again, back.
+    const int title = menuBar.x + 106, entry = menuBar.cy() + 6 * 25 + 8;
+    for (const bool listed : {false, true})
+    {
+        // A loaded machine may lose the click on the title: it is clicked again until the menu's
+        // light box shows below it, where the window's toolbar is dark.
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt)
+        {
+            x("xdotool mousemove " + std::to_string(title) + " " + std::to_string(menuBar.cy()) + " click 1");
+            int rgb[3] = {};
+            shown = shows(
+                wxPoint(title + 90, menuBar.cy() + 25), [](const int* c) { return brightness(c) > 0xC0; },
+                rgb, 12);
+        }
+        ASSERT_TRUE(shown) << "the Mode menu did not open";
+        x("xdotool mousemove " + std::to_string(title + 40) + " " + std::to_string(entry) +
+          " sleep 0.3 click 1");
+        EXPECT_TRUE(firstRowHasText(listed)) << (listed ? "chosen again" : "chosen") << "\n" << log();
+    }
 }
