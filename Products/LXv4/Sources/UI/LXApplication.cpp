@@ -72,6 +72,7 @@
 #include "UI/Panels/BankViewNotebook.h"
 #include "UI/LXLayerPreviewPane.h"
 #include "UI/Panels/Panels.h"
+#include "UI/LXSnapshotSizer.h"
 #include "UI/LXSplashScreen.h"
 #include "UI/StartupDialog.h"
 #include "Application/MRUList.h"
@@ -454,9 +455,7 @@ bool LXApplication::Init(int argc, wchar_t** argv)
         return false;
     }
 
-    // Movies play through FFmpeg; the factory makes the movie handler from the loader registered here.
-    FFMPEGMovieLoader::Register();
-    VisualSourceService::Instance()->Boot(true, true);
+    BootVisualSources();
     if (MemoryManagedSourceService* memory = MemoryManagedSourceService::Instance())
         memory->InitOOMResources();
 
@@ -565,6 +564,15 @@ bool LXApplication::Init(int argc, wchar_t** argv)
                    GetVersionMinor(), GetSubVersion(), MRV_VERSION_MAJOR, MRV_VERSION_MINOR,
                    MRV_VERSION_PATCH);
     return true;
+}
+
+void LXApplication::BootVisualSources()
+{
+    // Movies play through FFmpeg; the factory makes the movie handler from the loader registered here.
+    FFMPEGMovieLoader::Register();
+    VisualSourceService* sources = VisualSourceService::Instance();
+    sources->Boot(true, true);
+    sources->SetSnapshotSizer(new LXSnapshotSizer());
 }
 
 void LXApplication::RunStartupDialog()

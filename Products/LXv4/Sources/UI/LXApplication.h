@@ -206,6 +206,9 @@ public:
     // that the first start happened; in every case lists the synth demo among the recent
     // projects. Returns the project to open.
     static std::wstring FirstStart(const std::wstring& pendingFile);
+    // The visual source service with its handlers (movies through FFmpeg) and the program's
+    // snapshot size for the browsers and previews.
+    static void BootVisualSources();
 
 private:
     void startupLog(const wchar_t* text, bool onSplash);

@@ -31,6 +31,8 @@
 #include "Testing/CapturingTrace.h"
 #include "Testing/TempHome.h"
 #include "Framework/Path.h"
+#include "Services/VisualSources/VisualSourceService.h"
+#include "UI/LXApplication.h"
 #include "UI/LXSnapshotSizer.h"
 #include "UI/MapperHelper.h"
 #include "UI/SaveMappingTemplateDialog.h"
@@ -71,6 +73,20 @@ TEST(SnapshotSizerTest, EverySourceSizeGivesTheSnapshotSize)
         EXPECT_EQ(width, 260) << s[0] << "x" << s[1];
         EXPECT_EQ(height, 196) << s[0] << "x" << s[1];
     }
+}
+
+TEST(SnapshotSizerTest, TheProgramSizesItsSourcesSnapshotsWithIt)
+{
+    T_Singleton<VisualSourceService>::Reset();
+    LXApplication::BootVisualSources();
+    VisualSizer* sizer = VisualSourceService::Instance()->GetSnapshotSizer();
+    ASSERT_NE(sizer, nullptr) << "without one, snapshots keep the source's own size";
+    int width = 1920;
+    int height = 1080;
+    sizer->Size(width, height);
+    EXPECT_EQ(width, 260);
+    EXPECT_EQ(height, 196);
+    T_Singleton<VisualSourceService>::Reset();
 }
 
 TEST(VersionMessageTest, FirstLineNamesTheVersionThenTheDescriptionFollows)
