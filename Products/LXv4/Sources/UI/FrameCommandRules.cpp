@@ -25,6 +25,13 @@ std::wstring WithProjectExtension(const std::wstring& path)
     return saved;
 }
 
+wxString RecentProjectLabel(int number, const std::wstring& path)
+{
+    wxString shown(path);
+    shown.Replace(wxS("&"), wxS("&&"));
+    return wxString::Format(wxS("%d. "), number) + shown;
+}
+
 std::wstring RecentProjectPath(const std::wstring& label)
 {
     return label.size() > 3 ? label.substr(3) : std::wstring();

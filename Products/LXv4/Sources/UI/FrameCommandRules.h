@@ -22,7 +22,11 @@ QuitAction QuitActionFor(bool fullscreen, bool sessionEnding, int displayCount);
 
 // A chosen project path completed with ".lx" unless it already ends with it.
 std::wstring WithProjectExtension(const std::wstring& path);
-// The path of a recent-projects entry labelled "n. path"; empty for a label without one.
+// The File menu's label of recent project `number` (from 1): "n. path", with the path's '&' doubled
+// so that the menu shows it rather than taking it for a mnemonic.
+wxString RecentProjectLabel(int number, const std::wstring& path);
+// The path of a recent-projects entry labelled "n. path" (the label as the menu shows it, its
+// mnemonics resolved); empty for a label without one.
 std::wstring RecentProjectPath(const std::wstring& label);
 
 // The learn mode after choosing the entry of `entry` (1 MIDI, 2 keyboard, 3 OSC) in `current`.

@@ -213,8 +213,9 @@ private:
     void OnZentilConnectQuickstartGuide(wxCommandEvent&);
     void OnGotoWebSite(wxCommandEvent&);
     void OnGotoShop(wxCommandEvent&);
-    // Fullscreen output covers the only display: a dialog could not be seen.
-    bool fullscreenOnTheOnlyDisplay() const;
+    // Fullscreen output covers the only display: a dialog could not be seen, so the command
+    // named is refused (and the refusal logged).
+    bool fullscreenOnTheOnlyDisplay(const wchar_t* command) const;
     // The project save dialog; an empty path when it was cancelled, else the chosen path with ".lx".
     std::wstring askProjectSavePath();
     // Takes the chosen path as the current project: title, recent projects, menu.
@@ -226,8 +227,6 @@ private:
     void onMixerMode(wxCommandEvent&);
     void onLXMode(wxCommandEvent&);
     void switchMode(int mode);
-    // Docks or hides the area of a show toggle and sets the toggle after it.
-    void showArea(int toggleId, bool shown);
     void onLatchChanged(wxCommandEvent&);
     void onHoldChanged(wxCommandEvent&);
     void onClearChanged(wxCommandEvent&);

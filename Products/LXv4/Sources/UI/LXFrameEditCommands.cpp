@@ -13,9 +13,9 @@
 #include "UI/FrameCommandRules.h"
 #include "UI/LXApplication.h"
 #include "UI/LXFrame.h"
+#include "UI/LayoutManager.h"
 #include "UIBase/BankViews/BankView.h"
 #include "UIBase/Events/ZelRemoveEvents.h"
-#include "UIBase/Widgets/RUDToggleButton.h"
 
 namespace
 {
@@ -186,9 +186,13 @@ void LXFrame::onUpdateMenu(wxMenuEvent& event)
                               LXApplication::Instance()->GetMode() == LXApplication::kModeMixer);
     }
 
-    const bool browserShown = showBrowserToggle_ && showBrowserToggle_->GetToggleValue();
-    if (wxMenuItem* browser = menus->FindItem(XRCID("ID_MENU_SHOW_HIDE_BROWSER")))
-        browser->SetItemLabel(browserShown ? wxS("Hide Browser") : wxS("Show Browser"));
+    updateUIFromKeyboardBank();
+    updateUIFromMatrixBank();
+    // The browser's entry and toggle follow its layout, not what the toggle showed last.
+    const LayoutState browser = LayoutManager::Instance()->GetBrowserLayout();
+    updateUIFromBrowserLayout();
+    if (wxMenuItem* entry = menus->FindItem(XRCID("ID_MENU_SHOW_HIDE_BROWSER")))
+        entry->SetItemLabel(browser == LayoutState_Hidden ? wxS("Show Browser") : wxS("Hide Browser"));
 
     const bool learning = ApplicationHost::Get().GetMappingEditionMode() != 0;
     menus->Enable(XRCID("ID_LOAD_MAPPING_TEMPLATE"), !learning);

@@ -76,9 +76,13 @@ void openWebAddress(const std::wstring& address)
 }
 } // namespace
 
-bool LXFrame::fullscreenOnTheOnlyDisplay() const
+bool LXFrame::fullscreenOnTheOnlyDisplay(const wchar_t* command) const
 {
-    return FrameCommands::DialogCommandsBlocked(EngineAdapter::Instance()->IsFullscreen(), displayCount());
+    if (!FrameCommands::DialogCommandsBlocked(EngineAdapter::Instance()->IsFullscreen(), displayCount()))
+        return false;
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls: not while the output is fullscreen on the only display",
+                   command);
+    return true;
 }
 
 std::wstring LXFrame::askProjectSavePath()
@@ -112,7 +116,7 @@ bool LXFrame::saveProject()
 
 void LXFrame::OnNew(wxCommandEvent&)
 {
-    if (fullscreenOnTheOnlyDisplay() || !saveIfModified())
+    if (fullscreenOnTheOnlyDisplay(L"New") || !saveIfModified())
         return;
     timer1_.Stop();
     timer2_.Stop();
@@ -141,7 +145,7 @@ void LXFrame::OnNew(wxCommandEvent&)
 
 void LXFrame::OnLoad(wxCommandEvent&)
 {
-    if (fullscreenOnTheOnlyDisplay() || !saveIfModified())
+    if (fullscreenOnTheOnlyDisplay(L"Open") || !saveIfModified())
         return;
     wxFileDialog chooser(this, wxS("Choose a file"), wxString(), wxString(), wxS("*.lx"),
                          wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
@@ -155,7 +159,7 @@ void LXFrame::OnLoad(wxCommandEvent&)
 
 void LXFrame::OnSave(wxCommandEvent&)
 {
-    if (fullscreenOnTheOnlyDisplay())
+    if (fullscreenOnTheOnlyDisplay(L"Save"))
         return;
     if (currentProjectPath_.empty())
     {
@@ -169,7 +173,7 @@ void LXFrame::OnSave(wxCommandEvent&)
 
 void LXFrame::OnSaveAs(wxCommandEvent&)
 {
-    if (fullscreenOnTheOnlyDisplay())
+    if (fullscreenOnTheOnlyDisplay(L"Save As"))
         return;
     const std::wstring path = askProjectSavePath();
     if (path.empty())
@@ -203,6 +207,9 @@ void LXFrame::onQuit(wxCommandEvent&)
         Close(true);
         break;
     case FrameCommands::QuitAction::Nothing:
+        // No message: it could not be seen.
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"Quit: not while the output is fullscreen on the only display");
         break;
     case FrameCommands::QuitAction::Refuse:
         Raise();
@@ -215,6 +222,8 @@ void LXFrame::onQuit(wxCommandEvent&)
 
 void LXFrame::OnLoadMappingTemplate(wxCommandEvent&)
 {
+    if (fullscreenOnTheOnlyDisplay(L"Load Mapping Template"))
+        return;
     ChooseMappingTemplateDialog chooser;
     if (!loadDialog(chooser, nullptr, L"ID_LOAD_MAPPING_TEMPLATE_DIALOG"))
         return;
@@ -239,6 +248,8 @@ void LXFrame::OnLoadMappingTemplate(wxCommandEvent&)
 
 void LXFrame::OnSaveMappingTemplate(wxCommandEvent&)
 {
+    if (fullscreenOnTheOnlyDisplay(L"Save Mapping Template"))
+        return;
     SaveMappingTemplateDialog dialog;
     if (!loadDialog(dialog, nullptr, L"ID_SAVE_MAPPING_TEMPLATE_DIALOG"))
         return;
@@ -277,7 +288,7 @@ void LXFrame::OnSaveMappingTemplate(wxCommandEvent&)
 
 void LXFrame::onPreferences(wxCommandEvent&)
 {
-    if (fullscreenOnTheOnlyDisplay())
+    if (fullscreenOnTheOnlyDisplay(L"Preferences"))
         return;
     auto* dialog = new PreferencesDialog();
     if (!loadDialog(*dialog, this, L"ID_PREFERENCES"))

@@ -18,6 +18,7 @@
 #include "Model/BankSet.h"
 #include "Model/Mappings/MappingTemplateLibrary.h"
 #include "Model/Project.h"
+#include "UI/FrameCommandRules.h"
 #include "UI/LXApplication.h"
 #include "UI/LXFrame.h"
 #include "UI/LXLayerPreviewPane.h"
@@ -74,9 +75,9 @@ void LXFrame::updateMRU()
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const int id = LXFrame::kFirstRecentProjectId + static_cast<int>(i);
-        wchar_t label[4096];
-        std::swprintf(label, 4096, L"%d. %ls", id - 9, entries[i].c_str());
-        menu->Insert(position + i, new wxMenuItem(menu, id, wxString(label), wxString()));
+        menu->Insert(
+            position + i,
+            new wxMenuItem(menu, id, FrameCommands::RecentProjectLabel(id - 9, entries[i]), wxString()));
     }
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Recent projects in the File menu: %zu", entries.size());
 }

@@ -88,53 +88,43 @@ void LXFrame::onBlackoutChanged(wxCommandEvent& event)
     setBlackout(event.GetInt() != 0);
 }
 
-void LXFrame::showArea(int toggleId, bool shown)
+// The toggles and the menu entries switch an area between hidden and docked, whatever state the
+// toggle showed; the toggles then show the area's state again (a click on a toggle that was out of
+// step would otherwise leave it so).
+void LXFrame::onBrowserShow(wxCommandEvent&)
 {
-    // The layout manager arranges the splitters and sets the toggles to what it shows.
-    LayoutManager* layout = LayoutManager::Instance();
-    auto state = [shown](LayoutState now)
-    {
-        // Showing a detached area keeps it in its own window.
-        if (shown)
-            return now == LayoutState_Hidden ? LayoutState_Docked : now;
-        return LayoutState_Hidden;
-    };
-    if (toggleId == XRCID("ID_BTN_SHOW_BROWSER"))
-        layout->SetBrowserLayout(state(layout->GetBrowserLayout()));
-    else if (toggleId == XRCID("ID_BTN_SHOW_KEYS"))
-        layout->SetKeyboardLayout(state(layout->GetKeyboardLayout()));
-    else
-        layout->SetMatrixLayout(state(layout->GetMatrixLayout()));
-}
-
-void LXFrame::onBrowserShow(wxCommandEvent& event)
-{
-    showArea(XRCID("ID_BTN_SHOW_BROWSER"), event.GetInt() != 0);
+    ShowHideBrowser();
+    updateUIFromBrowserLayout();
 }
 
 void LXFrame::onShowHideBrowser(wxCommandEvent&)
 {
     ShowHideBrowser();
+    updateUIFromBrowserLayout();
 }
 
-void LXFrame::onKeysShow(wxCommandEvent& event)
+void LXFrame::onKeysShow(wxCommandEvent&)
 {
-    showArea(XRCID("ID_BTN_SHOW_KEYS"), event.GetInt() != 0);
+    ShowHideKeyboardBank();
+    updateUIFromKeyboardBank();
 }
 
 void LXFrame::onShowHideKeyboard(wxCommandEvent&)
 {
     ShowHideKeyboardBank();
+    updateUIFromKeyboardBank();
 }
 
-void LXFrame::onMatrixShow(wxCommandEvent& event)
+void LXFrame::onMatrixShow(wxCommandEvent&)
 {
-    showArea(XRCID("ID_BTN_SHOW_MATRIX"), event.GetInt() != 0);
+    ShowHideMatrixBank();
+    updateUIFromMatrixBank();
 }
 
 void LXFrame::onShowHideMatrix(wxCommandEvent&)
 {
     ShowHideMatrixBank();
+    updateUIFromMatrixBank();
 }
 
 void LXFrame::onExtractMatrix(wxCommandEvent&)
@@ -228,6 +218,8 @@ void LXFrame::onEventRecordingList(wxCommandEvent& event)
 
 void LXFrame::onMatrixSize(wxCommandEvent&)
 {
+    if (fullscreenOnTheOnlyDisplay(L"Matrix Size"))
+        return;
     MatrixBankView::ShowMatrixSizeDialog();
 }
 
@@ -263,6 +255,8 @@ void LXFrame::onMapSelectedLayer(wxCommandEvent& event)
 
 void LXFrame::onClearMapping(wxCommandEvent&)
 {
+    if (fullscreenOnTheOnlyDisplay(L"Clear All Mappings"))
+        return;
     Raise();
     wxMessageDialog question(this,
                              wxS("This operation will clear all midi, keyboard and OSC mappings. This "

@@ -10,10 +10,7 @@
 #include "Framework/Path.h"
 #include "Framework/Trace.h"
 
-wxBEGIN_EVENT_TABLE(StartupDialog, FixedDPIFontDialog) EVT_BUTTON(wxID_CANCEL, StartupDialog::onButton)
-    EVT_BUTTON(wxID_ANY, StartupDialog::onButton) wxEND_EVENT_TABLE()
-
-        void StartupDialog::Init()
+void StartupDialog::Init()
 {
     alwaysLastProject_ = XRCCTRL(*this, "ID_START_LAST_PROJECT", wxCheckBox);
     if (auto* picture = XRCCTRL(*this, "ID_STARTUP_BITMAP", wxStaticBitmap))
@@ -25,6 +22,7 @@ wxBEGIN_EVENT_TABLE(StartupDialog, FixedDPIFontDialog) EVT_BUTTON(wxID_CANCEL, S
     }
     SetSize(kWidth, kHeight);
     SetMinSize(wxSize(kWidth, kHeight));
+    // Logged once shown and again whenever the window manager or the content changes its size.
     Bind(wxEVT_SHOW,
          [this](wxShowEvent& event)
          {
@@ -32,12 +30,20 @@ wxBEGIN_EVENT_TABLE(StartupDialog, FixedDPIFontDialog) EVT_BUTTON(wxID_CANCEL, S
                  CallAfter(&StartupDialog::logLayout);
              event.Skip();
          });
+    Bind(wxEVT_SIZE,
+         [this](wxSizeEvent& event)
+         {
+             if (IsShown())
+                 CallAfter(&StartupDialog::logLayout);
+             event.Skip();
+         });
 }
 
 void StartupDialog::logLayout()
 {
-    // Where its buttons are, inside the dialog, for the window tests.
-    std::wstring text = L"Start-up dialog:";
+    // The size of its inside and where its buttons are there, for the window tests.
+    const wxSize size = GetClientSize();
+    std::wstring text = wxString::Format(wxS("Start-up dialog (%dx%d):"), size.x, size.y).ToStdWstring();
     const char* const kParts[][2] = {{"ID_STARTUP_OPEN", "open"},
                                      {"ID_STARTUP_LAST", "last"},
                                      {"wxID_OK", "new"},
@@ -66,3 +72,10 @@ void StartupDialog::onButton(wxCommandEvent& event)
 {
     EndModal(wxGetKeyState(WXK_ESCAPE) ? wxID_CANCEL : event.GetId());
 }
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(StartupDialog, FixedDPIFontDialog)
+    EVT_BUTTON(wxID_CANCEL, StartupDialog::onButton)
+    EVT_BUTTON(wxID_ANY, StartupDialog::onButton)
+wxEND_EVENT_TABLE()
+    // clang-format on

@@ -4,6 +4,8 @@
 // switches.
 #include "WindowSession.h"
 
+#include "Testing/AtomicWrite.h"
+
 #include <fstream>
 #include <sys/stat.h>
 
@@ -19,7 +21,8 @@ enum Menu
 {
     FileMenu = 0,
     EditMenu = 1,
-    ModeMenu = 2
+    ModeMenu = 2,
+    HelpMenu = 4
 };
 
 class MenuCommandsWindowTest : public MorvaneWindowTest
@@ -322,34 +325,50 @@ TEST_F(MenuCommandsWindowTest, ModeMenuSwitchesBetweenMixerAndLive)
         }
         return false;
     };
-    // Both modes show the keyboard banks, each in its own place.
-    auto keyboardShown = [this](const char* mode)
+    // Both modes show the keyboard banks, each in its own place; the layer strips with their
+    // previews are a mixer's column, and without them the live mode's matrix is wider. The last
+    // layout line after the latest switch into the mode, once it shows that (the panes settle a
+    // little after the switch).
+    Rect mixerMatrix;
+    auto panes = [this, &mixerMatrix](const char* mode, bool mixerMode)
     {
-        // The layout line that follows the latest switch into that mode.
         const std::string what = std::string("]Application mode ") + mode;
-        bool laidOut = false;
-        for (int i = 0; i < 300 && !laidOut; ++i)
+        for (int i = 0; i < 300; ++i)
         {
             const std::string text = log();
             const std::size_t at = text.rfind(what);
-            laidOut = at != std::string::npos && text.find("]Layout: ", at) != std::string::npos;
-            if (!laidOut)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const std::size_t line = text.rfind("]Layout: ");
+            Rect keys, matrix;
+            if (at != std::string::npos && line != std::string::npos && line > at &&
+                parseRect(text, "keyboard bank", keys) && keys.w > 100 && keys.h > 40 &&
+                parseRect(text, "matrix bank", matrix))
+            {
+                const bool previews = text.find("layer preview 1 at", line) != std::string::npos;
+                if (mixerMode && previews)
+                {
+                    mixerMatrix = matrix;
+                    return true;
+                }
+                if (!mixerMode && !previews && matrix.w > mixerMatrix.w + 100)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        Rect keys;
-        return laidOut && parseRect(log(), "keyboard bank", keys) && keys.w > 100 && keys.h > 40;
+        return false;
     };
     EXPECT_TRUE(shows(true, "mixer-mode.png"));
-    EXPECT_TRUE(keyboardShown("mixer")) << log();
+    EXPECT_TRUE(panes("mixer", true)) << log();
+    keep("mode-mixer.png");
 
     choose(ModeMenu, 2);
     ASSERT_TRUE(waitForLog("]Application mode live", 10)) << log();
     EXPECT_TRUE(shows(false, "live-mode.png"));
-    EXPECT_TRUE(keyboardShown("live")) << log();
+    EXPECT_TRUE(panes("live", false)) << log();
+    keep("mode-live.png");
 
     choose(ModeMenu, 1);
     EXPECT_TRUE(shows(true, "mixer-again.png")) << log();
-    EXPECT_TRUE(keyboardShown("mixer")) << log();
+    EXPECT_TRUE(panes("mixer", true)) << log();
 }
 
 TEST_F(MenuCommandsWindowTest, MappingTemplateSavedFromTheMenuLoadsOnlyAfterYes)
@@ -415,6 +434,120 @@ TEST_F(MenuCommandsWindowTest, QuitIsRefusedWhileTheOutputIsFullscreenOnTheOther
     x(full);
     ASSERT_TRUE(waitForLog("]Output in the window (engine running)", 20)) << log();
     choose(FileMenu, quitEntry());
+    ASSERT_TRUE(exited(30, status)) << log();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The help documents and the web pages open through the system's opener, each as one argument.
+TEST_F(MenuCommandsWindowTest, HelpEntriesOpenTheirDocumentsAndPagesThroughTheSystemOpener)
+{
+    const std::string folder = home_ + "/opener", record = home_ + "/opened.txt";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(
+        WriteScript(folder + "/xdg-open",
+                    "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + record + "'\n"));
+    for (std::string& variable : env_)
+        if (variable.rfind("PATH=", 0) == 0)
+            variable = "PATH=" + folder + ":" + variable.substr(5);
+    ASSERT_NO_FATAL_FAILURE(start());
+    const std::string bin = std::filesystem::path(MRV_PROGRAM).parent_path().string();
+    const struct
+    {
+        int entry;
+        std::string opened;
+    } entries[] = {
+        {1, bin + "/Documentation/Morvane/Documentation.pdf"},
+        {4, bin + "/Documentation/Zentil Connect/Quickstart.pdf"},
+        {5, "https://www.zentil.com/"},
+    };
+    std::string expected;
+    for (const auto& e : entries)
+    {
+        choose(HelpMenu, e.entry);
+        expected += e.opened + "\n";
+        for (int i = 0; i < 100 && ReadWholeFile(record) != expected; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(ReadWholeFile(record), expected) << e.entry;
+    }
+}
+
+namespace
+{
+// One screen only: a fullscreen output covers the window and any dialog it would open.
+class OneDisplayMenuCommandsTest : public MenuCommandsWindowTest
+{
+protected:
+    std::vector<std::string> screens() const override { return {"1400x900x24"}; }
+
+    // The fullscreen switch, until the engine, which restarts after each switch, takes it.
+    bool switchFullscreen(const std::string& click, const std::string& done)
+    {
+        const int before = CountOccurrences(log(), done);
+        for (int i = 0; i < 10 && CountOccurrences(log(), done) == before; ++i)
+        {
+            x(click);
+            for (int j = 0; j < 60 && CountOccurrences(log(), done) == before; ++j)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return CountOccurrences(log(), done) > before;
+    }
+    bool windowNamed(const std::string& name)
+    {
+        return RunCommand("DISPLAY=" + server_->Name() + " xdotool search --onlyvisible --name '" + name +
+                          "' >/dev/null 2>&1") == 0;
+    }
+};
+} // namespace
+
+TEST_F(OneDisplayMenuCommandsTest, FileCommandsDoNothingAndQuitIsSilentWhileTheOutputCoversTheOnlyDisplay)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    Rect blackout;
+    ASSERT_TRUE(parseRect(log(), "blackout", blackout)) << log();
+    const std::string full = "xdotool mousemove " + std::to_string(blackout.cx() + blackout.w + 3) + " " +
+                             std::to_string(blackout.cy()) + " click 1";
+    ASSERT_TRUE(switchFullscreen(full, "]Output fullscreen (engine running)")) << log();
+    const long long saved = modified(project_);
+    keep("one-display-fullscreen.png");
+
+    // The commands come by their shortcuts, to the window under the output.
+    const std::string window = "xdotool search --name 'demo.lx - Morvane' windowfocus --sync";
+    const struct
+    {
+        const char* keys;
+        const char* command;
+    } commands[] = {
+        {"ctrl+n", "New"},
+        {"ctrl+o", "Open"},
+        {"ctrl+s", "Save"},
+        {"ctrl+shift+s", "Save As"},
+        {"ctrl+comma", "Preferences"},
+        {"ctrl+q", "Quit"},
+    };
+    for (const auto& c : commands)
+    {
+        x(window);
+        x(std::string("xdotool key ") + c.keys);
+        EXPECT_TRUE(waitForLog(
+            std::string("]") + c.command + ": not while the output is fullscreen on the only display", 10))
+            << c.keys << "\n"
+            << log();
+    }
+    // Nothing was asked or shown, nothing saved, and the program runs on.
+    for (const char* dialog :
+         {"Choose a file", "New Project from a Mapping Template", "Preferences", "Zentil Morvane"})
+        EXPECT_FALSE(windowNamed(dialog)) << dialog;
+    EXPECT_EQ(modified(project_), saved);
+    EXPECT_EQ(log().find("]Project saved to"), std::string::npos) << log();
+    int status = -1;
+    EXPECT_FALSE(exited(1, status));
+    EXPECT_EQ(log().find("]Closing the application"), std::string::npos);
+
+    // Back in the window the same keys work again: Save writes the project, Quit closes.
+    ASSERT_TRUE(switchFullscreen(window + " key ctrl+f", "]Output in the window (engine running)")) << log();
+    x(window + " key ctrl+s");
+    EXPECT_TRUE(waitForLog("]Project saved to " + project_, 10)) << log();
+    x(window + " key ctrl+q");
     ASSERT_TRUE(exited(30, status)) << log();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

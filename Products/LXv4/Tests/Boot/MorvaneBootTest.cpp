@@ -163,7 +163,7 @@ TEST_F(MorvaneBootTest, SecondRunStartsANewLogAndReadsTheSettingsOfTheFirst)
     // opens it again without asking.
     EXPECT_NE(first.find("Demo Mixer.lx opened"), std::string::npos) << first;
     EXPECT_NE(second.find("Demo Mixer.lx opened"), std::string::npos) << second;
-    EXPECT_EQ(second.find("]Start-up dialog: "), std::string::npos);
+    EXPECT_EQ(second.find("]Start-up dialog ("), std::string::npos);
 }
 
 TEST_F(MorvaneBootTest, AutoplayClosesAfterTheGivenSeconds)

@@ -227,17 +227,37 @@ TEST_F(MorvaneWindowTest, FullscreenToggleSwitchesTheOutputAndBackWithTheEngineR
     EXPECT_GE(best, 0x20) << log();
 }
 
-// Started without a project after the first start, the program asks what to open; a new project
-// from a mapping template takes the template's mode, and the box left unchecked is kept in the
-// preferences.
-TEST_F(MorvaneWindowTest, WithoutAProjectTheStartupDialogAsksAndStartsANewProjectFromATemplate)
+namespace
 {
-    notTheFirstStart();
-    program_ = spawn({MRV_PROGRAM}, env_, home_ + "/program.txt");
-    ASSERT_GT(program_, 0);
-    auto windowNamed = [this](const std::string& name)
+// Started without a project after the first start, the program asks what to open.
+class StartupChoiceWindowTest : public MorvaneWindowTest
+{
+protected:
+    // The settings of an earlier start, with the recent projects given (oldest first, as the
+    // settings keep them).
+    void startWithoutAProject(const std::vector<std::string>& recent = {})
     {
-        for (int i = 0; i < 240; ++i)
+        const std::string folder = home_ + "/config/Morvane", utf8 = home_ + "/settings-utf8.xml";
+        std::filesystem::create_directories(folder);
+        std::string list;
+        for (const std::string& path : recent)
+            list += (list.empty() ? "" : "|") + path;
+        std::ofstream(utf8, std::ios::binary | std::ios::trunc)
+            << "<Settings>\n\t<ENTRY KEY=\"FIRSTSTART\" DATA=\"false\" />\n\t<ENTRY KEY=\"MRULIST\" DATA=\""
+            << list << "\" />\n</Settings>\n";
+        RunCommand("iconv -f UTF-8 -t UTF-16 '" + utf8 + "' > '" + folder + "/Morvane_settings.xml'");
+        program_ = spawn({MRV_PROGRAM}, env_, home_ + "/program.txt");
+        ASSERT_GT(program_, 0);
+        dialog_ = windowNamed("Start Morvane");
+        ASSERT_FALSE(dialog_.empty()) << log();
+        EXPECT_NE(log().find("]Application initialized"), std::string::npos);
+        EXPECT_EQ(log().find("]Done Startup Dialog"), std::string::npos) << "the dialog holds the start-up";
+        ASSERT_TRUE(waitForLog("]Start-up dialog (", 20)) << log();
+    }
+    // A visible window of exactly that name; empty when none shows in time.
+    std::string windowNamed(const std::string& name, int seconds = 60)
+    {
+        for (int i = 0; i < seconds * 4; ++i)
         {
             const std::string found = CaptureOutput("DISPLAY=" + server_->Name() +
                                                     " xdotool search --onlyvisible --name '^" + name + "$'");
@@ -246,39 +266,67 @@ TEST_F(MorvaneWindowTest, WithoutAProjectTheStartupDialogAsksAndStartsANewProjec
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
         return std::string();
-    };
-    const std::string dialog = windowNamed("Start Morvane");
-    ASSERT_FALSE(dialog.empty()) << log();
-    EXPECT_NE(log().find("]Application initialized"), std::string::npos);
-    EXPECT_EQ(log().find("]Done Startup Dialog"), std::string::npos) << "the dialog holds the start-up";
-
-    // Its button for a new project, where the dialog says it put it inside itself, then the
-    // first template of the library (Return).
-    ASSERT_TRUE(waitForLog("]Start-up dialog: ", 20)) << log();
-    Rect button, place;
-    {
-        const std::string text = log();
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(
-            text, m, std::regex(R"(\]Start-up dialog: .* new at \[x:(\d+), y:(\d+), w:(\d+), h:(\d+)\])")))
-            << text;
-        button = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
-        // xwininfo, not xdotool: under a reparenting window manager xdotool counts the frame twice.
-        const std::string geometry = CaptureOutput("DISPLAY=" + server_->Name() + " xwininfo -id " + dialog);
-        ASSERT_TRUE(std::regex_search(
-            geometry, m,
-            std::regex(R"(Absolute upper-left X:\s+(-?\d+)\s+Absolute upper-left Y:\s+(-?\d+))")))
-            << geometry;
-        place = {std::stoi(m[1]), std::stoi(m[2]), 0, 0};
     }
-    EXPECT_GT(button.w, 0);
-    x("xdotool mousemove " + std::to_string(place.x + button.cx()) + " " +
-      std::to_string(place.y + button.cy()) + " sleep 0.3 click 1");
+    // Clicks a part of the dialog ("open", "last", "new", "cancel", "always-last box") where the
+    // dialog says it put it inside itself, once the dialog has the size it logged last (the window
+    // manager may still size it after it showed).
+    void click(const std::string& part)
+    {
+        const std::regex kSize(R"(Width:\s+(\d+)\s+Height:\s+(\d+))");
+        const std::regex kPlace(R"(Absolute upper-left X:\s+(-?\d+)\s+Absolute upper-left Y:\s+(-?\d+))");
+        const std::regex kPart(R"(\]Start-up dialog \((\d+)x(\d+)\):.* )" + part +
+                               R"( at \[x:(\d+), y:(\d+), w:(\d+), h:(\d+)\])");
+        std::smatch m;
+        Rect button, place;
+        bool settled = false;
+        for (int i = 0; i < 100 && !settled; ++i)
+        {
+            const std::string text = log();
+            const std::size_t last = text.rfind("]Start-up dialog (");
+            const std::string line =
+                last == std::string::npos ? "" : text.substr(last, text.find('\n', last) - last);
+            // xwininfo, not xdotool: under a reparenting window manager xdotool counts the frame twice.
+            const std::string geometry =
+                CaptureOutput("DISPLAY=" + server_->Name() + " xwininfo -id " + dialog_);
+            if (std::regex_search(line, m, kPart))
+            {
+                const int width = std::stoi(m[1]), height = std::stoi(m[2]);
+                button = {std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6])};
+                settled = std::regex_search(geometry, m, kSize) && std::stoi(m[1]) == width &&
+                          std::stoi(m[2]) == height && std::regex_search(geometry, m, kPlace);
+                if (settled)
+                    place = {std::stoi(m[1]), std::stoi(m[2]), 0, 0};
+            }
+            if (!settled)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(settled) << log();
+        EXPECT_GT(button.w, 0);
+        x("xdotool mousemove " + std::to_string(place.x + button.cx()) + " " +
+          std::to_string(place.y + button.cy()) + " sleep 0.3 click 1");
+    }
+    std::string preferencesText() const
+    {
+        return CaptureOutput("iconv -f UTF-16 -t UTF-8 '" + home_ +
+                             "/config/Morvane/Morvane_preferences.xml' 2>/dev/null");
+    }
+
+    std::string dialog_;
+};
+} // namespace
+
+// A new project from a mapping template takes the template's mode, and the box left unchecked is
+// kept in the preferences.
+TEST_F(StartupChoiceWindowTest, NewStartsAProjectFromATemplate)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithoutAProject());
+    ASSERT_NO_FATAL_FAILURE(click("new"));
+    // The first template of the library (Return).
     const std::string templates = windowNamed("New Project from a Mapping Template");
     ASSERT_FALSE(templates.empty()) << log();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     x("xdotool key Return");
-    ASSERT_TRUE(waitForLog("]Done Startup Dialog", 20)) << log();
+    ASSERT_TRUE(waitForLog("]Done Init\n", 20)) << log();
     ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
 
     const std::string text = log();
@@ -291,7 +339,51 @@ TEST_F(MorvaneWindowTest, WithoutAProjectTheStartupDialogAsksAndStartsANewProjec
                                   "]Done Init"};
     ASSERT_NO_FATAL_FAILURE(expectInOrder(text, kOrder));
     EXPECT_EQ(text.find(" opened"), std::string::npos) << "no project was opened";
-    const std::string preferences = CaptureOutput("iconv -f UTF-16 -t UTF-8 '" + home_ +
-                                                  "/config/Morvane/Morvane_preferences.xml' 2>/dev/null");
-    EXPECT_NE(preferences.find("ALWAYSSTARTLASTPROJECT=\"0\""), std::string::npos) << preferences;
+    EXPECT_NE(preferencesText().find("ALWAYSSTARTLASTPROJECT=\"0\""), std::string::npos) << preferencesText();
+}
+
+// The last project opens the most recent one; with the box checked, the preferences keep that for
+// the next start.
+TEST_F(StartupChoiceWindowTest, LastOpensTheMostRecentProjectAndTheBoxIsKept)
+{
+    const std::string recent = home_ + "/recent.lx";
+    std::filesystem::copy_file(MRV_DEMO_PROJECT, recent);
+    ASSERT_NO_FATAL_FAILURE(startWithoutAProject({MRV_DEMO_PROJECT, recent}));
+    ASSERT_NO_FATAL_FAILURE(click("always-last box"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_NO_FATAL_FAILURE(click("last"));
+    ASSERT_TRUE(waitForLog("]Done Startup Dialog", 20)) << log();
+    ASSERT_TRUE(waitForLog("]Project " + recent + " opened", 30)) << log();
+    const char* const kOrder[] = {"]Start-up: the last project", "]Done Startup Dialog", "recent.lx opened"};
+    ASSERT_NO_FATAL_FAILURE(expectInOrder(log(), kOrder));
+    EXPECT_NE(preferencesText().find("ALWAYSSTARTLASTPROJECT=\"1\""), std::string::npos) << preferencesText();
+}
+
+// Open asks for a file with the file chooser; Cancel starts with nothing opened and nothing asked.
+TEST_F(StartupChoiceWindowTest, OpenAsksForAFileAndCancelOpensNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithoutAProject());
+    ASSERT_NO_FATAL_FAILURE(click("open"));
+    ASSERT_FALSE(windowNamed("Choose a file").empty()) << log();
+    EXPECT_NE(log().find("]Start-up: open a project"), std::string::npos) << log();
+    EXPECT_EQ(log().find("]Done Startup Dialog"), std::string::npos) << "the chooser holds the start-up";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    x("xdotool key Escape");
+    ASSERT_TRUE(waitForLog("]Done Startup Dialog", 20)) << log();
+    ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
+    EXPECT_EQ(log().find(" opened"), std::string::npos) << log();
+
+    // Once more, cancelled.
+    kill(program_, SIGKILL);
+    waitpid(program_, nullptr, 0);
+    program_ = 0;
+    std::filesystem::remove(home_ + "/state/Zentil/Morvane/log.txt");
+    ASSERT_NO_FATAL_FAILURE(startWithoutAProject());
+    ASSERT_NO_FATAL_FAILURE(click("cancel"));
+    ASSERT_TRUE(waitForLog("]Done Init\n", 20)) << log();
+    ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
+    const char* const kOrder[] = {"]Start-up: cancelled", "]Done Startup Dialog", "]Done Init"};
+    ASSERT_NO_FATAL_FAILURE(expectInOrder(log(), kOrder));
+    EXPECT_EQ(log().find(" opened"), std::string::npos) << log();
+    EXPECT_TRUE(windowNamed("Choose a file", 2).empty());
 }

@@ -76,13 +76,6 @@ protected:
     {
         return BrowserWindowSession::shows(wxPoint(px, py), test, rgb, 80);
     }
-    // A screenshot kept in the build folder, to look at.
-    void keep(const char* name)
-    {
-        shot(name);
-        std::filesystem::copy_file(home_ + "/" + name, std::string(MRV_BINARY_DIR) + "/" + name,
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
 
     std::string media_;
     Rect previewTab_, container_, play_, stop_;

@@ -97,8 +97,7 @@ protected:
     {
         home_ = MakeTemporaryFolder("morvane-window");
         ASSERT_FALSE(home_.empty());
-        // A second screen for the output, as a performer's projector would be.
-        server_ = std::make_unique<XvfbServer>(std::vector<std::string>{"1400x900x24", "640x480x24"});
+        server_ = std::make_unique<XvfbServer>(screens());
         if (!server_->Ok())
             GTEST_SKIP() << "no X server";
         env_ = {"HOME=" + home_,
@@ -114,6 +113,8 @@ protected:
         if (!windowManager_)
             GTEST_SKIP() << "openbox is not installed";
     }
+    // A second screen for the output, as a performer's projector would be.
+    virtual std::vector<std::string> screens() const { return {"1400x900x24", "640x480x24"}; }
     void TearDown() override
     {
         for (pid_t pid : {program_, windowManager_})
@@ -208,6 +209,13 @@ protected:
         const std::string file = home_ + "/" + name;
         x("import -window root '" + file + "'");
         return file;
+    }
+    // A screenshot kept in the build folder, to look at.
+    void keep(const char* name)
+    {
+        shot(name);
+        std::filesystem::copy_file(home_ + "/" + name, std::string(MRV_BINARY_DIR) + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
     }
 
     // The colour at a point once it is dark: a preview paints its first black frame a little after

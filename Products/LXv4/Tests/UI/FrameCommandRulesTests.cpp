@@ -2,6 +2,8 @@
 // Edit menu's labels, and cut and paste inside a text field.
 #include <gtest/gtest.h>
 
+#include <wx/menuitem.h>
+
 #include "UI/FrameCommandRules.h"
 
 namespace
@@ -53,6 +55,16 @@ TEST(FrameCommandRulesTest, SavedProjectsEndInLxAndRecentEntriesGiveTheirPath)
     EXPECT_EQ(RecentProjectPath(L"1. a"), L"a");
     EXPECT_EQ(RecentProjectPath(L"1. "), L"") << "a label without a path opens nothing";
     EXPECT_EQ(RecentProjectPath(L""), L"");
+
+    // The menu shows a path as it is (its '&' no mnemonic) and the label it shows gives the path
+    // back whole.
+    for (const wchar_t* path : {L"/home/vj/Rock & Roll.lx", L"/home/vj/&&.lx", L"/home/vj/a_b.lx",
+                                L"/home/vj/plain.lx", L"/home/vj/Fête d'été.lx"})
+    {
+        const wxString label = RecentProjectLabel(3, path);
+        EXPECT_TRUE(label.StartsWith(wxS("3. "))) << label;
+        EXPECT_EQ(RecentProjectPath(wxMenuItem::GetLabelText(label).ToStdWstring()), path) << label;
+    }
 }
 
 TEST(FrameCommandRulesTest, LearnEntriesToggleOrSwitchAndExtractDocksOnlyAFloatingArea)
