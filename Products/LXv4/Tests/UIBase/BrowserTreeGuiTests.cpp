@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include <wx/listbox.h>
 #include <wx/menu.h>
 
 #include "BrowserTestSupport.h"
@@ -20,6 +21,7 @@
 #include "UIBase/Browsers/ZelEffectLibrary.h"
 #include "UIBase/Browsers/ZelSourceLibrary.h"
 #include "UIBase/Browsers/ZelTransitionLibrary.h"
+#include "UIBase/Widgets/ZelKeyEater.h"
 
 namespace
 {
@@ -181,6 +183,35 @@ TEST_F(BrowserTreeTest, ArrowsStayWithATreeCommandKeysGoOnAndOtherKeysGoToTheApp
     }
     wxTheApp->Unbind(wxEVT_KEY_DOWN, &KeyRecorder::onKey, &application);
     wxTheApp->Unbind(wxEVT_CHAR, &KeyRecorder::onKey, &application);
+}
+
+// The browser lists with the key eater, the registry trees and the mapping list's kind of list,
+// share their focus with the previewer (which stops a preview a while after the focus left them)
+// and the keyboard controller's arrow keys; the focus events still reach the list's own handlers.
+TEST_F(BrowserTreeTest, ListsWithTheKeyEaterShareTheirFocusWithThePreviewer)
+{
+    auto* tree = MakeTree<ZelEffectLibrary>();
+    ASSERT_TRUE(tree->Init(EffectLibrary::Instance()));
+    auto* list = new wxListBox(frame_, wxID_ANY, wxPoint(0, 290), wxSize(100, 60));
+    list->PushEventHandler(new ZelKeyEater());
+    for (wxWindow* window : std::initializer_list<wxWindow*>{tree, list})
+    {
+        int heard = 0;
+        window->Bind(wxEVT_SET_FOCUS, [&heard](wxFocusEvent& e) { ++heard, e.Skip(); });
+        window->Bind(wxEVT_KILL_FOCUS, [&heard](wxFocusEvent& e) { ++heard, e.Skip(); });
+        wxFocusEvent in(wxEVT_SET_FOCUS, window->GetId());
+        in.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(in);
+        EXPECT_TRUE(previewer_->focus);
+        EXPECT_TRUE(KeyboardService::Instance()->GetArrowKeyBlock());
+        wxFocusEvent out(wxEVT_KILL_FOCUS, window->GetId());
+        out.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(out);
+        EXPECT_FALSE(previewer_->focus);
+        EXPECT_FALSE(KeyboardService::Instance()->GetArrowKeyBlock());
+        EXPECT_EQ(heard, 2);
+    }
+    list->PopEventHandler(true);
 }
 
 TEST_F(BrowserTreeTest, EntriesArePreviewedOnActivationAlwaysAndOnSelectionOnlyWithAutoPreview)

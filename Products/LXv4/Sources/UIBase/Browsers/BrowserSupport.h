@@ -19,7 +19,8 @@ public:
     static PreviewerControl* Previewer();
     // Whether the previewer previews a selection as soon as it is made.
     static bool IsAutoPreview();
-    // Binds set-focus and kill-focus of the window to the previewer's focus flag (the events go on).
+    // Binds set-focus and kill-focus of the window to the previewer's focus flag (the events go on);
+    // for the windows without a key eater, which does the same for the lists it is pushed on.
     static void BindFocus(wxWindow& window);
     // Previews a file through the previewer, when there is one.
     static void PreviewFile(const Path& path, int origin);

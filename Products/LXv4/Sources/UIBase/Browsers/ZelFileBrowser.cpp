@@ -95,7 +95,6 @@ wxTreeCtrl* ZelFileBrowser::CreateTreeCtrl(wxWindow* parent, wxWindowID id, cons
     {
         keyEater_ = new ZelKeyEater();
         tree->PushEventHandler(keyEater_);
-        BrowserSupport::BindFocus(*tree);
     }
     // Creating the control does not run Init: the handlers are bound with its tree.
     bindHandlers();

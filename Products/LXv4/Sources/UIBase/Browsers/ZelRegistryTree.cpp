@@ -22,7 +22,6 @@ void ZelRegistryTree::Build(const BrowserTreeContent& content)
     Bind(wxEVT_TREE_SEL_CHANGED, &ZelRegistryTree::OnSelect, this);
     Bind(wxEVT_TREE_ITEM_ACTIVATED, &ZelRegistryTree::OnActivate, this);
     Bind(wxEVT_LEFT_DOWN, &ZelRegistryTree::OnLeftDown, this);
-    BrowserSupport::BindFocus(*this);
     DeleteAllItems();
     BrowserTree::SetImages(*this, blank_, {kind_.icon}, true);
     BrowserTree::Fill(*this, kind_.rootText, content);

@@ -113,7 +113,6 @@ bool ZelSourceLibrary::Init()
     Bind(wxEVT_MENU, &ZelSourceLibrary::OnSetupMenu, this);
     Bind(wxEVT_TREE_SEL_CHANGED, &ZelSourceLibrary::OnSelect, this);
     Bind(wxEVT_LEFT_DOWN, &ZelSourceLibrary::OnLeftDown, this);
-    BrowserSupport::BindFocus(*this);
 
     DeleteAllItems();
     BrowserTree::SetImages(*this, blank_,

@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 
+#include "Model/PreviewerControl.h"
 #include "Services/KeyboardService.h"
 
 wxBEGIN_EVENT_TABLE(ZelKeyEater, wxEvtHandler) EVT_KEY_UP(ZelKeyEater::onKeyEvent)
@@ -33,14 +34,19 @@ void ZelKeyEater::onKeyEvent(wxKeyEvent& event)
         event.Skip();
 }
 
+// The list's focus is also the previewer's: its keys act on the previewed item while a list has it.
 void ZelKeyEater::OnSetFocus(wxFocusEvent& event)
 {
     KeyboardService::Instance()->SetArrowKeyBlock(true);
+    if (PreviewerControl* previewer = PreviewerControl::Instance())
+        previewer->SetFocusToVisualPreview(true);
     event.Skip();
 }
 
 void ZelKeyEater::OnKillFocus(wxFocusEvent& event)
 {
     KeyboardService::Instance()->SetArrowKeyBlock(false);
+    if (PreviewerControl* previewer = PreviewerControl::Instance())
+        previewer->SetFocusToVisualPreview(false);
     event.Skip();
 }
