@@ -115,6 +115,9 @@ TEST_F(FileBrowserGuiTest, TheHomeFolderAndTheRootAreSectionsAndPathsOpenThrough
     wxTreeEvent activate(wxEVT_TREE_ITEM_ACTIVATED, tree, tree->GetSelection());
     browser_->GetEventHandler()->ProcessEvent(activate);
     EXPECT_EQ(previewer_->Of(L"file").size(), 1u) << "one activation, one preview";
+    // A remembered path that has gone since opens as far as it still exists.
+    browser_->SetPath(wxString::FromUTF8(clips_ + "/gone/loop.png"));
+    EXPECT_EQ(SelectedChain(), (std::vector<std::wstring>{L"Home", L"clips"}));
 }
 
 TEST_F(FileBrowserGuiTest, MediaFilesArePreviewedOnSelectionWithAutoPreviewAndOnActivation)
