@@ -34,6 +34,17 @@ xdotool mousemove $(($1 + 60)) $(($2 + 10))
 eventually '[ "$(hovered slider-inactive)" = "Master brightness|Master brightness." ]' ||
     fail "an inactive slider shows no value ($(hovered slider-inactive))"
 
+# A toggle button shows its tooltip and help; an inactive one reports no hovering, so the zone
+# keeps the resting text the last leave put back.
+set -- $(where toggle-off)
+xdotool mousemove $(($1 + 10)) $(($2 + 10))
+eventually '[ "$(hovered toggle-off)" = "Toggle blackout|Toggle blackout." ]' ||
+    fail "hovering a toggle shows its tooltip and help ($(hovered toggle-off))"
+set -- $(where toggle-inactive)
+xdotool mousemove $(($1 + 10)) $(($2 + 10))
+eventually '[ "$(hovered toggle-inactive)" = "|Hover the elements you want to get help for." ]' ||
+    fail "an inactive toggle reports no hovering ($(hovered toggle-inactive))"
+
 set -- $(where slider-normal)
 sx=$1 sy=$2
 # The theme's track runs from 8 to 125 px in the 133 px slider (a 10 px thumb, 3 px ends).
