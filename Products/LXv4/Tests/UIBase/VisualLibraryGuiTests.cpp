@@ -31,6 +31,26 @@
 
 namespace
 {
+// A live input as the camera handler gives one: a picture under a "#camera:" path.
+class LiveInputHandler : public VisualHandler
+{
+public:
+    explicit LiveInputHandler(std::wstring picture) : picture_(std::move(picture)) {}
+    VisualSource* CreateSource(const Path& path) const override
+    {
+        VisualSource* source = PNGLoader().CreateSource(Path(picture_));
+        if (source && source->Init())
+            source->SetPath(path);
+        return source;
+    }
+    bool HandleType(ZelFileType type) const override { return type == FILETYPE_CAMERA; }
+    int32_t GetFourCC() const override { return MakeFourCC("LIVE"); }
+    const wchar_t* GetName() const override { return L"Live input"; }
+
+private:
+    std::wstring picture_;
+};
+
 class VisualLibraryGuiTest : public BrowserGuiTest
 {
 protected:
@@ -125,6 +145,12 @@ TEST_F(VisualLibraryGuiTest, ProjectVisualsAreRowsInLibraryOrderPaintedWithTheir
     // A previewer-only item is no project visual and makes no row.
     VisualLibrary::Instance()->GetVisual(Path(Wide(Picture("media/green.png", "-size 8x6 xc:lime"))), false,
                                          true);
+    // Nor are live inputs: their paths name no file.
+    VisualSourceService::Instance()->AddVisualSourceHandler(
+        new LiveInputHandler(Wide(Picture("media/grey.png", "-size 8x6 xc:grey"))));
+    VisualSource* live = Add("#camera:Desk");
+    ASSERT_NE(live, nullptr);
+    ASSERT_EQ(std::wstring(live->GetPath().GetPath()), L"#camera:Desk");
     EXPECT_TRUE(list_->IsDirty());
     Draw();
     EXPECT_FALSE(list_->IsDirty());
