@@ -56,6 +56,32 @@ TEST(SliderGeometryTest, ClicksAreCutToHundredthsAndFineDragsToThousandths)
         EXPECT_FLOAT_EQ(g.FineValue(d.from, d.dx), d.value) << d.from << " " << d.dx;
 }
 
+// The toggle's rules without a window: the state a model value gives, the skin a state shows.
+TEST(ToggleRulesTest, OnlyValuesAboveOneHalfAreOnAndTheSkinFollowsStateAndActivity)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float value;
+        bool on;
+    } states[] = {{0.0f, false}, {0.5f, false}, {0.50001f, true}, {1.0f, true},
+                  {nan, false},  {-inf, false}, {inf, true},      {-0.7f, false}};
+    for (const auto& s : states)
+        EXPECT_EQ(RUDToggleButton::StateFor(s.value), s.on) << s.value;
+
+    RUDToggleButton::SkinSet set;
+    set.on = std::make_shared<wxBitmap>();
+    set.off = std::make_shared<wxBitmap>();
+    set.disabled = std::make_shared<wxBitmap>();
+    EXPECT_EQ(set.For(true, true), set.on.get());
+    EXPECT_EQ(set.For(true, false), set.off.get());
+    EXPECT_EQ(set.For(false, true), set.disabled.get()) << "inactive, whatever the state";
+    EXPECT_EQ(set.For(false, false), set.disabled.get());
+    set.off.reset();
+    EXPECT_EQ(set.For(true, false), nullptr) << "a missing off skin draws nothing";
+}
+
 TEST(SliderGeometryTest, TrackWithoutWidthNeverDivides)
 {
     ZelHSliderGeometry g;

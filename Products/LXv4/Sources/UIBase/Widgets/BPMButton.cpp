@@ -11,6 +11,7 @@
 #include "Framework/BitmapResourceService.h"
 #include "Framework/Path.h"
 #include "UIBase/Theme/ThemeManager.h"
+#include "UIBase/Widgets/RUDToggleButton.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(BPMButton, ZelBitmapWidget);
 
@@ -79,7 +80,7 @@ void BPMButton::SetSliderValue(float value)
 
 void BPMButton::SetValue(float value, bool notify)
 {
-    on_ = value > 0.5f;
+    on_ = RUDToggleButton::StateFor(value);
     if (notify)
         SetChanged();
     setTempo(tempoOf(value));

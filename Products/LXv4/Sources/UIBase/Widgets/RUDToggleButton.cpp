@@ -107,7 +107,7 @@ void RUDToggleButton::SetToggleValue(bool on)
 
 void RUDToggleButton::SetValue(float value, bool notify)
 {
-    const bool on = value > 0.5f; // NaN compares false: off
+    const bool on = StateFor(value);
     if (on == state_ && !variant_)
         return;
     state_ = on;

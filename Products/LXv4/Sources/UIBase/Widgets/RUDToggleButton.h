@@ -32,6 +32,8 @@ public:
         std::shared_ptr<wxBitmap> on, off, disabled;
         const wxBitmap* For(bool active, bool on) const;
     };
+    // The state a model value gives: on only above one half (0.5 and NaN are off).
+    static bool StateFor(float value) { return value > 0.5f; }
     // Answers the size the set gives (the on skin's, or the disabled skin's when there is one).
     static wxSize LoadSkinSet(const Path& folder, const wchar_t* name, SkinSet& set);
     // The file is in the folder (and the folder is one).
