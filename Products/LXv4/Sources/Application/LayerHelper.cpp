@@ -31,7 +31,26 @@ void SetVariable(Layer& layer, int id, float value)
     if (WatchedVariable* variable = layer.FindVariable(id))
         variable->SetFloat(value);
 }
+
+// The preset a fader value picks among `presets`; null when presets do not apply or it picks none.
+template <class Preset>
+const Preset* PickPreset(bool applies, float value, const std::vector<Preset*>& presets)
+{
+    if (!applies || presets.empty())
+        return nullptr;
+    const int index = LayerHelper::PresetIndexFromValue(value, static_cast<int>(presets.size()));
+    if (index < 0 || index >= static_cast<int>(presets.size()))
+        return nullptr;
+    return presets[static_cast<size_t>(index)];
+}
 } // namespace
+
+template <LayerHelper::LayerButtons button, LayerHelper::Step step, bool forward>
+void LayerHelper::onStep(Layer& layer, float value, TriggerSource source)
+{
+    if (checkController(button, value, source))
+        (this->*step)(layer, forward);
+}
 
 LayerHelper::~LayerHelper()
 {
@@ -41,18 +60,18 @@ LayerHelper::~LayerHelper()
 bool LayerHelper::Init()
 {
     const Row outputRows[] = {
-        {L"PREVSURFACE", &LayerHelper::onPreviousSurface},
-        {L"NEXTSURFACE", &LayerHelper::onNextSurface},
+        {L"PREVSURFACE", &LayerHelper::onStep<PreviousSurface, &LayerHelper::stepSurface, false>},
+        {L"NEXTSURFACE", &LayerHelper::onStep<NextSurface, &LayerHelper::stepSurface, true>},
         {L"SELECT", &LayerHelper::onSelectOutput},
     };
     const Row layerRows[] = {
-        {L"PREVVISUAL", &LayerHelper::onPreviousVisual},
-        {L"NEXTVISUAL", &LayerHelper::onNextVisual},
-        {L"PREVEFFECT", &LayerHelper::onPreviousEffect},
-        {L"NEXTEFFECT", &LayerHelper::onNextEffect},
+        {L"PREVVISUAL", &LayerHelper::onStep<PreviousVisual, &LayerHelper::stepVisual, false>},
+        {L"NEXTVISUAL", &LayerHelper::onStep<NextVisual, &LayerHelper::stepVisual, true>},
+        {L"PREVEFFECT", &LayerHelper::onStep<PreviousEffect, &LayerHelper::stepEffect, false>},
+        {L"NEXTEFFECT", &LayerHelper::onStep<NextEffect, &LayerHelper::stepEffect, true>},
         {L"SELECTEFFECT", &LayerHelper::onSelectEffect},
-        {L"PREVTRANSITION", &LayerHelper::onPreviousTransition},
-        {L"NEXTTRANSITION", &LayerHelper::onNextTransition},
+        {L"PREVTRANSITION", &LayerHelper::onStep<PreviousTransition, &LayerHelper::stepTransition, false>},
+        {L"NEXTTRANSITION", &LayerHelper::onStep<NextTransition, &LayerHelper::stepTransition, true>},
         {L"POSITIONPRESET", &LayerHelper::onPositionPreset},
         {L"MIXINGPRESET", &LayerHelper::onMixingPreset},
         {L"SELECT", &LayerHelper::onSelect},
@@ -216,47 +235,11 @@ void LayerHelper::stepSurface(Layer& layer, bool forward)
     host.OnLayerChanged(&layer);
 }
 
-void LayerHelper::onPreviousVisual(Layer& layer, float value, TriggerSource source)
-{
-    if (checkController(PreviousVisual, value, source))
-        stepVisual(layer, false);
-}
-
-void LayerHelper::onNextVisual(Layer& layer, float value, TriggerSource source)
-{
-    if (checkController(NextVisual, value, source))
-        stepVisual(layer, true);
-}
-
-void LayerHelper::onPreviousEffect(Layer& layer, float value, TriggerSource source)
-{
-    if (checkController(PreviousEffect, value, source))
-        stepEffect(layer, false);
-}
-
-void LayerHelper::onNextEffect(Layer& layer, float value, TriggerSource source)
-{
-    if (checkController(NextEffect, value, source))
-        stepEffect(layer, true);
-}
-
 void LayerHelper::onSelectEffect(Layer& layer, float value, TriggerSource)
 {
     EffectLibrary& library = *EffectLibrary::Instance();
     const int index = EffectIndexFromValue(value, library.GetCount());
     startEffect(layer, index < 0 ? nullptr : library.FindByIndex(index));
-}
-
-void LayerHelper::onPreviousTransition(Layer& layer, float value, TriggerSource source)
-{
-    if (checkController(PreviousTransition, value, source))
-        stepTransition(layer, false);
-}
-
-void LayerHelper::onNextTransition(Layer& layer, float value, TriggerSource source)
-{
-    if (checkController(NextTransition, value, source))
-        stepTransition(layer, true);
 }
 
 bool LayerHelper::presetApplies(Layer& layer)
@@ -270,12 +253,10 @@ bool LayerHelper::presetApplies(Layer& layer)
 void LayerHelper::onPositionPreset(Layer& layer, float value, TriggerSource)
 {
     const std::vector<PositionPreset*> presets = PositionPresetManager::Instance()->GetPresets();
-    if (!presetApplies(layer) || presets.empty())
+    const PositionPreset* preset = PickPreset(presetApplies(layer), value, presets);
+    if (!preset)
         return;
-    const int index = PresetIndexFromValue(value, static_cast<int>(presets.size()));
-    if (index < 0 || index >= static_cast<int>(presets.size()))
-        return;
-    const PositionPreset& p = *presets[static_cast<size_t>(index)];
+    const PositionPreset& p = *preset;
     SetVariable(layer, VarID::POSITIONX, p.positionX);
     SetVariable(layer, VarID::POSITIONY, p.positionY);
     SetVariable(layer, VarID::POSITIONZ, p.positionZ);
@@ -292,12 +273,10 @@ void LayerHelper::onPositionPreset(Layer& layer, float value, TriggerSource)
 void LayerHelper::onMixingPreset(Layer& layer, float value, TriggerSource)
 {
     const std::vector<MixingPreset*> presets = MixingPresetManager::Instance()->GetPresets();
-    if (!presetApplies(layer) || presets.empty())
+    const MixingPreset* preset = PickPreset(presetApplies(layer), value, presets);
+    if (!preset)
         return;
-    const int index = PresetIndexFromValue(value, static_cast<int>(presets.size()));
-    if (index < 0 || index >= static_cast<int>(presets.size()))
-        return;
-    const MixingPreset& p = *presets[static_cast<size_t>(index)];
+    const MixingPreset& p = *preset;
     SetVariable(layer, VarID::MASKCENTER, p.maskCenter);
     SetVariable(layer, VarID::MASKWIDTH, p.maskWidth);
     SetVariable(layer, VarID::MASKSMOOTH, p.maskSmooth);
@@ -374,18 +353,6 @@ void LayerHelper::onDeck(Layer& layer, float value, TriggerSource source, int de
     else if (press)
         layer.SetDeck(deckCycling_ ? DeckSelector_Master : static_cast<DeckSelector>(deck));
     ApplicationHost::Get().OnLayerChanged(&layer);
-}
-
-void LayerHelper::onPreviousSurface(Layer& layer, float value, TriggerSource source)
-{
-    if (checkController(PreviousSurface, value, source))
-        stepSurface(layer, false);
-}
-
-void LayerHelper::onNextSurface(Layer& layer, float value, TriggerSource source)
-{
-    if (checkController(NextSurface, value, source))
-        stepSurface(layer, true);
 }
 
 void LayerHelper::onSelectOutput(Layer& layer, float value, TriggerSource source)

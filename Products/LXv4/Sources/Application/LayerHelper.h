@@ -75,13 +75,11 @@ private:
     bool checkController(int button, float value, TriggerSource source);
     bool isMixerMode();
 
-    void onPreviousVisual(Layer& layer, float value, TriggerSource source);
-    void onNextVisual(Layer& layer, float value, TriggerSource source);
-    void onPreviousEffect(Layer& layer, float value, TriggerSource source);
-    void onNextEffect(Layer& layer, float value, TriggerSource source);
+    using Step = void (LayerHelper::*)(Layer& layer, bool forward);
+    // A stepping button's leaf: the step in its direction, when the stepping-button rule lets it.
+    template <LayerButtons button, Step step, bool forward>
+    void onStep(Layer& layer, float value, TriggerSource source);
     void onSelectEffect(Layer& layer, float value, TriggerSource source);
-    void onPreviousTransition(Layer& layer, float value, TriggerSource source);
-    void onNextTransition(Layer& layer, float value, TriggerSource source);
     void onPositionPreset(Layer& layer, float value, TriggerSource source);
     void onMixingPreset(Layer& layer, float value, TriggerSource source);
     void onSelect(Layer& layer, float value, TriggerSource source);
@@ -90,8 +88,6 @@ private:
     void onDeckA(Layer& layer, float value, TriggerSource source) { onDeck(layer, value, source, 0); }
     void onDeckB(Layer& layer, float value, TriggerSource source) { onDeck(layer, value, source, 1); }
     void onDeck(Layer& layer, float value, TriggerSource source, int deck);
-    void onPreviousSurface(Layer& layer, float value, TriggerSource source);
-    void onNextSurface(Layer& layer, float value, TriggerSource source);
     void onSelectOutput(Layer& layer, float value, TriggerSource source);
 
     void stepVisual(Layer& layer, bool forward);
