@@ -31,19 +31,7 @@ int APC40FeedbackDevice::getValueFromCell(Layer* selectedLayer, LXv4::Cell& cell
 
 int APC40FeedbackDevice::layerButtonValue(int button, Layer& layer, bool selected)
 {
-    switch (button)
-    {
-    case Button_Select:
+    if (button == Button_Select)
         return selected ? 127 : 0;
-    case Button_PlayStop:
-        return IsPausedOrFrozen(layer) ? 2 : (layer.IsRunning() ? 1 : 0);
-    case Button_Kill:
-        return layer.IsRunning() ? 1 : 0;
-    case Button_DeckA:
-        return layer.GetDeck() == DeckSelector_A ? 1 : 0;
-    case Button_DeckB:
-        return layer.GetDeck() == DeckSelector_B ? 1 : 0;
-    default:
-        return -1;
-    }
+    return colourLampValue(button, layer);
 }

@@ -187,6 +187,23 @@ int GenericMidiFeedbackDevice::layerButtonValue(int button, Layer& layer, bool s
     }
 }
 
+int GenericMidiFeedbackDevice::colourLampValue(int button, Layer& layer)
+{
+    switch (button)
+    {
+    case Button_PlayStop:
+        return IsPausedOrFrozen(layer) ? 2 : (layer.IsRunning() ? 1 : 0);
+    case Button_Kill:
+        return layer.IsRunning() ? 1 : 0;
+    case Button_DeckA:
+        return layer.GetDeck() == DeckSelector_A ? 1 : 0;
+    case Button_DeckB:
+        return layer.GetDeck() == DeckSelector_B ? 1 : 0;
+    default:
+        return -1;
+    }
+}
+
 void GenericMidiFeedbackDevice::sendLayerButtons(Layer& selectedLayer)
 {
     LayerList& layers = *LayerList::Instance();

@@ -64,6 +64,10 @@ protected:
 
     // The value a layer button shows, or -1 to send nothing for it.
     virtual int layerButtonValue(int button, Layer& layer, bool selected);
+    // The lamps of the controllers with coloured layer buttons, but for Select: play/stop 2 while
+    // paused or frozen, 1 while running; kill 1 while running; a deck button 1 for its deck; -1 for
+    // any other button.
+    static int colourLampValue(int button, Layer& layer);
     // The common cell rule over a device's palette.
     int paletteValue(const CellPalette& palette, Layer* selectedLayer, LXv4::Cell& cell,
                      LXv4::Cell* const sources[8]);

@@ -21,23 +21,11 @@ int OhmRGBFeedbackDevice::getValueFromCell(Layer* selectedLayer, LXv4::Cell& cel
 
 int OhmRGBFeedbackDevice::layerButtonValue(int button, Layer& layer, bool selected)
 {
-    switch (button)
-    {
-    case Button_Select:
-        if (selected)
-            return IsPausedOrFrozen(layer) ? select_.selectedPaused : select_.selected;
-        return layer.IsRunning() ? select_.otherRunning : 0;
-    case Button_PlayStop:
-        return IsPausedOrFrozen(layer) ? 2 : (layer.IsRunning() ? 1 : 0);
-    case Button_Kill:
-        return layer.IsRunning() ? 1 : 0;
-    case Button_DeckA:
-        return layer.GetDeck() == DeckSelector_A ? 1 : 0;
-    case Button_DeckB:
-        return layer.GetDeck() == DeckSelector_B ? 1 : 0;
-    default:
-        return -1;
-    }
+    if (button != Button_Select)
+        return colourLampValue(button, layer);
+    if (selected)
+        return IsPausedOrFrozen(layer) ? select_.selectedPaused : select_.selected;
+    return layer.IsRunning() ? select_.otherRunning : 0;
 }
 
 OrbitFeedbackDevice::OrbitFeedbackDevice(FeedbackDeviceFactory* factory)
