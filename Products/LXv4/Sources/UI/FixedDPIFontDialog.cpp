@@ -1,5 +1,8 @@
 #include "UI/FixedDPIFontDialog.h"
 
+#include <wx/xrc/xmlres.h>
+
+#include "Framework/Trace.h"
 #include "UI/ThemeManager.h"
 
 bool FixedDPIFontDialog::SetFont(const wxFont& font)
@@ -8,4 +11,48 @@ bool FixedDPIFontDialog::SetFont(const wxFont& font)
     if (converted.IsOk())
         ThemeManager::Instance()->CovertFontToFixedDPI(converted);
     return wxDialog::SetFont(converted);
+}
+
+void FixedDPIFontDialog::LogPartsWhenShown(const std::wstring& what,
+                                           std::vector<std::pair<std::string, std::string>> parts)
+{
+    const bool bound = !partsTitle_.empty();
+    partsTitle_ = what;
+    parts_ = std::move(parts);
+    if (bound)
+        return;
+    Bind(wxEVT_SHOW,
+         [this](wxShowEvent& event)
+         {
+             if (event.IsShown())
+                 CallAfter(&FixedDPIFontDialog::logParts);
+             event.Skip();
+         });
+    Bind(wxEVT_SIZE,
+         [this](wxSizeEvent& event)
+         {
+             if (IsShown())
+                 CallAfter(&FixedDPIFontDialog::logParts);
+             event.Skip();
+         });
+}
+
+void FixedDPIFontDialog::logParts()
+{
+    const wxSize size = GetClientSize();
+    std::wstring text =
+        wxString::Format(wxS("%ls (%dx%d):"), partsTitle_.c_str(), size.x, size.y).ToStdWstring();
+    for (const auto& [id, name] : parts_)
+    {
+        const wxWindow* part = FindWindow(wxXmlResource::GetXRCID(id.c_str()));
+        if (!part)
+            continue;
+        const wxRect r(ScreenToClient(part->GetScreenPosition()), part->GetSize());
+        text += wxString::Format(wxS(" %s at [x:%d, y:%d, w:%d, h:%d],"), name.c_str(), r.x, r.y, r.width,
+                                 r.height)
+                    .ToStdWstring();
+    }
+    if (text.back() == L',')
+        text.pop_back();
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", text.c_str());
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <wx/dialog.h>
 
 // The base of the program's dialogs: every font set on the dialog is first converted to the
@@ -16,4 +20,16 @@ public:
     }
 
     bool SetFont(const wxFont& font) override;
+
+protected:
+    // From the next showing on, logs "<what> (WxH): <name> at [x:, y:, w:, h:], ..." with the size of
+    // its inside and where the parts of the given resource identifiers are in it, again whenever it
+    // is resized: the window tests click them there. Parts not found are left out.
+    void LogPartsWhenShown(const std::wstring& what, std::vector<std::pair<std::string, std::string>> parts);
+
+private:
+    void logParts();
+
+    std::wstring partsTitle_;
+    std::vector<std::pair<std::string, std::string>> parts_; // resource identifier, name in the log
 };

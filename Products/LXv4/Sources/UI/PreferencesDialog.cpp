@@ -23,6 +23,13 @@ void PreferencesDialog::Init()
         if (box)
             box->SetValue(value);
     Bind(wxEVT_BUTTON, &PreferencesDialog::onOk, this, wxID_OK);
+    LogPartsWhenShown(L"Preferences dialog", {{"ID_PREF_CONTEXTUALINFO", "help box"},
+                                              {"ID_PREF_ALWAYSSTARTLASTPROJECT", "always-last box"},
+                                              {"ID_PREF_STARTFULLSCREEN", "fullscreen box"},
+                                              {"ID_PREF_SAVEMIXERSTATE", "mixer-state box"},
+                                              {"ID_PREF_HIDECURSOR", "hide-cursor box"},
+                                              {"wxID_OK", "ok"},
+                                              {"wxID_CANCEL", "cancel"}});
 }
 
 void PreferencesDialog::onOk(wxCommandEvent& event)

@@ -23,8 +23,6 @@ public:
 private:
     // Ends the dialog with the pressed button's identifier, or as cancelled while Escape is held.
     void onButton(wxCommandEvent& event);
-    // Logs where its buttons are, once shown.
-    void logLayout();
 
     wxCheckBox* alwaysLastProject_ = nullptr;
 

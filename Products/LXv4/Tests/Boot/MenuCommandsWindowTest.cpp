@@ -471,6 +471,37 @@ TEST_F(MenuCommandsWindowTest, HelpEntriesOpenTheirDocumentsAndPagesThroughTheSy
     }
 }
 
+// Preferences: OK without a change restarts nothing; a change of what the engine reads (the pointer
+// over the output) is stored and restarts the engine, the window then running on.
+TEST_F(MenuCommandsWindowTest, PreferencesRestartTheEngineOnlyForAChangeItReads)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const std::string restart = "]Preferences changed: the engine restarts";
+    const std::string window = "xdotool search --name 'demo.lx - Morvane' windowfocus --sync";
+    for (bool change : {false, true})
+    {
+        x(window + " key ctrl+comma");
+        ASSERT_TRUE(waitForWindow("Preferences", 15)) << log();
+        const std::string dialog = CaptureOutput("DISPLAY=" + server_->Name() +
+                                                 " xdotool search --onlyvisible --name '^Preferences$'");
+        ASSERT_NE(dialog.find_first_of("0123456789"), std::string::npos);
+        const std::string id = dialog.substr(0, dialog.find('\n'));
+        if (change)
+        {
+            ASSERT_TRUE(clickDialogPart("Preferences dialog", id, "hide-cursor box")) << log();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(clickDialogPart("Preferences dialog", id, "ok")) << log();
+        ASSERT_TRUE(waitForWindow("demo.lx - Morvane", 15)) << "the dialog closed\n" << log();
+    }
+    ASSERT_TRUE(waitForLog(restart, 15)) << log();
+    EXPECT_EQ(CountOccurrences(log(), restart), 1) << "OK without a change restarts nothing\n" << log();
+    const std::string stored = CaptureOutput("iconv -f UTF-16 -t UTF-8 '" + home_ +
+                                             "/config/Morvane/Morvane_preferences.xml' 2>/dev/null");
+    EXPECT_NE(stored.find("HIDECURSOR=\"1\""), std::string::npos) << stored;
+    EXPECT_EQ(log().find("Error: the engine could not be started"), std::string::npos) << log();
+}
+
 namespace
 {
 // One screen only: a fullscreen output covers the window and any dialog it would open.

@@ -267,43 +267,10 @@ protected:
         }
         return std::string();
     }
-    // Clicks a part of the dialog ("open", "last", "new", "cancel", "always-last box") where the
-    // dialog says it put it inside itself, once the dialog has the size it logged last (the window
-    // manager may still size it after it showed).
+    // Clicks a part of the dialog ("open", "last", "new", "cancel", "always-last box").
     void click(const std::string& part)
     {
-        const std::regex kSize(R"(Width:\s+(\d+)\s+Height:\s+(\d+))");
-        const std::regex kPlace(R"(Absolute upper-left X:\s+(-?\d+)\s+Absolute upper-left Y:\s+(-?\d+))");
-        const std::regex kPart(R"(\]Start-up dialog \((\d+)x(\d+)\):.* )" + part +
-                               R"( at \[x:(\d+), y:(\d+), w:(\d+), h:(\d+)\])");
-        std::smatch m;
-        Rect button, place;
-        bool settled = false;
-        for (int i = 0; i < 100 && !settled; ++i)
-        {
-            const std::string text = log();
-            const std::size_t last = text.rfind("]Start-up dialog (");
-            const std::string line =
-                last == std::string::npos ? "" : text.substr(last, text.find('\n', last) - last);
-            // xwininfo, not xdotool: under a reparenting window manager xdotool counts the frame twice.
-            const std::string geometry =
-                CaptureOutput("DISPLAY=" + server_->Name() + " xwininfo -id " + dialog_);
-            if (std::regex_search(line, m, kPart))
-            {
-                const int width = std::stoi(m[1]), height = std::stoi(m[2]);
-                button = {std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6])};
-                settled = std::regex_search(geometry, m, kSize) && std::stoi(m[1]) == width &&
-                          std::stoi(m[2]) == height && std::regex_search(geometry, m, kPlace);
-                if (settled)
-                    place = {std::stoi(m[1]), std::stoi(m[2]), 0, 0};
-            }
-            if (!settled)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ASSERT_TRUE(settled) << log();
-        EXPECT_GT(button.w, 0);
-        x("xdotool mousemove " + std::to_string(place.x + button.cx()) + " " +
-          std::to_string(place.y + button.cy()) + " sleep 0.3 click 1");
+        ASSERT_TRUE(clickDialogPart("Start-up dialog", dialog_, part)) << log();
     }
     std::string preferencesText() const
     {
