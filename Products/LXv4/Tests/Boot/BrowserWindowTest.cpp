@@ -2,10 +2,11 @@
 // from the file browser onto an empty cell fills it and the cell shows the picture; an effect
 // dragged from the effect browser onto that cell sets the cell's effect, whose icon the cell then
 // shows in its corner. The matrix bank-select strip's buttons show the bank they choose. The visual
-// library shows the project's media as rows with their thumbnails, and the mapping list, shown
-// while controllers are learned, lists a key learned on a control, selects its row when the
-// control takes the focus and deletes it from the row's menu; a numbered layer's mapping leaves the
-// list while the Mode menu makes mappings act on the selected layer.
+// library shows the project's media as rows with their thumbnails, and a visual removed from its
+// row's menu leaves the list and its cell until undone. The mapping list, shown while controllers
+// are learned, lists a key learned on a control, selects its row when the control takes the focus
+// and deletes it from the row's menu; a numbered layer's mapping leaves the list while the Mode
+// menu makes mappings act on the selected layer.
 #include "BrowserSession.h"
 
 using namespace windowtest;
@@ -152,6 +153,44 @@ TEST_F(BrowserWindowTest, TheVisualLibraryShowsTheProjectsMediaWithTheirThumbnai
     // No sixth row: the list is white below the five.
     ASSERT_TRUE(pixel(shot("rows.png"), page_.x + 37, page_.y + 58 * 5 + 29, rgb));
     EXPECT_GT(brightness(rgb), 0xF0);
+}
+
+TEST_F(BrowserWindowTest, AVisualRemovedFromItsRowsMenuLeavesListAndCellAndUndoBringsItBack)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(widenBrowser(300));
+    Rect visuals;
+    for (int i = 0; i < 200 && !(parseRect(log(), "Visuals tab", visuals) && visuals.w > 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GT(visuals.w, 0) << log();
+    click(visuals);
+    ASSERT_TRUE(waitForShownPage("Visuals")) << log();
+    bank_ = placeOf("matrix bank", bank_);
+
+    // The plasma: the fifth row, and cell 5 of bank 1.
+    const wxPoint thumbnail(page_.x + 37, page_.y + 58 * 4 + 29), cell = cellCentre(bank_, 4);
+    auto isPlasma = [](const int* c) { return c[1] > c[0] && c[1] > c[2]; };
+    auto isGone = [](const int* c) { return brightness(c) > 0xF0; };
+    auto isEmpty = [](const int* c) { return brightness(c) < 0x40; };
+    int rgb[3] = {};
+    ASSERT_TRUE(shows(thumbnail, isPlasma, rgb)) << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    ASSERT_TRUE(shows(cell, isPlasma, rgb)) << rgb[0] << "," << rgb[1] << "," << rgb[2];
+
+    // A picture cannot de-interlace: the row's menu holds "Remove" alone, under the pointer.
+    const wxPoint row(page_.x + 200, thumbnail.y);
+    x("xdotool mousemove " + std::to_string(row.x) + " " + std::to_string(row.y) + " click 3");
+    ASSERT_TRUE(shows(
+        wxPoint(row.x + 60, row.y + 10),
+        [](const int* c) { return brightness(c) > 0xC0 && c[2] < c[0] + 0x20; }, rgb))
+        << "no menu: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    click(row.x + 40, row.y + 12);
+    EXPECT_TRUE(shows(thumbnail, isGone, rgb)) << "the row stays\n" << log();
+    EXPECT_TRUE(shows(cell, isEmpty, rgb)) << "the cell keeps the visual\n" << log();
+
+    // One undo step brings both back.
+    x("xdotool key ctrl+z");
+    EXPECT_TRUE(shows(thumbnail, isPlasma, rgb)) << rgb[0] << "," << rgb[1] << "," << rgb[2] << "\n" << log();
+    EXPECT_TRUE(shows(cell, isPlasma, rgb)) << rgb[0] << "," << rgb[1] << "," << rgb[2];
 }
 
 TEST_F(BrowserWindowTest, AKeyLearnedOnAControlIsListedAndItsMenuDeletesIt)
