@@ -1,7 +1,8 @@
 // The main window's menus driven as a user would: new from a mapping template (or cancelled), open
-// through the file chooser, save as, the question before quitting with unsaved changes and each of
-// its answers, the Edit menu's labels after the focus, undo and redo from the menu, and the mode
-// switches.
+// through the file chooser, save as, save of an untitled project, the recent projects, the question
+// before quitting with unsaved changes and each of its answers, the Edit menu's labels after the
+// focus, undo and redo from the menu, the mode switches, the help entries and the preferences; and
+// with the output fullscreen, Quit on two displays and the dialog commands on one.
 #include "WindowSession.h"
 
 #include "Testing/AtomicWrite.h"
@@ -223,11 +224,28 @@ TEST_F(MenuCommandsWindowTest, SaveAsNewOpenAndTheQuestionBeforeQuitting)
     EXPECT_NE(log().find("]Mapping template Empty chosen"), std::string::npos) << log();
     EXPECT_TRUE(waitForWindow("Untitled - Morvane", 10)) << title();
     EXPECT_TRUE(cellLit(0, false));
+    // Save of the untitled project asks for a file too, and adds ".lx".
+    const std::string fresh = home_ + "/projects/fresh.lx";
+    choose(FileMenu, 3);
+    answerFileChooser(home_ + "/projects/fresh", "]Project saved to " + fresh);
+    ASSERT_TRUE(waitForLog("]Project saved to " + fresh, 10)) << log();
+    EXPECT_TRUE(waitForWindow("fresh.lx - Morvane", 10)) << title();
 
     // Open through the chooser, the path typed: the next heartbeat opens it.
     choose(FileMenu, 2);
     answerFileChooser(saved, "]Project " + saved + " opened");
     ASSERT_TRUE(waitForLog("]Project " + saved + " opened", 15)) << log();
+    EXPECT_TRUE(cellLit(0, true));
+
+    // The second recent project ("2. " and its path, below the templates) is the one before:
+    // twice, and the two swap.
+    choose(FileMenu, 9);
+    ASSERT_TRUE(waitForLog("]Project " + fresh + " opened", 15)) << log();
+    EXPECT_TRUE(cellLit(0, false));
+    choose(FileMenu, 9);
+    for (int i = 0; i < 300 && CountOccurrences(log(), "]Project " + saved + " opened") < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(CountOccurrences(log(), "]Project " + saved + " opened"), 2) << log();
     EXPECT_TRUE(cellLit(0, true));
 
     // An edit, then Quit: Cancel keeps the program running with the edit.
