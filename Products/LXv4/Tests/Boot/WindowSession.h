@@ -211,15 +211,18 @@ protected:
         return file;
     }
     // Clicks a part of a dialog that logs its parts ("<what> (WxH): <part> at [...], ..."), where it
-    // says it put it inside itself, once the dialog (the X window `window`) has the size it logged
-    // last: the window manager may still size it after it showed. False when it never settles.
+    // says it put it inside itself, once the dialog (the X window `window`) has had the size it
+    // logged last for a few looks in a row: the toolkit and the window manager may still size it
+    // after it showed. False when it never settles.
     bool clickDialogPart(const std::string& what, const std::string& window, const std::string& part)
     {
         const std::regex size(R"(Width:\s+(\d+)\s+Height:\s+(\d+))");
         const std::regex place(R"(Absolute upper-left X:\s+(-?\d+)\s+Absolute upper-left Y:\s+(-?\d+))");
         const std::regex where("\\]" + what + R"( \((\d+)x(\d+)\):.* )" + part +
                                R"( at \[x:(\d+), y:(\d+), w:(\d+), h:(\d+)\])");
-        for (int i = 0; i < 100; ++i)
+        int settled = 0;
+        std::string seen;
+        for (int i = 0; i < 150; ++i)
         {
             const std::string text = log();
             const std::size_t last = text.rfind("]" + what + " (");
@@ -229,9 +232,12 @@ protected:
             const std::string geometry =
                 CaptureOutput("DISPLAY=" + server_->Name() + " xwininfo -id " + window);
             std::smatch m, g, p;
-            if (std::regex_search(line, m, where) && std::regex_search(geometry, g, size) &&
-                std::stoi(g[1]) == std::stoi(m[1]) && std::stoi(g[2]) == std::stoi(m[2]) &&
-                std::regex_search(geometry, p, place))
+            const bool same = std::regex_search(line, m, where) && std::regex_search(geometry, g, size) &&
+                              std::stoi(g[1]) == std::stoi(m[1]) && std::stoi(g[2]) == std::stoi(m[2]) &&
+                              std::regex_search(geometry, p, place);
+            settled = same && line == seen ? settled + 1 : 0;
+            seen = line;
+            if (settled == 3)
             {
                 const Rect r = {std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6])};
                 x("xdotool mousemove " + std::to_string(std::stoi(p[1]) + r.cx()) + " " +
