@@ -1,4 +1,4 @@
-#include "../Model/ModelTestSupport.h"
+#include "ApplicationTestSupport.h"
 
 #include <memory>
 #include <string>
@@ -9,7 +9,6 @@
 #include "ActionRecorder/TriggerAction.h"
 #include "Application/ApplicationHost.h"
 #include "Application/CellActionTargets.h"
-#include "Application/StackLayerDispatcher.h"
 #include "Framework/TimeService.h"
 #include "Model/Bank.h"
 #include "Model/BankSet.h"
@@ -20,22 +19,21 @@
 
 namespace
 {
-using modeltest::ModelTest;
 
-class ActionReplayTest : public ModelTest
+class ActionReplayTest : public apptest::ApplicationTest
 {
 protected:
-    void SetUp() override
+    void beforeModel() override
     {
-        ModelTest::SetUp();
         // After the fixture's services, which install the real clock.
         clock_ = std::make_unique<ScopedFakeClock>();
         T_Singleton<TimeService>::Reset();
-        T_Singleton<LayerList>::Instance();
-        MasterControl::Instance()->Init();
-        ASSERT_TRUE(Project::Instance()->Init());
-        ApplicationHost::Install(new ApplicationHost());
-        LayerDispatcher::Install(new StackLayerDispatcher());
+    }
+    void SetUp() override
+    {
+        ApplicationTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ActionTargetDirectory::Install(new CellActionTargets());
         ActionFactory::Install(new MorvaneActionFactory());
         recorder().Init();
@@ -49,15 +47,14 @@ protected:
     {
         T_Singleton<EventRecorderControl>::Reset();
         T_Singleton<ActionRecorderService>::Reset();
-        for (int i = 0; i < LayerList::kLayerCount; ++i)
-            LayerList::Instance()->GetLayer(i).Reset();
-        ModelTest::TearDown();
+        ApplicationTest::TearDown();
+    }
+    void closeServices() override
+    {
         T_Singleton<TimeService>::Reset();
         clock_.reset();
         ActionTargetDirectory::Uninstall();
         ActionFactory::Uninstall();
-        LayerDispatcher::Uninstall();
-        ApplicationHost::Uninstall();
     }
     ActionRecorderService& recorder() { return *ActionRecorderService::Instance(); }
     void at(int ms) { clock_->clock->Set(ms); }

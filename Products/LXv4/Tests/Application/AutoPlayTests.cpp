@@ -1,4 +1,4 @@
-#include "../Model/ModelTestSupport.h"
+#include "ApplicationTestSupport.h"
 
 #include <deque>
 #include <map>
@@ -8,7 +8,6 @@
 
 #include "Application/ApplicationHost.h"
 #include "Application/AutoPlay.h"
-#include "Application/StackLayerDispatcher.h"
 #include "Model/Bank.h"
 #include "Model/BankSet.h"
 #include "Model/Cell.h"
@@ -16,7 +15,6 @@
 
 namespace
 {
-using modeltest::ModelTest;
 
 class ModeHost : public ApplicationHost
 {
@@ -101,18 +99,15 @@ std::ostream& operator<<(std::ostream& out, const Place& p)
     return out << p.set << p.bank << ":" << p.cell;
 }
 
-class AutoPlayTest : public ModelTest
+class AutoPlayTest : public apptest::ApplicationTest
 {
 protected:
+    ApplicationHost* makeHost() override { return app_ = new ModeHost(); }
     void SetUp() override
     {
-        ModelTest::SetUp();
-        T_Singleton<LayerList>::Instance();
-        MasterControl::Instance()->Init();
-        ASSERT_TRUE(Project::Instance()->Init());
-        app_ = new ModeHost();
-        ApplicationHost::Install(app_);
-        LayerDispatcher::Install(new StackLayerDispatcher());
+        ApplicationTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // Banks of 16 cells.
         Project::Instance()->SetMatrixSize(4, 4);
         matrix_ = std::make_unique<TestBanks>(set('M'));
@@ -128,14 +123,6 @@ protected:
                     randoms_.pop_front();
                 return next;
             });
-    }
-    void TearDown() override
-    {
-        for (int i = 0; i < LayerList::kLayerCount; ++i)
-            LayerList::Instance()->GetLayer(i).Reset();
-        LayerDispatcher::Uninstall();
-        ApplicationHost::Uninstall();
-        ModelTest::TearDown();
     }
     static BankSet& set(char which)
     {

@@ -1,4 +1,4 @@
-#include "../Model/ModelTestSupport.h"
+#include "ApplicationTestSupport.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,7 +10,6 @@
 #include "Application/Commands/BankCommands.h"
 #include "Application/Commands/RemoveLibraryItemCommand.h"
 #include "Application/Persistency/XmlFile.h"
-#include "Application/StackLayerDispatcher.h"
 #include "Model/Bank.h"
 #include "Model/BankSet.h"
 #include "Model/Cell.h"
@@ -21,7 +20,6 @@ namespace
 using modeltest::AsEffect;
 using modeltest::AsTransition;
 using modeltest::FakeEffect;
-using modeltest::ModelTest;
 
 // A host that "chooses" the file the test names, and writes down the library removals and the bank
 // view refreshes.
@@ -49,18 +47,15 @@ public:
     int allViews = 0;
 };
 
-class BankCommandTest : public ModelTest
+class BankCommandTest : public apptest::ApplicationTest
 {
 protected:
+    ApplicationHost* makeHost() override { return app_ = new BankHost(); }
     void SetUp() override
     {
-        ModelTest::SetUp();
-        T_Singleton<LayerList>::Instance();
-        MasterControl::Instance()->Init();
-        ASSERT_TRUE(Project::Instance()->Init());
-        app_ = new BankHost();
-        ApplicationHost::Install(app_);
-        LayerDispatcher::Install(new StackLayerDispatcher());
+        ApplicationTest::SetUp();
+        if (HasFatalFailure())
+            return;
         matrix_ = Project::Instance()->GetBankSet(BankSetType_Matrix);
         keyboard_ = Project::Instance()->GetBankSet(BankSetType_Keyboard);
         ASSERT_NE(matrix_, nullptr);
@@ -69,11 +64,7 @@ protected:
     void TearDown() override
     {
         T_Singleton<CommandProcessor>::Reset();
-        for (int i = 0; i < LayerList::kLayerCount; ++i)
-            LayerList::Instance()->GetLayer(i).Reset();
-        ModelTest::TearDown();
-        LayerDispatcher::Uninstall();
-        ApplicationHost::Uninstall();
+        ApplicationTest::TearDown();
     }
 
     bool Run(Command* command) { return CommandProcessor::Instance()->Execute(*command); }

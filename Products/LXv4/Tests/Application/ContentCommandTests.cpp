@@ -1,4 +1,4 @@
-#include "../Model/ModelTestSupport.h"
+#include "ApplicationTestSupport.h"
 
 #include <string>
 #include <vector>
@@ -9,7 +9,6 @@
 #include "Application/Commands/CellSnapshotCommand.h"
 #include "Application/Commands/ClearCellAssignmentCommand.h"
 #include "Application/Commands/ClearLayerContentCommand.h"
-#include "Application/StackLayerDispatcher.h"
 #include "Controllers/MultiMIDIInputAdapter.h"
 #include "Model/Bank.h"
 #include "Model/BankSet.h"
@@ -20,7 +19,6 @@
 namespace
 {
 using modeltest::FakeEffect;
-using modeltest::ModelTest;
 using modeltest::TestHost;
 
 // Every path opens except those naming a missing file.
@@ -33,35 +31,31 @@ public:
     }
 };
 
-class ContentCommandTest : public ModelTest
+class ContentCommandTest : public apptest::ApplicationTest
 {
 protected:
-    void SetUp() override
+    void beforeModel() override
     {
-        ModelTest::SetUp();
         host_ = new PickyHost;
         ModelHost::Install(host_);
         host_->effects = {&blur_, &glow_};
         host_->transitions = {&wipe_};
-        T_Singleton<LayerList>::Instance();
-        MasterControl::Instance()->Init();
-        ASSERT_TRUE(Project::Instance()->Init());
-        app_ = new ApplicationHost();
-        ApplicationHost::Install(app_);
-        LayerDispatcher::Install(new StackLayerDispatcher());
+    }
+    ApplicationHost* makeHost() override { return app_ = new ApplicationHost(); }
+    void SetUp() override
+    {
+        ApplicationTest::SetUp();
+        if (HasFatalFailure())
+            return;
         bank_ = Project::Instance()->GetBankSet(BankSetType_Matrix)->GetBank(0);
         ASSERT_NE(bank_, nullptr);
     }
     void TearDown() override
     {
         T_Singleton<CommandProcessor>::Reset();
-        for (int i = 0; i < LayerList::kLayerCount; ++i)
-            LayerList::Instance()->GetLayer(i).Reset();
-        ModelTest::TearDown();
-        T_Singleton<MultiMIDIInputAdapter>::Reset();
-        LayerDispatcher::Uninstall();
-        ApplicationHost::Uninstall();
+        ApplicationTest::TearDown();
     }
+    void closeServices() override { T_Singleton<MultiMIDIInputAdapter>::Reset(); }
 
 public:
     std::wstring VisualOf(LXv4::Cell& c) { return c.GetVisual() ? host_->GetVisualPath(c.GetVisual()) : L""; }

@@ -1,4 +1,4 @@
-#include "../Model/ModelTestSupport.h"
+#include "ApplicationTestSupport.h"
 
 #include <chrono>
 #include <cstdio>
@@ -18,7 +18,6 @@
 #include "Application/Feedback/FeedbackManager.h"
 #include "Application/Feedback/FeedbackModelHost.h"
 #include "Application/LayerHelper.h"
-#include "Application/StackLayerDispatcher.h"
 #include "Controllers/MultiMIDIInputAdapter.h"
 #include "Midi/VirtualMidi.h"
 #include "Model/Bank.h"
@@ -40,7 +39,6 @@ using Bytes = std::vector<std::uint8_t>;
 namespace
 {
 using modeltest::FakeVisual;
-using modeltest::ModelTest;
 
 class ModeHost : public ApplicationHost
 {
@@ -51,18 +49,15 @@ public:
 
 // A virtual MIDI destination "Lamps" behind the MIDI service, the matrix bank set's first bank
 // active, and the feedback manager made by each test after it sets the preferences' rows.
-class FeedbackTest : public ModelTest
+class FeedbackTest : public apptest::ApplicationTest
 {
 protected:
+    ApplicationHost* makeHost() override { return app_ = new ModeHost(); }
     void SetUp() override
     {
-        ModelTest::SetUp();
-        T_Singleton<LayerList>::Instance();
-        MasterControl::Instance()->Init();
-        ASSERT_TRUE(Project::Instance()->Init());
-        app_ = new ModeHost();
-        ApplicationHost::Install(app_);
-        LayerDispatcher::Install(new StackLayerDispatcher());
+        ApplicationTest::SetUp();
+        if (HasFatalFailure())
+            return;
         PlatformMidi::SetDefaultBackend(PlatformMidi::Backend::Virtual);
         lamps_ = VirtualMidi::CreateDestination("Lamps");
         pads_ = VirtualMidi::CreateSource("Pads");
@@ -77,9 +72,10 @@ protected:
     {
         T_Singleton<FeedbackManager>::Reset();
         T_Singleton<LayerHelper>::Reset();
-        for (int i = 0; i < LayerList::kLayerCount; ++i)
-            LayerList::Instance()->GetLayer(i).Reset();
-        ModelTest::TearDown();
+        ApplicationTest::TearDown();
+    }
+    void closeServices() override
+    {
         // The mappings refer to the OSC port's channels: the port goes after them.
         T_Singleton<OscService>::Reset();
         DatagramSocketService::Uninstall();
@@ -87,8 +83,6 @@ protected:
         MidiService::Uninstall();
         VirtualMidi::Reset();
         PlatformMidi::SetDefaultBackend(PlatformMidi::Backend::Default);
-        LayerDispatcher::Uninstall();
-        ApplicationHost::Uninstall();
     }
 
     std::wstring OutputName()
