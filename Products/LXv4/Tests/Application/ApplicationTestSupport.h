@@ -4,12 +4,25 @@
 
 #include "Application/ApplicationHost.h"
 #include "Application/StackLayerDispatcher.h"
+#include "Model/Control/AssignableControlNode.h"
+#include "Model/Control/ControlRoom.h"
 #include "Model/LayerList.h"
 #include "Model/MasterControl.h"
 #include "Model/Project.h"
 
 namespace apptest
 {
+// A controller value through a control-tree leaf, announced by the tick's walk of the tree.
+inline void SendToLeaf(const wchar_t* path, float value, TriggerSource source)
+{
+    AssignableControlNode* leaf = ControlRoom::Instance()->GetControlNode(path);
+    ASSERT_NE(leaf, nullptr) << path;
+    leaf->SetTriggerSource(source);
+    leaf->SetValue(value, true);
+    leaf->SetChanged();
+    ControlRoom::Instance()->GetRoot().Trigger();
+}
+
 // The model with its layer list, master control and project (after what the test sets up in
 // beforeModel), an application host of the test's kind (makeHost) and the stack layer dispatcher.
 // At the end every layer is reset, the model goes, then what the test closes in closeServices, then

@@ -1,4 +1,4 @@
-#include "../Model/ModelTestSupport.h"
+#include "ApplicationTestSupport.h"
 
 #include <vector>
 
@@ -69,12 +69,7 @@ protected:
     }
     void Send(const wchar_t* path, float value, TriggerSource source)
     {
-        AssignableControlNode* leaf = ControlRoom::Instance()->GetControlNode(path);
-        ASSERT_NE(leaf, nullptr);
-        leaf->SetTriggerSource(source);
-        leaf->SetValue(value, true);
-        leaf->SetChanged();
-        ControlRoom::Instance()->GetRoot().Trigger();
+        apptest::SendToLeaf(path, value, source);
     }
     DeckSelector Preview() { return MasterControl::Instance()->GetPreviewDeck(); }
 

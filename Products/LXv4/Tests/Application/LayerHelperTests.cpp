@@ -1,4 +1,4 @@
-#include "../Model/ModelTestSupport.h"
+#include "ApplicationTestSupport.h"
 
 #include <string>
 #include <vector>
@@ -57,15 +57,9 @@ protected:
         host_->mode = 1;
     }
     Layer& layer(int index) { return LayerList::Instance()->GetLayer(index); }
-    // A controller value through the leaf, announced by the tick's walk.
     void Send(const wchar_t* path, float value, TriggerSource source)
     {
-        AssignableControlNode* leaf = ControlRoom::Instance()->GetControlNode(path);
-        ASSERT_NE(leaf, nullptr);
-        leaf->SetTriggerSource(source);
-        leaf->SetValue(value, true);
-        leaf->SetChanged();
-        ControlRoom::Instance()->GetRoot().Trigger();
+        apptest::SendToLeaf(path, value, source);
     }
 
     CountingHost* app_ = nullptr;
