@@ -606,14 +606,20 @@ void LXFrame::ObserverUpdate(Observable& observable, ObservableData*)
     }
     if (inputVolumeNode_ && &observable == static_cast<Observable*>(inputVolumeNode_))
     {
+        // The slider's middle is unity gain.
+        const float volume = inputVolumeNode_->GetValue();
+        if (AudioService* audio = AudioService::Instance())
+            audio->SetInputGain(2.0f * volume);
         if (inputVolumeSlider_)
-            inputVolumeSlider_->SetValue(inputVolumeNode_->GetValue(), false);
+            inputVolumeSlider_->SetValue(volume, false);
         return;
     }
     if (outputVolumeNode_ && &observable == static_cast<Observable*>(outputVolumeNode_))
     {
+        const float volume = outputVolumeNode_->GetValue();
+        AudioMixer::Instance()->SetMasterVolume(volume);
         if (outputVolumeSlider_)
-            outputVolumeSlider_->SetValue(outputVolumeNode_->GetValue(), false);
+            outputVolumeSlider_->SetValue(volume, false);
     }
 }
 

@@ -287,6 +287,7 @@ protected:
 TEST_F(StartupChoiceWindowTest, NewStartsAProjectFromATemplate)
 {
     ASSERT_NO_FATAL_FAILURE(startWithoutAProject());
+    keep("startup-dialog.png");
     ASSERT_NO_FATAL_FAILURE(click("new"));
     // The first template of the library (Return).
     const std::string templates = windowNamed("New Project from a Mapping Template");
