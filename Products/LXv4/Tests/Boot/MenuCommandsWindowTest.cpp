@@ -496,21 +496,44 @@ TEST_F(MenuCommandsWindowTest, PreferencesRestartTheEngineOnlyForAChangeItReads)
     ASSERT_NO_FATAL_FAILURE(start());
     const std::string restart = "]Preferences changed: the engine restarts";
     const std::string window = "xdotool search --name 'demo.lx - Morvane' windowfocus --sync";
+    // The dialog by its X window, once it shows (it need not take the focus).
+    auto dialogWindow = [this](int seconds)
+    {
+        for (int i = 0; i <= seconds * 10; ++i)
+        {
+            const std::string found = CaptureOutput("DISPLAY=" + server_->Name() +
+                                                    " xdotool search --onlyvisible --name '^Preferences$'");
+            if (found.find_first_of("0123456789") != std::string::npos)
+                return found.substr(0, found.find('\n'));
+            if (i < seconds * 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return std::string();
+    };
     for (bool change : {false, true})
     {
-        x(window + " key ctrl+comma");
-        ASSERT_TRUE(waitForWindow("Preferences", 15)) << log();
-        const std::string dialog = CaptureOutput("DISPLAY=" + server_->Name() +
-                                                 " xdotool search --onlyvisible --name '^Preferences$'");
-        ASSERT_NE(dialog.find_first_of("0123456789"), std::string::npos);
-        const std::string id = dialog.substr(0, dialog.find('\n'));
+        // A shortcut typed while the window is busy may go astray: typed again until the dialog shows.
+        std::string id;
+        for (int attempt = 0; attempt < 3 && id.empty(); ++attempt)
+        {
+            x(window + " key ctrl+comma");
+            id = dialogWindow(5);
+        }
+        ASSERT_FALSE(id.empty()) << log();
         if (change)
         {
             ASSERT_TRUE(clickDialogPart("Preferences dialog", id, "hide-cursor box")) << log();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ASSERT_TRUE(clickDialogPart("Preferences dialog", id, "ok")) << log();
-        ASSERT_TRUE(waitForWindow("demo.lx - Morvane", 15)) << "the dialog closed\n" << log();
+        bool closed = false;
+        for (int i = 0; i < 150 && !closed; ++i)
+        {
+            closed = dialogWindow(0).empty();
+            if (!closed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(closed) << "the dialog closed\n" << log();
     }
     ASSERT_TRUE(waitForLog(restart, 15)) << log();
     EXPECT_EQ(CountOccurrences(log(), restart), 1) << "OK without a change restarts nothing\n" << log();
