@@ -33,17 +33,11 @@
 #include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
 #include "Testing/CapturingTrace.h"
 #include "Testing/GPU/GPUTestSupport.h"
+#include "Testing/WaitUntil.h"
 
 namespace
 {
 const std::string gHome = GPUTestSupport::UseTemporaryHome("engine-adapter-tests");
-
-bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000)
-{
-    for (int i = 0; i < milliseconds && !done(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return done();
-}
 
 // The names of this process's threads.
 std::vector<std::string> ThreadNames()

@@ -56,14 +56,7 @@ protected:
     // A texture of the graph as 0xAARRGGBB, rows from the top; render targets only.
     std::vector<uint32_t> Read(GPU::Texture2D* texture)
     {
-        auto* target = dynamic_cast<GPU::RenderTarget2D*>(texture);
-        if (!target)
-            return {};
-        EXPECT_EQ(renderer_->BeginScene(*target), 0);
-        std::vector<uint32_t> pixels =
-            GPUTestSupport::ReadFramebuffer(target->GetSize().x, target->GetSize().y);
-        renderer_->EndScene();
-        return pixels;
+        return GPUTestSupport::ReadRenderTarget(*renderer_, texture);
     }
 
     std::vector<std::unique_ptr<TestStillSource>> sources_;

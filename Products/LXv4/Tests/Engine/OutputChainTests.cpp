@@ -72,14 +72,7 @@ protected:
 
     std::vector<uint32_t> Read(GPU::Texture2D* texture)
     {
-        auto* target = dynamic_cast<GPU::RenderTarget2D*>(texture);
-        if (!target)
-            return {};
-        EXPECT_EQ(renderer_->BeginScene(*target), 0);
-        std::vector<uint32_t> pixels =
-            GPUTestSupport::ReadFramebuffer(target->GetSize().x, target->GetSize().y);
-        renderer_->EndScene();
-        return pixels;
+        return GPUTestSupport::ReadRenderTarget(*renderer_, texture);
     }
 
     // The colour of any texture of the graph at its centre, read back through a converter.

@@ -29,18 +29,12 @@
 #include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
 #include "Testing/CapturingTrace.h"
 #include "Testing/GPU/GPUTestSupport.h"
+#include "Testing/WaitUntil.h"
 #include "Testing/TempHome.h"
 
 namespace
 {
 const std::string gHome = GPUTestSupport::UseTemporaryHome("engine-output-tests");
-
-bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000)
-{
-    for (int i = 0; i < milliseconds && !done(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return done();
-}
 
 // The program's displayer service without windows, keeping the master read-back of each frame.
 class MasterKeepingDisplayers : public DisplayerServiceOGL

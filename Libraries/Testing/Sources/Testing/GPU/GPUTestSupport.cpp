@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 
+#include <gtest/gtest.h>
+
 #include "GPUService/GPUTypes.h"
 #include "GPUService/OGL/TextureImplOGL.h"
+#include "GPUService/RenderTarget2D.h"
 #include "GPUService/Renderer.h"
 #include "GPUService/Service.h"
 #include "GPUService/Texture.h"
@@ -65,6 +68,17 @@ std::vector<uint32_t> GPUTestSupport::ReadFramebuffer(int width, int height)
             topDown[static_cast<size_t>(y) * width + x] =
                 bottomUp[static_cast<size_t>(height - 1 - y) * width + x];
     return topDown;
+}
+
+std::vector<uint32_t> GPUTestSupport::ReadRenderTarget(GPU::Renderer& renderer, GPU::Texture2D* texture)
+{
+    auto* target = dynamic_cast<GPU::RenderTarget2D*>(texture);
+    if (!target)
+        return {};
+    EXPECT_EQ(renderer.BeginScene(*target), 0);
+    std::vector<uint32_t> pixels = ReadFramebuffer(target->GetSize().x, target->GetSize().y);
+    renderer.EndScene();
+    return pixels;
 }
 
 std::vector<uint32_t> GPUTestSupport::ReadTexels(GPU::Texture2D& texture)

@@ -53,6 +53,9 @@ public:
     static std::vector<uint32_t> ReadFramebuffer(int width, int height);
     // A texture's texels as BGRA words, rows in upload order.
     static std::vector<uint32_t> ReadTexels(GPU::Texture2D& texture);
+    // A render target's pixels as BGRA words, rows top first, read in a scene of the renderer on
+    // the target; empty for a texture that is not a render target.
+    static std::vector<uint32_t> ReadRenderTarget(GPU::Renderer& renderer, GPU::Texture2D* texture);
 
     // Largest difference over the lowest `channels` 8-bit channels of two words (4: with alpha).
     static int ChannelDistance(uint32_t a, uint32_t b, int channels = 4);
