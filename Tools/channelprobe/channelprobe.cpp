@@ -20,7 +20,6 @@
 #include <cwchar>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,16 +62,6 @@ public:
 private:
     std::string address_;
 };
-
-std::vector<std::uint8_t> ParseHex(const std::string& line)
-{
-    std::vector<std::uint8_t> bytes;
-    std::istringstream in(line);
-    std::string tok;
-    while (in >> tok)
-        bytes.push_back(static_cast<std::uint8_t>(std::strtoul(tok.c_str(), nullptr, 16)));
-    return bytes;
-}
 
 int Usage()
 {
@@ -183,8 +172,11 @@ int main(int argc, char** argv)
                 std::string line;
                 while (std::getline(std::cin, line))
                 {
-                    auto bytes = ParseHex(line);
-                    if (!bytes.empty())
+                    PlatformMidi::VirtualMidi::Bytes bytes;
+                    if (!PlatformMidi::VirtualMidi::ParsePacketLine(line, bytes))
+                        std::fprintf(stderr, "channelprobe: not a packet of hexadecimal bytes: %s\n",
+                                     line.c_str());
+                    else if (!bytes.empty())
                         PlatformMidi::VirtualMidi::FeedPacket(sources[0], bytes);
                     PlatformMidi::VirtualMidi::Flush();
                 }

@@ -68,6 +68,18 @@ TEST_F(MultiMidiTest, AllAddressMergesTheSameSelectorOverEveryInput)
     EXPECT_EQ(note->GetValue(), 1.0f) << "the second input reaches the same merged channel";
 }
 
+TEST_F(MultiMidiTest, AMadeAdapterHearsTheInputsWithoutAChangeOfThePreferences)
+{
+    T_Singleton<MultiMIDIInputAdapter>::Reset();
+    adapter = MultiMIDIInputAdapter::Instance();
+    ASSERT_TRUE(adapter->Init());
+    Channel* note = ControllerService::Instance()->GetChannel(L"midi:all:0:note:62");
+    ASSERT_NE(note, nullptr);
+    Feed(b, {0x90, 62, 100});
+    Tick(1.0);
+    EXPECT_EQ(note->GetValue(), 1.0f);
+}
+
 TEST_F(MultiMidiTest, DisabledInputsLeaveTheMergedChannels)
 {
     Channel* cc = ControllerService::Instance()->GetChannel(L"midi:all:0:cc:7");

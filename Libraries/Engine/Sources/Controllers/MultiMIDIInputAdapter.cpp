@@ -21,7 +21,12 @@ template <class F> void ForEachInput(F f)
 }
 } // namespace
 
-MultiMIDIInputAdapter::MultiMIDIInputAdapter() : ControllerSource(L"midi", L"all") {}
+MultiMIDIInputAdapter::MultiMIDIInputAdapter() : ControllerSource(L"midi", L"all")
+{
+    // The inputs the MIDI service lists play from the start, not only after a change of the
+    // preferences.
+    OnPreferencesChanged();
+}
 
 MultiMIDIInputAdapter::~MultiMIDIInputAdapter()
 {

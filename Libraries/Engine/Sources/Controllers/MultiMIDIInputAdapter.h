@@ -21,8 +21,10 @@ class MultiMIDIInputAdapter : public T_Singleton<MultiMIDIInputAdapter>,
 public:
     using EnabledFilter = std::function<bool(MidiDevice&)>;
 
+    // Starts the enabled inputs of the MIDI service at once.
     MultiMIDIInputAdapter();
     ~MultiMIDIInputAdapter() override;
+    bool Init() { return true; }
 
     bool IsRunning() override { return true; }
     Channel* GetChannel(const std::wstring& selector) override;

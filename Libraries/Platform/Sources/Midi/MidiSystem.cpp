@@ -42,7 +42,12 @@ std::unique_ptr<Client> CreateClient(const std::string& name, Backend backend)
     if (backend == Backend::Default)
         backend = ResolveDefault();
     if (backend == Backend::Virtual)
+    {
+        // A program outside this process plays its controller through a file.
+        if (const char* feed = std::getenv("MRV_MIDI_VIRTUAL_FEED"); feed && *feed)
+            VirtualMidi::StartFileFeed(feed);
         return VirtualMidi::CreateClient(name);
+    }
     return AlsaMidiClient::Create(name);
 }
 

@@ -1,10 +1,16 @@
 #include "Midi/VirtualMidi.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 namespace PlatformMidi
@@ -331,5 +337,87 @@ std::vector<VirtualMidi::Bytes> VirtualMidi::TakeReceived(UniqueId destination)
 std::unique_ptr<Client> VirtualMidi::CreateClient(const std::string&)
 {
     return std::make_unique<VirtualClient>();
+}
+
+bool VirtualMidi::ParsePacketLine(const std::string& line, Bytes& bytes)
+{
+    std::istringstream words(line);
+    std::string word;
+    while (words >> word)
+    {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(word.c_str(), &end, 16);
+        if (end == word.c_str() || *end != '\0' || value > 0xFF || word.size() > 2)
+            return false;
+        bytes.push_back(static_cast<std::uint8_t>(value));
+    }
+    return true;
+}
+
+namespace
+{
+// Reads what was appended to the file since the last look, on its own thread; stops with the
+// process.
+class FileFeed
+{
+public:
+    FileFeed(std::string path, UniqueId source) : path_(std::move(path)), source_(source)
+    {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~FileFeed()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    UniqueId GetSource() const { return source_; }
+
+private:
+    void Run()
+    {
+        while (!stop_)
+        {
+            std::ifstream in(path_, std::ios::binary);
+            if (in && in.seekg(read_))
+            {
+                const std::string chunk((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+                read_ += static_cast<std::streamoff>(chunk.size());
+                pending_ += chunk;
+                for (std::size_t end = pending_.find('\n'); end != std::string::npos;
+                     end = pending_.find('\n'))
+                {
+                    const std::string line = pending_.substr(0, end);
+                    pending_.erase(0, end + 1);
+                    VirtualMidi::Bytes bytes;
+                    if (!VirtualMidi::ParsePacketLine(line, bytes))
+                        Log("Virtual MIDI feed: not a packet of hexadecimal bytes: " + line);
+                    else if (!bytes.empty())
+                        VirtualMidi::FeedPacket(source_, bytes);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    const std::string path_;
+    const UniqueId source_;
+    std::streamoff read_ = 0; // feed thread only
+    std::string pending_;     // feed thread only: the start of a line not yet ended
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+} // namespace
+
+UniqueId VirtualMidi::StartFileFeed(const std::string& path)
+{
+    // The registry outlives the feed, whose thread feeds it until the feed is destroyed.
+    Registry::Get();
+    static std::mutex mutex;
+    static std::unique_ptr<FileFeed> feed;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!feed)
+        feed = std::make_unique<FileFeed>(path, CreateSource("Feed"));
+    return feed->GetSource();
 }
 } // namespace PlatformMidi

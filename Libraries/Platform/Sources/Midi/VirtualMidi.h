@@ -37,5 +37,13 @@ public:
     static std::vector<Bytes> TakeReceived(UniqueId destination);
 
     static std::unique_ptr<Client> CreateClient(const std::string& name);
+
+    // A source named "Feed" that plays the lines appended to a text file, one packet of
+    // hexadecimal bytes a line ("90 3c 7f"), read about every 20 ms: how a program outside this
+    // process plays a controller (MRV_MIDI_VIRTUAL_FEED names the file). Lines that are no such
+    // packet are logged and skipped. Started once per process; later calls return the same source.
+    static UniqueId StartFileFeed(const std::string& path);
+    // The bytes of one such line (none for an empty line); false when a word is no hexadecimal byte.
+    static bool ParsePacketLine(const std::string& line, Bytes& bytes);
 };
 } // namespace PlatformMidi

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -84,6 +87,59 @@ TEST_F(VirtualMidiTest, DeliversPacketListsOnTheLayerThreadToConnectedPortsOnly)
     VirtualMidi::Flush();
     std::lock_guard<std::mutex> lock(rec.m);
     EXPECT_EQ(rec.lists.size(), 1u);
+}
+
+TEST_F(VirtualMidiTest, AFileFeedPlaysEachCompleteLineAppendedToItsFile)
+{
+    char folder[] = "/tmp/virtual-midi-feed-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/feed.txt";
+    std::vector<std::string> logged;
+    static std::vector<std::string>* lines = nullptr;
+    lines = &logged;
+    SetLogHandler([](const std::string& line) { lines->push_back(line); });
+    const UniqueId feed = VirtualMidi::StartFileFeed(file);
+    EXPECT_EQ(VirtualMidi::StartFileFeed(file + ".other"), feed) << "one feed per process";
+    auto client = CreateClient("test", Backend::Virtual);
+    ASSERT_EQ(client->GetNumberOfSources(), 1);
+    ObjectInfo info;
+    ASSERT_TRUE(client->FindObjectByUniqueId(client->GetSource(0), info));
+    EXPECT_EQ(info.name, "Feed");
+    Recorder rec;
+    auto port = client->CreateInputPort("in", &Recorder::Read, &rec);
+    ASSERT_TRUE(port->ConnectSource(feed, nullptr));
+
+    // Written before it exists or in pieces, a line plays once it is whole; other lines are logged.
+    auto received = [&rec](std::size_t count)
+    {
+        for (int i = 0; i < 200; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+        {
+            VirtualMidi::Flush();
+            std::lock_guard<std::mutex> lock(rec.m);
+            if (rec.lists.size() >= count)
+                return true;
+        }
+        return false;
+    };
+    std::ofstream(file, std::ios::app) << "90 3c 7F\nB0 07 zz\n\n80 3C";
+    ASSERT_TRUE(received(1));
+    std::ofstream(file, std::ios::app) << " 00\n100 1\n90 3E 7F\n";
+    // The lines are read in order: once the last has played, every other has been read.
+    ASSERT_TRUE(received(3));
+    {
+        std::lock_guard<std::mutex> lock(rec.m);
+        ASSERT_EQ(rec.lists.size(), 3u);
+        EXPECT_EQ(rec.lists[0][0], (std::vector<std::uint8_t>{0x90, 0x3C, 0x7F}));
+        EXPECT_EQ(rec.lists[1][0], (std::vector<std::uint8_t>{0x80, 0x3C, 0x00}));
+        EXPECT_EQ(rec.lists[2][0], (std::vector<std::uint8_t>{0x90, 0x3E, 0x7F}));
+    }
+    EXPECT_EQ(logged,
+              (std::vector<std::string>{"Virtual MIDI feed: not a packet of hexadecimal bytes: B0 07 zz",
+                                        "Virtual MIDI feed: not a packet of hexadecimal bytes: 100 1"}));
+    SetLogHandler(nullptr);
+    port.reset();
+    std::remove(file.c_str());
+    rmdir(folder);
 }
 
 TEST_F(VirtualMidiTest, OutputPortRecordsPacketsAtTheDestination)

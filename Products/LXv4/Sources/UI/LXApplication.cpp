@@ -726,6 +726,7 @@ bool LXApplication::InitServices(int forcedLevel)
     startupLog(L"Installing sizers", false);
     RUDVisualSizer::Instance()->Install();
     startupLog(L"Starting midi service", false);
+    MultiMIDIInputAdapter::Instance()->Init();
 
     Project::Instance();
     splashLine(L"Initializing project");

@@ -4,9 +4,9 @@
 // shows in its corner. The matrix bank-select strip's buttons show the bank they choose. The visual
 // library shows the project's media as rows with their thumbnails, and a visual removed from its
 // row's menu leaves the list and its cell until undone. The mapping list, shown while controllers
-// are learned, lists a key learned on a control, selects its row when the control takes the focus
-// and deletes it from the row's menu; a numbered layer's mapping leaves the list while the Mode
-// menu makes mappings act on the selected layer.
+// are learned, lists a key or a MIDI note learned on a control, selects its row when the control
+// takes the focus and deletes it from the row's menu; a numbered layer's mapping leaves the list
+// while the Mode menu makes mappings act on the selected layer.
 #include "BrowserSession.h"
 
 using namespace windowtest;
@@ -39,6 +39,22 @@ protected:
     }
     // The list's first row, below its column titles.
     static constexpr int kListRowTop = 27, kListRowHeight = 18;
+    wxPoint firstRow() const { return wxPoint(page_.x + 30, page_.y + kListRowTop + kListRowHeight / 2); }
+    // Deletes the first row from its menu: "Edit Mapping...", then "Delete Mapping...". Wrap in
+    // ASSERT_NO_FATAL_FAILURE.
+    void deleteFirstRow()
+    {
+        const wxPoint row = firstRow();
+        x("xdotool mousemove " + std::to_string(row.x) + " " + std::to_string(row.y) + " click 3");
+        // The menu covers the selected row from 3 pixels right of and below the pointer.
+        int rgb[3] = {};
+        ASSERT_TRUE(shows(
+            wxPoint(row.x + 60, row.y + 6),
+            [](const int* c) { return brightness(c) > 0xC0 && c[2] < c[0] + 0x20; }, rgb))
+            << "no menu: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+        click(row.x + 90, row.y + 41);
+        EXPECT_TRUE(firstRowHasText(false)) << "the deleted row stays\n" << log();
+    }
 };
 } // namespace
 
@@ -211,7 +227,7 @@ TEST_F(BrowserWindowTest, AKeyLearnedOnAControlIsListedAndItsMenuDeletesIt)
 
     // While learning, the control that takes the focus has its row selected: another control
     // first (it has no row), then the blackout button again.
-    const wxPoint row(page_.x + 30, page_.y + kListRowTop + kListRowHeight / 2);
+    const wxPoint row = firstRow();
     Rect bank3;
     ASSERT_TRUE(parseRect(log(), "ID_MATRIX_BANK_3", bank3)) << log();
     click(bank3);
@@ -221,16 +237,7 @@ TEST_F(BrowserWindowTest, AKeyLearnedOnAControlIsListedAndItsMenuDeletesIt)
     ASSERT_TRUE(selectedRow(selected)) << "the control's row is not selected\n" << log();
     EXPECT_NEAR(selected.y, row.y, kListRowHeight);
 
-    // The row's menu: "Edit Mapping...", then "Delete Mapping...".
-    x("xdotool mousemove " + std::to_string(row.x) + " " + std::to_string(row.y) + " click 3");
-    // The menu covers the selected row from 3 pixels right of and below the pointer.
-    int rgb[3] = {};
-    ASSERT_TRUE(shows(
-        wxPoint(row.x + 60, row.y + 6),
-        [](const int* c) { return brightness(c) > 0xC0 && c[2] < c[0] + 0x20; }, rgb))
-        << "no menu: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
-    click(row.x + 90, row.y + 41);
-    EXPECT_TRUE(firstRowHasText(false)) << "the deleted row stays\n" << log();
+    ASSERT_NO_FATAL_FAILURE(deleteFirstRow());
 
     // Learning again lists what the project holds: the mapping is gone from it.
     x("xdotool key ctrl+shift+k");
@@ -238,6 +245,35 @@ TEST_F(BrowserWindowTest, AKeyLearnedOnAControlIsListedAndItsMenuDeletesIt)
     x("xdotool key ctrl+shift+k");
     ASSERT_TRUE(waitForShownPage("Mappings")) << log();
     EXPECT_TRUE(firstRowHasText(false)) << log();
+}
+
+TEST_F(BrowserWindowTest, AMidiNoteLearnedOnAControlIsListedAndItsMenuDeletesIt)
+{
+    // A MIDI controller outside the program: notes appended to a file that the virtual MIDI
+    // backend plays as its source "Feed".
+    const std::string feed = home_ + "/midi-feed.txt";
+    env_.push_back("MRV_MIDI_BACKEND=virtual");
+    env_.push_back("MRV_MIDI_VIRTUAL_FEED=" + feed);
+    ASSERT_NO_FATAL_FAILURE(open());
+    Rect blackout;
+    ASSERT_TRUE(parseRect(log(), "blackout", blackout)) << log();
+    x("xdotool key ctrl+shift+m");
+    ASSERT_TRUE(waitForShownPage("Mappings")) << log();
+    ASSERT_TRUE(parseRect(log(), "browser page", page_)) << log();
+    ASSERT_TRUE(firstRowHasText(false)) << "the demo project has no mapping";
+
+    // A click chooses the blackout button, a note assigns itself to it. On a loaded machine the
+    // note may come before the click was handled: it is played again until a row shows.
+    click(blackout);
+    bool listed = false;
+    for (int attempt = 0; attempt < 3 && !listed; ++attempt)
+    {
+        std::ofstream(feed, std::ios::app) << "90 3c 7f\n80 3c 00\n";
+        listed = firstRowHasText(true);
+    }
+    // Learning MIDI, the list shows the MIDI mappings only: the row is the note's.
+    ASSERT_TRUE(listed) << "the learned note is not listed\n" << log();
+    ASSERT_NO_FATAL_FAILURE(deleteFirstRow());
 }
 
 TEST_F(BrowserWindowTest, TheMappingListFollowsTheMenuEntryThatMapsTheSelectedLayer)
