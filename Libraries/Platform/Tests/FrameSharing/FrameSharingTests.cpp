@@ -355,8 +355,12 @@ TEST_F(FrameSharingTest, PublisherKilledIsDroppedFromTheDirectoryAndItsObjectRem
 TEST_F(FrameSharingTest, ToolListsAndGrabsFromAnotherProcess)
 {
     // This process publishes, the tool reads: the PNG it writes holds the very bytes.
-    SetDirectoryTag(""); // the tool lists the shared directory
-    auto server = Server::Create("Tool grab", "FrameSharingTests");
+    // The tool lists the shared directory, which other runs of this test on the machine share:
+    // the names carry this process's id.
+    SetDirectoryTag("");
+    const std::string grabbed = "Tool grab " + std::to_string(getpid()),
+                      published = "Tool publish " + std::to_string(getpid());
+    auto server = Server::Create(grabbed, "FrameSharingTests");
     auto pixels = Pattern(40, 30, 9);
     for (size_t i = 3; i < pixels.size(); i += 4)
         pixels[i] = 255; // opaque, so the PNG keeps the colours as they are
@@ -364,13 +368,13 @@ TEST_F(FrameSharingTest, ToolListsAndGrabsFromAnotherProcess)
     std::string listed = CaptureOutput(Tool() + " list");
     char id[16];
     std::snprintf(id, sizeof id, "%08x", server->GetId());
-    EXPECT_NE(listed.find(std::string(id) + " \"Tool grab\" app \"FrameSharingTests\" pid " +
+    EXPECT_NE(listed.find(std::string(id) + " \"" + grabbed + "\" app \"FrameSharingTests\" pid " +
                           std::to_string(getpid()) + " 40x30 BGRA frame 1"),
               std::string::npos)
         << listed;
     std::string folder = MakeTemporaryFolder("framesharing-tool");
     std::string png = folder + "/grab.png";
-    ASSERT_EQ(RunCommand(Tool() + " grab 'Tool grab' " + png), 0);
+    ASSERT_EQ(RunCommand(Tool() + " grab '" + grabbed + "' " + png), 0);
     std::string raw = CaptureOutput("convert " + png + " -depth 8 bgra:-");
     ASSERT_EQ(raw.size(), pixels.size());
     EXPECT_EQ(std::memcmp(raw.data(), pixels.data(), pixels.size()), 0);
@@ -379,7 +383,7 @@ TEST_F(FrameSharingTest, ToolListsAndGrabsFromAnotherProcess)
     // The tool publishes, this process reads: the pattern is x, y and the frame number. The
     // publisher runs until this test is done with it (a loaded machine may take seconds to
     // start it and to read), then is stopped and waited for.
-    FILE* publisher = popen((Tool() + " publish 'Tool publish' 33 21 120").c_str(), "r");
+    FILE* publisher = popen((Tool() + " publish '" + published + "' 33 21 120").c_str(), "r");
     ASSERT_NE(publisher, nullptr);
     int64_t publisherPid = 0;
     struct Stop
@@ -411,7 +415,7 @@ TEST_F(FrameSharingTest, ToolListsAndGrabsFromAnotherProcess)
             usleep(10000);
     };
     std::unique_ptr<Client> client;
-    until([&] { return client || (client = Client::Open("Tool publish")) != nullptr; });
+    until([&] { return client || (client = Client::Open(published)) != nullptr; });
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(client->GetDescription().id, publishedId);
     std::vector<uint8_t> read;
