@@ -245,8 +245,10 @@ TEST_F(ParameterWindowTest, SpeedSliderSpeedsUpTheMovieOnItsLayer)
     const int modifiedBefore = modifiedCount();
 
     // Brightness per second of the preview's centre, from a run of screenshots. A wrap back to
-    // black ends the run; a run cut short by a wrap (screenshots are slow on a loaded machine)
-    // starts again from the wrap, for up to 30 seconds.
+    // black ends the run, and so does white: the preview's brightness tops out before the ramp
+    // ends, and at four times the speed the top lasts seconds, which would flatten the slope. A
+    // run cut short by either (screenshots are slow on a loaded machine) starts again from the
+    // next wrap, for up to 30 seconds.
     std::string seen; // every sample, for the failure message
     const auto slope = [&](const char* name)
     {
@@ -267,6 +269,16 @@ TEST_F(ParameterWindowTest, SpeedSliderSpeedsUpTheMovieOnItsLayer)
             }
             const double b = brightness(rgb);
             seen += " " + std::to_string(t).substr(0, 5) + "s:" + std::to_string(static_cast<int>(b));
+            if (b >= 250)
+            {
+                if (samples.size() >= 4)
+                    break;
+                if (!samples.empty())
+                    seen += " (top)";
+                samples.clear();
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                continue;
+            }
             if (!samples.empty() && b < samples.back().second - 20)
             {
                 if (samples.size() >= 4)
