@@ -19,18 +19,10 @@ protected:
         ASSERT_TRUE(waitForLog(" opened", 60)) << log();
         ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
         ASSERT_TRUE(waitForLayoutAfter(" opened", 30)) << log();
-    }
-    bool waitForLayoutAfter(const std::string& what, int seconds)
-    {
-        for (int i = 0; i < seconds * 20; ++i)
-        {
-            const std::string text = log();
-            const std::size_t at = text.find(what);
-            if (at != std::string::npos && text.find("]Layout: ", at) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        // The stored sashes are set once the window manager has maximised the window, which a
+        // loaded machine does seconds after the first layout lines: the panes' places are those
+        // of a layout line after that.
+        ASSERT_TRUE(waitForLayoutAfter("]Layout of the mixer mode", 30)) << log();
     }
     // Closed by the window manager's close button (right end of the title bar); the window keeps
     // its layout as it closes.
