@@ -474,7 +474,12 @@ void SourceController::Trigger(double time, bool)
         if (r.bounced)
             direction_ = -direction_;
         if (r.wrapped || r.bounced || r.finished)
+        {
             emptyStack();
+            // A frame on its way was asked for before the wrap: kept, it would stand ahead of the
+            // position until the next turn reached it (the end's picture held a whole loop).
+            staleRequest_ = frameServer_.HasRequest();
+        }
     }
     if (!paused_ && !finished_ && isSeekableMovie())
     {

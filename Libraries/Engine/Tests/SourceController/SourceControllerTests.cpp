@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "Framework/ZelBitmap.h"
+#include "GPUService/RenderTargetProperties.h"
 #include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
 #include "Services/VisualSources/MoviePlayers/UnseekableMoviePlayer.h"
+#include "Services/VisualSources/VisualSourceFrame.h"
 #include "SourceController/SourceController.h"
 #include "SourceController/SourceControllerService.h"
 
@@ -30,6 +36,72 @@ protected:
 
 private:
     double duration_;
+};
+
+// A one-second movie of frames a tenth of a second long, grabbed on its worker; a grab waits while
+// the gate is shut. Each frame's picture is its own bitmap, so the one shown tells its frame.
+class GatedMovie : public MoviePlayer
+{
+public:
+    GatedMovie() : MoviePlayer(L"/clips/gated.mov") {}
+    ~GatedMovie() override { Open(); }
+    int GetWidth() override { return 4; }
+    int GetHeight() override { return 4; }
+    ZelBitmap* GetBitmap() override { return nullptr; }
+    bool IsThreadSafe() override { return true; }
+    double GetFrameDuration() override { return 0.1; }
+    double GetFramePosition() override { return grabbed_; }
+    VisualSourceFrame* AllocateFrame() override
+    {
+        frames_.push_back(std::make_unique<Frame>());
+        return frames_.back().get();
+    }
+    // Where the frame whose picture that is stands; -1 for no frame of this movie.
+    double PositionOf(const ZelBitmap* picture) const
+    {
+        for (const auto& frame : frames_)
+            if (picture && frame->bitmap_ == picture)
+                return frame->position_;
+        return -1.0;
+    }
+    void Shut()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shut_ = true;
+    }
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            shut_ = false;
+        }
+        gate_.notify_all();
+    }
+
+protected:
+    bool onInit() override
+    {
+        SetDuration(1.0);
+        return true;
+    }
+    void grabFrame(VisualSourceFrame*, double time) override
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        gate_.wait(lock, [this] { return !shut_; });
+        grabbed_ = std::floor(time * 10.0 + 1e-6) / 10.0;
+    }
+
+private:
+    struct Frame : VisualSourceFrame
+    {
+        Frame() { bitmap_ = &picture; }
+        ZelBitmap picture{1, 1, ZBT_ARGB};
+    };
+    std::vector<std::unique_ptr<Frame>> frames_; // engine (test) thread
+    double grabbed_ = 0.0;                       // worker
+    std::mutex mutex_;
+    std::condition_variable gate_;
+    bool shut_ = false; // guarded by mutex_
 };
 
 // A stream that cannot seek, writing down what reaches it.
@@ -159,6 +231,40 @@ TEST(SourceControllerTest, DisplayTimingAdvancesByWholeRefreshPeriods)
         EXPECT_NEAR(controller.GetPosition(), c.periods * controller.GetDisplayPeriod(), 1e-9) << c.elapsed;
         controller.Close();
     }
+}
+
+// The frame asked for ahead just before the end is still on the worker when the position wraps:
+// the picture after the wrap is the one at the new position, not that late frame (which stood
+// ahead of the position and was shown until the next turn came back to it).
+TEST(SourceControllerTest, AFrameOnItsWayWhenThePositionWrapsIsNotShownAfterTheWrap)
+{
+    GatedMovie movie;
+    ASSERT_TRUE(movie.Init());
+    SourceController controller;
+    ASSERT_TRUE(controller.Init(nullptr));
+    controller.SetSource(&movie);
+    controller.SetLoop(0.0, 0.0, 1.0);
+    controller.SetLoopingMode(SourceController::LM_Loop);
+    controller.SetTimingSource(SourceController::TS_SystemClock);
+    controller.SetPosition(0.75);
+    const RenderTargetProperties properties(GPU::Vector2DI(4, 4), false);
+    controller.Trigger(10.0, false);
+    controller.ResolveTexture(properties);
+    EXPECT_DOUBLE_EQ(movie.PositionOf(controller.GetBitmap()), 0.7);
+    // At 0.85 the frame of 0.8 shows and the one of 0.9 is asked for; its grab waits at the gate.
+    controller.Trigger(10.1, false);
+    movie.WaitForFrame();
+    movie.Shut();
+    controller.ResolveTexture(properties);
+    EXPECT_DOUBLE_EQ(movie.PositionOf(controller.GetBitmap()), 0.8);
+    ASSERT_TRUE(controller.HasPendingRequest());
+    // Past the end to 0.05, then the late frame arrives.
+    controller.Trigger(10.3, false);
+    EXPECT_NEAR(controller.GetPosition(), 0.05, 1e-9);
+    movie.Open();
+    controller.ResolveTexture(properties);
+    EXPECT_DOUBLE_EQ(movie.PositionOf(controller.GetBitmap()), 0.0);
+    controller.Close();
 }
 
 TEST(SourceControllerTest, StreamsThatCannotSeekTakeTheLoopSpeedAndModeThemselves)
