@@ -869,7 +869,8 @@ void LayoutManager::SavePerspective()
 {
     if (!initialised_)
         return;
-    saveWindowState();
+    if (layoutApplied_)
+        saveWindowState();
     saveSetupData();
 }
 
@@ -877,18 +878,21 @@ void LayoutManager::saveSetupData()
 {
     SetupData* settings = SetupData::Instance();
     settings->SaveInt(L"LAYOUT_VERSION", kLayoutVersion);
-    settings->SaveString(L"FRAMESTATE", frame_->IsMaximized() ? L"MAXIMIZED" : L"NORMAL");
-    const wxPoint position = frame_->GetPosition();
-    const wxSize size = frame_->GetSize();
-    settings->SaveInt(L"FRAMEPOSITIONX", position.x);
-    settings->SaveInt(L"FRAMEPOSITIONY", position.y);
-    unsigned char bytes[8];
-    for (int i = 0; i < 4; ++i)
+    if (layoutApplied_)
     {
-        bytes[i] = static_cast<unsigned char>((static_cast<unsigned>(size.x) >> (8 * i)) & 0xff);
-        bytes[4 + i] = static_cast<unsigned char>((static_cast<unsigned>(size.y) >> (8 * i)) & 0xff);
+        settings->SaveString(L"FRAMESTATE", frame_->IsMaximized() ? L"MAXIMIZED" : L"NORMAL");
+        const wxPoint position = frame_->GetPosition();
+        const wxSize size = frame_->GetSize();
+        settings->SaveInt(L"FRAMEPOSITIONX", position.x);
+        settings->SaveInt(L"FRAMEPOSITIONY", position.y);
+        unsigned char bytes[8];
+        for (int i = 0; i < 4; ++i)
+        {
+            bytes[i] = static_cast<unsigned char>((static_cast<unsigned>(size.x) >> (8 * i)) & 0xff);
+            bytes[4 + i] = static_cast<unsigned char>((static_cast<unsigned>(size.y) >> (8 * i)) & 0xff);
+        }
+        settings->Save(L"FRAMESIZE", bytes, 8);
     }
-    settings->Save(L"FRAMESIZE", bytes, 8);
     wchar_t sashes[1024];
     const SplitterInfo* s = splitters_;
     std::swprintf(sashes, 1024, L"%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", s[0].mixer.sash,
@@ -985,6 +989,7 @@ bool LayoutManager::ApplyPendingSashes()
             return true;
     }
     sashesPending_ = false;
+    layoutApplied_ = true;
     if (defaultSashesPending_)
         initDefaultSashPositions();
     defaultSashesPending_ = false;

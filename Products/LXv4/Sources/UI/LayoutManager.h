@@ -182,6 +182,10 @@ private:
     bool ready_ = false;
     bool pendingActivation_ = false;
     bool sashesPending_ = false;
+    // The stored layout has reached the shown window. Before that (on a busy machine the window
+    // manager maximises the window seconds after the project opened) the window's place, size and
+    // sashes are passing ones, and a save keeps the stored ones.
+    bool layoutApplied_ = false;
     bool defaultSashesPending_ = false;
     // The window asked the window manager to maximise it: the stored sashes wait for the maximised
     // size, at most kMaximizeWait seconds from when the window was first seen on the screen.

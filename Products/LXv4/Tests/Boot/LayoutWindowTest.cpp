@@ -74,3 +74,32 @@ TEST_F(LayoutWindowTest, AMovedSashIsWhereTheNextRunPutsIt)
     EXPECT_NE(log().find("]Layout of the mixer mode: matrix 0, keyboard 0, browser 0"), std::string::npos)
         << log();
 }
+
+// The project opened before the window manager maximised the window (a busy machine; here the
+// window manager is held stopped meanwhile): the window's passing place and size are not kept,
+// and the next run is maximised.
+TEST_F(LayoutWindowTest, AWindowNotYetMaximisedWhenTheProjectOpensIsMaximisedInTheNextRun)
+{
+    // Held once it has taken the screen: the window's map and maximise then wait for it.
+    const std::string managed =
+        "DISPLAY=" + server_->Name() + " xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'";
+    for (int i = 0; i < 600 && RunCommand(managed) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(RunCommand(managed), 0) << "openbox took the screen";
+    kill(windowManager_, SIGSTOP);
+    program_ = spawn({MRV_PROGRAM, MRV_DEMO_PROJECT}, env_, home_ + "/program.txt");
+    ASSERT_GT(program_, 0);
+    const bool opened = waitForLog(" opened", 60);
+    kill(program_, SIGKILL);
+    waitpid(program_, nullptr, 0);
+    program_ = 0;
+    kill(windowManager_, SIGCONT);
+    ASSERT_TRUE(opened) << log();
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The screen is 1400 pixels wide.
+    Rect window;
+    for (int i = 0; i < 600 && !(parseRect(log(), "window", window) && window.w >= 1390); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(window.w, 1390) << log();
+}
