@@ -193,6 +193,13 @@ void LXFrame::onUpdateMenu(wxMenuEvent& event)
     updateUIFromBrowserLayout();
     if (wxMenuItem* entry = menus->FindItem(XRCID("ID_MENU_SHOW_HIDE_BROWSER")))
         entry->SetItemLabel(browser == LayoutState_Hidden ? wxS("Show Browser") : wxS("Hide Browser"));
+    // What the area entries say now.
+    std::wstring areas;
+    for (const char* id : {"ID_MENU_SHOW_HIDE_MATRIX", "ID_MENU_EXTRACT_MATRIX", "ID_MENU_SHOW_HIDE_KEYBOARD",
+                           "ID_MENU_EXTRACT_KEYBOARD", "ID_MENU_SHOW_HIDE_BROWSER"})
+        if (const wxMenuItem* entry = menus->FindItem(wxXmlResource::GetXRCID(id)))
+            areas += L" [" + entryText(entry->GetItemLabel()) + L"]" + (entry->IsEnabled() ? L"" : L" off");
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Menu areas:%ls", areas.c_str());
 
     const bool learning = ApplicationHost::Get().GetMappingEditionMode() != 0;
     menus->Enable(XRCID("ID_LOAD_MAPPING_TEMPLATE"), !learning);

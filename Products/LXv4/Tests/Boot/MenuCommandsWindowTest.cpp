@@ -23,6 +23,7 @@ enum Menu
     FileMenu = 0,
     EditMenu = 1,
     ModeMenu = 2,
+    ViewMenu = 3,
     HelpMenu = 4
 };
 
@@ -85,21 +86,21 @@ protected:
         }
         return false;
     }
-    // Opens a menu to let the window set its entries, and closes it again.
-    std::string menuState(Menu menu)
+    // Opens a menu to let the window set its entries, and closes it again: what the window logged
+    // of the Edit entries ("]Menu state: ") or of the area entries ("]Menu areas:"). The window
+    // writes the two lines one after the other each time, so neither repeats the line before it.
+    std::string menuState(Menu menu, const std::string& what = "]Menu state: ")
     {
-        const std::size_t before = log().rfind("]Menu state: ");
+        const std::size_t before = log().rfind(what);
         if (!openMenu(menu))
             return "the menu did not open";
         std::string line;
         for (int i = 0; i < 100 && line.empty(); ++i)
         {
             const std::string text = log();
-            const std::size_t at = text.rfind("]Menu state: ");
-            // An unchanged state repeats its line, which the log counts instead of writing.
-            const std::size_t repeat = text.rfind("last message repeated");
-            if (at != std::string::npos && (at != before || (repeat != std::string::npos && repeat > at)))
-                line = text.substr(at + 13, text.find('\n', at) - at - 13);
+            const std::size_t at = text.rfind(what);
+            if (at != std::string::npos && at != before)
+                line = text.substr(at + what.size(), text.find('\n', at) - at - what.size());
             else
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -454,6 +455,54 @@ TEST_F(MenuCommandsWindowTest, QuitIsRefusedWhileTheOutputIsFullscreenOnTheOther
     choose(FileMenu, quitEntry());
     ASSERT_TRUE(exited(30, status)) << log();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The View menu's area entries: the matrix hidden and shown again, extracted into its own window
+// and docked again, its entries' labels following each time.
+TEST_F(MenuCommandsWindowTest, ViewMenuHidesShowsExtractsAndDocksTheMatrix)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(cellLit(0, true));
+    const std::string docked =
+        " [Hide Matrix] [Extract Matrix] [Hide Keyboard] [Extract Keyboard] [Hide Browser]";
+    EXPECT_EQ(menuState(ViewMenu, "]Menu areas:"), docked);
+    auto floating = [this]()
+    {
+        return RunCommand("DISPLAY=" + server_->Name() +
+                          " xdotool search --onlyvisible --name '^Matrix Banks$' >/dev/null 2>&1") == 0;
+    };
+
+    choose(ViewMenu, 2);
+    EXPECT_TRUE(cellLit(0, false)) << "the matrix is hidden";
+    EXPECT_EQ(menuState(ViewMenu, "]Menu areas:"),
+              " [Show Matrix] [Extract Matrix] off [Hide Keyboard] [Extract Keyboard] [Hide Browser]");
+    choose(ViewMenu, 2);
+    EXPECT_TRUE(cellLit(0, true)) << "the matrix is back in its place";
+    EXPECT_EQ(menuState(ViewMenu, "]Menu areas:"), docked);
+
+    choose(ViewMenu, 3);
+    bool shown = false;
+    for (int i = 0; i < 100 && !shown; ++i)
+    {
+        shown = floating();
+        if (!shown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(shown) << "the matrix in its own window\n" << log();
+    keep("matrix-extracted.png");
+    EXPECT_EQ(menuState(ViewMenu, "]Menu areas:"),
+              " [Hide Matrix] [Dock Matrix] [Hide Keyboard] [Extract Keyboard] [Hide Browser]");
+    choose(ViewMenu, 3);
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i)
+    {
+        gone = !floating();
+        if (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(gone) << log();
+    EXPECT_TRUE(cellLit(0, true)) << "docked again in its place";
+    EXPECT_EQ(menuState(ViewMenu, "]Menu areas:"), docked);
 }
 
 // The help documents and the web pages open through the system's opener, each as one argument.
