@@ -300,9 +300,10 @@ TEST_F(BrowserWindowTest, TheMappingListFollowsTheMenuEntryThatMapsTheSelectedLa
     ASSERT_TRUE(parseRect(log(), "browser page", page_)) << log();
     ASSERT_TRUE(firstRowHasText(true)) << "the project's mapping is not listed\n" << log();
 
-    // "Mappings Act on the Selected Layer", the Mode menu's sixth entry below one separator: the
-    // numbered layer's parameter no longer acts, and the list leaves it out; chosen again, back.
-    const int title = menuBar.x + 106, entry = menuBar.cy() + 6 * 25 + 8;
+    // "Mappings Act on the Selected Layer", the Mode menu's sixth entry (rows 25 pixels high, the
+    // separator after "Live Mode" takes none): the numbered layer's parameter no longer acts, and
+    // the list leaves it out; chosen again, back. The pointer goes to the middle of the entry.
+    const int title = menuBar.x + 106, entry = menuBar.cy() + 6 * 25;
     for (const bool listed : {false, true})
     {
         // A loaded machine may lose the click on the title: it is clicked again until the menu's
