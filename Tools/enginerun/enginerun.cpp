@@ -1,7 +1,6 @@
 // enginerun: runs Morvane's engine thread without a window, triggers cells from controllers and
 // writes the master output of a frame as a PNG picture. See README.md and --help.
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -282,24 +281,16 @@ int main(int argc, char** argv)
         }
     }
 
-    // The states, as a watcher sees them.
+    // Every state the engine takes, as it takes it (on this thread or the engine's).
     EngineAdapter& engine = *EngineAdapter::Instance();
-    std::atomic<bool> watching{true};
     std::vector<int> states{engine.GetState()};
     std::mutex statesMutex;
-    std::thread watcher(
-        [&]
+    engine.SetStateListener(
+        [&](int state)
         {
-            while (watching)
-            {
-                const int state = engine.GetState();
-                {
-                    std::lock_guard<std::mutex> lock(statesMutex);
-                    if (state != states.back())
-                        states.push_back(state);
-                }
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
+            std::lock_guard<std::mutex> lock(statesMutex);
+            if (state != states.back())
+                states.push_back(state);
         });
 
     engine.SetMode(false, nullptr);
@@ -371,19 +362,8 @@ int main(int argc, char** argv)
     engine.GetTiming(fps, average, frequency);
     const int period = engine.GetPeriod();
     engine.Stop();
-    // The watcher sees the end of Stop before it goes, and goes before the driver does.
-    for (int i = 0; i < 1000; ++i)
-    {
-        {
-            std::lock_guard<std::mutex> lock(statesMutex);
-            if (states.back() == engine.GetState())
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    watching = false;
-    watcher.join();
     harness.WaitForEngineThread();
+    engine.SetStateListener(nullptr);
     std::printf("states:");
     for (int state : states)
         std::printf(" %d", state);

@@ -129,9 +129,16 @@ void EngineAdapter::notifySurfaceLost()
     NotifyObservers(&event);
 }
 
+void EngineAdapter::setState(State state)
+{
+    state_.store(state);
+    if (stateListener_)
+        stateListener_(state);
+}
+
 void EngineAdapter::fail()
 {
-    state_.store(Failed);
+    setState(Failed);
     if (!failureNotified_.exchange(true))
         notifySurfaceLost();
 }
@@ -245,7 +252,7 @@ bool EngineAdapter::Start()
         // The layers' sources follow the display's refresh only on a fullscreen output, the state
         // settled above.
         RUDSourceElement::SetFullscreen(fullscreen_);
-        state_.store(Starting);
+        setState(Starting);
         frameCounter_.Reset();
         averageRate_.store(0.0f);
         frames_.store(0);
@@ -419,7 +426,7 @@ bool EngineAdapter::startEngine(int& period)
                 break;
             }
             period_.store(period);
-            state_.store(Running);
+            setState(Running);
         } while (false);
         if (error)
             Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", error);
@@ -753,7 +760,7 @@ bool EngineAdapter::Stop()
     if (!waitFor(&EngineAdapter::hasLeftStarting))
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
                        L"Engine: Stop: the engine is still starting; stopping it anyway");
-    state_.store(Stopping);
+    setState(Stopping);
     RequestTermination();
     bool finished = true;
     if (threadStarted_ && !waitFor(&EngineAdapter::hasFinished))
@@ -765,7 +772,7 @@ bool EngineAdapter::Stop()
     }
     if (finished)
         threadStarted_ = false;
-    state_.store(Stopped);
+    setState(Stopped);
     if (!finished)
         return false;
     VisualLibrary::SetEngineRunning(false);

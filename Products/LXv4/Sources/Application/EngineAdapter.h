@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -73,6 +74,10 @@ public:
     bool IsFullscreen() const { return fullscreen_; }
     bool IsExclusiveMode() const { return displayOutputMode_ != 0 || exclusive_; }
     int GetState() const { return state_.load(); }
+    // For tools that must see every state (a watcher polling GetState misses a short one on a busy
+    // machine): called with each new state on the thread that sets it, the UI thread for Starting,
+    // Stopping and Stopped, the engine thread for Running and Failed. Set before Start.
+    void SetStateListener(std::function<void(int)> listener) { stateListener_ = std::move(listener); }
     // True when the engine thread was started. Failures later on the engine thread end in state 4
     // with one SurfaceLostEvent.
     bool Start();
@@ -114,6 +119,7 @@ private:
     void runFrame(int period, uint32_t& last);
     bool isBlackout();
     bool hasLeftStarting() const { return state_.load() != Starting; }
+    void setState(State state);
     bool hasFinished() const { return IsFinished(); }
     // Waits, bounded by the stop timeout, running the idle processing between checks.
     bool waitFor(bool (EngineAdapter::*done)() const);
@@ -129,6 +135,7 @@ private:
     std::unique_ptr<TextureToBitmapManager> layerConverter_;
     GPU::Texture2D* masterPreviewTexture_ = nullptr; // engine thread; not owned
     std::atomic<int> state_{Stopped};                // both threads
+    std::function<void(int)> stateListener_;         // set on the UI thread before Start
     RUDGraph* graph_;                                // taken at construction
     RUDPreviewGraph* previewGraph_ = nullptr;        // set on the UI thread before Start
     std::unique_ptr<GPU::Renderer> renderer_;        // engine thread while it runs; UI thread in Stop

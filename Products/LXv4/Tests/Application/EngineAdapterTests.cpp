@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -186,6 +187,15 @@ TEST_F(EngineAdapterTest, RunsOnItsOwnThreadAtSixteenMillisecondsAndStopsBackToS
     auto* displayers = new TestDisplayers();
     DisplayerService::Install(displayers);
     EXPECT_EQ(engine_->GetState(), EngineAdapter::Stopped);
+    // The listener hears every state, however short, from whichever thread set it.
+    std::mutex statesMutex;
+    std::vector<int> states;
+    engine_->SetStateListener(
+        [&](int state)
+        {
+            std::lock_guard<std::mutex> lock(statesMutex);
+            states.push_back(state);
+        });
     ASSERT_TRUE(engine_->Start());
     const int early = engine_->GetState();
     EXPECT_TRUE(early == EngineAdapter::Starting || early == EngineAdapter::Running) << early;
@@ -202,6 +212,12 @@ TEST_F(EngineAdapterTest, RunsOnItsOwnThreadAtSixteenMillisecondsAndStopsBackToS
 
     EXPECT_TRUE(engine_->Stop());
     EXPECT_EQ(engine_->GetState(), EngineAdapter::Stopped);
+    engine_->SetStateListener(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(statesMutex);
+        EXPECT_EQ(states, (std::vector<int>{EngineAdapter::Starting, EngineAdapter::Running,
+                                            EngineAdapter::Stopping, EngineAdapter::Stopped}));
+    }
     EXPECT_TRUE(engine_->IsFinished());
     EXPECT_EQ(recorder_.surfaceLost.load(), 0);
     float fps = 0, average = 0, frequency = 0;
