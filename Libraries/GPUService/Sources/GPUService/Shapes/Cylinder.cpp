@@ -26,19 +26,15 @@ void Cylinder::fillData()
     const unsigned long n = static_cast<unsigned long>(resolution_.y);
     SetMesh(GridShape::CreateMesh(*renderer_, m, n, configuration_));
     const float pi = 3.14159265358979f;
-    for (unsigned long i = 0; i <= n; ++i)
-    {
-        for (unsigned long j = 0; j <= m; ++j)
-        {
-            const float theta = 2.0f * pi * static_cast<float>(j) / static_cast<float>(m);
-            float* p = mesh_->positions + 3 * (i * (m + 1) + j);
-            p[0] = size_.x * std::cos(theta) + size_.y * std::sin(theta);
-            p[1] = size_.x * std::cos(theta) - size_.y * std::sin(theta);
-            p[2] = size_.z * (static_cast<float>(i) / static_cast<float>(n) - 0.5f);
-        }
-    }
-    mesh_->UpdateVertexBuffer();
-    GridShape::NormalisePositionsIntoNormals(*mesh_);
+    GridShape::WritePositions(*mesh_, m, n,
+                              [&](unsigned long i, unsigned long j, float* p)
+                              {
+                                  const float theta =
+                                      2.0f * pi * static_cast<float>(j) / static_cast<float>(m);
+                                  p[0] = size_.x * std::cos(theta) + size_.y * std::sin(theta);
+                                  p[1] = size_.x * std::cos(theta) - size_.y * std::sin(theta);
+                                  p[2] = size_.z * (static_cast<float>(i) / static_cast<float>(n) - 0.5f);
+                              });
     for (int array = 0; array < mesh_->arrayCount; ++array)
         Cylinder::UpdateTexels(array, Vector2DF(1.0f, 1.0f), Vector2DF(0.0f, 0.0f));
     SetColor(Color(1.0f, 1.0f, 1.0f, 1.0f));

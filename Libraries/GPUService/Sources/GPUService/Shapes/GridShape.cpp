@@ -68,5 +68,15 @@ void NormalisePositionsIntoNormals(Mesh& mesh)
     mesh.UpdateNormalsBuffer();
 }
 
+void WritePositions(Mesh& mesh, unsigned long columns, unsigned long rows,
+                    const std::function<void(unsigned long i, unsigned long j, float* xyz)>& position)
+{
+    for (unsigned long i = 0; i <= rows; ++i)
+        for (unsigned long j = 0; j <= columns; ++j)
+            position(i, j, mesh.positions + 3 * (i * (columns + 1) + j));
+    mesh.UpdateVertexBuffer();
+    NormalisePositionsIntoNormals(mesh);
+}
+
 } // namespace GridShape
 } // namespace GPU

@@ -25,6 +25,10 @@ void WriteTexels(Mesh& mesh, int array, unsigned long columns, unsigned long row
                  const Vector2DF& first, const std::function<float(unsigned long)>& g = nullptr);
 // Normals as the positions scaled to length 1.
 void NormalisePositionsIntoNormals(Mesh& mesh);
+// Sets the position of every vertex, row i from 0 to rows, column j from 0 to columns, by
+// position(i, j, xyz), uploads the positions and makes the normals from them.
+void WritePositions(Mesh& mesh, unsigned long columns, unsigned long rows,
+                    const std::function<void(unsigned long i, unsigned long j, float* xyz)>& position);
 } // namespace GridShape
 
 } // namespace GPU

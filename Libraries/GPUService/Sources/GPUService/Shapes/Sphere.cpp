@@ -29,20 +29,16 @@ void Sphere::fillData()
     const unsigned long n = resolution_;
     SetMesh(GridShape::CreateMesh(*renderer_, n, n, configuration_));
     const float pi = 3.14159265358979f;
-    for (unsigned long i = 0; i <= n; ++i)
-    {
-        const float phi = pi * static_cast<float>(i) / static_cast<float>(n);
-        for (unsigned long j = 0; j <= n; ++j)
-        {
-            const float theta = 2.0f * pi * static_cast<float>(j) / static_cast<float>(n);
-            float* p = mesh_->positions + 3 * (i * (n + 1) + j);
-            p[0] = size_.x * std::cos(theta) * std::sin(phi);
-            p[1] = size_.y * std::sin(theta) * std::sin(phi);
-            p[2] = size_.z * std::cos(phi);
-        }
-    }
-    mesh_->UpdateVertexBuffer();
-    GridShape::NormalisePositionsIntoNormals(*mesh_);
+    GridShape::WritePositions(*mesh_, n, n,
+                              [&](unsigned long i, unsigned long j, float* p)
+                              {
+                                  const float phi = pi * static_cast<float>(i) / static_cast<float>(n);
+                                  const float theta =
+                                      2.0f * pi * static_cast<float>(j) / static_cast<float>(n);
+                                  p[0] = size_.x * std::cos(theta) * std::sin(phi);
+                                  p[1] = size_.y * std::sin(theta) * std::sin(phi);
+                                  p[2] = size_.z * std::cos(phi);
+                              });
     for (int array = 0; array < mesh_->arrayCount; ++array)
         Sphere::UpdateTexels(array, Vector2DF(1.0f, 1.0f), Vector2DF(0.0f, 0.0f));
     SetColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
