@@ -10,11 +10,6 @@
 
 namespace
 {
-// The engine went from stopped through starting to running and back to stopped. The stopping state
-// lasts only while Stop waits for the engine thread, which may end before the tool's watcher looks
-// again on a loaded machine, so the watcher need not have seen it.
-const std::regex kStartedAndStopped("states: 0 1 2 (3 )?0\n");
-
 class EngineRunTest : public TempHomeTest
 {
 };
@@ -55,7 +50,7 @@ TEST_F(EngineRunTest, MidiNoteAndOscMessageStartCellsWhoseVisualReachesThePictur
     ASSERT_TRUE(std::regex_search(out, osc, std::regex("trigger osc:0:/cell/2:: cell 1 on layer ([12])\n")))
         << out;
     EXPECT_NE(midi[1].str(), osc[1].str());
-    EXPECT_TRUE(std::regex_search(out, kStartedAndStopped)) << out;
+    EXPECT_NE(out.find("states: 0 1 2 3 0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("period: 16 ms"), std::string::npos) << out;
     EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
     // The middle of the picture shows the still.
@@ -74,7 +69,7 @@ TEST_F(EngineRunTest, StopAfterAMovieInMixerModeLeavesNoPooledTargetHeld)
     ASSERT_EQ(std::system((std::string(LXDEMO) + " '" + project + "' '" + movie + "'").c_str()), 0);
     const std::string out = CaptureOutput(std::string(ENGINERUN) + " --project '" + project + "' --output '" +
                                           picture + "' --size 160x90 --frame 10 2>&1; echo \"exit=$?\"");
-    EXPECT_TRUE(std::regex_search(out, kStartedAndStopped)) << out;
+    EXPECT_NE(out.find("states: 0 1 2 3 0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
     EXPECT_EQ(out.find("outstanding references"), std::string::npos) << out;
 }
