@@ -495,41 +495,16 @@ int OGLRenderer::SetViewport(const GPURect& rect)
 int OGLRenderer::CreateTexture2DOGL(ZEL_GPU_DESC_TEXTURE& d, const ZEL_GPU_DESC_TEXTURE_DATA* data,
                                     uint32_t target, Texture2D** out)
 {
-    if (!out)
-    {
-        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: CreateTexture2D: Texture NULL pointer Passed");
-        return GPU_FAILED;
-    }
-    auto* texture = new Texture2D(api_);
-    const int result = texture->createOGL(this, d, data, target);
-    if (result < 0)
-    {
-        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: CreateTexture2D: Failure!");
-        texture->Release();
-        return result;
-    }
-    *out = texture;
-    return result;
+    return createObject(L"CreateTexture2D", L"Texture", out,
+                        [&](Texture2D& texture) { return texture.createOGL(this, d, data, target); });
 }
 
 int OGLRenderer::CreateOGLTexture2DShell(ZEL_GPU_DESC_TEXTURE& d, uint32_t name, uint32_t target,
                                          Texture2D** out)
 {
-    if (!out)
-    {
-        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: CreateTexture2D: Texture NULL pointer Passed");
-        return GPU_FAILED;
-    }
-    auto* texture = new Texture2D(api_);
-    const int result = texture->createOGLTextureShell(this, d, name, target);
-    if (result < 0)
-    {
-        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: CreateTexture2D: Failure!");
-        texture->Release();
-        return result;
-    }
-    *out = texture;
-    return result;
+    return createObject(L"CreateTexture2D", L"Texture", out,
+                        [&](Texture2D& texture)
+                        { return texture.createOGLTextureShell(this, d, name, target); });
 }
 
 SwapChain::SwapChain(SZELGPUAPI api) : GPUObject(api) {}

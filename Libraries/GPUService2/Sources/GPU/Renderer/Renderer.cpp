@@ -261,61 +261,30 @@ void Renderer::ApplyShaderParameters()
         state_->program->ApplyShaderParameters(this);
 }
 
+void Renderer::logCreation(const wchar_t* call, const wchar_t* kind)
+{
+    if (kind)
+        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: %ls: %ls NULL pointer Passed", call, kind);
+    else
+        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: %ls: Failure!", call);
+}
+
 int Renderer::CreateTexture2D(ZEL_GPU_DESC_TEXTURE& d, const ZEL_GPU_DESC_TEXTURE_DATA* data, Texture2D** out)
 {
-    if (!out)
-    {
-        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: CreateTexture2D: Texture NULL pointer Passed");
-        return GPU_FAILED;
-    }
-    auto* texture = new Texture2D(api_);
-    const int result = texture->create(this, d, data);
-    if (result < 0)
-    {
-        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: CreateTexture2D: Failure!");
-        texture->Release();
-        return result;
-    }
-    *out = texture;
-    return result;
+    return createObject(L"CreateTexture2D", L"Texture", out,
+                        [&](Texture2D& texture) { return texture.create(this, d, data); });
 }
 
 int Renderer::CreateRenderTarget(ZEL_GPU_DESC_TEXTURE& d, RenderTarget2D** out)
 {
-    if (!out)
-    {
-        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: CreateRenderTarget: RenderTarget NULL pointer Passed");
-        return GPU_FAILED;
-    }
-    auto* target = new RenderTarget2D(api_);
-    const int result = target->createRenderTarget(this, d);
-    if (result < 0)
-    {
-        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: CreateRenderTarget: Failure!");
-        target->Release();
-        return result;
-    }
-    *out = target;
-    return result;
+    return createObject(L"CreateRenderTarget", L"RenderTarget", out,
+                        [&](RenderTarget2D& target) { return target.createRenderTarget(this, d); });
 }
 
 int Renderer::CreateDepthBuffer(ZEL_GPU_DESC_TEXTURE& d, DepthBuffer** out)
 {
-    if (!out)
-    {
-        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: CreateDepthBuffer: DepthBuffer NULL pointer Passed");
-        return GPU_FAILED;
-    }
-    auto* depth = new DepthBuffer(api_);
-    const int result = depth->createDepthBuffer(this, d);
-    if (result < 0)
-    {
-        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: CreateDepthBuffer: Failure!");
-        depth->Release();
-        return result;
-    }
-    *out = depth;
-    return result;
+    return createObject(L"CreateDepthBuffer", L"DepthBuffer", out,
+                        [&](DepthBuffer& depth) { return depth.createDepthBuffer(this, d); });
 }
 
 template <class T> static int bindState(Renderer* renderer, T*& slot, T* state)

@@ -211,6 +211,31 @@ public:
     std::unique_ptr<RasterizerStatePool> rasterizerPool;
 
 protected:
+    // Makes a T with `create` (its result, negative on failure) and hands it to `out` only when it
+    // is made; a failed one is released. A null `out` is logged as "Renderer: <call>: <kind> NULL
+    // pointer Passed", a failure as "Renderer: <call>: Failure!".
+    template <class T, class Create>
+    int createObject(const wchar_t* call, const wchar_t* kind, T** out, Create&& create)
+    {
+        if (!out)
+        {
+            logCreation(call, kind);
+            return GPU_FAILED;
+        }
+        auto* object = new T(api_);
+        const int result = create(*object);
+        if (result < 0)
+        {
+            logCreation(call, nullptr);
+            object->Release();
+            return result;
+        }
+        *out = object;
+        return result;
+    }
+    // The log line of createObject: the null `out` of `kind`, or the failure for a null `kind`.
+    static void logCreation(const wchar_t* call, const wchar_t* kind);
+
     static void add(MemoryStatistic& s, uint32_t bytes)
     {
         ++s.count;
