@@ -31,7 +31,7 @@ protected:
         b = VirtualMidi::CreateSource("B");
         MidiService::Install(new OSXMidiService);
         adapter = MultiMIDIInputAdapter::Instance();
-        adapter->OnPreferencesChanged();
+        adapter->Init();
     }
     void TearDown() override
     {
@@ -77,6 +77,33 @@ TEST_F(MultiMidiTest, AMadeAdapterHearsTheInputsWithoutAChangeOfThePreferences)
     ASSERT_NE(note, nullptr);
     Feed(b, {0x90, 62, 100});
     Tick(1.0);
+    EXPECT_EQ(note->GetValue(), 1.0f);
+}
+
+// An input the preferences turn off is not opened at all, not opened and closed again.
+TEST_F(MultiMidiTest, AnInputTheFilterLeavesOffIsNeverStarted)
+{
+    T_Singleton<MultiMIDIInputAdapter>::Reset();
+    adapter = MultiMIDIInputAdapter::Instance();
+    adapter->SetEnabledFilter([](MidiDevice& d) { return std::wstring(d.GetName()) != L"B"; });
+    ASSERT_TRUE(adapter->Init());
+    int running = 0;
+    std::vector<std::wstring> off;
+    I_Iterator<MidiDevice>* it = MidiService::Instance()->GetMidiInIterator();
+    for (; !it->IsDone(); it->Next())
+        if (it->CurrentItem()->IsRunning())
+            ++running;
+        else
+            off.push_back(it->CurrentItem()->GetName());
+    delete it;
+    EXPECT_EQ(running, 1);
+    EXPECT_EQ(off, std::vector<std::wstring>{L"B"});
+    Channel* note = ControllerService::Instance()->GetChannel(L"midi:all:0:note:62");
+    Feed(b, {0x90, 62, 100});
+    Tick(1.0);
+    EXPECT_EQ(note->GetValue(), 0.0f);
+    Feed(a, {0x90, 62, 100});
+    Tick(1.03);
     EXPECT_EQ(note->GetValue(), 1.0f);
 }
 

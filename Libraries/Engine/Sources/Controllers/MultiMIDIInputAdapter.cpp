@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Controllers/ChannelMergerAdapter.h"
+#include "Framework/Trace.h"
 #include "Services/MidiChannel.h"
 #include "Services/MidiDevice.h"
 #include "Services/MidiService.h"
@@ -21,11 +22,21 @@ template <class F> void ForEachInput(F f)
 }
 } // namespace
 
-MultiMIDIInputAdapter::MultiMIDIInputAdapter() : ControllerSource(L"midi", L"all")
+MultiMIDIInputAdapter::MultiMIDIInputAdapter() : ControllerSource(L"midi", L"all") {}
+
+bool MultiMIDIInputAdapter::Init()
 {
-    // The inputs the MIDI service lists play from the start, not only after a change of the
-    // preferences.
+    // The inputs play from the start, not only after a change of the preferences.
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     OnPreferencesChanged();
+    ForEachInput(
+        [&](MidiDevice& d)
+        {
+            if (!IsEnabled(d))
+                Trace::UserLog(__FILE_NAME__, __LINE__,
+                               L"MIDI: the input \"%ls\" is turned off in the preferences", d.GetName());
+        });
+    return true;
 }
 
 MultiMIDIInputAdapter::~MultiMIDIInputAdapter()

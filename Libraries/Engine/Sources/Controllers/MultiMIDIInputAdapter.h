@@ -21,10 +21,11 @@ class MultiMIDIInputAdapter : public T_Singleton<MultiMIDIInputAdapter>,
 public:
     using EnabledFilter = std::function<bool(MidiDevice&)>;
 
-    // Starts the enabled inputs of the MIDI service at once.
     MultiMIDIInputAdapter();
     ~MultiMIDIInputAdapter() override;
-    bool Init() { return true; }
+    // Starts the enabled inputs of the MIDI service and logs those the filter leaves off. Set the
+    // filter first: an input the preferences turn off is never opened.
+    bool Init();
 
     bool IsRunning() override { return true; }
     Channel* GetChannel(const std::wstring& selector) override;

@@ -50,6 +50,7 @@
 #include "Services/AudioMixer.h"
 #include "Services/AudioService.h"
 #include "Services/KeyboardService.h"
+#include "Services/MidiDevice.h"
 #include "Services/MidiService.h"
 #include "Services/OscService.h"
 #include "Services/TimeCode.h"
@@ -726,7 +727,10 @@ bool LXApplication::InitServices(int forcedLevel)
     startupLog(L"Installing sizers", false);
     RUDVisualSizer::Instance()->Install();
     startupLog(L"Starting midi service", false);
-    MultiMIDIInputAdapter::Instance()->Init();
+    MultiMIDIInputAdapter* midi = MultiMIDIInputAdapter::Instance();
+    midi->SetEnabledFilter([](MidiDevice& device)
+                           { return Preferences::Instance()->IsMIDIDeviceChecked(device.GetName()); });
+    midi->Init();
 
     Project::Instance();
     splashLine(L"Initializing project");

@@ -276,6 +276,15 @@ TEST_F(BrowserWindowTest, AMidiNoteLearnedOnAControlIsListedAndItsMenuDeletesIt)
     ASSERT_NO_FATAL_FAILURE(deleteFirstRow());
 }
 
+TEST_F(BrowserWindowTest, AMidiInputThePreferencesTurnOffIsLeftOff)
+{
+    env_.push_back("MRV_MIDI_BACKEND=virtual");
+    env_.push_back("MRV_MIDI_VIRTUAL_FEED=" + home_ + "/midi-feed.txt");
+    preferences("INACTIVEMIDIDEVICES=\"Feed\"");
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_TRUE(waitForLog("MIDI: the input \"Feed\" is turned off in the preferences", 10)) << log();
+}
+
 TEST_F(BrowserWindowTest, TheMappingListFollowsTheMenuEntryThatMapsTheSelectedLayer)
 {
     // The demo project with a key on layer 2's next-effect control, a numbered layer's parameter.
