@@ -174,10 +174,8 @@ void SWGridObjectCoreData::resizeContainers()
         c.cells.resize(n > 0 ? n - 1 : 0);
 }
 
-void SWGridObjectCoreData::CopyFrom(SWGridObjectCoreData& other)
+void SWGridObjectCoreData::resizeLike(const SWGridObjectCoreData& other)
 {
-    iac = other.iac;
-    ivs = other.ivs;
     size = other.size;
     rows.resize(other.rows.size());
     hLines.resize(other.hLines.size());
@@ -185,6 +183,13 @@ void SWGridObjectCoreData::CopyFrom(SWGridObjectCoreData& other)
     cells.resize(other.cells.size());
     for (size_t i = 0; i < cells.size(); ++i)
         cells[i].cells.resize(other.cells[i].cells.size());
+}
+
+void SWGridObjectCoreData::CopyFrom(SWGridObjectCoreData& other)
+{
+    iac = other.iac;
+    ivs = other.ivs;
+    resizeLike(other);
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i].CopyFrom(other.rows[i]);
     for (size_t i = 0; i < hLines.size(); ++i)
@@ -200,15 +205,7 @@ void SWGridObjectCoreData::SyncEssentialDataWith(SWGridObjectCoreData& other)
     const bool resized = size != other.size || rows.size() != other.rows.size() ||
                          hLines.size() != other.hLines.size() || vLines.size() != other.vLines.size();
     if (resized)
-    {
-        size = other.size;
-        rows.resize(other.rows.size());
-        hLines.resize(other.hLines.size());
-        vLines.resize(other.vLines.size());
-        cells.resize(other.cells.size());
-        for (size_t i = 0; i < cells.size(); ++i)
-            cells[i].cells.resize(other.cells[i].cells.size());
-    }
+        resizeLike(other);
     bool rowLengthChanged = false;
     for (size_t i = 0; i < rows.size(); ++i)
     {
@@ -237,24 +234,22 @@ SWGridObjectCoreData* SWGridObjectCoreData::GetCopy()
     return copy;
 }
 
+template <class F> void SWGridObjectCoreData::forEachSegment(F f)
+{
+    for (auto* lines : {&hLines, &vLines})
+        for (auto& line : *lines)
+            for (auto& s : line.segments)
+                f(s);
+}
+
 void SWGridObjectCoreData::InitHelpers()
 {
-    for (auto& line : hLines)
-        for (auto& s : line.segments)
-            s.InitHelper();
-    for (auto& line : vLines)
-        for (auto& s : line.segments)
-            s.InitHelper();
+    forEachSegment([](SWControlSegment& s) { s.InitHelper(); });
 }
 
 void SWGridObjectCoreData::DestroyHelpers()
 {
-    for (auto& line : hLines)
-        for (auto& s : line.segments)
-            s.DestroyHelper();
-    for (auto& line : vLines)
-        for (auto& s : line.segments)
-            s.DestroyHelper();
+    forEachSegment([](SWControlSegment& s) { s.DestroyHelper(); });
 }
 
 void SWGridObjectCoreData::RebuildLinks()

@@ -61,6 +61,10 @@ protected:
 
 private:
     void resizeContainers();
+    // Takes the other grid's size and the lengths of its rows, lines and cells (not their contents).
+    void resizeLike(const SWGridObjectCoreData& other);
+    // Runs f on every segment of the row lines, then of the column lines.
+    template <class F> void forEachSegment(F f);
 };
 
 } // namespace TQ

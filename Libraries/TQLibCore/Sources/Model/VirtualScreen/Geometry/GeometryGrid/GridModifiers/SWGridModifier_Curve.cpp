@@ -168,6 +168,17 @@ void SWGridModifier_Curve::prepareColumn(Vector2DF r[4])
     tools_.CreateCatmullRomeSplineConstantStepArray(r[1], r[2], scratchCoefficients_, scratchTable_);
 }
 
+void SWGridModifier_Curve::prepareColumnAt(RowLine lines[4], float k, bool leftCurved, bool rightCurved,
+                                           Vector2DF r[4])
+{
+    for (int l = 0; l < 4; ++l)
+        r[l] = evalRowLine(lines[l], k);
+    const float q = (rightCurved ? 0.0f : k) + (leftCurved ? 0.0f : 1.0f - k);
+    r[0] = Lerp(r[0], r[1], q);
+    r[3] = Lerp(r[3], r[2], q);
+    prepareColumn(r);
+}
+
 Vector2DF SWGridModifier_Curve::evalColumn(Vector2DF r[4], float f, bool)
 {
     if (scratchStraight_)
@@ -252,12 +263,7 @@ void SWGridModifier_Curve::UpdateGrid(Vertices& vertices, GPU::Vector2DI& size, 
                 {
                     const float K = static_cast<float>(x - j * qx) / static_cast<float>(qx);
                     Vector2DF r[4];
-                    for (int l = 0; l < 4; ++l)
-                        r[l] = evalRowLine(lines[l], K);
-                    const float Q = (rightCurved ? 0.0f : K) + (leftCurved ? 0.0f : 1.0f - K);
-                    r[0] = Lerp(r[0], r[1], Q);
-                    r[3] = Lerp(r[3], r[2], Q);
-                    prepareColumn(r);
+                    prepareColumnAt(lines, K, leftCurved, rightCurved, r);
                     for (int k = 0; k <= qy; ++k)
                     {
                         const Vector2DF p =
@@ -323,12 +329,7 @@ void SWGridModifier_Curve::UpdatePoint(Vertices&, GPU::Vector2DI&, SWGridObjectC
         RowLine lines[4];
         prepareRowLines(d, i, j, topCurved, bottomCurved, lines);
         Vector2DF r[4];
-        for (int l = 0; l < 4; ++l)
-            r[l] = evalRowLine(lines[l], K);
-        const float Q = (rightCurved ? 0.0f : K) + (leftCurved ? 0.0f : 1.0f - K);
-        r[0] = Lerp(r[0], r[1], Q);
-        r[3] = Lerp(r[3], r[2], Q);
-        prepareColumn(r);
+        prepareColumnAt(lines, K, leftCurved, rightCurved, r);
         out = evalColumn(r, L, true);
     }
     position.x = out.x;

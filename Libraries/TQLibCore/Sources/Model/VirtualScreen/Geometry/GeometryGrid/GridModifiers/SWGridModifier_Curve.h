@@ -57,6 +57,9 @@ private:
     // Evaluates the column curve through r0..r3 at chord fraction f; r1 and r2 are its ends.
     GPU::Vector2DF evalColumn(GPU::Vector2DF r[4], float f, bool tablePrepared);
     void prepareColumn(GPU::Vector2DF r[4]);
+    // The column curve's four points at fraction k along the row lines, straight sides blended in,
+    // prepared for evalColumn.
+    void prepareColumnAt(RowLine lines[4], float k, bool leftCurved, bool rightCurved, GPU::Vector2DF r[4]);
 
     float scratchTable_[101] = {};
     GPU::Vector2DF scratchCoefficients_[4];
