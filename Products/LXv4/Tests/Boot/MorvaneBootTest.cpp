@@ -129,6 +129,9 @@ TEST_F(MorvaneBootTest, BootsLogsWritesSettingsAndClosesInOrder)
     ASSERT_NE(closed, std::string::npos);
     EXPECT_LT(started, onExit);
     EXPECT_LT(onExit, closed);
+    // Every skin picture the window and its panels ask for is in the program folder.
+    EXPECT_EQ(text.find("]Failed to load image "), std::string::npos)
+        << text.substr(text.find("]Failed to load image "), 300);
 
     // On a machine without a sound card (and no JACK server) the audio service says so once.
     if (!std::filesystem::exists("/proc/asound/cards") ||

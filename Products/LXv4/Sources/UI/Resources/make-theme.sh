@@ -3,7 +3,9 @@
 # low-glare look for a dark stage (charcoal panels, grey text, amber for "on", red for blackout).
 # Usage: make-theme.sh OUT COLORMAP
 set -euo pipefail
-out="$1/bitmaps/dark"
+# The arguments are kept by name: loops below reuse the positional parameters.
+root="$1"
+out="$root/bitmaps/dark"
 colormap="$2"
 mkdir -p "$out/buttons" "$out/skin" "$out/sliders" "$out/sliders/dark" "$out/splash" "$out/effects" "$out/transitions" "$out/audio"
 font=DejaVu-Sans-Bold
@@ -405,7 +407,7 @@ for d in sliders sliders/dark; do
   convert -size 6x12 xc:none -fill "#7d818b" -draw "rectangle 0,0 5,11" -depth 8 "PNG32:$out/$d/off-slider-transp.png"
 done
 
-"$(dirname "$0")/make-parameter-skins.sh" "$1"
+"$(dirname "$0")/make-parameter-skins.sh" "$root"
 cp "$colormap" "$out/colormap.xml"
 
 # The master section: automatic play, tempo faces (34 x 34, switched on the beat), the preview
