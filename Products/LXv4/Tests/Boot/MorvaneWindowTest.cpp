@@ -198,6 +198,7 @@ TEST_F(MorvaneWindowTest, FullscreenToggleSwitchesTheOutputAndBackWithTheEngineR
             best = brightness(rgb);
     }
     EXPECT_GE(best, 0x20) << log();
+    keep(output, "fullscreen-output-screen.png");
     const std::string shared = home_ + "/shared.png";
     // Other programs publish too (tests running beside this one): this program's server by its pid.
     std::smatch server;

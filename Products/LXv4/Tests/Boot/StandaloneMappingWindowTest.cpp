@@ -114,7 +114,8 @@ TEST_F(StandaloneMappingWindowTest, StandaloneMappingShowsTheZoneWhereTheMapping
     EXPECT_GE(edge[0], 0xC0) << "just inside the left edge";
     ASSERT_TRUE(pixel(output, 236, 240, edge));
     EXPECT_LT(edge[0], 0x40) << "just outside the left edge";
-    shot("standalone-mapping.png");
+    keep("standalone-mapping.png");
+    keep(output, "standalone-mapping-projector.png");
 
     // Blackout reaches the projector.
     x("xdotool mousemove " + std::to_string(blackout.cx()) + " " + std::to_string(blackout.cy()) +

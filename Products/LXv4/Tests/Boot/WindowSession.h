@@ -249,10 +249,11 @@ protected:
         return false;
     }
     // A screenshot kept in the build folder, to look at.
-    void keep(const char* name)
+    void keep(const char* name) { keep(shot(name), name); }
+    // A picture the test took (of another screen, say) kept in the build folder under `name`.
+    void keep(const std::string& file, const char* name)
     {
-        shot(name);
-        std::filesystem::copy_file(home_ + "/" + name, std::string(MRV_BINARY_DIR) + "/" + name,
+        std::filesystem::copy_file(file, std::string(MRV_BINARY_DIR) + "/" + name,
                                    std::filesystem::copy_options::overwrite_existing);
     }
 

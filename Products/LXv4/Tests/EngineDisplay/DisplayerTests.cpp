@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -192,7 +194,9 @@ TEST_F(DisplayersOnTwoScreens, ZoneServersFollowTheZoneListAndPublishEachZonesPi
     std::unique_ptr<GPU::Renderer> renderer(GPUTestSupport::CreateRenderer(offscreen, 64, 64));
     ASSERT_NE(renderer, nullptr);
     VirtualTessaplanarEditDisplayerOGL displayer;
-    displayer.processId = 4242;
+    // The servers carry this process's id: runs of the test in other build trees publish their own.
+    displayer.processId = getpid();
+    const std::string prefix = "_" + std::to_string(getpid()) + "_";
     ASSERT_TRUE(displayer.Init(*renderer));
 
     // Zones 17 and 3 with pictures of their own sizes and colours.
@@ -207,6 +211,8 @@ TEST_F(DisplayersOnTwoScreens, ZoneServersFollowTheZoneListAndPublishEachZonesPi
                           {3, 24, 16, GPU::Color(0, 0, 1, 1), 0xFF0000FFu}};
     RenderLayerListEngine list;
     std::vector<std::unique_ptr<GPU::RenderTarget2D>> targets;
+    // Each zone's picture as the engine reads it back, top row first (render targets are bottom up).
+    std::map<uint32_t, std::vector<uint32_t>> readBacks;
     renderer->BeginFrame();
     for (const Zone& zone : zones)
     {
@@ -215,7 +221,18 @@ TEST_F(DisplayersOnTwoScreens, ZoneServersFollowTheZoneListAndPublishEachZonesPi
         ASSERT_EQ(targets.back()->GetStatus(), 0);
         renderer->BeginScene(*targets.back());
         renderer->ClearColorBuffer(zone.colour);
+        // A white bottom-left corner of a quarter of each side: a picture turned or flipped on the
+        // way differs.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, zone.width / 4, zone.height / 4);
+        renderer->ClearColorBuffer(GPU::Color(1, 1, 1, 1));
+        glDisable(GL_SCISSOR_TEST);
         renderer->EndScene();
+        readBacks[zone.id] = GPUTestSupport::ReadRenderTarget(*renderer, targets.back().get());
+        ASSERT_EQ(readBacks[zone.id].back() & 0xFFFFFFu, zone.word & 0xFFFFFFu) << "bottom right";
+        ASSERT_EQ(readBacks[zone.id][static_cast<size_t>((zone.height - 1) * zone.width)], 0xFFFFFFFFu)
+            << "bottom left";
+        ASSERT_EQ(readBacks[zone.id].size(), static_cast<size_t>(zone.width * zone.height));
         auto* engineZone = new RenderZoneEngine(zone.id, GPU::Vector2DI(zone.width, zone.height));
         engineZone->targetB = targets.back().get();
         list.zones[zone.id] = engineZone;
@@ -227,17 +244,17 @@ TEST_F(DisplayersOnTwoScreens, ZoneServersFollowTheZoneListAndPublishEachZonesPi
     {
         std::vector<std::string> found;
         for (const auto& server : FrameSharing::ListServers())
-            if (server.pid == getpid() && server.name.rfind("_4242_", 0) == 0)
+            if (server.pid == getpid() && server.name.rfind(prefix, 0) == 0)
                 found.push_back(server.name);
         std::sort(found.begin(), found.end());
         return found;
     };
     displayer.ResyncServersWithRenderZoneList(list);
-    EXPECT_EQ(names(), (std::vector<std::string>{"_4242_17", "_4242_3"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{prefix + "17", prefix + "3"}));
 
     for (bool blank : {false, true})
     {
-        auto reader = FrameSharing::Client::Open("_4242_17");
+        auto reader = FrameSharing::Client::Open(prefix + "17");
         ASSERT_NE(reader, nullptr);
         EXPECT_TRUE(displayer.IsAvailable());
         const uint64_t before = reader->GetFrameCounter();
@@ -250,15 +267,48 @@ TEST_F(DisplayersOnTwoScreens, ZoneServersFollowTheZoneListAndPublishEachZonesPi
         ASSERT_TRUE(reader->ReadFrame(pixels, width, height));
         EXPECT_EQ(width, 40);
         EXPECT_EQ(height, 30);
-        uint32_t expected = blank ? 0u : 0xFFFF0000u; // transparent black while blacked out
+        ASSERT_EQ(pixels.size(), readBacks[17].size() * 4);
         size_t different = 0;
-        for (size_t i = 0; i < pixels.size(); i += 4)
+        for (size_t i = 0; i < readBacks[17].size(); ++i)
         {
             uint32_t word;
-            std::memcpy(&word, &pixels[i], 4);
-            different += word != expected;
+            std::memcpy(&word, &pixels[i * 4], 4);
+            // Transparent black while blacked out.
+            different += word != (blank ? 0u : readBacks[17][i]);
         }
         EXPECT_EQ(different, 0u) << blank;
+        if (blank)
+            continue;
+
+        // Another process lists both zone servers and reads each zone's picture: the very pixels
+        // of the engine's read-back.
+        const std::string listed = CaptureOutput(Tool() + " list");
+        for (const Zone& zone : zones)
+            EXPECT_NE(listed.find("\"" + prefix + std::to_string(zone.id) + "\" app \"Morvane\" pid " +
+                                  std::to_string(getpid()) + " " + std::to_string(zone.width) + "x" +
+                                  std::to_string(zone.height)),
+                      std::string::npos)
+                << listed;
+        auto other = FrameSharing::Client::Open(prefix + "3");
+        ASSERT_NE(other, nullptr);
+        const uint64_t otherBefore = other->GetFrameCounter();
+        EXPECT_EQ(displayer.Update(list, false), 0);
+        for (int wait = 0; wait < 200 && other->GetFrameCounter() == otherBefore; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const std::string folder = MakeTemporaryFolder("displayers-zones");
+        for (const Zone& zone : zones)
+        {
+            const std::string file = folder + "/zone" + std::to_string(zone.id) + ".png";
+            ASSERT_EQ(RunCommand(Tool() + " grab " + prefix + std::to_string(zone.id) + " " + file +
+                                 " > /dev/null"),
+                      0);
+            const std::vector<uint32_t> grabbed = ReadPng(file, zone.width * zone.height);
+            ASSERT_EQ(grabbed.size(), readBacks[zone.id].size()) << zone.id;
+            size_t off = 0;
+            for (size_t i = 0; i < grabbed.size(); ++i)
+                off += grabbed[i] != readBacks[zone.id][i];
+            EXPECT_EQ(off, 0u) << "zone " << zone.id << " differs from the engine's read-back";
+        }
     }
 
     // Zone 17 leaves the mapping: its server goes at the next resynchronisation, not before.
@@ -269,7 +319,7 @@ TEST_F(DisplayersOnTwoScreens, ZoneServersFollowTheZoneListAndPublishEachZonesPi
     EXPECT_EQ(names().size(), 2u) << "the change count did not move";
     list.syncedChangeCount = 2;
     displayer.ResyncServersWithRenderZoneList(list);
-    EXPECT_EQ(names(), (std::vector<std::string>{"_4242_3"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{prefix + "3"}));
 
     displayer.Close();
     EXPECT_TRUE(names().empty());
