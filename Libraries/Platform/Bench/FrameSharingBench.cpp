@@ -1,6 +1,7 @@
 // Publishing a 1080p frame against the read-back alone, in one process run: what frame sharing
 // adds to the engine thread's frame beyond glReadPixels. Run: FrameSharingBench
-// (--benchmark_repetitions=3 for medians).
+// (--benchmark_repetitions=3 for medians). PublishBesideReadBack alternates the two in one loop,
+// so that a busy machine weighs on both alike, and prints what publishing adds.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -48,6 +50,37 @@ void draw(int frame)
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+// A 1080p texture bound as the frame buffer drawn into, as the engine's targets are.
+struct FrameBuffer
+{
+    FrameBuffer()
+    {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &frameBuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glViewport(0, 0, kWidth, kHeight);
+    }
+    ~FrameBuffer()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &frameBuffer);
+        glDeleteTextures(1, &texture);
+    }
+    GLuint texture = 0, frameBuffer = 0;
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
+                     values.end());
+    return values[values.size() / 2];
+}
+
 // The baseline: the same frame buffer drawn and read back into private memory.
 void ReadBackOnly(benchmark::State& state)
 {
@@ -56,14 +89,7 @@ void ReadBackOnly(benchmark::State& state)
         state.SkipWithError("no OpenGL");
         return;
     }
-    GLuint texture = 0, frameBuffer = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &frameBuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    glViewport(0, 0, kWidth, kHeight);
+    FrameBuffer target;
     // Two buffers used in turn, as the two slots of a server are.
     std::vector<uint8_t> buffers[2];
     buffers[0].resize(static_cast<size_t>(kWidth) * kHeight * 4);
@@ -80,9 +106,6 @@ void ReadBackOnly(benchmark::State& state)
         benchmark::DoNotOptimize(pixels.data());
     }
     glPixelStorei(0x8758, GL_FALSE);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &frameBuffer);
-    glDeleteTextures(1, &texture);
 }
 
 // The published path the displayers take, with a reader attached, in each publish mode: 0 read
@@ -165,14 +188,7 @@ void ReadBackIntoSharedSlot(benchmark::State& state)
     }
     FrameSharing::SetDirectoryTag("bench");
     auto server = FrameSharing::Server::Create("Bench slot", "bench");
-    GLuint texture = 0, frameBuffer = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &frameBuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    glViewport(0, 0, kWidth, kHeight);
+    FrameBuffer target;
     int frame = 0;
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
@@ -188,9 +204,6 @@ void ReadBackIntoSharedSlot(benchmark::State& state)
     getrusage(RUSAGE_SELF, &after);
     state.counters["faults/frame"] =
         static_cast<double>(after.ru_minflt - before.ru_minflt) / static_cast<double>(std::max(frame, 1));
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &frameBuffer);
-    glDeleteTextures(1, &texture);
     FrameSharing::SetDirectoryTag("");
 }
 } // namespace
@@ -209,4 +222,86 @@ void CopyIntoSharedSlot(benchmark::State& state)
 }
 } // namespace
 BENCHMARK(CopyIntoSharedSlot)->Unit(benchmark::kMillisecond)->UseRealTime();
+namespace
+{
+// The two sides in one loop at the engine's pace: each iteration draws and reads a frame back into
+// private memory (the baseline, rows top first as published), then draws and publishes one through
+// a server in the given publish mode with a reader attached. Both sides see the same moment of a
+// shared machine's load. Counters: the medians of each side's time on this thread, wall clock and
+// thread CPU, and what publishing adds. The iteration time is the publishing side's.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+double wallSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void PublishBesideReadBack(benchmark::State& state)
+{
+    if (!gl().context)
+    {
+        state.SkipWithError("no OpenGL");
+        return;
+    }
+    FrameSharing::SetDirectoryTag("bench");
+    syphon_server* server = ZelSyphonStart(nullptr, "Bench paired", false);
+    ZelSyphonSetPublishMode(server, static_cast<int>(state.range(0)));
+    auto reader = FrameSharing::Client::Open("Bench paired");
+    FrameBuffer target;
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+    std::vector<double> readWall, readCpu, publishWall, publishCpu;
+    int frame = 0;
+    for (auto _ : state)
+    {
+        double wall = wallSeconds(), cpu = threadSeconds();
+        draw(++frame);
+        glPixelStorei(0x8758 /* GL_PACK_INVERT_MESA */, GL_TRUE);
+        glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+        glPixelStorei(0x8758, GL_FALSE);
+        benchmark::DoNotOptimize(pixels.data());
+        readWall.push_back(wallSeconds() - wall);
+        readCpu.push_back(threadSeconds() - cpu);
+        glFinish();
+        usleep(8000);
+
+        wall = wallSeconds();
+        cpu = threadSeconds();
+        ZelSyphonBindToDrawFrameOfSize(server, kWidth, kHeight);
+        draw(++frame);
+        ZelSyphonUnbindAndPublish(server);
+        publishWall.push_back(wallSeconds() - wall);
+        publishCpu.push_back(threadSeconds() - cpu);
+        state.SetIterationTime(publishWall.back());
+        glFinish();
+        usleep(8000);
+    }
+    usleep(50000);
+    const double ms = 1000.0;
+    state.counters["readback_ms"] = median(readWall) * ms;
+    state.counters["publish_ms"] = median(publishWall) * ms;
+    state.counters["added_ms"] = (median(publishWall) - median(readWall)) * ms;
+    state.counters["readback_cpu_ms"] = median(readCpu) * ms;
+    state.counters["publish_cpu_ms"] = median(publishCpu) * ms;
+    state.counters["added_cpu_ms"] = (median(publishCpu) - median(readCpu)) * ms;
+    state.counters["ratio"] = median(readWall) > 0 ? median(publishWall) / median(readWall) : 0;
+    state.counters["published"] = static_cast<double>(reader ? reader->GetFrameCounter() : 0);
+    state.counters["frames"] = static_cast<double>(publishWall.size());
+    reader.reset();
+    ZelSyphonStop(server);
+    FrameSharing::SetDirectoryTag("");
+}
+} // namespace
+BENCHMARK(PublishBesideReadBack)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(150)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK_MAIN();
