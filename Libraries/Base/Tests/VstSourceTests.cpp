@@ -74,3 +74,36 @@ TEST(VstSourceTest, TracksMixOnTopOfTheBufferAndClampSymmetrically)
     }
     VSTinput::DestroyInstance();
 }
+
+TEST(VstSourceTest, AnalysisHearsTheStreamAtTheInputVolumesGain)
+{
+    VSTinput* input = VSTinput::Instance();
+    const struct
+    {
+        bool set;
+        float gain;
+        short expected;
+    } cases[] = {
+        {false, 0.0f, 2000}, // half, until the input volume is set
+        {true, 1.0f, 4000},
+        {true, 0.25f, 1000},
+        {true, 0.0f, 0},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.set)
+            input->SetAnalysisGain(c.gain);
+        VstSource* s = new VstSource;
+        ASSERT_TRUE(s->Init(32, "tempName", 0, 44100, 2, 2));
+        const short block[4] = {4000, 4000, 4000, 4000};
+        s->WriteRangeBufferAnalyse(reinterpret_cast<const char*>(block), 8);
+        input->AddSource(s);
+        // 16 bytes of the initial silence, then the track's frames.
+        std::vector<short> out(12, 0);
+        input->MixAnalysisAudio(reinterpret_cast<unsigned char*>(out.data()), 6);
+        for (int i = 8; i < 12; ++i)
+            EXPECT_EQ(out[static_cast<std::size_t>(i)], c.expected) << "gain " << c.gain;
+        input->Close();
+    }
+    VSTinput::DestroyInstance();
+}

@@ -610,6 +610,9 @@ void LXFrame::ObserverUpdate(Observable& observable, ObservableData*)
         const float volume = inputVolumeNode_->GetValue();
         if (AudioService* audio = AudioService::Instance())
             audio->SetInputGain(2.0f * volume);
+        // The streamed audio reaches the analysis at the slider's own value.
+        if (VSTinput::IsInitialised())
+            VSTinput::Instance()->SetAnalysisGain(volume);
         if (inputVolumeSlider_)
             inputVolumeSlider_->SetValue(volume, false);
         return;

@@ -237,7 +237,7 @@ void VSTinput::addAudioSamples(unsigned char* buffer, int frames, float gain)
 
 void VSTinput::MixAnalysisAudio(unsigned char* buffer, int frames)
 {
-    mixAudioSources(buffer, frames, kAnalysisGain, true);
+    mixAudioSources(buffer, frames, analysisGain_.load(std::memory_order_relaxed), true);
 }
 
 void VSTinput::AddObserver(Observer& observer)

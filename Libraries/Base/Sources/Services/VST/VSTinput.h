@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <list>
 #include <mutex>
 #include <string>
@@ -51,6 +52,7 @@ class VSTinput : public MidiDevice, public AudioMixerTrack, public Observable
 public:
     static constexpr int kChannels = 2;
     static constexpr int kSampleLimit = 32767;
+    // The analysis gain until the input volume sets it.
     static constexpr float kAnalysisGain = 0.5f;
     // Frames mixed in one step; longer buffers are mixed in several.
     static constexpr int kMixFrames = 4096;
@@ -87,8 +89,11 @@ public:
     // Mixer track: the output rings of all tracks, on top of what buffer holds.
     void addAudioSamples(unsigned char* buffer, int frames, float gain) override;
     bool isPaused() const override { return false; }
-    // The analysis rings of all tracks at gain 0.5, on top of what buffer holds (audio thread).
+    // The analysis rings of all tracks at the analysis gain, on top of what buffer holds (audio thread).
     void MixAnalysisAudio(unsigned char* buffer, int frames);
+    // The gain of the streamed audio handed to analysis (any thread; read by the audio thread).
+    void SetAnalysisGain(float gain) { analysisGain_.store(gain, std::memory_order_relaxed); }
+    float GetAnalysisGain() const { return analysisGain_.load(std::memory_order_relaxed); }
 
     bool Init() override { return true; }
     void Close() override;
@@ -124,6 +129,7 @@ private:
     ConnectionStatusNotifier* connectionNotifier_ = nullptr; // owned
     VstInOutNotifier* inOutNotifier_ = nullptr;              // owned
     bool audioOut_ = false;
+    std::atomic<float> analysisGain_{kAnalysisGain};
     bool initialised_ = false;
 
     ObservableCallback<VSTinput> audioServiceObserver_{*this, &VSTinput::UpdateAudioServiceObserver};
