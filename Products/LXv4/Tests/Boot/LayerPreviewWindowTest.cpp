@@ -128,6 +128,10 @@ TEST_F(LayerPreviewWindowTest, TwoPlayingLayersShowMovingPicturesInTheirPreviews
         shown = brightest(first8) >= 0x40 && brightest(first7) >= 0x40 && brightest(firstMaster) >= 0x40;
     }
     ASSERT_TRUE(shown) << brightest(first8) << " " << brightest(first7) << " " << brightest(firstMaster);
+    // Two pictures a second apart in the build folder, to look at.
+    keep("layer-previews-1.png");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    keep("layer-previews-2.png");
 
     // Each picture moves: a later reading differs from the first (a loaded machine draws few
     // frames a second).
