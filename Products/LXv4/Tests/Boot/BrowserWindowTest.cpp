@@ -98,6 +98,7 @@ TEST_F(BrowserWindowTest, AFileAndThenAnEffectDraggedFromTheBrowsersFillACell)
     ASSERT_TRUE(
         pixel(shot("after.png"), target.x + target.width * 3 / 4, target.y + target.height * 3 / 4, rgb));
     EXPECT_GT(rgb[0], 0xA0);
+    keep("browser-drops.png");
 }
 
 TEST_F(BrowserWindowTest, TheMatrixBankStripShowsTheBankItsButtonsChoose)
@@ -169,6 +170,7 @@ TEST_F(BrowserWindowTest, TheVisualLibraryShowsTheProjectsMediaWithTheirThumbnai
     // No sixth row: the list is white below the five.
     ASSERT_TRUE(pixel(shot("rows.png"), page_.x + 37, page_.y + 58 * 5 + 29, rgb));
     EXPECT_GT(brightness(rgb), 0xF0);
+    keep("visual-library.png");
 }
 
 TEST_F(BrowserWindowTest, AVisualRemovedFromItsRowsMenuLeavesListAndCellAndUndoBringsItBack)
