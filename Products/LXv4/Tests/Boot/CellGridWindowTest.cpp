@@ -160,6 +160,19 @@ TEST_F(CellGridWindowTest, MatrixShowsTheCellsPicturesAndAClickedCellPlays)
     EXPECT_GT(amber[0], amber[2] + 0x30) << amber[0] << "," << amber[1] << "," << amber[2];
     EXPECT_GT(plasma[1], plasma[0] + 0x10) << plasma[0] << "," << plasma[1] << "," << plasma[2];
     EXPECT_LT(brightness(empty), 0x40);
+    keep("matrix.png");
+
+    // A click on the plasma's cell plays it: the master preview turns green.
+    int rgb[3];
+    EXPECT_TRUE(darkAt(master().cx(), master().cy(), rgb)) << "nothing plays yet: " << brightness(rgb);
+    mouseTo(4);
+    x("xdotool click 1");
+    if (!waitForLog("Cell 5 of bank 1 triggered", 10))
+        x("xdotool click 1");
+    ASSERT_TRUE(waitForLog("Cell 5 of bank 1 triggered", 10)) << log();
+    ASSERT_TRUE(shown(rgb)) << log();
+    EXPECT_GT(rgb[1], rgb[0]) << "the plasma's green: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    keep("matrix-playing.png");
 }
 
 TEST_F(CellGridWindowTest, AComputerKeyMappedToACellPlaysIt)
@@ -306,4 +319,27 @@ TEST_F(CellGridWindowTest, FilesDroppedFromAnotherProgramFillCells)
                     << rgb[1][1] << "," << rgb[1][2] << " / " << rgb[2][0] << "," << rgb[2][1] << ","
                     << rgb[2][2] << "\n"
                     << log();
+    keep("dropped.png");
+
+    // One undo empties the three cells again. (The window takes keys once clicked: on the empty
+    // cell 12, which plays nothing.)
+    at(cellCentre(bank(), 11));
+    x("xdotool click 1 sleep 0.3 key ctrl+z");
+    bool emptied = false;
+    for (int i = 0; i < 60 && !emptied; ++i)
+    {
+        const std::string picture = shot("undone.png");
+        emptied = true;
+        for (int k = 0; k < 3; ++k)
+        {
+            const wxPoint c = cellCentre(bank(), 8 + k);
+            pixel(picture, c.x, c.y, rgb[k]);
+            emptied = emptied && brightness(rgb[k]) < 0x40;
+        }
+        if (!emptied)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    EXPECT_TRUE(emptied) << brightness(rgb[0]) << " / " << brightness(rgb[1]) << " / " << brightness(rgb[2])
+                         << "\n"
+                         << log();
 }

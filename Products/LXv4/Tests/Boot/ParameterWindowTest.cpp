@@ -2,6 +2,7 @@
 // slider dragged with the mouse changes the cell's movie speed, which the output then plays at.
 #include "WindowSession.h"
 
+#include <algorithm>
 #include <fstream>
 
 using namespace windowtest;
@@ -209,7 +210,7 @@ TEST_F(ParameterWindowTest, ClickedCellShowsItsPages)
     EXPECT_TRUE(drawn("visual.png")) << parameters();
     // Each group's tab shows its page.
     const std::string first = parameters();
-    for (const char* tab : {"Effect", "Mixing", "Position/Size", "Visual"})
+    for (const char* tab : {"Effect", "Transition", "Mixing", "Position/Size", "Visual"})
     {
         Rect r;
         ASSERT_TRUE(rectIn(first, std::string("tab ") + tab, r)) << first;
@@ -224,6 +225,10 @@ TEST_F(ParameterWindowTest, ClickedCellShowsItsPages)
         }
         EXPECT_NE(parameters().find(shown), std::string::npos) << tab << ": " << parameters();
         EXPECT_TRUE(drawn("page.png")) << tab;
+        // Each page kept in the build folder, to look at.
+        std::string kept = std::string("parameters-") + tab + ".png";
+        kept.erase(std::remove(kept.begin(), kept.end(), '/'), kept.end());
+        keep(kept.c_str());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Framework/ApplicationBase.h"
@@ -145,6 +146,50 @@ TEST_F(ApplicationRulesTest, ApplicationNameWithAndWithoutTheVersion)
     EXPECT_EQ(application->GetApplicationName(true), L"Morvane 2.2.1");
     EXPECT_EQ(application->GetBuildNumber(), 4564);
     EXPECT_EQ(application->GetUpdateIndex(), 14);
+}
+
+// The application's file commands keep the performer's work: a save that fails leaves the file
+// as it was and the project marked unsaved, and a file that does not load leaves the open project
+// and its mark alone.
+TEST_F(ApplicationRulesTest, AFailedSaveKeepsTheUnsavedMarkAndAFailedLoadKeepsTheOpenProject)
+{
+    LXApplication* application = LXApplication::Instance();
+    Project::Instance()->Init();
+    Bank* first = Project::Instance()->GetBankSet(BankSetType_Matrix)->GetBank(0);
+    const std::string file = home_ + "/show.lx";
+    const Path show(Wide(file).c_str());
+    first->SetName(L"Saved work");
+    application->SetModified(true);
+    ASSERT_TRUE(application->Save(show));
+    EXPECT_FALSE(application->IsModified());
+    const std::string saved = ReadWholeFile(file);
+
+    first->SetName(L"Unsaved work");
+    application->SetModified(true);
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    EXPECT_FALSE(application->Save(show));
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    EXPECT_FALSE(application->Save(Path(Wide(home_ + "/no/such/folder/show.lx").c_str())));
+    EXPECT_TRUE(application->IsModified());
+    EXPECT_EQ(trace_->Count(L"Error: the project could not be saved to "), 2u);
+    EXPECT_EQ(ReadWholeFile(file), saved);
+
+    const std::string refused = home_ + "/refused.lx";
+    for (const char* text : {"<Morvane><PROJECT VERSION=\"2\"><BANKSET", "<Tessaplanar version=\"2.2.1\"/>",
+                             "<Morvane version=\"9.0.0\"><PROJECT VERSION=\"3\"/></Morvane>"})
+    {
+        std::ofstream(refused, std::ios::trunc) << text;
+        EXPECT_FALSE(application->Load(Path(Wide(refused).c_str()))) << text;
+        EXPECT_TRUE(application->IsModified()) << text;
+        EXPECT_EQ(Project::Instance()->GetBankSet(BankSetType_Matrix)->GetBank(0)->GetName(), L"Unsaved work")
+            << text;
+    }
+
+    // The saved file opens again as it was saved.
+    ASSERT_TRUE(application->Load(show));
+    EXPECT_FALSE(application->IsModified());
+    EXPECT_EQ(Project::Instance()->GetBankSet(BankSetType_Matrix)->GetBank(0)->GetName(), L"Saved work");
+    T_Singleton<Project>::Reset();
 }
 
 // After the preferences dialog the services that read a preference once take the new values: the
