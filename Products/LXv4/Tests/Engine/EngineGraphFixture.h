@@ -70,8 +70,10 @@ private:
 class EngineGraphTest : public OffscreenRendererTest
 {
 protected:
-    // Wrap in ASSERT_NO_FATAL_FAILURE; `refreshRate` is the renderer's display rate.
-    void SetUpGraph(int width, int height, int refreshRate = 60)
+    // Wrap in ASSERT_NO_FATAL_FAILURE; `refreshRate` is the renderer's display rate. A `gpuLevel`
+    // below 2 makes the graph take the paths of older GPUs (the level is read at each element's
+    // Init); the default is the level this machine classifies as.
+    void SetUpGraph(int width, int height, int refreshRate = 60, GPULevel gpuLevel = -1)
     {
         width_ = width;
         height_ = height;
@@ -88,6 +90,8 @@ protected:
         ASSERT_EQ(renderer_->GetStatus(), 0);
         GPULevelService::Instance()->Classify(GPUTestSupport::Capabilities());
         ASSERT_GE(GPULevelService::Instance()->GetLevel(), 2);
+        if (gpuLevel >= 0)
+            GPULevelService::Instance()->SetLevel(gpuLevel);
         GPUResourceService::Instance()->Initialize();
         GPUResourceService::Instance()->CreateResources(*renderer_);
         RenderTargetPool::Instance()->Init(*renderer_, GPU::Vector2DI(width, height));
@@ -131,6 +135,7 @@ protected:
         GPUResourceService::Instance()->ReleaseResources();
         OffscreenRendererTest::TearDown();
         T_Installable<Trace>::Uninstall();
+        GPULevelService::Instance()->Classify(GPUTestSupport::Capabilities());
     }
 
     static std::wstring WidePath(const std::string& path) { return std::wstring(path.begin(), path.end()); }

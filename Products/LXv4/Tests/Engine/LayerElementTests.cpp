@@ -169,6 +169,70 @@ TEST_F(LayerElementTest, MaskingKeysByLuminanceAndHueAndTintsTheColour)
     }
 }
 
+// A machine below GPU level 2 has no masking shaders: the masking element only tints, through the
+// vertex colour of a plain textured quad, never keys, and with white it hands on its input.
+class LevelOneLayerElementTest : public LayerElementTest
+{
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(SetUpGraph(kW, kH, 60, 1)); }
+};
+
+TEST_F(LevelOneLayerElementTest, MaskingOnlyTintsAndNeverKeys)
+{
+    ASSERT_EQ(GPULevelService::Instance()->GetLevel(), 1);
+    const std::vector<uint32_t> greys = {0xFF333333u, 0xFF595959u, 0xFF808080u, 0xFFA6A6A6u, 0xFFE6E6E6u};
+    const std::vector<uint32_t> tinted = {0xFF331A00u, 0xFF592D00u, 0xFF804000u, 0xFFA65300u, 0xFFE67300u};
+    struct Case
+    {
+        const char* name;
+        int mode;
+        float red, green, blue;
+        bool forwarded; // the source's own texture handed on, no draw of its own
+    };
+    const Case cases[] = {
+        {"white, no keying", RUDMaskingElement::MM_None, 1, 1, 1, true},
+        {"white, a luminance band-pass", RUDMaskingElement::MM_LumaPass, 1, 1, 1, true},
+        {"white, a hue band-reject", RUDMaskingElement::MM_ChromaReject, 1, 1, 1, true},
+        {"a tint", RUDMaskingElement::MM_None, 1.0f, 0.5f, 0.0f, false},
+        {"a tint with a luminance band-pass", RUDMaskingElement::MM_LumaPass, 1.0f, 0.5f, 0.0f, false},
+    };
+    long forwardedDraws = -1;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Show(Stripes(greys));
+        Live().SetMaskingMode(c.mode);
+        Live().FindVariable(VarID::MASKCENTER)->SetFloat(0.5f);
+        Live().FindVariable(VarID::MASKWIDTH)->SetFloat(0.1f);
+        Live().FindVariable(VarID::MASKSMOOTH)->SetFloat(0.1f);
+        Live().FindVariable(VarID::RED)->SetFloat(c.red);
+        Live().FindVariable(VarID::GREEN)->SetFloat(c.green);
+        Live().FindVariable(VarID::BLUE)->SetFloat(c.blue);
+        Frame();
+        // A tint costs the masking's one draw beyond the layer's others (the layer's fade takes a
+        // draw of its own at this level).
+        const long draws = Frame();
+        if (c.mode == RUDMaskingElement::MM_None && c.forwarded)
+            forwardedDraws = draws;
+        EXPECT_EQ(draws, forwardedDraws + (c.forwarded ? 0 : 1));
+        EXPECT_EQ(Element().GetMasking()->IsBypassed(), c.forwarded);
+        GPU::Texture2D* masked = Element().GetMasking()->GetPinOut()->GetTexture();
+        if (c.forwarded)
+        {
+            EXPECT_EQ(masked, Element().GetSourceElement()->GetPinOut()->GetTexture());
+            continue;
+        }
+        const std::vector<uint32_t> pixels = Read(masked);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kW * kH));
+        for (size_t stripe = 0; stripe < tinted.size(); ++stripe)
+        {
+            const uint32_t got = pixels[20 * kW + stripe * 8 + 4];
+            EXPECT_LE(GPUTestSupport::ChannelDistance(got, tinted[stripe]), 5)
+                << "stripe " << stripe << std::hex << " got " << got << " expected " << tinted[stripe];
+        }
+    }
+}
+
 TEST_F(LayerElementTest, MaskingRefillsItsFilterOnlyWhenTheBandChanges)
 {
     Show(Stripes({0xFF808080u}));
