@@ -175,8 +175,11 @@ int main(int argc, char** argv)
 
     std::vector<Phase> phases;
     for (int r = 0; r < rounds; ++r)
-        for (bool on : {true, false})
+        // On then off, then off then on: a load that grows or falls through the run weighs on
+        // both phases alike.
+        for (int k = 0; k < 2; ++k)
         {
+            const bool on = (k == 0) == (r % 2 == 0);
             displayers->ActivatePreviews(on);
             run(0.5, start); // the change reaches the engine
             const long frames0 = engine.GetFrameCount();
@@ -215,10 +218,23 @@ int main(int argc, char** argv)
         }
     }
     const double on = median(onFps), off = median(offFps);
+    // Each round's two phases run back to back, so their ratio sees the least of the machine's
+    // drifting load; the median of those ratios is the figure to quote on a shared machine.
+    std::vector<double> roundRatios;
+    for (size_t i = 0; i + 1 < phases.size(); i += 2)
+    {
+        const Phase& a = phases[i].previews ? phases[i] : phases[i + 1];
+        const Phase& b = phases[i].previews ? phases[i + 1] : phases[i];
+        if (b.fps > 0)
+            roundRatios.push_back(a.fps / b.fps);
+    }
     std::printf(
         "median: previews on %.2f fps, off %.2f fps, ratio on/off %.3f (%.1f %% slower); GUI %.3f ms per "
         "frame on the eight layer previews\n",
         on, off, off > 0 ? on / off : 0.0, off > 0 ? (1.0 - on / off) * 100.0 : 0.0, median(onGui));
+    const double paired = median(roundRatios);
+    std::printf("median of the rounds' ratios on/off: %.3f (%.1f %% slower)\n", paired,
+                (1.0 - paired) * 100.0);
     std::printf(
         "median: the engine thread reads the layer previews back in %.3f ms of a %.2f ms frame (%.1f %%)\n",
         median(onEngine), median(onFrame),
