@@ -5,27 +5,68 @@
 #include "WindowSession.h"
 
 #include <fstream>
+#include <functional>
 
 using namespace windowtest;
 
 namespace
 {
-// The demo project with the key Q mapped to its fifth matrix cell ("Plasma").
-std::string projectWithKeyMapping(const std::string& folder)
+// The demo project changed by `edit`, saved as `name` in the folder; empty when `edit` finds
+// nothing to change.
+std::string editedDemo(const std::string& folder, const std::string& name,
+                       const std::function<bool(std::string&)>& edit)
 {
-    const std::string utf8 = folder + "/mapped.xml", project = folder + "/Mapped.lx";
+    const std::string utf8 = folder + "/edited.xml", project = folder + "/" + name;
     RunCommand("iconv -f UTF-16 -t UTF-8 '" + std::string(MRV_DEMO_PROJECT) + "' > '" + utf8 + "'");
     std::string text = ReadWholeFile(utf8);
-    const std::string empty = "<TRIGGERMAPPINGS TYPE=\"KEYBOARD\" />";
-    const std::size_t at = text.find(empty); // the first bank set is the matrix
-    if (at == std::string::npos)
+    if (!edit(text))
         return std::string();
-    text.replace(at, empty.size(),
-                 "<TRIGGERMAPPINGS TYPE=\"KEYBOARD\"><CELLTRIGGERMAPPING MAPPING=\"keyboard:keyboard:Q\" "
-                 "CELLID=\"4\" /></TRIGGERMAPPINGS>");
     std::ofstream(utf8, std::ios::binary) << text;
     RunCommand("iconv -f UTF-8 -t UTF-16 '" + utf8 + "' > '" + project + "'");
     return project;
+}
+
+// The demo project with the key Q mapped to its fifth matrix cell ("Plasma").
+std::string projectWithKeyMapping(const std::string& folder)
+{
+    return editedDemo(folder, "Mapped.lx",
+                      [](std::string& text)
+                      {
+                          const std::string empty = "<TRIGGERMAPPINGS TYPE=\"KEYBOARD\" />";
+                          const std::size_t at = text.find(empty); // the first bank set is the matrix
+                          if (at == std::string::npos)
+                              return false;
+                          text.replace(at, empty.size(),
+                                       "<TRIGGERMAPPINGS TYPE=\"KEYBOARD\"><CELLTRIGGERMAPPING "
+                                       "MAPPING=\"keyboard:keyboard:Q\" CELLID=\"4\" /></TRIGGERMAPPINGS>");
+                          return true;
+                      });
+}
+
+// The demo project with the matrix's "Plasma" cell also on the key of middle C (note 60) of the
+// first keyboard bank.
+std::string projectWithKeyboardCell(const std::string& folder)
+{
+    return editedDemo(folder, "Keys.lx",
+                      [](std::string& text)
+                      {
+                          const std::size_t name = text.find("\"Plasma\"");
+                          const std::size_t keyboard = text.find("<BANKSET TYPE=\"1\"");
+                          if (name == std::string::npos || keyboard == std::string::npos)
+                              return false;
+                          const std::size_t begin = text.rfind("<CELL>", name);
+                          const std::size_t end = text.find("</CELL>", name);
+                          if (begin == std::string::npos || end == std::string::npos)
+                              return false;
+                          const std::string cell = text.substr(begin, end + 7 - begin);
+                          std::size_t key = keyboard;
+                          for (int i = 0; i <= 60 && key != std::string::npos; ++i)
+                              key = text.find("<CELL />", key + 1);
+                          if (key == std::string::npos)
+                              return false;
+                          text.replace(key, 8, cell);
+                          return true;
+                      });
 }
 
 // The bytes of a "ZelData" item: the type, the text's characters, a zero, each 32 bits.
@@ -193,6 +234,36 @@ TEST_F(CellGridWindowTest, AComputerKeyMappedToACellPlaysIt)
     x("xdotool keyup q");
     ASSERT_TRUE(plays) << log();
     EXPECT_GT(rgb[1], rgb[0]) << "the plasma's green: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    int after[3] = {255, 255, 255};
+    for (int i = 0; i < 40 && brightness(after) >= 0x10; ++i)
+    {
+        pixel(shot("released.png"), master().cx(), master().cy(), after);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    EXPECT_LT(brightness(after), 0x10) << "faded out after the release";
+}
+
+// A MIDI keyboard outside the program (the virtual MIDI backend's file feed): the note of a key
+// plays the keyboard bank's cell on that key, its release fades it out.
+TEST_F(CellGridWindowTest, AMidiNotePlaysTheKeyboardBanksCellOnItsKey)
+{
+    const std::string project = projectWithKeyboardCell(home_);
+    ASSERT_FALSE(project.empty());
+    const std::string feed = home_ + "/midi-feed.txt";
+    env_.push_back("MRV_MIDI_BACKEND=virtual");
+    env_.push_back("MRV_MIDI_VIRTUAL_FEED=" + feed);
+    open(project);
+    int rgb[3];
+    EXPECT_TRUE(darkAt(master().cx(), master().cy(), rgb)) << "nothing plays yet: " << brightness(rgb);
+    // A loaded machine may hear the note before its inputs are open: played again until heard.
+    for (int attempt = 0; attempt < 3 && !waitForLog("Key 60 of keyboard bank 1 triggered", attempt ? 10 : 0);
+         ++attempt)
+        std::ofstream(feed, std::ios::app) << "80 3c 00\n90 3c 7f\n";
+    ASSERT_TRUE(waitForLog("Key 60 of keyboard bank 1 triggered", 10)) << log();
+    ASSERT_TRUE(shown(rgb)) << log();
+    EXPECT_GT(rgb[1], rgb[0]) << "the plasma's green: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    keep("keyboard-playing.png");
+    std::ofstream(feed, std::ios::app) << "80 3c 00\n";
     int after[3] = {255, 255, 255};
     for (int i = 0; i < 40 && brightness(after) >= 0x10; ++i)
     {
