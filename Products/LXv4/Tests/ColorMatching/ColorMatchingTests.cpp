@@ -34,26 +34,33 @@ std::array<int, 3> Texel(const std::vector<uint8_t>& texels, int x, int y, int z
     return {t[2], t[1], t[0]};
 }
 
-TEST(ColorMatchingTable, WithoutAProfileTheTableIsTheIdentityInTheTexturesLayout)
+TEST(ColorMatchingTable, WithoutAProfileOrWithAnSrgbOneTheTableIsTheIdentityInTheTexturesLayout)
 {
-    std::vector<uint16_t> table;
-    ASSERT_TRUE(ColorMatching::BuildTable({}, table));
-    ASSERT_EQ(size_t(N * N * N * 3), table.size());
-    const std::vector<uint8_t> texels = ColorMatching::TexelsFromTable(table);
-    ASSERT_EQ(size_t(N * N * N * 4), texels.size());
-    struct Case
+    // No profile published, and a display profile that is sRGB itself (as bytes, as read from the
+    // root window).
+    for (const std::vector<uint8_t>& profile : {std::vector<uint8_t>{}, profiletest::SrgbProfile()})
     {
-        int x, y, z;
-    };
-    // The texture's x, y and z are the input red, green and blue.
-    for (const Case c : {Case{0, 0, 0}, Case{31, 0, 0}, Case{0, 31, 0}, Case{0, 0, 31}, Case{5, 17, 29},
-                         Case{31, 31, 31}, Case{16, 8, 1}})
-    {
-        const auto t = Texel(texels, c.x, c.y, c.z);
-        const int expected[3] = {255 * c.x / 31, 255 * c.y / 31, 255 * c.z / 31};
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(expected[i], t[size_t(i)], 1) << c.x << "," << c.y << "," << c.z << " channel " << i;
-        EXPECT_EQ(255, texels[size_t(4 * (c.x + N * c.y + N * N * c.z) + 3)]);
+        SCOPED_TRACE(profile.empty() ? "no profile" : "sRGB profile");
+        std::vector<uint16_t> table;
+        ASSERT_TRUE(ColorMatching::BuildTable(profile, table));
+        ASSERT_EQ(size_t(N * N * N * 3), table.size());
+        const std::vector<uint8_t> texels = ColorMatching::TexelsFromTable(table);
+        ASSERT_EQ(size_t(N * N * N * 4), texels.size());
+        struct Case
+        {
+            int x, y, z;
+        };
+        // The texture's x, y and z are the input red, green and blue.
+        for (const Case c : {Case{0, 0, 0}, Case{31, 0, 0}, Case{0, 31, 0}, Case{0, 0, 31}, Case{5, 17, 29},
+                             Case{31, 31, 31}, Case{16, 8, 1}})
+        {
+            const auto t = Texel(texels, c.x, c.y, c.z);
+            const int expected[3] = {255 * c.x / 31, 255 * c.y / 31, 255 * c.z / 31};
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(expected[i], t[size_t(i)], 1)
+                    << c.x << "," << c.y << "," << c.z << " channel " << i;
+            EXPECT_EQ(255, texels[size_t(4 * (c.x + N * c.y + N * N * c.z) + 3)]);
+        }
     }
 }
 
