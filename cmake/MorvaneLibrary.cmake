@@ -10,8 +10,8 @@
 #
 # Layers, lowest first:
 #   0 platform layers (Libraries/Platform/Sources/<Area>)
-#   1 foundation (Base, TQLibBase, GPUCommon)
-#   2 services (GPUService, GPUService2, ZelConnectNetworkLib)
+#   1 foundation (Base, TQLibBase, GPUCommon, ZelConnectNetworkLib)
+#   2 services (GPUService, GPUService2)
 #   3 players, engine, mapping core (Players, Engine, TQLibCore)
 #   4 model
 #   5 application core

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "Testing/XvfbServer.h"
-#include "../Tests/VstTestHost.h"
+#include "../VstTestHost.h"
 #include "PrivateNetwork.h"
 
 namespace
