@@ -33,10 +33,7 @@ void BM_ControllerTrigger(benchmark::State& state)
     MultiMIDIInputAdapter::Instance()->OnPreferencesChanged();
 
     std::vector<MidiDevice*> devices;
-    I_Iterator<MidiDevice>* it = MidiService::Instance()->GetMidiInIterator();
-    for (; !it->IsDone(); it->Next())
-        devices.push_back(it->CurrentItem());
-    delete it;
+    MidiService::ForEachInput([&](MidiDevice& device) { devices.push_back(&device); });
 
     // 500 merged channels over the 16 inputs: notes and controllers on MIDI channels 0-3.
     ControllerService* service = ControllerService::Instance();

@@ -16,6 +16,9 @@ public:
 
     // The caller deletes the iterator.
     I_Iterator<MidiDevice>* GetMidiInIterator() { return inputs_.GetIterator(); }
+    // Calls `visit(MidiDevice&)` with every input of the installed service, in the order they were
+    // added; nothing when no service is installed.
+    template <class F> static void ForEachInput(F visit);
     I_Iterator<MidiOutDevice>* GetMidiOutIterator() { return outputs_.GetIterator(); }
 
     bool AddMidiInDevice(MidiDevice& device);
@@ -33,3 +36,14 @@ protected:
     T_SimpleList<MidiDevice> inputs_;     // owned; deleted by the destructor
     T_SimpleList<MidiOutDevice> outputs_; // owned; deleted by the destructor
 };
+
+template <class F> void MidiService::ForEachInput(F visit)
+{
+    MidiService* service = Instance();
+    if (!service)
+        return;
+    I_Iterator<MidiDevice>* it = service->GetMidiInIterator();
+    for (; !it->IsDone(); it->Next())
+        visit(*it->CurrentItem());
+    delete it;
+}

@@ -8,20 +8,6 @@
 #include "Services/MidiDevice.h"
 #include "Services/MidiService.h"
 
-namespace
-{
-template <class F> void ForEachInput(F f)
-{
-    MidiService* service = MidiService::Instance();
-    if (!service)
-        return;
-    I_Iterator<MidiDevice>* it = service->GetMidiInIterator();
-    for (; !it->IsDone(); it->Next())
-        f(*it->CurrentItem());
-    delete it;
-}
-} // namespace
-
 MultiMIDIInputAdapter::MultiMIDIInputAdapter() : ControllerSource(L"midi", L"all") {}
 
 bool MultiMIDIInputAdapter::Init()
@@ -29,7 +15,7 @@ bool MultiMIDIInputAdapter::Init()
     // The inputs play from the start, not only after a change of the preferences.
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     OnPreferencesChanged();
-    ForEachInput(
+    MidiService::ForEachInput(
         [&](MidiDevice& d)
         {
             if (!IsEnabled(d))
@@ -64,7 +50,7 @@ Channel* MultiMIDIInputAdapter::GetChannel(const std::wstring& selector)
         if (selector == m->GetName())
         {
             // Asking again lets changed controller modifiers reach the devices.
-            ForEachInput(
+            MidiService::ForEachInput(
                 [&](MidiDevice& d)
                 {
                     if (d.IsRunning())
@@ -73,7 +59,7 @@ Channel* MultiMIDIInputAdapter::GetChannel(const std::wstring& selector)
             return m;
         }
     auto* m = new ChannelMergerAdapter(selector, false);
-    ForEachInput(
+    MidiService::ForEachInput(
         [&](MidiDevice& d)
         {
             if (!d.IsRunning())
@@ -99,7 +85,7 @@ bool MultiMIDIInputAdapter::IsEnabled(MidiDevice& device)
 void MultiMIDIInputAdapter::OnPreferencesChanged()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    ForEachInput(
+    MidiService::ForEachInput(
         [&](MidiDevice& d)
         {
             const bool enabled = IsEnabled(d);

@@ -18,17 +18,6 @@ namespace
 {
 unsigned char g_onCounter = 1;
 unsigned char g_pauseCounter = 3;
-
-template <class F> void ForEachInput(F f)
-{
-    MidiService* service = MidiService::Instance();
-    if (!service)
-        return;
-    I_Iterator<MidiDevice>* it = service->GetMidiInIterator();
-    for (; !it->IsDone(); it->Next())
-        f(*it->CurrentItem());
-    delete it;
-}
 } // namespace
 
 void MKIIReceptor::ProcessMessage(void* data, int length)
@@ -67,7 +56,7 @@ bool APC40MKIIFeedbackDevice::onInit()
     if (!GenericMidiFeedbackDevice::onInit())
         return false;
     receptor_.SetOutput(output_);
-    ForEachInput([&](MidiDevice& input) { input.AddReceptor(receptor_); });
+    MidiService::ForEachInput([&](MidiDevice& input) { input.AddReceptor(receptor_); });
     attached_ = true;
     LayerHelper::Instance()->SetDeckCycling(true);
     const unsigned char identity[] = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
@@ -80,7 +69,7 @@ void APC40MKIIFeedbackDevice::detach()
 {
     if (!attached_)
         return;
-    ForEachInput([&](MidiDevice& input) { input.RemoveReceptor(receptor_); });
+    MidiService::ForEachInput([&](MidiDevice& input) { input.RemoveReceptor(receptor_); });
     receptor_.SetOutput(nullptr);
     attached_ = false;
 }
