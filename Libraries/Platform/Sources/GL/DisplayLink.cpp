@@ -3,27 +3,12 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "GL/ModeRate.h"
+
 #include <chrono>
 
 namespace PlatformGL
 {
-
-namespace
-{
-
-double ModeRate(const XRRModeInfo& mode)
-{
-    if (mode.hTotal == 0 || mode.vTotal == 0)
-        return 0.0;
-    double vTotal = mode.vTotal;
-    if (mode.modeFlags & RR_DoubleScan)
-        vTotal *= 2;
-    if (mode.modeFlags & RR_Interlace)
-        vTotal /= 2;
-    return static_cast<double>(mode.dotClock) / (static_cast<double>(mode.hTotal) * vTotal);
-}
-
-} // namespace
 
 double GetRefreshRate(unsigned long nativeWindow)
 {

@@ -1,6 +1,7 @@
 #include "GPU/Service/GPUService.h"
 
 #include "GPU/Renderer/Renderer.h"
+#include "GL/ModeRate.h"
 #include "LibBase/System/Debug/TQLog.h"
 
 #include <X11/Xlib.h>
@@ -20,14 +21,7 @@ bool xTried = false;
 
 int refreshOf(const XRRModeInfo& m)
 {
-    if (m.hTotal == 0 || m.vTotal == 0)
-        return 0;
-    double lines = m.vTotal;
-    if (m.modeFlags & RR_DoubleScan)
-        lines *= 2;
-    if (m.modeFlags & RR_Interlace)
-        lines /= 2;
-    return int(std::lround(double(m.dotClock) / (double(m.hTotal) * lines)));
+    return int(std::lround(PlatformGL::ModeRate(m)));
 }
 
 const XRRModeInfo* findMode(const XRRScreenResources* res, RRMode id)
