@@ -193,6 +193,32 @@ GPU::Mapping* FXProcessor::GetMapping(int pass) const
                                                                   : nullptr;
 }
 
+bool FXProcessor::RenderPasses(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture* a,
+                               GPU::Texture* b, GPU::Texture* outputB)
+{
+    bool drawn = false;
+    Breakpad::Guard(
+        __FILE_NAME__, __LINE__,
+        [&]
+        {
+            process_render_to_texture_passes(a, b);
+            if (renderer.BeginScene(target) != 0)
+                return;
+            drawn = true;
+            for (int p = 0; p < GetPassCount(); ++p)
+            {
+                if (!IsOutputPass(p) || !RunsPass(p))
+                    continue;
+                if (!Breakpad::Guard(__FILE_NAME__, __LINE__, [&] { shader_render_code(p, a, outputB); }))
+                    break;
+            }
+            renderer.EndScene();
+        });
+    if (renderer.IsInScene())
+        renderer.EndScene();
+    return drawn;
+}
+
 void FXProcessor::process_render_to_texture_passes(GPU::Texture* a, GPU::Texture* b)
 {
     if (!usable_)

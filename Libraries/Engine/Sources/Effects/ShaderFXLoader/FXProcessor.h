@@ -13,6 +13,7 @@ namespace GPU
 {
 class GraphicalObject;
 class Mapping;
+class RenderTarget2D;
 class Renderer;
 class Texture;
 } // namespace GPU
@@ -22,7 +23,7 @@ class Texture;
 // targets and, when asked, the "output" passes into the caller's open scene.
 // Frame protocol: FXStart once; then per frame FXBeforeFrame, FXProcessFrame, PrepareTargets,
 // process_render_to_texture_passes, the caller's scene with shader_render_code for each output
-// pass that runs (RunsPass), ReleaseTargets, FXAfterFrame.
+// pass that runs (RunsPass), ReleaseTargets, FXAfterFrame; RenderPasses does the middle steps.
 class FXProcessor
 {
 public:
@@ -47,6 +48,13 @@ public:
     void process_render_to_texture_passes(GPU::Texture* a, GPU::Texture* b);
     // Draws one pass into the scene open on the renderer.
     void shader_render_code(int pass, GPU::Texture* a, GPU::Texture* b);
+    // One frame's drawing between PrepareTargets and ReleaseTargets: the render-to-texture passes
+    // on `a` and `b`, then, in one scene on `target`, every output pass that runs, on `a` and
+    // `outputB`. An exception is logged with a crash report and ends the frame's drawing (one in an
+    // output pass ends only the passes after it); a scene left open is ended. True when the scene
+    // began.
+    bool RenderPasses(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture* a, GPU::Texture* b,
+                      GPU::Texture* outputB);
     // An output pass whose condition, if any, holds.
     bool RunsPass(int pass) const;
     bool IsOutputPass(int pass) const;

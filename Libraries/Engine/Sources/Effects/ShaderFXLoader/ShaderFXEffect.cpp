@@ -2,13 +2,11 @@
 
 #include "Effects/ShaderFXLoader/FXCore.h"
 #include "Effects/ShaderFXLoader/FXProcessor.h"
-#include "Framework/Breakpad.h"
 #include "GPUService/RenderTarget2D.h"
 #include "GPUService/Renderer.h"
 #include "GPUService/ShaderFactory.h"
 
-ShaderFXEffect::ShaderFXEffect(const std::shared_ptr<FXCore>& description)
-    : Effect(L""), description_(description)
+ShaderFXEffect::ShaderFXEffect(const std::shared_ptr<FXCore>& description) : FXDescribed(description)
 {
     SetIconFilename(description_->get_icon_filename().c_str());
     SetName(description_->GetName().c_str());
@@ -47,69 +45,17 @@ void ShaderFXEffect::AddColorAdjustment(FXCore& description)
     }
 }
 
-bool ShaderFXEffect::Init(GPU::Renderer& renderer)
-{
-    renderer_ = &renderer;
-    return description_->FXInit(renderer);
-}
-
-void ShaderFXEffect::Close()
-{
-    description_->FXClose();
-    renderer_ = nullptr;
-}
-
 Processor* ShaderFXEffect::CreateProcessor()
 {
     return renderer_ ? new ShaderFXProcessor(*renderer_, *description_) : nullptr;
 }
 
-int ShaderFXEffect::GetParameterCount() const
-{
-    return description_->GetParameterCount();
-}
-
-const wchar_t* ShaderFXEffect::GetParameterName(int index) const
-{
-    return description_->GetParameterName(index);
-}
-
-float ShaderFXEffect::GetPameterDefault(int index) const
-{
-    return description_->GetPameterDefault(index);
-}
-
-bool ShaderFXEffect::DoesGenerateAlpha() const
-{
-    return description_->GeneratesAlpha();
-}
-
 ShaderFXProcessor::ShaderFXProcessor(GPU::Renderer& renderer, const FXCore& description)
-    : Processor(renderer), runner_(std::make_unique<FXProcessor>(renderer, description))
+    : FXRunning(renderer, description)
 {
 }
 
 ShaderFXProcessor::~ShaderFXProcessor() = default;
-
-bool ShaderFXProcessor::Start(GPU::Renderer&, double& time)
-{
-    return runner_->FXStart(time);
-}
-
-void ShaderFXProcessor::Stop()
-{
-    runner_->FXStop();
-}
-
-void ShaderFXProcessor::BeforeFrame(double& time)
-{
-    runner_->FXBeforeFrame(time);
-}
-
-void ShaderFXProcessor::AfterFrame()
-{
-    runner_->FXAfterFrame();
-}
 
 bool ShaderFXProcessor::ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target,
                                      GPU::Texture2D* input, const RenderTargetProperties& properties,
@@ -119,26 +65,7 @@ bool ShaderFXProcessor::ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2
     if (!input || !target || !runner_->IsUsable())
         return false;
     runner_->PrepareTargets(properties);
-    bool drawn = false;
-    Breakpad::Guard(__FILE_NAME__, __LINE__,
-                    [&]
-                    {
-                        runner_->process_render_to_texture_passes(input, nullptr);
-                        if (renderer.BeginScene(*target) != 0)
-                            return;
-                        drawn = true;
-                        for (int p = 0; p < runner_->GetPassCount(); ++p)
-                        {
-                            if (!runner_->IsOutputPass(p) || !runner_->RunsPass(p))
-                                continue;
-                            if (!Breakpad::Guard(__FILE_NAME__, __LINE__,
-                                                 [&] { runner_->shader_render_code(p, input, nullptr); }))
-                                break;
-                        }
-                        renderer.EndScene();
-                    });
-    if (renderer.IsInScene())
-        renderer.EndScene();
+    const bool drawn = runner_->RenderPasses(renderer, *target, input, nullptr, nullptr);
     runner_->ReleaseTargets();
     return drawn;
 }

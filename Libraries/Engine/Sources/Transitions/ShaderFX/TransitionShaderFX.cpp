@@ -4,7 +4,6 @@
 
 #include "Effects/ShaderFXLoader/FXCore.h"
 #include "Effects/ShaderFXLoader/FXProcessor.h"
-#include "Framework/Breakpad.h"
 #include "Framework/Path.h"
 #include "Framework/Trace.h"
 #include "GPU/RenderTargetPool.h"
@@ -13,7 +12,7 @@
 #include "Transitions/TransitionLibrary.h"
 
 TransitionShaderFX::TransitionShaderFX(const FXCore& description)
-    : Transition(L""), description_(std::make_shared<FXCore>(description))
+    : FXDescribed(std::make_shared<FXCore>(description))
 {
     SetName(description_->GetName().c_str());
     requiredGPULevel_ = description_->GetGPULevel();
@@ -21,69 +20,17 @@ TransitionShaderFX::TransitionShaderFX(const FXCore& description)
 
 TransitionShaderFX::~TransitionShaderFX() = default;
 
-bool TransitionShaderFX::Init(GPU::Renderer& renderer)
-{
-    renderer_ = &renderer;
-    return description_->FXInit(renderer);
-}
-
-void TransitionShaderFX::Close()
-{
-    description_->FXClose();
-    renderer_ = nullptr;
-}
-
 Processor* TransitionShaderFX::CreateProcessor()
 {
     return renderer_ ? new TransitionShaderFXProcessor(*renderer_, *description_) : nullptr;
 }
 
-int TransitionShaderFX::GetParameterCount() const
-{
-    return description_->GetParameterCount();
-}
-
-const wchar_t* TransitionShaderFX::GetParameterName(int index) const
-{
-    return description_->GetParameterName(index);
-}
-
-float TransitionShaderFX::GetPameterDefault(int index) const
-{
-    return description_->GetPameterDefault(index);
-}
-
-bool TransitionShaderFX::DoesGenerateAlpha() const
-{
-    return description_->GeneratesAlpha();
-}
-
 TransitionShaderFXProcessor::TransitionShaderFXProcessor(GPU::Renderer& renderer, const FXCore& description)
-    : TransitionProcessor(renderer), runner_(std::make_unique<FXProcessor>(renderer, description))
+    : FXRunning(renderer, description)
 {
 }
 
 TransitionShaderFXProcessor::~TransitionShaderFXProcessor() = default;
-
-bool TransitionShaderFXProcessor::Start(GPU::Renderer&, double& time)
-{
-    return runner_->FXStart(time);
-}
-
-void TransitionShaderFXProcessor::Stop()
-{
-    runner_->FXStop();
-}
-
-void TransitionShaderFXProcessor::BeforeFrame(double& time)
-{
-    runner_->FXBeforeFrame(time);
-}
-
-void TransitionShaderFXProcessor::AfterFrame()
-{
-    runner_->FXAfterFrame();
-}
 
 bool TransitionShaderFXProcessor::ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target,
                                                GPU::Texture2D* a, GPU::Texture2D* b,
@@ -115,24 +62,7 @@ bool TransitionShaderFXProcessor::ProcessFrame(GPU::Renderer& renderer, GPU::Ren
         transLevel->update_value(level, 0.0f, nullptr, nullptr);
     runner_->FXProcessFrame(count, values);
     runner_->PrepareTargets(properties);
-    Breakpad::Guard(__FILE_NAME__, __LINE__,
-                    [&]
-                    {
-                        runner_->process_render_to_texture_passes(a, b);
-                        if (renderer.BeginScene(*target) != 0)
-                            return;
-                        for (int p = 0; p < runner_->GetPassCount(); ++p)
-                        {
-                            if (!runner_->IsOutputPass(p) || !runner_->RunsPass(p))
-                                continue;
-                            if (!Breakpad::Guard(__FILE_NAME__, __LINE__,
-                                                 [&] { runner_->shader_render_code(p, a, intermediate); }))
-                                break;
-                        }
-                        renderer.EndScene();
-                    });
-    if (renderer.IsInScene())
-        renderer.EndScene();
+    runner_->RenderPasses(renderer, *target, a, b, intermediate);
     runner_->ReleaseTargets();
     return true;
 }

@@ -2,50 +2,36 @@
 
 #include <memory>
 
+#include "Effects/ShaderFXLoader/FXDescribed.h"
 #include "Framework/T_Singleton.h"
 #include "Transitions/Transition.h"
 #include "Transitions/TransitionProcessor.h"
 #include "Effects/ShaderFXLoader/FXList.h"
 
 class FXCore;
-class FXProcessor;
 class TransitionLibrary;
 
 // A crossfader transition described by a "shader_fx" file under "tx:": the ordinary mix of the
 // two decks, then, while under way, the description's passes with deck A as "input_visual", the
 // mixed picture as "input_visual_B" and the level in "trans_level".
-class TransitionShaderFX : public Transition
+class TransitionShaderFX : public FXDescribed<Transition>
 {
 public:
     explicit TransitionShaderFX(const FXCore& description);
     ~TransitionShaderFX() override;
 
-    bool Init(GPU::Renderer& renderer) override;
-    void Close() override;
     Processor* CreateProcessor() override;
-    int GetParameterCount() const override;
-    const wchar_t* GetParameterName(int index) const override;
-    float GetPameterDefault(int index) const override;
-    bool DoesGenerateAlpha() const override;
 
     FXCore& GetDescription() const { return *description_; }
-
-private:
-    std::shared_ptr<FXCore> description_;
-    GPU::Renderer* renderer_ = nullptr;
 };
 
-class TransitionShaderFXProcessor : public TransitionProcessor
+class TransitionShaderFXProcessor : public FXRunning<TransitionProcessor>
 {
 public:
     TransitionShaderFXProcessor(GPU::Renderer& renderer, const FXCore& description);
     ~TransitionShaderFXProcessor() override;
 
     using TransitionProcessor::ProcessFrame;
-    bool Start(GPU::Renderer& renderer, double& time) override;
-    void Stop() override;
-    void BeforeFrame(double& time) override;
-    void AfterFrame() override;
     // False when either input is missing. A processor whose description could not be built shows
     // the plain mix.
     bool ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* a,
@@ -54,11 +40,6 @@ public:
                       const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize,
                       const GPU::Vector2DF& position, const GPU::Vector2DF& size, int count,
                       float* values) override;
-
-    FXProcessor& GetRunner() { return *runner_; }
-
-private:
-    std::unique_ptr<FXProcessor> runner_;
 };
 
 // Reads "tx:" (and the user's "TXFiles") at start-up and registers the transitions. UI thread.
