@@ -99,13 +99,17 @@ void MRUList::Restore()
         text.clear();
     for (const std::wstring& piece : Split(text))
         Insert(new std::wstring(piece));
+    // A longer list (made by hand) keeps its newest five, as the menu has room for five.
+    while (GetCount() > kMaxEntries)
+        delete Pop(true);
 }
 
 bool MRUList::Save()
 {
-    std::vector<std::wstring> firstFive;
-    T_SimpleListIterator<std::wstring> it(*this);
-    for (it.Begin(); !it.IsDone() && static_cast<int>(firstFive.size()) < kMaxEntries; it.Next())
-        firstFive.push_back(*it.CurrentItem());
-    return SetupData::Instance()->SaveString(L"MRULIST", Join(firstFive));
+    // Stored oldest first, as every earlier version stored and reads it.
+    std::vector<std::wstring> newestFive = GetEntries();
+    if (newestFive.size() > static_cast<std::size_t>(kMaxEntries))
+        newestFive.resize(kMaxEntries);
+    return SetupData::Instance()->SaveString(
+        L"MRULIST", Join(std::vector<std::wstring>(newestFive.rbegin(), newestFive.rend())));
 }

@@ -6,8 +6,8 @@
 #include "Framework/T_Singleton.h"
 #include "Services/T_Stack.h"
 
-// The recently opened or saved projects, oldest at the head and newest at the tail, at most five
-// after an Add, kept in the setting "MRULIST": the paths joined with "|", oldest first. A path may
+// The recently opened or saved projects, oldest at the head and newest at the tail, the newest five
+// kept, in the setting "MRULIST": the paths joined with "|", oldest first. A path may
 // hold any character: "|", "\" and line breaks inside a path are written after a "\", so that no
 // path is ever split (a "\" before any other character reads as itself, so older lists read
 // unchanged; a line break that is not escaped also separates, as lists written one per line did).
@@ -31,9 +31,10 @@ public:
     // The entries newest first, as the File menu lists them.
     std::vector<std::wstring> GetEntries();
 
-    // Replaces the entries with every non-empty stored piece in order, without the limit of five.
+    // Replaces the entries with the non-empty stored pieces in order; of more than five, the
+    // newest five (the last pieces) are kept.
     void Restore();
-    // Writes the first five entries from the head.
+    // Writes the newest five entries, oldest first.
     bool Save();
     void Close() {}
 

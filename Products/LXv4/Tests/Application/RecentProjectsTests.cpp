@@ -70,7 +70,7 @@ TEST_F(RecentProjectsTest, ReadsStoredListsOfEveryForm)
         {L"/a.lx\n/b.lx\n", {L"/a.lx", L"/b.lx"}},
         {L"C:\\shows\\x.lx|/y.lx", {L"C:\\shows\\x.lx", L"/y.lx"}},
         {L"/p\\|q.lx|/r.lx", {L"/p|q.lx", L"/r.lx"}},
-        {L"/1|/2|/3|/4|/5|/6|/7", {L"/1", L"/2", L"/3", L"/4", L"/5", L"/6", L"/7"}},
+        {L"/1|/2|/3|/4|/5|/6|/7", {L"/3", L"/4", L"/5", L"/6", L"/7"}},
     };
     for (const auto& k : cases)
     {
@@ -79,9 +79,15 @@ TEST_F(RecentProjectsTest, ReadsStoredListsOfEveryForm)
         std::vector<std::wstring> newestFirst = AfterRestart();
         EXPECT_EQ(std::vector<std::wstring>(newestFirst.rbegin(), newestFirst.rend()), k.oldestFirst);
     }
-    // Seven restored: all kept until the next save, which writes the first five.
+    // Seven stored by hand: the newest five stay, the newest still first in the menu, and what is
+    // saved again is read the same way by earlier versions (oldest first).
+    EXPECT_EQ(MRUList::Instance()->GetEntries().front(), L"/7");
     ASSERT_TRUE(MRUList::Instance()->Save());
-    EXPECT_EQ(Stored(), L"/1|/2|/3|/4|/5");
+    EXPECT_EQ(Stored(), L"/3|/4|/5|/6|/7");
+    MRUList::Instance()->Add(L"/8");
+    ASSERT_TRUE(MRUList::Instance()->Save());
+    EXPECT_EQ(Stored(), L"/4|/5|/6|/7|/8");
+    EXPECT_EQ(AfterRestart(), (std::vector<std::wstring>{L"/8", L"/7", L"/6", L"/5", L"/4"}));
     EXPECT_EQ(MRUList::Join({L"/a|b", L"c\\"}), L"/a\\|b|c\\\\");
 }
 
