@@ -156,6 +156,13 @@ void ApplicationHost::OnCellTriggerChange(LXv4::Cell& cell)
         FeedbackManager::Instance()->OnCellTriggerChange(&cell);
 }
 
+void ApplicationHost::SetMappingOnSelectedLayer(bool on)
+{
+    Project::Instance()->SetMappingOnSelectedLayer(on);
+    if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
+        dispatcher->UpdateLayerMapping();
+}
+
 void ApplicationHost::SelectLayer(Layer* layer, bool)
 {
     if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())

@@ -27,6 +27,10 @@ public:
     virtual int GetMode();
     // Switches the application mode as the mode menu does; nothing without a program.
     virtual void SetMode(int) {}
+    // Whether controller mappings act on the selected layer, as the Mode menu's entry sets it: the
+    // program ignores it in live mode and has its mapping list and parameter controls follow. The
+    // default sets the project's flag and has the layer dispatcher attach the layers anew.
+    virtual void SetMappingOnSelectedLayer(bool on);
     virtual bool IsPropertyGroupActive(int group);
     // 0 off, 1 MIDI, 2 computer keyboard, 3 OSC.
     virtual int GetMappingEditionMode() { return 0; }

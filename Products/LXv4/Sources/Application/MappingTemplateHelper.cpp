@@ -54,7 +54,8 @@ void Apply(MappingTemplate& mappingTemplate)
     host.SetMode(mappingTemplate.GetApplicationMode());
     host.ClearMappings();
     host.SetMatrixSize(mappingTemplate.GetMatrixWidth(), mappingTemplate.GetMatrixHeight());
-    Project::Instance()->SetMappingOnSelectedLayer(mappingTemplate.GetMapOnlySelectedLayer());
+    // Through the host, as the Mode menu's entry: the dispatcher and the window follow the flag.
+    host.SetMappingOnSelectedLayer(mappingTemplate.GetMapOnlySelectedLayer());
     host.SetBankLayout(BankSetType_Matrix, mappingTemplate.GetMatrixLayout());
     host.SetBankLayout(BankSetType_Keyboard, mappingTemplate.GetKeyboardLayout());
 

@@ -282,6 +282,13 @@ public:
         if (app())
             app()->SetMode(mode);
     }
+    void SetMappingOnSelectedLayer(bool on) override
+    {
+        if (app())
+            app()->SetMappingOnSelectedLayer(on);
+        else
+            ApplicationHost::SetMappingOnSelectedLayer(on);
+    }
     void SetPropertyGroupActive(int group, bool active) override
     {
         if (app())

@@ -10,6 +10,7 @@
 #include "Model/Mappings/NodeMappingList.h"
 
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -23,8 +24,15 @@ public:
     void SetMode(int m) override { mode = m; }
     int GetBankLayout(int set) override { return layouts[set]; }
     void SetBankLayout(int set, int layout) override { layouts[set] = layout; }
+    // The program's own host has its window follow the flag: what reached it is kept.
+    void SetMappingOnSelectedLayer(bool on) override
+    {
+        selectedLayerFlags.push_back(on);
+        ApplicationHost::SetMappingOnSelectedLayer(on);
+    }
     int mode = 0;
     std::map<int, int> layouts;
+    std::vector<bool> selectedLayerFlags;
 };
 
 class MappingTemplateHelperTest : public ModelTest
@@ -95,6 +103,7 @@ TEST_F(MappingTemplateHelperTest, AStoredSetUpIsAppliedBack)
     EXPECT_EQ(Project::Instance()->GetMatrixWidth(), 4);
     EXPECT_EQ(Project::Instance()->GetMatrixHeight(), 2);
     EXPECT_TRUE(Project::Instance()->GetMappingOnSelectedLayer());
+    EXPECT_EQ(app_->selectedLayerFlags, std::vector<bool>{true}) << "the flag goes through the host";
     EXPECT_EQ(matrix().GetMidiTriggerMapping().GetCount(), 1) << "the old mapping was cleared";
     EXPECT_EQ(matrix().GetMidiMapping(matrix().GetBank(5)->GetCell(1)), L"test:0:pad2");
     EXPECT_EQ(matrix().GetOscMapping(matrix().GetBank(0)->GetCell(3)), L"test:0:osc4");
