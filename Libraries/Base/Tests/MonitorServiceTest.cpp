@@ -253,6 +253,54 @@ TEST_F(MonitorServiceTest, MissingModeKeepsTheCurrentOneAndLogs)
     MonitorAt(0)->StopFullscreenDisplay();
 }
 
+// Fitted to the screen, the window and the surface the output is drawn on cover the display as it
+// is after any switch, whatever size was asked.
+TEST_F(MonitorServiceTest, FittedToTheScreenTheWindowCoversTheDisplay)
+{
+    const struct
+    {
+        int width, height;
+        bool exclusive;
+        int coveredWidth, coveredHeight;
+    } cases[] = {
+        {800, 600, false, 1920, 1080},
+        {1280, 720, true, 1280, 720},  // switched to that mode first
+        {1000, 500, true, 1920, 1080}, // no such mode: the display keeps its own
+    };
+    AddTwoDisplays();
+    ASSERT_TRUE(service_.Initialize());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
+                     (c.exclusive ? " exclusive" : ""));
+        const std::size_t made = displays_->windows.size();
+        FullscreenProperties props;
+        props.width = c.width;
+        props.height = c.height;
+        props.exclusive = c.exclusive;
+        props.fitToScreen = true;
+        OSXMonitor* monitor = MonitorAt(0);
+        ASSERT_TRUE(monitor->StartFullscreenDisplay(&props));
+        ASSERT_EQ(displays_->windows.size(), made + 1);
+        const PlatformDisplay::WindowRect& rect = displays_->windows.back()->rect;
+        EXPECT_EQ(rect.left, 0);
+        EXPECT_EQ(rect.top, 0);
+        EXPECT_EQ(rect.right, c.coveredWidth);
+        EXPECT_EQ(rect.bottom, c.coveredHeight);
+        const DisplayProperties* surface = monitor->GetDisplayProperties();
+        EXPECT_EQ(surface->GetWidth(), c.coveredWidth);
+        EXPECT_EQ(surface->GetHeight(), c.coveredHeight);
+        EXPECT_EQ(surface->GetRect().right, c.coveredWidth);
+        EXPECT_EQ(surface->GetRect().bottom, c.coveredHeight);
+        EXPECT_NE(Log().find("]Fullscreen window " + std::to_string(c.coveredWidth) + "x" +
+                             std::to_string(c.coveredHeight) + " on display 1, the output fitted to it\n"),
+                  std::string::npos)
+            << Log();
+        EXPECT_TRUE(monitor->StopFullscreenDisplay());
+        EXPECT_EQ(monitor->GetInfo().height, 1080);
+    }
+}
+
 TEST_F(MonitorServiceTest, UnpluggedDisplayRefusesFullscreen)
 {
     AddTwoDisplays();

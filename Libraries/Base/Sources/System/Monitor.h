@@ -43,8 +43,8 @@ struct FullscreenProperties
 {
     int32_t width = 0;
     int32_t height = 0;
-    bool exclusive = false; // take the display for this program and switch its resolution
-    bool fitToScreen = false;
+    bool exclusive = false;   // take the display for this program and switch its resolution
+    bool fitToScreen = false; // the window covers the whole display, the output scaled to it
     bool hideMenuBar = false;
     bool hideCursor = false;
     bool flag = false; // the monitor's own flag byte

@@ -647,12 +647,18 @@ TEST_F(OneDisplayMenuCommandsTest, FileCommandsDoNothingAndQuitIsSilentWhileTheO
     };
     for (const auto& c : commands)
     {
-        x(window);
-        x(std::string("xdotool key ") + c.keys);
-        EXPECT_TRUE(waitForLog(
-            std::string("]") + c.command + ": not while the output is fullscreen on the only display", 10))
-            << c.keys << "\n"
-            << log();
+        // xdotool's search gives up when a window it walks goes away meanwhile (the engine's restart
+        // replaces windows): the key is then pressed again.
+        const std::string refused =
+            std::string("]") + c.command + ": not while the output is fullscreen on the only display";
+        bool seen = false;
+        for (int attempt = 0; attempt < 3 && !seen; ++attempt)
+        {
+            x(window);
+            x(std::string("xdotool key ") + c.keys);
+            seen = waitForLog(refused, 10);
+        }
+        EXPECT_TRUE(seen) << c.keys << "\n" << log();
     }
     // Nothing was asked or shown, nothing saved, and the program runs on.
     for (const char* dialog :

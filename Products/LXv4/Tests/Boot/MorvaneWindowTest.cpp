@@ -103,12 +103,7 @@ TEST_F(MorvaneWindowTest, ShowsTheWindowTogglesBlackoutByClickAndClosesByItsClos
 // on the master preview, a picture first, then a movie in place of it.
 TEST_F(MorvaneWindowTest, ClickedCellOfTheDemoProjectShowsOnTheMasterPreview)
 {
-    program_ = spawn({MRV_PROGRAM, MRV_DEMO_PROJECT}, env_, home_ + "/program.txt");
-    ASSERT_GT(program_, 0);
-    ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
-    ASSERT_TRUE(waitForLog("Demo Mixer.lx opened", 60)) << log();
-    ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
-    ASSERT_TRUE(waitForLayoutAfter("Demo Mixer.lx opened", 30)) << log();
+    ASSERT_NO_FATAL_FAILURE(openTheDemoProject());
     Rect master, bank;
     ASSERT_TRUE(parseRect(log(), "master preview", master)) << log();
     ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
@@ -168,12 +163,7 @@ TEST_F(MorvaneWindowTest, ClickedCellOfTheDemoProjectShowsOnTheMasterPreview)
 // preview goes on showing the layers in both.
 TEST_F(MorvaneWindowTest, FullscreenToggleSwitchesTheOutputAndBackWithTheEngineRunning)
 {
-    program_ = spawn({MRV_PROGRAM, MRV_DEMO_PROJECT}, env_, home_ + "/program.txt");
-    ASSERT_GT(program_, 0);
-    ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
-    ASSERT_TRUE(waitForLog("Demo Mixer.lx opened", 60)) << log();
-    ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
-    ASSERT_TRUE(waitForLayoutAfter("Demo Mixer.lx opened", 30)) << log();
+    ASSERT_NO_FATAL_FAILURE(openTheDemoProject());
     Rect master, bank, blackout;
     ASSERT_TRUE(parseRect(log(), "master preview", master)) << log();
     ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
@@ -200,14 +190,9 @@ TEST_F(MorvaneWindowTest, FullscreenToggleSwitchesTheOutputAndBackWithTheEngineR
     EXPECT_GE(best, 0x20) << log();
     keep(output, "fullscreen-output-screen.png");
     const std::string shared = home_ + "/shared.png";
-    // Other programs publish too (tests running beside this one): this program's server by its pid.
-    std::smatch server;
-    const std::string servers = CaptureOutput(std::string(MRV_FRAMESHARING) + " list");
-    ASSERT_TRUE(std::regex_search(
-        servers, server,
-        std::regex("([0-9a-f]{8}) \"Morvane output\" app \"Morvane\" pid " + std::to_string(program_) + " ")))
-        << servers;
-    x(std::string(MRV_FRAMESHARING) + " grab " + server[1].str() + " '" + shared + "'");
+    const std::string server = outputServer();
+    ASSERT_FALSE(server.empty()) << CaptureOutput(std::string(MRV_FRAMESHARING) + " list");
+    x(std::string(MRV_FRAMESHARING) + " grab " + server + " '" + shared + "'");
     ASSERT_TRUE(pixel(shared, 100, 100, rgb)) << log();
     EXPECT_GE(brightness(rgb), 0x10);
     // The engine takes a moment to run again; a click before that is refused with a log line, and
@@ -226,6 +211,95 @@ TEST_F(MorvaneWindowTest, FullscreenToggleSwitchesTheOutputAndBackWithTheEngineR
             best = brightness(rgb);
     }
     EXPECT_GE(best, 0x20) << log();
+}
+
+namespace
+{
+// One display only, as on a performer's laptop: the output goes fullscreen over the main window.
+class OneDisplayOutputWindowTest : public MorvaneWindowTest
+{
+protected:
+    std::vector<std::string> screens() const override { return {"1920x1080x24"}; }
+};
+} // namespace
+
+// The fullscreen output covers the whole display with the output scaled to it (the preferences'
+// output size, 800 x 600, is smaller than the display): the output window's geometry as the X server
+// has it, and points of the display against the matching points of the frame the program publishes.
+TEST_F(OneDisplayOutputWindowTest, FullscreenOutputCoversTheOnlyDisplayScaledToIt)
+{
+    ASSERT_NO_FATAL_FAILURE(openTheDemoProject());
+    Rect bank, blackout;
+    ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
+    ASSERT_TRUE(parseRect(log(), "blackout", blackout)) << log();
+    const wxPoint plasma = cellCentre(bank, 4); // a still picture of soft, many-coloured clouds
+    const std::string trigger =
+        "xdotool mousemove " + std::to_string(plasma.x) + " " + std::to_string(plasma.y) + " click 1";
+    x(trigger);
+    if (!waitForLog("Cell 5 of bank 1 triggered", 10))
+        x(trigger);
+    ASSERT_TRUE(waitForLog("Cell 5 of bank 1 triggered", 10)) << log();
+    const std::string full = "xdotool mousemove " + std::to_string(blackout.cx() + blackout.w + 3) + " " +
+                             std::to_string(blackout.cy()) + " click 1";
+    x(full);
+    if (!waitForLog("]Output fullscreen (engine running)", 20))
+        x(full);
+    ASSERT_TRUE(waitForLog("]Output fullscreen (engine running)", 20)) << log();
+    EXPECT_NE(log().find("]Fullscreen window 1920x1080 on display 1, the output fitted to it"),
+              std::string::npos)
+        << log();
+
+    // The output window ("Morvane"; the main window's title names the project) once the window
+    // manager has placed it.
+    Rect output{-1, -1, 0, 0};
+    for (int i = 0; i < 40 && !(output.x == 0 && output.y == 0 && output.w == 1920 && output.h == 1080); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const std::string id = CaptureOutput("DISPLAY=" + server_->Name() +
+                                             " xdotool search --onlyvisible --name '^Morvane$' | head -1");
+        if (id.find_first_of("0123456789") != std::string::npos)
+            geometryOf(id.substr(0, id.find('\n')), output);
+    }
+    EXPECT_EQ(output.x, 0);
+    EXPECT_EQ(output.y, 0);
+    EXPECT_EQ(output.w, 1920);
+    EXPECT_EQ(output.h, 1080);
+
+    // A quarter and three quarters across and down the display (the second outside the asked
+    // 800 x 600 at the top-left), the display shows the frame's points at the same fractions.
+    const std::string server = outputServer();
+    ASSERT_FALSE(server.empty()) << CaptureOutput(std::string(MRV_FRAMESHARING) + " list");
+    const std::string frame = home_ + "/frame.png";
+    int shown[2][3] = {}, published[2][3] = {}, difference = 255;
+    for (int i = 0; i < 40 && difference > 0x18; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        x(std::string(MRV_FRAMESHARING) + " grab " + server + " '" + frame + "'");
+        // Its size, and whether the picture is on the output yet (the mean of a black frame is 0).
+        const std::string described = CaptureOutput("identify -format '%w %h %[fx:mean]' '" + frame + "'");
+        int fw = 0, fh = 0;
+        double mean = 0.0;
+        if (std::sscanf(described.c_str(), "%d %d %lf", &fw, &fh, &mean) != 3 || fw <= 0 || fh <= 0 ||
+            mean < 0.05)
+            continue;
+        const std::string display = shot("fullscreen.png");
+        difference = 0;
+        for (int k = 0; k < 2; ++k)
+        {
+            const int quarters = 1 + 2 * k;
+            if (!pixel(frame, fw * quarters / 4, fh * quarters / 4, published[k]) ||
+                !pixel(display, 1920 * quarters / 4, 1080 * quarters / 4, shown[k]))
+                difference = 255;
+            for (int c = 0; c < 3; ++c)
+                difference = std::max(difference, std::abs(shown[k][c] - published[k][c]));
+        }
+    }
+    keep("one-display-fullscreen-output.png");
+    for (int k = 0; k < 2; ++k)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(shown[k][c], published[k][c], 0x18)
+                << (1 + 2 * k) << " quarters across and down, channel " << c << "\n"
+                << log();
 }
 
 namespace

@@ -158,6 +158,44 @@ protected:
         RunCommand("iconv -f UTF-8 -t UTF-16 '" + utf8 + "' > '" + folder + "/Morvane_settings.xml'");
     }
 
+    // Starts the program on the demo project and waits until its output runs and the window is laid
+    // out for the project. Wrap in ASSERT_NO_FATAL_FAILURE.
+    void openTheDemoProject()
+    {
+        program_ = spawn({MRV_PROGRAM, MRV_DEMO_PROJECT}, env_, home_ + "/program.txt");
+        ASSERT_GT(program_, 0);
+        ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
+        ASSERT_TRUE(waitForLog("Demo Mixer.lx opened", 60)) << log();
+        ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
+        ASSERT_TRUE(waitForLayoutAfter("Demo Mixer.lx opened", 30)) << log();
+    }
+    // The frame-sharing id of this program's output (other programs publish too, tests running
+    // beside this one: it is found by the program's pid); empty while it is not listed.
+    std::string outputServer() const
+    {
+        std::smatch server;
+        const std::string servers = CaptureOutput(std::string(MRV_FRAMESHARING) + " list");
+        if (!std::regex_search(servers, server,
+                               std::regex("([0-9a-f]{8}) \"Morvane output\" app \"Morvane\" pid " +
+                                          std::to_string(program_) + " ")))
+            return std::string();
+        return server[1].str();
+    }
+    // Where the X server has a window (its id as xdotool gives it) and its size; false when it
+    // cannot say. xwininfo, not xdotool: under a reparenting window manager xdotool counts the frame
+    // twice.
+    bool geometryOf(const std::string& window, Rect& r) const
+    {
+        const std::regex size(R"(Width:\s+(\d+)\s+Height:\s+(\d+))");
+        const std::regex place(R"(Absolute upper-left X:\s+(-?\d+)\s+Absolute upper-left Y:\s+(-?\d+))");
+        const std::string geometry = CaptureOutput("DISPLAY=" + server_->Name() + " xwininfo -id " + window);
+        std::smatch g, p;
+        if (!std::regex_search(geometry, g, size) || !std::regex_search(geometry, p, place))
+            return false;
+        r = {std::stoi(p[1]), std::stoi(p[2]), std::stoi(g[1]), std::stoi(g[2])};
+        return true;
+    }
+
     std::string log() const { return ReadWholeFile(home_ + "/state/Zentil/Morvane/log.txt"); }
     // Each step's text is in the log after the one before it. Wrap in ASSERT_NO_FATAL_FAILURE.
     template <std::size_t N> static void expectInOrder(const std::string& text, const char* const (&steps)[N])
@@ -216,8 +254,6 @@ protected:
     // after it showed. False when it never settles.
     bool clickDialogPart(const std::string& what, const std::string& window, const std::string& part)
     {
-        const std::regex size(R"(Width:\s+(\d+)\s+Height:\s+(\d+))");
-        const std::regex place(R"(Absolute upper-left X:\s+(-?\d+)\s+Absolute upper-left Y:\s+(-?\d+))");
         const std::regex where("\\]" + what + R"( \((\d+)x(\d+)\):.* )" + part +
                                R"( at \[x:(\d+), y:(\d+), w:(\d+), h:(\d+)\])");
         int settled = 0;
@@ -228,20 +264,17 @@ protected:
             const std::size_t last = text.rfind("]" + what + " (");
             const std::string line =
                 last == std::string::npos ? "" : text.substr(last, text.find('\n', last) - last);
-            // xwininfo, not xdotool: under a reparenting window manager xdotool counts the frame twice.
-            const std::string geometry =
-                CaptureOutput("DISPLAY=" + server_->Name() + " xwininfo -id " + window);
-            std::smatch m, g, p;
-            const bool same = std::regex_search(line, m, where) && std::regex_search(geometry, g, size) &&
-                              std::stoi(g[1]) == std::stoi(m[1]) && std::stoi(g[2]) == std::stoi(m[2]) &&
-                              std::regex_search(geometry, p, place);
+            std::smatch m;
+            Rect g;
+            const bool same = std::regex_search(line, m, where) && geometryOf(window, g) &&
+                              g.w == std::stoi(m[1]) && g.h == std::stoi(m[2]);
             settled = same && line == seen ? settled + 1 : 0;
             seen = line;
             if (settled == 3)
             {
                 const Rect r = {std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6])};
-                x("xdotool mousemove " + std::to_string(std::stoi(p[1]) + r.cx()) + " " +
-                  std::to_string(std::stoi(p[2]) + r.cy()) + " sleep 0.3 click 1");
+                x("xdotool mousemove " + std::to_string(g.x + r.cx()) + " " + std::to_string(g.y + r.cy()) +
+                  " sleep 0.3 click 1");
                 return r.w > 0;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

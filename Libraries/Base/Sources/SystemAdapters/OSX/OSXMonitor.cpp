@@ -147,11 +147,15 @@ bool OSXMonitor::StartFullscreenDisplay(FullscreenProperties* properties)
         resolutionSwitched_ = true;
     }
 
+    // Fitted to the screen, the window covers the whole display (as it is after any switch) and the
+    // output is drawn scaled to it; otherwise it has the asked size at the display's top-left.
+    const int width = properties->fitToScreen ? info_.width : properties->width;
+    const int height = properties->fitToScreen ? info_.height : properties->height;
     Mac_Rect windowRect;
-    windowRect.top = static_cast<int16_t>(info_.height - static_cast<int16_t>(properties->height));
+    windowRect.top = static_cast<int16_t>(info_.height - height);
     windowRect.left = 0;
     windowRect.bottom = static_cast<int16_t>(info_.height);
-    windowRect.right = static_cast<int16_t>(properties->width);
+    windowRect.right = static_cast<int16_t>(width);
     window_ = MacNewWindow(static_cast<int>(info_.displayMask), windowRect, properties->hideCursor);
     if (!window_)
     {
@@ -165,11 +169,13 @@ bool OSXMonitor::StartFullscreenDisplay(FullscreenProperties* properties)
     Mac_Rect surface;
     surface.top = 0;
     surface.left = 0;
-    surface.bottom = static_cast<int16_t>(properties->height);
-    surface.right = static_cast<int16_t>(properties->width);
+    surface.bottom = static_cast<int16_t>(height);
+    surface.right = static_cast<int16_t>(width);
     display->setRect(surface);
     display->view = MacViewFromWindow(window_);
     display->inFullscreen = true;
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Fullscreen window %dx%d on display %d%ls", width, height,
+                   info_.index + 1, properties->fitToScreen ? L", the output fitted to it" : L"");
     return true;
 }
 
