@@ -68,6 +68,8 @@ void Apply(MappingTemplate& mappingTemplate)
         ApplyRecords(mappingTemplate.GetOscRecords(), *bank, &ApplicationHost::UpdateOscMapping);
     }
 
+    // The template's node mappings are the only ones: whatever the steps above left is cleared.
+    ControlRoom::Instance()->ClearMappings();
     NodeMappingList& nodes = ControlRoom::Instance()->GetNodeMappingList();
     std::unique_ptr<I_Iterator<NodeMappingRecord>> it(mappingTemplate.GetNodeRecords().GetIterator());
     for (; !it->IsDone(); it->Next())
