@@ -430,3 +430,78 @@ TEST_F(MappingSettings, ConvertsSettingsWhenSetAndChecksUnits)
     EXPECT_EQ(empty.GetUnitCount(), 0);
     EXPECT_EQ(empty.GetImplementation(), nullptr);
 }
+
+// A screen-aligned quad over a target of whole tiles, one texel per pixel, through the plainest
+// premultiplying shader: Mesa's software rasteriser has a fast path for exactly this drawing that
+// mixes up the channels of BGRA-stored textures (red came out multiplied by blue), so the display
+// layer keeps that path off. Every pixel must come back as the texture holds it.
+TEST_F(TextureDrawing, ScreenAlignedQuadOverWholeTilesKeepsEveryChannel)
+{
+    constexpr int kSize = 256;
+    const uint32_t colours[] = {0xFFFF2000u, 0xFF7F2880u, 0xFF10E020u, 0xFF0030FFu};
+    std::vector<uint32_t> texels(static_cast<size_t>(kSize) * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            texels[static_cast<size_t>(y) * kSize + x] = colours[(x / 64 + y / 64) % 4];
+    GLuint textures[2] = {};
+    glGenTextures(2, textures);
+    for (GLuint texture : textures)
+    {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSize, kSize, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     texture == textures[0] ? texels.data() : nullptr);
+    }
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[1], 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    const char* vertex = "#version 120\n"
+                         "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = gl_Vertex; }\n";
+    const char* fragment = "#version 120\n"
+                           "uniform sampler2D picture;\n"
+                           "void main() {\n"
+                           "  vec4 b = texture2D(picture, gl_TexCoord[0].st);\n"
+                           "  gl_FragColor = vec4(b.rgb * b.a, b.a);\n"
+                           "}\n";
+    GLuint program = glCreateProgram();
+    for (auto [type, source] : {std::pair<GLenum, const char*>(GL_VERTEX_SHADER, vertex),
+                                std::pair<GLenum, const char*>(GL_FRAGMENT_SHADER, fragment)})
+    {
+        GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "picture"), 0);
+    glViewport(0, 0, kSize, kSize);
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textures[0]);
+    std::vector<uint32_t> pixels;
+    // A few frames: the fast path is taken once the shader has been seen.
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        GPUTestSupport::DrawFullQuad();
+        pixels = GPUTestSupport::ReadFramebuffer(kSize, kSize);
+        int wrong = 0;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            if (pixels[i] != texels[i] && wrong++ < 3)
+                ADD_FAILURE() << "frame " << frame << " pixel " << i % kSize << "," << i / kSize
+                              << " expected " << std::hex << texels[i] << " got " << pixels[i];
+        EXPECT_EQ(wrong, 0) << "frame " << frame;
+    }
+    glUseProgram(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(2, textures);
+    glDeleteProgram(program);
+}

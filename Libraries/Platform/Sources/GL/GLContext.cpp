@@ -47,6 +47,21 @@ EGLDisplay OpenPlatformDisplay(EGLenum platform, void* native)
     return display;
 }
 
+// Mesa's software rasteriser (llvmpipe) has a "linear" fast path for simple shaders on 8-bit
+// targets that mixes up the channels of textures stored as BGRA, the storage every picture of
+// ours has (a screen-aligned quad through a premultiplying shader came out with red multiplied by
+// blue). The driver reads its LP_PERF flags once, when the first display opens: the path is
+// turned off there, whatever other flags the user gave. No other driver reads the variable.
+void KeepSoftwareRasteriserExact()
+{
+    static const char* const kFlag = "no_rast_linear";
+    const char* given = std::getenv("LP_PERF");
+    if (given && std::strstr(given, kFlag))
+        return;
+    const std::string flags = given && *given ? std::string(given) + "," + kFlag : std::string(kFlag);
+    setenv("LP_PERF", flags.c_str(), 1);
+}
+
 // Opens the process-wide display on first use; the caller holds the state mutex.
 EGLDisplay EnsureDisplay()
 {
@@ -54,6 +69,7 @@ EGLDisplay EnsureDisplay()
     if (s.opened)
         return s.display;
     s.opened = true;
+    KeepSoftwareRasteriserExact();
     Backend wanted = s.requested;
     if (const char* env = std::getenv("EGL_PLATFORM"); env && std::strcmp(env, "surfaceless") == 0)
         wanted = Backend::Surfaceless;
