@@ -556,6 +556,7 @@ int main(int argc, char** argv)
 {
     int frames = 30, rounds = 3, width = 1920, height = 1080;
     std::string cases = "still,movie,fused,ffmpeg";
+    std::vector<int> layerCounts = {1, 4, 8};
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -567,10 +568,23 @@ int main(int argc, char** argv)
             continue;
         else if (arg == "--cases" && i + 1 < argc)
             cases = argv[++i];
+        else if (arg == "--layers" && i + 1 < argc)
+        {
+            layerCounts.clear();
+            for (const char* next = argv[++i]; *next;)
+            {
+                char* end = nullptr;
+                const long count = std::strtol(next, &end, 10);
+                if (end == next || count < 1 || count > 8)
+                    break;
+                layerCounts.push_back(static_cast<int>(count));
+                next = *end == ',' ? end + 1 : end;
+            }
+        }
         else
         {
-            std::fprintf(stderr,
-                         "usage: enginebench [--frames N] [--size WxH] [--rounds R] [--cases LIST]\n");
+            std::fprintf(stderr, "usage: enginebench [--frames N] [--size WxH] [--rounds R] [--cases LIST] "
+                                 "[--layers LIST]\n");
             return 2;
         }
     }
@@ -672,7 +686,7 @@ int main(int argc, char** argv)
     }
     PlainLoop plain(width, height, pictures);
 
-    for (int layers : {1, 4, 8})
+    for (int layers : layerCounts)
     {
         if (!runs("still"))
             break;
@@ -727,7 +741,7 @@ int main(int argc, char** argv)
         }
     }
     double movieFps8 = 0.0;
-    for (int layers : {1, 4, 8})
+    for (int layers : layerCounts)
     {
         if (!runs("movie"))
             break;
