@@ -1,6 +1,7 @@
 // The parameter panel built from its resource file in a real window: which pages it shows, what
 // each control writes, stepping through the libraries, the popup menus, and how little a change
 // of one variable redraws. The layer control strip follows the selected layer in mixer mode.
+#include <wx/dcclient.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/tglbtn.h>
@@ -354,6 +355,58 @@ TEST_F(ParameterPanelGuiTest, SteppingCyclesTheCellsEffectAndMirrorsTheButtonInt
     press("ID_PARAM_TRANSITION_NEXT", 1);
     ASSERT_NE(cell_->GetTransition(), nullptr);
     EXPECT_STREQ(cell_->GetTransition()->GetName(), L"Fade");
+}
+
+// The neighbours' names sit side by side: each keeps to its box, a name longer than the box cut
+// there with "...", and leaves the other its own room.
+TEST_F(ParameterPanelGuiTest, NeighbourNamesKeepToTheirOwnBoxes)
+{
+    host_->mode = 0;
+    const wchar_t* longName = L"Shader Crossfade Through A Long Name";
+    TransitionLibrary::Instance()->Add(*new QuietTransition(longName), L"Shader");
+    TransitionLibrary::Instance()->Add(*new QuietTransition(L"Linear Fade"), L"Fade");
+    for (const char* id : {"ID_PARAM_EFFECT_NEXT", "ID_PARAM_EFFECT_NEXT", "ID_PARAM_TRANSITION_NEXT",
+                           "ID_PARAM_TRANSITION_NEXT", "ID_PARAM_TRANSITION_NEXT"})
+    {
+        panel_->SetCell(*cell_);
+        press(id, 1);
+        press(id, 0);
+    }
+    ASSERT_NE(cell_->GetTransition(), nullptr);
+    ASSERT_STREQ(cell_->GetTransition()->GetName(), L"Linear Fade");
+    panel_->SetCell(*cell_);
+    Pump();
+    const struct
+    {
+        const char *previous, *next;
+    } pairs[] = {{"ID_PREV_TRANSITIONNAME", "ID_NEXT_TRANSITIONNAME"},
+                 {"ID_PREV_EFFECT_NAME", "ID_NEXT_EFFECT_NAME"}};
+    for (const auto& pair : pairs)
+    {
+        auto* previous = dynamic_cast<ZelStaticText*>(control(pair.previous));
+        auto* next = dynamic_cast<ZelStaticText*>(control(pair.next));
+        ASSERT_TRUE(previous && next) << pair.previous;
+        EXPECT_FALSE(previous->GetRect().Intersects(next->GetRect()))
+            << pair.previous << " " << previous->GetRect().x << "+" << previous->GetRect().width
+            << " against " << next->GetRect().x;
+        for (ZelStaticText* text : {previous, next})
+        {
+            wxClientDC dc(text);
+            const wxString shown = text->ShownLabel(dc);
+            EXPECT_LE(dc.GetTextExtent(shown).x, text->GetSize().x) << shown;
+            EXPECT_LE(dc.GetTextExtent(shown).y, text->GetSize().y)
+                << shown << ": the line fits the box's height";
+            if (dc.GetTextExtent(text->GetLabel()).x > text->GetSize().x)
+                EXPECT_TRUE(shown.EndsWith(wxS("..."))) << shown;
+            else
+                EXPECT_EQ(shown, text->GetLabel());
+        }
+    }
+    auto* previous = dynamic_cast<ZelStaticText*>(control("ID_PREV_TRANSITIONNAME"));
+    EXPECT_EQ(previous->GetLabel(), wxString(longName)) << "the whole name is kept";
+    wxClientDC dc(previous);
+    const wxString shown = previous->ShownLabel(dc);
+    EXPECT_TRUE(shown.StartsWith(wxS("Shader")) && shown.EndsWith(wxS("..."))) << shown;
 }
 
 TEST_F(ParameterPanelGuiTest, PopupMenusApplyTheChosenEntryOnly)

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/listbox.h>
 #include <wx/panel.h>
@@ -305,6 +306,27 @@ TEST_F(StaticTextTest, TextsGrowForLongLabelsReturnToTheirBoxAndClipWhenAsked)
         t->SetLabel(longLabel);
     EXPECT_GT(text->GetSize().x, 40);
     EXPECT_EQ(clipped->GetSize(), wxSize(40, 18));
+    {
+        // The clipped one shows as much as fits in its box and "..." where it is cut.
+        wxClientDC dc(clipped);
+        const wxString shown = clipped->ShownLabel(dc);
+        EXPECT_TRUE(shown.EndsWith("...")) << shown;
+        EXPECT_TRUE(longLabel.StartsWith(shown.Left(shown.length() - 3))) << shown;
+        EXPECT_LE(dc.GetTextExtent(shown).x, 40) << shown;
+        EXPECT_EQ(clipped->GetLabel(), longLabel);
+        EXPECT_EQ(text->ShownLabel(dc), longLabel) << "a text that grows shows all of it";
+    }
+    {
+        // A clipped box lower than the font's line: the label is drawn smaller, whole in height.
+        auto* low = new ZelStaticText(frame_, wxID_ANY, "", wxPoint(60, 40), wxSize(200, 11));
+        low->SetTextClipping(true);
+        low->SetLabel("Exponential Fade");
+        wxClientDC dc(low);
+        EXPECT_GT(dc.GetTextExtent("Exponential Fade").y, 11) << "the window's font is taller than the box";
+        const wxString shown = low->ShownLabel(dc);
+        EXPECT_LE(dc.GetTextExtent(shown).y, 11) << shown;
+        EXPECT_LT(dc.GetFont().GetPointSize(), low->GetFont().GetPointSize());
+    }
     text->SetLabel("ab");
     clipped->SetLabel("ab");
     EXPECT_EQ(text->GetSize(), wxSize(40, 18)) << "back to the original box, never smaller";

@@ -482,3 +482,84 @@ TEST_F(KnobTest, LabelledToggleDrawsItsLabelInTheColourOfItsStateAndFlipsOncePer
     EXPECT_TRUE(button->GetToggleValue()) << "the double click's second press does not flip it back";
 }
 } // namespace
+
+namespace
+{
+// The labelled button with its paint in reach, to draw it into a picture of its face.
+class PaintedLabelButton : public RUDLabelToggleButton
+{
+public:
+    using RUDLabelToggleButton::doPaintForeground;
+};
+
+// The rows and columns of a picture where a light label shows on a dark face.
+struct Ink
+{
+    int top = -1, bottom = -1, left = -1;
+};
+Ink InkOf(const wxBitmap& bitmap)
+{
+    const wxImage image = bitmap.ConvertToImage();
+    Ink ink;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetRed(x, y) > 70)
+            {
+                if (ink.top < 0)
+                    ink.top = y;
+                ink.bottom = y;
+                if (ink.left < 0 || x < ink.left)
+                    ink.left = x;
+            }
+    return ink;
+}
+} // namespace
+
+TEST_F(KnobTest, PopupLabelStaysInsideItsFaceWhateverTheFont)
+{
+    // A popup face: 110 by 20, dark, its label light grey while the button is off.
+    const int faceHeight = 20;
+    for (const char* state : {"on", "off", "disabled"})
+        MakeSkin(std::string("buttons/popup-") + state + ".png", 110, faceHeight, wxColour(30, 30, 30));
+    auto* button = new PaintedLabelButton();
+    button->Create(frame_, wxID_ANY, wxPoint(0, 0), wxSize(10, 10));
+    button->Init(Path(L"bitmap:buttons"), L"popup", 120);
+    const wxFont standard = button->GetFont();
+    const struct
+    {
+        int points; // 0: the toolkit's default font
+        const char* label;
+        bool keepsItsPlace; // small enough for (5, 6)
+    } cases[] = {
+        {0, "Replace", false},  {0, "Presets", false},         {7, "Replace", true},
+        {14, "Replace", false}, {24, "Max Luminosity", false},
+    };
+    for (const auto& c : cases)
+    {
+        wxFont font = standard;
+        if (c.points)
+            font.SetPointSize(c.points);
+        button->SetFont(font);
+        wxString text = c.label;
+        button->SetLabelText(text);
+        wxBitmap picture(110, faceHeight);
+        wxRect box;
+        {
+            wxMemoryDC dc(picture);
+            button->doPaintForeground(dc);
+            box = button->FitLabel(dc, faceHeight);
+        }
+        const Ink ink = InkOf(picture);
+        const std::string what =
+            std::string(c.label) + " at " + std::to_string(font.GetPointSize()) + " points";
+        ASSERT_GE(ink.top, 0) << what << ": the label shows";
+        EXPECT_GE(ink.top, 1) << what;
+        EXPECT_LE(ink.bottom, faceHeight - 2) << what << ": the row inside the bottom edge stays clear";
+        EXPECT_GE(ink.left, 5) << what << ": the left inset";
+        EXPECT_LE(box.GetBottom(), faceHeight - 1) << what << ": the label's line fits the face";
+        if (c.keepsItsPlace)
+            EXPECT_EQ(box.GetTopLeft(), wxPoint(5, 6)) << what;
+        else
+            EXPECT_EQ(box.x, 5) << what;
+    }
+}

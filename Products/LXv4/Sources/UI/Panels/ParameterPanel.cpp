@@ -355,7 +355,11 @@ void ParameterPanel::buildPages()
         for (auto [slot, id] : {std::pair{&c.prevEffectName, "ID_PREV_EFFECT_NAME"},
                                 std::pair{&c.nextEffectName, "ID_NEXT_EFFECT_NAME"}})
             if ((*slot = label(id, selection)))
+            {
+                // Side by side: a long name is cut in its own box rather than running on.
                 (*slot)->SetTextColor(themeColour(22));
+                (*slot)->SetTextClipping(true);
+            }
         const int labelY[4] = {83, 111, 139, 167};
         for (int k = 0; k < 4; ++k)
         {
@@ -398,7 +402,11 @@ void ParameterPanel::buildPages()
         for (auto [slot, id] : {std::pair{&c.prevTransitionName, "ID_PREV_TRANSITIONNAME"},
                                 std::pair{&c.nextTransitionName, "ID_NEXT_TRANSITIONNAME"}})
             if ((*slot = label(id, selection)))
+            {
+                // Side by side: a long name is cut in its own box rather than running on.
                 (*slot)->SetTextColor(themeColour(22));
+                (*slot)->SetTextClipping(true);
+            }
         if ((c.transitionName = label("ID_PARAM_TRANSITIONNAME", selection)))
         {
             c.transitionName->SetOwnFont(ThemeManager::Instance()->largeBoldFont);

@@ -74,6 +74,7 @@ void LXCrossFaderTransitionEditPanel::Init(CrossFaderHost* host)
     {
         previous_->SetParentBackBuffer(inner);
         previous_->SetTextColor(theme(22));
+        previous_->SetTextClipping(true);
     }
     name_ = child<ZelStaticText>(*this, wxS("ID_PARAM_CROSS_TRANSITIONNAME"));
     if (name_)
@@ -87,6 +88,7 @@ void LXCrossFaderTransitionEditPanel::Init(CrossFaderHost* host)
     {
         next_->SetParentBackBuffer(inner);
         next_->SetTextColor(theme(22));
+        next_->SetTextClipping(true);
     }
     for (const auto& [button, id, skin, region, forward] :
          {std::tuple{&prevButton_, L"ID_PARAM_CROSS_TRANSITION_PREV", L"btn_list-prev", 128, false},

@@ -1,5 +1,6 @@
 #include "UIBase/Widgets/RUDToggleButton.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <wx/dc.h>
@@ -7,6 +8,7 @@
 #include "Application/MappingEvents.h"
 #include "Framework/BitmapResourceService.h"
 #include "Framework/Path.h"
+#include "UIBase/Widgets/ZelAuiArtTools.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(RUDToggleButton, ZelBitmapWidget);
 wxIMPLEMENT_DYNAMIC_CLASS(RUDSwitchToggleButton, RUDToggleButton);
@@ -260,14 +262,31 @@ bool RUDLabelToggleButton::LabelLook(wxColour& colour) const
     return CurrentSkin() != nullptr;
 }
 
+wxPoint RUDLabelToggleButton::LabelOrigin(int textHeight, int faceHeight)
+{
+    constexpr int kLeft = 5, kTop = 6;
+    if (kTop + textHeight <= faceHeight)
+        return wxPoint(kLeft, kTop);
+    return wxPoint(kLeft, std::max(0, (faceHeight - textHeight) / 2));
+}
+
+wxRect RUDLabelToggleButton::FitLabel(wxDC& dc, int faceHeight) const
+{
+    // The toolkit's default font may be taller than the faces were drawn for: the label keeps at
+    // least a pixel above and below it.
+    const wxSize extent = ZelAuiArtTools::FitFontToHeight(dc, GetFont(), label_, faceHeight - 2);
+    return wxRect(LabelOrigin(extent.y, faceHeight), extent);
+}
+
 void RUDLabelToggleButton::doPaintForeground(wxDC& dc)
 {
     wxColour colour;
     if (LabelLook(colour))
     {
-        dc.DrawBitmap(*CurrentSkin(), 0, 0, true);
+        const wxBitmap& skin = *CurrentSkin();
+        dc.DrawBitmap(skin, 0, 0, true);
         dc.SetTextForeground(colour);
-        dc.DrawText(label_, 5, 6);
+        dc.DrawText(label_, FitLabel(dc, skin.GetHeight()).GetTopLeft());
     }
     drawMappingOverlay(dc);
 }

@@ -158,8 +158,14 @@ public:
     // No repaint: the caller refreshes.
     void SetLabelText(wxString& text);
     wxString GetLabelText() const { return label_; }
-    // Where the label goes and its colour in the current state (false: neither skin nor label).
+    // The label's colour in the current state (false: neither skin nor label).
     bool LabelLook(wxColour& colour) const;
+    // Where a label whose line is textHeight pixels high goes on a face faceHeight pixels high:
+    // (5, 6) while the line fits below it, else centred on the face, 5 pixels from the left.
+    static wxPoint LabelOrigin(int textHeight, int faceHeight);
+    // Sets on dc the window's font, made smaller while its line is taller than the face, and
+    // gives the box the label takes there.
+    wxRect FitLabel(wxDC& dc, int faceHeight) const;
 
 protected:
     void doPaintForeground(wxDC& dc) override;

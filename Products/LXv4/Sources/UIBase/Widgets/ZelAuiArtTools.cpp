@@ -40,6 +40,21 @@ wxString ChopText(wxDC& dc, const wxString& text, int max)
     return text.Left(good) + wxS("...");
 }
 
+wxSize FitFontToHeight(wxDC& dc, const wxFont& font, const wxString& text, int height)
+{
+    constexpr int kSmallestPoints = 6;
+    wxFont fitted = font;
+    dc.SetFont(fitted);
+    wxSize extent = dc.GetTextExtent(text);
+    while (extent.y > height && fitted.IsOk() && fitted.GetPointSize() > kSmallestPoints)
+    {
+        fitted.SetPointSize(fitted.GetPointSize() - 1);
+        dc.SetFont(fitted);
+        extent = dc.GetTextExtent(text);
+    }
+    return extent;
+}
+
 wxBitmap LoadSkin(const wchar_t* folder, const wchar_t* name)
 {
     ZelResourcesService* resources = ZelResourcesService::Instance();

@@ -5,6 +5,8 @@
 #include <wx/dcclient.h>
 #include <wx/textwrapper.h>
 
+#include "UIBase/Widgets/ZelAuiArtTools.h"
+
 wxIMPLEMENT_DYNAMIC_CLASS(ZelStaticText, wxPanel);
 wxIMPLEMENT_DYNAMIC_CLASS(ZelTCStaticText, ZelStaticText);
 wxIMPLEMENT_DYNAMIC_CLASS(ZelStaticTextBitmap, wxPanel);
@@ -154,8 +156,21 @@ void ZelStaticText::doPaintForeground(wxDC& dc)
         dc.DrawLabel(text, box, alignment);
         return;
     }
-    const wxSize best = dc.GetMultiLineTextExtent(label_);
-    dc.DrawLabel(label_, wxRect(0, 0, std::max(size.x, best.x), std::max(size.y, best.y)), alignment);
+    const wxString shown = ShownLabel(dc);
+    const wxSize best = dc.GetMultiLineTextExtent(shown);
+    dc.DrawLabel(shown, wxRect(0, 0, std::max(size.x, best.x), std::max(size.y, best.y)), alignment);
+}
+
+wxString ZelStaticText::ShownLabel(wxDC& dc) const
+{
+    if (!clipping_ || HasFlag(kWrapStyle))
+    {
+        dc.SetFont(GetFont());
+        return label_;
+    }
+    const wxSize size = GetSize();
+    ZelAuiArtTools::FitFontToHeight(dc, GetFont(), label_, size.y);
+    return ZelAuiArtTools::ChopText(dc, label_, size.x);
 }
 
 void ZelTCStaticText::OnEnter(wxMouseEvent&)

@@ -8,7 +8,8 @@
 
 // A static text drawn by the program over its panel's back buffer. It is a panel: the toolkit's
 // native label on GTK has no window of its own to paint through the back buffer. It keeps its original place
-// and size: a longer label grows it, a shorter one brings it back, with text clipping it never changes size.
+// and size: a longer label grows it, a shorter one brings it back, with text clipping it never changes size
+// and its label keeps to it (a smaller font when the line is too tall, "..." where a long one is cut).
 // With wxALIGN_RIGHT the label wraps at the original width and stays centred on its original box. GUI thread
 // only.
 class ZelStaticText : public wxPanel, public ZelTransparencyWidget
@@ -23,6 +24,10 @@ public:
     wxString GetLabel() const override { return label_; }
     void SetTextClipping(bool clipping) { clipping_ = clipping; }
     bool GetTextClipping() const { return clipping_; }
+    // The label as it is painted, with the font it is painted in set on dc: a clipped text takes
+    // the window's font made small enough for the window's height and, when still wider than the
+    // window, ends in "..." where it is cut; any other text is the label in the window's font.
+    wxString ShownLabel(wxDC& dc) const;
     virtual void SetTextColor(const wxColour& colour);
     bool SetOwnFont(const wxFont& font);
     bool HasOwnFont() const { return ownFont_; }
