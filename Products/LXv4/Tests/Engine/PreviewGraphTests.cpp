@@ -71,6 +71,7 @@ protected:
         T_Singleton<RUDPreviewGraph>::Reset();
         GPUResourceService::Instance()->Destroy();
         EngineGraphTest::TearDown();
+        stills_.clear();
         T_Singleton<VisualSourceService>::Reset();
         T_Singleton<TimeService>::Reset();
         SysTime::Uninstall();
@@ -95,6 +96,15 @@ protected:
                 d.visual = visual;
                 d.state = PreviewerData::ST_Playing;
             });
+    }
+    // A picture that lives until the graph is gone: the preview hands its controller back to the
+    // engine's pool, which stops the controller's source only when the graph stops, after the
+    // test's body has ended.
+    TestStillSource& Still(int width, int height, const std::function<uint32_t(int, int)>& colour,
+                           bool alpha = false)
+    {
+        stills_.push_back(std::make_unique<TestStillSource>(width, height, colour, alpha));
+        return *stills_.back();
     }
     // One frame `ms` after the previous; the draws it made.
     long Step(int ms = 40)
@@ -125,11 +135,12 @@ protected:
     PreviewerData ui_;
     RUDPreviewGraph* preview_ = nullptr;
     std::unique_ptr<GPU::TextureToBitmapConverter> converter_;
+    std::vector<std::unique_ptr<TestStillSource>> stills_;
 };
 
 TEST_F(PreviewGraphTest, AFileIsShownAsItIsWithoutADraw)
 {
-    TestStillSource red(64, 48, [](int, int) { return kRed; });
+    TestStillSource& red = Still(64, 48, [](int, int) { return kRed; });
     Play(PreviewerData::CK_Visual, &red);
     Step();
     EXPECT_EQ(Step(), 0);
@@ -141,7 +152,7 @@ TEST_F(PreviewGraphTest, AFileIsShownAsItIsWithoutADraw)
 
 TEST_F(PreviewGraphTest, StoppingCleansUpOnceAndReturnsTheController)
 {
-    TestStillSource red(64, 48, [](int, int) { return kRed; });
+    TestStillSource& red = Still(64, 48, [](int, int) { return kRed; });
     Play(PreviewerData::CK_Visual, &red);
     Step();
     ASSERT_NE(ui_.mainController, nullptr);
@@ -159,7 +170,7 @@ TEST_F(PreviewGraphTest, StoppingCleansUpOnceAndReturnsTheController)
 
 TEST_F(PreviewGraphTest, ARestartRequestOnAStillIsIgnoredAndStays)
 {
-    TestStillSource red(64, 48, [](int, int) { return kRed; });
+    TestStillSource& red = Still(64, 48, [](int, int) { return kRed; });
     Play(PreviewerData::CK_Visual, &red);
     Step();
     Edit([](PreviewerData& d) { d.restartRequest = true; });
@@ -173,7 +184,7 @@ TEST_F(PreviewGraphTest, ARestartRequestOnAStillIsIgnoredAndStays)
 
 TEST_F(PreviewGraphTest, AnEffectRunsOnTheVisualAndIsMadeOncePerName)
 {
-    TestStillSource red(64, 48, [](int, int) { return kRed; });
+    TestStillSource& red = Still(64, 48, [](int, int) { return kRed; });
     Invert invert;
     ASSERT_TRUE(invert.Init(*renderer_));
     Play(PreviewerData::CK_Effect, &red);
@@ -196,8 +207,8 @@ TEST_F(PreviewGraphTest, AnEffectRunsOnTheVisualAndIsMadeOncePerName)
 
 TEST_F(PreviewGraphTest, ATransitionLoopsEveryFiveSecondsSeeksAndHoldsWhenPaused)
 {
-    TestStillSource red(64, 48, [](int, int) { return kRed; });
-    TestStillSource blue(64, 48, [](int, int) { return kBlue; });
+    TestStillSource& red = Still(64, 48, [](int, int) { return kRed; });
+    TestStillSource& blue = Still(64, 48, [](int, int) { return kBlue; });
     Transition* fade = TransitionLibrary::Instance()->FindByIndex(0);
     ASSERT_NE(fade, nullptr);
     Play(PreviewerData::CK_Transition, &red);
@@ -244,7 +255,7 @@ TEST_F(PreviewGraphTest, ATransitionLoopsEveryFiveSecondsSeeksAndHoldsWhenPaused
 TEST_F(PreviewGraphTest, ACellIsTintedAndShowsTheCheckerboardUnderItsTransparentPart)
 {
     // Left half opaque white, right half fully transparent.
-    TestStillSource picture(
+    TestStillSource& picture = Still(
         64, 48, [](int x, int) { return x < 32 ? kWhite : 0x00000000u; }, true);
     Play(PreviewerData::CK_Cell, &picture);
     Edit(
