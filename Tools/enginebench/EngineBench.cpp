@@ -188,6 +188,7 @@ public:
             DrawFullScreenQuad();
             below = targets_[into];
         }
+        picture_ = holder;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -195,6 +196,18 @@ public:
         glBindTexture(GL_TEXTURE_2D, 0);
         glUseProgram(0);
         glFinish();
+    }
+
+    // The last frame's picture as BGRA words, rows from the bottom (empty before any frame).
+    std::vector<uint32_t> ReadPicture() const
+    {
+        if (picture_ < 0)
+            return {};
+        std::vector<uint32_t> pixels(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffers_[picture_]);
+        glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return pixels;
     }
 
     static GLuint MakeTexture(int width, int height, const unsigned char* pixels, int rowPixels)
@@ -299,6 +312,7 @@ private:
     GLuint empty_ = 0;
     GLuint targets_[2] = {};
     GLuint framebuffers_[2] = {};
+    int picture_ = -1; // the target holding the last frame's picture
     GLuint programs_[BCM_Count] = {};
     GLuint ontoPrograms_[BCM_Count] = {};
 };
@@ -504,6 +518,40 @@ double FfmpegBlendFps(const std::vector<std::string>& clips, int frames)
     if (std::system(command.c_str()) != 0)
         return 0.0;
     return frames / (Now() - start);
+}
+
+// The master output of the graph's last frame as BGRA words, rows from the bottom.
+std::vector<uint32_t> ReadMaster(GPU::Renderer& renderer, RUDGraph& graph, int width, int height)
+{
+    auto* target = dynamic_cast<GPU::RenderTarget2D*>(graph.GetMasterOutputTexture());
+    if (!target || target->GetSize() != GPU::Vector2DI(width, height))
+        return {};
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    if (renderer.BeginScene(*target) == 0)
+        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    renderer.EndScene();
+    return pixels;
+}
+
+// The largest difference of a channel between the graph's picture and the plain loop's, which
+// holds the same picture upside down (the graph puts a picture's first row at the top); 255 when
+// either is missing.
+int LargestDifference(const std::vector<uint32_t>& graph, const std::vector<uint32_t>& plain, int width,
+                      int height)
+{
+    if (graph.empty() || graph.size() != plain.size())
+        return 255;
+    int largest = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const uint32_t a = graph[static_cast<size_t>(y) * width + x];
+            const uint32_t b = plain[static_cast<size_t>(height - 1 - y) * width + x];
+            for (int shift = 0; shift < 32; shift += 8)
+                largest = std::max(largest, std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                                     static_cast<int>((b >> shift) & 0xFF)));
+        }
+    return largest;
 }
 
 double Median(std::vector<double> values)
@@ -714,11 +762,16 @@ int main(int argc, char** argv)
             draws = (renderer->GetDrawCount() - before) / (frames + 3);
             plainFps.Add(FramesPerSecond(frames, [&] { plain.Frame(layers); }));
         }
+        // Both sides must have drawn the same picture for their rates to compare.
+        graph->ProcessFrame();
+        glFinish();
+        const int difference = LargestDifference(ReadMaster(*renderer, *graph, width, height),
+                                                 plain.ReadPicture(), width, height);
         const double fps = graphFps.Fps(), baseline = plainFps.Fps();
         std::printf("layers=%d source=still fps=%.1f baseline=%.1f ratio=%.2f draws=%ld cpu_ms=%.3f "
-                    "baseline_cpu_ms=%.3f\n",
+                    "baseline_cpu_ms=%.3f difference=%d\n",
                     layers, fps, baseline, baseline > 0 ? fps / baseline : 0.0, draws, graphFps.CpuMs(),
-                    plainFps.CpuMs());
+                    plainFps.CpuMs(), difference);
         std::fflush(stdout);
     }
 
