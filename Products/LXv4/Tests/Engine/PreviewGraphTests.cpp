@@ -168,6 +168,58 @@ TEST_F(PreviewGraphTest, StoppingCleansUpOnceAndReturnsTheController)
     EXPECT_EQ(cleanings, 1);
 }
 
+// A visual the library lets go of is freed once the engine has finished the frame after the
+// removal. The preview runs after the main graph's end-of-frame purge, so the controller it hands
+// back in that frame must have stopped the visual by the frame's end and left the pool: the
+// picture is destroyed right after that one frame, as the library would, and the later frames
+// (and the tear-down) must not touch it.
+TEST_F(PreviewGraphTest, AVisualThePreviewLetsGoOfIsStoppedAndForgottenWithinTheFrame)
+{
+    class CountingStill : public TestStillSource
+    {
+    public:
+        explicit CountingStill(int* stops)
+            : TestStillSource(64, 48, [](int, int) { return kRed; }), stops_(stops)
+        {
+        }
+
+    protected:
+        void onStop() override { ++*stops_; }
+
+    private:
+        int* stops_;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> leave;
+    };
+    TestStillSource& blue = Still(64, 48, [](int, int) { return kBlue; });
+    const Case cases[] = {
+        {"preview stopped", [this] { Edit([](PreviewerData& d) { d.state = PreviewerData::ST_Stopped; }); }},
+        {"another visual previewed",
+         [this, &blue] { Edit([&blue](PreviewerData& d) { d.visual = &blue; }); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int stops = 0;
+        auto red = std::make_unique<CountingStill>(&stops);
+        Play(PreviewerData::CK_Visual, red.get());
+        Step();
+        ASSERT_NE(SourceControllerService::Instance()->GetSourceController(red.get()), nullptr);
+        c.leave();
+        Step();
+        EXPECT_EQ(stops, 1);
+        EXPECT_EQ(SourceControllerService::Instance()->GetSourceController(red.get()), nullptr);
+        red.reset();
+        Step();
+        Edit([](PreviewerData& d) { d.state = PreviewerData::ST_Stopped; });
+        Step();
+        EXPECT_EQ(SourceControllerService::Instance()->GetControllerCount(), 0u);
+    }
+}
+
 TEST_F(PreviewGraphTest, ARestartRequestOnAStillIsIgnoredAndStays)
 {
     TestStillSource& red = Still(64, 48, [](int, int) { return kRed; });

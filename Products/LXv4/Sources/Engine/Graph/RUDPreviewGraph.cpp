@@ -2,6 +2,7 @@
 
 #include "Framework/Trace.h"
 #include "Services/VisualSources/VisualSource.h"
+#include "SourceController/SourceControllerService.h"
 
 namespace
 {
@@ -71,6 +72,11 @@ int RUDPreviewGraph::ProcessFrame()
         PreviewerData::Unlock();
         active_ = true;
     }
+    // This graph runs after the main graph's end-of-frame purge: the controllers it handed back
+    // this frame stop their sources now. Once the engine counts the frame as done, the library
+    // may free a visual that left it, and no pooled controller may still point at it.
+    if (PlayingOrPaused(state_) || PlayingOrPaused(previousState_))
+        SourceControllerService::Instance()->Purge();
     previousState_ = state_;
     return state_;
 }
