@@ -287,4 +287,64 @@ TEST_F(RenderGraphTest, AZoneNoLayerDrawsIntoAnyMoreIsClearedOnce)
     EXPECT_EQ(cleared[kW * kH - 1], 0u);
 }
 
+TEST_F(RenderGraphTest, EmptyLayersPassTheChangingPictureBelowThroughAndShowANewSourceAtOnce)
+{
+    // The vertical gradient is the same along a row, the horizontal one along a column.
+    auto rowsAlike = [](const std::vector<uint32_t>& shown)
+    { return shown[kW / 2] == shown[kW / 2 + 20] && shown[kW / 2] != shown[(kH - 1) * kW + kW / 2]; };
+    auto columnsAlike = [](const std::vector<uint32_t>& shown)
+    {
+        return shown[kH / 2 * kW] == shown[(kH / 2 + 20) * kW] &&
+               shown[kH / 2 * kW] != shown[kH / 2 * kW + kW - 1];
+    };
+    Start({7, 0, BCM_None, 1.0f}, 0);
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    // Layers 1 to 6 show nothing: they pass the picture through without running their children.
+    for (int i = 1; i < RUDGraph::kLayerCount - 1; ++i)
+        EXPECT_TRUE(graph_->GetLayerElement(i)->IsPassingThrough()) << i;
+    EXPECT_FALSE(graph_->GetLayerElement(7)->IsPassingThrough());
+    std::vector<uint32_t> shown = ReadMaster();
+    ASSERT_EQ(shown.size(), size_t(kW * kH));
+    EXPECT_TRUE(rowsAlike(shown));
+
+    // The bottom layer changes its picture under the empty ones: the master follows.
+    LayerList::Instance()->GetLayer(7).Kill();
+    Start({7, 1, BCM_None, 1.0f}, 0);
+    Frame();
+    shown = ReadMaster();
+    ASSERT_EQ(shown.size(), size_t(kW * kH));
+    EXPECT_TRUE(columnsAlike(shown));
+
+    // A layer that was passing through shows its new source in the very next frame.
+    Start({3, 2, BCM_None, 1.0f}, 0xFF2060A0u);
+    Frame();
+    EXPECT_FALSE(graph_->GetLayerElement(3)->IsPassingThrough());
+    shown = ReadMaster();
+    ASSERT_EQ(shown.size(), size_t(kW * kH));
+    EXPECT_EQ(shown[0] & 0xFFFFFFu, 0x2060A0u);
+    EXPECT_EQ(shown[kW * kH - 1] & 0xFFFFFFu, 0x2060A0u);
+
+    // Emptied again it shows nothing, in the first frame and in the ones it passes through.
+    LayerList::Instance()->GetLayer(3).Kill();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Frame();
+        EXPECT_EQ(graph_->GetLayerElement(3)->IsPassingThrough(), frame > 0) << frame;
+        shown = ReadMaster();
+        ASSERT_EQ(shown.size(), size_t(kW * kH));
+        EXPECT_TRUE(columnsAlike(shown)) << frame;
+        EXPECT_NE(shown[0] & 0xFFFFFFu, 0x2060A0u) << frame;
+    }
+    EXPECT_EQ(graph_->GetLayerElement(3)->GetLayerPreviewPin()->GetTexture(), nullptr);
+
+    // Everything emptied: the master carries nothing, then and later.
+    LayerList::Instance()->GetLayer(7).Kill();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        EXPECT_EQ(Frame(), 0) << frame;
+        EXPECT_TRUE(ReadMaster().empty()) << frame;
+    }
+}
+
 } // namespace

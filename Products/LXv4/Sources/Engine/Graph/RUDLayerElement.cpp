@@ -25,7 +25,7 @@
 
 RUDLayerElement::RUDLayerElement(Layer& layer, const int* displayOutputMode)
     : SubGraphElement(L"RUDLayerElement " + std::to_wstring(layer.GetIndex())), layer_(layer),
-      copy_(std::make_unique<Layer>(layer.GetIndex(), true))
+      displayOutputMode_(displayOutputMode), copy_(std::make_unique<Layer>(layer.GetIndex(), true))
 {
     Layer& copy = *copy_;
     source_ = new RUDSourceElement(copy, &renderLayer_);
@@ -154,8 +154,38 @@ bool RUDLayerElement::Init(GraphInitParams& params)
     return SubGraphElement::Init(params);
 }
 
+bool RUDLayerElement::Start(double& startTime)
+{
+    passThrough_ = ranEmpty_ = false;
+    return SubGraphElement::Start(startTime);
+}
+
+bool RUDLayerElement::showsNothing() const
+{
+    // Only in live mode and display output mode 0, and below the top layer: there a layer with
+    // nothing to show draws nothing and its output is its input, on both decks. Elsewhere its
+    // sub-graph has work of its own (routing, the deck B chain, the global effect, the setup
+    // visual).
+    const Layer& copy = *copy_;
+    if (copy.GetIndex() == 0 || !displayOutputMode_ || *displayOutputMode_ != 0 ||
+        RUDGraph::Instance()->IsApplicationInMixerMode())
+        return false;
+    return !copy.GetSource() && !copy.GetEffect() && !copy.GetTransition() && !copy.GetCell() &&
+           !copy.IsRunning() && !copy.IsTriggered();
+}
+
 void RUDLayerElement::BeforeFrame(double& time)
 {
+    // The first frame with nothing to show runs the children, so that they let go of what they
+    // held (the source's controller, the previews); from the next one on they are left as they are.
+    const bool empty = showsNothing();
+    passThrough_ = empty && ranEmpty_;
+    ranEmpty_ = empty;
+    if (passThrough_)
+    {
+        deckBBypass_ = true;
+        return;
+    }
     Layer& copy = *copy_;
     deckBBypass_ = true;
     if (altBlender_->ShouldBlendLayer() && !copy.GetSource() && copy.GetTransparency() != 0.0f &&
@@ -188,9 +218,25 @@ void RUDLayerElement::CopyLayerData()
 
 void RUDLayerElement::ProcessFrame()
 {
-    SubGraphElement::ProcessFrame();
+    if (passThrough_)
+    {
+        // The children pull the layer below through the input pins; here nothing else does.
+        for (RUDSharedBitmapPin* in : {pinIn_, previewPinIn_})
+            if (Pin* below = in->GetConnection())
+                GuardedProcess(below->GetOwner());
+        pinOut_->SetTexture(pinIn_->GetTexture());
+        previewPinOut_->SetTexture(previewPinIn_->GetTexture());
+    }
+    else
+        SubGraphElement::ProcessFrame();
     ++processCount_;
     processStamp_ = RUDGraph::Instance()->NextProcessStamp();
+}
+
+void RUDLayerElement::AfterFrame()
+{
+    if (!passThrough_)
+        SubGraphElement::AfterFrame();
 }
 
 bool RUDLayerElement::IsMovieFinished()

@@ -50,8 +50,10 @@ public:
     ~RUDLayerElement() override;
 
     bool Init(GraphInitParams& params) override;
+    bool Start(double& startTime) override;
     void BeforeFrame(double& time) override;
     void ProcessFrame() override;
+    void AfterFrame() override;
     // Under the model lock, from the main graph.
     void CopyLayerData();
 
@@ -91,12 +93,18 @@ public:
     RUDAltMappingElement* GetAltPlacement() const { return altPlacement_; }
     // Whether this frame's deck B effect, masking and placement were told to skip their work.
     bool IsDeckBProcessingBypassed() const { return deckBBypass_; }
+    // This frame the layer shows nothing and its children are left alone: the pictures below pass
+    // straight through to the layers above.
+    bool IsPassingThrough() const { return passThrough_; }
     // Frames this element ran, and the graph-wide order in which it finished the last one.
     int GetProcessCount() const { return processCount_; }
     long GetProcessStamp() const { return processStamp_; }
 
 private:
+    bool showsNothing() const;
+
     Layer& layer_;
+    const int* displayOutputMode_;
     std::unique_ptr<Layer> copy_;
     RUDSourceElement* source_ = nullptr;
     RUDBlenderElement* blender_ = nullptr;
@@ -122,6 +130,8 @@ private:
     RUDSharedBitmapPin* previewPinIn_ = nullptr;
     RUDSharedBitmapPin* previewPinOut_ = nullptr;
     bool deckBBypass_ = true;
+    bool passThrough_ = false;
+    bool ranEmpty_ = false; // the children ran the last frame with the layer showing nothing
     RUDSwitcher* switcher_ = nullptr;
     RUDTee* tee_ = nullptr;
     RUDMappingTee* mappingTee_ = nullptr;
