@@ -36,12 +36,7 @@ protected:
     // The demo project, or a copy of it by the same name. Wrap in ASSERT_NO_FATAL_FAILURE.
     void open(const std::string& project = MRV_DEMO_PROJECT)
     {
-        program_ = spawn({MRV_PROGRAM, project}, env_, home_ + "/program.txt");
-        ASSERT_GT(program_, 0);
-        ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
-        ASSERT_TRUE(waitForLog("Demo Mixer.lx opened", 60)) << log();
-        ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
-        ASSERT_TRUE(waitForLayoutAfter("Demo Mixer.lx opened", 30)) << log();
+        ASSERT_NO_FATAL_FAILURE(openProject(project));
         ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
         ASSERT_TRUE(parseRect(log(), "browser page", page_)) << log();
         ASSERT_TRUE(parseRect(log(), "Effects tab", effectsTab_)) << log();

@@ -107,12 +107,7 @@ protected:
     // Opens a project and waits for the output; the matrix bank's place on the screen.
     void open(const std::string& project)
     {
-        program_ = spawn({MRV_PROGRAM, project}, env_, home_ + "/program.txt");
-        ASSERT_GT(program_, 0);
-        ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
-        ASSERT_TRUE(waitForLog(" opened", 60)) << log();
-        ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
-        ASSERT_TRUE(waitForLayoutAfter(" opened", 30)) << log();
+        ASSERT_NO_FATAL_FAILURE(openProject(project));
         ASSERT_TRUE(parseRect(log(), "master preview", master_)) << log();
         ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
     }

@@ -42,12 +42,7 @@ protected:
 
     void start()
     {
-        program_ = spawn({MRV_PROGRAM, project_}, env_, home_ + "/program.txt");
-        ASSERT_GT(program_, 0);
-        ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
-        ASSERT_TRUE(waitForLog(" opened", 60)) << log();
-        ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
-        ASSERT_TRUE(waitForLayoutAfter(" opened", 30)) << log();
+        ASSERT_NO_FATAL_FAILURE(openProject(project_));
         ASSERT_TRUE(parseRect(log(), "menu bar", menuBar_)) << log();
         ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
         ASSERT_TRUE(parseRect(log(), "master preview", master_)) << log();

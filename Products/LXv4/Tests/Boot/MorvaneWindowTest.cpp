@@ -103,7 +103,7 @@ TEST_F(MorvaneWindowTest, ShowsTheWindowTogglesBlackoutByClickAndClosesByItsClos
 // on the master preview, a picture first, then a movie in place of it.
 TEST_F(MorvaneWindowTest, ClickedCellOfTheDemoProjectShowsOnTheMasterPreview)
 {
-    ASSERT_NO_FATAL_FAILURE(openTheDemoProject());
+    ASSERT_NO_FATAL_FAILURE(openProject());
     Rect master, bank;
     ASSERT_TRUE(parseRect(log(), "master preview", master)) << log();
     ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
@@ -163,7 +163,7 @@ TEST_F(MorvaneWindowTest, ClickedCellOfTheDemoProjectShowsOnTheMasterPreview)
 // preview goes on showing the layers in both.
 TEST_F(MorvaneWindowTest, FullscreenToggleSwitchesTheOutputAndBackWithTheEngineRunning)
 {
-    ASSERT_NO_FATAL_FAILURE(openTheDemoProject());
+    ASSERT_NO_FATAL_FAILURE(openProject());
     Rect master, bank, blackout;
     ASSERT_TRUE(parseRect(log(), "master preview", master)) << log();
     ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
@@ -228,7 +228,7 @@ protected:
 // has it, and points of the display against the matching points of the frame the program publishes.
 TEST_F(OneDisplayOutputWindowTest, FullscreenOutputCoversTheOnlyDisplayScaledToIt)
 {
-    ASSERT_NO_FATAL_FAILURE(openTheDemoProject());
+    ASSERT_NO_FATAL_FAILURE(openProject());
     Rect bank, blackout;
     ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
     ASSERT_TRUE(parseRect(log(), "blackout", blackout)) << log();

@@ -62,12 +62,7 @@ TEST_F(StandaloneMappingWindowTest, StandaloneMappingShowsTheZoneWhereTheMapping
     ASSERT_EQ(0, RunCommand("convert -size 64x64 xc:'#ff0000' '" + red + "'"));
     ASSERT_EQ(0, RunCommand("'" MRV_LXDEMO "' '" + project + "' '" + red + "' > /dev/null"));
 
-    program_ = spawn({MRV_PROGRAM, project}, env_, home_ + "/program.txt");
-    ASSERT_GT(program_, 0);
-    ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
-    ASSERT_TRUE(waitForLog("Red.lx opened", 60)) << log();
-    ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
-    ASSERT_TRUE(waitForLayoutAfter("Red.lx opened", 30)) << log();
+    ASSERT_NO_FATAL_FAILURE(openProject(project));
     EXPECT_EQ(log().find("standalone mapping is not available"), std::string::npos) << log();
     EXPECT_EQ(log().find("is not used"), std::string::npos) << log();
     Rect bank, blackout;

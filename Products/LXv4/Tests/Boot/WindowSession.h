@@ -158,16 +158,17 @@ protected:
         RunCommand("iconv -f UTF-8 -t UTF-16 '" + utf8 + "' > '" + folder + "/Morvane_settings.xml'");
     }
 
-    // Starts the program on the demo project and waits until its output runs and the window is laid
-    // out for the project. Wrap in ASSERT_NO_FATAL_FAILURE.
-    void openTheDemoProject()
+    // Starts the program on a project (the demo project unless told) and waits until its output
+    // runs and the window is laid out for the project. Wrap in ASSERT_NO_FATAL_FAILURE.
+    void openProject(const std::string& project = MRV_DEMO_PROJECT)
     {
-        program_ = spawn({MRV_PROGRAM, MRV_DEMO_PROJECT}, env_, home_ + "/program.txt");
+        const std::string opened = std::filesystem::path(project).filename().string() + " opened";
+        program_ = spawn({MRV_PROGRAM, project}, env_, home_ + "/program.txt");
         ASSERT_GT(program_, 0);
         ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
-        ASSERT_TRUE(waitForLog("Demo Mixer.lx opened", 60)) << log();
+        ASSERT_TRUE(waitForLog(opened, 60)) << log();
         ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
-        ASSERT_TRUE(waitForLayoutAfter("Demo Mixer.lx opened", 30)) << log();
+        ASSERT_TRUE(waitForLayoutAfter(opened, 30)) << log();
     }
     // The frame-sharing id of this program's output (other programs publish too, tests running
     // beside this one: it is found by the program's pid); empty while it is not listed.
