@@ -85,6 +85,8 @@ const char* kHelp =
     "  --output FILE.png     where to write it (default enginerun.png)\n"
     "  --size WxH            output size (default 640x360)\n"
     "  --timeout S           give up when the triggers have not all come after S seconds (default 10)\n"
+    "  --profile             print the mean and longest time of each phase of the engine's frames\n"
+    "                        (graph, preview graph, read-backs, displays, present, whole frame)\n"
     "  --help                this text\n"
     "Prints the engine states seen, the frame period, each trigger and the picture written.\n";
 
@@ -148,6 +150,18 @@ std::vector<unsigned char> MidiBytes(const std::string& address, bool on)
     return {static_cast<unsigned char>((note ? 0x90 : 0xB0) | channel), static_cast<unsigned char>(number),
             static_cast<unsigned char>(on ? 127 : 0)};
 }
+void PrintProfile(const EngineFrameTimings& timings)
+{
+    std::printf("profile: %ld frames\n", timings.GetFrameCount());
+    for (int i = 0; i < EngineFrameTimings::kPhaseCount; ++i)
+    {
+        const auto phase = static_cast<EngineFrameTimings::Phase>(i);
+        const EngineFrameTimings::Totals totals = timings.Get(phase);
+        std::printf("  %-14s mean %7.3f ms  max %7.3f ms  in %ld frames\n",
+                    (std::string(EngineFrameTimings::Name(phase)) + ":").c_str(), totals.MeanMilliseconds(),
+                    totals.MaxMilliseconds(), totals.frames);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -156,6 +170,7 @@ int main(int argc, char** argv)
     std::vector<Trigger> triggers;
     int oscPort = -1, frame = 30, width = 640, height = 360;
     double timeout = 10.0;
+    bool profile = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
@@ -194,6 +209,8 @@ int main(int argc, char** argv)
             continue;
         else if (a == "--timeout" && (v = next()))
             timeout = std::atof(v);
+        else if (a == "--profile")
+            profile = true;
         else
         {
             std::fprintf(stderr, "%s", kHelp);
@@ -294,6 +311,7 @@ int main(int argc, char** argv)
         });
 
     engine.SetMode(false, nullptr);
+    engine.GetFrameTimings().SetEnabled(profile);
     int status = 0;
     if (!engine.Start())
     {
@@ -368,6 +386,8 @@ int main(int argc, char** argv)
     for (int state : states)
         std::printf(" %d", state);
     std::printf("\n");
+    if (profile)
+        PrintProfile(engine.GetFrameTimings());
     {
         std::lock_guard<std::mutex> lock(displayers->mutex);
         std::vector<double> sorted = displayers->intervals;

@@ -18,7 +18,7 @@ TEST_F(EngineRunTest, HelpListsTheFlags)
 {
     const std::string help = CaptureOutput(std::string(ENGINERUN) + " --help");
     for (const char* flag :
-         {"--project", "--visual", "--trigger", "--osc-port", "--frame", "--output", "--size"})
+         {"--project", "--visual", "--trigger", "--osc-port", "--frame", "--output", "--size", "--profile"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
@@ -56,6 +56,46 @@ TEST_F(EngineRunTest, MidiNoteAndOscMessageStartCellsWhoseVisualReachesThePictur
     // The middle of the picture shows the still.
     const std::string pixel = CaptureOutput("convert '" + picture + "' -format '%[pixel:p{80,45}]' info:");
     EXPECT_EQ(pixel, "srgb(32,128,224)") << out;
+}
+
+// --profile prints one line per phase of the frame; each phase the run takes counts every frame.
+TEST_F(EngineRunTest, ProfileCountsEveryPhaseTheFramesTake)
+{
+    const std::string still = home_ + "/still.png", picture = home_ + "/out.png";
+    ASSERT_TRUE(MakePicture("-size 64x48 xc:'#2080e0'", still));
+    const std::string command = std::string(ENGINERUN) + " --visual '" + still + "' --output '" + picture +
+                                "' --size 160x90 --frame 10";
+    const std::string out = CaptureOutput(command + " --profile 2>&1; echo \"exit=$?\"");
+    ASSERT_NE(out.find("exit=0"), std::string::npos) << out;
+    std::smatch total;
+    ASSERT_TRUE(std::regex_search(out, total, std::regex("profile: (\\d+) frames\n"))) << out;
+    const long frames = std::stol(total[1]);
+    EXPECT_GE(frames, 10) << out;
+    // No previewer in the tool: its graph never runs.
+    const struct
+    {
+        const char* phase;
+        bool everyFrame;
+    } phases[] = {{"graph", true},     {"preview graph", false}, {"read-backs", true},
+                  {"displays", false}, {"present", true},        {"frame", true}};
+    for (const auto& c : phases)
+    {
+        std::smatch line;
+        ASSERT_TRUE(std::regex_search(out, line,
+                                      std::regex(std::string("\n  ") + c.phase +
+                                                 ": +mean +[0-9.]+ ms +max +[0-9.]+ ms +in (\\d+) frames\n")))
+            << c.phase << "\n"
+            << out;
+        if (c.everyFrame)
+        {
+            EXPECT_EQ(std::stol(line[1]), frames) << c.phase;
+        }
+        else if (std::string(c.phase) == "preview graph")
+        {
+            EXPECT_EQ(std::stol(line[1]), 0) << c.phase;
+        }
+    }
+    EXPECT_EQ(CaptureOutput(command + " 2>&1").find("profile:"), std::string::npos);
 }
 
 // A movie on a layer of a mixer-mode project blends into the blender's own target; the engine

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <optional>
 #include <cstdio>
 #include <exception>
 #include <thread>
@@ -13,6 +14,7 @@
 #include <wx/window.h>
 
 #include "Application/DisplayerService.h"
+#include "Application/EngineFrameTimings.h"
 #include "Application/TQIntegrationService.h"
 #include "Application/TextureToBitmapManager.h"
 #include "Effects/EffectLibrary.h"
@@ -53,6 +55,8 @@
 
 namespace
 {
+using Timed = EngineFrameTimings::Scope;
+
 uint32_t Milliseconds()
 {
     if (SysTime* time = SysTime::Instance())
@@ -254,6 +258,7 @@ bool EngineAdapter::Start()
         RUDSourceElement::SetFullscreen(fullscreen_);
         setState(Starting);
         frameCounter_.Reset();
+        timings_.Reset();
         averageRate_.store(0.0f);
         frames_.store(0);
         period_.store(0);
@@ -483,23 +488,34 @@ void EngineAdapter::runFrame(int period, uint32_t& last)
     try
     {
         frameCounter_.TickStart();
+        std::optional<Timed> frame(std::in_place, timings_, EngineFrameTimings::Frame);
         if (integrationEngine_)
             integrationEngine_->PrepareFrame();
         if (const int r = renderer_->BeginFrame())
             Trace::UserLog(__FILE_NAME__, __LINE__, L"BeginFrame: %i", r);
         try
         {
-            TempoService::Instance()->Trigger();
-            graph_->ProcessFrame();
+            {
+                Timed timed(timings_, EngineFrameTimings::Graph);
+                TempoService::Instance()->Trigger();
+                graph_->ProcessFrame();
+            }
             if (previewGraph_)
+            {
+                Timed timed(timings_, EngineFrameTimings::PreviewGraph);
                 previewGraph_->ProcessFrame();
+            }
             VisualSourceService::Instance()->OnFramePresented();
         }
         catch (...)
         {
             LogException(__FILE_NAME__, __LINE__);
         }
-        int e = renderer_->EndFrame();
+        int e = 0;
+        {
+            Timed timed(timings_, EngineFrameTimings::Present);
+            e = renderer_->EndFrame();
+        }
         if (e != 0)
             Trace::UserLog(__FILE_NAME__, __LINE__, L"EndFrame: %i", e);
         MasterControl::Instance()->CrossfaderIdle();
@@ -510,6 +526,7 @@ void EngineAdapter::runFrame(int period, uint32_t& last)
         if (order == 0 || order == 1)
         {
             e = updatePreviewWindows();
+            Timed timed(timings_, EngineFrameTimings::Displays);
             processBlackout();
             if (e == 0)
                 e = updateFullscreen();
@@ -521,6 +538,7 @@ void EngineAdapter::runFrame(int period, uint32_t& last)
         }
         if (e == 0 && integrationEngine_)
         {
+            Timed timed(timings_, EngineFrameTimings::Present);
             updateTQDLLRenderZones(graph_->GetRenderLayers());
             if (integrationEngine_->Present() < 0)
             {
@@ -538,6 +556,7 @@ void EngineAdapter::runFrame(int period, uint32_t& last)
         RenderTargetPool::Instance()->SanityCheck();
         // Counted once the frame has reached the outputs.
         frames_.fetch_add(1);
+        frame.reset();
 
         const uint32_t elapsed = Milliseconds() - last;
         if (elapsed != 0 && static_cast<int>(period - elapsed) > 0)
@@ -550,6 +569,7 @@ void EngineAdapter::runFrame(int period, uint32_t& last)
     {
         LogException(__FILE_NAME__, __LINE__);
     }
+    timings_.EndFrame();
     GPU::CocoaIdle();
 }
 
@@ -571,14 +591,26 @@ int EngineAdapter::updatePreviewWindows()
                     picture = zone->targetB.get();
         if (!picture)
             picture = GPUResourceService::Instance()->blackTexture;
+        Timed timed(timings_, EngineFrameTimings::Displays);
         result = displayers->UpdateVirtualFullscreen(picture);
     }
     if (!must)
         return result;
-    if (masterPreviewTexture_ && converter_ && converter_->Update(*masterPreviewTexture_) == 0)
+    bool readBack = false;
+    if (masterPreviewTexture_ && converter_)
+    {
+        Timed timed(timings_, EngineFrameTimings::ReadBacks);
+        readBack = converter_->Update(*masterPreviewTexture_) == 0;
+    }
+    if (readBack)
         if (ZelBitmap* picture = converter_->GetBitmap())
+        {
+            Timed timed(timings_, EngineFrameTimings::Displays);
             if (const int r = displayers->UpdateMaster(*picture))
                 return r;
+        }
+    // The source preview and the layer previews are read back by the displayers themselves.
+    Timed timed(timings_, EngineFrameTimings::ReadBacks);
     if (displayers->WantsLayerPreviewPictures())
     {
         const auto begin = std::chrono::steady_clock::now();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Application/EngineFrameTimings.h"
 #include "Framework/Observable.h"
 #include "Framework/ObserverContainers.h"
 #include "Framework/T_Singleton.h"
@@ -102,6 +103,10 @@ public:
     {
         return static_cast<double>(layerPreviewNanoseconds_.load()) * 1e-9;
     }
+    // The time each phase of the frames took since Start, while switched on (off by default:
+    // switch it on before Start). Read from any thread.
+    EngineFrameTimings& GetFrameTimings() { return timings_; }
+    const EngineFrameTimings& GetFrameTimings() const { return timings_; }
     // The master-preview read-back of the current run ("output" in the converter pool).
     TextureToBitmapManager* GetMasterPreviewConverter() const { return converter_.get(); }
 
@@ -129,6 +134,7 @@ private:
     void releaseDisplayProperties();
 
     FPSCounter frameCounter_;                           // engine thread; Start resets it
+    EngineFrameTimings timings_;                        // engine thread adds; Start resets it
     std::unique_ptr<TextureToBitmapManager> converter_; // engine thread, between startEngine and closeEngine
     // The layer previews' read-back, all layers in one picture of tiles at the previews' size;
     // engine thread.
