@@ -455,6 +455,8 @@ TEST(MappingFiles, PlainRectanglesRoundTripAndOlderFilesStillLoad)
         EXPECT_EQ(VirtualScreenCount(*g.manager), c.screens);
         std::ifstream in(saved);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The companion program reads the file from its root element on: no declaration before it.
+        EXPECT_EQ(text.rfind("<TESSAPLANAR ", 0), 0u) << text.substr(0, 40);
         EXPECT_NE(text.find(R"(GEOM_TYPE="Rectangle")"), std::string::npos);
         EXPECT_NE(text.find("<SOURCE_POOL>"), std::string::npos);
         std::filesystem::remove(saved);

@@ -73,7 +73,6 @@ bool TQMappingFile::Load(const std::string& path, TQOutputManager& manager, std:
 bool TQMappingFile::Save(const std::string& path, const TQOutputManager& manager, std::string& error) const
 {
     tinyxml2::XMLDocument doc;
-    doc.InsertEndChild(doc.NewDeclaration());
     tinyxml2::XMLElement* root = doc.NewElement(kRootName);
     root->SetAttribute("version", rootVersion_.c_str());
     doc.InsertEndChild(root);
