@@ -2,6 +2,13 @@
 
 #include "Effects/Effect.h"
 #include "Effects/Processor.h"
+#include "GPUService/SamplerTypes.h"
+
+class GPUSurface;
+namespace GPU
+{
+class GraphicalObject;
+}
 
 // The base of the effects built into the program: Init keeps the engine's renderer for the
 // processors the effect makes and Close forgets it, so that an effect asked for a processor after
@@ -31,5 +38,77 @@ public:
     void AfterFrame() override {}
 
 protected:
+    // Value i of a frame's parameters; 0 when the caller passed fewer.
+    static float Value(int count, const float* values, int i)
+    {
+        return values && count > i ? values[i] : 0.0f;
+    }
+    // A pass over the whole target: one texture unit, vertex colours, no normals; white vertices.
+    static GPUSurface* NewFullSurface(GPU::Renderer& renderer);
+    static void Combine(GPU::Mapping& mapping, const GPU::SamplerColorCombination& colour,
+                        const GPU::SamplerAlphaCombination& alpha);
+    // Opens a scene on the target; false, with nothing left open, when it cannot be opened.
+    static bool BeginScene(GPU::Renderer& renderer, GPU::RenderTarget2D& target);
+    // Writes the x and y of four vertices (in the object's own vertex order) and uploads them.
+    static void SetPositions(GPU::GraphicalObject& object, const float (&xy)[4][2]);
+    // Writes the texture coordinates of four vertices (unit 0) and uploads them.
+    static void SetTexels(GPU::GraphicalObject& object, const float (&uv)[4][2]);
+
     double time_ = 0.0; // of the frame being drawn
 };
+
+// A built-in processor that moves with the time between frames: BeforeFrame keeps the elapsed
+// time since the previous frame (or since Start, which calls ResetClock).
+class FrameDeltaProcessor : public BuiltInProcessor
+{
+public:
+    using BuiltInProcessor::BuiltInProcessor;
+    void BeforeFrame(double& time) override
+    {
+        frameDelta_ = time - lastTime_;
+        lastTime_ = time;
+        time_ = time;
+    }
+
+protected:
+    void ResetClock(double time)
+    {
+        lastTime_ = time;
+        frameDelta_ = 0.0;
+    }
+    double lastTime_ = 0.0;
+    double frameDelta_ = 0.0; // seconds
+};
+
+// The texture-combiner settings the built-in effects use.
+namespace Combiners
+{
+inline GPU::SamplerColorCombination TextureColour()
+{
+    return {GPU::SCF_Replace, GPU::SCA_TextureColor, GPU::SCA_TextureColor, GPU::SCA_TextureColor};
+}
+inline GPU::SamplerColorCombination VertexColour()
+{
+    return {GPU::SCF_Replace, GPU::SCA_PreviousColor, GPU::SCA_PreviousColor, GPU::SCA_PreviousColor};
+}
+inline GPU::SamplerColorCombination VertexTimesTexture()
+{
+    return {GPU::SCF_Modulate, GPU::SCA_TextureColor, GPU::SCA_PreviousColor, GPU::SCA_TextureColor};
+}
+inline GPU::SamplerColorCombination VertexMinusTexture()
+{
+    return {GPU::SCF_Subtract, GPU::SCA_PreviousColor, GPU::SCA_TextureColor, GPU::SCA_TextureColor};
+}
+inline GPU::SamplerAlphaCombination TextureAlpha()
+{
+    return {GPU::SAF_Replace, GPU::SAA_Texture, GPU::SAA_Texture, GPU::SAA_Texture};
+}
+inline GPU::SamplerAlphaCombination VertexAlpha()
+{
+    return {GPU::SAF_Replace, GPU::SAA_Previous, GPU::SAA_Previous, GPU::SAA_Previous};
+}
+inline GPU::SamplerAlphaCombination VertexTimesTextureAlpha()
+{
+    return {GPU::SAF_Modulate, GPU::SAA_Texture, GPU::SAA_Previous, GPU::SAA_Texture};
+}
+} // namespace Combiners

@@ -13,7 +13,7 @@
 #include "Effects/Invert/InvertProcessor.h"
 #include "Effects/Mirror/Mirror.h"
 #include "Effects/Mirror/MirrorProcessor.h"
-#include "FxTestSupport.h"
+#include "BuiltinEffectTest.h"
 #include "GPUService/GPULevelService.h"
 
 namespace
@@ -27,35 +27,6 @@ uint32_t Quadrants(int x, int y, int size)
         return right ? 0xFF00FF00u : 0xFFFF0000u;
     return right ? 0xFFFFFFFFu : 0xFF0000FFu;
 }
-
-class BuiltinEffectTest : public FxTest
-{
-protected:
-    // Starts the processor, runs one frame at `time` and returns what ProcessFrame said.
-    bool Run(Processor& processor, GPU::RenderTarget2D& target, GPU::Texture2D* input, int count, float* values,
-             double time = 0.0)
-    {
-        double t = time;
-        processor.BeforeFrame(t);
-        bool drawn = processor.ProcessFrame(*renderer_, &target, input,
-                                            RenderTargetProperties(target.GetSize(), false), count, values);
-        processor.AfterFrame();
-        EXPECT_FALSE(renderer_->IsInScene());
-        return drawn;
-    }
-    template <class E> std::unique_ptr<Processor> Make(E& effect)
-    {
-        EXPECT_TRUE(effect.Init(*renderer_));
-        std::unique_ptr<Processor> processor(effect.CreateProcessor());
-        double start = 0.0;
-        EXPECT_TRUE(processor->Start(*renderer_, start));
-        return processor;
-    }
-    std::vector<int> Levels() const
-    {
-        return MeasuredLevel() > 0 ? std::vector<int>{0, MeasuredLevel()} : std::vector<int>{0};
-    }
-};
 
 } // namespace
 
@@ -107,7 +78,8 @@ TEST_F(BuiltinEffectTest, InvertGivesTheNegativeAndKeepsAlpha)
         auto* target = MakeTarget();
         ASSERT_TRUE(Run(*processor, *target, input, 0, nullptr));
         auto pixels = Read(*target);
-        EXPECT_LE(ChannelDistance(pixels[9], Argb(77, 204, 127, 0)), 1) << std::hex << pixels[9] << " level " << level;
+        EXPECT_LE(ChannelDistance(pixels[9], Argb(77, 204, 127, 0)), 1)
+            << std::hex << pixels[9] << " level " << level;
         processor->Stop();
     }
 }
@@ -137,7 +109,8 @@ TEST_F(BuiltinEffectTest, ContrastShiftsAndStretchesOnEveryPath)
         float brightness;
         float contrast;
     };
-    const Case cases[] = {{2, 0.75f, 0.0f}, {2, 0.5f, 1.0f}, {0, 0.0f, 0.0f}, {2, 0.25f, 0.5f}, {2, 0.9f, 0.3f}};
+    const Case cases[] = {
+        {2, 0.75f, 0.0f}, {2, 0.5f, 1.0f}, {0, 0.0f, 0.0f}, {2, 0.25f, 0.5f}, {2, 0.9f, 0.3f}};
     const int input[3] = {77, 153, 230}; // red, green, blue
     for (int level : Levels())
     {
@@ -161,7 +134,8 @@ TEST_F(BuiltinEffectTest, ContrastShiftsAndStretchesOnEveryPath)
             }
             uint32_t pixel = Read(*target)[20];
             EXPECT_LE(ChannelDistance(pixel, Argb(255, expected[0], expected[1], expected[2])), 3)
-                << "level " << level << " b " << c.brightness << " k " << c.contrast << " got " << std::hex << pixel;
+                << "level " << level << " b " << c.brightness << " k " << c.contrast << " got " << std::hex
+                << pixel;
         }
         processor->Stop();
     }
@@ -214,8 +188,12 @@ TEST_F(BuiltinEffectTest, EarthQuakeJoltsOncePerIntervalAndShowsThemForAThird)
         double lastJolt;
         bool shaken;
     };
-    const Frame frames[] = {{0.0, 0.0, true},         {4.0 / 60, 0.0, true},          {6.0 / 60, 0.0, false},
-                            {15.0 / 60, 0.0, false},  {16.0 / 60, 16.0 / 60, true}, {20.0 / 60, 16.0 / 60, true},
+    const Frame frames[] = {{0.0, 0.0, true},
+                            {4.0 / 60, 0.0, true},
+                            {6.0 / 60, 0.0, false},
+                            {15.0 / 60, 0.0, false},
+                            {16.0 / 60, 16.0 / 60, true},
+                            {20.0 / 60, 16.0 / 60, true},
                             {22.0 / 60, 16.0 / 60, false}};
     for (const auto& f : frames)
     {
@@ -285,7 +263,8 @@ namespace
 struct ThrowingInvert : InvertProcessor
 {
     using InvertProcessor::InvertProcessor;
-    bool Draw(GPU::Renderer& r, GPU::RenderTarget2D& t, GPU::Texture2D&, const RenderTargetProperties&) override
+    bool Draw(GPU::Renderer& r, GPU::RenderTarget2D& t, GPU::Texture2D&,
+              const RenderTargetProperties&) override
     {
         r.BeginScene(t);
         throw std::runtime_error("invert failed");
@@ -335,10 +314,11 @@ struct ThrowingContrast0 : ContrastProcessorGPULevel0
 TEST_F(BuiltinEffectTest, AnExceptionWhileDrawingPassesTheInputThrough)
 {
     Contrast contrast;
-    std::unique_ptr<Processor> processors[] = {
-        std::make_unique<ThrowingInvert>(*renderer_),          std::make_unique<ThrowingQuake>(*renderer_),
-        std::make_unique<ThrowingMirror>(*renderer_),          std::make_unique<ThrowingContrast1>(*renderer_, contrast),
-        std::make_unique<ThrowingContrast0>(*renderer_, contrast)};
+    std::unique_ptr<Processor> processors[] = {std::make_unique<ThrowingInvert>(*renderer_),
+                                               std::make_unique<ThrowingQuake>(*renderer_),
+                                               std::make_unique<ThrowingMirror>(*renderer_),
+                                               std::make_unique<ThrowingContrast1>(*renderer_, contrast),
+                                               std::make_unique<ThrowingContrast0>(*renderer_, contrast)};
     auto* input = MakeTexture([](int, int) { return 0xFF204060u; });
     float values[] = {0.8f, 0.2f};
     for (auto& processor : processors)

@@ -18,10 +18,7 @@
 #include "Controllers/AudioControllerSource.h"
 #include "Application/Persistency/ProjectFile.h"
 #include "Effects/EffectLibrary.h"
-#include "Effects/Contrast/Contrast.h"
-#include "Effects/EarthQuake/EarthQuake.h"
-#include "Effects/Invert/Invert.h"
-#include "Effects/Mirror/Mirror.h"
+#include "Effects/BuiltInEffects.h"
 #include "Effects/ShaderFXLoader/ShaderFXLoader.h"
 #include "Framework/Breakpad.h"
 #include "Framework/Path.h"
@@ -358,11 +355,7 @@ void LXFrame::registerBuiltInEffects()
     log(L"Initialize effect library");
     splash(L"Initializing effect library");
     EffectLibrary* effects = EffectLibrary::Instance();
-    // The built-in effects this build has, in their registration order; the others come later.
-    effects->Add(*new Invert(), L"Color");
-    effects->Add(*new Mirror(), L"Split");
-    effects->Add(*new EarthQuake(), L"Artistic");
-    effects->Add(*new Contrast(), L"Color");
+    BuiltInEffects::Register(*effects);
     // The effects described in files: the shipped ones in "fx:", then the user's own folder.
     ShaderFXLoader::Instance()->Initialize(effects);
     log(L"Installing Quartz-Composer effects");

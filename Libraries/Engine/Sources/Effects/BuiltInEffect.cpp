@@ -1,0 +1,50 @@
+#include "Effects/BuiltInEffect.h"
+
+#include "GPUService/GPUSurface.h"
+#include "GPUService/Mapping.h"
+#include "GPUService/Mesh.h"
+#include "GPUService/Renderer.h"
+
+GPUSurface* BuiltInProcessor::NewFullSurface(GPU::Renderer& renderer)
+{
+    return new GPUSurface(renderer, 1, GPU::MeshArraysConfiguration(true, false, {GPU::TCT_2D}),
+                          GPU::Vector2DF(1.0f, 1.0f), GPU::Vector2DF(1.0f, 1.0f));
+}
+
+void BuiltInProcessor::Combine(GPU::Mapping& mapping, const GPU::SamplerColorCombination& colour,
+                               const GPU::SamplerAlphaCombination& alpha)
+{
+    mapping.SetColorCombination(0, colour);
+    mapping.SetAlphaCombination(0, alpha);
+}
+
+bool BuiltInProcessor::BeginScene(GPU::Renderer& renderer, GPU::RenderTarget2D& target)
+{
+    if (renderer.BeginScene(target) == 0)
+        return true;
+    renderer.EndScene();
+    return false;
+}
+
+void BuiltInProcessor::SetPositions(GPU::GraphicalObject& object, const float (&xy)[4][2])
+{
+    GPU::Mesh* mesh = object.GetMesh();
+    for (int v = 0; v < 4; ++v)
+    {
+        mesh->positions[3 * v] = xy[v][0];
+        mesh->positions[3 * v + 1] = xy[v][1];
+        mesh->positions[3 * v + 2] = 0.0f;
+    }
+    mesh->UpdateVertexBuffer();
+}
+
+void BuiltInProcessor::SetTexels(GPU::GraphicalObject& object, const float (&uv)[4][2])
+{
+    GPU::Mesh* mesh = object.GetMesh();
+    for (int v = 0; v < 4; ++v)
+    {
+        mesh->texels[0][2 * v] = uv[v][0];
+        mesh->texels[0][2 * v + 1] = uv[v][1];
+    }
+    mesh->UpdateTexelsBuffer(0);
+}

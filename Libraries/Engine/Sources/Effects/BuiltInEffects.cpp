@@ -1,0 +1,26 @@
+#include "Effects/BuiltInEffects.h"
+
+#include "Effects/Contrast/Contrast.h"
+#include "Effects/EarthQuake/EarthQuake.h"
+#include "Effects/EffectLibrary.h"
+#include "Effects/Invert/Invert.h"
+#include "Effects/Irisation/Irisation.h"
+#include "Effects/Mirror/Mirror.h"
+#include "Effects/RGBCycle/RGBCycle.h"
+#include "Effects/Stroboscope/Stroboscope.h"
+
+namespace BuiltInEffects
+{
+
+void Register(EffectLibrary& library)
+{
+    library.Add(*new Invert(), L"Color");
+    library.Add(*new RGBCycle(), L"Color");
+    library.Add(*new Stroboscope(), L"Artistic");
+    library.Add(*new Irisation(), L"Artistic");
+    library.Add(*new Mirror(), L"Split");
+    library.Add(*new EarthQuake(), L"Artistic");
+    library.Add(*new Contrast(), L"Color");
+}
+
+} // namespace BuiltInEffects
