@@ -52,6 +52,7 @@
 #include "Services/KeyboardService.h"
 #include "Services/MidiDevice.h"
 #include "Services/MidiService.h"
+#include "Services/OscPort.h"
 #include "Services/OscService.h"
 #include "Services/TimeCode.h"
 #include "Graph/TimeCodeReader.h"
@@ -677,7 +678,15 @@ bool LXApplication::InitServices(int forcedLevel)
     startupLog(L"Booting VisualSource Service", false);
     LayerDispatcher::Install(new StackLayerDispatcher);
     OscService::Instance()->Init();
-    OscService::Instance()->AddPort(Preferences::Instance()->GetOSCPort());
+    {
+        const int port = Preferences::Instance()->GetOSCPort();
+        OscService::Instance()->AddPort(port);
+        OscPort* input = OscService::Instance()->GetPortAt(0);
+        if (input && input->IsRunning())
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: listening on port %u", input->GetBoundPort());
+        else
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: could not open port %d", port);
+    }
     notAvailable(L"ReWire link");
 
     startupLog(L"Initializing Audio", false);

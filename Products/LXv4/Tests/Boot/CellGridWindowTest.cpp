@@ -4,6 +4,11 @@
 // through XDND.
 #include "WindowSession.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <functional>
 
@@ -67,6 +72,41 @@ std::string projectWithKeyboardCell(const std::string& folder)
                           text.replace(key, 8, cell);
                           return true;
                       });
+}
+
+// The demo project with the OSC address "/cue/5" of the first OSC port mapped to its fifth
+// matrix cell ("Plasma").
+std::string projectWithOscMapping(const std::string& folder)
+{
+    return editedDemo(folder, "Osc.lx",
+                      [](std::string& text)
+                      {
+                          const std::string empty = "<TRIGGERMAPPINGS TYPE=\"OSC\" />";
+                          const std::size_t at = text.find(empty); // the first bank set is the matrix
+                          if (at == std::string::npos)
+                              return false;
+                          text.replace(at, empty.size(),
+                                       "<TRIGGERMAPPINGS TYPE=\"OSC\"><CELLTRIGGERMAPPING "
+                                       "MAPPING=\"osc:0:/cue/5:\" CELLID=\"4\" /></TRIGGERMAPPINGS>");
+                          return true;
+                      });
+}
+
+// A UDP port nobody listens on now (the kernel's pick), so that tests run side by side.
+int freeUdpPort()
+{
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    int port = 0;
+    if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0)
+        port = ntohs(a.sin_port);
+    if (s >= 0)
+        close(s);
+    return port;
 }
 
 // The bytes of a "ZelData" item: the type, the text's characters, a zero, each 32 bits.
@@ -266,6 +306,31 @@ TEST_F(CellGridWindowTest, AMidiNotePlaysTheKeyboardBanksCellOnItsKey)
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     EXPECT_LT(brightness(after), 0x10) << "faded out after the release";
+}
+
+// An OSC sender outside the program (liblo's oscsend): the OSC port of the preferences listens
+// from the start, and a message to a cell's mapped address plays the cell.
+TEST_F(CellGridWindowTest, AnOscMessageToAMappedAddressPlaysItsCell)
+{
+    if (system("command -v oscsend >/dev/null") != 0)
+        GTEST_SKIP() << "oscsend (liblo-tools) is not installed";
+    const std::string project = projectWithOscMapping(home_);
+    ASSERT_FALSE(project.empty());
+    const int port = freeUdpPort();
+    ASSERT_GT(port, 0);
+    preferences("OSCPORT=\"" + std::to_string(port) + "\"");
+    open(project);
+    ASSERT_TRUE(waitForLog("OSC: listening on port " + std::to_string(port), 10)) << log();
+    int rgb[3];
+    EXPECT_TRUE(darkAt(master().cx(), master().cy(), rgb)) << "nothing plays yet: " << brightness(rgb);
+    const std::string send = "oscsend 127.0.0.1 " + std::to_string(port) + " /cue/5 f 1.0";
+    for (int attempt = 0; attempt < 3 && !waitForLog("Cell 5 of bank 1 triggered", attempt ? 5 : 0);
+         ++attempt)
+        x(send);
+    ASSERT_TRUE(waitForLog("Cell 5 of bank 1 triggered", 10)) << log();
+    ASSERT_TRUE(shown(rgb)) << log();
+    EXPECT_GT(rgb[1], rgb[0]) << "the plasma's green: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    keep("osc-playing.png");
 }
 
 TEST_F(CellGridWindowTest, CopiedCellReadsBackFromTheClipboardAndPastesIntoAnotherCell)

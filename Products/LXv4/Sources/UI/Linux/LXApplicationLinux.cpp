@@ -16,7 +16,9 @@
 #include "Model/Preferences.h"
 #include "Services/OSXAudioToolboxService.h"
 #include "Services/OSXMidiService.h"
+#include "SystemAdapters/OSX/OSXDatagramSocketService.h"
 #include "SystemAdapters/OSX/OSXMemoryManagedSourceService.h"
+#include "System/DatagramSocketService.h"
 #include "System/RegistryService.h"
 #include "System/StringService.h"
 #include "System/SysFileSystem.h"
@@ -72,6 +74,8 @@ void LXApplication::InitSpecific()
     MemoryManagedSourceService::Install(new OSXMemoryManagedSourceService);
     AudioService::Install(new OSXAudioToolboxService);
     MidiService::Install(new OSXMidiService);
+    // The OSC input ports open their sockets through this service.
+    DatagramSocketService::Install(new OSXDatagramSocketService);
     DisplayerService::Install(new DisplayerServiceWX);
     auto* registry = new OSXRegistryService;
     registry->Init(L"com.zentil.morvane");
