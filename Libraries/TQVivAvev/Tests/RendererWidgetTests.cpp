@@ -17,7 +17,7 @@ namespace
 QApplication& application()
 {
     static int argc = 1;
-    static char name[] = "TQLibCoreTests";
+    static char name[] = "TQVivAvevTests";
     static char* argv[] = {name, nullptr};
     if (!QApplication::instance())
     {

@@ -14,7 +14,7 @@
 
 static void initResourcesOutsideNamespace()
 {
-    Q_INIT_RESOURCE(tqlibcore);
+    Q_INIT_RESOURCE(tqvivavev);
 }
 
 namespace VivAvev

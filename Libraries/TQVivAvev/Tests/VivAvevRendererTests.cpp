@@ -1,4 +1,4 @@
-#include "../../../GPUService2/Tests/Renderer/HeadlessRenderer.h"
+#include "../../GPUService2/Tests/Renderer/HeadlessRenderer.h"
 
 #include "LibBase/System/Time/TimeService.h"
 #include "VivAvev/Debug/DebugMonitors.h"

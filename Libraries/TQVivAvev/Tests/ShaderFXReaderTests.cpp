@@ -1,4 +1,4 @@
-#include "../TestSupport.h"
+#include "../../TQLibCore/Tests/TestSupport.h"
 #include "ZelShaderFX/ZelShaderFX.h"
 
 #include <gtest/gtest.h>
