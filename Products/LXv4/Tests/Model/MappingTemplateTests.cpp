@@ -341,4 +341,27 @@ TEST_F(MappingTemplateTest, TheShippedFactoryLibraryLoads)
     ASSERT_NE(pads, nullptr);
     EXPECT_EQ(pads->GetMidiRecords().GetCount(), 16);
 }
+// The committed user library of the current version: the file a user's prefs folder holds.
+TEST_F(MappingTemplateTest, AStoredUserLibraryOfTheCurrentVersionLoads)
+{
+    std::filesystem::copy_file(std::string(MRV_SOURCE_DIR) +
+                                   "/Products/LXv4/Tests/Model/Fixtures/mapping-templates-v2.xml",
+                               userFile(), std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(library().Init());
+    MappingTemplate* pads = library().GetByName(L"Club pads");
+    ASSERT_NE(pads, nullptr);
+    EXPECT_EQ(pads->GetApplicationMode(), 1);
+    EXPECT_EQ(pads->GetKeyboardLayout(), MappingTemplate::kLayoutHidden);
+    EXPECT_EQ(pads->GetMatrixWidth() * pads->GetMatrixHeight(), 8);
+    EXPECT_TRUE(pads->GetMapOnlySelectedLayer());
+    ASSERT_EQ(pads->GetMidiRecords().GetCount(), 1);
+    std::unique_ptr<I_Iterator<CellTriggerMappingRecord>> midi(pads->GetMidiRecords().GetIterator());
+    EXPECT_EQ(midi->CurrentItem()->GetMappingString(), L"midi:all:9:note:36");
+    ASSERT_EQ(pads->GetOscRecords().GetCount(), 1);
+    std::unique_ptr<I_Iterator<CellTriggerMappingRecord>> osc(pads->GetOscRecords().GetIterator());
+    EXPECT_EQ(osc->CurrentItem()->GetCellID(), 1);
+    EXPECT_EQ(pads->GetNodeRecords().GetCount(), 1);
+    // Taken as it is: nothing was kept aside.
+    EXPECT_FALSE(std::filesystem::exists(backupFile()));
+}
 } // namespace
