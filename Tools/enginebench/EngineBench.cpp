@@ -45,9 +45,9 @@
 #include "System/StringService.h"
 #include "SystemAdapters/OSX/OSXStringService.h"
 #include "SystemAdapters/OSX/StderrTrace.h"
+#include "Startup/EngineRegistries.h"
 #include "Transitions/TransitionLibrary.h"
 #include "Transitions/TransitionProcessor.h"
-#include "Transitions/Transparency/TransitionTransparency.h"
 
 namespace
 {
@@ -654,6 +654,7 @@ int main(int argc, char** argv)
     std::error_code ignored;
     const std::filesystem::path bin = std::filesystem::canonical("/proc/self/exe", ignored).parent_path();
     Path::SetAlias(L"shaders", (bin.parent_path() / "Resources" / "Shaders" / "CG").wstring().c_str());
+    Path::SetAlias(L"res", (bin.parent_path() / "Resources").wstring().c_str());
     PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
     bool a = false, b = false, c = false;
     if (GPU::Service::Boot(a, b, c) != 0)
@@ -675,7 +676,7 @@ int main(int argc, char** argv)
     GPUResourceService::Instance()->Initialize();
     GPUResourceService::Instance()->CreateResources(*renderer);
     RenderTargetPool::Instance()->Init(*renderer, GPU::Vector2DI(width, height));
-    TransitionLibrary::Instance()->Add(*new TransitionTransparency(TC_Linear), L"Fades");
+    EngineRegistries::Boot();
     GraphInitParams params;
     params.renderer = renderer.get();
     params.mappingMode = 0;

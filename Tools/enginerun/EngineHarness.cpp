@@ -19,6 +19,7 @@
 #include "Files/UserHome.h"
 #include "Framework/Path.h"
 #include "Framework/Trace.h"
+#include "Framework/ZelResourcesService.h"
 #include "GL/GLContext.h"
 #include "GPU/GPUResourceService.h"
 #include "GPUService/GPULevelService.h"
@@ -26,6 +27,7 @@
 #include "GPUService/Service.h"
 #include "Graph/RUDGraph.h"
 #include "Model/LayerList.h"
+#include "Model/MasterControl.h"
 #include "Model/ModelLibrariesHost.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
@@ -35,8 +37,7 @@
 #include "Services/OSXMidiService.h"
 #include "Services/OscService.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
-#include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
-#include "Services/VisualSources/VisualSourceService.h"
+#include "Startup/EngineRegistries.h"
 #include "System/DatagramSocketService.h"
 #include "System/DisplayProperties.h"
 #include "System/StringService.h"
@@ -47,8 +48,6 @@
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
 #include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
 #include "SystemAdapters/WXW/WXWSysTime.h"
-#include "Transitions/TransitionLibrary.h"
-#include "Transitions/Transparency/TransitionTransparency.h"
 
 namespace
 {
@@ -97,17 +96,20 @@ bool EngineHarness::Boot(int width, int height, const std::string& midiSourceNam
     SysTime::Install(new WXWSysTime());
     Trace::Install(new StderrTrace());
     SysThreadExecuter::Install(new WXWSysThreadExecuter);
+    ZelResourcesService::Boot();
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", error);
     Path::SetAlias(L"bin", Wide(exe.parent_path().string()).c_str());
+    // The program folder's resources, where the program finds its effect descriptions.
+    Path::SetAlias(L"res", Wide((exe.parent_path().parent_path() / "Resources").string()).c_str());
     Path::SetAlias(L"prefs", Wide(Folder("XDG_CONFIG_HOME", "/.config") + "/Morvane").c_str());
     Path::SetAlias(L"userres", Wide(Folder("XDG_DATA_HOME", "/.local/share") + "/Zentil/Morvane").c_str());
     ModelHost::Install(new ToolHost());
     LayerDispatcher::Install(new StackLayerDispatcher());
     DisplayerService::Install(displayers);
 
-    FFMPEGMovieLoader::Register();
-    VisualSourceService::Instance()->Boot(true, true);
+    EngineRegistries::InstallAliases();
+    EngineRegistries::BootSources();
     T_Installable<MemoryManagedSourceService>::Install(new MemoryManagedSourceService(50, 4000, 100));
 
     PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
@@ -128,7 +130,10 @@ bool EngineHarness::Boot(int width, int height, const std::string& midiSourceNam
     }
     PlatformGL::GLContext::ClearCurrent();
     GPUResourceService::Instance()->Initialize();
-    TransitionLibrary::Instance()->Add(*new TransitionTransparency(TC_Linear), L"Fades");
+    EngineRegistries::BootEffects();
+    EngineRegistries::BootTransitions();
+    // The master section's variables (brightness, contrast) drive the output's global effect.
+    MasterControl::Instance()->Init();
 
     PreferenceParams params = Preferences::Instance()->GetParams();
     params.fullScreenWidth = width;
@@ -178,4 +183,5 @@ void EngineHarness::Shutdown()
     DisplayerService::Uninstall();
     table_.reset();
     manager_.reset();
+    EngineRegistries::Release();
 }

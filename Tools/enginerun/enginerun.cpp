@@ -53,8 +53,6 @@
 #include "Services/OscService.h"
 #include "Services/VisualSources/ImageLoaders/PNGWriter.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
-#include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
-#include "Services/VisualSources/VisualSourceService.h"
 #include "System/DisplayProperties.h"
 #include "System/StringService.h"
 #include "System/SysFileSystem.h"
@@ -65,8 +63,6 @@
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
 #include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
 #include "SystemAdapters/WXW/WXWSysTime.h"
-#include "Transitions/TransitionLibrary.h"
-#include "Transitions/Transparency/TransitionTransparency.h"
 
 namespace
 {

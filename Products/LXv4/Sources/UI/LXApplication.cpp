@@ -58,7 +58,7 @@
 #include "Graph/TimeCodeReader.h"
 #include "Services/VST/VSTinput.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
-#include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
+#include "Startup/EngineRegistries.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "System/DisplayProperties.h"
 #include "System/MonitorService.h"
@@ -476,9 +476,7 @@ bool LXApplication::Init(int argc, wchar_t** argv)
         pendingFile_ = line.pendingFile;
 
     startupLog(L"Installing aliases", true);
-    Path::SetAlias(L"fx", L"res:FXFiles");
-    Path::SetAlias(L"tx", L"res:TXFiles");
-    Path::SetAlias(L"gen", L"res:GENFiles");
+    EngineRegistries::InstallAliases();
 
     startupLog(L"Initializing Reporting System", true);
     std::wstring previous;
@@ -577,11 +575,8 @@ bool LXApplication::Init(int argc, wchar_t** argv)
 
 void LXApplication::BootVisualSources()
 {
-    // Movies play through FFmpeg; the factory makes the movie handler from the loader registered here.
-    FFMPEGMovieLoader::Register();
-    VisualSourceService* sources = VisualSourceService::Instance();
-    sources->Boot(true, true);
-    sources->SetSnapshotSizer(new LXSnapshotSizer());
+    EngineRegistries::BootSources();
+    VisualSourceService::Instance()->SetSnapshotSizer(new LXSnapshotSizer());
 }
 
 void LXApplication::RunStartupDialog()

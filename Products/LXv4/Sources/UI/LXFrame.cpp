@@ -18,8 +18,6 @@
 #include "Controllers/AudioControllerSource.h"
 #include "Application/Persistency/ProjectFile.h"
 #include "Effects/EffectLibrary.h"
-#include "Effects/BuiltInEffects.h"
-#include "Effects/ShaderFXLoader/ShaderFXLoader.h"
 #include "Framework/Breakpad.h"
 #include "Framework/Path.h"
 #include "Framework/SetupData.h"
@@ -46,10 +44,9 @@
 #include "Services/OscService.h"
 #include "Services/TempoService.h"
 #include "Services/VST/VSTinput.h"
+#include "Startup/EngineRegistries.h"
 #include "System/System.h"
-#include "Transitions/ShaderFX/TransitionShaderFX.h"
 #include "Transitions/TransitionLibrary.h"
-#include "Transitions/Transparency/TransitionTransparency.h"
 #include "UI/Displayers/DisplayerServiceWX.h"
 #include "Graph/RUDPreviewGraph.h"
 #include "Model/LXPreviewerControl.h"
@@ -230,8 +227,7 @@ LXFrame::~LXFrame()
         if (masterObserved_)
             MasterControl::Instance()->RemoveObserver(*this);
         masterObserved_ = false;
-        ShaderFXLoader::Instance()->Release();
-        TransitionShaderFXLoader::Instance()->Release();
+        EngineRegistries::Release();
         if (VSTinput::IsInitialised())
         {
             AudioMixer::Instance()->stopAudioTrack(*VSTinput::Instance());
@@ -354,19 +350,13 @@ void LXFrame::registerBuiltInEffects()
 {
     log(L"Initialize effect library");
     splash(L"Initializing effect library");
-    EffectLibrary* effects = EffectLibrary::Instance();
-    BuiltInEffects::Register(*effects);
-    // The effects described in files: the shipped ones in "fx:", then the user's own folder.
-    ShaderFXLoader::Instance()->Initialize(effects);
+    EngineRegistries::BootEffects();
     log(L"Installing Quartz-Composer effects");
     log(L"Quartz-Composer effects: not available in this build");
 
     log(L"Initialize transition library");
     splash(L"Initializing transition library");
-    TransitionLibrary* transitions = TransitionLibrary::Instance();
-    for (int curve = 0; curve < 3; ++curve)
-        transitions->Add(*new TransitionTransparency(static_cast<TransparencyCurve>(curve)), L"Fade");
-    TransitionShaderFXLoader::Instance()->Initialize(transitions);
+    EngineRegistries::BootTransitions();
 }
 
 bool LXFrame::Init(int, wchar_t**)

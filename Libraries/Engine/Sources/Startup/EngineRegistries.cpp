@@ -1,0 +1,59 @@
+#include "Startup/EngineRegistries.h"
+
+#include "Effects/BuiltInEffects.h"
+#include "Effects/EffectLibrary.h"
+#include "Effects/ShaderFXLoader/ShaderFXLoader.h"
+#include "Framework/Path.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
+#include "Services/VisualSources/VisualSourceService.h"
+#include "Transitions/ShaderFX/TransitionShaderFX.h"
+#include "Transitions/TransitionLibrary.h"
+#include "Transitions/Transparency/TransitionTransparency.h"
+
+namespace EngineRegistries
+{
+void InstallAliases()
+{
+    Path::SetAlias(L"fx", L"res:FXFiles");
+    Path::SetAlias(L"tx", L"res:TXFiles");
+    Path::SetAlias(L"gen", L"res:GENFiles");
+}
+
+void BootSources()
+{
+    // Movies play through FFmpeg; the factory makes the movie handler from the loader registered here.
+    FFMPEGMovieLoader::Register();
+    VisualSourceService* sources = VisualSourceService::Instance();
+    if (sources->GetHandlers().empty())
+        sources->Boot(true, true);
+}
+
+void BootEffects()
+{
+    EffectLibrary* effects = EffectLibrary::Instance();
+    BuiltInEffects::Register(*effects);
+    ShaderFXLoader::Instance()->Initialize(effects);
+}
+
+void BootTransitions()
+{
+    TransitionLibrary* transitions = TransitionLibrary::Instance();
+    for (int curve = 0; curve < 3; ++curve)
+        transitions->Add(*new TransitionTransparency(static_cast<TransparencyCurve>(curve)), L"Fade");
+    TransitionShaderFXLoader::Instance()->Initialize(transitions);
+}
+
+void Boot()
+{
+    InstallAliases();
+    BootSources();
+    BootEffects();
+    BootTransitions();
+}
+
+void Release()
+{
+    ShaderFXLoader::Instance()->Release();
+    TransitionShaderFXLoader::Instance()->Release();
+}
+} // namespace EngineRegistries
