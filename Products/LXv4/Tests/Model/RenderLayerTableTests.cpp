@@ -216,6 +216,29 @@ TEST_F(RenderLayerTableTest, OutputsFileIsWrittenReadBackAndItsBadIndicesAreRefu
     EXPECT_TRUE(trace_->Contains(L"could not be saved"));
 }
 
+TEST_F(RenderLayerTableTest, OutputsFileCannotMoveTheSystemsOwnLayers)
+{
+    Sync({Zone(10, L"A")});
+    const int home = IndexOf(RLID_AllOutputs);
+    ASSERT_EQ(home, 0);
+    const int vospa = IndexOf(RLID_VospaNet), diodrix = IndexOf(RLID_Diodrix);
+    const std::string file = folder_ + "Tessaplanar/Outputs.xml";
+    std::ofstream(file) << "<Outputs><Surface name=\"All\" udid=\"7895\" index=\"3\"/>"
+                           "<Surface name=\"V\" udid=\"7897\" index=\"4\"/>"
+                           "<Surface name=\"D\" udid=\"7898\" index=\"6\"/>"
+                           "<Surface name=\"A\" udid=\"10\" index=\"5\"/></Outputs>";
+    service_.Reset();
+    ASSERT_TRUE(service_.Load());
+    service_.Update(false);
+    EXPECT_EQ(IndexOf(10), 5);
+    EXPECT_EQ(IndexOf(RLID_AllOutputs), 0);
+    EXPECT_EQ(list_->GetRenderLayerIndex(RLID_AllOutputs), 0);
+    EXPECT_EQ(IndexOf(RLID_VospaNet), vospa);
+    EXPECT_EQ(IndexOf(RLID_Diodrix), diodrix);
+    for (int slot : {3, 4, 6})
+        EXPECT_EQ(service_.GetSlot(slot), nullptr) << slot;
+}
+
 TEST_F(RenderLayerTableTest, ImportRefusesEntriesThatLeaveTheMappingFolder)
 {
     namespace fs = std::filesystem;

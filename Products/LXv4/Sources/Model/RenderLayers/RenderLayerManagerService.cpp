@@ -319,7 +319,8 @@ bool RenderLayerManagerService::Load()
         int id = 0, index = -1;
         XmlText::GetIntAttribute(*e, "udid", id);
         XmlText::GetIntAttribute(*e, "index", index);
-        if (index < 0 || index >= kSlotCount)
+        // The system's own layers keep their fixed slots whatever the file says.
+        if (index < 0 || index >= kSlotCount || IsFixedLayer(static_cast<uint32_t>(id)))
             continue;
         if (RenderLayer* layer = list_->FindRenderLayer(static_cast<uint32_t>(id)))
             setPresetAtIndex(layer, index);
