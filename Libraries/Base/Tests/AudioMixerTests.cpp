@@ -107,7 +107,8 @@ TEST(AudioRingBuffer, ConstantGainPanAndRampWeights)
     {
         Ring r(1024);
         std::vector<std::int16_t> out(512, 0);
-        ASSERT_EQ(r.ring.addBuffer(reinterpret_cast<unsigned char*>(out.data()), 256, 256, c.pan, c.g0, c.g1), 0)
+        ASSERT_EQ(r.ring.addBuffer(reinterpret_cast<unsigned char*>(out.data()), 256, 256, c.pan, c.g0, c.g1),
+                  0)
             << c.name;
         EXPECT_EQ(out[2 * c.frame], c.left) << c.name;
         EXPECT_EQ(out[2 * c.frame + 1], c.right) << c.name;

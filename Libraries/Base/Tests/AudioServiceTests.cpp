@@ -145,11 +145,13 @@ TEST_F(AudioServiceTest, RemovedObserverIsNeverCalledAgainWhileAudioRuns)
     service->Init(L"Virtual", L"Virtual Input", L"No Audio", 64);
     service->Start();
     std::atomic<bool> stop{false};
-    std::thread audio([&] {
-        std::vector<std::int16_t> block(128, 3);
-        while (!stop.load())
-            VirtualAudio::FeedInput(block.data(), 64);
-    });
+    std::thread audio(
+        [&]
+        {
+            std::vector<std::int16_t> block(128, 3);
+            while (!stop.load())
+                VirtualAudio::FeedInput(block.data(), 64);
+        });
     for (int round = 0; round < 200; ++round)
     {
         auto observer = std::make_unique<RecordingAudioObserver>();

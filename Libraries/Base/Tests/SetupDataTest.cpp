@@ -311,7 +311,8 @@ TEST_F(SetupDataTest, UnpairedSurrogateCostsOneCharacterAndIsLoggedWithItsOffset
     std::wstring text;
     ASSERT_TRUE(Store().ReadString(L"k", text));
     EXPECT_EQ(text, L"a\uFFFDb");
-    EXPECT_NE(Log().find("surrogate at byte " + std::to_string(offset) + " replaced by U+FFFD"), std::string::npos)
+    EXPECT_NE(Log().find("surrogate at byte " + std::to_string(offset) + " replaced by U+FFFD"),
+              std::string::npos)
         << Log();
 }
 

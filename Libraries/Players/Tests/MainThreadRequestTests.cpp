@@ -116,12 +116,15 @@ TEST_F(MainThreadRequestTest, PosterThatHandlesInPlaceNeedsNoIdlePass)
 TEST_F(MainThreadRequestTest, EveryPosterOfAFamilyIsAnsweredInTurn)
 {
     std::atomic<int> handled{0};
-    MainThreadRequestMailbox mailbox([&](MovieThreaderMessage& request) {
-        request.SetBoolResult(true);
-        ++handled;
-    });
-    MovieThreaderMessage requests[4] = {MovieThreaderMessage(MTM_GrabFrame), MovieThreaderMessage(MTM_GrabFrame),
-                                        MovieThreaderMessage(MTM_GrabFrame), MovieThreaderMessage(MTM_GrabFrame)};
+    MainThreadRequestMailbox mailbox(
+        [&](MovieThreaderMessage& request)
+        {
+            request.SetBoolResult(true);
+            ++handled;
+        });
+    MovieThreaderMessage requests[4] = {
+        MovieThreaderMessage(MTM_GrabFrame), MovieThreaderMessage(MTM_GrabFrame),
+        MovieThreaderMessage(MTM_GrabFrame), MovieThreaderMessage(MTM_GrabFrame)};
     std::thread posters[4];
     for (int i = 0; i < 4; ++i)
         posters[i] = std::thread([&, i] { mailbox.Post(requests[i]); });

@@ -448,7 +448,8 @@ TEST(GridCore, RestoreRejectsInconsistentGridsAndKeepsThePreviousOne)
     const std::string seg1 = "<SEG addi=\"0\" count=\"1\"><SEG type=\"0\"/></SEG>";
     const std::string seg2 = "<SEG addi=\"0\" count=\"2\"><SEG type=\"0\"/><SEG type=\"0\"/></SEG>";
     // A three-row grid whose "dimy" says two: the first two rows are used.
-    const std::string threeRowLines = "<SEGH>" + seg1 + seg1 + seg1 + "</SEGH><SEGV>" + seg2 + seg2 + "</SEGV>";
+    const std::string threeRowLines =
+        "<SEGH>" + seg1 + seg1 + seg1 + "</SEGH><SEGV>" + seg2 + seg2 + "</SEGV>";
     struct Case
     {
         std::string xml;

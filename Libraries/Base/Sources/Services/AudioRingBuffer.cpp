@@ -26,15 +26,16 @@ int AudioRingBuffer::readBuffer(unsigned char* destination, int frames)
     return 0;
 }
 
-void AudioRingBuffer::mixSegment(std::int16_t* out, std::uint32_t index, int a, int b, double pan, float startGain,
-                                 float endGain, bool ramp)
+void AudioRingBuffer::mixSegment(std::int16_t* out, std::uint32_t index, int a, int b, double pan,
+                                 float startGain, float endGain, bool ramp)
 {
     if (a <= 0 || b <= 0)
         return;
     const int n = channels;
     const auto* samples = reinterpret_cast<const std::int16_t*>(storage);
     const int d = direction;
-    auto frameAt = [&](int j) -> const std::int16_t* {
+    auto frameAt = [&](int j) -> const std::int16_t*
+    {
         // Frame j of the segment in play direction, wrapping around the storage.
         std::int64_t i = static_cast<std::int64_t>(index) + static_cast<std::int64_t>(d) * j;
         i %= static_cast<std::int64_t>(capacity);
@@ -56,7 +57,8 @@ void AudioRingBuffer::mixSegment(std::int16_t* out, std::uint32_t index, int a, 
     }
     std::int32_t G = static_cast<std::int32_t>(startGain * 65536.0f);
     std::int32_t step = static_cast<std::int32_t>((endGain - startGain) * 65536.0f / static_cast<float>(b));
-    auto weight = [&](int channel) {
+    auto weight = [&](int channel)
+    {
         if (ramp)
             return G >> 8;
         return n == 2 ? constantWeights[channel] : constantWeight;
@@ -93,8 +95,8 @@ void AudioRingBuffer::mixSegment(std::int16_t* out, std::uint32_t index, int a, 
     }
 }
 
-int AudioRingBuffer::addBuffer(unsigned char* destination, int destinationFrames, int sourceFrames, double pan,
-                               float startGain, float endGain)
+int AudioRingBuffer::addBuffer(unsigned char* destination, int destinationFrames, int sourceFrames,
+                               double pan, float startGain, float endGain)
 {
     if (!storage || capacity == 0)
     {
@@ -115,7 +117,8 @@ int AudioRingBuffer::addBuffer(unsigned char* destination, int destinationFrames
         readHead = 0;
         return result;
     }
-    auto held = [&](std::int64_t f) {
+    auto held = [&](std::int64_t f)
+    {
         auto u = static_cast<std::uint32_t>(f);
         return firstHeld != 0xffffffffu && u >= firstHeld && u <= lastHeld;
     };
@@ -138,9 +141,10 @@ int AudioRingBuffer::addBuffer(unsigned char* destination, int destinationFrames
         int k1 = direction > 0 ? static_cast<int>(K - i) : static_cast<int>(i + 1);
         k1 = std::min(k1, m);
         int k2 = m - k1;
-        int d1 = destinationFrames == m ? k1
-                                        : static_cast<int>(static_cast<unsigned>(destinationFrames) *
-                                                           static_cast<unsigned>(k1) / static_cast<unsigned>(m));
+        int d1 = destinationFrames == m
+                     ? k1
+                     : static_cast<int>(static_cast<unsigned>(destinationFrames) * static_cast<unsigned>(k1) /
+                                        static_cast<unsigned>(m));
         int d2 = destinationFrames - d1;
         float gb = startGain + (endGain - startGain) * static_cast<float>(k1) / static_cast<float>(m);
         mixSegment(out, i, k1, d1, pan, startGain, ramp ? gb : startGain, ramp);

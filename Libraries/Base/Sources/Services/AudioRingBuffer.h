@@ -43,8 +43,8 @@ struct AudioRingBuffer
     // destinationFrames frames of the destination, with gain from startGain to endGain.
     int addBuffer(unsigned char* destination, int destinationFrames, int sourceFrames, double pan,
                   float startGain, float endGain);
-    int addFadeBuffer(unsigned char* destination, int destinationOffset, int destinationFrames, int sourceFrames,
-                      double pan, float gain, AudioMixType type);
+    int addFadeBuffer(unsigned char* destination, int destinationOffset, int destinationFrames,
+                      int sourceFrames, double pan, float gain, AudioMixType type);
 
 private:
     void mixSegment(std::int16_t* destination, std::uint32_t index, int sourceFrames, int destinationFrames,

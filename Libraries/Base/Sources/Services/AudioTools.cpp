@@ -23,7 +23,8 @@ void ConvertSampleRate(const short* source, int sourceBytes, int, int destinatio
         for (int o = channel; o < destinationBytes / 2; o += 2)
         {
             // A last step past the source repeats its last sample of the channel.
-            destination[o] = source[j < sourceSamples ? j : (sourceSamples - 1 - ((sourceSamples - 1 - channel) % 2))];
+            destination[o] =
+                source[j < sourceSamples ? j : (sourceSamples - 1 - ((sourceSamples - 1 - channel) % 2))];
             a += r;
             int e = std::fmod(a, 2.0f) < 1.0f ? static_cast<int>(a) : static_cast<int>(a + 1.0f);
             j += e;

@@ -44,7 +44,7 @@ private:
     void process(const std::int16_t* samples, int bytes);
     bool makeTracker(int rate, int frames);
 
-    std::unique_ptr<BeatTracker> tracker_; // trackerMutex_
+    std::unique_ptr<BeatTracker> tracker_;  // trackerMutex_
     std::vector<signed char> left_, right_; // trackerMutex_, sized with the tracker
     std::mutex trackerMutex_;
     std::atomic<bool> beatDetected_{false};

@@ -66,10 +66,12 @@ double Filter::convolution()
     double y = 0.0;
     if (!b_.empty())
         for (int k = 0; k < nb_; ++k)
-            y += b_[static_cast<std::size_t>(k)] * input_[static_cast<std::size_t>((inputPosition_ + k) % nb_)];
+            y += b_[static_cast<std::size_t>(k)] *
+                 input_[static_cast<std::size_t>((inputPosition_ + k) % nb_)];
     if (!a_.empty())
         for (int k = 0; k < na_; ++k)
-            y -= a_[static_cast<std::size_t>(k)] * output_[static_cast<std::size_t>((outputPosition_ + k) % na_)];
+            y -= a_[static_cast<std::size_t>(k)] *
+                 output_[static_cast<std::size_t>((outputPosition_ + k) % na_)];
     return y;
 }
 
@@ -87,7 +89,8 @@ void Filter::analog2Digital(Polynom& numerator, Polynom& denominator, double sam
 void Filter::transformFilter(Polynom& numerator, Polynom& denominator, const Polynom& P, const Polynom& Q)
 {
     int m = std::max(numerator.degree(), denominator.degree());
-    auto substitute = [&](const Polynom& p) {
+    auto substitute = [&](const Polynom& p)
+    {
         Polynom sum;
         for (int k = 0; k <= p.degree(); ++k)
             sum += p[k] * (power(P, k) * power(Q, m - k));
@@ -99,10 +102,11 @@ void Filter::transformFilter(Polynom& numerator, Polynom& denominator, const Pol
     denominator = den;
 }
 
-int Filter::getMinimumButterworthOrder(double passEdge, double passRipple, double stopEdge, double stopAttenuation)
+int Filter::getMinimumButterworthOrder(double passEdge, double passRipple, double stopEdge,
+                                       double stopAttenuation)
 {
-    double ratio =
-        std::sqrt(std::pow(10.0, 0.1 * stopAttenuation) - 1.0) / std::sqrt(std::pow(10.0, 0.1 * passRipple) - 1.0);
+    double ratio = std::sqrt(std::pow(10.0, 0.1 * stopAttenuation) - 1.0) /
+                   std::sqrt(std::pow(10.0, 0.1 * passRipple) - 1.0);
     return static_cast<int>(std::floor(std::log10(ratio) / std::log10(stopEdge / passEdge))) + 1;
 }
 

@@ -5,7 +5,7 @@
 class TempoSource
 {
 public:
-    virtual float GetTempo() = 0; // beats per minute
+    virtual float GetTempo() = 0;  // beats per minute
     virtual bool IsBeatTime() = 0; // true during the engine frame that follows a beat
     virtual bool Trigger() = 0;    // once per engine frame
 

@@ -13,7 +13,8 @@ void* AlignedMalloc(std::size_t size, std::size_t alignment)
         return nullptr;
     std::uintptr_t p = reinterpret_cast<std::uintptr_t>(allocation) + 4;
     std::uintptr_t result = p + (alignment - (p & (alignment - 1)));
-    std::uint32_t distance = static_cast<std::uint32_t>(result - reinterpret_cast<std::uintptr_t>(allocation));
+    std::uint32_t distance =
+        static_cast<std::uint32_t>(result - reinterpret_cast<std::uintptr_t>(allocation));
     std::memcpy(reinterpret_cast<unsigned char*>(result) - 4, &distance, 4);
     return reinterpret_cast<void*>(result);
 }

@@ -70,8 +70,9 @@ std::shared_ptr<wxBitmap> Effect::LoadIfExists(const std::wstring& text, bool ma
 
 bool Effect::loadEffectIcons()
 {
-    std::wstring candidate = iconFilename_.empty() ? Format(L"%ls%ls.jpg", L"bitmap:effects/", name_.c_str())
-                                                   : Format(L"%ls%ls", L"bitmap:effects/", iconFilename_.c_str());
+    std::wstring candidate = iconFilename_.empty()
+                                 ? Format(L"%ls%ls.jpg", L"bitmap:effects/", name_.c_str())
+                                 : Format(L"%ls%ls", L"bitmap:effects/", iconFilename_.c_str());
     if (auto bitmap = LoadIfExists(candidate, true))
         icon_ = bitmap;
     if (!icon_)

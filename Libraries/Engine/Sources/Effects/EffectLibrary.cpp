@@ -12,7 +12,8 @@ EffectLibrary::EffectLibrary()
 
 EffectLibrary::~EffectLibrary() = default;
 
-void EffectLibrary::GetAdjacentEffectNames(Effect* effect, const wchar_t*& previousName, const wchar_t*& nextName)
+void EffectLibrary::GetAdjacentEffectNames(Effect* effect, const wchar_t*& previousName,
+                                           const wchar_t*& nextName)
 {
     AdjacentNames(effect, previousName, nextName, L"no effect");
 }

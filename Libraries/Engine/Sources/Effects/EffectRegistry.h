@@ -142,8 +142,7 @@ protected:
     }
 
     // The three texts of the adjacent-names queries.
-    template <class Out>
-    void AdjacentNames(T* effect, Out& previousName, Out& nextName, const wchar_t* none)
+    template <class Out> void AdjacentNames(T* effect, Out& previousName, Out& nextName, const wchar_t* none)
     {
         T* previous;
         T* next;

@@ -6,19 +6,21 @@
 #include "GPUService/Renderer.h"
 #include "GPUService/Texture.h"
 
-bool Processor::ProcessFrame(GPU::Renderer&, GPU::RenderTarget2D*, GPU::Texture2D*, const RenderTargetProperties&, int,
-                             float*)
+bool Processor::ProcessFrame(GPU::Renderer&, GPU::RenderTarget2D*, GPU::Texture2D*,
+                             const RenderTargetProperties&, int, float*)
 {
     return false;
 }
 
-GPU::Texture2D* Processor::ProcessFrame(GPU::Renderer&, GPU::Texture2D*, const RenderTargetProperties&, int, float*)
+GPU::Texture2D* Processor::ProcessFrame(GPU::Renderer&, GPU::Texture2D*, const RenderTargetProperties&, int,
+                                        float*)
 {
     return nullptr;
 }
 
-bool Processor::ProcessFrame(GPU::Renderer&, GPU::RenderTarget2D*, GPU::Texture2D*, GPU::Texture2D*, const float&,
-                             const float&, const GPU::Vector2DF&, const GPU::Vector2DF&, int, float*)
+bool Processor::ProcessFrame(GPU::Renderer&, GPU::RenderTarget2D*, GPU::Texture2D*, GPU::Texture2D*,
+                             const float&, const float&, const GPU::Vector2DF&, const GPU::Vector2DF&, int,
+                             float*)
 {
     return false;
 }

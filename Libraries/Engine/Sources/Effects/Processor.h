@@ -36,15 +36,16 @@ public:
                                          const RenderTargetProperties& properties, int count, float* values);
     virtual bool ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* a,
                               GPU::Texture2D* b, const float& levelA, const float& levelB,
-                              const GPU::Vector2DF& position, const GPU::Vector2DF& size, int count, float* values);
+                              const GPU::Vector2DF& position, const GPU::Vector2DF& size, int count,
+                              float* values);
     virtual void AfterFrame() = 0;
 
     GPU::Renderer& GetRenderer() const { return renderer_; }
     bool DoStart(double& time) { return Start(renderer_, time); }
     void DoStop() { Stop(); }
     void DoBeforeFrame(double& time) { BeforeFrame(time); }
-    bool DoProcessFrame(GPU::RenderTarget2D* target, GPU::Texture2D* input, const RenderTargetProperties& properties,
-                        int count, float* values)
+    bool DoProcessFrame(GPU::RenderTarget2D* target, GPU::Texture2D* input,
+                        const RenderTargetProperties& properties, int count, float* values)
     {
         return ProcessFrame(renderer_, target, input, properties, count, values);
     }
@@ -78,4 +79,3 @@ protected:
 
     GPU::Renderer& renderer_;
 };
-

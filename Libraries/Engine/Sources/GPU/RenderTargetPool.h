@@ -19,9 +19,9 @@ class PooledRenderTarget2D;
 
 // The render targets every frame borrows for its intermediate pictures. A target is handed out
 // again once only the pool holds it (cleared to transparent black, unless the borrower covers it
-// whole and asks for it uncleared), and freed when it has not been handed out for 5 whole seconds. At most 360 targets; one more raises std::bad_alloc.
-// Thread: the engine thread only; no lock. The targets' reference counts are atomic, so a holder
-// may drop its reference on another thread.
+// whole and asks for it uncleared), and freed when it has not been handed out for 5 whole seconds. At most
+// 360 targets; one more raises std::bad_alloc. Thread: the engine thread only; no lock. The targets'
+// reference counts are atomic, so a holder may drop its reference on another thread.
 class RenderTargetPool : public T_Singleton<RenderTargetPool>
 {
 public:

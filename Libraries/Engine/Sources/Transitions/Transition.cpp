@@ -12,9 +12,9 @@ std::shared_ptr<wxBitmap> Transition::GetIcon(EffectIconType type) const
 
 bool Transition::loadEffectIcons()
 {
-    const std::wstring candidates[] = {L"bitmap:transitions/" + name_ + L".png",
-                                       L"bitmap:transitions/" + name_ + L".jpg", L"userres:TXFiles/" + name_ + L".png",
-                                       L"bitmap:transitions/transition.png"};
+    const std::wstring candidates[] = {
+        L"bitmap:transitions/" + name_ + L".png", L"bitmap:transitions/" + name_ + L".jpg",
+        L"userres:TXFiles/" + name_ + L".png", L"bitmap:transitions/transition.png"};
     const bool resource[] = {true, true, false, true};
     for (int i = 0; i < 4; ++i)
         if (auto bitmap = LoadIfExists(candidates[i], resource[i]))
@@ -23,7 +23,7 @@ bool Transition::loadEffectIcons()
             break;
         }
     if (!smallTransitionIcon_)
-        smallTransitionIcon_ =
-            BitmapResourceService::Instance()->GetBitmap(Path(L"bitmap:transitions/transition_small.png", true));
+        smallTransitionIcon_ = BitmapResourceService::Instance()->GetBitmap(
+            Path(L"bitmap:transitions/transition_small.png", true));
     return true;
 }

@@ -83,7 +83,8 @@ void FxTest::Copy(GPU::Texture2D& texture, GPU::RenderTarget2D& target)
     GPUSurface surface(*renderer_, 1, GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D}),
                        GPU::Vector2DF(1, 1), GPU::Vector2DF(1, 1));
     surface.GetMapping()->SetAlphaCombination(
-        0, GPU::SamplerAlphaCombination(GPU::SAF_Replace, GPU::SAA_Texture, GPU::SAA_Texture, GPU::SAA_Texture));
+        0,
+        GPU::SamplerAlphaCombination(GPU::SAF_Replace, GPU::SAA_Texture, GPU::SAA_Texture, GPU::SAA_Texture));
     surface.SetTexture(0, texture);
     ASSERT_EQ(renderer_->BeginScene(target), 0);
     renderer_->SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero));

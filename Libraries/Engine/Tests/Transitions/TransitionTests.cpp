@@ -115,7 +115,8 @@ TEST(FadeWeights, FollowTheirCurves)
         EXPECT_NEAR(b, c.b, 1e-5) << c.curve << " at " << c.x;
     }
     float a = 7, b = 7;
-    EXPECT_FALSE(TransitionTransparencyProcessor::ComputeWeights(static_cast<TransparencyCurve>(3), 0.5f, a, b));
+    EXPECT_FALSE(
+        TransitionTransparencyProcessor::ComputeWeights(static_cast<TransparencyCurve>(3), 0.5f, a, b));
 }
 
 TEST_F(TransitionTest, TexcoFixCountsRowsFromTheBottomForPicturesStoredUpsideDown)
@@ -150,10 +151,12 @@ TEST_F(TransitionTest, RectanglesPickTheSamePartOfFlippedAndUnflippedPictures)
     ForceLevel(MeasuredLevel());
     ASSERT_TRUE(TransitionProcessor::LoadResources(*renderer_));
     // Quadrants: red top-left, green top-right, blue bottom-left, white bottom-right.
-    auto* picture = MakeTexture([](int x, int y) {
-        bool right = x >= kSize / 2, bottom = y >= kSize / 2;
-        return bottom ? (right ? 0xFFFFFFFFu : 0xFF0000FFu) : (right ? 0xFF00FF00u : 0xFFFF0000u);
-    });
+    auto* picture = MakeTexture(
+        [](int x, int y)
+        {
+            bool right = x >= kSize / 2, bottom = y >= kSize / 2;
+            return bottom ? (right ? 0xFFFFFFFFu : 0xFF0000FFu) : (right ? 0xFF00FF00u : 0xFFFF0000u);
+        });
     auto* flipped = MakeTarget();
     Copy(*picture, *flipped);
     ASSERT_TRUE(flipped->GetFlags() & GPU::TF_BottomUp);
@@ -169,7 +172,8 @@ TEST_F(TransitionTest, RectanglesPickTheSamePartOfFlippedAndUnflippedPictures)
                           {{0.5f, 0.5f, 0.5f, 0.5f}, 0xFFFFFFFFu}};
     TransitionTransparencyProcessor processor(*renderer_, TC_Linear);
     processor.SetCopyModeNoneNoAlpha();
-    for (GPU::Texture2D* source : {static_cast<GPU::Texture2D*>(picture), static_cast<GPU::Texture2D*>(flipped)})
+    for (GPU::Texture2D* source :
+         {static_cast<GPU::Texture2D*>(picture), static_cast<GPU::Texture2D*>(flipped)})
         for (const auto& c : cases)
         {
             auto* target = MakeTarget();
@@ -183,8 +187,8 @@ TEST_F(TransitionTest, RectanglesPickTheSamePartOfFlippedAndUnflippedPictures)
                 for (int x = 1; x < kSize - 1; ++x)
                 {
                     uint32_t pixel = pixels[y * kSize + x];
-                    ASSERT_EQ(pixel, c.colour) << (source == flipped ? "flipped " : "plain ") << c.rectangle.x << ","
-                                               << c.rectangle.y << " got " << std::hex << pixel;
+                    ASSERT_EQ(pixel, c.colour) << (source == flipped ? "flipped " : "plain ") << c.rectangle.x
+                                               << "," << c.rectangle.y << " got " << std::hex << pixel;
                 }
         }
 }
@@ -199,10 +203,12 @@ TEST_F(TransitionTest, WeightsFollowLevelTimesOpacity)
     TransitionTransparencyProcessor processor(*renderer_, TC_Exponential);
     processor.SetCopyMode(BCM_Add);
     const GPU::Vector4DF full(0, 0, 1, 1);
-    auto weights = [&](float level, float opacity) {
+    auto weights = [&](float level, float opacity)
+    {
         auto* target = MakeTarget();
-        EXPECT_TRUE(processor.ProcessFrame(*renderer_, target, a, a, RenderTargetProperties(target->GetSize(), false),
-                                           level, opacity, full, full, GPU::Vector2DI(0, 0), target->GetSize(),
+        EXPECT_TRUE(processor.ProcessFrame(*renderer_, target, a, a,
+                                           RenderTargetProperties(target->GetSize(), false), level, opacity,
+                                           full, full, GPU::Vector2DI(0, 0), target->GetSize(),
                                            GPU::Vector2DF(0, 0), GPU::Vector2DF(1, 1), 0, nullptr));
         return std::make_pair(ShaderFloat(*processor.GetCurrentShader(), "factor_A"),
                               ShaderFloat(*processor.GetCurrentShader(), "factor_B"));
@@ -227,8 +233,8 @@ TEST_F(TransitionTest, UnknownCurveIsAnUnnamedTransitionThatDrawsNothing)
     Clear(*target, 0xFF445566u);
     const GPU::Vector4DF full(0, 0, 1, 1);
     EXPECT_FALSE(transition->ProcessFrame(*renderer_, target, nullptr, nullptr,
-                                          RenderTargetProperties(target->GetSize(), false), 1.0f, 1.0f, full, full,
-                                          GPU::Vector2DI(0, 0), target->GetSize(), GPU::Vector2DF(0, 0),
+                                          RenderTargetProperties(target->GetSize(), false), 1.0f, 1.0f, full,
+                                          full, GPU::Vector2DI(0, 0), target->GetSize(), GPU::Vector2DF(0, 0),
                                           GPU::Vector2DF(1, 1), 0, nullptr));
     EXPECT_EQ(Read(*target)[0], 0xFF445566u);
 }
@@ -241,7 +247,8 @@ TEST_F(TransitionTest, OnlyTheLinearFadeStaysBelowLevelTwo)
     TransitionLibrary::Reset();
     ForceLevel(2);
     RegisterFades();
-    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Linear Fade", L"Exponential Fade", L"Smooth Exponential Fade"}));
+    EXPECT_EQ(Names(),
+              (std::vector<std::wstring>{L"Linear Fade", L"Exponential Fade", L"Smooth Exponential Fade"}));
     EXPECT_STREQ(TransitionLibrary::Instance()->FindByIndex(0)->GetName(), L"Linear Fade");
     EXPECT_STREQ(TransitionLibrary::Instance()->FindByIndex(0)->GetCategory()->GetName(), L"Fade");
 }
@@ -260,7 +267,8 @@ TEST_F(TransitionTest, AFailingInitStopsTheEngineStartAtThatTransition)
     EXPECT_EQ(gInits, (std::vector<std::wstring>{L"One", L"Two"}));
     EXPECT_TRUE(library->FindByName(L"Two")->IsDirty());
     EXPECT_EQ(library->GetCount(), 4);
-    EXPECT_NE(TransitionProcessor::GetTransparentTexture(), nullptr) << "the blender's resources were loaded first";
+    EXPECT_NE(TransitionProcessor::GetTransparentTexture(), nullptr)
+        << "the blender's resources were loaded first";
     library->OnGraphClose();
     EXPECT_EQ(TransitionProcessor::GetTransparentTexture(), nullptr);
 }

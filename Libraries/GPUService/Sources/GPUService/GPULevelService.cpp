@@ -28,7 +28,7 @@ std::wstring VersionString(int major, int minor)
         text[2] = static_cast<wchar_t>(L'0' + minor);
     return text;
 }
-}
+} // namespace
 
 bool GPULevelService::Init(DisplayProperties* properties)
 {
@@ -51,11 +51,15 @@ bool GPULevelService::Init(DisplayProperties* properties)
     properties->height = 0;
 
     GPU::Renderer* renderer = nullptr;
-    const bool created = Breakpad::Guard(kFile, __LINE__, [&] {
-        renderer = service->CreateRenderer(*properties, GPU::Vector2DI(320, 240), GPU::RendererParameters());
-        Trace::UserLog(kFile, __LINE__, L"Renderer=0x%08X",
-                       static_cast<unsigned>(reinterpret_cast<uintptr_t>(renderer)));
-    });
+    const bool created =
+        Breakpad::Guard(kFile, __LINE__,
+                        [&]
+                        {
+                            renderer = service->CreateRenderer(*properties, GPU::Vector2DI(320, 240),
+                                                               GPU::RendererParameters());
+                            Trace::UserLog(kFile, __LINE__, L"Renderer=0x%08X",
+                                           static_cast<unsigned>(reinterpret_cast<uintptr_t>(renderer)));
+                        });
     if (!created)
         renderer = nullptr;
     if (!renderer || renderer->GetStatus() != 0)

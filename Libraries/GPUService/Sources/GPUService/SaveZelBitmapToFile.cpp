@@ -61,8 +61,9 @@ bool SaveZelBitmapToFile(const ZelBitmap& bitmap, const std::wstring& path, bool
             {
                 // Without flip the picture's top row is written last (it is the file's top).
                 const uint32_t source = flip ? row : height - 1 - row;
-                const unsigned char* pixels = bitmap.GetDataPtr() + static_cast<size_t>(source) *
-                                                                        static_cast<size_t>(bitmap.GetRowBytes());
+                const unsigned char* pixels =
+                    bitmap.GetDataPtr() +
+                    static_cast<size_t>(source) * static_cast<size_t>(bitmap.GetRowBytes());
                 ok = std::fwrite(pixels, 1, width * 4, file) == width * 4;
             }
             return ok;

@@ -20,12 +20,14 @@ void quietJack(const char*) {}
 void quietLibraries()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        snd_lib_error_set_handler(quietAlsa);
-        jack_set_error_function(quietJack);
-        jack_set_info_function(quietJack);
-        PaJack_SetClientName("Morvane");
-    });
+    std::call_once(once,
+                   []
+                   {
+                       snd_lib_error_set_handler(quietAlsa);
+                       jack_set_error_function(quietJack);
+                       jack_set_info_function(quietJack);
+                       PaJack_SetClientName("Morvane");
+                   });
 }
 
 int paCallback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
@@ -107,15 +109,15 @@ public:
             const PaDeviceInfo* device = index >= 0 ? Pa_GetDeviceInfo(index) : nullptr;
             if (!device)
                 continue;
-            devices.push_back({device->name ? device->name : "", std::to_string(index), device->maxInputChannels,
-                               device->maxOutputChannels});
+            devices.push_back({device->name ? device->name : "", std::to_string(index),
+                               device->maxInputChannels, device->maxOutputChannels});
         }
         return devices;
     }
 
-    std::unique_ptr<Stream> OpenStream(Direction direction, const std::string& uid, int channels, int sampleRate,
-                                       int frames, StreamCallback callback, void* context, int& status,
-                                       std::string& error) override
+    std::unique_ptr<Stream> OpenStream(Direction direction, const std::string& uid, int channels,
+                                       int sampleRate, int frames, StreamCallback callback, void* context,
+                                       int& status, std::string& error) override
     {
         PaStreamParameters parameters{};
         try

@@ -231,8 +231,8 @@ bool Project::restoreContent(TiXmlElement& element)
             // of banks and cells.
             if ((type == BankSetType_Matrix || type == BankSetType_Keyboard) && GetBankSet(type))
             {
-                Trace::UserLog(__FILE_NAME__, __LINE__, L"Extra bank set of type %d refused: the first is kept",
-                               type);
+                Trace::UserLog(__FILE_NAME__, __LINE__,
+                               L"Extra bank set of type %d refused: the first is kept", type);
                 continue;
             }
             BankSet* set = nullptr;

@@ -63,7 +63,8 @@ bool VisualLibraryElement::Restore(TiXmlElement& element)
                        kKeptDepth);
     if (bytes > kKeptBytes)
     {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Library content of %lu bytes refused: more than %lu are kept",
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"Library content of %lu bytes refused: more than %lu are kept",
                        static_cast<unsigned long>(bytes), static_cast<unsigned long>(kKeptBytes));
         kept_.reset();
     }

@@ -10,9 +10,9 @@ wxBEGIN_EVENT_TABLE(AbstractBootApp, wxApp)
     EVT_END_SESSION(AbstractBootApp::onEndSession)
     EVT_QUERY_END_SESSION(AbstractBootApp::onQueryEndSession)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-AbstractBootApp::AbstractBootApp() = default;
+    AbstractBootApp::AbstractBootApp() = default;
 
 AbstractBootApp::~AbstractBootApp() = default;
 

@@ -12,10 +12,10 @@
 
 namespace
 {
-const GPU::SamplerColorCombination kTextureColour(GPU::SCF_Replace, GPU::SCA_TextureColor, GPU::SCA_TextureColor,
-                                                  GPU::SCA_TextureColor);
-const GPU::SamplerColorCombination kVertexColour(GPU::SCF_Replace, GPU::SCA_PreviousColor, GPU::SCA_TextureColor,
-                                                 GPU::SCA_TextureColor);
+const GPU::SamplerColorCombination kTextureColour(GPU::SCF_Replace, GPU::SCA_TextureColor,
+                                                  GPU::SCA_TextureColor, GPU::SCA_TextureColor);
+const GPU::SamplerColorCombination kVertexColour(GPU::SCF_Replace, GPU::SCA_PreviousColor,
+                                                 GPU::SCA_TextureColor, GPU::SCA_TextureColor);
 const GPU::SamplerAlphaCombination kTextureAlpha(GPU::SAF_Replace, GPU::SAA_Texture, GPU::SAA_Texture,
                                                  GPU::SAA_Texture);
 const GPU::SamplerAlphaCombination kVertexAlpha(GPU::SAF_Replace, GPU::SAA_Previous, GPU::SAA_Texture,
@@ -30,8 +30,9 @@ ContrastProcessorGPULevel0::~ContrastProcessorGPULevel0()
 bool ContrastProcessorGPULevel0::Start(GPU::Renderer& renderer, double&)
 {
     Stop();
-    intermediate_ = GPU::RenderTarget2D::Create(renderer, GPUEnginePreferencesService::Instance()->GetBestRenderTargetSize(renderer),
-                                                GPU::TCF_RGBA32, L"Contrast Processor L0");
+    intermediate_ = GPU::RenderTarget2D::Create(
+        renderer, GPUEnginePreferencesService::Instance()->GetBestRenderTargetSize(renderer), GPU::TCF_RGBA32,
+        L"Contrast Processor L0");
     if (!intermediate_ || intermediate_->GetStatus() != 0)
         return false;
     const GPU::MeshArraysConfiguration layout(true, false, {GPU::TCT_2D});
@@ -64,8 +65,9 @@ bool ContrastProcessorGPULevel0::ProcessFrame(GPU::Renderer& renderer, GPU::Rend
     return Guarded(renderer, [&] { return Draw(renderer, *target, *input, properties, v, k); });
 }
 
-bool ContrastProcessorGPULevel0::Draw(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D& input,
-                                      const RenderTargetProperties& properties, float v, float k)
+bool ContrastProcessorGPULevel0::Draw(GPU::Renderer& renderer, GPU::RenderTarget2D& target,
+                                      GPU::Texture2D& input, const RenderTargetProperties& properties,
+                                      float v, float k)
 {
     const float shift = std::fabs(v);
     surfaceB_->SetColor(GPU::Color(shift, shift, shift, 0.0f));

@@ -29,10 +29,11 @@ bool EarthQuakeProcessor::Start(GPU::Renderer& renderer, double&)
     surface_ = new GPUSurface(renderer, 1, GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D}),
                               GPU::Vector2DF(1.0f, 1.0f), GPU::Vector2DF(1.0f, 1.0f));
     GPU::Mapping* mapping = surface_->GetMapping();
-    mapping->SetColorCombination(0, GPU::SamplerColorCombination(GPU::SCF_Replace, GPU::SCA_TextureColor,
-                                                                 GPU::SCA_TextureColor, GPU::SCA_TextureColor));
-    mapping->SetAlphaCombination(
-        0, GPU::SamplerAlphaCombination(GPU::SAF_Replace, GPU::SAA_Texture, GPU::SAA_Texture, GPU::SAA_Texture));
+    mapping->SetColorCombination(0,
+                                 GPU::SamplerColorCombination(GPU::SCF_Replace, GPU::SCA_TextureColor,
+                                                              GPU::SCA_TextureColor, GPU::SCA_TextureColor));
+    mapping->SetAlphaCombination(0, GPU::SamplerAlphaCombination(GPU::SAF_Replace, GPU::SAA_Texture,
+                                                                 GPU::SAA_Texture, GPU::SAA_Texture));
     return true;
 }
 
@@ -42,8 +43,9 @@ void EarthQuakeProcessor::Stop()
     surface_ = nullptr;
 }
 
-bool EarthQuakeProcessor::ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* input,
-                                       const RenderTargetProperties& properties, int count, float* values)
+bool EarthQuakeProcessor::ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target,
+                                       GPU::Texture2D* input, const RenderTargetProperties& properties,
+                                       int count, float* values)
 {
     if (!IsUsable(input) || !target || !surface_)
         return false;
@@ -90,9 +92,10 @@ bool EarthQuakeProcessor::Draw(GPU::Renderer& renderer, GPU::RenderTarget2D& tar
         half = joltSize_ / 2.0f;
     }
     // Shrunk during a jolt: filtered; full frame: texel for pixel when the sizes match.
-    MatchFiltering(*surface_->GetMapping(), 0, input, half == 1.0f && x == 0.0f && y == 0.0f ? target.GetSize()
-                                                                                           : GPU::Vector2DI(0, 0));
-    const float corners[4][2] = {{x - half, y + half}, {x - half, y - half}, {x + half, y + half}, {x + half, y - half}};
+    MatchFiltering(*surface_->GetMapping(), 0, input,
+                   half == 1.0f && x == 0.0f && y == 0.0f ? target.GetSize() : GPU::Vector2DI(0, 0));
+    const float corners[4][2] = {
+        {x - half, y + half}, {x - half, y - half}, {x + half, y + half}, {x + half, y - half}};
     GPU::Mesh* mesh = surface_->GetMesh();
     for (int v = 0; v < 4; ++v)
     {

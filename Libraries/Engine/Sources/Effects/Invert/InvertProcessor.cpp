@@ -17,11 +17,11 @@ bool InvertProcessor::Start(GPU::Renderer& renderer, double&)
                               GPU::Vector2DF(1.0f, 1.0f), GPU::Vector2DF(1.0f, 1.0f));
     surface_->SetColor(GPU::Color(1.0f, 1.0f, 1.0f, 1.0f));
     GPU::Mapping* mapping = surface_->GetMapping();
-    mapping->SetColorCombination(
-        0, GPU::SamplerColorCombination(GPU::SCF_Subtract, GPU::SCA_PreviousColor, GPU::SCA_TextureColor,
-                                        GPU::SCA_TextureColor));
-    mapping->SetAlphaCombination(
-        0, GPU::SamplerAlphaCombination(GPU::SAF_Replace, GPU::SAA_Texture, GPU::SAA_Texture, GPU::SAA_Texture));
+    mapping->SetColorCombination(0,
+                                 GPU::SamplerColorCombination(GPU::SCF_Subtract, GPU::SCA_PreviousColor,
+                                                              GPU::SCA_TextureColor, GPU::SCA_TextureColor));
+    mapping->SetAlphaCombination(0, GPU::SamplerAlphaCombination(GPU::SAF_Replace, GPU::SAA_Texture,
+                                                                 GPU::SAA_Texture, GPU::SAA_Texture));
     started_ = true;
     return true;
 }
@@ -33,8 +33,9 @@ void InvertProcessor::Stop()
     started_ = false;
 }
 
-bool InvertProcessor::ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* input,
-                                   const RenderTargetProperties& properties, int, float*)
+bool InvertProcessor::ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target,
+                                   GPU::Texture2D* input, const RenderTargetProperties& properties, int,
+                                   float*)
 {
     if (!IsUsable(input) || !target || !surface_)
         return false;

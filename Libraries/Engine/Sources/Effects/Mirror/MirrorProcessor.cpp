@@ -34,8 +34,9 @@ void MirrorProcessor::Stop()
     started_ = false;
 }
 
-bool MirrorProcessor::ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* input,
-                                   const RenderTargetProperties&, int count, float* values)
+bool MirrorProcessor::ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target,
+                                   GPU::Texture2D* input, const RenderTargetProperties&, int count,
+                                   float* values)
 {
     if (!IsUsable(input) || !target || !started_)
         return false;
@@ -44,8 +45,8 @@ bool MirrorProcessor::ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D*
     return Guarded(renderer, [&] { return Draw(renderer, *target, *input, x, y); });
 }
 
-bool MirrorProcessor::Draw(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D& input, float x,
-                           float y)
+bool MirrorProcessor::Draw(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D& input,
+                           float x, float y)
 {
     if (renderer.BeginScene(target) != 0)
     {

@@ -9,7 +9,8 @@ TransitionTransparency::TransitionTransparency(TransparencyCurve curve) : curve_
         const wchar_t* name;
         int level;
     };
-    static const Fade fades[] = {{L"Linear Fade", 0}, {L"Exponential Fade", 2}, {L"Smooth Exponential Fade", 2}};
+    static const Fade fades[] = {
+        {L"Linear Fade", 0}, {L"Exponential Fade", 2}, {L"Smooth Exponential Fade", 2}};
     if (curve >= TC_Linear && curve <= TC_SmoothExponential)
     {
         SetName(fades[curve].name);

@@ -130,7 +130,8 @@ void SaveZelBitmapToFile(ZelBitmap& bitmap, const std::wstring& path, bool flip)
     for (int y = 0; y < height; ++y)
     {
         const unsigned char* in = pixels + static_cast<size_t>(y) * static_cast<size_t>(bitmap.GetRowBytes());
-        unsigned char* out = swapped->GetDataPtr() + static_cast<size_t>(y) * static_cast<size_t>(swapped->GetRowBytes());
+        unsigned char* out =
+            swapped->GetDataPtr() + static_cast<size_t>(y) * static_cast<size_t>(swapped->GetRowBytes());
         for (int x = 0; x < width; ++x, in += 4, out += 4)
         {
             out[0] = in[2];

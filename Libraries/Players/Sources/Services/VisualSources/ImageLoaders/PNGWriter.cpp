@@ -59,7 +59,8 @@ bool PNGWriter::Save(FIBITMAP* picture, const std::string& file, int flags, std:
             io.write_proc = WriteToStream;
             io.seek_proc = SeekStream;
             io.tell_proc = TellStream;
-            return FreeImage_SaveToHandle(FIF_PNG, picture, &io, static_cast<fi_handle>(stream), flags) != FALSE;
+            return FreeImage_SaveToHandle(FIF_PNG, picture, &io, static_cast<fi_handle>(stream), flags) !=
+                   FALSE;
         },
         error);
 }
