@@ -26,5 +26,5 @@ done
 # A file that no loader takes: no source, the log line, status 2.
 echo "plain text" > notes.txt
 if "$probe" notes.txt 2>err.txt; then echo "notes.txt opened"; exit 1; fi
-grep -q "No hander for file .*notes.txt of type 0 found" err.txt
+grep -q "No handler for file .*notes.txt of type 0 found" err.txt
 echo "probe ok"

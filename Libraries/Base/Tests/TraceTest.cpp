@@ -173,3 +173,30 @@ TEST_F(TraceTest, LinesFromManyThreadsNeverInterleave)
     for (const std::string& line : got)
         EXPECT_TRUE(std::regex_match(line, kEntry)) << line;
 }
+
+// A new run's log empties log.txt: the previous run's log is kept as log.1.txt, replacing the
+// one before it; nothing is made when there was no log yet.
+TEST(TraceKeepPrevious, MovesTheLastRunsLogAsideBeforeANewRunEmptiesIt)
+{
+    const std::string folder = MakeTemporaryFolder("trace-keep");
+    ASSERT_FALSE(folder.empty());
+    const std::string log = folder + "/log.txt", kept = folder + "/log.1.txt";
+    EXPECT_FALSE(Trace::KeepPrevious(log.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(kept));
+    for (const char* run : {"first run", "second run", "third run"})
+    {
+        Trace::KeepPrevious(log.c_str());
+        Trace::Install(new OSXTrace(log.c_str()));
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%s", run);
+        Trace::Uninstall();
+    }
+    std::ifstream in(kept);
+    const std::string previous((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(previous.find("second run"), std::string::npos) << previous;
+    EXPECT_EQ(previous.find("first run"), std::string::npos) << previous;
+    std::ifstream current(log);
+    const std::string now((std::istreambuf_iterator<char>(current)), std::istreambuf_iterator<char>());
+    EXPECT_NE(now.find("third run"), std::string::npos) << now;
+    EXPECT_FALSE(Trace::KeepPrevious(folder.c_str())) << "a folder is not a log";
+    std::filesystem::remove_all(folder);
+}

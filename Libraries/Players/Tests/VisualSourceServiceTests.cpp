@@ -239,7 +239,7 @@ TEST_F(VisualSourceServiceTest, UnknownKindsFindNoHandlerAndLogOneLine)
         EXPECT_EQ(Service().GetSource(Path(path), &fourCC, true), nullptr) << c.name;
         EXPECT_EQ(fourCC, 7) << "the FourCC output is written only on success";
         const std::wstring expected =
-            L"No hander for file " + path + L" of type " + std::to_wstring(c.kind) + L" found";
+            L"No handler for file " + path + L" of type " + std::to_wstring(c.kind) + L" found";
         EXPECT_EQ(trace_->Count(expected), 1) << c.name;
     }
 }
@@ -248,7 +248,7 @@ TEST_F(VisualSourceServiceTest, CameraPseudoPathFindsNoHandlerInTheList)
 {
     Service().Boot(true, true);
     EXPECT_EQ(Service().GetSource(Path(L"#camera:FaceTime"), nullptr, true), nullptr);
-    EXPECT_EQ(trace_->Count(L"No hander for file #camera:FaceTime of type 9 found"), 1);
+    EXPECT_EQ(trace_->Count(L"No handler for file #camera:FaceTime of type 9 found"), 1);
 }
 
 // A handler that hands out a source its enumerator keeps (as the camera handler does).
@@ -281,7 +281,7 @@ TEST_F(VisualSourceServiceTest, CorruptPictureIsRefusedWithoutACrash)
     Run("convert -size 8x8 xc:red " + File("broken.png"));
     Run("truncate -s 40 " + File("broken.png"));
     EXPECT_EQ(Service().GetSource(Path(Wide(File("broken.png"))), nullptr, true), nullptr);
-    EXPECT_EQ(trace_->Count(L"No hander for file"), 1);
+    EXPECT_EQ(trace_->Count(L"No handler for file"), 1);
 }
 
 TEST_F(VisualSourceServiceTest, SnapshotSizerIsOwnedAndReplacedAndKindSizersAreNot)

@@ -1,5 +1,7 @@
 #include "Framework/Trace.h"
 
+#include <sys/stat.h>
+
 #include "Files/Utf8.h"
 
 #include <cstdarg>
@@ -45,6 +47,23 @@ Trace::Trace(const char* path) : state_(std::make_unique<State>())
 }
 
 Trace::~Trace() = default;
+
+bool Trace::KeepPrevious(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    std::string kept = path;
+    const std::size_t slash = kept.find_last_of('/');
+    const std::size_t dot = kept.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        kept.insert(dot, ".1");
+    else
+        kept += ".1";
+    struct stat info;
+    if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return std::rename(path, kept.c_str()) == 0;
+}
 
 bool Trace::IsOpen() const
 {

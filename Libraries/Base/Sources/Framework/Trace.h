@@ -35,6 +35,11 @@ public:
 
     bool IsOpen() const;
 
+    // Moves the log of the previous run at the narrow path ("…/log.txt") aside as "…/log.1.txt"
+    // (replacing an older one) before a new run empties it; false when there was none to keep or
+    // it could not be moved.
+    static bool KeepPrevious(const char* path);
+
     // Wide text (UTF-32) to UTF-8; code points that are not characters become U+FFFD.
     static std::string ToUTF8(const wchar_t* text);
 

@@ -167,6 +167,13 @@ TEST_F(MorvaneBootTest, SecondRunStartsANewLogAndReadsTheSettingsOfTheFirst)
     EXPECT_NE(first.find("Demo Mixer.lx opened"), std::string::npos) << first;
     EXPECT_NE(second.find("Demo Mixer.lx opened"), std::string::npos) << second;
     EXPECT_EQ(second.find("]Start-up dialog ("), std::string::npos);
+    // The first run's log stays beside the new one.
+    EXPECT_EQ(ReadWholeFile((std::filesystem::path(logFile()).parent_path() / "log.1.txt").string()), first);
+    // The file browser opens on the home folder at a first start, and on the folder it showed at
+    // the last close afterwards (the same here).
+    const std::string home = "File browser at " + home_.string();
+    EXPECT_NE(first.find(home), std::string::npos) << first;
+    EXPECT_NE(second.find(home), std::string::npos) << second;
 }
 
 TEST_F(MorvaneBootTest, AutoplayClosesAfterTheGivenSeconds)

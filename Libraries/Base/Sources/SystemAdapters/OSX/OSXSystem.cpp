@@ -247,7 +247,7 @@ std::wstring OSXSystem::GetMachineModel()
     // Device-tree text ends with a NUL.
     while (!model.empty() && model.back() == '\0')
         model.pop_back();
-    return model.empty() ? L"Unknown Apple Computer Model" : wide(model);
+    return model.empty() ? L"Unknown" : wide(model);
 }
 
 std::wstring OSXSystem::GetMemory()

@@ -53,7 +53,7 @@ VisualSource* VisualSourceService::GetSource(const Path& path, int* fourCC, bool
         if (!pseudo)
             delete source;
     }
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"No hander for file %ls of type %d found", path.GetPath(),
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"No handler for file %ls of type %d found", path.GetPath(),
                    static_cast<int>(type));
     return nullptr;
 }

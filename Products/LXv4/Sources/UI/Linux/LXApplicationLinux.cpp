@@ -88,6 +88,8 @@ void LXApplication::InitSpecific()
     Path::SetAlias(L"log", logFolder.c_str());
     SysFileSystem* files = T_Installable<SysFileSystem>::Instance();
     const bool logFolderMade = files && files->CreateDirRecursive(logFolder.c_str());
+    // Each run starts a new log; the one before stays beside it for a look after a bad show.
+    Trace::KeepPrevious(expanded(L"log:log.txt").c_str());
     Trace::Install(new OSXTrace(expanded(L"log:log.txt").c_str()));
     if (!logFolderMade)
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: Could not create the log folder!");
