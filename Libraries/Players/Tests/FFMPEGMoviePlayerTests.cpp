@@ -140,10 +140,10 @@ TEST_F(FFMPEGMoviePlayerTest, OpensTheFormatsUsersHave)
         EXPECT_EQ(player->GetHeight(), 48);
         EXPECT_EQ(std::wstring(player->GetInfo()).rfind(Wide(c.codec) + L" - RGB", 0), 0u)
             << player->GetInfo();
-        // The length runs from the first to the last decode time stamp of the video packets.
-        const std::vector<double> dts = VideoDecodeTimes(c.clip);
-        ASSERT_FALSE(dts.empty());
-        EXPECT_NEAR(player->GetDuration(), static_cast<int>((dts.back() - dts.front()) * 1000 + 0.5) / 1000.0,
+        // The length runs from the first to the last picture.
+        const std::vector<double> pts = FramePresentationTimes(c.clip);
+        ASSERT_FALSE(pts.empty());
+        EXPECT_NEAR(player->GetDuration(), static_cast<int>((pts.back() - pts.front()) * 1000 + 0.5) / 1000.0,
                     1e-6);
         EXPECT_EQ(std::wstring(player->GetPlayerName()), L"FFMPEG Player");
         EXPECT_TRUE(player->IsThreadSafe());
@@ -168,13 +168,15 @@ TEST_F(FFMPEGMoviePlayerTest, PresentsTheFramesFfprobeListsForEachTime)
         SCOPED_TRACE(clip);
         auto player = Open(clip);
         ASSERT_NE(player, nullptr);
-        const double start = FirstVideoDts(clip);
-        EXPECT_NEAR(player->GetStartPts(), start * 1e6, 2);
         const std::vector<double> frames = FramePresentationTimes(clip);
         ASSERT_GT(frames.size(), 40u);
-        const double halfFrame = player->GetFrameDurationMicroseconds() / 2e6;
+        // Movie time 0 is the first picture, not the first decode time (which B-frames put
+        // earlier).
+        const double start = frames.front();
+        EXPECT_NEAR(player->GetStartPts(), start * 1e6, 2);
         EXPECT_EQ(player->GetFrameRateNumerator(), 25);
         EXPECT_EQ(player->GetFrameRateDenominator(), 1);
+        const double halfFrame = player->GetFrameDurationMicroseconds() / 2e6;
 
         ASSERT_TRUE(player->Start(true));
         Grabber grab(*player);
@@ -187,6 +189,46 @@ TEST_F(FFMPEGMoviePlayerTest, PresentsTheFramesFfprobeListsForEachTime)
             ASSERT_NE(expected, frames.end());
             EXPECT_NEAR(player->GetPresentedPts(), *expected * 1e6, 2) << "grab at " << t;
             EXPECT_NEAR(player->GetFramePosition(), *expected - start, 1e-5) << "grab at " << t;
+        }
+        player->Stop();
+    }
+}
+
+// The picture's own frame number, drawn by ffmpeg as eight 8-pixel columns (bit k of the number
+// white in column k).
+int FrameCode(ZelBitmap& bitmap)
+{
+    int code = 0;
+    for (int bit = 0; bit < 8; ++bit)
+        if (Channel(bitmap, bit * 8 + 4, bitmap.GetHeight() / 2, 1) > 128)
+            code |= 1 << bit;
+    return code;
+}
+
+// B-frames (libx264's default) make the decoder hand out each picture two frames after its
+// packet: the picture shown at a time must still be the one presented then.
+TEST_F(FFMPEGMoviePlayerTest, ShowsThePicturePresentedAtEachTimeWhateverTheReorderDelay)
+{
+    for (const char* clip :
+         {"framecode.mp4", "framecode.mkv", "framecode.mov", "framecode.ts", "framecode.avi"})
+    {
+        SCOPED_TRACE(clip);
+        auto player = Open(clip);
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(player->Start(true));
+        Grabber grab(*player);
+        struct Case
+        {
+            double time;
+            int frame;
+        };
+        // Forward, between two frames (the nearest shows), a jump ahead, and back.
+        for (const Case c : {Case{0.0, 0}, Case{0.2, 5}, Case{0.5, 12}, Case{1.0, 25}, Case{1.01, 25},
+                             Case{1.03, 26}, Case{1.5, 37}, Case{2.44, 61}, Case{0.52, 13}, Case{0.96, 24}})
+        {
+            grab.At(c.time);
+            EXPECT_EQ(FrameCode(grab.Bitmap()), c.frame) << "at " << c.time;
+            EXPECT_NEAR(player->GetFramePosition(), c.frame * 0.04, 1e-5) << "at " << c.time;
         }
         player->Stop();
     }

@@ -38,7 +38,16 @@ std::string ClipFolder::Clip(const std::string& name)
         return path;
     const std::string source = kTestClipSource;
     const std::string h264 = source + " -c:v libx264 -g 25 -pix_fmt yuv420p";
+    // The frame number as eight 8-pixel columns, bit k white in column k (three seconds).
+    const std::string frameCode = "-f lavfi -i \"nullsrc=size=64x16:rate=25:duration=3,format=gray,"
+                                  "geq=lum='if(bitand(N\\,pow(2\\,floor(X/8)))\\,235\\,16)'\"";
+    const std::string frameCodeH264 = frameCode + " -c:v libx264 -g 25 -pix_fmt yuv420p";
     const std::map<std::string, std::string> recipes = {
+        {"framecode.mp4", frameCodeH264},
+        {"framecode.mkv", frameCodeH264},
+        {"framecode.mov", frameCodeH264},
+        {"framecode.ts", frameCodeH264 + " -f mpegts"},
+        {"framecode.avi", frameCodeH264},
         {"h264.mp4", h264},
         {"h264.mkv", h264},
         {"h264.mov", h264},

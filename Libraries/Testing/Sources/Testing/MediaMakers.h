@@ -18,9 +18,11 @@ extern const char* const kTestClipSource;
 // A folder of named clips, each made by ffmpeg the first time it is asked for and kept until the
 // folder goes (typically one per test suite, shared by its tests). Known names:
 //   h264.mp4 h264.mkv h264.mov h264.ts (H.264, a key frame a second), mpeg4.avi, mjpeg.mov,
-//   png.mov, prores.mov, mpeg2.mov, mpeg2.avi (two seconds of kTestClipSource), anim.gif (one
-//   second at 10 frames a second), red.mp4 (66x48 plain red, one second), audio.mp3 (a 440 Hz
-//   tone, two seconds), cover.png (32x32 blue), cover.mp3 (the tone with the cover attached).
+//   framecode.mp4 .mkv .mov .ts .avi (H.264 with B-frames of a 64x16 picture showing its frame
+//   number as eight 8-pixel columns, bit k white in column k; three seconds), png.mov, prores.mov, mpeg2.mov,
+//   mpeg2.avi (two seconds of kTestClipSource), anim.gif (one second at 10 frames a second), red.mp4 (66x48
+//   plain red, one second), audio.mp3 (a 440 Hz tone, two seconds), cover.png (32x32 blue), cover.mp3 (the
+//   tone with the cover attached).
 // An unknown name gives its path without making anything.
 class ClipFolder
 {

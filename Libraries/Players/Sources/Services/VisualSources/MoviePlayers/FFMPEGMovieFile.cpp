@@ -173,10 +173,18 @@ bool FFMPEGMovieFile::ReadVideoTimestamp(bool untilEnd, int64_t lastPacketPts, i
     {
         if (packet->stream_index == videoStreamIndex_)
         {
-            if (packet->dts != AV_NOPTS_VALUE)
-                value = packet->dts, found = true;
-            else if (lastPacketPts != AV_NOPTS_VALUE)
-                value = lastPacketPts, found = true;
+            // Presentation times: with B-frames the decode times run ahead of them by the
+            // decoder's reorder delay, and a start taken from them would show every picture that
+            // many frames early. The end is the latest picture, whichever packet carries it.
+            int64_t time = AV_NOPTS_VALUE;
+            if (packet->pts != AV_NOPTS_VALUE)
+                time = packet->pts;
+            else if (packet->dts != AV_NOPTS_VALUE)
+                time = packet->dts;
+            else
+                time = lastPacketPts;
+            if (time != AV_NOPTS_VALUE && (!found || !untilEnd || time > value))
+                value = time, found = true;
         }
         av_packet_unref(packet.get());
         if (found && !untilEnd)

@@ -11,8 +11,8 @@ struct AVStream;
 
 // The opening half of the FFmpeg movie player: the container of a movie file, its best video
 // stream, the codecs the player refuses (each with its reason), and the stream's timing as
-// probing reads it from the packets: start (the first video decode time stamp), end (the last),
-// duration and frame rate. Times in microseconds are on the stream's clock.
+// probing reads it from the packets: start (the first video packet's presentation time), end (the
+// latest), duration and frame rate. Times in microseconds are on the stream's clock.
 //
 // Thread: the player's; nothing here locks.
 class FFMPEGMovieFile
@@ -43,13 +43,14 @@ public:
     bool AcceptsCodec(bool quickTime, bool acceptMpeg2AndMpeg4, std::wstring& reason) const;
 
     int64_t ToMicroseconds(int64_t streamTime) const;
-    // Reads packets from the current position: the first (with `untilEnd`, the last) video
-    // packet's decoding time, `lastPacketPts` standing in for a packet without one. False when no
-    // video packet gave a time; `value` is then untouched.
+    // Reads packets from the current position: the first video packet's presentation time (with
+    // `untilEnd`, the latest of all that follow), its decoding time or else `lastPacketPts`
+    // standing in for a packet without one. False when no video packet gave a time; `value` is
+    // then untouched.
     bool ReadVideoTimestamp(bool untilEnd, int64_t lastPacketPts, int64_t& value);
-    // The first video decode time stamp, in microseconds (0, with a log line, when none is read).
+    // The first video packet's presentation time, in microseconds (0, with a log line, when none is read).
     int64_t ReadStartTime(int64_t lastPacketPts);
-    // The length from `start` to the last video decode time stamp: the last key frame is sought
+    // The length from `start` to the latest video presentation time: the last key frame is sought
     // 10,000 s past the start and the packets are read to the end. `length` (microseconds, for
     // the end time) and `durationMs` are the packets' or else the container's; without either the
     // duration is 1 s and the length 0. `flush` runs after each seek. Returns 0 when measured, 1

@@ -127,6 +127,8 @@ bool FFMPEGMoviePlayer::doInit()
         getNextFrame(&pts);
 
     startPts_ = file_.ReadStartTime(decoder_.GetLastPacketPts());
+    const int64_t packetStart = startPts_;
+    const int64_t pictureStart = readFirstPictureTime(packetStart);
 
     const double duration = getMovieDuration();
     SetDuration(duration);
@@ -135,6 +137,11 @@ bool FFMPEGMoviePlayer::doInit()
         Trace::UserLog(__FILE_NAME__, __LINE__, L"FFMPEG: Failed getting movies duration");
         return Refuse(L"the movie cannot be sought back to its start");
     }
+    // Movie time 0 is the first picture the decoder gives out. Its time stamp can differ from the
+    // first packet's by the decoder's reorder delay (B-frames in a container without presentation
+    // times, such as AVI); the end moves with it so that the length stays the packets'.
+    startPts_ = pictureStart;
+    endPts_ += pictureStart - packetStart;
 
     initFrameRate();
     if (!infoBuilt_)
@@ -157,7 +164,9 @@ bool FFMPEGMoviePlayer::doInit()
         stillPicture_ = true;
 
     releaseFrameBuffer();
-    int64_t start = startPts_;
+    // Back to the start: position 0, not the first picture's time, which some demuxers (MPEG-TS)
+    // compare with decode times and so land past the first key frame.
+    int64_t start = 0;
     seek(start);
     if (decoder_.OpensOnDemand())
         decoder_.Close();
@@ -174,6 +183,23 @@ bool FFMPEGMoviePlayer::initAudioOnly()
     SetDuration(durationMs_ / 1000.0);
     endPts_ = startPts_ + static_cast<int64_t>(GetDuration() * 1000000.0);
     return MoviePlayer::onInit();
+}
+
+int64_t FFMPEGMoviePlayer::readFirstPictureTime(int64_t packetStart)
+{
+    if (!decoder_.IsOpen() || av_seek_frame(file_.GetFormatContext(), -1, 0, AVSEEK_FLAG_BACKWARD) < 0)
+        return packetStart;
+    streamFlushBuffers();
+    int64_t pts = 0;
+    const bool picture = getNextFrame(&pts);
+    streamFlushBuffers();
+    lastDecodedPts_ = -1;
+    maxDecodedPts_ = 0;
+    // A picture stamped far from the first packet (a damaged or odd stream) keeps the packet's
+    // start: a reorder delay is a few frames.
+    if (!picture || pts < packetStart || pts - packetStart > 16 * frameDuration_)
+        return packetStart;
+    return pts;
 }
 
 double FFMPEGMoviePlayer::getMovieDuration()
@@ -272,7 +298,7 @@ void FFMPEGMoviePlayer::onStop()
         releaseFrameBuffer();
     if (file_.IsOpen())
     {
-        int64_t start = startPts_;
+        int64_t start = 0;
         seek(start);
         streamFlushBuffers();
     }
@@ -450,11 +476,24 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
         Breakpad::Guard(__FILE_NAME__, __LINE__,
                         [&]
                         {
-                            seekIfNeeded(time);
+                            bool sought = seekIfNeeded(time);
                             if (video)
                             {
                                 lastTargetPts_ = target;
-                                if (runGrabLoop(target))
+                                bool picture = runGrabLoop(target);
+                                // A demuxer that seeks by decode time (MPEG-TS) or lands on a
+                                // packet after the key frame lets the decoder start only past the
+                                // time: seek further back, a second at a time, until the picture
+                                // the time asks for is reached or the start is.
+                                for (int64_t further = HalfSecond * 2;
+                                     sought && lastDecodedPts_ > target + frameDuration_ / 2 &&
+                                     further <= 4 * HalfSecond * 2;
+                                     further += HalfSecond * 2)
+                                {
+                                    sought = !seekBefore(target, further);
+                                    picture = runGrabLoop(target) || picture;
+                                }
+                                if (picture)
                                 {
                                     std::lock_guard<std::recursive_mutex> lock(frameMutex_);
                                     convertFrame(*frame);
@@ -480,6 +519,8 @@ bool FFMPEGMoviePlayer::runGrabLoop(int64_t target)
     int stepBacks = 0;
     for (;;)
     {
+        // Pictures come out in presentation order, whatever the decoder's reorder delay: the
+        // first one within half a frame of the target is its picture.
         if (lastDecodedPts_ != -1 && lastDecodedPts_ >= target - frameDuration_ / 2)
             break;
         int64_t pts = 0;
@@ -512,29 +553,37 @@ bool FFMPEGMoviePlayer::runGrabLoop(int64_t target)
     return picture;
 }
 
-void FFMPEGMoviePlayer::seekIfNeeded(double time)
+bool FFMPEGMoviePlayer::seekIfNeeded(double time)
 {
     const int64_t target = startPts_ + static_cast<int64_t>(time * 1000000.0);
     const int64_t reference = lastTargetPts_ != -1 ? lastTargetPts_ : startPts_;
     if (hasVideo())
     {
         if (target >= reference && target <= reference + HalfSecond)
-            return;
+            return false;
         if (target > reference + HalfSecond)
             statistics_.CountPerformanceJump();
     }
     else if (target >= reference)
     {
-        return;
+        return false;
     }
+    seekBefore(target);
+    return true;
+}
+
+bool FFMPEGMoviePlayer::seekBefore(int64_t target, int64_t further)
+{
     const int64_t backOff =
         decoder_.IsSeekingBackByGop() ? decoder_.GetGopSize() * frameDuration_ : frameDuration_ / 2;
-    int64_t position = target - backOff;
-    if (position < startPts_ + frameDuration_ / 2)
+    int64_t position = target - backOff - further;
+    const bool toStart = position < startPts_ + frameDuration_ / 2;
+    if (toStart)
         position = 0;
     if (seek(position) == 0)
         streamFlushBuffers();
     lastDecodedPts_ = -1;
+    return toStart;
 }
 
 int FFMPEGMoviePlayer::seek(int64_t& position)

@@ -99,13 +99,20 @@ private:
     bool allocateFrameBuffer();
     void releaseFrameBuffer();
     void initFrameRate();
+    // The time of the first picture the decoder gives out from the start of the file, in
+    // microseconds; `packetStart` when there is none.
+    int64_t readFirstPictureTime(int64_t packetStart);
     double getMovieDuration();
     int ReadPacket(AVPacket* packet) override;
     bool hasVideo() const { return file_.GetVideoStreamIndex() >= 0; }
     // frame is null only without a video stream.
     void grabFramebuffer(double time, VisualSourceFrame* frame);
     bool runGrabLoop(int64_t target);
-    void seekIfNeeded(double time);
+    // True when it sought.
+    bool seekIfNeeded(double time);
+    // Seeks far enough before the target (microseconds) for its picture, `further` more; true
+    // when that is the start of the file.
+    bool seekBefore(int64_t target, int64_t further = 0);
     bool getNextFrame(int64_t* pts);
     void convertFrame(VisualSourceFrame& frame);
 
