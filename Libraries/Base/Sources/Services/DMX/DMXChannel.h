@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "Services/Channel.h"
+
+enum DMXDeviceType
+{
+    DMXDeviceType_EnttecPro = 1,
+    DMXDeviceType_RobeUSB = 2,
+};
+
+// The channel of one DMX slot, named by the specification it was asked for. It reads -1 until the
+// first frame gives it a value.
+class DMXChannel : public Channel
+{
+public:
+    explicit DMXChannel(const std::wstring& specification) : Channel(specification)
+    {
+        value_.store(-1.0f, std::memory_order_relaxed);
+        SetTriggerSource(TriggerSourceContinuous);
+    }
+};
