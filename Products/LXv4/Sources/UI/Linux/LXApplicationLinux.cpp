@@ -17,6 +17,8 @@
 #include "Services/OSXAudioToolboxService.h"
 #include "Services/OSXMidiService.h"
 #include "SystemAdapters/OSX/OSXDatagramSocketService.h"
+#include "SystemAdapters/OSX/DMX/OSXEnttecProService.h"
+#include "SystemAdapters/OSX/DMX/OSXRobeUSBService.h"
 #include "SystemAdapters/OSX/OSXMemoryManagedSourceService.h"
 #include "System/DatagramSocketService.h"
 #include "System/RegistryService.h"
@@ -74,6 +76,8 @@ void LXApplication::InitSpecific()
     MemoryManagedSourceService::Install(new OSXMemoryManagedSourceService);
     AudioService::Install(new OSXAudioToolboxService);
     MidiService::Install(new OSXMidiService);
+    EnttecProService::Install(new OSXEnttecProService);
+    RobeUSBService::Install(new OSXRobeUSBService);
     // The OSC input ports open their sockets through this service.
     DatagramSocketService::Install(new OSXDatagramSocketService);
     DisplayerService::Install(new DisplayerServiceWX);
