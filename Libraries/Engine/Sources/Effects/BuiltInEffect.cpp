@@ -1,8 +1,11 @@
 #include "Effects/BuiltInEffect.h"
 
+#include "Framework/Trace.h"
+#include "GPU/GPUEnginePreferencesService.h"
 #include "GPUService/GPUSurface.h"
 #include "GPUService/Mapping.h"
 #include "GPUService/Mesh.h"
+#include "GPUService/RenderTarget2D.h"
 #include "GPUService/Renderer.h"
 
 GPUSurface* BuiltInProcessor::NewFullSurface(GPU::Renderer& renderer)
@@ -47,4 +50,16 @@ void BuiltInProcessor::SetTexels(GPU::GraphicalObject& object, const float (&uv)
         mesh->texels[0][2 * v + 1] = uv[v][1];
     }
     mesh->UpdateTexelsBuffer(0);
+}
+
+GPU::RenderTarget2D* BuiltInProcessor::NewAccumulator(GPU::Renderer& renderer, const wchar_t* name)
+{
+    const GPU::Vector2DI size = GPUEnginePreferencesService::Instance()->GetBestRenderTargetSize(renderer);
+    GPU::RenderTarget2D* target = GPU::RenderTarget2D::Create(renderer, size, GPU::TCF_RGBA32, name);
+    if (target && target->GetStatus() == 0)
+        return target;
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Cannot create the render target \"%ls\" (%d x %d)", name,
+                   size.x, size.y);
+    delete target;
+    return nullptr;
 }

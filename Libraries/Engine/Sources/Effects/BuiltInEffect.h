@@ -47,6 +47,9 @@ protected:
     static GPUSurface* NewFullSurface(GPU::Renderer& renderer);
     static void Combine(GPU::Mapping& mapping, const GPU::SamplerColorCombination& colour,
                         const GPU::SamplerAlphaCombination& alpha);
+    // A render target of the processor's own that keeps its picture from frame to frame, at the
+    // engine's working size; null when it cannot be made (the failure is logged).
+    static GPU::RenderTarget2D* NewAccumulator(GPU::Renderer& renderer, const wchar_t* name);
     // Opens a scene on the target; false, with nothing left open, when it cannot be opened.
     static bool BeginScene(GPU::Renderer& renderer, GPU::RenderTarget2D& target);
     // Writes the x and y of four vertices (in the object's own vertex order) and uploads them.

@@ -39,7 +39,7 @@ void FxTest::SetUp()
 {
     trace_ = new CapturingTrace();
     T_Installable<Trace>::Install(trace_);
-    ASSERT_NO_FATAL_FAILURE(MakeRenderer(kSize, kSize));
+    ASSERT_NO_FATAL_FAILURE(MakeRenderer(rendererSize_, rendererSize_));
     ASSERT_EQ(renderer_->BeginFrame(), 0);
     GPUResourceService::Instance()->CreateResources(*renderer_);
 }

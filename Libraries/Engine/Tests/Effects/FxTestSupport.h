@@ -47,6 +47,9 @@ protected:
     std::vector<uint32_t> Read(GPU::RenderTarget2D& target);
 
     CapturingTrace* trace_ = nullptr;
+    // The renderer's size, which is also that of the targets effects make for themselves; a
+    // fixture sets it before SetUp.
+    int rendererSize_ = kSize;
 
 private:
     std::vector<std::unique_ptr<ZelBitmap>> bitmaps_;

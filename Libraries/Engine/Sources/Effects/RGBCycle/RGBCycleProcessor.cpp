@@ -95,7 +95,7 @@ bool RGBCycleProcessor::Draw(GPU::Renderer& renderer, GPU::RenderTarget2D& targe
     if (!BeginScene(renderer, target))
         return false;
     renderer.SetRenderState(GPU::RST_DepthTest, false);
-    renderer.SetRenderState(GPU::RST_Blending, false);
+    renderer.SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero));
     surface_->SetTexture(0, input);
     surface_->SetColor(tint);
     MatchFiltering(*surface_->GetMapping(), 0, input, target.GetSize());
