@@ -132,8 +132,8 @@ struct Trigger
     std::unique_ptr<CellTrigger> observer;
 };
 
-// The MIDI bytes of a note or controller address "midi:all:C:note:N" / "midi:all:C:cc:N".
-std::vector<unsigned char> MidiBytes(const std::string& address, bool on)
+// The MIDI bytes that press a note or controller address "midi:all:C:note:N" / "midi:all:C:cc:N".
+std::vector<unsigned char> MidiPress(const std::string& address)
 {
     int channel = 0, number = 0;
     char kind[8] = {};
@@ -144,7 +144,7 @@ std::vector<unsigned char> MidiBytes(const std::string& address, bool on)
     if (!note && std::strcmp(kind, "cc") != 0)
         return {};
     return {static_cast<unsigned char>((note ? 0x90 : 0xB0) | channel), static_cast<unsigned char>(number),
-            static_cast<unsigned char>(on ? 127 : 0)};
+            static_cast<unsigned char>(127)};
 }
 void PrintProfile(const EngineFrameTimings& timings)
 {
@@ -329,19 +329,12 @@ int main(int argc, char** argv)
         }
         if (state == EngineAdapter::Running && !played)
         {
-            // Note-on now, note-off on the next tick.
+            // The notes stay held: as in the program, their release would fade the cells out.
             for (const Trigger& t : triggers)
-                if (auto bytes = MidiBytes(t.address, true); !bytes.empty())
+                if (auto bytes = MidiPress(t.address); !bytes.empty())
                     PlatformMidi::VirtualMidi::FeedPacket(midiSource, bytes);
             PlatformMidi::VirtualMidi::Flush();
             played = true;
-        }
-        else if (played && lastTriggerFrame < 0)
-        {
-            for (const Trigger& t : triggers)
-                if (auto bytes = MidiBytes(t.address, false); !bytes.empty())
-                    PlatformMidi::VirtualMidi::FeedPacket(midiSource, bytes);
-            PlatformMidi::VirtualMidi::Flush();
         }
         bool all = played;
         for (const Trigger& t : triggers)

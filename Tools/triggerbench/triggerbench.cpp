@@ -1,9 +1,10 @@
 // triggerbench [--triggers N] [--size WxH]
 //
 // How long a cell trigger takes from the MIDI event to the first frame of the engine thread that
-// shows it (or, for the toggling trigger that kills the layer, no longer shows it): the note goes
-// into a virtual MIDI source at a random moment of the 30 ms control tick, the tick dispatches
-// it, the engine thread copies the layers, renders and reads the master output back. Median and
+// shows it (or, for the note's release, which fades the cell out, no longer shows it): the note
+// goes into a virtual MIDI source at a random moment of the 30 ms control tick, the tick plays it
+// through the program's cell-trigger rule, the engine thread copies the layers, renders and reads
+// the master output back. Median and
 // worst over N triggers, next to the engine's frame period and the control tick measured in the
 // same run. See README.md.
 
@@ -125,19 +126,21 @@ int main(int argc, char** argv)
             std::vector<double> latencies;
             for (int i = 0; i < triggers + 2 && !stop; ++i)
             {
-                // Let a few frames pass, then play the note at a random moment of the tick.
+                // Let a few frames pass, then press or release the note at a random moment of the
+                // tick: the press fades the cell in, the release fades it out, as in the program.
                 std::this_thread::sleep_for(std::chrono::milliseconds(60 + phase(random)));
                 const bool wantLit = i % 2 == 0;
                 const double sent = Now();
-                PlatformMidi::VirtualMidi::FeedPacket(harness.GetMidiSource(), {0x90, 60, 127});
+                if (wantLit)
+                    PlatformMidi::VirtualMidi::FeedPacket(harness.GetMidiSource(), {0x90, 60, 127});
+                else
+                    PlatformMidi::VirtualMidi::FeedPacket(harness.GetMidiSource(), {0x80, 60, 0});
                 PlatformMidi::VirtualMidi::Flush();
                 std::unique_lock<std::mutex> lock(displayers->mutex);
                 const bool seen = displayers->changed.wait_for(lock, std::chrono::seconds(5),
                                                                [&] { return displayers->lit == wantLit; });
                 const double shown = displayers->litTime;
                 lock.unlock();
-                PlatformMidi::VirtualMidi::FeedPacket(harness.GetMidiSource(), {0x80, 60, 0});
-                PlatformMidi::VirtualMidi::Flush();
                 if (!seen)
                 {
                     std::fprintf(stderr, "triggerbench: trigger %d never showed\n", i);

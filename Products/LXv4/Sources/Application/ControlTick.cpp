@@ -1,7 +1,7 @@
 #include "Application/ControlTick.h"
 
-#include "Application/ApplicationHost.h"
 #include "Application/LayerDispatcher.h"
+#include "Model/Cell.h"
 #include "Model/Control/ControlRoom.h"
 #include "Services/Channel.h"
 #include "Services/ControllerService.h"
@@ -22,28 +22,30 @@ std::unique_ptr<CellTrigger> CellTrigger::Create(const std::wstring& address, LX
     Channel* channel = ControllerService::Instance()->GetChannel(address);
     if (!channel)
         return nullptr;
-    return std::unique_ptr<CellTrigger>(new CellTrigger(*channel, cell));
+    return std::make_unique<CellTrigger>(*channel, cell);
 }
 
 CellTrigger::CellTrigger(Channel& channel, LXv4::Cell& cell) : channel_(channel), cell_(cell)
 {
-    previous_ = channel.GetValue();
+    // A channel that stands pressed already is no press.
+    rule_.OnValue(nullptr, channel.GetValue());
     channel_.AddObserver(*this);
+    cell_.AddObserver(*this);
 }
 
 CellTrigger::~CellTrigger()
 {
+    cell_.RemoveObserver(*this);
     channel_.RemoveObserver(*this);
 }
 
-void CellTrigger::ObserverUpdate(Observable&, ObservableData*)
+void CellTrigger::ObserverUpdate(Observable& observable, ObservableData*)
 {
-    const float value = channel_.GetValue();
-    const bool crossed = previous_ < 0.5f && value >= 0.5f;
-    previous_ = value;
-    if (!crossed || ApplicationHost::Get().GetMappingEditionMode() != 0)
+    if (&observable != static_cast<Observable*>(&channel_))
+    {
+        CellTriggerRule::EndFinishedFadeOut(cell_);
         return;
-    ++triggers_;
-    if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
-        dispatcher->Dispatch(cell_, true, 0);
+    }
+    if (rule_.OnValue(&cell_, channel_.GetValue()) == CellTriggerRule::Outcome::FadeIn)
+        ++triggers_;
 }

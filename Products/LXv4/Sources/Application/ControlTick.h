@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Application/CellTriggerRule.h"
 #include "Framework/Observer.h"
 
 class Channel;
@@ -22,23 +23,25 @@ public:
     static void Run(double now);
 };
 
-// Triggers a cell when a controller channel crosses 0.5 upwards (a note-on, a button press, an
-// OSC value of 1), never in a learn mode; the dispatcher starts it or kills the layer that plays
-// it. For programs without bank views (the bank views bind the cells of the project themselves).
-// UI thread; the channel's notifications come from the tick.
+// Plays a cell from a controller channel through the cell-trigger rule, as a learned trigger cell
+// of a bank view does: a press (a note-on, a button, an OSC value of 1) fades it in, its release
+// fades it out, and so on; nothing in a learn mode. It also watches the cell so that the layer
+// goes once the engine ran a fade-out to its end. For programs without bank views (the bank views
+// bind the cells of the project themselves). UI thread; the notifications come from the tick.
 class CellTrigger : public Observer
 {
 public:
     // Null when the address does not resolve.
     static std::unique_ptr<CellTrigger> Create(const std::wstring& address, LXv4::Cell& cell);
+    CellTrigger(Channel& channel, LXv4::Cell& cell);
     ~CellTrigger() override;
     void ObserverUpdate(Observable& observable, ObservableData* data) override;
+    // The presses that started the cell.
     int GetTriggerCount() const { return triggers_; }
 
 private:
-    CellTrigger(Channel& channel, LXv4::Cell& cell);
     Channel& channel_;
     LXv4::Cell& cell_;
-    float previous_ = 0.0f;
+    CellTriggerRule rule_;
     int triggers_ = 0;
 };

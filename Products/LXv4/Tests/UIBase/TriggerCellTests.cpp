@@ -10,9 +10,11 @@
 #include <wx/panel.h>
 
 #include "ActionRecorder/TriggerAction.h"
+#include "Application/ControlTick.h"
 #include "CellGuiTest.h"
 #include "Model/ControlVariable.h"
 #include "Model/MasterControl.h"
+#include "Services/Channel.h"
 #include "UIBase/DnD/ZelRecieverDataObject.h"
 #include "UIBase/DnD/ZelDragStringObject.h"
 #include "UIBase/Menus/MenuHelper.h"
@@ -117,6 +119,97 @@ TEST_F(TriggerCellTest, LatchHoldsTheCellUntilTheNextPress)
     cell_->Trigger(1.0f);
     EXPECT_FLOAT_EQ(Var(model(), VarID::TRIGGERED), 1.0f) << "the next press fades it out";
 }
+
+// The trigger cell of a bank view and the controller trigger the tools (enginerun, triggerbench)
+// play a cell through, driven by the same values: each does the same to the cell.
+enum class TriggerPath
+{
+    CellWidget,
+    ControllerTrigger
+};
+
+class TriggerPathTest : public TriggerCellTest, public ::testing::WithParamInterface<TriggerPath>
+{
+protected:
+    void SetUp() override
+    {
+        TriggerCellTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (GetParam() == TriggerPath::ControllerTrigger)
+        {
+            // Nothing else watches the cell, so the end of a fade is the trigger's own doing.
+            cell_.reset();
+            trigger_ = std::make_unique<CellTrigger>(channel_, model());
+        }
+    }
+    void TearDown() override
+    {
+        trigger_.reset();
+        TriggerCellTest::TearDown();
+    }
+    void Send(float value)
+    {
+        if (GetParam() == TriggerPath::CellWidget)
+            cell_->Trigger(value);
+        else
+        {
+            channel_.SetValue(value, true);
+            channel_.Trigger();
+        }
+    }
+
+    Channel channel_{L"test"};
+    std::unique_ptr<CellTrigger> trigger_;
+};
+
+TEST_P(TriggerPathTest, PressReleaseLatchAndTheEndOfTheFadeOutPlayTheCellAlike)
+{
+    Load(model(), L"/clips/a.mov");
+    enum Step
+    {
+        Value, // a controller value
+        Fade,  // the engine's FADE, told at the tick
+        Latch  // the master latch
+    };
+    const struct
+    {
+        Step step;
+        float value;
+        bool playing;
+        float fadeOutAsked; // TRIG
+        const char* what;
+    } steps[] = {
+        {Value, 1.0f, true, 0.0f, "the press starts the cell"},
+        {Value, 0.0f, true, 1.0f, "the release asks for the fade-out"},
+        {Fade, 0.4f, true, 1.0f, "still fading"},
+        {Value, 1.0f, true, 0.0f, "a press during the fade-out cancels it"},
+        {Value, 0.0f, true, 1.0f, "released again"},
+        {Fade, 0.0f, false, 1.0f, "the fade's end ends the layer"},
+        {Latch, 1.0f, false, 1.0f, "latch on"},
+        {Value, 1.0f, true, 0.0f, "a latched press starts it"},
+        {Value, 0.0f, true, 0.0f, "its release leaves it playing"},
+        {Value, 1.0f, true, 1.0f, "the next press fades it out"},
+    };
+    for (const auto& s : steps)
+    {
+        if (s.step == Value)
+            Send(s.value);
+        else if (s.step == Fade)
+            EngineFade(s.value);
+        else
+            MasterControl::Instance()->FindVariable(MakeFourCC("LATC"))->SetFloat(s.value);
+        EXPECT_EQ(Playing(model()), s.playing) << s.what;
+        EXPECT_FLOAT_EQ(Var(model(), VarID::TRIGGERED), s.fadeOutAsked) << s.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, TriggerPathTest,
+                         ::testing::Values(TriggerPath::CellWidget, TriggerPath::ControllerTrigger),
+                         [](const ::testing::TestParamInfo<TriggerPath>& info) {
+                             return info.param == TriggerPath::CellWidget ? "CellWidget"
+                                                                          : "ControllerTrigger";
+                         });
 
 TEST_F(TriggerCellTest, LearnModeAndEmptyCellsStartNothing)
 {

@@ -11,7 +11,7 @@
 #include "ActionRecorder/TriggerAction.h"
 #include "Application/ApplicationHost.h"
 #include "Application/CellActionTargets.h"
-#include "Framework/Trace.h"
+#include "Application/CellTriggerRule.h"
 #include "Framework/WatchedVariable.h"
 #include "Model/Bank.h"
 #include "Model/Cell.h"
@@ -20,7 +20,6 @@
 #include "Model/FourCC.h"
 #include "Model/Layer.h"
 #include "Model/LayerList.h"
-#include "Model/MasterControl.h"
 #include "Model/PropertyList.h"
 #include "Model/Vocabulary.h"
 
@@ -95,7 +94,7 @@ ZelCell::~ZelCell()
 
 void ZelCell::Init()
 {
-    lastTriggerValue_ = 0.0f;
+    rule_ = CellTriggerRule();
     if (!recorderObserved_)
     {
         ActionRecorderService* recorder = ActionRecorderService::Instance();
@@ -192,20 +191,6 @@ void ZelCell::showParameters()
         ApplicationHost::Get().ShowCellParameters(*cell_, true);
 }
 
-WatchedVariable* ZelCell::triggerVariable()
-{
-    return cell_ ? cell_->FindVariable(VarID::TRIGGERED) : nullptr;
-}
-
-void ZelCell::setTrigger(float value)
-{
-    // An untouched cell plays nothing: its variables are not made for a request.
-    if (!cell_ || !cell_->GetPropertyList().HasVariables())
-        return;
-    if (WatchedVariable* trig = triggerVariable())
-        trig->SetFloat(value);
-}
-
 Layer* ZelCell::mixerTargetLayer()
 {
     if (layerAssignment_ >= 1 && layerAssignment_ <= LayerList::kLayerCount)
@@ -222,15 +207,8 @@ void ZelCell::refreshMixerSourceCell(LXv4::Cell* source)
 
 void ZelCell::Trigger(float value)
 {
-    const bool rise = value > 0.5f && lastTriggerValue_ <= 0.5f;
-    const bool fall = value <= 0.5f && lastTriggerValue_ > 0.5f;
-    if (!rise && !fall)
-        return;
-    lastTriggerValue_ = value;
-    if (isLearnMode() || !cell_)
-        return;
-    ApplicationHost& host = ApplicationHost::Get();
-    const bool mixer = host.GetMode() == kModeMixer;
+    // In mixer mode the selected layer's source cell may change with the trigger: it is redrawn.
+    const bool mixer = ApplicationHost::Get().GetMode() == kModeMixer;
     LXv4::Cell* source = nullptr;
     if (mixer)
     {
@@ -238,20 +216,8 @@ void ZelCell::Trigger(float value)
         Layer* selected = dispatcher ? dispatcher->GetSelectedLayer() : nullptr;
         source = selected ? selected->GetSourceCell() : nullptr;
     }
-    const bool held = cell_->IsHeld();
-    if (rise)
-    {
-        if (held)
-            FadeOut();
-        else
-        {
-            ControlVariable* latch = MasterControl::Instance()->FindVariable(MakeFourCC("LATC"));
-            cell_->SetHeld(latch && latch->GetFloat() > 0.5f && !mixer);
-            toggle(true, 0);
-        }
-    }
-    else if (!held)
-        FadeOut();
+    if (rule_.OnValue(cell_, value) == CellTriggerRule::Outcome::Ignored)
+        return;
     SetChanged();
     NotifyObservers(nullptr);
     if (mixer)
@@ -260,20 +226,8 @@ void ZelCell::Trigger(float value)
 
 void ZelCell::toggle(bool activateBank, LayerAssignment assignment)
 {
-    LayerDispatcher* dispatcher = LayerDispatcher::Instance();
-    if (!cell_ || !dispatcher)
-        return;
-    if (dispatcher->FindRunningLayer(*cell_))
-    {
-        // A second trigger during a fade-out cancels it: the clip keeps playing.
-        WatchedVariable* trig = triggerVariable();
-        if (trig && trig->GetFloat() == 1.0f)
-            trig->SetFloat(0.0f);
-        else
-            FadeOut();
-    }
-    else
-        FadeIn(activateBank, assignment);
+    if (cell_)
+        CellTriggerRule::Toggle(*cell_, activateBank, assignment);
 }
 
 void ZelCell::TriggerCell(bool activateBank, LayerAssignment assignment)
@@ -295,37 +249,14 @@ void ZelCell::TriggerCell(bool activateBank, LayerAssignment assignment)
 
 void ZelCell::FadeIn(bool activateBank, LayerAssignment assignment)
 {
-    if (!cell_)
-        return;
-    CellActionTargets::RecordTrigger(*cell_, false);
-    setTrigger(0.0f);
-    fireCell(activateBank, assignment);
+    if (cell_)
+        CellTriggerRule::FadeIn(*cell_, activateBank, assignment);
 }
 
 void ZelCell::FadeOut()
 {
-    if (!cell_)
-        return;
-    CellActionTargets::RecordTrigger(*cell_, true);
-    setTrigger(1.0f);
-}
-
-bool ZelCell::fireCell(bool activateBank, LayerAssignment assignment)
-{
-    if (!cell_ || (!cell_->GetVisual() && !cell_->GetEffect()))
-        return false;
-    LayerDispatcher* dispatcher = LayerDispatcher::Instance();
-    if (!dispatcher)
-        return false;
-    // In the log for support (and for the window tests, which watch it).
-    if (cell_->GetBankSetType() == BankSetType_Keyboard)
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Key %d of keyboard bank %d triggered",
-                       cell_->GetCellIndex(), cell_->GetBankIndex() + 1);
-    else
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Cell %d of bank %d triggered", cell_->GetCellIndex() + 1,
-                       cell_->GetBankIndex() + 1);
-    dispatcher->Dispatch(*cell_, activateBank, assignment);
-    return true;
+    if (cell_)
+        CellTriggerRule::FadeOut(*cell_);
 }
 
 void ZelCell::ObserverUpdate(Observable&, ObservableData*)
@@ -334,10 +265,7 @@ void ZelCell::ObserverUpdate(Observable&, ObservableData*)
         return;
     toolTipStale_ = true;
     const ZelCellState state = ZelCellState::Read(*cell_);
-    // The render engine ran the requested fade-out to its end: the layer goes.
-    if (state.running && state.fade == 0.0f && state.fadeOutRequested)
-        if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
-            dispatcher->Kill(*cell_);
+    CellTriggerRule::EndFinishedFadeOut(*cell_);
 
     bool refresh = false;
     const float f = state.fade;

@@ -10,6 +10,7 @@
 
 #include "ActionRecorder/Action.h"
 #include "Application/AutoPlay.h"
+#include "Application/CellTriggerRule.h"
 #include "Application/LayerDispatcher.h"
 #include "Framework/ObservableBase.h"
 #include "Framework/Observer.h"
@@ -101,8 +102,7 @@ public:
     void TriggerCell(bool activateBank, LayerAssignment assignment) override;
     void FadeIn(bool activateBank, LayerAssignment assignment);
     void FadeOut();
-    bool fireCell(bool activateBank, LayerAssignment assignment);
-    float GetLastTriggerValue() const { return lastTriggerValue_; }
+    float GetLastTriggerValue() const { return rule_.GetLastValue(); }
 
     // Mouse, in cell coordinates.
     void OnLeftMouseDown(wxMouseEvent& event);
@@ -192,8 +192,6 @@ private:
     Layer* mixerTargetLayer();
     void toggle(bool activateBank, LayerAssignment assignment);
     void refreshMixerSourceCell(LXv4::Cell* source);
-    WatchedVariable* triggerVariable();
-    void setTrigger(float value);
     bool isLearnMode() const;
     bool isEditedCell() const;
     void showParameters();
@@ -214,7 +212,7 @@ private:
     int layerAssignment_ = 0;
     bool running_ = false;
 
-    float lastTriggerValue_ = 0.0f;
+    CellTriggerRule rule_;
     bool darkStyle_ = false;
     uint16_t iconRowWidth_ = 0;
     float shownFade_ = 0.0f;
