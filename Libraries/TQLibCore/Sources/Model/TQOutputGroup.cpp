@@ -754,25 +754,9 @@ bool TQOutputGroup::restoreVirtualScreenSet(const tinyxml2::XMLElement* set)
     return true;
 }
 
-bool TQOutputGroup::restoreContent(const tinyxml2::XMLElement* e)
+bool TQOutputGroup::restoreResolution(const tinyxml2::XMLElement* e, OutputGroupDisplayInfo& info,
+                                      bool& active, bool& draft)
 {
-    const char* name = e->Attribute("NAME");
-    if (!name || !*name)
-    {
-        Log(L"empty name");
-        return false;
-    }
-    SetName(name, true);
-    initialised_ = true;
-    displayInfo_.Init();
-    if (!e->FirstChildElement())
-    {
-        Log(L"empty node");
-        return false;
-    }
-    if (!restoreOutputs(e))
-        return false;
-
     Log(L"Load group resolution");
     const tinyxml2::XMLElement* r = e->FirstChildElement("GROUP_RESOLUTION");
     if (!r)
@@ -780,25 +764,39 @@ bool TQOutputGroup::restoreContent(const tinyxml2::XMLElement* e)
         Log(L"ERROR: Could not find resolution element!");
         return false;
     }
-    OutputGroupDisplayInfo info;
+    struct Size
+    {
+        const char* name;
+        unsigned int OutputGroupDisplayInfo::*member;
+    };
+    static constexpr Size kCustom[] = {{"custres_h", &OutputGroupDisplayInfo::customWidth},
+                                       {"custres_v", &OutputGroupDisplayInfo::customHeight},
+                                       {"custres_hz", &OutputGroupDisplayInfo::customRefreshRate}};
+    static constexpr Size kChosen[] = {{"res_h", &OutputGroupDisplayInfo::width},
+                                       {"res_v", &OutputGroupDisplayInfo::height},
+                                       {"res_hz", &OutputGroupDisplayInfo::refreshRate}};
     info.Init();
-    bool active = false, draft = false;
+    for (const Size& size : kCustom)
+        if (!restoreAttribute(r, size.name, info.*size.member, false))
+            return false;
     int useCustom = 0;
-    if (!restoreAttribute(r, "custres_h", info.customWidth, false) ||
-        !restoreAttribute(r, "custres_v", info.customHeight, false) ||
-        !restoreAttribute(r, "custres_hz", info.customRefreshRate, false) ||
-        !restoreAttribute(r, "scmode", info.screenMode, false) ||
+    if (!restoreAttribute(r, "scmode", info.screenMode, false) ||
         !restoreAttribute(r, "active", active, false) || !restoreAttribute(r, "draft", draft, false) ||
-        !restoreAttribute(r, "usecustres", useCustom, false) ||
-        !restoreAttribute(r, "res_h", info.width, false) ||
-        !restoreAttribute(r, "res_v", info.height, false) ||
-        !restoreAttribute(r, "res_hz", info.refreshRate, false) ||
-        !restoreAttribute(r, "span_x", info.displaySpan.x, true) ||
+        !restoreAttribute(r, "usecustres", useCustom, false))
+        return false;
+    for (const Size& size : kChosen)
+        if (!restoreAttribute(r, size.name, info.*size.member, false))
+            return false;
+    if (!restoreAttribute(r, "span_x", info.displaySpan.x, true) ||
         !restoreAttribute(r, "span_y", info.displaySpan.y, true))
         return false;
     info.usesCustomResolution = useCustom ? 1 : 0;
     restoreGroupDisplayInfo(info);
+    return true;
+}
 
+bool TQOutputGroup::restoreScreenArrangement(const tinyxml2::XMLElement* e)
+{
     Log(L"Load screen arrangement");
     if (const tinyxml2::XMLElement* a = e->FirstChildElement("SCREEN_ARRANGEMENT"))
     {
@@ -829,7 +827,11 @@ bool TQOutputGroup::restoreContent(const tinyxml2::XMLElement* e)
         }
     }
     updateDefaultSceenArrangement();
+    return true;
+}
 
+bool TQOutputGroup::restoreBackground(const tinyxml2::XMLElement* e)
+{
     Log(L"Load group source image...");
     const tinyxml2::XMLElement* b = e->FirstChildElement("GROUP_BACKGROUND");
     if (!b)
@@ -846,7 +848,11 @@ bool TQOutputGroup::restoreContent(const tinyxml2::XMLElement* e)
         SetGroupOutputTestScreenSource(
             manager_->GetMaskSourcePool()->LoadSourceImage(TQText::DecodeUtf8(path)));
     UpdateDefaultResolution(true);
+    return true;
+}
 
+bool TQOutputGroup::restoreVirtualScreens(const tinyxml2::XMLElement* e)
+{
     Log(L"Load virtual screen output Z-Order");
     const tinyxml2::XMLElement* z = e->FirstChildElement("VIRTUAL_SCREEN_OUTPUT_ZORDER");
     if (!z)
@@ -864,7 +870,8 @@ bool TQOutputGroup::restoreContent(const tinyxml2::XMLElement* e)
         if (!restoreVirtualScreenSet(set))
             return false;
 
-    // The saved order, leaving out ids that name no output virtual screen here.
+    // The saved order, leaving out ids that name no output virtual screen here; the screens the
+    // order does not name follow in the order they were made.
     std::vector<TQVirtualScreenOutput*> rebuilt;
     for (unsigned int id : order)
     {
@@ -876,8 +883,32 @@ bool TQOutputGroup::restoreContent(const tinyxml2::XMLElement* e)
         if (std::find(rebuilt.begin(), rebuilt.end(), o) == rebuilt.end())
             rebuilt.push_back(o);
     zOrder_ = rebuilt;
-
     ForceResyncGraphZOrderList();
+    return true;
+}
+
+bool TQOutputGroup::restoreContent(const tinyxml2::XMLElement* e)
+{
+    const char* name = e->Attribute("NAME");
+    if (!name || !*name)
+    {
+        Log(L"empty name");
+        return false;
+    }
+    SetName(name, true);
+    initialised_ = true;
+    displayInfo_.Init();
+    if (!e->FirstChildElement())
+    {
+        Log(L"empty node");
+        return false;
+    }
+    // The arrangement looks up the outputs restored first.
+    OutputGroupDisplayInfo info;
+    bool active = false, draft = false;
+    if (!restoreOutputs(e) || !restoreResolution(e, info, active, draft) || !restoreScreenArrangement(e) ||
+        !restoreBackground(e) || !restoreVirtualScreens(e))
+        return false;
     SetGroupScreenMode(displayInfo_.usesCustomResolution ? 1 : info.screenMode);
     SetEnable(active, false);
     draft_ = draft;

@@ -275,6 +275,12 @@ private:
     void regenerateZones(bool notify);
     void recalcAspect();
     bool restoreOutputs(const tinyxml2::XMLElement* element);
+    // The steps of restoreContent, each false when its part of the element is unusable.
+    bool restoreResolution(const tinyxml2::XMLElement* element, OutputGroupDisplayInfo& info, bool& active,
+                           bool& draft);
+    bool restoreScreenArrangement(const tinyxml2::XMLElement* element);
+    bool restoreBackground(const tinyxml2::XMLElement* element);
+    bool restoreVirtualScreens(const tinyxml2::XMLElement* element);
     bool restoreVirtualScreenSet(const tinyxml2::XMLElement* set);
     void eraseFromZOrder(TQVirtualScreenOutput* output);
 
