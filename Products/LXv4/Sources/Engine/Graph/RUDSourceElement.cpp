@@ -180,85 +180,155 @@ void RUDSourceElement::BeforeFrame(double& time)
     idle_ = !(source && layer_.IsRunning()) || layer_.IsPaused();
 }
 
-void RUDSourceElement::perFrame(double& time, VisualSource* source, bool retrigger)
+float RUDSourceElement::playSpeed(double now)
 {
-    SourceController& c = *controller_;
-    const double now = TimeService::Instance()->GetTime();
-    const double graphTime = time;
-    if (!layer_.IsPaused() && c.IsPaused() && c.IsFinished())
-        retrigger = true;
-    c.Pause(layer_.IsPaused());
-    sourceTiming_.TickStart();
-
+    // The scratch wheel drives the movie while it turns; otherwise the speed control does.
     float v = 0.0f;
     if (restarted_)
         scratch_.Reset(layer_.GetMovieScratch(), now);
     else
         v = layer_.GetMovieScratchSensitivity() * scratch_.ProcessSpeed(layer_.GetMovieScratch(), now);
-    if (v == 0.0f)
-        v = layer_.GetMovieSpeed();
+    return v == 0.0f ? layer_.GetMovieSpeed() : v;
+}
 
-    const int mode = layer_.GetMovieLoopMode();
+void RUDSourceElement::setLoop(Playback& p)
+{
+    SourceController& c = *controller_;
     const double dur = c.GetDuration();
-    const double ls = layer_.GetMovieLoopStart() * dur;
-    const double le = layer_.GetMovieLoopEnd() * dur;
-    c.SetLoop(ls, ls, le);
+    p.loopStart = layer_.GetMovieLoopStart() * dur;
+    p.loopEnd = layer_.GetMovieLoopEnd() * dur;
+    p.position = p.loopStart;
+    c.SetLoop(p.loopStart, p.loopStart, p.loopEnd);
 
     const float loopPosition = layer_.GetMovieLoopPosition();
     if (restarted_)
         lastLoopPosition_ = loopPosition;
     else if (loopPosition != lastLoopPosition_)
     {
-        double x = loopPosition * (le - ls + (le < ls ? dur : 0.0)) + ls;
+        double x =
+            loopPosition * (p.loopEnd - p.loopStart + (p.loopEnd < p.loopStart ? dur : 0.0)) + p.loopStart;
         if (x > dur)
             x -= dur;
         c.SetPosition(x);
         lastLoopPosition_ = loopPosition;
     }
+}
 
-    double target = 0.0, tolerance = 0.01, pos = ls;
+void RUDSourceElement::followTimeCode(Playback& p, double& time)
+{
     I_TimeCodeReader* reader = I_TimeCodeReader::Get();
-    if (reader && mode == LayerPlaybackMode_TimeCode)
+    if (!reader || p.mode != LayerPlaybackMode_TimeCode)
+        return;
+    const double graphTime = time;
+    const double offset = layer_.GetTimeCodeOffset() * 0.01;
+    const double whole = std::floor(offset);
+    const double frames = std::floor((offset - whole) * 100.0 + 0.5);
+    // A reader that reports no rate yet counts as 25 frames a second, never as a division by 0.
+    const int rate = reader->GetFrameRate();
+    const double fps = rate > 0 ? rate : 25.0;
+    double speed = 1.0;
+    const double last = reader->GetLastTime(speed);
+    double target = std::max(0.0, last - (whole + std::min(fps - 1.0, frames) / fps));
+    // Where the previous frame's position has moved to by now: a code that runs at the clock's
+    // pace is then followed frame for frame, and only its drift is smoothed.
+    const double prev = restarted_ ? target : lastTime_ + (graphTime - lastGraphTime_);
+    if (restarted_)
+        lastTime_ = target;
+    p.tolerance = 3.0 / fps;
+    const double diff = std::fabs(prev - target);
+    if (diff < 10.0 / fps)
     {
-        const double offset = layer_.GetTimeCodeOffset() * 0.01;
-        const double whole = std::floor(offset);
-        const double frames = std::floor((offset - whole) * 100.0 + 0.5);
-        // A reader that reports no rate yet counts as 25 frames a second, never as a division by 0.
-        const int rate = reader->GetFrameRate();
-        const double fps = rate > 0 ? rate : 25.0;
-        double speed = 1.0;
-        const double last = reader->GetLastTime(speed);
-        target = std::max(0.0, last - (whole + std::min(fps - 1.0, frames) / fps));
-        // Where the previous frame's position has moved to by now: a code that runs at the
-        // clock's pace is then followed frame for frame, and only its drift is smoothed.
-        const double prev = restarted_ ? target : lastTime_ + (graphTime - lastGraphTime_);
-        if (restarted_)
-            lastTime_ = target;
-        tolerance = 3.0 / fps;
-        const double diff = std::fabs(prev - target);
-        if (diff < 10.0 / fps)
-        {
-            const double J = 0.25 / fps;
-            const double K = std::max(0.0, diff - J);
-            const double step =
-                std::min(0.75 * tolerance, K * std::pow(0.1 * fps * K, 2.0) + std::min(J, diff));
-            target = target >= prev ? prev + step : prev - step;
-        }
-        time = target;
-        pos = std::min(le, ls + target);
+        const double J = 0.25 / fps;
+        const double K = std::max(0.0, diff - J);
+        const double step =
+            std::min(0.75 * p.tolerance, K * std::pow(0.1 * fps * K, 2.0) + std::min(J, diff));
+        target = target >= prev ? prev + step : prev - step;
     }
+    p.target = target;
+    time = target;
+    p.position = std::min(p.loopEnd, p.loopStart + target);
+}
 
-    const bool modeChanged = mode != lastMode_;
+RUDSourceElement::Run RUDSourceElement::RunOf(int mode)
+{
+    static constexpr struct
+    {
+        int mode;
+        Run run;
+    } kRuns[] = {
+        {LayerPlaybackMode_LoopForward, Run::Forward},
+        {LayerPlaybackMode_OnceForward, Run::Forward},
+        {LayerPlaybackMode_PingPong, Run::Forward},
+        {LayerPlaybackMode_OnceForwardFreeze, Run::Forward},
+        {LayerPlaybackMode_LoopBackward, Run::Backward},
+        {LayerPlaybackMode_OnceBackward, Run::Backward},
+        {LayerPlaybackMode_OnceBackwardFreeze, Run::Backward},
+        {LayerPlaybackMode_TimeCode, Run::TimeCode},
+        {LayerPlaybackMode_RandomPosition, Run::Random},
+    };
+    for (const auto& entry : kRuns)
+        if (entry.mode == mode)
+            return entry.run;
+    return Run::Still;
+}
+
+void RUDSourceElement::restartAt(const Playback& p)
+{
+    SourceController& c = *controller_;
+    switch (RunOf(p.mode))
+    {
+    case Run::Forward:
+        c.SetPosition(p.speed > 0.0f ? p.loopStart : p.loopEnd);
+        break;
+    case Run::Backward:
+        c.SetPosition(p.speed < 0.0f ? p.loopStart : p.loopEnd);
+        break;
+    case Run::TimeCode:
+        c.SetPosition(p.position);
+        break;
+    case Run::Random:
+        lastRandomJump_ = std::numeric_limits<double>::lowest();
+        break;
+    case Run::Still:
+        break;
+    }
+}
+
+void RUDSourceElement::passLayerValues(VisualSource& source)
+{
+    if (source.HasEditableText())
+        source.SetText(layer_.GetText().c_str());
+    if (const int count = source.GetParameterCount())
+    {
+        const float* parameters = layer_.GetEffectParamArray();
+        for (int i = 0; i < std::min(count, 4); ++i)
+            source.SetParameter(static_cast<unsigned>(i), parameters[i]);
+    }
+    if (source.HasAudio())
+        updateVolume();
+}
+
+void RUDSourceElement::perFrame(double& time, VisualSource* source, bool retrigger)
+{
+    SourceController& c = *controller_;
+    if (!layer_.IsPaused() && c.IsPaused() && c.IsFinished())
+        retrigger = true;
+    c.Pause(layer_.IsPaused());
+    sourceTiming_.TickStart();
+
+    Playback p;
+    p.speed = playSpeed(TimeService::Instance()->GetTime());
+    p.mode = layer_.GetMovieLoopMode();
+    setLoop(p);
+    followTimeCode(p, time);
+
+    // A movie that ended in one mode starts again from where the new mode begins.
+    const bool modeChanged = p.mode != lastMode_;
     const bool atEnd = c.IsFinished() || c.IsFrozen();
     if (modeChanged && atEnd)
     {
-        if (mode == LayerPlaybackMode_TimeCode)
-            c.SetPosition(pos);
-        else if (mode == LayerPlaybackMode_LoopBackward || mode == LayerPlaybackMode_OnceBackward ||
-                 mode == LayerPlaybackMode_OnceBackwardFreeze)
-            c.SetPosition(le);
-        else
-            c.SetPosition(ls);
+        const Run run = RunOf(p.mode);
+        c.SetPosition(run == Run::TimeCode ? p.position : run == Run::Backward ? p.loopEnd : p.loopStart);
     }
     if (retrigger || (modeChanged && atEnd))
     {
@@ -272,44 +342,10 @@ void RUDSourceElement::perFrame(double& time, VisualSource* source, bool retrigg
         LayerList::Instance()->GetLayer(layer_.GetIndex()).OnFinishedVisual();
         LayerList::Unlock();
     }
-
     if (restarted_)
-    {
-        switch (mode)
-        {
-        case LayerPlaybackMode_LoopForward:
-        case LayerPlaybackMode_OnceForward:
-        case LayerPlaybackMode_PingPong:
-        case LayerPlaybackMode_OnceForwardFreeze:
-            c.SetPosition(v > 0.0f ? ls : le);
-            break;
-        case LayerPlaybackMode_LoopBackward:
-        case LayerPlaybackMode_OnceBackward:
-        case LayerPlaybackMode_OnceBackwardFreeze:
-            c.SetPosition(v < 0.0f ? ls : le);
-            break;
-        case LayerPlaybackMode_TimeCode:
-            c.SetPosition(pos);
-            break;
-        case LayerPlaybackMode_RandomPosition:
-            lastRandomJump_ = std::numeric_limits<double>::lowest();
-            break;
-        default:
-            break;
-        }
-    }
-    applyMode(mode, v, ls, le, pos, target, tolerance, time);
-
-    if (source->HasEditableText())
-        source->SetText(layer_.GetText().c_str());
-    if (const int count = source->GetParameterCount())
-    {
-        const float* parameters = layer_.GetEffectParamArray();
-        for (int i = 0; i < std::min(count, 4); ++i)
-            source->SetParameter(static_cast<unsigned>(i), parameters[i]);
-    }
-    if (source->HasAudio())
-        updateVolume();
+        restartAt(p);
+    applyMode(p.mode, p.speed, p.loopStart, p.loopEnd, p.position, p.target, p.tolerance, time);
+    passLayerValues(*source);
 
     try
     {

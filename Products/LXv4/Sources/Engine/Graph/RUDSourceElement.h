@@ -41,8 +41,36 @@ public:
     static bool IsFullscreen();
 
 private:
+    // Where the movie plays this frame: its mode, speed, loop in seconds and, in time-code mode,
+    // the position the code asks for.
+    struct Playback
+    {
+        int mode = 0;
+        float speed = 0.0f;
+        double loopStart = 0.0, loopEnd = 0.0;
+        double position = 0.0; // the loop's start, or the time code's place in the loop
+        double target = 0.0;   // the time code's smoothed time
+        double tolerance = 0.01;
+    };
+    // How a playback mode moves through the loop, which says where a restart begins.
+    enum class Run
+    {
+        Forward,
+        Backward,
+        Still,
+        TimeCode,
+        Random
+    };
+    static Run RunOf(int mode);
+
     void setSource(VisualSource* source, bool* restarted);
+    // The frame's steps, in order: speed, loop, time code, restart, mode, the layer's values.
     void perFrame(double& time, VisualSource* source, bool retrigger);
+    float playSpeed(double now);
+    void setLoop(Playback& playback);
+    void followTimeCode(Playback& playback, double& time);
+    void restartAt(const Playback& playback);
+    void passLayerValues(VisualSource& source);
     void applyMode(int mode, float speed, double loopStart, double loopEnd, double position, double target,
                    double tolerance, double time);
     void updateVolume();
