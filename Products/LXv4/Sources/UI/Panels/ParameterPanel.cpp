@@ -203,6 +203,51 @@ ParameterPanel::ParameterPanel(wxWindow* parent, LXFrame* frame, wxWindowID id, 
     Bind(wxEVT_AUINOTEBOOK_DRAG_DONE, &ParameterPanel::onTabDrag, this);
 }
 
+// What the page steps share: the control lookups (a missing or mistyped control is logged and
+// leaves the panel not ready), a page with its rounded sub-panel, a label.
+struct ParameterPanel::Builder
+{
+    ParameterPanel& panel;
+    Finder finder;
+    Controls& c;
+
+    template <class T> T* get(const char* id, wxWindow* in = nullptr) { return finder.get<T>(id, in); }
+
+    ZelRoundedPanel* page(Page which, const char* sub, int minHeight)
+    {
+        auto* page = get<ZelPanel>(PageResource(which));
+        panel.pages_[which] = page;
+        if (!page)
+            return nullptr;
+        page->Bind(wxEVT_SIZE, &ParameterPanel::onPanelResize, &panel);
+        auto* subPanel = get<ZelRoundedPanel>(sub, page);
+        if (!subPanel)
+            return nullptr;
+        if (minHeight > 0)
+            subPanel->SetMinSize(wxSize(-1, minHeight));
+        subPanel->SetParentBackBuffer(page);
+        wxColour top(0, 0, 0, 0), bottom(0, 0, 0, 0);
+        subPanel->SetCenterColors(top, bottom);
+        return subPanel;
+    }
+
+    ZelStaticText* label(const char* id, ZelTransparencyWidget* parent)
+    {
+        auto* text = get<ZelStaticText>(id);
+        if (!text)
+            return nullptr;
+        // The resources give a label its text as its tooltip.
+        if (const wxString words = text->GetToolTipText(); !words.empty())
+        {
+            text->SetLabel(words);
+            text->UnsetToolTip();
+        }
+        if (parent)
+            text->SetParentBackBuffer(parent);
+        return text;
+    }
+};
+
 void ParameterPanel::buildPages()
 {
     // The pages come from their own resource file; each is made a hidden child of the notebook
@@ -222,139 +267,124 @@ void ParameterPanel::buildPages()
             page->Hide();
     }
 
-    Finder f{window, lookups_};
-    Controls& c = *c_;
-    const wxColour transparent(0, 0, 0, 0);
-    auto page = [&](Page which, const char* sub, int minHeight) -> ZelRoundedPanel*
-    {
-        auto* panel = f.get<ZelPanel>(PageResource(which));
-        pages_[which] = panel;
-        if (!panel)
-            return nullptr;
-        panel->Bind(wxEVT_SIZE, &ParameterPanel::onPanelResize, this);
-        auto* subPanel = f.get<ZelRoundedPanel>(sub, panel);
-        if (!subPanel)
-            return nullptr;
-        if (minHeight > 0)
-            subPanel->SetMinSize(wxSize(-1, minHeight));
-        subPanel->SetParentBackBuffer(panel);
-        wxColour top = transparent, bottom = transparent;
-        subPanel->SetCenterColors(top, bottom);
-        return subPanel;
-    };
-    auto label = [&](const char* id, ZelTransparencyWidget* parent) -> ZelStaticText*
-    {
-        auto* text = f.get<ZelStaticText>(id);
-        if (!text)
-            return nullptr;
-        // The resources give a label its text as its tooltip.
-        if (const wxString words = text->GetToolTipText(); !words.empty())
-        {
-            text->SetLabel(words);
-            text->UnsetToolTip();
-        }
-        if (parent)
-            text->SetParentBackBuffer(parent);
-        return text;
-    };
+    Builder b{*this, Finder{window, lookups_}, *c_};
+    using Step = void (ParameterPanel::*)(Builder&);
+    static constexpr Step kSteps[] = {
+        &ParameterPanel::buildVisualPage,         &ParameterPanel::buildEffectPage,
+        &ParameterPanel::buildTransitionPage,     &ParameterPanel::buildMixingPage,
+        &ParameterPanel::buildPositionPage,       &ParameterPanel::buildOutputPage,
+        &ParameterPanel::buildCrossTransitionPage};
+    for (Step step : kSteps)
+        (this->*step)(b);
+    setPlaceholders();
+    ready_ = b.finder.ok;
+    if (!ready_)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"Error: the parameter panel's pages are incomplete, the panel stays empty");
+}
 
-    // Visual.
-    if ((c.visualSub = page(VisualPage, "ID_SUBPANEL_VISUAL", 364)))
+void ParameterPanel::buildVisualPage(Builder& b)
+{
+    Controls& c = b.c;
+    if ((c.visualSub = b.page(VisualPage, "ID_SUBPANEL_VISUAL", 364)))
     {
         ZelRoundedPanel* sub = c.visualSub;
-        if ((c.visualIcon = f.get<RUDStaticBitmap>("ID_PARAM_VISUALICON")))
+        if ((c.visualIcon = b.get<RUDStaticBitmap>("ID_PARAM_VISUALICON")))
         {
             c.visualIcon->SetBorderStyle(5, themeColour(22));
             c.visualIcon->SetParentBackBuffer(sub);
         }
-        if ((c.speed = f.get<ZelHSlider>("ID_PARAM_SPEED")))
+        if ((c.speed = b.get<ZelHSlider>("ID_PARAM_SPEED")))
         {
             slider(c.speed, true, 27, sub);
             setSize(c.speed, wxSize(312, 34));
             c.speed->SetRange(-4.0f, 4.0f);
         }
-        if ((c.scratch = f.get<LXScratchWheelButton>("ID_PARAM_SCRATCH")))
+        if ((c.scratch = b.get<LXScratchWheelButton>("ID_PARAM_SCRATCH")))
         {
             setSize(c.scratch, wxSize(102, 34));
             c.scratch->SetParentBackBuffer(sub);
         }
-        if ((c.scratchSensitivity = f.get<ZelHSlider>("ID_PARAM_SCRATCH_SENSITIVITY")))
+        if ((c.scratchSensitivity = b.get<ZelHSlider>("ID_PARAM_SCRATCH_SENSITIVITY")))
         {
             slider(c.scratchSensitivity, false, 29, sub);
             setSize(c.scratchSensitivity, wxSize(130, 34));
         }
-        if ((c.volume = f.get<ZelRotaryButton>("ID_PARAM_VOLUME")))
+        if ((c.volume = b.get<ZelRotaryButton>("ID_PARAM_VOLUME")))
         {
             c.volume->initSize();
             c.volume->SetRegion(7);
             c.volume->SetParentBackBuffer(sub);
         }
-        label("ID_SPEED_LABEL", sub);
-        c.volumeLabel = label("ID_VOLUME_LABEL", sub);
+        b.label("ID_SPEED_LABEL", sub);
+        c.volumeLabel = b.label("ID_VOLUME_LABEL", sub);
         for (const char* id : {"ID_SEGMENT_LABEL", "ID_VISUAL_LABEL", "ID_LOOP_LABEL", "ID_SCRATCH_LABEL"})
-            label(id, sub);
-        if ((c.play = f.get<ZelRadioGroup>("ID_PARAM_PLAY")))
+            b.label(id, sub);
+        if ((c.play = b.get<ZelRadioGroup>("ID_PARAM_PLAY")))
         {
             addItems(c.play, PlaybackModeItems());
             c.play->SetParentBackBuffer(sub);
         }
-        if ((c.playback = f.get<RUDPlaybackControl>("ID_PARAM_PLAYBACKCONTROL")))
+        if ((c.playback = b.get<RUDPlaybackControl>("ID_PARAM_PLAYBACKCONTROL")))
         {
             setSize(c.playback, wxSize(310, 24));
             c.playback->Init(L"current_frame.png", L"begin_frame.png", L"end_frame.png");
             c.playback->SetParentBackBuffer(sub);
         }
-        if ((c.createThumb = f.get<RUDToggleButton>("ID_PARAM_CREATETHUMB")))
+        if ((c.createThumb = b.get<RUDToggleButton>("ID_PARAM_CREATETHUMB")))
             button(c.createThumb, L"create-thumb", 73, true, sub);
-        if ((c.priority = f.get<ZelRadioGroup>("ID_PARAM_PRIORITY")))
+        if ((c.priority = b.get<ZelRadioGroup>("ID_PARAM_PRIORITY")))
         {
             addItems(c.priority, PriorityItems());
             c.priority->SetParentBackBuffer(sub);
         }
-        if ((c.layerAssignment = f.get<ZelRadioGroup>("ID_PARAM_LAYER_ASSIGNMENT")))
+        if ((c.layerAssignment = b.get<ZelRadioGroup>("ID_PARAM_LAYER_ASSIGNMENT")))
         {
             addItems(c.layerAssignment, LayerAssignmentItems());
             c.layerAssignment->SetParentBackBuffer(sub);
         }
-        c.text = f.get<wxTextCtrl>("ID_PARAM_TEXT");
-        c.timecode = f.get<RUDTimeTextCtrl>("ID_TIMECODE");
-        c.timecodeText = label("ID_TIMECODE_TEXT", sub);
-        c.priorityLabel = label("ID_PRIORITY_LABEL", sub);
-        c.layerAssignmentLabel = label("ID_PARAM_LAYERASS_LABEL", sub);
-        c.flashTextLabel = label("ID_FLASHTEXT_LABEL", sub);
-        if ((c.visualPrev = f.get<RUDToggleButton>("ID_PARAM_VISUAL_PREV")))
+        c.text = b.get<wxTextCtrl>("ID_PARAM_TEXT");
+        c.timecode = b.get<RUDTimeTextCtrl>("ID_TIMECODE");
+        c.timecodeText = b.label("ID_TIMECODE_TEXT", sub);
+        c.priorityLabel = b.label("ID_PRIORITY_LABEL", sub);
+        c.layerAssignmentLabel = b.label("ID_PARAM_LAYERASS_LABEL", sub);
+        c.flashTextLabel = b.label("ID_FLASHTEXT_LABEL", sub);
+        if ((c.visualPrev = b.get<RUDToggleButton>("ID_PARAM_VISUAL_PREV")))
             button(c.visualPrev, L"prev-2", 121, true, sub);
-        if ((c.visualNext = f.get<RUDToggleButton>("ID_PARAM_VISUAL_NEXT")))
+        if ((c.visualNext = b.get<RUDToggleButton>("ID_PARAM_VISUAL_NEXT")))
         {
             button(c.visualNext, L"next-2", 122, true, sub);
             const wxSize wider = c.visualNext->GetSize() + wxSize(1, 0);
             setSize(c.visualNext, wider);
         }
     }
+}
 
-    // Effect.
-    if ((c.effectSub = page(EffectPage, "ID_SUBPANEL_EFFECTS", 340)))
+void ParameterPanel::buildEffectPage(Builder& b)
+{
+    Controls& c = b.c;
+    if ((c.effectSub = b.page(EffectPage, "ID_SUBPANEL_EFFECTS", 340)))
     {
         ZelRoundedPanel* sub = c.effectSub;
-        if ((c.effectSelection = f.get<ZelRoundedPanel>("ID_EFFECT_SELECTION_PANEL")))
+        if ((c.effectSelection = b.get<ZelRoundedPanel>("ID_EFFECT_SELECTION_PANEL")))
         {
             c.effectSelection->SetColorPreset(ZelRoundedPanelTranslucent);
             c.effectSelection->SetParentBackBuffer(sub);
         }
         ZelRoundedPanel* selection = c.effectSelection ? c.effectSelection : sub;
-        if ((c.effectIcon = f.get<RUDStaticBitmap>("ID_PARAM_EFFECTICON")))
+        if ((c.effectIcon = b.get<RUDStaticBitmap>("ID_PARAM_EFFECTICON")))
         {
             c.effectIcon->SetBorderStyle(15, themeColour(25));
             c.effectIcon->SetParentBackBuffer(selection);
         }
-        if ((c.effectName = label("ID_PARAM_EFFECTNAME", selection)))
+        if ((c.effectName = b.label("ID_PARAM_EFFECTNAME", selection)))
         {
             c.effectName->SetOwnFont(ThemeManager::Instance()->largeBoldFont);
             c.effectName->SetTextClipping(true);
         }
         for (auto [slot, id] : {std::pair{&c.prevEffectName, "ID_PREV_EFFECT_NAME"},
                                 std::pair{&c.nextEffectName, "ID_NEXT_EFFECT_NAME"}})
-            if ((*slot = label(id, selection)))
+            if ((*slot = b.label(id, selection)))
             {
                 // Side by side: a long name is cut in its own box rather than running on.
                 (*slot)->SetTextColor(themeColour(22));
@@ -365,87 +395,93 @@ void ParameterPanel::buildPages()
         {
             const std::string slider_id = "ID_PARAM_FXPARAM" + std::to_string(k + 1);
             const std::string text_id = "ID_PARAM_FXTEXT" + std::to_string(k + 1);
-            if ((c.fxParam[k] = f.get<ZelHSlider>(slider_id.c_str())))
+            if ((c.fxParam[k] = b.get<ZelHSlider>(slider_id.c_str())))
             {
                 slider(c.fxParam[k], false, 91 + k, sub);
                 setSize(c.fxParam[k], wxSize(214, 20));
             }
-            if ((c.fxText[k] = label(text_id.c_str(), sub)))
+            if ((c.fxText[k] = b.label(text_id.c_str(), sub)))
                 c.fxText[k]->SetOriginalPosition(wxPoint(c.fxText[k]->GetPosition().x, labelY[k]));
         }
-        if ((c.effectPrev = f.get<RUDToggleButton>("ID_PARAM_EFFECT_PREV")))
+        if ((c.effectPrev = b.get<RUDToggleButton>("ID_PARAM_EFFECT_PREV")))
             button(c.effectPrev, L"btn_list-prev", 123, true, selection);
-        if ((c.effectNext = f.get<RUDToggleButton>("ID_PARAM_EFFECT_NEXT")))
+        if ((c.effectNext = b.get<RUDToggleButton>("ID_PARAM_EFFECT_NEXT")))
             button(c.effectNext, L"btn_list-next", 124, true, selection);
-        if ((c.effectSelect = f.get<ZelHSlider>("ID_PARAM_EFFECT_SELECT")))
+        if ((c.effectSelect = b.get<ZelHSlider>("ID_PARAM_EFFECT_SELECT")))
         {
             slider(c.effectSelect, false, 127, selection);
             setSize(c.effectSelect, wxSize(260, 20));
         }
     }
+}
 
-    // Transition.
-    if ((c.transitionSub = page(TransitionPage, "ID_SUBPANEL_TRANSITIONS", 340)))
+void ParameterPanel::buildTransitionPage(Builder& b)
+{
+    Controls& c = b.c;
+    if ((c.transitionSub = b.page(TransitionPage, "ID_SUBPANEL_TRANSITIONS", 340)))
     {
         ZelRoundedPanel* sub = c.transitionSub;
-        if ((c.transitionSelection = f.get<ZelRoundedPanel>("ID_TRANS_SELECTION_PANEL")))
+        if ((c.transitionSelection = b.get<ZelRoundedPanel>("ID_TRANS_SELECTION_PANEL")))
         {
             c.transitionSelection->SetColorPreset(ZelRoundedPanelTranslucent);
             c.transitionSelection->SetParentBackBuffer(sub);
         }
         ZelRoundedPanel* selection = c.transitionSelection ? c.transitionSelection : sub;
-        if ((c.transitionIcon = f.get<RUDStaticBitmap>("ID_PARAM_TRANSITIONICON")))
+        if ((c.transitionIcon = b.get<RUDStaticBitmap>("ID_PARAM_TRANSITIONICON")))
         {
             c.transitionIcon->SetBorderStyle(15, themeColour(25));
             c.transitionIcon->SetParentBackBuffer(selection);
         }
         for (auto [slot, id] : {std::pair{&c.prevTransitionName, "ID_PREV_TRANSITIONNAME"},
                                 std::pair{&c.nextTransitionName, "ID_NEXT_TRANSITIONNAME"}})
-            if ((*slot = label(id, selection)))
+            if ((*slot = b.label(id, selection)))
             {
                 // Side by side: a long name is cut in its own box rather than running on.
                 (*slot)->SetTextColor(themeColour(22));
                 (*slot)->SetTextClipping(true);
             }
-        if ((c.transitionName = label("ID_PARAM_TRANSITIONNAME", selection)))
+        if ((c.transitionName = b.label("ID_PARAM_TRANSITIONNAME", selection)))
         {
             c.transitionName->SetOwnFont(ThemeManager::Instance()->largeBoldFont);
             c.transitionName->SetTextClipping(true);
         }
-        if ((c.transitionPrev = f.get<RUDToggleButton>("ID_PARAM_TRANSITION_PREV")))
+        if ((c.transitionPrev = b.get<RUDToggleButton>("ID_PARAM_TRANSITION_PREV")))
             button(c.transitionPrev, L"btn_list-prev", 128, true, selection);
-        if ((c.transitionNext = f.get<RUDToggleButton>("ID_PARAM_TRANSITION_NEXT")))
+        if ((c.transitionNext = b.get<RUDToggleButton>("ID_PARAM_TRANSITION_NEXT")))
             button(c.transitionNext, L"btn_list-next", 129, true, selection);
         for (int k = 0; k < 4; ++k)
         {
             const std::string slider_id = "ID_PARAM_TXPARAM" + std::to_string(k + 1);
             const std::string text_id = "ID_PARAM_TXTEXT" + std::to_string(k + 1);
-            if ((c.txParam[k] = f.get<ZelHSlider>(slider_id.c_str())))
+            if ((c.txParam[k] = b.get<ZelHSlider>(slider_id.c_str())))
             {
                 slider(c.txParam[k], true, 95 + k, sub);
                 setSize(c.txParam[k], wxSize(240, 20));
             }
-            c.txText[k] = label(text_id.c_str(), sub);
+            c.txText[k] = b.label(text_id.c_str(), sub);
         }
-        label("ID_PARAM_TRANSTIME", sub);
-        if ((c.fadeTime = f.get<ZelHSlider>("ID_PARAM_FADETIME")))
+        b.label("ID_PARAM_TRANSTIME", sub);
+        if ((c.fadeTime = b.get<ZelHSlider>("ID_PARAM_FADETIME")))
             slider(c.fadeTime, false, 22, sub);
-        c.fadeTimeLabel = label("ID_FADETIME_LABEL", sub);
+        c.fadeTimeLabel = b.label("ID_FADETIME_LABEL", sub);
     }
+}
 
-    // Mixing.
-    if ((c.mixingSub = page(MixingPage, "ID_SUBPANEL_MIXING", 0)))
+void ParameterPanel::buildMixingPage(Builder& b)
+{
+    Controls& c = b.c;
+    if ((c.mixingSub = b.page(MixingPage, "ID_SUBPANEL_MIXING", 0)))
     {
         ZelRoundedPanel* sub = c.mixingSub;
-        if ((c.transparency = f.get<ZelHSlider>("ID_PARAM_TRANSPARENCY")))
+        if ((c.transparency = b.get<ZelHSlider>("ID_PARAM_TRANSPARENCY")))
             slider(c.transparency, false, 21, sub);
-        if ((c.maskMode = f.get<ZelRadioGroup>("ID_PARAM_MASK_MODE")))
+        if ((c.maskMode = b.get<ZelRadioGroup>("ID_PARAM_MASK_MODE")))
         {
             setSize(c.maskMode, wxSize(180, 36));
             addItems(c.maskMode, MaskingModeItems());
             c.maskMode->SetParentBackBuffer(sub);
         }
-        if ((c.mask = f.get<RUDMaskingControl>("ID_PARAM_MASK")))
+        if ((c.mask = b.get<RUDMaskingControl>("ID_PARAM_MASK")))
         {
             setSize(c.mask, wxSize(200, 38));
             c.mask->Init(L"top_left_cursor.png", L"top_right_cursor.png", L"bottom_left_cursor.png",
@@ -455,25 +491,25 @@ void ParameterPanel::buildPages()
         for (const char* id :
              {"ID_PRESET_LABEL", "ID_TRANSPARENCY_LABEL", "ID_COPYMODE_LABEL", "ID_MAKSMODE_LABEL",
               "ID_KEYRANGE_LABEL", "ID_RED_LABEL", "ID_GREEN_LABEL", "ID_BLUE_LABEL"})
-            label(id, sub);
+            b.label(id, sub);
         const std::pair<ZelRotaryButton**, std::pair<const char*, int>> knobs[] = {
             {&c.red, {"ID_PARAM_RED", 99}},
             {&c.green, {"ID_PARAM_GREEN", 100}},
             {&c.blue, {"ID_PARAM_BLUE", 101}}};
         for (const auto& [slot, setup] : knobs)
-            if ((*slot = f.get<ZelRotaryButton>(setup.first)))
+            if ((*slot = b.get<ZelRotaryButton>(setup.first)))
             {
                 (*slot)->initSize();
                 (*slot)->SetRegion(setup.second);
                 (*slot)->SetParentBackBuffer(sub);
             }
         wxString presets = wxS("Presets");
-        if ((c.mixingPreset = f.get<RUDLabelToggleButton>("ID_MIXING_PRESET")))
+        if ((c.mixingPreset = b.get<RUDLabelToggleButton>("ID_MIXING_PRESET")))
         {
             button(c.mixingPreset, L"popup", 118, false, sub);
             c.mixingPreset->SetLabelText(presets);
         }
-        if ((c.copyMode = f.get<RUDLabelToggleButton>("ID_PARAM_COPY_MODE")))
+        if ((c.copyMode = b.get<RUDLabelToggleButton>("ID_PARAM_COPY_MODE")))
         {
             button(c.copyMode, L"popup", 120, false, sub);
             wxString replace = wxS("Replace");
@@ -483,19 +519,22 @@ void ParameterPanel::buildPages()
             copyModeMenu_->Append(
                 getMenuItemValue(copyModeMenu_.get(), entry.id, entry.label, kButtons, entry.icon, 16, 16));
     }
+}
 
-    // Position/Size.
-    if ((c.positionSub = page(PositionSizePage, "ID_SUBPANEL_POSITION", 340)))
+void ParameterPanel::buildPositionPage(Builder& b)
+{
+    Controls& c = b.c;
+    if ((c.positionSub = b.page(PositionSizePage, "ID_SUBPANEL_POSITION", 340)))
     {
         ZelRoundedPanel* sub = c.positionSub;
-        if ((c.shape = f.get<ZelRadioGroup>("ID_PARAM_SHAPE")))
+        if ((c.shape = b.get<ZelRadioGroup>("ID_PARAM_SHAPE")))
         {
             addItems(c.shape, ShapeItems());
             c.shape->SetParentBackBuffer(sub);
         }
-        if ((c.tiling = f.get<ZelHSlider>("ID_PARAM_TILING")))
+        if ((c.tiling = b.get<ZelHSlider>("ID_PARAM_TILING")))
             slider(c.tiling, false, 102, sub);
-        if ((c.positionControl = f.get<RUDPositionControl>("ID_PARAM_POSITIONCTRL")))
+        if ((c.positionControl = b.get<RUDPositionControl>("ID_PARAM_POSITIONCTRL")))
         {
             c.positionControl->Init(L"background.png", L"background_inactive.png", L"sizer.png", L"grid.png");
             c.positionControl->SetParentBackBuffer(sub);
@@ -505,42 +544,45 @@ void ParameterPanel::buildPages()
         const char* modes[3] = {"ID_PARAM_ROTATIONXMODE", "ID_PARAM_ROTATIONYMODE", "ID_PARAM_ROTATIONZMODE"};
         for (int k = 0; k < 3; ++k)
         {
-            if ((c.position[k] = f.get<ZelHSlider>(positions[k])))
+            if ((c.position[k] = b.get<ZelHSlider>(positions[k])))
                 slider(c.position[k], true, 103 + k, sub);
-            if ((c.rotation[k] = f.get<ZelHSlider>(rotations[k])))
+            if ((c.rotation[k] = b.get<ZelHSlider>(rotations[k])))
             {
                 slider(c.rotation[k], true, 108 + k, sub);
                 c.rotation[k]->SetRange(-180.0f, 180.0f);
             }
-            if ((c.rotationMode[k] = f.get<RUDToggleButton>(modes[k])))
+            if ((c.rotationMode[k] = b.get<RUDToggleButton>(modes[k])))
                 button(c.rotationMode[k], L"rotation-mode", 84 + k, false, sub);
         }
         const char* sizes[2] = {"ID_PARAM_SIZEX", "ID_PARAM_SIZEY"};
         for (int k = 0; k < 2; ++k)
-            if ((c.size[k] = f.get<ZelHSlider>(sizes[k])))
+            if ((c.size[k] = b.get<ZelHSlider>(sizes[k])))
                 slider(c.size[k], false, 106 + k, sub);
         for (const char* id :
              {"ID_POSITION_LABEL", "ID_POSITIONX_LABEL", "ID_POSITIONY_LABEL", "ID_POSITIONZ_LABEL",
               "ID_SIZE_LABEL", "ID_SIZEX_LABEL", "ID_SIZEY_LABEL", "ID_ROTATION_LABEL", "ID_ROTATIONX_LABEL",
               "ID_ROTATIONY_LABEL", "ID_ROTATIONZ_LABEL", "ID_SHAPE_LABEL", "ID_TILING_LABEL",
               "ID_COLOR_LABEL", "ID_POSITIONSIZE_PRESET_LABEL"})
-            label(id, sub);
-        if ((c.positionPreset = f.get<RUDLabelToggleButton>("ID_POSITION_PRESET")))
+            b.label(id, sub);
+        if ((c.positionPreset = b.get<RUDLabelToggleButton>("ID_POSITION_PRESET")))
         {
             button(c.positionPreset, L"popup", 119, false, sub);
             wxString presets = wxS("Presets");
             c.positionPreset->SetLabelText(presets);
         }
     }
+}
 
-    // Output.
-    if ((c.outputSub = page(OutputPage, "ID_SUBPANEL_OUTPUT", 340)))
+void ParameterPanel::buildOutputPage(Builder& b)
+{
+    Controls& c = b.c;
+    if ((c.outputSub = b.page(OutputPage, "ID_SUBPANEL_OUTPUT", 340)))
     {
         ZelRoundedPanel* sub = c.outputSub;
-        c.outputChoice = f.get<wxChoice>("ID_PARAM_OUTPUTCHOICE");
-        label("ID_OUTPUT_EDIT_LABEL", sub);
-        label("ID_OUTPUT_SURFACE_LABEL", sub);
-        auto* selector = f.get<ZelRoundedPanel>("ID_SURFACE_SELECTOR_PANEL");
+        c.outputChoice = b.get<wxChoice>("ID_PARAM_OUTPUTCHOICE");
+        b.label("ID_OUTPUT_EDIT_LABEL", sub);
+        b.label("ID_OUTPUT_SURFACE_LABEL", sub);
+        auto* selector = b.get<ZelRoundedPanel>("ID_SURFACE_SELECTOR_PANEL");
         if (selector)
         {
             selector->SetColorPreset(ZelRoundedPanelTranslucent);
@@ -549,17 +591,20 @@ void ParameterPanel::buildPages()
             selector->SetParentBackBuffer(sub);
         }
         ZelRoundedPanel* on = selector ? selector : sub;
-        if ((c.surfacePrev = f.get<RUDToggleButton>("ID_PARAM_SURFACE_PREV")))
+        if ((c.surfacePrev = b.get<RUDToggleButton>("ID_PARAM_SURFACE_PREV")))
             button(c.surfacePrev, L"btn_list-prev", 125, true, on);
-        if ((c.surfaceNext = f.get<RUDToggleButton>("ID_PARAM_SURFACE_NEXT")))
+        if ((c.surfaceNext = b.get<RUDToggleButton>("ID_PARAM_SURFACE_NEXT")))
             button(c.surfaceNext, L"btn_list-next", 126, true, on);
-        if ((c.editOutput = f.get<RUDToggleButton>("ID_PARAM_EDITOUTPUT")))
+        if ((c.editOutput = b.get<RUDToggleButton>("ID_PARAM_EDITOUTPUT")))
             button(c.editOutput, L"output_edit_groups", 0, false, sub);
     }
+}
 
-    // Cross transition: the crossfader panel lives inside the page, the transition editor anywhere
+void ParameterPanel::buildCrossTransitionPage(Builder& b)
+{
+    // The crossfader panel lives inside the page, the transition editor anywhere
     // in the window.
-    if (auto* cross = f.get<ZelPanel>(PageResource(CrossTransitionPage)))
+    if (auto* cross = b.get<ZelPanel>(PageResource(CrossTransitionPage)))
     {
         pages_[CrossTransitionPage] = cross;
         cross->Bind(wxEVT_SIZE, &ParameterPanel::onPanelResize, this);
@@ -572,12 +617,16 @@ void ParameterPanel::buildPages()
                 widget->SetParentBackBuffer(cross);
         }
         else
-            f.get<wxWindow>("ID_CROSSFADERPANEL", cross);
-        if (wxWindow* editor = f.get<wxWindow>("ID_CROSSFADER_TRANSITION_PANEL"))
+            b.get<wxWindow>("ID_CROSSFADERPANEL", cross);
+        if (wxWindow* editor = b.get<wxWindow>("ID_CROSSFADER_TRANSITION_PANEL"))
             crossTransitionEditor_ = dynamic_cast<ParameterSubPanel*>(editor);
     }
+}
 
-    // The placeholders of a target without visual, effect or transition.
+// The placeholders of a target without visual, effect or transition.
+void ParameterPanel::setPlaceholders()
+{
+    Controls& c = *c_;
     BitmapResourceService* bitmaps = BitmapResourceService::Instance();
     const std::pair<std::shared_ptr<const wxBitmap>*, const wchar_t*> placeholders[] = {
         {&noVisual_, L"bitmap:skin/no_visual.png"},
@@ -592,10 +641,6 @@ void ParameterPanel::buildPages()
         c.effectIcon->SetBitmap(noEffect_);
     if (c.transitionIcon && noTransition_)
         c.transitionIcon->SetBitmap(noTransition_);
-    ready_ = f.ok;
-    if (!ready_)
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
-                       L"Error: the parameter panel's pages are incomplete, the panel stays empty");
 }
 
 ParameterPanel::~ParameterPanel()

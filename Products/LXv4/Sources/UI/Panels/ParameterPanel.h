@@ -152,7 +152,17 @@ protected:
 
 private:
     struct Controls;
+    struct Builder;
+    // One step per page, then the placeholder pictures; a missing control leaves ready_ false.
     void buildPages();
+    void buildVisualPage(Builder& builder);
+    void buildEffectPage(Builder& builder);
+    void buildTransitionPage(Builder& builder);
+    void buildMixingPage(Builder& builder);
+    void buildPositionPage(Builder& builder);
+    void buildOutputPage(Builder& builder);
+    void buildCrossTransitionPage(Builder& builder);
+    void setPlaceholders();
     void bindHandlers();
     void cacheVariables();
     void setPropertyList(PropertyList* list, bool refresh);
