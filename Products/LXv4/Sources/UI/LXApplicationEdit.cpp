@@ -515,13 +515,12 @@ void LXApplication::SetMode(int mode)
     if (Project::Exists())
         Project::Instance()->EnablePropertyMapping(mode_ == kModeLive);
     ResetParameterPanel();
-    // The first mode of a run finds nothing playing: the layers stay as the start-up made them.
+    // The first mode of a run finds nothing playing, so the layers need no reset; the dispatcher
+    // still sets them up for the mode (in mixer mode every layer is locked).
     if (!first)
-    {
         LayerList::Instance()->Reset();
-        if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
-            dispatcher->Reset();
-    }
+    if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
+        dispatcher->Reset();
     if (hasFrame())
         frame_->OnModeChanged();
     ZelBackBufferWidget::ApplicationModeChanged();

@@ -110,6 +110,9 @@ void LXApplication::Reset()
     VisualLibrary::Instance()->Reset();
     CommandProcessor::Instance()->Reset();
     LayerDispatcher* dispatcher = LayerDispatcher::Instance();
+    // In mixer mode this locks every layer again, which the layer list's reset has just undone.
+    if (dispatcher)
+        dispatcher->Reset();
     Layer* selected = dispatcher ? dispatcher->GetSelectedLayer() : nullptr;
     LXApplicationEvent::LayerChange layerEvent(selected);
     notify(layerEvent, selected);

@@ -444,11 +444,11 @@ bool LXFrame::Init(int, wchar_t**)
     fileTree->Bind(wxEVT_TREE_BEGIN_DRAG, &ZelFileBrowser::OnFileStartDrag, files);
     fileTree->Bind(wxEVT_TREE_END_DRAG, &ZelFileBrowser::OnFileEndDrag, files);
     fileTree->Bind(wxEVT_TREE_SEL_CHANGED, &ZelFileBrowser::OnSelect, files);
-    // The folder used last, or the user's home folder on a first start (or when the last folder
-    // has gone): the tree opens there, unfolded, rather than at the file system's root.
+    // The folder (or file) used last, or the user's home folder on a first start or when that has
+    // gone: the tree opens there, unfolded, rather than at the file system's root.
     std::wstring lastPath;
     if (!SetupData::Instance()->ReadString(L"LASTPATH", lastPath) || lastPath.empty() ||
-        !wxDirExists(wxString(lastPath)))
+        !(wxDirExists(wxString(lastPath)) || wxFileExists(wxString(lastPath))))
         lastPath = wxGetHomeDir().ToStdWstring();
     files->SetPath(wxString(lastPath));
     Trace::UserLog(__FILE_NAME__, __LINE__, L"File browser at %ls", files->GetPath().ToStdWstring().c_str());

@@ -31,12 +31,26 @@ std::string editedDemo(const std::string& folder, const std::string& name,
     return project;
 }
 
-// The demo project with the key Q mapped to its fifth matrix cell ("Plasma").
+// The project's text switched to live mode, where a cell's release fades its layer (in mixer mode
+// the layers are locked and follow no cell).
+bool toLiveMode(std::string& text)
+{
+    const std::string mixer = "MODE=\"MIXER\"";
+    const std::size_t at = text.find(mixer);
+    if (at == std::string::npos)
+        return false;
+    text.replace(at, mixer.size(), "MODE=\"LX\"");
+    return true;
+}
+
+// The demo project in live mode with the key Q mapped to its fifth matrix cell ("Plasma").
 std::string projectWithKeyMapping(const std::string& folder)
 {
     return editedDemo(folder, "Mapped.lx",
                       [](std::string& text)
                       {
+                          if (!toLiveMode(text))
+                              return false;
                           const std::string empty = "<TRIGGERMAPPINGS TYPE=\"KEYBOARD\" />";
                           const std::size_t at = text.find(empty); // the first bank set is the matrix
                           if (at == std::string::npos)
@@ -48,13 +62,15 @@ std::string projectWithKeyMapping(const std::string& folder)
                       });
 }
 
-// The demo project with the matrix's "Plasma" cell also on the key of middle C (note 60) of the
-// first keyboard bank.
+// The demo project in live mode with the matrix's "Plasma" cell also on the key of middle C
+// (note 60) of the first keyboard bank.
 std::string projectWithKeyboardCell(const std::string& folder)
 {
     return editedDemo(folder, "Keys.lx",
                       [](std::string& text)
                       {
+                          if (!toLiveMode(text))
+                              return false;
                           const std::size_t name = text.find("\"Plasma\"");
                           const std::size_t keyboard = text.find("<BANKSET TYPE=\"1\"");
                           if (name == std::string::npos || keyboard == std::string::npos)

@@ -9,6 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Application/ApplicationHost.h"
+#include "Application/StackLayerDispatcher.h"
+#include "Model/Layer.h"
+#include "Model/LayerList.h"
+#include "Model/FourCC.h"
+#include "Model/PropertyList.h"
 #include "Framework/ApplicationBase.h"
 #include "Framework/Path.h"
 #include "Framework/SetupData.h"
@@ -241,4 +247,63 @@ TEST_F(ApplicationRulesTest, PreferencesChangedMovesTheOscPortAndTheKeyboardBank
     T_Singleton<Project>::Reset();
     T_Singleton<OscService>::Reset();
     DatagramSocketService::Uninstall();
+}
+
+// Mixer mode keeps every clip on its layer: from the first mode of a run and after each project
+// reset (as opening a project does) every layer is locked, so stopping one clip neither slides the
+// clips above it down nor hands them another layer's settings (its deck routing among them).
+TEST_F(ApplicationRulesTest, MixerModeLayersStayLockedAndAStoppedClipLeavesTheOthersInPlace)
+{
+    // The program's host answers with the application's mode.
+    struct ModeHost : ApplicationHost
+    {
+        int GetMode() override
+        {
+            return LXApplication::Instance()->GetMode() == LXApplication::kModeMixer ? 1 : 0;
+        }
+    };
+    ApplicationHost::Install(new ModeHost);
+    LayerDispatcher::Install(new StackLayerDispatcher);
+    LXApplication* application = LXApplication::Instance();
+    Project::Instance()->Init();
+    application->SetMode(LXApplication::kModeMixer);
+    LayerList& layers = *LayerList::Instance();
+    const auto allLocked = [&]
+    {
+        for (int i = 0; i < LayerList::kLayerCount; ++i)
+            if (!layers.GetLayer(i).IsLocked())
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(allLocked()) << "after the run's first mode";
+    application->Reset();
+    Project::Instance()->Init();
+    ASSERT_TRUE(allLocked()) << "after a project reset";
+
+    // Four clips on layers 1 to 4, the layers routed to decks A, B, A, B.
+    Bank& bank = *Project::Instance()->GetBankSet(BankSetType_Matrix)->GetBank(0);
+    PropertyList* settings[4];
+    for (int n = 1; n <= 4; ++n)
+    {
+        Layer& layer = layers.GetLayer(LayerList::kLayerCount - n);
+        settings[n - 1] = &layer.GetPropertyList();
+        layer.GetTQOutput().FindVariable(VarID::OXFD)->SetFloat(n % 2 ? 0.0f : 1.0f);
+        LayerDispatcher::Instance()->Dispatch(bank.GetCell(n), false, n);
+        ASSERT_EQ(layer.GetSourceCell(), &bank.GetCell(n)) << "layer " << n;
+    }
+    // The clip of layer 2 is stopped, as the layer's stop button does.
+    LayerDispatcher::Instance()->KillLayer(layers.GetLayer(LayerList::kLayerCount - 2));
+    for (int n = 1; n <= 4; ++n)
+    {
+        Layer& layer = layers.GetLayer(LayerList::kLayerCount - n);
+        EXPECT_TRUE(layer.IsLocked()) << "layer " << n;
+        EXPECT_EQ(&layer.GetPropertyList(), settings[n - 1]) << "layer " << n << " kept its settings";
+        EXPECT_EQ(layer.GetTQOutput().FindVariable(VarID::OXFD)->GetFloat(), n % 2 ? 0.0f : 1.0f)
+            << "layer " << n << " kept its deck";
+        EXPECT_EQ(layer.GetSourceCell(), n == 2 ? nullptr : &bank.GetCell(n)) << "layer " << n;
+    }
+    application->Reset();
+    LayerDispatcher::Uninstall();
+    ApplicationHost::Uninstall();
+    T_Singleton<Project>::Reset();
 }
