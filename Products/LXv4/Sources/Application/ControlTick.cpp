@@ -3,18 +3,61 @@
 #include "Application/LayerDispatcher.h"
 #include "Model/Cell.h"
 #include "Model/Control/ControlRoom.h"
+#include "Model/LayerList.h"
 #include "Services/Channel.h"
 #include "Services/ControllerService.h"
 #include "Services/OscService.h"
 
-void ControlTick::Run(double now)
+void ControlTick::Steps::PollOsc()
 {
     OscService::Instance()->Trigger();
-    ModelLock lock;
+}
+
+void ControlTick::Steps::LockModel()
+{
+    LayerList::Lock(true);
+}
+
+void ControlTick::Steps::TriggerControllers(double now)
+{
     ControllerService::Instance()->Trigger(now);
+}
+
+void ControlTick::Steps::TriggerControlTree()
+{
     ControlRoom::Instance()->GetRoot().Trigger();
+}
+
+void ControlTick::Steps::TriggerLayers()
+{
     if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
         dispatcher->OnTimerFrame();
+}
+
+void ControlTick::Steps::UnlockModel()
+{
+    LayerList::Unlock();
+}
+
+void ControlTick::Run(double now)
+{
+    Steps steps;
+    steps.PollOsc();
+    RunLocked(steps, now);
+}
+
+void ControlTick::RunLocked(Steps& steps, double now)
+{
+    steps.LockModel();
+    struct Release
+    {
+        Steps& steps;
+        ~Release() { steps.UnlockModel(); }
+    } release{steps};
+    steps.TriggerControllers(now);
+    steps.TriggerControlTree();
+    steps.AfterControlTree(now);
+    steps.TriggerLayers();
 }
 
 std::unique_ptr<CellTrigger> CellTrigger::Create(const std::wstring& address, LXv4::Cell& cell)

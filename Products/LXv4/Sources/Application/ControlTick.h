@@ -14,13 +14,32 @@ class Cell;
 }
 
 // The control part of the 30 ms UI tick: the OSC poll, then inside one hold of the model lock the
-// controller service (queued MIDI, OSC, keyboard input into channels), the control tree's walk and
-// the layers' tick through the dispatcher. The main window runs it from its timer; tools without
-// a window call it in their own loop. UI thread.
+// controller service (queued MIDI, OSC, keyboard input into channels), the control tree's walk (the
+// one place where its leaves announce their changes) and the layers' tick through the dispatcher.
+// The main window's heartbeat runs these same steps, with its own between the control tree and the
+// layers; tools without a window call Run in their own loop. UI thread.
 class ControlTick
 {
 public:
+    // The steps of one tick. The defaults are the program's; a window adds its own in
+    // AfterControlTree, tests replace any of them.
+    class Steps
+    {
+    public:
+        virtual ~Steps() = default;
+        virtual void PollOsc();
+        virtual void LockModel();
+        virtual void TriggerControllers(double now);
+        virtual void TriggerControlTree();
+        virtual void AfterControlTree(double) {}
+        virtual void TriggerLayers();
+        virtual void UnlockModel();
+    };
+
+    // One whole tick with the default steps.
     static void Run(double now);
+    // The locked part: the model lock is let go whatever a step throws.
+    static void RunLocked(Steps& steps, double now);
 };
 
 // Plays a cell from a controller channel through the cell-trigger rule, as a learned trigger cell

@@ -281,18 +281,12 @@ private:
     void ApplyPendingResize() override;
     void TriggerAudioMonitors(double now) override;
     void UpdateActivityLamps() override;
-    void PollOsc() override;
     void BlinkRecordButton(double now) override;
     void TriggerActionRecorder(double now) override;
     void UpdatePlaybackCursor() override;
     void TriggerLayout() override;
-    void LockLayers() override;
-    void TriggerControllers(double now) override;
-    void TriggerControlTree() override;
     void TriggerMasterControl(double now) override;
     void NotifyFrameNotifier() override;
-    void TriggerLayers() override;
-    void UnlockLayers() override;
     void TriggerPreviewer(double now) override;
     void TriggerProject(double now) override;
     void TriggerIntegration(double now) override;

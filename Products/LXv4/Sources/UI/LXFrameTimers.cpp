@@ -61,13 +61,6 @@ void reportException(const std::exception* e)
     Breakpad::Dump();
 }
 
-void triggerTree(ControlNode& node)
-{
-    if (Channel* channel = node.GetAssignableChannel())
-        channel->Trigger();
-    for (int i = 0; i < node.GetChildCount(); ++i)
-        triggerTree(*node.GetChild(i));
-}
 } // namespace
 
 void LXFrame::onTimer(wxTimerEvent&)
@@ -281,11 +274,6 @@ void LXFrame::UpdateActivityLamps()
     }
 }
 
-void LXFrame::PollOsc()
-{
-    OscService::Instance()->Trigger();
-}
-
 void LXFrame::BlinkRecordButton(double now)
 {
     if (recordButton_)
@@ -298,21 +286,6 @@ void LXFrame::UpdatePlaybackCursor()
         parameterPanel_->UpdatePlaybackCursor();
 }
 
-void LXFrame::LockLayers()
-{
-    LayerList::Lock(true);
-}
-
-void LXFrame::TriggerControllers(double now)
-{
-    ControllerService::Instance()->Trigger(now);
-}
-
-void LXFrame::TriggerControlTree()
-{
-    triggerTree(ControlRoom::Instance()->GetRoot());
-}
-
 void LXFrame::TriggerMasterControl(double now)
 {
     MasterControl::Instance()->Trigger(now);
@@ -322,17 +295,6 @@ void LXFrame::NotifyFrameNotifier()
 {
     if (frameNotifier_)
         frameNotifier_->Update();
-}
-
-void LXFrame::TriggerLayers()
-{
-    if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
-        dispatcher->OnTimerFrame();
-}
-
-void LXFrame::UnlockLayers()
-{
-    LayerList::Unlock();
 }
 
 void LXFrame::TriggerProject(double now)

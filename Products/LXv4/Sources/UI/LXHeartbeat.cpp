@@ -20,22 +20,7 @@ void Run(LXHeartbeatSteps& steps)
     steps.UpdatePlaybackCursor();
     steps.TriggerLayout();
 
-    steps.LockLayers();
-    // A step that throws must not leave the engine waiting for the model lock for ever.
-    try
-    {
-        steps.TriggerControllers(now);
-        steps.TriggerControlTree();
-        steps.TriggerMasterControl(now);
-        steps.NotifyFrameNotifier();
-        steps.TriggerLayers();
-    }
-    catch (...)
-    {
-        steps.UnlockLayers();
-        throw;
-    }
-    steps.UnlockLayers();
+    ControlTick::RunLocked(steps, now);
 
     steps.TriggerPreviewer(now);
     steps.TriggerProject(now);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Application/ControlTick.h"
+
 // The main window's control heartbeat (timer 1), written once over the steps it runs so that the
 // order and the span of the model lock are the same in the window and in its tests.
 //
@@ -9,8 +11,9 @@
 // controller service, the control tree, the master control, the frame notifier and every layer's
 // tick; then the previewer, the project, the mapping link and the controller feedback; then the
 // reaction to an engine failure, or the timing display and purging; a queued project open; last,
-// the end of an unattended run. GUI thread.
-class LXHeartbeatSteps
+// the end of an unattended run. The locked part is the control tick's (ControlTick::RunLocked),
+// with the master control and the frame notifier after its control tree. GUI thread.
+class LXHeartbeatSteps : public ControlTick::Steps
 {
 public:
     virtual ~LXHeartbeatSteps() = default;
@@ -24,19 +27,18 @@ public:
     virtual void ApplyPendingResize() = 0;
     virtual void TriggerAudioMonitors(double now) = 0;
     virtual void UpdateActivityLamps() = 0;
-    virtual void PollOsc() = 0;
     virtual void BlinkRecordButton(double now) = 0;
     virtual void TriggerActionRecorder(double now) = 0;
     virtual void UpdatePlaybackCursor() = 0;
     virtual void TriggerLayout() = 0;
 
-    virtual void LockLayers() = 0;
-    virtual void TriggerControllers(double now) = 0;
-    virtual void TriggerControlTree() = 0;
     virtual void TriggerMasterControl(double now) = 0;
     virtual void NotifyFrameNotifier() = 0;
-    virtual void TriggerLayers() = 0;
-    virtual void UnlockLayers() = 0;
+    void AfterControlTree(double now) final
+    {
+        TriggerMasterControl(now);
+        NotifyFrameNotifier();
+    }
 
     virtual void TriggerPreviewer(double now) = 0;
     virtual void TriggerProject(double now) = 0;

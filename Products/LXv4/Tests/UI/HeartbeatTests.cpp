@@ -57,7 +57,7 @@ public:
     void TriggerActionRecorder(double) override { note("actions"); }
     void UpdatePlaybackCursor() override { note("cursor"); }
     void TriggerLayout() override { note("layout"); }
-    void LockLayers() override
+    void LockModel() override
     {
         note("lock");
         if (useRealLock)
@@ -73,7 +73,7 @@ public:
         if (throwInLayers)
             throw std::runtime_error("a layer failed");
     }
-    void UnlockLayers() override
+    void UnlockModel() override
     {
         note("unlock");
         if (useRealLock)
