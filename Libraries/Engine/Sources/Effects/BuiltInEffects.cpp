@@ -5,10 +5,12 @@
 #include "Effects/EffectLibrary.h"
 #include "Effects/Invert/Invert.h"
 #include "Effects/Irisation/Irisation.h"
+#include "Effects/Kaleido/Kaleido.h"
 #include "Effects/LarsenSimple/LarsenSimple.h"
 #include "Effects/Mirror/Mirror.h"
 #include "Effects/MotionBlur/MotionBlur.h"
 #include "Effects/RGBCycle/RGBCycle.h"
+#include "Effects/RotoZoom/RotoZoom.h"
 #include "Effects/Stroboscope/Stroboscope.h"
 #include "Effects/TwirlFeedback/TwirlFeedback.h"
 
@@ -22,6 +24,8 @@ void Register(EffectLibrary& library)
     library.Add(*new RGBCycle(), L"Color");
     library.Add(*new Stroboscope(), L"Artistic");
     library.Add(*new TwirlFeedback(), L"Artistic");
+    library.Add(*new RotoZoom(), L"3D");
+    library.Add(*new Kaleido(), L"Split");
     library.Add(*new Irisation(), L"Artistic");
     library.Add(*new Mirror(), L"Split");
     library.Add(*new EarthQuake(), L"Artistic");
