@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <cstdio>
@@ -147,6 +148,116 @@ void EngineAdapter::fail()
         notifySurfaceLost();
 }
 
+bool EngineAdapter::chooseMappingOutput(Preferences& preferences)
+{
+    TQIntegrationService* service = TQIntegrationService::Instance();
+    integrationMode_ = service ? service->GetMode() : 1;
+    exclusive_ = false;
+    bool windowed = true;
+    if (service && integrationMode_ != 1)
+    {
+        service->RegenerateGPULayout();
+        if (fullscreen_ && !service->InTheMappingFileAreThereAnyFullscreenWindowsEnabled())
+        {
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                           L"Engine: Start: Warning there are no fullscreen displays enabled in the "
+                           L"mapping file!");
+            fullscreen_ = false;
+        }
+        else if (fullscreen_)
+        {
+            TQINTEGRATION_INTEGRATION_OPTIONS options;
+            options.showCursor = preferences.GetHideCursor() ? 0 : 1;
+            integrationEngine_.reset(service->CreateIntServiceEngine(options));
+            if (!integrationEngine_)
+            {
+                Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                               L"Engine: Start: FAILURE: integrated mode could not get dll functions.");
+                Breakpad::Dump();
+                fullscreen_ = false;
+                releaseDisplayProperties();
+                fail();
+                return false;
+            }
+            windowed = false;
+        }
+    }
+    if (windowed)
+    {
+        const GPU::Vector2DI size = GPUEnginePreferencesService::Instance()->GetFullScreenSize();
+        displayProperties_ = WindowProperties(window_, size.x, size.y);
+        gpuAdapterPreference_ = preferences.GetVideoMappingGPUAdapterPreference();
+    }
+    return true;
+}
+
+bool EngineAdapter::chooseDisplayOutput(Preferences& preferences)
+{
+    const PreferenceParams params = preferences.GetParams();
+    Monitor* selected = preferences.GetSelectedMonitor();
+    int width = params.fullScreenWidth, height = params.fullScreenHeight;
+    if (selected && selected->GetInfo().screenCount > 1)
+    {
+        width = params.bestResWidth;
+        height = params.bestResHeight;
+    }
+    exclusive_ = params.exclusiveMode;
+    integrationMode_ = 2;
+    gpuAdapterPreference_ = -1;
+    if (!fullscreen_)
+    {
+        displayProperties_ = WindowProperties(window_, width, height);
+        return true;
+    }
+    if (!selected)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"The monitor selected for display has been disabled or disconnected");
+        return false;
+    }
+    FullscreenProperties fullscreen;
+    fullscreen.width = params.fullScreenWidth;
+    fullscreen.height = params.fullScreenHeight;
+    fullscreen.exclusive = exclusive_;
+    fullscreen.fitToScreen = params.fitToScreen;
+    fullscreen.hideMenuBar = preferences.GetTimingSource() == 1 ? true : params.hideMenubar;
+    fullscreen.hideCursor = params.hideCursor;
+    fullscreen.flag = selected->GetInfo().flag;
+    wxWindow* focused = wxWindow::FindFocus();
+    if (!selected->StartFullscreenDisplay(&fullscreen))
+        return false;
+    fullscreenMonitor_ = selected;
+    displayProperties_ = selected->GetDisplayProperties();
+    if (displayProperties_)
+        displayProperties_->multiScreenArrangement = params.multiMonitorArrangement;
+    if (focused)
+        focused->SetFocus();
+    return true;
+}
+
+bool EngineAdapter::startThread()
+{
+    // The layers' sources follow the display's refresh only on a fullscreen output, the state
+    // settled by the output's choice.
+    RUDSourceElement::SetFullscreen(fullscreen_);
+    setState(Starting);
+    frameCounter_.Reset();
+    timings_.Reset();
+    averageRate_.store(0.0f);
+    frames_.store(0);
+    period_.store(0);
+    frequency_.store(0.0f);
+    VisualLibrary::SetEngineRunning(true);
+    threadStarted_ = true;
+    if (SysThread::Start())
+        return true;
+    threadStarted_ = false;
+    VisualLibrary::SetEngineRunning(false);
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Engine: Start: the engine thread could not be started");
+    fail();
+    return false;
+}
+
 bool EngineAdapter::Start()
 {
     if (threadStarted_ && !IsFinished())
@@ -157,6 +268,7 @@ bool EngineAdapter::Start()
     }
     try
     {
+        // What the previous run left.
         if (fullscreenMonitor_)
             fullscreenMonitor_->StopFullscreenDisplay();
         releaseDisplayProperties();
@@ -164,117 +276,15 @@ bool EngineAdapter::Start()
         integrationEngine_.reset();
         failureNotified_.store(false);
 
+        // The output: the mapping's windows or engine, or a display of the machine (a window or
+        // fullscreen).
         Preferences& preferences = *Preferences::Instance();
-        const PreferenceParams params = preferences.GetParams();
         displayOutputMode_ = preferences.GetVideoMappingMode();
-        if (displayOutputMode_ == 1)
-        {
-            TQIntegrationService* service = TQIntegrationService::Instance();
-            integrationMode_ = service ? service->GetMode() : 1;
-            exclusive_ = false;
-            bool windowed = true;
-            if (service && integrationMode_ != 1)
-            {
-                service->RegenerateGPULayout();
-                if (fullscreen_ && !service->InTheMappingFileAreThereAnyFullscreenWindowsEnabled())
-                {
-                    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
-                                   L"Engine: Start: Warning there are no fullscreen displays enabled in the "
-                                   L"mapping file!");
-                    fullscreen_ = false;
-                }
-                else if (fullscreen_)
-                {
-                    TQINTEGRATION_INTEGRATION_OPTIONS options;
-                    options.showCursor = preferences.GetHideCursor() ? 0 : 1;
-                    integrationEngine_.reset(service->CreateIntServiceEngine(options));
-                    if (!integrationEngine_)
-                    {
-                        Trace::UserLog(
-                            __FILE_NAME__, __LINE__, L"%ls",
-                            L"Engine: Start: FAILURE: integrated mode could not get dll functions.");
-                        Breakpad::Dump();
-                        fullscreen_ = false;
-                        releaseDisplayProperties();
-                        fail();
-                        return false;
-                    }
-                    windowed = false;
-                }
-            }
-            if (windowed)
-            {
-                const GPU::Vector2DI size = GPUEnginePreferencesService::Instance()->GetFullScreenSize();
-                displayProperties_ = WindowProperties(window_, size.x, size.y);
-                gpuAdapterPreference_ = preferences.GetVideoMappingGPUAdapterPreference();
-            }
-        }
-        else
-        {
-            Monitor* selected = preferences.GetSelectedMonitor();
-            int width = params.fullScreenWidth, height = params.fullScreenHeight;
-            if (selected && selected->GetInfo().screenCount > 1)
-            {
-                width = params.bestResWidth;
-                height = params.bestResHeight;
-            }
-            exclusive_ = params.exclusiveMode;
-            integrationMode_ = 2;
-            if (fullscreen_)
-            {
-                if (!selected)
-                {
-                    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
-                                   L"The monitor selected for display has been disabled or disconnected");
-                    return false;
-                }
-                FullscreenProperties fullscreen;
-                fullscreen.width = params.fullScreenWidth;
-                fullscreen.height = params.fullScreenHeight;
-                fullscreen.exclusive = exclusive_;
-                fullscreen.fitToScreen = params.fitToScreen;
-                fullscreen.hideMenuBar = preferences.GetTimingSource() == 1 ? true : params.hideMenubar;
-                fullscreen.hideCursor = params.hideCursor;
-                fullscreen.flag = selected->GetInfo().flag;
-                wxWindow* focused = wxWindow::FindFocus();
-                if (!selected->StartFullscreenDisplay(&fullscreen))
-                    return false;
-                fullscreenMonitor_ = selected;
-                displayProperties_ = selected->GetDisplayProperties();
-                if (displayProperties_)
-                    displayProperties_->multiScreenArrangement = params.multiMonitorArrangement;
-                if (focused)
-                    focused->SetFocus();
-            }
-            else
-                displayProperties_ = WindowProperties(window_, width, height);
-            gpuAdapterPreference_ = -1;
-        }
+        if (!(displayOutputMode_ == 1 ? chooseMappingOutput(preferences) : chooseDisplayOutput(preferences)))
+            return false;
         if (!displayProperties_ && !integrationEngine_)
             throw std::runtime_error("no display properties for the output");
-
-        // The layers' sources follow the display's refresh only on a fullscreen output, the state
-        // settled above.
-        RUDSourceElement::SetFullscreen(fullscreen_);
-        setState(Starting);
-        frameCounter_.Reset();
-        timings_.Reset();
-        averageRate_.store(0.0f);
-        frames_.store(0);
-        period_.store(0);
-        frequency_.store(0.0f);
-        VisualLibrary::SetEngineRunning(true);
-        threadStarted_ = true;
-        if (!SysThread::Start())
-        {
-            threadStarted_ = false;
-            VisualLibrary::SetEngineRunning(false);
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
-                           L"Engine: Start: the engine thread could not be started");
-            fail();
-            return false;
-        }
-        return true;
+        return startThread();
     }
     catch (...)
     {
@@ -330,6 +340,85 @@ bool EngineAdapter::createRenderer()
     return false;
 }
 
+GPU::Vector2DI EngineAdapter::outputSize() const
+{
+    return GPU::Vector2DI(displayProperties_ ? displayProperties_->width : 0,
+                          displayProperties_ ? displayProperties_->height : 0);
+}
+
+GPU::Vector2DI EngineAdapter::poolSize() const
+{
+    // A display of the machine spread over several screens renders the whole arrangement.
+    GPU::Vector2DI size = outputSize();
+    if (displayOutputMode_ != 0 || !displayProperties_ || !displayProperties_->multiScreen)
+        return size;
+    const int n = displayProperties_->additionalScreens;
+    switch (displayProperties_->multiScreenArrangement)
+    {
+    case 1: // in a row
+        size.x *= n + 1;
+        break;
+    case 2: // in a column
+        size.y *= n + 1;
+        break;
+    case 3: // two rows
+        size.x *= (n + 1) / 2;
+        size.y *= 2;
+        break;
+    case 4: // two columns
+        size.x *= 2;
+        size.y *= (n + 1) / 2;
+        break;
+    default:
+        break;
+    }
+    return size;
+}
+
+const wchar_t* EngineAdapter::startResources(GraphInitParams& params, int& period)
+{
+    auto displayers = [&]
+    {
+        converter_ = std::make_unique<TextureToBitmapManager>(*renderer_);
+        converter_->RegisterBitmapSize(outputSize());
+        TextureToBitmapManagerPool::Instance()->AddConverter("output", converter_.get());
+        DisplayerService* service = DisplayerService::Instance();
+        return !service || service->Init(*renderer_);
+    };
+    auto pool = [&]
+    {
+        if (!RenderTargetPool::Instance()->Init(*renderer_, poolSize()))
+            return false;
+        SourceControllerService::Instance()->Init(*renderer_);
+        return true;
+    };
+    // In this order, each needing the ones before; the first that fails names the failure.
+    const struct
+    {
+        std::function<bool()> run;
+        const wchar_t* error;
+    } steps[] = {
+        {[&] { return GPUResourceService::Instance()->CreateResources(*renderer_); },
+         L"ERROR: Failed initializing GPU resource service"},
+        {displayers, L"ERROR: Failed to start ddisplayer service"},
+        {[&] { return effects_->OnGraphInit(params); }, L"ERROR: Failed initializing effect library"},
+        {[&] { return transitions_->OnGraphInit(params); }, L"ERROR: Failed initializing transition library"},
+        {pool, L"ERROR: Failed initializing render target pool"},
+        {[&] { return graph_->Init(params); }, L"ERROR: Failed initializing the graph"},
+        {[&] { return graph_->Start(); }, L"ERROR: Failed starting the graph"},
+        {[&] { return !previewGraph_ || previewGraph_->Init(params); },
+         L"ERROR: Failed initializing the visual preview graph"},
+        {[&] { return !previewGraph_ || previewGraph_->Start(); },
+         L"ERROR: Failed starting the visual preview graph"},
+    };
+    for (const auto& step : steps)
+        if (!step.run())
+            return step.error;
+    // A fullscreen output gets twice the frames.
+    period = fullscreenMonitor_ || (displayOutputMode_ == 1 && integrationMode_ == 2 && fullscreen_) ? 8 : 16;
+    return nullptr;
+}
+
 bool EngineAdapter::startEngine(int& period)
 {
     period = 16;
@@ -345,96 +434,16 @@ bool EngineAdapter::startEngine(int& period)
             return false;
         }
         frequency_.store(static_cast<float>(renderer_->GetFrequency()));
-        const wchar_t* error = nullptr;
         GraphInitParams params;
         params.renderer = renderer_.get();
         params.mappingMode = displayOutputMode_;
-        do
+        if (const wchar_t* error = startResources(params, period))
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", error);
+        else
         {
-            if (!GPUResourceService::Instance()->CreateResources(*renderer_))
-            {
-                error = L"ERROR: Failed initializing GPU resource service";
-                break;
-            }
-            const GPU::Vector2DI outputSize(displayProperties_ ? displayProperties_->width : 0,
-                                            displayProperties_ ? displayProperties_->height : 0);
-            converter_ = std::make_unique<TextureToBitmapManager>(*renderer_);
-            converter_->RegisterBitmapSize(outputSize);
-            TextureToBitmapManagerPool::Instance()->AddConverter("output", converter_.get());
-            if (DisplayerService* displayers = DisplayerService::Instance())
-                if (!displayers->Init(*renderer_))
-                {
-                    error = L"ERROR: Failed to start ddisplayer service";
-                    break;
-                }
-            period = fullscreenMonitor_ || (displayOutputMode_ == 1 && integrationMode_ == 2 && fullscreen_)
-                         ? 8
-                         : 16;
-            if (!effects_->OnGraphInit(params))
-            {
-                error = L"ERROR: Failed initializing effect library";
-                break;
-            }
-            if (!transitions_->OnGraphInit(params))
-            {
-                error = L"ERROR: Failed initializing transition library";
-                break;
-            }
-            GPU::Vector2DI size = outputSize;
-            if (displayOutputMode_ == 0 && displayProperties_ && displayProperties_->multiScreen)
-            {
-                const int n = displayProperties_->additionalScreens;
-                switch (displayProperties_->multiScreenArrangement)
-                {
-                case 1:
-                    size.x *= n + 1;
-                    break;
-                case 2:
-                    size.y *= n + 1;
-                    break;
-                case 3:
-                    size.x *= (n + 1) / 2;
-                    size.y *= 2;
-                    break;
-                case 4:
-                    size.x *= 2;
-                    size.y *= (n + 1) / 2;
-                    break;
-                default:
-                    break;
-                }
-            }
-            if (!RenderTargetPool::Instance()->Init(*renderer_, size))
-            {
-                error = L"ERROR: Failed initializing render target pool";
-                break;
-            }
-            SourceControllerService::Instance()->Init(*renderer_);
-            if (!graph_->Init(params))
-            {
-                error = L"ERROR: Failed initializing the graph";
-                break;
-            }
-            if (!graph_->Start())
-            {
-                error = L"ERROR: Failed starting the graph";
-                break;
-            }
-            if (previewGraph_ && !previewGraph_->Init(params))
-            {
-                error = L"ERROR: Failed initializing the visual preview graph";
-                break;
-            }
-            if (previewGraph_ && !previewGraph_->Start())
-            {
-                error = L"ERROR: Failed starting the visual preview graph";
-                break;
-            }
             period_.store(period);
             setState(Running);
-        } while (false);
-        if (error)
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", error);
+        }
     }
     catch (...)
     {

@@ -11,11 +11,14 @@
 #include "Framework/ObserverContainers.h"
 #include "Framework/T_Singleton.h"
 #include "Framework/ThreadSafeObservableBase.h"
+#include "GPU/Common/Vector2DI.h"
 #include "GPUService/TextureAllocator.h"
 #include "Graph/FPSCounter.h"
 #include "System/SysThread.h"
 
 class DisplayProperties;
+struct GraphInitParams;
+class Preferences;
 class DisplayerService;
 class EffectLibrary;
 class RUDPreviewGraph;
@@ -113,7 +116,17 @@ public:
     bool Execute() override;
 
 private:
+    // Start's steps on the UI thread: the output of the mapping or of a display of the machine
+    // (false when there is none), then the thread.
+    bool chooseMappingOutput(Preferences& preferences);
+    bool chooseDisplayOutput(Preferences& preferences);
+    bool startThread();
+    // The engine thread's start: the renderer, then the resources, libraries, pool and graphs in
+    // their order (startResources names the first failure, or gives null).
     bool startEngine(int& period);
+    const wchar_t* startResources(GraphInitParams& params, int& period);
+    GPU::Vector2DI outputSize() const;
+    GPU::Vector2DI poolSize() const;
     bool createRenderer();
     void closeEngine();
     int updatePreviewWindows();
