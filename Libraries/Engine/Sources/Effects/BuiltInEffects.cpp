@@ -1,5 +1,6 @@
 #include "Effects/BuiltInEffects.h"
 
+#include "Effects/Comic/Comic.h"
 #include "Effects/Contrast/Contrast.h"
 #include "Effects/EarthQuake/EarthQuake.h"
 #include "Effects/EffectLibrary.h"
@@ -31,6 +32,7 @@ void Register(EffectLibrary& library)
     library.Add(*new EarthQuake(), L"Artistic");
     library.Add(*new LarsenSimple(), L"Artistic");
     library.Add(*new Contrast(), L"Color");
+    library.Add(*new Comic(), L"Artistic");
 }
 
 } // namespace BuiltInEffects
