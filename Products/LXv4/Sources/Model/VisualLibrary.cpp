@@ -13,7 +13,10 @@
 #include "Model/Project.h"
 #include "Model/TextLibrary.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/VisualHandler.h"
 #include "Services/VisualSources/VisualSource.h"
+#include "Services/VisualSources/VisualSourceService.h"
+#include "System/StringService.h"
 #include "System/SysFileSystem.h"
 
 #include <tinyxml.h>
@@ -22,6 +25,8 @@
 #include <exception>
 #include <memory>
 #include <thread>
+
+#include <unistd.h>
 
 std::atomic<std::uint64_t> VisualLibrary::engineFrames_{0};
 std::atomic<bool> VisualLibrary::engineRunning_{false};
@@ -158,12 +163,36 @@ VisualSource* VisualLibrary::GetVisual(const Path& path, bool notifyAdded, bool 
     // paths and files are opened like any other path.
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Loading visual %ls", path.GetPath());
     VisualSource* source = loadVisual(path, false, false, previewerOnly);
-    if (!source)
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Failed to load visual..");
-    else if (notifyAdded && !(path.GetFileType() == FILETYPE_FLASH &&
-                              T_Singleton<TextLibrary>::Instance()->FindByName(path.GetName())))
+    if (source && notifyAdded &&
+        !(path.GetFileType() == FILETYPE_FLASH &&
+          T_Singleton<TextLibrary>::Instance()->FindByName(path.GetName())))
         notify(VisualLibraryEvent_Added, source);
     return source;
+}
+
+std::wstring VisualLibrary::DescribeFailure(const Path& path)
+{
+    const std::wstring text = path.GetPath() ? path.GetPath() : L"";
+    if (text.empty())
+        return L"no file is named";
+    if (text[0] == L'#')
+        return L"this live source is not available on this machine";
+    if (!path.Exists())
+        return L"the file is missing";
+    std::string narrow;
+    if (!StringService::Native_to_MultiByte(text, narrow))
+        narrow = StringService::Convert(text);
+    if (::access(narrow.c_str(), R_OK) != 0)
+        return L"the file cannot be read (no permission)";
+    const auto type = static_cast<ZelFileType>(path.GetFileType());
+    bool taken = false;
+    if (type != FILETYPE_UNKNOWN)
+        if (VisualSourceService* service = T_Singleton<VisualSourceService>::Instance())
+            for (const VisualHandler* handler : service->GetHandlers())
+                taken = taken || handler->HandleType(type);
+    if (!taken)
+        return L"no player in this program takes files of this type";
+    return L"the file could not be decoded (damaged, or a form that is not supported)";
 }
 
 VisualSource* VisualLibrary::createVisualSource(const Path& path, bool background)
@@ -265,7 +294,8 @@ VisualSource* VisualLibrary::loadVisual(const Path& path, bool withDocument, boo
         }
         if (!source)
         {
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"Failed to load visual %ls", path.GetPath());
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"Failed to load visual %ls: %ls", path.GetPath(),
+                           DescribeFailure(path).c_str());
             return nullptr;
         }
         if (!source->GetSnapshot(0.5f) && source->GetType() != VST_Live)

@@ -81,6 +81,10 @@ public:
     static void EngineFrameDone() { engineFrames_.fetch_add(1, std::memory_order_release); }
     // UI thread, when the engine starts and once it has stopped.
     static void SetEngineRunning(bool running);
+
+    // Why the visual at the path did not open, said for the log and the user: the file is
+    // missing, cannot be read, is of a type that no player takes, or could not be decoded.
+    static std::wstring DescribeFailure(const Path& path);
     // UI tick: closes the removed sources the engine no longer uses.
     void ReleasePending();
     int GetPendingReleaseCount() const { return static_cast<int>(pending_.size()); }

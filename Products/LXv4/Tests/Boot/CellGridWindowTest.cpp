@@ -168,6 +168,55 @@ protected:
         ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
     }
     void mouseTo(int index) { at(cellCentre(bank(), index)); }
+    // Files dragged from another program (the drag-source tool) and dropped onto a matrix cell.
+    // Wrap in ASSERT_NO_FATAL_FAILURE.
+    void dropFromAnotherProgram(const std::vector<std::string>& files, int cell)
+    {
+        std::string command = std::string("'") + MRV_DRAGSOURCE + "' --at 1300 20 --files";
+        for (const std::string& f : files)
+            command += " '" + f + "'";
+        const std::string out = home_ + "/dragsource.txt";
+        pid_t source = spawn({"sh", "-c", command}, env_, out);
+        ASSERT_GT(source, 0);
+        const auto said = [&](const char* what)
+        { return ReadWholeFile(out).find(what) != std::string::npos; };
+        const auto waitFor = [&](const char* what, int seconds)
+        {
+            for (int i = 0; i < seconds * 10 && !said(what); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return said(what);
+        };
+        waitFor("ready", 60);
+        std::smatch ready;
+        const std::string report = ReadWholeFile(out);
+        ASSERT_TRUE(std::regex_search(report, ready, std::regex(R"(ready (\d+) (\d+) (\d+) (\d+))")))
+            << report;
+        const int sx = std::stoi(ready[1]) + std::stoi(ready[3]) / 2,
+                  sy = std::stoi(ready[2]) + std::stoi(ready[4]) / 2;
+        // Press on the source; once the source started its drag, straight onto cell 9, then small moves
+        // inside it until the source says the window there takes the files, and the release. Every place
+        // the window hears of is then inside cell 9, however late it answers: the toolkit drops where the
+        // target last heard the pointer was, and drops nothing before the target's first answer.
+        // A loaded machine may lose the first press before the source's window is ready: one more try.
+        for (int attempt = 0; attempt < 2 && !said("pressed"); ++attempt)
+        {
+            x("xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) +
+              " sleep 0.3 mousedown 1");
+            if (!waitFor("pressed", 20))
+                x("xdotool mouseup 1");
+        }
+        ASSERT_TRUE(said("pressed")) << ReadWholeFile(out);
+        const wxPoint target = cellCentre(bank(), cell);
+        for (int i = 0; i < 120 && !said("over copy"); ++i)
+            x("xdotool mousemove " + std::to_string(target.x + (i % 2) * 2) + " " + std::to_string(target.y) +
+              " sleep 0.25");
+        EXPECT_TRUE(said("over copy")) << ReadWholeFile(out);
+        x("xdotool mouseup 1");
+        waitFor("result", 30);
+        EXPECT_NE(ReadWholeFile(out).find("result copy"), std::string::npos) << ReadWholeFile(out);
+        kill(source, SIGKILL);
+        waitpid(source, nullptr, 0);
+    }
     void at(const wxPoint& p) { x("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)); }
     // A right press held past the menu delay, then, once the menu shows (it has the keyboard
     // then), its entries by the keyboard; false when no menu showed. The menu's white box covers
@@ -405,47 +454,7 @@ TEST_F(CellGridWindowTest, FilesDroppedFromAnotherProgramFillCells)
         files.push_back(home_ + "/" + colour + " still.png");
         RunCommand("convert -size 160x120 xc:" + std::string(colour) + " '" + files.back() + "'");
     }
-    std::string command = std::string("'") + MRV_DRAGSOURCE + "' --at 1300 20 --files";
-    for (const std::string& f : files)
-        command += " '" + f + "'";
-    const std::string out = home_ + "/dragsource.txt";
-    pid_t source = spawn({"sh", "-c", command}, env_, out);
-    ASSERT_GT(source, 0);
-    const auto said = [&](const char* what) { return ReadWholeFile(out).find(what) != std::string::npos; };
-    const auto waitFor = [&](const char* what, int seconds)
-    {
-        for (int i = 0; i < seconds * 10 && !said(what); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return said(what);
-    };
-    waitFor("ready", 60);
-    std::smatch ready;
-    const std::string report = ReadWholeFile(out);
-    ASSERT_TRUE(std::regex_search(report, ready, std::regex(R"(ready (\d+) (\d+) (\d+) (\d+))"))) << report;
-    const int sx = std::stoi(ready[1]) + std::stoi(ready[3]) / 2,
-              sy = std::stoi(ready[2]) + std::stoi(ready[4]) / 2;
-    // Press on the source; once the source started its drag, straight onto cell 9, then small moves
-    // inside it until the source says the window there takes the files, and the release. Every place
-    // the window hears of is then inside cell 9, however late it answers: the toolkit drops where the
-    // target last heard the pointer was, and drops nothing before the target's first answer.
-    // A loaded machine may lose the first press before the source's window is ready: one more try.
-    for (int attempt = 0; attempt < 2 && !said("pressed"); ++attempt)
-    {
-        x("xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " sleep 0.3 mousedown 1");
-        if (!waitFor("pressed", 20))
-            x("xdotool mouseup 1");
-    }
-    ASSERT_TRUE(said("pressed")) << ReadWholeFile(out);
-    const wxPoint target = cellCentre(bank(), 8);
-    for (int i = 0; i < 120 && !said("over copy"); ++i)
-        x("xdotool mousemove " + std::to_string(target.x + (i % 2) * 2) + " " + std::to_string(target.y) +
-          " sleep 0.25");
-    EXPECT_TRUE(said("over copy")) << ReadWholeFile(out);
-    x("xdotool mouseup 1");
-    waitFor("result", 30);
-    EXPECT_NE(ReadWholeFile(out).find("result copy"), std::string::npos) << ReadWholeFile(out);
-    kill(source, SIGKILL);
-    waitpid(source, nullptr, 0);
+    ASSERT_NO_FATAL_FAILURE(dropFromAnotherProgram(files, 8));
 
     // Cells 9, 10 and 11 show the three stills, in order.
     int rgb[3][3] = {};
@@ -489,4 +498,25 @@ TEST_F(CellGridWindowTest, FilesDroppedFromAnotherProgramFillCells)
     EXPECT_TRUE(emptied) << brightness(rgb[0]) << " / " << brightness(rgb[1]) << " / " << brightness(rgb[2])
                          << "\n"
                          << log();
+}
+
+// A file no player takes, dropped onto a cell: the cell stays empty, the information zone and the
+// log say which file and why, and no modal box holds the window up: a click plays a cell at once.
+TEST_F(CellGridWindowTest, AFileNoPlayerTakesIsRefusedWithItsReasonWithoutStoppingTheWindow)
+{
+    open(MRV_DEMO_PROJECT);
+    const std::string file = home_ + "/not a clip.webm";
+    std::ofstream(file) << "no video in here";
+    ASSERT_NO_FATAL_FAILURE(dropFromAnotherProgram({file}, 10));
+    ASSERT_TRUE(waitForLog("Notice: Could not load visual " + file + ": ", 20)) << log();
+    EXPECT_TRUE(waitForLog("Failed to load visual " + file + ": ", 1)) << log();
+    int rgb[3];
+    EXPECT_TRUE(darkAt(cellCentre(bank(), 10).x, cellCentre(bank(), 10).y, rgb)) << "the cell stays empty";
+    mouseTo(4);
+    x("xdotool click 1");
+    if (!waitForLog("Cell 5 of bank 1 triggered", 10))
+        x("xdotool click 1");
+    ASSERT_TRUE(waitForLog("Cell 5 of bank 1 triggered", 10)) << log();
+    ASSERT_TRUE(shown(rgb)) << log();
+    keep("refused-drop.png");
 }

@@ -1,5 +1,10 @@
 #include "ModelTestSupport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "Application/Persistency/ProjectFile.h"
 #include "Model/LocateFileDialog.h"
 #include "Model/ModelLibrariesHost.h"
@@ -242,4 +247,33 @@ TEST_F(VisualLibraryTest, ProjectRoundTripThroughTheLibraryHost)
     EXPECT_EQ(std::wstring(first->GetPath().GetPath()), Wide(home_ + "/moved/media/loop.png"));
     EXPECT_EQ(library().GetCount(), 1);
     EXPECT_TRUE(dialog_->asked.empty());
+}
+
+// A visual that does not open says why, in the log line that names its file.
+TEST_F(VisualLibraryTest, AFailedVisualSaysWhichFileAndWhy)
+{
+    const std::string damaged = home_ + "/damaged.png", foreign = home_ + "/clip.xyz",
+                      unreadable = Picture("locked.png");
+    std::ofstream(damaged) << "not a picture";
+    std::ofstream(foreign) << "something";
+    ASSERT_EQ(chmod(unreadable.c_str(), 0), 0);
+    struct Case
+    {
+        std::string file;
+        const wchar_t* reason;
+    } cases[] = {
+        {home_ + "/gone.png", L"the file is missing"},
+        {foreign, L"no player in this program takes files of this type"},
+        {damaged, L"the file could not be decoded"},
+        // Permissions do not hold root back.
+        {geteuid() == 0 ? std::string() : unreadable, L"the file cannot be read"},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.file.empty())
+            continue;
+        EXPECT_EQ(library().GetVisual(Path(Wide(c.file)), true, false), nullptr) << c.file;
+        EXPECT_TRUE(trace_->Contains(L"Failed to load visual " + Wide(c.file) + L": " + c.reason)) << c.file;
+    }
+    chmod(unreadable.c_str(), 0644);
 }

@@ -2,6 +2,7 @@
 
 #include <wx/textctrl.h>
 
+#include "Framework/Trace.h"
 #include "UIBase/Widgets/ZelInformationZone.h"
 
 const wchar_t* const InformationManager::kRestingText = L"Hover the elements you want to get help for.";
@@ -40,4 +41,13 @@ void InformationManager::ProcessZoneLeave(wxWindow& window, ContextHelpRegion)
     if (!zone_ || lastEntered_ != &window)
         return;
     static_cast<wxTextCtrl*>(zone_.get())->ChangeValue(kRestingText);
+}
+
+void InformationManager::Notify(const std::wstring& text)
+{
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Notice: %ls", text.c_str());
+    if (!zone_)
+        return;
+    static_cast<wxTextCtrl*>(zone_.get())->ChangeValue(text);
+    lastEntered_ = nullptr;
 }

@@ -21,6 +21,9 @@ public:
     bool Init(ZelInformationZone& zone);
     void ProcessZoneEnter(wxWindow& window, ContextHelpRegion region, float value, bool percent);
     void ProcessZoneLeave(wxWindow& window, ContextHelpRegion region);
+    // A notice for the user (a drop that failed, and why) that blocks nothing: it stays in the zone
+    // until the pointer's next help replaces it, and goes to the log as well.
+    void Notify(const std::wstring& text);
 
     // The tooltip a control gets: the region's tooltip alone for a negative value, else with the
     // value ("%0.2f", or "%0.2f%%" of the value x 100).

@@ -6,7 +6,6 @@
 
 #include <wx/clipbrd.h>
 #include <wx/event.h>
-#include <wx/msgdlg.h>
 #include <wx/window.h>
 
 #include "Application/CommandProcessor.h"
@@ -22,6 +21,8 @@
 #include "UIBase/DnD/ZelRecieverDataObject.h"
 #include "UIBase/DnD/ZelTransfer.h"
 #include "UIBase/Widgets/ZelCell.h"
+#include "Model/VisualLibrary.h"
+#include "UIBase/Widgets/InformationManager.h"
 
 namespace
 {
@@ -198,8 +199,9 @@ void ZelCell::dropPath(const std::wstring& path)
     }
     if (runCommand(new AssignCellVisualCommand(*cell_, path)))
         return;
-    wxMessageBox(wxString(L"Could not load visual") + wxS(" ") + wxString(path) + wxS("."),
-                 wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
+    // Said without a modal box, which would stop a performance until answered.
+    InformationManager::Instance()->Notify(L"Could not load visual " + path + L": " +
+                                           VisualLibrary::DescribeFailure(dropped) + L".");
 }
 
 void ZelCell::HandleDrop(ZelRecieverDataObject& data)
