@@ -85,21 +85,31 @@ protected:
     // a click on the category, then the arrow key down (the browser previews the entry); where its
     // selected row is. A loaded machine may lose a key that follows the click before the browser
     // has the keyboard: the key is pressed again when the selection stays on the category.
-    bool chooseFirstEntry(wxPoint& row)
+    bool chooseFirstEntry(wxPoint& row) { return chooseEntry(1, row); }
+    // The entry `downs` rows below the page's first row (its first category), chosen with the
+    // keyboard one row at a time.
+    bool chooseEntry(int downs, wxPoint& row)
     {
         x("xdotool mousemove " + std::to_string(page().x + 40) + " " + std::to_string(page().y + 10) +
           " click 1");
-        wxPoint category;
-        if (!selectedRow(category))
+        wxPoint above;
+        if (!selectedRow(above))
             return false;
-        for (int attempt = 0; attempt < 2; ++attempt)
+        for (int step = 0; step < downs; ++step)
         {
-            x("xdotool key Down");
-            for (int i = 0; i < 40; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
-                if (selectedRow(row) && row.y > category.y)
-                    return true;
+            bool moved = false;
+            for (int attempt = 0; attempt < 2 && !moved; ++attempt)
+            {
+                x("xdotool key Down");
+                for (int i = 0; i < 40 && !moved;
+                     ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
+                    moved = selectedRow(row) && row.y > above.y;
+            }
+            if (!moved)
+                return false;
+            above = row;
         }
-        return false;
+        return true;
     }
     // The page the browser notebook shows, from the last layout line.
     std::string shownPage() const

@@ -146,9 +146,10 @@ TEST_F(PreviewerWindowTest, AnEffectAndALoopingTransitionArePreviewedOnTheDemoPi
     int rgb[3] = {};
     wxPoint entry;
 
-    // The first effect, Invert, on picture A: amber (217, 130, 43) inverted.
+    // Invert, the first effect of the second category (below Blur and its Motion Blur), on
+    // picture A: amber (217, 130, 43) inverted.
     ASSERT_TRUE(showBrowserPage("Effects")) << log();
-    ASSERT_TRUE(chooseFirstEntry(entry)) << "no selected entry\n" << log();
+    ASSERT_TRUE(chooseEntry(3, entry)) << "no selected entry\n" << log();
     const bool inverted = shows(
         px, py,
         [](const int* c)
