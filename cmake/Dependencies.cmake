@@ -27,6 +27,7 @@ pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 find_package(Qt5 REQUIRED COMPONENTS Core Gui Widgets)
 pkg_check_modules(QUAZIP REQUIRED IMPORTED_TARGET quazip)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xrandr)
+pkg_check_modules(AVAHI REQUIRED IMPORTED_TARGET avahi-client)
 # LittleCMS 2: the display colour matching of the GPU-drawn widgets.
 pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 

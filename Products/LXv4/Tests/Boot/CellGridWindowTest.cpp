@@ -108,23 +108,6 @@ std::string projectWithOscMapping(const std::string& folder)
                       });
 }
 
-// A UDP port nobody listens on now (the kernel's pick), so that tests run side by side.
-int freeUdpPort()
-{
-    const int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    int port = 0;
-    if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0)
-        port = ntohs(a.sin_port);
-    if (s >= 0)
-        close(s);
-    return port;
-}
-
 // The bytes of a "ZelData" item: the type, the text's characters, a zero, each 32 bits.
 std::string item(int type, const std::wstring& text)
 {

@@ -9,11 +9,14 @@
 #include <wx/thread.h>
 #include <wx/xrc/xmlres.h>
 
+#include "Announce/ServiceAnnouncement.h"
 #include "Framework/Breakpad.h"
 #include "Framework/Path.h"
 #include "Framework/SetupData.h"
 #include "Framework/Trace.h"
 #include "Model/Preferences.h"
+#include "Services/OscPort.h"
+#include "Services/OscService.h"
 #include "Services/OSXAudioToolboxService.h"
 #include "Services/OSXMidiService.h"
 #include "SystemAdapters/OSX/OSXDatagramSocketService.h"
@@ -56,6 +59,9 @@ std::string expanded(const wchar_t* aliasPath)
 {
     return narrow(Path(aliasPath).GetPath());
 }
+
+// The OSC input's announcement; it lasts until the end of the run.
+std::unique_ptr<PlatformAnnounce::ServiceAnnouncement> oscAnnouncement;
 
 std::wstring newInstallationId()
 {
@@ -139,8 +145,23 @@ void LXApplication::InitUISpecific()
 void LXApplication::PostInitSpecific()
 {
     Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Starting OSC Bonjour Service");
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC announcement on port %d: not available in this build",
-                   Preferences::Instance()->GetOSCPort());
+    // The port the input really listens on: the preferences' port, unless it could not be opened.
+    OscPort* input = OscService::Exists() ? OscService::Instance()->GetPortAt(0) : nullptr;
+    if (!input || !input->IsRunning())
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC announcement: no OSC port is open (port %d)",
+                       Preferences::Instance()->GetOSCPort());
+        return;
+    }
+    std::string error;
+    oscAnnouncement = PlatformAnnounce::ServiceAnnouncement::Register(
+        "Morvane", "_osc._udp", static_cast<int>(input->GetBoundPort()),
+        [](const std::string& line)
+        { Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", StringService::Convert(line).c_str()); },
+        error);
+    if (!oscAnnouncement)
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"OSC announcement: not announced, no Avahi daemon answers (%s)", error.c_str());
 }
 
 void LXApplication::DoIdle()
