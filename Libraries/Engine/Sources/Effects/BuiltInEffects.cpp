@@ -12,7 +12,9 @@
 #include "Effects/MotionBlur/MotionBlur.h"
 #include "Effects/RGBCycle/RGBCycle.h"
 #include "Effects/RotoZoom/RotoZoom.h"
+#include "Effects/SplitScrolling/SplitScrolling.h"
 #include "Effects/Stroboscope/Stroboscope.h"
+#include "Effects/Strips/Strips.h"
 #include "Effects/TwirlFeedback/TwirlFeedback.h"
 
 namespace BuiltInEffects
@@ -22,11 +24,13 @@ void Register(EffectLibrary& library)
 {
     library.Add(*new MotionBlur(), L"Blur");
     library.Add(*new Invert(), L"Color");
+    library.Add(*new Strips(), L"Artistic");
     library.Add(*new RGBCycle(), L"Color");
     library.Add(*new Stroboscope(), L"Artistic");
     library.Add(*new TwirlFeedback(), L"Artistic");
     library.Add(*new RotoZoom(), L"3D");
     library.Add(*new Kaleido(), L"Split");
+    library.Add(*new SplitScrolling(), L"Split");
     library.Add(*new Irisation(), L"Artistic");
     library.Add(*new Mirror(), L"Split");
     library.Add(*new EarthQuake(), L"Artistic");

@@ -1,9 +1,11 @@
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "Effects/Comic/Comic.h"
 #include "Effects/Contrast/Contrast.h"
 #include "Effects/Contrast/ContrastProcessorGPULevel0.h"
 #include "Effects/Contrast/ContrastProcessorGPULevel1.h"
@@ -11,8 +13,18 @@
 #include "Effects/EarthQuake/EarthQuakeProcessor.h"
 #include "Effects/Invert/Invert.h"
 #include "Effects/Invert/InvertProcessor.h"
+#include "Effects/Irisation/Irisation.h"
+#include "Effects/Kaleido/Kaleido.h"
+#include "Effects/LarsenSimple/LarsenSimple.h"
 #include "Effects/Mirror/Mirror.h"
 #include "Effects/Mirror/MirrorProcessor.h"
+#include "Effects/MotionBlur/MotionBlur.h"
+#include "Effects/RGBCycle/RGBCycle.h"
+#include "Effects/RotoZoom/RotoZoom.h"
+#include "Effects/SplitScrolling/SplitScrolling.h"
+#include "Effects/Stroboscope/Stroboscope.h"
+#include "Effects/Strips/Strips.h"
+#include "Effects/TwirlFeedback/TwirlFeedback.h"
 #include "BuiltinEffectTest.h"
 #include "GPUService/GPULevelService.h"
 
@@ -357,5 +369,88 @@ TEST_F(BuiltinEffectTest, MissingInputDrawsNothing)
         EXPECT_FALSE(Run(*processor, *target, nullptr, 2, values)) << effect->GetName();
         EXPECT_EQ(Read(*target)[5], 0xFF112233u);
         processor->Stop();
+    }
+}
+
+TEST_F(BuiltinEffectTest, ParameterTablesOfTheOtherBuiltInEffects)
+{
+    struct Table
+    {
+        std::function<Effect*()> make;
+        const wchar_t* name;
+        std::vector<const wchar_t*> names;
+        std::vector<float> defaults;
+        const wchar_t* beyond; // the name answered for an index past the table
+        float beyondDefault;
+    };
+    const Table tables[] = {
+        {[] { return new MotionBlur(); },
+         L"Motion Blur",
+         {L"Blur level", L"Burn"},
+         {0.5f, 0.0f},
+         L"Burn",
+         0.0f},
+        {[] { return new Strips(); }, L"Strips", {L"Speed", L"Mode"}, {0.2f, 0.0f}, L"Mode", 0.0f},
+        {[] { return new RGBCycle(); }, L"RGB Cycle", {L"Speed", L"Pattern"}, {0.5f, 0.0f}, nullptr, 0.0f},
+        {[] { return new Stroboscope(); },
+         L"Stroboscope",
+         {L"Speed", L"Mode", L"Hard/soft"},
+         {0.4f, 0.0f, 1.0f},
+         nullptr,
+         0.0f},
+        {[] { return new TwirlFeedback(); },
+         L"Twirl Feedback",
+         {L"Blur level", L"Rotation"},
+         {0.7f, 0.8f},
+         nullptr,
+         0.8f},
+        {[] { return new RotoZoom(); },
+         L"RotoZoom",
+         {L"Rotation Speed", L"Zoom Speed"},
+         {0.5f, 0.8f},
+         nullptr,
+         0.8f},
+        {[] { return new Kaleido(); }, L"Kaleido", {L"Speed", L"Divisions"}, {0.5f, 0.2f}, nullptr, -1.0f},
+        {[] { return new SplitScrolling(); },
+         L"Split Scrolling",
+         {L"Speed", L"Mode"},
+         {0.25f, 0.0f},
+         nullptr,
+         -1.0f},
+        {[] { return new Irisation(); },
+         L"Irisation",
+         {L"Offset", L"Rotation"},
+         {0.2f, 0.0f},
+         L"Rotation",
+         0.0f},
+        {[] { return new LarsenSimple(); },
+         L"Larsen",
+         {L"Size", L"Rotation"},
+         {0.2f, 0.5f},
+         L"Rotation",
+         0.5f},
+        {[] { return new Comic(); }, L"Comic", {L"BPM Sync Off/On", L"Speed"}, {0.0f, 0.2f}, nullptr, 0.0f},
+    };
+    for (const Table& t : tables)
+    {
+        std::unique_ptr<Effect> effect(t.make());
+        EXPECT_STREQ(effect->GetName(), t.name);
+        EXPECT_EQ(effect->GetRequiredGPULevel(), 0) << t.name;
+        ASSERT_EQ(effect->GetParameterCount(), static_cast<int>(t.names.size())) << t.name;
+        for (size_t i = 0; i < t.names.size(); ++i)
+        {
+            EXPECT_STREQ(effect->GetParameterName(static_cast<int>(i)), t.names[i]) << t.name << " " << i;
+            EXPECT_FLOAT_EQ(effect->GetPameterDefault(static_cast<int>(i)), t.defaults[i])
+                << t.name << " " << i;
+        }
+        const int past = static_cast<int>(t.names.size());
+        if (t.beyond)
+            EXPECT_STREQ(effect->GetParameterName(past), t.beyond) << t.name;
+        else
+            EXPECT_EQ(effect->GetParameterName(past), nullptr) << t.name;
+        EXPECT_FLOAT_EQ(effect->GetPameterDefault(past), t.beyondDefault) << t.name;
+        EXPECT_FALSE(effect->DoesGenerateAlpha());
+        // An effect asked for a processor before its engine started makes none.
+        EXPECT_EQ(effect->CreateProcessor(), nullptr) << t.name;
     }
 }
