@@ -89,7 +89,7 @@ void CrossfaderTransition::StopTransitionEditing()
 void CrossfaderTransition::ObserverUpdate(Observable& observable, ObservableData*)
 {
     auto* v = dynamic_cast<ControlVariable*>(&observable);
-    if (!v)
+    if (!v || owner_.IsRestoring())
         return;
     static const int ids[4] = {VarID::OTP1, VarID::OTP2, VarID::OTP3, VarID::OTP4};
     for (int i = 0; i < 4; ++i)
@@ -333,6 +333,12 @@ bool TQOutput::RestoreState(TiXmlElement& element)
 {
     if (!XmlText::HasName(element, "LAYEROUTPUT"))
         return false;
+    struct Restoring
+    {
+        bool& flag;
+        explicit Restoring(bool& f) : flag(f) { flag = true; }
+        ~Restoring() { flag = false; }
+    } restoring(restoring_);
     InitDefaultTransitions();
     for (int i = 0; i < list_->GetControlVariableCount(); ++i)
         list_->GetControlVariable(i).ResetValue();

@@ -96,7 +96,10 @@ public:
 
     void CopyFrom(TQOutput& other);
     void SaveState(TiXmlElement& parent) const;
+    // Restoring edits no slot: the edited slot, if any, keeps its restored parameters while the
+    // TXPARAM variables take theirs.
     bool RestoreState(TiXmlElement& element);
+    bool IsRestoring() const { return restoring_; }
 
     void ObserverUpdate(Observable& observable, ObservableData* data) override;
 
@@ -118,4 +121,5 @@ private:
     ControlVariable* fub_ = nullptr;
     ControlVariable* tsl_ = nullptr;
     ControlVariable* ted_ = nullptr;
+    bool restoring_ = false;
 };

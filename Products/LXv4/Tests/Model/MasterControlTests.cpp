@@ -407,14 +407,16 @@ TEST_F(MasterControlTest, MixerOutputSlotsSelectionsAndPersistence)
         std::string::npos);
     EXPECT_NE(text.find("<TRANSITION NAME=\"Fade\" /><PARAMS PARAM1=\"0.300000\""), std::string::npos);
 
-    // Another output restores the element to the same slots, parameters and values.
+    // Another output restores the element to the same slots, parameters and values, also while
+    // one of its slots is being edited: the restored TXPARAM values do not leak into that slot.
     TQOutput& other = output(1);
+    other.SetCrossFaderTransEditSelection(0);
     ASSERT_TRUE(other.RestoreState(*saved));
     for (int n = 0; n < 10; ++n)
     {
         EXPECT_EQ(other.GetCrossFaderTransition(n), out.GetCrossFaderTransition(n)) << n;
         for (int p = 0; p < 4; ++p)
-            EXPECT_FLOAT_EQ(other.GetSlot(n)->GetParameter(p), out.GetSlot(n)->GetParameter(p));
+            EXPECT_FLOAT_EQ(other.GetSlot(n)->GetParameter(p), out.GetSlot(n)->GetParameter(p)) << n << p;
     }
     EXPECT_EQ(other.GetRenderLayerIndex(), 17);
     EXPECT_EQ(other.GetCrossFaderTransSelection(), 5);
