@@ -566,6 +566,10 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     }
     if (renderLayerManager_)
         renderLayerManager_->ReconstructDefaultRenderZones(true);
+    // On the program's own displays every layer starts on the fullscreen surface, whatever the
+    // mixer state held.
+    if (Preferences::Instance()->GetVideoMappingMode() == 0)
+        RestoreDefaultInstantOutputParameters();
     if (Preferences::Instance()->GetStartFullScreen())
         frame_->NeedToGoFullscreenOnEngineStart();
     startupLog(L"Done Init", false);

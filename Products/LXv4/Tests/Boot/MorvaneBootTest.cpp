@@ -101,6 +101,28 @@ protected:
         return home_ / "config" / "Morvane" / "Morvane_settings.xml";
     }
 
+    std::filesystem::path mixerStateFile() const
+    {
+        return home_ / "config" / "Morvane" / "Morvane_mixer_state.xml";
+    }
+    // The mixer state is UTF-16LE with a byte-order mark; what these tests write and read of it
+    // is ASCII.
+    std::string readMixerState() const
+    {
+        const std::string wide = ReadWholeFile(mixerStateFile());
+        std::string text;
+        for (std::size_t i = 2; i + 1 < wide.size(); i += 2)
+            text += wide[i];
+        return text;
+    }
+    void writeMixerState(const std::string& text) const
+    {
+        std::string wide = "\xFF\xFE";
+        for (char c : text)
+            wide += std::string{c, '\0'};
+        std::ofstream(mixerStateFile(), std::ios::binary) << wide;
+    }
+
     std::filesystem::path home_;
 };
 
@@ -259,4 +281,38 @@ TEST_F(MorvaneBootTest, ClosingSavesTheMixerStateAndAFailedSaveDoesNotHoldTheClo
     ASSERT_NE(failed, std::string::npos) << text;
     EXPECT_LT(failed, text.find("]LXApplication::Close"));
     EXPECT_TRUE(std::filesystem::is_directory(state / "in-the-way"));
+}
+
+TEST_F(MorvaneBootTest, OnItsOwnDisplaysEveryLayerOutputStartsOnTheFullscreenSlot)
+{
+    ASSERT_EQ(run({"-autoplay", "1"}), 0);
+    const std::regex index(R"re(<RENDERLAYERIDX ID="1229738575" VALUE="(\d+)")re");
+    const std::string elsewhere =
+        std::regex_replace(readMixerState(), index, R"(<RENDERLAYERIDX ID="1229738575" VALUE="2")");
+    struct Case
+    {
+        const char* outputs;
+        const char* slot;
+    };
+    const Case cases[] = {
+        {nullptr, "1"},
+        {R"(<Outputs><Surface name="Fullscreen" udid="7896" index="4"/></Outputs>)", "4"},
+    };
+    // On its own displays the program keeps the file in its user folder.
+    const std::filesystem::path folder = home_ / "data" / "Zentil" / "Morvane";
+    for (const Case& c : cases)
+    {
+        writeMixerState(elsewhere);
+        if (c.outputs)
+        {
+            std::filesystem::create_directories(folder);
+            std::ofstream(folder / "Outputs.xml") << c.outputs;
+        }
+        ASSERT_EQ(run({"-autoplay", "1"}), 0);
+        const std::string saved = readMixerState();
+        int outputs = 0;
+        for (std::sregex_iterator it(saved.begin(), saved.end(), index), end; it != end; ++it, ++outputs)
+            EXPECT_EQ((*it)[1].str(), std::string(c.slot)) << (c.outputs ? c.outputs : "no Outputs.xml");
+        EXPECT_EQ(outputs, 8);
+    }
 }
