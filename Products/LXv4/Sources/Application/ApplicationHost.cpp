@@ -23,6 +23,7 @@
 #include "Model/Layer.h"
 #include "Model/ModelHost.h"
 #include "Model/Project.h"
+#include "Model/PropertyGroup.h"
 #include "Model/TQOutput.h"
 #include "Model/VisualLibrary.h"
 #include "Transitions/Transition.h"
@@ -56,13 +57,13 @@ std::wstring GroupKey(int group)
 
 bool ApplicationHost::GetPropertyGroupSwitch(int group)
 {
-    if (group < 0 || group >= 8)
+    if (group < 0 || group >= PropertyGroup_Count)
         return true;
     if (!groupSwitchesRead_)
     {
         groupSwitchesRead_ = true;
         if (SetupData* settings = SetupData::Instance())
-            for (int g = 1; g < 8; ++g)
+            for (int g = 0; g < PropertyGroup_Count; ++g)
             {
                 std::wstring value;
                 if (settings->ReadString(GroupKey(g).c_str(), value))
@@ -74,12 +75,14 @@ bool ApplicationHost::GetPropertyGroupSwitch(int group)
 
 void ApplicationHost::SetPropertyGroupActive(int group, bool active)
 {
-    if (group < 0 || group >= 8)
+    if (group < 0 || group >= PropertyGroup_Count)
         return;
     GetPropertyGroupSwitch(group);
     groupSwitches_[group] = active;
+    // All seven switches are written, so the stored set never mixes defaults and choices.
     if (SetupData* settings = SetupData::Instance())
-        settings->SaveString(GroupKey(group).c_str(), active ? L"active" : L"inactive");
+        for (int g = 0; g < PropertyGroup_Count; ++g)
+            settings->SaveString(GroupKey(g).c_str(), groupSwitches_[g] ? L"active" : L"inactive");
     if (group == 3)
         RefreshBankViews();
 }

@@ -199,7 +199,9 @@ private:
     LXv4::Cell* editedCell_ = nullptr; // not owned
     Layer* editedLayer_ = nullptr;     // not owned
     int editing_ = 0;
-    // The group switches, read from the settings once; groups 1 to 6.
+    // The group switches, read from the settings once. Without a stored switch the display (3)
+    // and render-layer (5) groups are off: a triggered cell leaves the layer's own blending and
+    // output alone.
     bool groupSwitchesRead_ = false;
-    bool groupSwitches_[8] = {true, true, true, true, true, true, true, true};
+    bool groupSwitches_[7] = {true, true, true, false, true, false, true};
 };

@@ -316,3 +316,16 @@ TEST_F(MorvaneBootTest, OnItsOwnDisplaysEveryLayerOutputStartsOnTheFullscreenSlo
         EXPECT_EQ(outputs, 8);
     }
 }
+
+TEST_F(MorvaneBootTest, FromFreshSettingsTheMixerStateKeepsTheLayersOwnDisplayAndOutputValues)
+{
+    // Without stored switches the display and render-layer groups are the layers' own: the mixer
+    // state keeps them, and not the effect values the cells bring.
+    ASSERT_EQ(run({"-autoplay", "1"}), 0);
+    const std::string saved = readMixerState();
+    EXPECT_EQ(CountOccurrences(saved, "<TRANSPARENCY "), 8) << saved.substr(0, 2000);
+    EXPECT_EQ(CountOccurrences(saved, "<MASKTYPE "), 8);
+    // Each layer's own index, besides the one of its mixer output.
+    EXPECT_EQ(CountOccurrences(saved, "<RENDERLAYERIDX "), 16);
+    EXPECT_EQ(CountOccurrences(saved, "<FXPARAM1 "), 0);
+}
