@@ -21,23 +21,31 @@ file(WRITE "${WORK}/mapping.xml" [=[<?xml version="1.0" encoding="UTF-8"?>
 </MAPPING>
 ]=])
 
+# Without -o an edit is shown and nothing is written: the input stays as it was.
+file(READ "${WORK}/mapping.xml" before)
 expect_ok(${TOOL} "${WORK}/mapping.xml" add 0.25 0.5)
+file(READ "${WORK}/mapping.xml" after)
 if(NOT out MATCHES "added control point at row 1, column 1" OR NOT out MATCHES "control points: 3 columns x 3 rows")
     message(FATAL_ERROR "add did not report the new point:\n${out}")
 endif()
-expect_ok(${XMLLINT} --noout "${WORK}/mapping.xml")
+if(NOT before STREQUAL after OR out MATCHES "written:")
+    message(FATAL_ERROR "without -o the input was written over:\n${out}")
+endif()
 
-expect_ok(${TOOL} "${WORK}/mapping.xml" move 1 1 0.1 -0.05)
+expect_ok(${TOOL} "${WORK}/mapping.xml" add 0.25 0.5 -o "${WORK}/added.xml")
+expect_ok(${XMLLINT} --noout "${WORK}/added.xml")
+
+expect_ok(${TOOL} "${WORK}/added.xml" move 1 1 0.1 -0.05 -o "${WORK}/moved.xml")
 if(NOT out MATCHES "p\\[1,1\\] uv=\\(0.250000, 0.500000\\) pos=\\(-0.400000, -0.050000\\)")
     message(FATAL_ERROR "move did not move the point:\n${out}")
 endif()
-expect_ok(${XMLLINT} --noout "${WORK}/mapping.xml")
-expect_ok(${XMLLINT} --xpath "count(//CTRPT)" "${WORK}/mapping.xml")
+expect_ok(${XMLLINT} --noout "${WORK}/moved.xml")
+expect_ok(${XMLLINT} --xpath "count(//CTRPT)" "${WORK}/moved.xml")
 if(NOT out MATCHES "^9")
     message(FATAL_ERROR "expected 9 control points in the file, xmllint says ${out}")
 endif()
 
-expect_ok(${TOOL} "${WORK}/mapping.xml" delete 1 1 -o "${WORK}/deleted.xml")
+expect_ok(${TOOL} "${WORK}/moved.xml" delete 1 1 -o "${WORK}/deleted.xml")
 expect_ok(${XMLLINT} --xpath "count(//CTRPT)" "${WORK}/deleted.xml")
 if(NOT out MATCHES "^4")
     message(FATAL_ERROR "expected 4 control points after the delete, xmllint says ${out}")

@@ -9,8 +9,8 @@
 // side takes its texture coordinates from the sampling side of its pair, from the first geometry of
 // the --partner file, or from a default sampling geometry. Vertices, texture coordinates and control
 // points are printed; the edit (grids only) applies to element N (0 by default) and is printed
-// again; the elements are written back in place (to OUT when given, otherwise to FILE) through a
-// temporary file.
+// again; with -o the elements are written back in their places to OUT through a temporary file.
+// FILE itself is never written.
 
 #include "Model/VirtScreenGridNotifier.h"
 #include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObject.h"
@@ -392,8 +392,6 @@ int main(int argc, char** argv)
         else
             return Usage();
     }
-    if (output.empty())
-        output = input;
 
     auto load = [](tinyxml2::XMLDocument& doc, const std::string& path)
     {
@@ -516,6 +514,9 @@ int main(int argc, char** argv)
         s.Print();
     }
 
+    // Only a named output is written: the input is never replaced.
+    if (output.empty())
+        return 0;
     for (auto& s : shown)
         ReplaceElement(doc, s->element, *s->object);
     std::string error;

@@ -32,6 +32,15 @@ if(NOT a STREQUAL b)
     message(FATAL_ERROR "the written mapping differs from the one read (see ${WORK}/a.c14n and b.c14n)")
 endif()
 
+# Without -o the mapping is shown and nothing is written.
+file(COPY "${current}" DESTINATION "${WORK}/shown")
+file(READ "${WORK}/shown/Mapping-v2.xml" before)
+expect_ok(${TOOL} "${WORK}/shown/Mapping-v2.xml")
+file(READ "${WORK}/shown/Mapping-v2.xml" after)
+if(NOT out MATCHES "mapping version 2, 2 groups" OR out MATCHES "written:" OR NOT before STREQUAL after)
+    message(FATAL_ERROR "without -o the mapping was written over:\n${out}")
+endif()
+
 # An older file loads and is written in writer form, which then comes back unchanged.
 expect_ok(${TOOL} "${FIXTURES}/Mapping-v0.xml" -o "${WORK}/old.xml")
 if(NOT out MATCHES "mapping version 0, 1 groups" OR NOT out MATCHES "virtual screen 601 / sampling 602 \"Door\" Rectangle")

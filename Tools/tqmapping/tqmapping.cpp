@@ -4,8 +4,8 @@
 //
 // FILE ("Mapping.xml") is read into the mapping document as it would be on a machine without
 // displays (every saved display becomes a disconnected output), its output groups, outputs, virtual
-// screens and render zones are printed, and the document is written back (to OUT when given,
-// otherwise to FILE) through a temporary file.
+// screens and render zones are printed, and with -o the document is written to OUT through a
+// temporary file. FILE itself is never written.
 
 #include "Model/TQCanvas.h"
 #include "Model/TQOutput.h"
@@ -121,7 +121,8 @@ int main(int argc, char** argv)
     if (argc != 2 && argc != 4)
         return Usage();
     const std::string input = argv[1];
-    std::string output = input;
+    // Only a named output is written: the input is never replaced.
+    std::string output;
     if (argc == 4)
     {
         if (std::string(argv[2]) != "-o")
@@ -149,6 +150,8 @@ int main(int argc, char** argv)
         PrintGroup(*g);
     PrintZones(manager);
 
+    if (output.empty())
+        return 0;
     if (!file.Save(output, manager, error))
     {
         std::fprintf(stderr, "tqmapping: %s\n", error.c_str());
