@@ -195,6 +195,16 @@ std::wstring LXFrame::previewLayout(const DisplayerServiceWX& displayers) const
             text += wxString::Format(wxS(", layer preview %d at [x:%d, y:%d, w:%d, h:%d]"),
                                      static_cast<int>(k + 1), r.x, r.y, r.width, r.height)
                         .ToStdWstring();
+            // The strip's transparency slider: the strip of layer n carries the resource number 9 - n.
+            const wxString slider = wxString::Format(wxS("ID_LAYER%d_TRANSPARENCY"), static_cast<int>(8 - k));
+            if (wxWindow* transparency = FindWindow(XRCID(slider.c_str()));
+                transparency && transparency->IsShownOnScreen())
+            {
+                const wxRect t = transparency->GetScreenRect();
+                text += wxString::Format(wxS(", layer %d transparency at [x:%d, y:%d, w:%d, h:%d]"),
+                                         static_cast<int>(k + 1), t.x, t.y, t.width, t.height)
+                            .ToStdWstring();
+            }
         }
     return text;
 }

@@ -149,3 +149,47 @@ TEST_F(LayerPreviewWindowTest, TwoPlayingLayersShowMovingPicturesInTheirPreviews
     // Mandelbrot's pink.
     EXPECT_GT(largestChange(grid(later, layer8_, 4, 3), grid(later, layer7_, 4, 3)), 0x30);
 }
+
+// In mixer mode a playing layer's strip slider sets its transparency: dragged to its left end the
+// layer vanishes from the master, dragged back it shows again.
+TEST_F(LayerPreviewWindowTest, TheTransparencySliderOfAPlayingLayerFadesItInTheMaster)
+{
+    ASSERT_NO_FATAL_FAILURE(openProject());
+    Rect slider;
+    ASSERT_TRUE(parseRect(log(), "master preview", master_)) << log();
+    ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
+    const auto lit = [this](int seconds)
+    {
+        for (int i = 0; i < seconds * 4; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
+            if (brightest(grid(shot("transparency.png"), master_, 4, 3)) >= 0x40)
+                return true;
+        return false;
+    };
+    const auto dark = [this](int seconds)
+    {
+        for (int i = 0; i < seconds * 4; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
+            if (brightest(grid(shot("transparency.png"), master_, 4, 3)) < 0x18)
+                return true;
+        return false;
+    };
+    // The plasma on the selected layer, 8.
+    click(cellCentre(bank_, 4));
+    if (!waitForLog("Cell 5 of bank 1 triggered", 10))
+        click(cellCentre(bank_, 4));
+    ASSERT_TRUE(waitForLog("Cell 5 of bank 1 triggered", 10)) << log();
+    ASSERT_TRUE(lit(20)) << "the master stays dark\n" << log();
+    ASSERT_TRUE(parseRect(log(), "layer 8 transparency", slider)) << log();
+    const int y = slider.cy(), right = slider.x + slider.w - 3, left = slider.x + 1;
+    // From the thumb at the right end (the layer opaque) to the left end, in steps as a hand moves.
+    x("xdotool mousemove " + std::to_string(right) + " " + std::to_string(y) + " sleep 0.2 mousedown 1");
+    for (int px = right; px >= left; px -= std::max(1, slider.w / 8))
+        x("xdotool mousemove " + std::to_string(px) + " " + std::to_string(y) + " sleep 0.05");
+    x("xdotool mousemove " + std::to_string(left - 20) + " " + std::to_string(y) + " sleep 0.1 mouseup 1");
+    EXPECT_TRUE(dark(20)) << "the layer still shows at transparency 0; slider at " << slider.x << "," << slider.y << " " << slider.w << "x" << slider.h;
+    keep("transparency-0.png");
+    x("xdotool mousemove " + std::to_string(left) + " " + std::to_string(y) + " sleep 0.2 mousedown 1");
+    for (int px = left; px <= right; px += std::max(1, slider.w / 8))
+        x("xdotool mousemove " + std::to_string(px) + " " + std::to_string(y) + " sleep 0.05");
+    x("xdotool mousemove " + std::to_string(right + 20) + " " + std::to_string(y) + " sleep 0.1 mouseup 1");
+    EXPECT_TRUE(lit(20)) << "the layer does not come back";
+}

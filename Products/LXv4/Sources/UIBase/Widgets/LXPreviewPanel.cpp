@@ -147,9 +147,17 @@ void LXPreviewPanel::initWidgets()
         edit_->Bind(wxEVT_TOGGLEBUTTON, &LXPreviewPanel::onEditButton, this);
     if (transparency_)
     {
+        // The skin's Init gives a slider its full width, which here would run under the deck and
+        // edit buttons and hide the thumb at full opacity: the strip keeps the width its layout gives.
+        const int laidOutWidth = transparency_->GetSize().x;
         transparency_->Init(L"on-centre.png", L"on-cote-gauche.png", L"on-cote-droit.png",
                             L"on-slider-transp.png", nullptr, L"off-centre.png", L"off-cote-gauche.png",
                             L"off-cote-droit.png", L"off-slider-transp.png", kTransparencyRegion);
+        if (laidOutWidth > 0 && laidOutWidth < ZelHSlider::kWidth)
+        {
+            transparency_->SetSize(wxSize(laidOutWidth, ZelHSlider::kHeight));
+            transparency_->SetMinSize(wxSize(laidOutWidth, ZelHSlider::kHeight));
+        }
         transparency_->Bind(wxEVT_SCROLL_THUMBTRACK, &LXPreviewPanel::onTransparency, this);
         transparency_->SetValue(0.0f, false);
         transparency_->Enable(false);
