@@ -185,7 +185,8 @@ TEST_F(LayerPreviewWindowTest, TheTransparencySliderOfAPlayingLayerFadesItInTheM
     for (int px = right; px >= left; px -= std::max(1, slider.w / 8))
         x("xdotool mousemove " + std::to_string(px) + " " + std::to_string(y) + " sleep 0.05");
     x("xdotool mousemove " + std::to_string(left - 20) + " " + std::to_string(y) + " sleep 0.1 mouseup 1");
-    EXPECT_TRUE(dark(20)) << "the layer still shows at transparency 0; slider at " << slider.x << "," << slider.y << " " << slider.w << "x" << slider.h;
+    EXPECT_TRUE(dark(20)) << "the layer still shows at transparency 0; slider at " << slider.x << ","
+                          << slider.y << " " << slider.w << "x" << slider.h;
     keep("transparency-0.png");
     x("xdotool mousemove " + std::to_string(left) + " " + std::to_string(y) + " sleep 0.2 mousedown 1");
     for (int px = left; px <= right; px += std::max(1, slider.w / 8))
