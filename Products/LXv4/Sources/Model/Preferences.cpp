@@ -204,7 +204,8 @@ void Preferences::Restore()
     if (!Path(file).Exists())
         return;
     TiXmlDocument document;
-    if (!XmlFile::Load(document, file))
+    // The kept-aside line reports the failure; the parser's detail would only add noise.
+    if (!XmlFile::Load(document, file, true))
     {
         keepAside(file);
         return;

@@ -256,6 +256,8 @@ TEST_F(PreferencesTest, UnreadableFileIsKeptAsideAndFailedSaveIsReported)
     prefs().Restore();
     EXPECT_EQ(prefs().GetParams(), PreferenceParams());
     EXPECT_TRUE(trace_->Contains(L"kept as"));
+    // That line says it all: the parser's own complaint stays out of the log.
+    EXPECT_FALSE(trace_->Contains(L"Could not read"));
     EXPECT_EQ(ReadFile(file() + ".unreadable"), broken);
     ASSERT_TRUE(prefs().Save());
     EXPECT_EQ(ReadFile(file() + ".unreadable"), broken);

@@ -41,20 +41,22 @@ bool Save(const TiXmlDocument& document, const std::wstring& path)
                               });
 }
 
-bool Load(TiXmlDocument& document, const std::wstring& path)
+bool Load(TiXmlDocument& document, const std::wstring& path, bool quiet)
 {
     SysFileSystem* files = T_Installable<SysFileSystem>::Instance();
     const std::wstring source = Path(path).GetPath();
     std::unique_ptr<ZelFile> file(files ? files->CreateZelFile(source.c_str(), L"rb") : nullptr);
     if (!file)
     {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Could not open %ls", source.c_str());
+        if (!quiet)
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"Could not open %ls", source.c_str());
         return false;
     }
     std::wstring text;
     if (!file->GetTextContent(text))
     {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Could not read %ls", source.c_str());
+        if (!quiet)
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"Could not read %ls", source.c_str());
         return false;
     }
     if (!text.empty() && text[0] == 0xFEFF)
@@ -64,8 +66,9 @@ bool Load(TiXmlDocument& document, const std::wstring& path)
     std::string refused, repaired;
     if (!XmlInput::Prepare(utf8, &refused, &repaired))
     {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Could not read %ls: %ls", source.c_str(),
-                       XmlText::FromUtf8(refused).c_str());
+        if (!quiet)
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"Could not read %ls: %ls", source.c_str(),
+                           XmlText::FromUtf8(refused).c_str());
         return false;
     }
     if (!repaired.empty())
@@ -74,8 +77,9 @@ bool Load(TiXmlDocument& document, const std::wstring& path)
     document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error())
     {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Could not read %ls: %ls (line %d)", source.c_str(),
-                       XmlText::FromUtf8(document.ErrorDesc()).c_str(), document.ErrorRow());
+        if (!quiet)
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"Could not read %ls: %ls (line %d)", source.c_str(),
+                           XmlText::FromUtf8(document.ErrorDesc()).c_str(), document.ErrorRow());
         return false;
     }
     return true;
