@@ -8,16 +8,6 @@
 #include "Model/LayerList.h"
 #include "Model/Project.h"
 
-ModelLock::ModelLock()
-{
-    LayerList::Lock(true);
-}
-
-ModelLock::~ModelLock()
-{
-    LayerList::Unlock();
-}
-
 void LayerDispatcher::Dispatch(LXv4::Cell& cell, bool activateBank, LayerAssignment assignment)
 {
     ApplicationHost& host = ApplicationHost::Get();

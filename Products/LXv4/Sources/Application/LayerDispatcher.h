@@ -55,12 +55,3 @@ protected:
     Layer* output_ = nullptr;   // not owned
     Layer* edited_ = nullptr;   // not owned
 };
-
-// Takes the model lock for a scope (from the UI thread: idle processing runs while it waits).
-struct ModelLock
-{
-    ModelLock();
-    ~ModelLock();
-    ModelLock(const ModelLock&) = delete;
-    ModelLock& operator=(const ModelLock&) = delete;
-};

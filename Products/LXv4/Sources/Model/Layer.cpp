@@ -19,15 +19,6 @@
 
 namespace
 {
-// Holds the model lock for one scope, taken the UI thread's way.
-struct UILock
-{
-    UILock() { LayerList::Lock(true); }
-    ~UILock() { LayerList::Unlock(); }
-    UILock(const UILock&) = delete;
-    UILock& operator=(const UILock&) = delete;
-};
-
 const int kVarIds[] = {
     VarID::TRANSITION,
     VarID::EFFECT,
@@ -174,7 +165,7 @@ void Layer::setNewCell(LXv4::Cell* cell, bool lock)
 
 void Layer::StartFromCell(LXv4::Cell& cell, bool lock)
 {
-    UILock guard;
+    ModelLock guard;
     dropOldCell();
     list_->CopyFrom(cell.GetPropertyList(), false);
     setNewCell(&cell, lock);
@@ -182,7 +173,7 @@ void Layer::StartFromCell(LXv4::Cell& cell, bool lock)
 
 void Layer::startDefault(Effect* effect, VisualSource* source)
 {
-    UILock guard;
+    ModelLock guard;
     dropOldCell();
     // A fresh default list per start; it lives only for the copy.
     PropertyList defaults(nullptr);
@@ -211,7 +202,7 @@ void Layer::StartVisualSource(VisualSource* source)
 
 void Layer::Kill()
 {
-    UILock guard;
+    ModelLock guard;
     if (LXv4::Cell* cell = state_->currentCell)
     {
         cell->GetPropertyList().RemoveObserver(*this);
@@ -513,7 +504,7 @@ void Layer::ObserverUpdate(Observable&, ObservableData* data)
     auto* event = dynamic_cast<PropertyChangedEvent*>(data);
     if (event && &event->GetPropertyList() != list_)
     {
-        UILock guard;
+        ModelLock guard;
         if (WatchedVariable* mine = list_->FindVariable(event->GetVariable().GetID()))
             mine->CopyFrom(event->GetVariable());
     }

@@ -13,7 +13,7 @@
 namespace
 {
 // Never destroyed: singletons freed during static destruction may still take it.
-std::recursive_mutex& ModelLock()
+std::recursive_mutex& modelMutex()
 {
     static auto* lock = new std::recursive_mutex;
     return *lock;
@@ -47,7 +47,7 @@ void LayerList::ClearMainThread()
 
 void LayerList::Lock(bool pumpIdle)
 {
-    std::recursive_mutex& lock = ModelLock();
+    std::recursive_mutex& lock = modelMutex();
     if (!pumpIdle)
     {
         lock.lock();
@@ -70,12 +70,12 @@ void LayerList::Lock(bool pumpIdle)
 
 bool LayerList::TryLock()
 {
-    return ModelLock().try_lock();
+    return modelMutex().try_lock();
 }
 
 void LayerList::Unlock()
 {
-    ModelLock().unlock();
+    modelMutex().unlock();
 }
 
 Layer* LayerList::FindRunningLayer(LXv4::Cell& cell)

@@ -56,3 +56,16 @@ public:
 private:
     boost::container::static_vector<Layer, kLayerCount> layers_;
 };
+
+// Holds the model lock for a scope and lets it go however the scope ends, so that a throw between
+// taking and releasing it cannot leave another thread waiting for ever. The UI thread takes
+// ModelLock(), which keeps idle processing running while it waits; the engine thread takes
+// ModelLock(false).
+class ModelLock
+{
+public:
+    explicit ModelLock(bool pumpIdle = true) { LayerList::Lock(pumpIdle); }
+    ~ModelLock() { LayerList::Unlock(); }
+    ModelLock(const ModelLock&) = delete;
+    ModelLock& operator=(const ModelLock&) = delete;
+};

@@ -45,15 +45,6 @@ void layerContentChanged()
 
 // The fullscreen display's render layer.
 constexpr unsigned kFullscreenRenderLayerId = 7896;
-
-class LayerListLock
-{
-public:
-    LayerListLock() { LayerList::Lock(true); }
-    ~LayerListLock() { LayerList::Unlock(); }
-    LayerListLock(const LayerListLock&) = delete;
-    LayerListLock& operator=(const LayerListLock&) = delete;
-};
 } // namespace
 
 // --- Events ---------------------------------------------------------------------------------
@@ -212,7 +203,7 @@ void killIfEmpty(LXv4::Cell& cell, int mode)
 {
     if (mode != LXApplication::kModeLive || cell.GetEffect() || cell.GetVisual())
         return;
-    LayerListLock lock;
+    ModelLock lock;
     if (Layer* layer = LayerList::Instance()->FindRunningLayer(cell))
         ModelHost::Get().KillLayer(*layer);
 }
@@ -332,7 +323,7 @@ bool LXApplication::SetLayerEffect(Layer& layer, const std::wstring& name)
 
 bool LXApplication::SetLayerTransition(Layer& layer, const std::wstring& name)
 {
-    LayerListLock lock;
+    ModelLock lock;
     Transition* transition = ModelHost::Get().FindTransition(name);
     WatchedVariable* variable = layer.FindVariable(VarID::TRANSITION);
     if (!transition || !variable)
@@ -496,7 +487,7 @@ void LXApplication::RestoreDefaultInstantOutputParameters()
     if (renderLayerManager_)
         if (RenderLayerList* list = renderLayerManager_->GetCurrentList())
             index = list->GetRenderLayerIndex(kFullscreenRenderLayerId);
-    LayerListLock lock;
+    ModelLock lock;
     LayerList::Instance()->SetRenderLayerIndexToAllLayers(index);
 }
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 using namespace modeltest;
@@ -39,6 +40,39 @@ TEST_F(LayerListTest, RecursiveUiLockBlocksTheEngineUntilFullyReleased)
     LayerList::Unlock();
     engine.join();
     EXPECT_TRUE(engineHasLock);
+    LayerList::ClearMainThread();
+}
+
+TEST_F(LayerListTest, AThrowInsideAModelLockScopeLetsTheOtherThreadIn)
+{
+    LayerList::SetMainThread();
+    const auto otherThreadGetsIt = []
+    {
+        bool taken = false;
+        std::thread other(
+            [&]
+            {
+                taken = LayerList::TryLock();
+                if (taken)
+                    LayerList::Unlock();
+            });
+        other.join();
+        return taken;
+    };
+    for (const bool pumpIdle : {true, false})
+    {
+        try
+        {
+            ModelLock outer(pumpIdle);
+            ModelLock inner(pumpIdle);
+            EXPECT_FALSE(otherThreadGetsIt()) << pumpIdle;
+            throw std::runtime_error("a step failed");
+        }
+        catch (const std::runtime_error&)
+        {
+        }
+        EXPECT_TRUE(otherThreadGetsIt()) << "both holds went with the throw; pumpIdle " << pumpIdle;
+    }
     LayerList::ClearMainThread();
 }
 

@@ -95,9 +95,8 @@ void RUDBlenderElement::attachInfo()
     layer_.SetTXInfo(info_);
     // The live layer's run state is copied over the layer copy every frame, so it carries the
     // record too; it is written under the model lock like every other engine write to it.
-    LayerList::Lock(false);
+    ModelLock lock(false);
     LayerList::Instance()->GetLayer(layer_.GetIndex()).SetTXInfo(info_);
-    LayerList::Unlock();
 }
 
 bool RUDBlenderElement::Start(double& time)
@@ -390,9 +389,10 @@ void RUDBlenderElement::detachInfo()
     if (!info_)
         return;
     layer_.SetTXInfo(nullptr);
-    LayerList::Lock(false);
-    LayerList::Instance()->GetLayer(layer_.GetIndex()).SetTXInfo(nullptr);
-    LayerList::Unlock();
+    {
+        ModelLock lock(false);
+        LayerList::Instance()->GetLayer(layer_.GetIndex()).SetTXInfo(nullptr);
+    }
     delete info_;
     info_ = nullptr;
 }

@@ -67,9 +67,8 @@ void RUDEffectElement::SetFXInfoToLayer(RUDEffectInfo* info)
     layer_.SetFXInfo(info);
     // The UI reads the record from the live layer; it is written there under the model lock like
     // every other engine write to the live layers.
-    LayerList::Lock(false);
+    ModelLock lock(false);
     LayerList::Instance()->GetLayer(layer_.GetIndex()).SetFXInfo(info);
-    LayerList::Unlock();
 }
 
 RUDEffectInfo* RUDEffectElement::GetFXInfoFromLayer()
@@ -248,9 +247,8 @@ bool RUDAltEffectElement::shouldByPass()
 void RUDAltEffectElement::SetFXInfoToLayer(RUDEffectInfo* info)
 {
     layer_.SetFXAltInfo(info);
-    LayerList::Lock(false);
+    ModelLock lock(false);
     LayerList::Instance()->GetLayer(layer_.GetIndex()).SetFXAltInfo(info);
-    LayerList::Unlock();
 }
 
 RUDEffectInfo* RUDAltEffectElement::GetFXInfoFromLayer()

@@ -110,17 +110,18 @@ void RUDGraph::ProcessFrame()
     frameCounter_.TickStart();
     LayerList* list = LayerList::Instance();
     int onDeckA = 0, onMaster = 0;
-    LayerList::Lock(false);
-    for (int i = 0; i < kLayerCount; ++i)
     {
-        if (!layers_[i])
-            continue;
-        layers_[i]->CopyLayerData();
-        const DeckSelector deck = layers_[i]->GetLiveLayer().GetDeck();
-        onDeckA += deck == DeckSelector_A;
-        onMaster += deck == DeckSelector_Master;
+        ModelLock lock(false);
+        for (int i = 0; i < kLayerCount; ++i)
+        {
+            if (!layers_[i])
+                continue;
+            layers_[i]->CopyLayerData();
+            const DeckSelector deck = layers_[i]->GetLiveLayer().GetDeck();
+            onDeckA += deck == DeckSelector_A;
+            onMaster += deck == DeckSelector_Master;
+        }
     }
-    LayerList::Unlock();
     // Everything that decides routing reads the private copies taken above, never the live layers.
     syncRenderLayers();
     initRenderLayersPerFrame();

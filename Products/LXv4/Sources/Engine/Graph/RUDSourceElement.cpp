@@ -159,9 +159,8 @@ void RUDSourceElement::BeforeFrame(double& time)
         retrigger = source && layer_.IsTriggered() && IsMovieType(source);
     if (layer_.IsTriggered())
     {
-        LayerList::Lock(false);
+        ModelLock lock(false);
         LayerList::Instance()->GetLayer(layer_.GetIndex()).ClearTriggered();
-        LayerList::Unlock();
     }
     if (source && controller_)
     {
@@ -338,9 +337,8 @@ void RUDSourceElement::perFrame(double& time, VisualSource* source, bool retrigg
     }
     else if (c.IsFinished())
     {
-        LayerList::Lock(false);
+        ModelLock lock(false);
         LayerList::Instance()->GetLayer(layer_.GetIndex()).OnFinishedVisual();
-        LayerList::Unlock();
     }
     if (restarted_)
         restartAt(p);

@@ -151,10 +151,11 @@ void LXGlobalTransitionPanel::onInsertOutput(wxCommandEvent&)
     Layer* layer = dispatcher ? dispatcher->GetSelectedLayer() : nullptr;
     if (!layer)
         return;
-    LayerList::Lock(true);
-    if (Variable* enabled = layer->FindVariable(VarID::RENDERLAYEROUTPUTENABLED))
-        enabled->SetBool(true);
-    LayerList::Unlock();
+    {
+        ModelLock lock;
+        if (Variable* enabled = layer->FindVariable(VarID::RENDERLAYEROUTPUTENABLED))
+            enabled->SetBool(true);
+    }
     ApplicationHost::Get().OnLayerChanged(layer);
 }
 

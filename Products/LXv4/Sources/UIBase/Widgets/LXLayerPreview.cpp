@@ -213,10 +213,9 @@ void LXLayerPreview::HandleDrop(ZelRecieverDataObject& data)
         {
             // The picture changes without restarting the layer; the engine copies layers under
             // this lock.
-            LayerList::Lock(true);
+            ModelLock lock;
             if (WatchedVariable* visual = layer_->FindVariable(VarID::VISUAL))
                 visual->SetPointer(source);
-            LayerList::Unlock();
         }
         else
             layer_->StartVisualSource(source);
