@@ -229,10 +229,11 @@ bool StreamServer::readConnection(int socket, ZentilStreamBuffer& buffer)
     if (length < static_cast<std::uint32_t>(ZentilStreamerHeader::kSize) || length > kMaxMessageLength)
     {
         // The stream cannot be re-synchronised after a lying header: start over on a new connection.
+        // A peer announcing more than we take is told so with a close message.
         ZentilStreamLog(
             "message of %u bytes announced on socket %d (allowed 32 to %u), closing the connection\n", length,
             socket, kMaxMessageLength);
-        closeConnection(socket, false);
+        closeConnection(socket, length > kMaxMessageLength);
         return false;
     }
     int total = static_cast<int>(length);

@@ -165,7 +165,35 @@ struct HostilePeer
     std::vector<unsigned char> bytes;
     bool closeAfter;
     const char* logged;
+    bool notified = false; // the client says goodbye with a close message
 };
+
+// Whether a 32-byte close message is among what the peer has been sent.
+bool receivedClose(int peer)
+{
+    unsigned char buffer[4096];
+    std::vector<unsigned char> got;
+    for (int i = 0; i < 200; ++i)
+    {
+        const ssize_t n = recv(peer, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+            got.insert(got.end(), buffer, buffer + n);
+        else if (n == 0)
+            break;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (std::size_t at = 0; at + 32 <= got.size();)
+    {
+        const std::uint32_t length = ZentilReadBE32(got.data() + at + 4);
+        if (ZentilReadBE32(got.data() + at) == kZentilClose && length == 32)
+            return true;
+        if (length < 32)
+            return false;
+        at += length;
+    }
+    return false;
+}
 
 std::vector<unsigned char> concat(std::vector<unsigned char> a, const std::vector<unsigned char>& b)
 {
@@ -194,8 +222,8 @@ TEST_F(StreamTest, ClientDropsHostilePeerAndReconnects)
         {"length 20", header(kZentilMIDI, 20), false, "message of 20 bytes"},
         {"length 32 audio", header(kZentilAudio, 32), false, "shorter than its 72-byte header"},
         {"past the cap", header(kZentilAudio, StreamServer::kMaxMessageLength + 1), false,
-         "message of 4194305 bytes"},
-        {"4 GiB", header(kZentilAudio, 0xFFFFFFFFu), false, "message of 4294967295 bytes"},
+         "message of 4194305 bytes", true},
+        {"4 GiB", header(kZentilAudio, 0xFFFFFFFFu), false, "message of 4294967295 bytes", true},
         {"byte count past the message", audioMessage(4000, 44100, 1000, 40), false, "byte count disagrees"},
         {"sample rate 0", audioMessage(40, 0, 10, 40), false, "sample rate out of range"},
         {"MIDI count past the message", concat(header(kZentilMIDI, 51), std::vector<unsigned char>(19, 0xff)),
@@ -244,6 +272,10 @@ TEST_F(StreamTest, ClientDropsHostilePeerAndReconnects)
         EXPECT_FALSE(client.IsConnected());
         std::string log = StreamLogCapture::Take();
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        if (c.notified)
+        {
+            EXPECT_TRUE(receivedClose(peer));
+        }
         if (!c.closeAfter)
             close(peer);
 
