@@ -297,7 +297,16 @@ bool StreamServer::idleConnections(bool reconnect)
         return result;
     }
     bool result = readConnection(socket_, clientBuffer_);
-    if (socket_ > 0 && clock_ - clientBuffer_.lastReceive > silenceLimit_)
+    // Once the server has sent a keep-alive, only keep-alives keep the connection; before that,
+    // any byte does.
+    if (socket_ > 0 && lastKeepAlive_ != 0 && clock_ - lastKeepAlive_ > keepAliveLimit_)
+    {
+        ZentilStreamLog("Connection is closed\n");
+        closeConnection(socket_, false);
+        lastKeepAlive_ = 0;
+        return false;
+    }
+    if (socket_ > 0 && lastKeepAlive_ == 0 && clock_ - clientBuffer_.lastReceive > silenceLimit_)
     {
         ZentilStreamLog("Connection is closed: nothing received for %lld us\n",
                         clock_ - clientBuffer_.lastReceive);

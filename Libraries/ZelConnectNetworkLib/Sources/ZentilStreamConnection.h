@@ -44,8 +44,10 @@ public:
     static constexpr int kSocketReceiveBuffer = 40512;
     // Largest message a peer may announce; anything longer drops the connection.
     static constexpr std::uint32_t kMaxMessageLength = 4u << 20;
-    // A client drops a server it has heard nothing from for longer than this.
+    // A client drops a server it has heard nothing from for longer than this, and, once a
+    // keep-alive has come, a server whose next keep-alive is later than this.
     static constexpr long long kSilenceLimit = 5000000;
+    static constexpr long long kKeepAliveLimit = 5000000;
     static constexpr int kConnectTimeoutMs = 2000;
 
     explicit StreamServer(ConnectionMode mode);
@@ -91,6 +93,8 @@ public:
     const sockaddr_in& getAddress() const { return address_; }
     // How long a client waits for any byte before it drops the server (tests shorten it).
     void setSilenceLimit(long long microseconds) { silenceLimit_ = microseconds; }
+    // How long a client that has had a keep-alive waits for the next (tests shorten it).
+    void setKeepAliveLimit(long long microseconds) { keepAliveLimit_ = microseconds; }
     int getMessagesReceived() const { return messagesReceived_; }
 
 private:
@@ -141,4 +145,5 @@ private:
     int currentLength_ = 0;
     int words_[8] = {};
     long long silenceLimit_ = kSilenceLimit;
+    long long keepAliveLimit_ = kKeepAliveLimit;
 };

@@ -294,6 +294,61 @@ TEST_F(StreamTest, ClientDropsHostilePeerAndReconnects)
     close(listener);
 }
 
+// Once the server has sent a keep-alive, only keep-alives keep the connection: audio and MIDI
+// alone do not, however much of them arrives.
+TEST_F(StreamTest, ClientWhoHeardAKeepAliveNeedsTheNextOneInTime)
+{
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address = loopback(StreamServer::kServerPort);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 5), 0);
+    const long long limit = 300000;
+    struct Case
+    {
+        const char* what;
+        bool keepAlives; // the peer goes on sending keep-alives besides its MIDI
+        bool staysOpen;
+    };
+    for (const Case& c : {Case{"MIDI only after the first keep-alive", false, false},
+                          Case{"keep-alives between the MIDI", true, true}})
+    {
+        SCOPED_TRACE(c.what);
+        StreamServer client(kClientConnection);
+        client.setKeepAliveLimit(limit);
+        sockaddr_in server = loopback(0);
+        ASSERT_EQ(client.init(&server, StreamServer::kServerPort), 0);
+        int peer = accept(listener, nullptr, nullptr);
+        ASSERT_GE(peer, 0);
+        sendAll(peer, header(kZentilKeepAlive, 32));
+        const auto start = std::chrono::steady_clock::now();
+        auto last = start;
+        int midi = 0;
+        while (client.isConnected() &&
+               std::chrono::steady_clock::now() - start < std::chrono::milliseconds(900))
+        {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - last > std::chrono::milliseconds(10))
+            {
+                last = now;
+                if (send(peer, midiMessage(0x90, 60, 1).data(), 51, MSG_NOSIGNAL | MSG_DONTWAIT) == 51)
+                    ++midi;
+                if (c.keepAlives)
+                    send(peer, header(kZentilKeepAlive, 32).data(), 32, MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+            client.idleConnections(false);
+            nap();
+        }
+        EXPECT_GT(midi, 20);
+        EXPECT_EQ(client.isConnected(), c.staysOpen);
+        const std::string log = StreamLogCapture::Take();
+        EXPECT_EQ(log.find("Connection is closed") != std::string::npos, !c.staysOpen) << log;
+        close(peer);
+    }
+    close(listener);
+}
+
 TEST_F(StreamTest, ListenerChecksAnnouncementsAndKeepsFirstNamePerAddress)
 {
     BroadcastListener listener;
