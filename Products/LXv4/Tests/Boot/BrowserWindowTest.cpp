@@ -154,9 +154,20 @@ TEST_F(BrowserWindowTest, TheVisualLibraryShowsTheProjectsMediaWithTheirThumbnai
     for (std::size_t i = 0; i < std::size(rows); ++i)
     {
         const int top = page_.y + 58 * static_cast<int>(i);
-        EXPECT_TRUE(shows(wxPoint(page_.x + rows[i].dx, top + 29), rows[i].looks, rgb))
-            << rows[i].name << ": " << rgb[0] << "," << rgb[1] << "," << rgb[2] << "\n"
-            << log();
+        if (std::string(rows[i].name) == "Life")
+        {
+            // A dark field with a few live cells, wherever the snapshot's frame put them: the mean
+            // of a box around the point.
+            bool dark = false;
+            for (int k = 0; k < 60 && !dark; ++k, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
+                dark = meanColour(shot("rows.png"), page_.x + rows[i].dx - 12, top + 17, 24, 24, rgb) &&
+                       rows[i].looks(rgb);
+            EXPECT_TRUE(dark) << rows[i].name << ": " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+        }
+        else
+            EXPECT_TRUE(shows(wxPoint(page_.x + rows[i].dx, top + 29), rows[i].looks, rgb))
+                << rows[i].name << ": " << rgb[0] << "," << rgb[1] << "," << rgb[2] << "\n"
+                << log();
         // Beyond the four lines of text the row is white, and a grey line closes it.
         const std::string png = shot("rows.png");
         ASSERT_TRUE(pixel(png, page_.x + 300, top + 29, rgb));

@@ -74,6 +74,20 @@ inline bool pixel(const std::string& png, int x, int y, int rgb[3])
     return true;
 }
 
+// The mean RGB of a w x h box of a screenshot, its top-left corner at (x, y).
+inline bool meanColour(const std::string& png, int x, int y, int w, int h, int rgb[3])
+{
+    const std::string text = CaptureOutput(
+        "convert '" + png + "' -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+        std::to_string(x) + "+" + std::to_string(y) + " +repage -filter box -resize 1x1! -depth 8 txt:-");
+    std::smatch m;
+    if (!std::regex_search(text, m, std::regex(R"(#([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})([0-9A-Fa-f]{2}))")))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = std::stoi(m[i + 1].str(), nullptr, 16);
+    return true;
+}
+
 // A UDP port nobody listens on now (the kernel's pick), so that tests run side by side.
 inline int freeUdpPort()
 {
