@@ -3,9 +3,10 @@
 // Feeds a sound file through the same input path as live audio (the audio service on the virtual
 // device, then the time code reader, the beat detection and the analyzer), clocked by the file's
 // own samples: the program clock advances by each buffer's duration, so a file read faster than
-// real time is analysed as if it were played. Files of another rate or layout are converted to the
-// input format (16-bit stereo, 44100 Hz) with libswresample. Prints tempo, beats, the analysis
-// bands and the time code as they change, then one summary line:
+// real time is analysed as if it were played. Files of another layout are converted to 16-bit
+// stereo with libswresample, and files of another rate to 44100 Hz by picking samples as the
+// network audio input does. Prints tempo, beats, the analysis bands (also once as they stand at
+// the file's end) and the time code as they change, then one summary line:
 //     bpm=B beats=N ltc=HH:MM:SS:FF     (or ltc=none)
 // --quiet prints only the summary; --best-period lets the beat tracker keep its best-scoring period
 // as it stands, without preferring the single beat (for comparisons).
@@ -18,6 +19,7 @@ extern "C"
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +31,7 @@ extern "C"
 #include "Controllers/AudioControllerSource.h"
 #include "Framework/TimeService.h"
 #include "Framework/Trace.h"
+#include "Services/AudioTools.h"
 #include "Services/BeatDetection.h"
 #include "Services/Channel.h"
 #include "Services/ControllerService.h"
@@ -50,6 +53,24 @@ public:
     int GetMilliSecs() override { return static_cast<int>(samples * 1000 / kRate); }
     long long samples = 0;
 };
+
+// Interleaved 16-bit stereo at the given rate, converted to the input rate a second at a time, so
+// that every whole second gives exactly kRate frames.
+std::vector<std::int16_t> toInputRate(const std::vector<std::int16_t>& in, int rate)
+{
+    std::vector<std::int16_t> out;
+    const std::size_t frames = in.size() / 2;
+    for (std::size_t at = 0; at < frames; at += static_cast<std::size_t>(rate))
+    {
+        const int chunk =
+            static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(rate), frames - at));
+        const int made = chunk == rate ? kRate : AudioTools::GetNbSamplesAfterResampling(chunk, rate, kRate);
+        const std::size_t start = out.size();
+        out.resize(start + static_cast<std::size_t>(made) * 2);
+        AudioTools::ConvertSampleRate(in.data() + at * 2, chunk * 4, chunk, made * 4, out.data() + start);
+    }
+    return out;
+}
 
 // Decodes the whole file to interleaved 16-bit stereo at 44100 Hz.
 bool decodeFile(const char* path, std::vector<std::int16_t>& out)
@@ -84,8 +105,11 @@ bool decodeFile(const char* path, std::vector<std::int16_t>& out)
                 av_channel_layout_default(&inLayout, std::max(1, codec->ch_layout.nb_channels));
             else
                 av_channel_layout_copy(&inLayout, &codec->ch_layout);
-            if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, kRate, &inLayout, codec->sample_fmt,
-                                    codec->sample_rate, 0, nullptr) >= 0 &&
+            // The layout and sample format are converted here at the file's own rate; the rate is
+            // converted afterwards by picking samples, as the network input does, because a
+            // band-limited resampler rings at square edges (time code) and reads them loud.
+            if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, codec->sample_rate, &inLayout,
+                                    codec->sample_fmt, codec->sample_rate, 0, nullptr) >= 0 &&
                 swr_init(swr) >= 0)
                 ok = true;
             av_channel_layout_uninit(&inLayout);
@@ -126,6 +150,8 @@ bool decodeFile(const char* path, std::vector<std::int16_t>& out)
         drain();
         convert(nullptr);
     }
+    if (ok && codec->sample_rate != kRate)
+        out = toInputRate(out, codec->sample_rate);
     av_frame_free(&frame);
     av_packet_free(&packet);
     swr_free(&swr);
@@ -203,8 +229,9 @@ int main(int argc, char** argv)
 
     // The input falls silent after the file: the last partial buffer is completed with silence and
     // one more silent buffer follows, so that a time code frame ending with the file is read.
-    std::size_t frames = sound.size() / 2;
-    frames = (frames + kFrames - 1) / kFrames * kFrames + kFrames;
+    const std::size_t fileFrames = sound.size() / 2;
+    std::size_t frames = (fileFrames + kFrames - 1) / kFrames * kFrames + kFrames;
+    bool fileEndShown = false;
     sound.resize(frames * 2, 0);
     for (std::size_t at = 0; at + kFrames <= frames; at += kFrames)
     {
@@ -221,16 +248,21 @@ int main(int argc, char** argv)
             if (!quiet)
                 std::printf("%8.3f bpm=%.1f\n", now, bpm);
         }
-        if (now >= nextTick)
+        // The bands as they stand when the file's last samples have been analysed are always
+        // shown, so a steady level can be read to the third decimal.
+        const bool fileEnd = !fileEndShown && at + kFrames >= fileFrames;
+        if (now >= nextTick || fileEnd)
         {
-            nextTick += 0.030; // the control tick
+            if (now >= nextTick)
+                nextTick += 0.030; // the control tick
             ControllerService::Instance()->Trigger(now);
             bool changed = false;
             for (int i = 0; i < 5; ++i)
                 if (channels[i] && std::fabs(channels[i]->GetValue() - shown[i]) >= 0.05f)
                     changed = true;
-            if (changed && now - lastBandsLine >= 0.25)
+            if (fileEnd || (changed && now - lastBandsLine >= 0.25))
             {
+                fileEndShown = fileEndShown || fileEnd;
                 lastBandsLine = now;
                 if (!quiet)
                     std::printf("%8.3f bands", now);
@@ -238,7 +270,7 @@ int main(int argc, char** argv)
                 {
                     shown[i] = channels[i] ? channels[i]->GetValue() : 0.0f;
                     if (!quiet)
-                        std::printf(" %s=%.2f", names[i], shown[i]);
+                        std::printf(" %s=%.3f", names[i], shown[i]);
                 }
                 if (!quiet)
                     std::printf("\n");

@@ -195,3 +195,26 @@ TEST_F(ProbeTest, ResampledFileAndSilenceGiveNoCodeAndTheDefaultTempo)
     std::string out = probe(path, "--quiet");
     EXPECT_EQ(lastLine(out), "bpm=120.0 beats=0 ltc=none");
 }
+
+// A square wave keeps its level through the conversion to the input rate: the edges of a
+// 48 kHz file (time code is such a signal) must not ring above the wave's peak.
+TEST_F(ProbeTest, SquareWaveReadsItsPeakAtEitherRate)
+{
+    for (int rate : {44100, 48000})
+    {
+        std::vector<std::int16_t> samples;
+        const int period = rate / 1000;
+        for (int i = 0; i < rate * 3; ++i)
+        {
+            const std::int16_t v = (i % period) < period / 2 ? 16384 : -16384;
+            samples.push_back(v);
+            samples.push_back(v);
+        }
+        const std::string out = probe(write("square.wav", samples, rate));
+        const std::size_t line = out.rfind(" bands ");
+        ASSERT_NE(line, std::string::npos) << rate << ":\n" << out;
+        double volume = -1.0;
+        ASSERT_EQ(std::sscanf(out.c_str() + line, " bands volume=%lf", &volume), 1) << out.substr(line);
+        EXPECT_NEAR(volume, 0.5, 0.003) << rate << ": " << out.substr(line, 80);
+    }
+}
