@@ -85,7 +85,9 @@ int StreamServer::init()
             return lastError_;
         }
         // A new connection never carries over half a message of the previous one.
+        // The silence count starts now: the clock may not have moved since long before the connect.
         resetBuffer(clientBuffer_);
+        clock_ += timer_.microSecSinceStart();
         clientBuffer_.lastReceive = clock_;
         lastKeepAlive_ = 0;
     }

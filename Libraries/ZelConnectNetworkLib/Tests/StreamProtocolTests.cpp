@@ -349,6 +349,30 @@ TEST_F(StreamTest, ClientWhoHeardAKeepAliveNeedsTheNextOneInTime)
     close(listener);
 }
 
+// A client made long before it connects (the program waits for the plug-in's announcement) starts
+// its silence count at the connection, not at its own creation.
+TEST_F(StreamTest, FirstConnectionAfterALongWaitIsKept)
+{
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address = loopback(StreamServer::kServerPort);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 5), 0);
+    StreamServer client(kClientConnection);
+    client.setSilenceLimit(200000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    sockaddr_in server = loopback(0);
+    ASSERT_EQ(client.init(&server, StreamServer::kServerPort), 0);
+    int peer = accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    for (int i = 0; i < 20; ++i, nap())
+        client.idleConnections(false);
+    EXPECT_TRUE(client.isConnected()) << StreamLogCapture::Take();
+    close(peer);
+    close(listener);
+}
+
 TEST_F(StreamTest, ListenerChecksAnnouncementsAndKeepsFirstNamePerAddress)
 {
     BroadcastListener listener;
