@@ -1,0 +1,21 @@
+#include "Application/TQPreferences.h"
+
+#include <QSettings>
+
+void TQPreferences::ReadSettings(QSettings* settings)
+{
+    QSettings fallback;
+    QSettings& s = settings ? *settings : fallback;
+    autoRelocateGUI = s.value("autRelocateGUI", true).toBool();
+    launchAtStartup = s.value("launchAtStartup", true).toBool();
+    multiSampling = s.value("multisampling", true).toBool();
+}
+
+void TQPreferences::WriteSettings(QSettings* settings) const
+{
+    QSettings fallback;
+    QSettings& s = settings ? *settings : fallback;
+    s.setValue("autRelocateGUI", autoRelocateGUI);
+    s.setValue("launchAtStartup", launchAtStartup);
+    s.setValue("multisampling", multiSampling);
+}

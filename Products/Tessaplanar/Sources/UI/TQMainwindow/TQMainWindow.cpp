@@ -1,0 +1,791 @@
+#include "UI/TQMainwindow/TQMainWindow.h"
+
+// The document model first: the GPU layer's headers declare a namespace of the same name.
+#include "Model/TQOutputEditor.h"
+#include "Model/TQOutputGroup.h"
+#include "Model/TQOutputManager.h"
+#include "Model/VirtualScreen/TQVirtualScreen.h"
+
+#include "Application/ApplicationMode.h"
+#include "Application/TQApplication.h"
+#include "Application/TQPreferences.h"
+#include "LibBase/System/Debug/TQLog.h"
+#include "UI/OutputTree/TQOutputTree.h"
+#include "UI/ScreenArrangementController.h"
+#include "UI/TQAboutDialog.h"
+#include "UI/TQDisplaySelectionController.h"
+#include "UI/TQIdentifierDisplayPanel.h"
+#include "UI/TQMonitorIdentifierController.h"
+#include "UI/TQOutputEditorController.h"
+#include "UI/TQOutputEditorWidget.h"
+#include "UI/TQOutputInspector.h"
+#include "UI/TQPanelControllers.h"
+#include "UI/TQSamplingEditorController.h"
+#include "UI/TQSamplingEditorWidget.h"
+#include "UI/TQSelectionController.h"
+#include "UI/TQToolbarController.h"
+#include "UI/TQUndoService.h"
+#include "ui_TQMainWindow.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace
+{
+constexpr int kAutoSaveMs = 30000;
+}
+
+TQMainWindow::TQMainWindow(QWidget* parent, TQApplication* app)
+    : QMainWindow(parent), ui(new Ui::TQMainWindow), application(app)
+{
+    ui->setupUi(this);
+    ui->OutputTree->clear();
+    ui->actionShow_Browser->setChecked(true);
+    ui->actionShow_Info->setChecked(true);
+    DoConnect();
+    savedSplitterSizes = {100, 100};
+}
+
+TQMainWindow::~TQMainWindow()
+{
+    if (selectionController)
+        UnregisterCallback(selectionController->selectionNotifier);
+    ui->identiferDiaplayPanel->UnregisterCallbacks();
+    delete virtualScreenOutputInspectorController;
+    virtualScreenOutputInspectorController = nullptr;
+    delete samplingInspectorController;
+    samplingInspectorController = nullptr;
+    delete screenArrangementController;
+    screenArrangementController = nullptr;
+    delete displaySelectionController;
+    displaySelectionController = nullptr;
+    delete samplingEditorController;
+    samplingEditorController = nullptr;
+    delete outputEditorController;
+    outputEditorController = nullptr;
+    delete toolbarController;
+    toolbarController = nullptr;
+    delete outputTreeController;
+    outputTreeController = nullptr;
+    delete sourceListController;
+    sourceListController = nullptr;
+    delete outputInspectorController;
+    outputInspectorController = nullptr;
+    delete selectionController;
+    selectionController = nullptr;
+    TQUndoService::DestroyInstance();
+    delete ui;
+    ui = nullptr;
+}
+
+void TQMainWindow::Init(TQ::TQOutputManager* manager, TQ::TQInputSourcePool* sources,
+                        TQ::TQMaskSourcePool* masks, TQPreferences* prefs,
+                        TQMonitorIdentifierController* identifiers)
+{
+    outputManager = manager;
+    inputSourcePool = sources;
+    maskSourcePool = masks;
+    preferences = prefs;
+    monitorIdentifierController = identifiers;
+    TQUndoService::Instance()->SetOutputManager(outputManager);
+    TQUndoService::Instance()->SetMainWindow(this);
+
+    screenArrangementController = new ScreenArrangementController();
+    selectionController = new TQSelectionController();
+    outputTreeController = new TQOutputTreeController();
+    sourceListController = new TQSourceListController();
+    outputInspectorController = new TQOutputInspectorController();
+    displaySelectionController = new TQDisplaySelectionController();
+
+    ui->outputInspector->Init(ui, outputManager);
+    ui->splitterEditors->setOpaqueResize(true);
+    screenArrangementController->Init(ui, outputManager);
+    displaySelectionController->Init(ui, outputManager);
+    selectionController->Init(outputInspectorController, screenArrangementController,
+                              displaySelectionController, outputManager);
+    ui->identiferDiaplayPanel->Init(outputManager, selectionController, ui->identiferDiaplayView);
+    outputInspectorController->Init(ui, outputManager, selectionController, maskSourcePool);
+    outputTreeController->Init(this, ui->OutputTree, outputManager, selectionController);
+    sourceListController->Init(ui, outputManager, inputSourcePool);
+    ui->OutputTree->Init(outputManager, outputTreeController);
+    ShowCropZone(false);
+
+    toolbarController = new TQToolbarController();
+    ui->actionGo_Fullscreen->setCheckable(true);
+
+    TQUndoService* stack = TQUndoService::Instance();
+    undoAction = stack->createUndoAction(this, tr("&Undo"));
+    undoAction->setShortcuts(QKeySequence::Undo);
+    redoAction = stack->createRedoAction(this, tr("&Redo"));
+    redoAction->setShortcuts(QKeySequence::Redo);
+    ui->menuEdit->insertAction(ui->actionDeleteSelection, undoAction);
+    ui->menuEdit->insertAction(ui->actionDeleteSelection, redoAction);
+    ui->menuEdit->insertSeparator(ui->actionDeleteSelection);
+
+    samplingEditorController = new TQSamplingEditorController();
+    samplingEditorController->Init(this, outputManager, selectionController, inputSourcePool);
+    ui->samplingEditorWidget->Init(samplingEditorController);
+    outputEditorController = new TQOutputEditorController();
+    outputEditorController->Init(this, outputManager, selectionController);
+    ui->outputEditorWidget->Init(outputEditorController);
+    virtualScreenOutputInspectorController = new TQVirtualScreenOutputInspectorController();
+    virtualScreenOutputInspectorController->Init(ui, outputManager, selectionController, maskSourcePool,
+                                                 outputEditorController);
+    samplingInspectorController = new TQSamplingInspectorController();
+    samplingInspectorController->Init(virtualScreenOutputInspectorController, ui, outputManager,
+                                      selectionController);
+
+    ui->actionShow_Browser->setChecked(true);
+    ui->actionShow_Info->setChecked(true);
+    ui->showBrowserButton->setChecked(true);
+    ui->showInfoButton->setChecked(true);
+    ui->actionDisplay_Top_Left_Coordinates->setChecked(true);
+    RegisterCallback(selectionController->selectionNotifier, &TQMainWindow::ItemSelectionChanged);
+    ReadSettings();
+    toolbarController->Init(this, ui, outputManager);
+    ui->menuDebug->menuAction()->setVisible(false);
+    ui->menuTest->menuAction()->setVisible(false);
+    setStyleSheet(styleSheet());
+    ui->createVSButton3->hide();
+    ui->createVSButton->hide();
+    ui->infosPannel->hide();
+    ui->statusbar->hide();
+    if (TQApplication::AreExternalSourcesPossible())
+    {
+        const QRect g = ui->lblExternalInputDisabled->geometry();
+        ui->lblExternalInputDisabled->setGeometry(g.left(), g.top(), g.width(), 0);
+        ui->lblExternalInputDisabled->hide();
+    }
+    ui->tabWidget->removeTab(0);
+    ui->displaySpanWidget->hide();
+    ui->createGroupButton->hide();
+    ui->browserTab->setCurrentIndex(1);
+    auto* page = new QWidget();
+    ui->tabWidget_2->addTab(page, "Display");
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(ui->DisplayInsptorContent);
+}
+
+void TQMainWindow::DoConnect()
+{
+    auto on = [this](auto* sender, auto signal, auto slot) { QObject::connect(sender, signal, this, slot); };
+    QObject::connect(ui->expandTreeButton, &QPushButton::clicked, ui->OutputTree,
+                     [this] { ui->OutputTree->ExpandAllItems(); });
+    QObject::connect(ui->collapseTreeButton, &QPushButton::clicked, ui->OutputTree,
+                     [this] { ui->OutputTree->CollapseAllItems(); });
+    on(ui->createDraftButton, &QPushButton::clicked, [this] { CreateDraftOutput(); });
+    on(ui->createGroupButton, &QPushButton::clicked, [this] { CreateOutputGroup(); });
+    on(ui->createVSButton, &QPushButton::clicked, [this] { CreateVirtualScreenTriangle(); });
+    on(ui->createVSButton3, &QPushButton::clicked, [this] { CreateVirtualScreenRotRectangle(); });
+    on(ui->samplingCopyFrom, &QPushButton::clicked, [this] { CopyFromOutput(); });
+    on(ui->vsOutputCopyFrom, &QPushButton::clicked, [this] { CopyFromSampling(); });
+    ui->samplingCopyFrom->style()->polish(ui->samplingCopyFrom);
+    ui->vsOutputCopyFrom->style()->polish(ui->vsOutputCopyFrom);
+    QObject::connect(ui->actionShowAllOutputs, &QAction::toggled, ui->OutputTree,
+                     [this](bool b) { ui->OutputTree->ShowAllOutputItems(b); });
+    const std::pair<QAction*, void (TQMainWindow::*)(bool)> toggles[] = {
+        {ui->actionShow_Browser, &TQMainWindow::ShowBrowser},
+        {ui->actionShow_Info, &TQMainWindow::ShowInfos},
+    };
+    for (const auto& [action, slot] : toggles)
+        QObject::connect(action, &QAction::toggled, this, [this, slot = slot](bool b) { (this->*slot)(b); });
+    const std::pair<QAction*, void (TQMainWindow::*)()> commands1[] = {
+        {ui->actionDeleteSelection, &TQMainWindow::DeleteItemSelection},
+        {ui->actionSelect_All, &TQMainWindow::SelectAll},
+        {ui->actionExport_OBJ, &TQMainWindow::ExportSelectedOutputToOBJ},
+    };
+    for (const auto& [action, slot] : commands1)
+        QObject::connect(action, &QAction::triggered, this, [this, slot = slot] { (this->*slot)(); });
+    QObject::connect(ui->actionGo_Fullscreen, &QAction::toggled, this,
+                     [this](bool b) { ToggleFullscreen(b); });
+    const std::pair<QAction*, void (TQMainWindow::*)()> commands2[] = {
+        {ui->actionBlack_Out, &TQMainWindow::BlackOut},
+        {ui->actionWireframe, &TQMainWindow::WireFrame},
+        {ui->actionToggle_Fullscreen_Grid, &TQMainWindow::ToggleFullscreenGrid},
+        {ui->actionToggle_Fullscreen_Flashing, &TQMainWindow::ToggleFullscreenFlashing},
+    };
+    for (const auto& [action, slot] : commands2)
+        QObject::connect(action, &QAction::triggered, this, [this, slot = slot] { (this->*slot)(); });
+    QObject::connect(ui->actionSnap, &QAction::toggled, this, [this](bool b) { ToggleSnap(b); });
+    QObject::connect(ui->actionLink, &QAction::toggled, this, [this](bool b) { toggleLink(b); });
+    const std::pair<QAction*, void (TQMainWindow::*)()> commands3[] = {
+        {ui->actionShowHide_VS_Names, &TQMainWindow::ToggleVirtualScreenNames},
+        {ui->actionRelocate_Window, &TQMainWindow::RelocateWindowOnMouseCursor},
+        {ui->actionToggle_Fullscreen_Lines, &TQMainWindow::ToggleFullscreenEditing},
+        {ui->actionSet_Output_Test_Screen, &TQMainWindow::SetGroupOutputTestPattern},
+        {ui->actionToggle_Debug_HUD, &TQMainWindow::ToggleDebugHUD},
+        {ui->actionToggle_Fullscreen_Cursor, &TQMainWindow::ToggleFullscreenCursor},
+        {ui->actionManuel_Mode, &TQMainWindow::ToggleManualMode},
+        {ui->actionAbout, &TQMainWindow::OnAbout},
+        {ui->actionMaximizeEditorToggle, &TQMainWindow::ToggleMaximizeCurrentEditor},
+    };
+    for (const auto& [action, slot] : commands3)
+        QObject::connect(action, &QAction::triggered, this, [this, slot = slot] { (this->*slot)(); });
+    QObject::connect(ui->actionShowCropPanel, &QAction::toggled, this, [this](bool b) { ShowCropZone(b); });
+    on(ui->pshIdentify, &QPushButton::clicked, [this] { ToggleIdentifierWidgets(); });
+    const std::pair<QAction*, void (TQMainWindow::*)()> commands4[] = {
+        {ui->action_Preferences, &TQMainWindow::ShowPreferencesDialog},
+        {ui->action_Quit, &TQMainWindow::OnQuit},
+        {ui->actionNewMapping, &TQMainWindow::OnNewMapping},
+        {ui->actionExportMapping, &TQMainWindow::OnExportMapping},
+        {ui->actionSave, &TQMainWindow::OnSaveMapping},
+        {ui->actionImportMapping, &TQMainWindow::OnImportMapping},
+        {ui->actionCopy, &TQMainWindow::OnCopy},
+        {ui->actionCut, &TQMainWindow::OnCut},
+        {ui->actionPaste, &TQMainWindow::OnPaste},
+        {ui->actionHide_Other_Surfaces, &TQMainWindow::OnHide_Other_Surfaces},
+        {ui->actionShow_All_Surfaces, &TQMainWindow::OnShow_All_Surfaces},
+        {ui->actionDelete_Empty_Output, &TQMainWindow::OnDeleteEmptyOutput},
+    };
+    for (const auto& [action, slot] : commands4)
+        QObject::connect(action, &QAction::triggered, this, [this, slot = slot] { (this->*slot)(); });
+    QObject::connect(ui->actionDisplay_Top_Left_Coordinates, &QAction::toggled, this,
+                     [this](bool b) { OnDisplayTopLeftCoordinates(b); });
+    const std::pair<QAction*, void (TQMainWindow::*)()> commands5[] = {
+        {ui->actionBring_Surface_Forwards, &TQMainWindow::OnVSBringForwards},
+        {ui->actionSend_Surface_Backwards, &TQMainWindow::OnVSSendBackwards},
+        {ui->actionBring_Surface_Top, &TQMainWindow::OnVSBringTop},
+        {ui->actionSend_Surface_Bottom, &TQMainWindow::OnVSSendBottom},
+        {ui->actionHide_Surface, &TQMainWindow::OnVSHide},
+        {ui->actionShow_Surface, &TQMainWindow::OnVSShow},
+        {ui->actionLock_Surface, &TQMainWindow::OnVSLock},
+        {ui->actionUnlock_Surface, &TQMainWindow::OnVSUnlock},
+        {ui->actionDuplicate_Surface, &TQMainWindow::OnVSDuplicate},
+        {ui->actionMergeGroups, &TQMainWindow::OnMergeGroups},
+        {ui->actionUnmergeGroups, &TQMainWindow::OnUnmergeGroups},
+        {ui->actionCopyFromOutput, &TQMainWindow::CopyFromOutput},
+        {ui->actionCopyFromSampling, &TQMainWindow::CopyFromSampling},
+    };
+    for (const auto& [action, slot] : commands5)
+        QObject::connect(action, &QAction::triggered, this, [this, slot = slot] { (this->*slot)(); });
+    ui->samplingInspectorOptions->hide();
+    autoSaveTimer_ = new QTimer(this);
+    QObject::connect(autoSaveTimer_, &QTimer::timeout, this, [this] { autoSave(); });
+    autoSaveTimer_->start(kAutoSaveMs);
+}
+
+// The periodic save waits until the mapping was read at start, and for any dialog to close, so
+// that it never writes a half-loaded or half-edited mapping.
+void TQMainWindow::autoSave()
+{
+    if (!application || !application->IsMappingReady() || QApplication::activeModalWidget())
+        return;
+    saveMapping();
+}
+
+bool TQMainWindow::saveMapping()
+{
+    if (!application)
+        return false;
+    lastSaveSucceeded_ = application->SaveMapping(application->GetCurrentMappingPath());
+    if (lastSaveSucceeded_)
+    {
+        saveFailureShown_ = false;
+        return true;
+    }
+    TQ::TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"Error : the mapping could not be saved");
+    if (!saveFailureShown_)
+    {
+        saveFailureShown_ = true;
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, "Saving error",
+                            "Error : the mapping could not be saved.\nThe last saved mapping is kept.",
+                            QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
+    }
+    return false;
+}
+
+void TQMainWindow::SaveMappingBeforeQuitting()
+{
+    if (application && application->IsMappingReady())
+        application->SaveMapping(application->GetCurrentMappingPath());
+    WriteSettings();
+}
+
+void TQMainWindow::closeEvent(QCloseEvent* event)
+{
+    SaveMappingBeforeQuitting();
+    event->accept();
+}
+
+void TQMainWindow::ReadSettings()
+{
+    QSettings* store = TheApplicationMode::Instance().settings;
+    if (sourceListController)
+        sourceListController->ReadSettings(store);
+    if (virtualScreenOutputInspectorController)
+        virtualScreenOutputInspectorController->ReadSettings(store);
+    if (outputInspectorController)
+        outputInspectorController->ReadSettings(store);
+    if (toolbarController)
+        toolbarController->ReadSettings(store);
+    if (preferences)
+        preferences->ReadSettings(store);
+    if (store)
+        ui->actionDisplay_Top_Left_Coordinates->setChecked(
+            store->value("DisplayTopLeftPosition", true).toBool());
+}
+
+void TQMainWindow::WriteSettings()
+{
+    QSettings* store = TheApplicationMode::Instance().settings;
+    if (sourceListController)
+        sourceListController->WriteSettings(store);
+    if (virtualScreenOutputInspectorController)
+        virtualScreenOutputInspectorController->WriteSettings(store);
+    if (outputInspectorController)
+        outputInspectorController->WriteSettings(store);
+    if (toolbarController)
+        toolbarController->WriteSettings(store);
+    if (preferences)
+        preferences->WriteSettings(store);
+    if (store)
+    {
+        store->setValue("DisplayTopLeftPosition", ui->actionDisplay_Top_Left_Coordinates->isChecked());
+        store->sync();
+    }
+}
+
+void TQMainWindow::EngineAdapterNotification(TQ::Observable&, TQ::ObservableData* data)
+{
+    auto* d = dynamic_cast<TQ::EngineAdapter::EngineAdapterNotifier::Data*>(data);
+    if (!d)
+        return;
+    fullscreenGuard = true;
+    ui->actionGo_Fullscreen->setChecked(d->mode == TQ::EENGINEADAPTERMODE_FULLSCREEN);
+    fullscreenGuard = false;
+    if (d->result < 0)
+        QMessageBox::warning(this, "Engine Failure!", QString::fromStdString(d->errorText));
+}
+
+void TQMainWindow::ItemSelectionChanged(TQ::Observable&, TQ::ObservableData* data)
+{
+    auto* d = dynamic_cast<TQSelectionController::Data*>(data);
+    if (!d)
+        return;
+    if (d->selectionKind == TQSelectionController::Kind_OutputScreens ||
+        d->selectionKind == TQSelectionController::Kind_SamplingScreens)
+        ui->tabWidget_2->setCurrentIndex(0);
+    else if (d->selectionKind == TQSelectionController::Kind_OutputGroups ||
+             d->selectionKind == TQSelectionController::Kind_Outputs)
+        ui->tabWidget_2->setCurrentIndex(1);
+}
+
+bool TQMainWindow::GetInitialFullScreenState() const
+{
+    return toolbarController && toolbarController->GetGlobalFullScreen();
+}
+
+void TQMainWindow::EngineIsLaunched()
+{
+    ui->samplingEditorWidget->EngineIsLaunched();
+    ui->outputEditorWidget->EngineIsLaunched();
+}
+
+void TQMainWindow::SelectVirtualScreenOutput(unsigned int id)
+{
+    ui->OutputTree->SelectItem(id);
+}
+
+void TQMainWindow::SelectOutputGroup(unsigned int id)
+{
+    ui->OutputTree->SelectItem(id);
+}
+
+void TQMainWindow::ClearItemSelection()
+{
+    ui->OutputTree->clearSelection();
+}
+
+void TQMainWindow::SelectFirstOutputGroup()
+{
+    ClearItemSelection();
+    if (!outputManager || !selectionController)
+        return;
+    // Without rows in the tree the window opens on the first group that shows on a display of its
+    // own (the group under the interface is switched off), else on the first group.
+    unsigned int first = 0;
+    for (const auto& [id, group] : outputManager->GetOutputGroups())
+    {
+        if (group->IsRemoved())
+            continue;
+        // Selecting the row hands the group to the selection, as a click in the tree does.
+        if (ui->OutputTree->SelectItem(id))
+            return;
+        if (!first || (group->GetDisplayInfo().enabled &&
+                       !outputManager->GetOutputGroup(first)->GetDisplayInfo().enabled))
+            first = id;
+    }
+    if (first)
+    {
+        ItemIDInfo item;
+        item.itemID = first;
+        item.itemType = ItemType_OutputGroup;
+        std::list<ItemIDInfo> items{item};
+        selectionController->TreeSelectionChanged(items);
+    }
+}
+
+void TQMainWindow::SelectTreeItemAbove(unsigned int id)
+{
+    if (const unsigned int above = GetTreeItemAbove(id))
+        ui->OutputTree->SelectItem(above);
+}
+
+unsigned int TQMainWindow::GetTreeItemAbove(unsigned int id) const
+{
+    return ui->OutputTree->GetItemAbove(id);
+}
+
+void TQMainWindow::ReloadMasksOfSelectedVirtualScreens()
+{
+    if (application)
+        application->ReloadMasksOfSelectedVirtualScreens();
+}
+
+unsigned int TQMainWindow::GetCurrentGroupID() const
+{
+    if (!selectionController)
+        return 0;
+    const std::list<ItemIDInfo> items = selectionController->GetSelectedItems();
+    if (items.size() == 1)
+        return items.front().itemType != ItemType_OutputGroup ? items.front().parentID : items.front().itemID;
+    if (items.size() == 2 && items.front().itemType == ItemType_VirtualScreenOutput &&
+        items.back().itemType == ItemType_VirtualScreenSampling)
+        return items.front().parentID;
+    return 0;
+}
+
+QAction* TQMainWindow::GetCreateVSAction() const
+{
+    return ui->actionCreate_Virtual_Screen;
+}
+QAction* TQMainWindow::GetDeleteSelectionAction() const
+{
+    return ui->actionDeleteSelection;
+}
+QAction* TQMainWindow::GetShowAllAction() const
+{
+    return ui->actionShow_All_Surfaces;
+}
+QAction* TQMainWindow::GetHideAllOtherAction() const
+{
+    return ui->actionHide_Other_Surfaces;
+}
+QAction* TQMainWindow::GetDeleteEmptyOutputAction() const
+{
+    return ui->actionDelete_Empty_Output;
+}
+QAction* TQMainWindow::GetVSBringForwardsAction() const
+{
+    return ui->actionBring_Surface_Forwards;
+}
+QAction* TQMainWindow::GetVSSendBackwardsAction() const
+{
+    return ui->actionSend_Surface_Backwards;
+}
+QAction* TQMainWindow::GetVSBringTopAction() const
+{
+    return ui->actionBring_Surface_Top;
+}
+QAction* TQMainWindow::GetVSSendBottomAction() const
+{
+    return ui->actionSend_Surface_Bottom;
+}
+QAction* TQMainWindow::GetDuplicateSurfaceAction() const
+{
+    return ui->actionDuplicate_Surface;
+}
+QAction* TQMainWindow::GetMergeGroupsAction() const
+{
+    return ui->actionMergeGroups;
+}
+QAction* TQMainWindow::GetUnmergeGroupsAction() const
+{
+    return ui->actionUnmergeGroups;
+}
+QAction* TQMainWindow::getCopyFromOutput() const
+{
+    return ui->actionCopyFromOutput;
+}
+QAction* TQMainWindow::getCopyFromSampling() const
+{
+    return ui->actionCopyFromSampling;
+}
+
+namespace
+{
+// The first selected item naming a virtual screen (either side) of an existing group.
+TQ::TQVirtualScreen* firstSelectedScreen(TQ::TQOutputManager* manager, TQSelectionController* selection)
+{
+    if (!manager || !selection)
+        return nullptr;
+    for (const ItemIDInfo& item : selection->GetSelectedItems())
+        if (TQ::TQOutputGroup* group = manager->GetOutputGroup(item.parentID))
+            if (TQ::TQVirtualScreen* vs = group->GetVirtualScreen(item.itemID))
+                return vs;
+    return nullptr;
+}
+} // namespace
+
+QAction* TQMainWindow::GetVisibleSurfaceAction() const
+{
+    TQ::TQVirtualScreen* vs = firstSelectedScreen(outputManager, selectionController);
+    return !vs || vs->IsVisible() ? ui->actionHide_Surface : ui->actionShow_Surface;
+}
+
+QAction* TQMainWindow::GetLockedSurfaceAction() const
+{
+    TQ::TQVirtualScreen* vs = firstSelectedScreen(outputManager, selectionController);
+    return vs && vs->IsLocked() ? ui->actionUnlock_Surface : ui->actionLock_Surface;
+}
+
+void TQMainWindow::SetSnapEnabled(bool on)
+{
+    if (samplingEditorController)
+        samplingEditorController->snapEnabled = on;
+    if (outputEditorController)
+        outputEditorController->snapEnabled = on;
+}
+
+void TQMainWindow::setLinkSurfaces(bool on)
+{
+    if (samplingEditorController)
+        samplingEditorController->linkSurfaces = on;
+    if (outputEditorController)
+        outputEditorController->linkSurfaces = on;
+}
+
+void TQMainWindow::ShowBrowser(bool show)
+{
+    ui->OutputBrowser->setVisible(show);
+}
+
+void TQMainWindow::ShowInfos(bool show)
+{
+    ui->infosPannel->setVisible(show);
+}
+
+void TQMainWindow::ShowCropZone(bool show)
+{
+    ui->topSplitterFrame->setVisible(show);
+    const int h = ui->splitterEditors->height();
+    if (show)
+        ui->splitterEditors->setSizes({h / 2 - 10, h / 2 - 10});
+    else
+        ui->splitterEditors->setSizes({0, h});
+    ui->tabWidget->setCurrentWidget(ui->SurfacesTab);
+}
+
+void TQMainWindow::ToggleFullscreen(bool)
+{
+    if (fullscreenGuard || !application)
+        return;
+    application->LaunchEngine(ui->actionGo_Fullscreen->isChecked() ? TQ::EENGINEADAPTERMODE_FULLSCREEN
+                                                                   : TQ::EENGINEADAPTERMODE_PREVIEW);
+}
+
+void TQMainWindow::BlackOut()
+{
+    if (outputManager)
+        outputManager->SetForceToBlack(!outputManager->IsForceToBlack());
+}
+
+void TQMainWindow::WireFrame()
+{
+    if (outputManager)
+        outputManager->SetWireFrame(ui->actionWireframe->isChecked());
+}
+
+void TQMainWindow::ToggleFullscreenGrid()
+{
+    if (outputManager)
+        outputManager->SetCheckerOverlay(ui->actionToggle_Fullscreen_Grid->isChecked());
+}
+
+void TQMainWindow::ToggleFullscreenFlashing()
+{
+    if (outputManager)
+        outputManager->SetFullScreenSelection(ui->actionToggle_Fullscreen_Flashing->isChecked());
+}
+
+void TQMainWindow::ToggleVirtualScreenNames()
+{
+    if (outputManager)
+        outputManager->ShowVirtualScreenNames(!outputManager->AreVirtualScreenNamesShown());
+}
+
+void TQMainWindow::ToggleFullscreenEditing()
+{
+    if (outputManager)
+        outputManager->SetFullScreenEditing(ui->actionToggle_Fullscreen_Lines->isChecked());
+}
+
+void TQMainWindow::ToggleFullscreenCursor()
+{
+    if (outputManager)
+        outputManager->SetFullScreenMouse(!outputManager->IsFullScreenMouse());
+}
+
+void TQMainWindow::ToggleManualMode()
+{
+    if (outputManager)
+        outputManager->SetSamplingEditingCropMode(!outputManager->IsSamplingEditingCropModeEnabled());
+}
+
+void TQMainWindow::ToggleDebugHUD()
+{
+    if (application)
+        application->SetDebugHUD(!application->IsDebugHUDEnabled());
+}
+
+void TQMainWindow::ToggleIdentifierWidgets()
+{
+    if (monitorIdentifierController)
+        monitorIdentifierController->ShowMonitorIdentifiers();
+}
+
+void TQMainWindow::RelocateWindowOnMouseCursor()
+{
+    if (application)
+        application->RepositionMainWindowToWhereMouseCursorIs();
+}
+
+void TQMainWindow::ToggleMaximizeCurrentEditor()
+{
+    QList<int> sizes = ui->splitterEditors->sizes();
+    if (sizes.size() != 2)
+        return;
+    int a = sizes[0], b = sizes[1];
+    if (ui->samplingEditorWidget->hasFocus())
+    {
+        if (b != 0)
+        {
+            if (a == 0)
+                a = b;
+            savedSplitterSizes = {a, b};
+            ui->splitterEditors->setSizes({1, 0});
+        }
+        else
+            ui->splitterEditors->setSizes(savedSplitterSizes);
+    }
+    else if (ui->outputEditorWidget->hasFocus())
+    {
+        if (a != 0)
+        {
+            if (b == 0)
+                b = a;
+            savedSplitterSizes = {a, b};
+            ui->splitterEditors->setSizes({0, 1});
+        }
+        else
+            ui->splitterEditors->setSizes(savedSplitterSizes);
+    }
+}
+
+void TQMainWindow::OnDisplayTopLeftCoordinates(bool on)
+{
+    if (virtualScreenOutputInspectorController)
+        virtualScreenOutputInspectorController->DisplayTopLeftCoordinates(on);
+    if (samplingInspectorController)
+        samplingInspectorController->DisplayTopLeftCoordinates(on);
+}
+
+void TQMainWindow::OnAbout()
+{
+    TQAboutDialog dialog(this);
+    dialog.Launch();
+}
+
+void TQMainWindow::OnQuit()
+{
+    close();
+}
+
+void TQMainWindow::OnNewMapping()
+{
+    if (QMessageBox::question(this, "New Mapping", "Please note that all your changes will be lost.",
+                              QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    ClearItemSelection();
+    TQUndoService::Instance()->ClearStack();
+    if (!application)
+        return;
+    application->StopEngine();
+    application->LaunchEngine(TQ::EENGINEADAPTERMODE_PREVIEW);
+    application->NewMapping();
+    application->LaunchEngine(TQ::EENGINEADAPTERMODE_PREVIEW);
+}
+
+void TQMainWindow::OnSaveMapping()
+{
+    saveMapping();
+}
+
+void TQMainWindow::CreateOutputGroup()
+{
+    if (!outputManager)
+        return;
+    const unsigned int id = outputManager->CreateNewOutputGroup(true, false);
+    outputManager->SetOutputGroupResolution(id, 800, 600, true, 0);
+    outputManager->SetOutputGroupName(id, "Output Group");
+}
+
+void TQMainWindow::CreateDraftOutput()
+{
+    if (!outputManager)
+        return;
+    ui->OutputTree->SelectVirtualScreen(outputManager->CreateDraftOutput());
+}
+
+void TQMainWindow::SelectAll()
+{
+    if (!selectionController)
+        return;
+    unsigned int group = selectionController->GetCurrentOutputGroup();
+    if (!group && outputManager && outputManager->GetOutputEditor() &&
+        outputManager->GetOutputEditor()->GetCurrentOutputGroup())
+        group = outputManager->GetOutputEditor()->GetCurrentOutputGroup()->GetId();
+    if (group)
+        selectionController->SelectAllVirtualScreens(group);
+}
+
+// The commands below push undoable edits, built on the undo service with the surface and group
+// commands; until those exist they do nothing.
+void TQMainWindow::ShowPreferencesDialog() {}
+void TQMainWindow::OnExportMapping() {}
+void TQMainWindow::OnImportMapping() {}
+void TQMainWindow::OnCopy() {}
+void TQMainWindow::OnCut() {}
+void TQMainWindow::OnPaste() {}
+void TQMainWindow::DeleteItemSelection() {}
+void TQMainWindow::SelectAllControlPoints() {}
+void TQMainWindow::ExportSelectedOutputToOBJ() {}
+void TQMainWindow::SetGroupOutputTestPattern() {}
+void TQMainWindow::CreateVirtualScreenTriangle() {}
+void TQMainWindow::CreateVirtualScreenRotRectangle() {}
+void TQMainWindow::CreateVirtualScreenRectangle() {}
+void TQMainWindow::CopyFromOutput() {}
+void TQMainWindow::CopyFromSampling() {}
+void TQMainWindow::OnHide_Other_Surfaces() {}
+void TQMainWindow::OnShow_All_Surfaces() {}
+void TQMainWindow::UnLock_All_Surfaces() {}
+void TQMainWindow::OnDeleteEmptyOutput() {}
+void TQMainWindow::OnVSBringForwards() {}
+void TQMainWindow::OnVSSendBackwards() {}
+void TQMainWindow::OnVSBringTop() {}
+void TQMainWindow::OnVSSendBottom() {}
+void TQMainWindow::OnVSHide() {}
+void TQMainWindow::OnVSShow() {}
+void TQMainWindow::OnVSLock() {}
+void TQMainWindow::OnVSUnlock() {}
+void TQMainWindow::OnVSDuplicate() {}
+void TQMainWindow::OnMergeGroups() {}
+void TQMainWindow::OnUnmergeGroups() {}

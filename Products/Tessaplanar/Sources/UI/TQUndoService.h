@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QUndoCommand>
+#include <QUndoStack>
+
+class TQMainWindow;
+class TQUndoService;
+
+namespace TQ
+{
+class TQOutputManager;
+}
+
+// Base of every undoable edit of the mapping. The push stamps the document root, the main window
+// and the service on it; commands never merge, keep ids rather than model objects and look their
+// items up again on each undo and redo. A command destroys for good only the items it alone has
+// marked removed, when it is deleted.
+class TQCommand : public QUndoCommand
+{
+public:
+    TQCommand() = default;
+    bool mergeWith(const QUndoCommand*) override { return false; }
+
+    TQ::TQOutputManager* outputManager = nullptr;
+    TQMainWindow* mainWindow = nullptr;
+    TQUndoService* undoService = nullptr;
+};
+
+// The program's one undo stack, of at most 15 commands: a 16th push deletes the oldest, a push after
+// undos deletes the undone commands. Lazily made process singleton; Qt main thread.
+class TQUndoService : public QUndoStack
+{
+public:
+    static constexpr int kUndoLimit = 15;
+
+    static TQUndoService* Instance();
+    static void DestroyInstance();
+
+    // Runs the command's redo at once. `cut` marks the cut command (its destructor compares itself
+    // with the last one).
+    void Push(TQCommand* command, bool cut = false);
+    void ClearStack() { clear(); }
+
+    void SetOutputManager(TQ::TQOutputManager* manager) { outputManager_ = manager; }
+    void SetMainWindow(TQMainWindow* window) { mainWindow_ = window; }
+    TQ::TQOutputManager* GetOutputManager() const { return outputManager_; }
+    TQMainWindow* GetMainWindow() const { return mainWindow_; }
+    const TQCommand* GetLastCutCommand() const { return lastCutCommand_; }
+
+private:
+    TQUndoService();
+    ~TQUndoService() override;
+
+    int undoLimit_ = kUndoLimit;
+    TQ::TQOutputManager* outputManager_ = nullptr;
+    TQMainWindow* mainWindow_ = nullptr;
+    TQCommand* lastCutCommand_ = nullptr;
+
+    static inline TQUndoService* instance_ = nullptr;
+};

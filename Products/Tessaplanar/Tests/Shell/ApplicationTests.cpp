@@ -1,0 +1,389 @@
+#include "ShellTestSupport.h"
+
+#include "Application/ApplicationInfo.h"
+#include "Application/ApplicationMode.h"
+#include "Application/TQApplication.h"
+#include "Application/TQMappingStore.h"
+#include "UI/TQAboutDialog.h"
+#include "ui_TQAboutDialog.h"
+
+#include <QSettings>
+#include <tinyxml2.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string Read(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Write(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+struct TempFolder
+{
+    TempFolder()
+    {
+        char pattern[] = "/tmp/tqshell-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+
+TEST(ApplicationModeTest, TheModeFileNamesTheCompanionAndTheStore)
+{
+    ShellTest::App();
+    TempFolder dir;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.path.string()));
+    struct Case
+    {
+        const char* name;
+        const char* text; // null: no file
+        bool result;
+        int32_t mode;
+        const char* store; // application name of the store, null for none
+        const char* log;
+    };
+    const Case cases[] = {
+        {"Morvane", "<mode value=\"MRV\"/>", true, ApplicationMode::Mode_Morvane, "TessaplanarMRV", nullptr},
+        {"media server", "<anything value=\"KQ\"/>", true, ApplicationMode::Mode_Halcyondeck, "Tessaplanar",
+         nullptr},
+        {"other value", "<mode value=\"mrv\"/>", true, ApplicationMode::Mode_None, nullptr, nullptr},
+        {"no value", "<mode/>", true, ApplicationMode::Mode_None, nullptr, nullptr},
+        {"missing file", nullptr, false, ApplicationMode::Mode_None, nullptr,
+         "Could not specify TQ Mode to MRV or KQ due to missing resource file, Exiting"},
+        {"not XML", "<mode value=", false, ApplicationMode::Mode_None, nullptr,
+         "Could not parse XML file with TQ mode"},
+        {"empty document", "", false, ApplicationMode::Mode_None, nullptr,
+         "Could not parse XML file with TQ mode"},
+        {"comment first", "<!-- mode --><mode value=\"MRV\"/>", false, ApplicationMode::Mode_None, nullptr,
+         "Could not Get element from resoruce node"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.path / "mode.xml";
+        fs::remove(file);
+        if (c.text)
+            Write(file, c.text);
+        ShellTest::LogCapture log;
+        ApplicationMode mode;
+        EXPECT_EQ(c.result, mode.InitFromFile(file.string()));
+        EXPECT_EQ(c.mode, mode.mode);
+        if (c.store)
+        {
+            ASSERT_NE(nullptr, mode.settings);
+            EXPECT_EQ("Zentil", mode.settings->organizationName().toStdString());
+            EXPECT_EQ(c.store, mode.settings->applicationName().toStdString());
+            EXPECT_EQ(QSettings::IniFormat, mode.settings->format());
+            EXPECT_EQ(dir.path.string() + "/Zentil/" + c.store + ".ini",
+                      mode.settings->fileName().toStdString());
+        }
+        else
+        {
+            EXPECT_EQ(nullptr, mode.settings);
+        }
+        if (c.log)
+        {
+            EXPECT_TRUE(log.Has(c.log));
+        }
+    }
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(ApplicationInfoTest, VersionStringAndDefaultSurfaceNames)
+{
+    EXPECT_EQ("5.1", ApplicationInfo::MakeVersionString(5, 1, ""));
+    EXPECT_EQ("5.1.b3", ApplicationInfo::MakeVersionString(5, 1, "b3"));
+    struct Case
+    {
+        const char* group;
+        int earlier;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Output", 0, "Default Surface (Output)"},
+        {"Output", 1, "Default Surface (Output) (1)"},
+        {"Display", 2, "Default Surface (Display) (2)"},
+        {"", 0, "Default Surface ()"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.name, TQApplication::DefaultSurfaceName(c.group, c.earlier));
+}
+
+TEST(ApplicationLimitTest, TwoHundredLiveSurfacesStillAllowOneMore)
+{
+    ShellTest::App();
+    ShellTest::Document doc{{{800, 600}, {800, 600}}};
+    const auto groups = doc.Groups(2);
+    TQ::TQOutputGroup* a = groups[0];
+    TQ::TQOutputGroup* b = groups[1];
+    for (int i = 0; i < 150; ++i)
+        ASSERT_NE(nullptr, doc.AddSurface(a));
+    TQ::TQVirtualScreenOutput* last = nullptr;
+    for (int i = 0; i < 50; ++i)
+        ASSERT_NE(nullptr, last = doc.AddSurface(b));
+    EXPECT_FALSE(TQApplication::IsSurfaceCountOverLimit(*doc.manager)) << "200 over two groups";
+    TQ::TQVirtualScreenOutput* extra = doc.AddSurface(b);
+    ASSERT_NE(nullptr, extra);
+    EXPECT_TRUE(TQApplication::IsSurfaceCountOverLimit(*doc.manager)) << "201";
+    doc.manager->RemoveVirtualScreen(true, b->GetId(), last->GetId());
+    EXPECT_FALSE(TQApplication::IsSurfaceCountOverLimit(*doc.manager)) << "a removed surface does not count";
+}
+
+// Scripted answers to the load's questions.
+struct Answers : TQMappingStore::Prompts
+{
+    bool RetryConversion() override
+    {
+        ++asked;
+        return retry;
+    }
+    TQMappingStore::OldFormatChoice AskOldFormat() override
+    {
+        ++asked;
+        if (choices.empty())
+            return TQMappingStore::OldFormatChoice::Close;
+        const auto c = choices.front();
+        choices.erase(choices.begin());
+        return c;
+    }
+    std::string ChooseArchiveName() override { return archive; }
+    void TooNew(int version, int supported) override { tooNew = {version, supported}; }
+    void SavingFailed() override { ++savingFailed; }
+
+    bool retry = false;
+    std::vector<TQMappingStore::OldFormatChoice> choices;
+    std::string archive;
+    std::pair<int, int> tooNew{0, 0};
+    int asked = 0;
+    int savingFailed = 0;
+};
+
+class MappingStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::App();
+        doc.AddSurface(doc.FirstGroup());
+        mappingFile = dir.path / "Mapping.xml";
+        ASSERT_TRUE(Store().Save(mappingFile.string()));
+        written = Read(mappingFile);
+    }
+    TQMappingStore Store()
+    {
+        TQMappingStore::Parts parts;
+        parts.manager = doc.manager.get();
+        parts.prompts = &answers;
+        parts.version = "5.1";
+        return TQMappingStore(parts);
+    }
+    // The written file with another "VERSION" of its output manager (null: none).
+    void WriteVersion(const char* version)
+    {
+        std::string text = written;
+        const std::string from = "VERSION=\"2\"";
+        const size_t at = text.find(from);
+        text.replace(at, from.size(), version ? std::string("VERSION=\"") + version + "\"" : std::string());
+        Write(mappingFile, text);
+    }
+    bool Load(bool interactive)
+    {
+        return Store().Load(mappingFile.string(), interactive, mappingFile.string());
+    }
+
+    TempFolder dir;
+    ShellTest::Document doc;
+    Answers answers;
+    fs::path mappingFile;
+    std::string written;
+};
+
+TEST_F(MappingStoreTest, WritesTheFrameWithoutADeclaration)
+{
+    EXPECT_EQ(0u, written.find("<TESSAPLANAR version=\"5.1\">")) << written.substr(0, 80);
+    tinyxml2::XMLDocument d;
+    ASSERT_EQ(tinyxml2::XML_SUCCESS, d.Parse(written.c_str()));
+    const tinyxml2::XMLElement* om = d.RootElement()->FirstChildElement();
+    ASSERT_NE(nullptr, om);
+    EXPECT_STREQ("OUTPUTMANAGER", om->Name());
+    EXPECT_EQ(2, om->IntAttribute("VERSION"));
+}
+
+TEST_F(MappingStoreTest, VersionTable)
+{
+    struct Case
+    {
+        const char* name;
+        const char* version;
+        bool interactive;
+        std::vector<TQMappingStore::OldFormatChoice> choices;
+        bool loads;
+        bool backup;
+        int questions;
+    };
+    using C = TQMappingStore::OldFormatChoice;
+    const Case cases[] = {
+        {"1, interactive, converted", "1", true, {C::Convert}, true, true, 1},
+        {"0, interactive, closed", "0", true, {C::Close}, false, false, 1},
+        {"1, not interactive", "1", false, {}, true, false, 0},
+        {"2", "2", true, {}, true, false, 0},
+        {"missing", nullptr, true, {}, true, false, 0},
+        {"not a number: the document refuses it", "two", true, {}, false, false, 0},
+        {"3 refused", "3", true, {}, false, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove(mappingFile.string() + ".bak");
+        WriteVersion(c.version);
+        const std::string before = Read(mappingFile);
+        answers = Answers();
+        answers.choices = c.choices;
+        ShellTest::LogCapture log;
+        EXPECT_EQ(c.loads, Load(c.interactive));
+        EXPECT_EQ(c.questions, answers.asked);
+        EXPECT_FALSE(fs::exists(mappingFile.string() + ".tmp")) << "no conversion copy is left";
+        EXPECT_EQ(c.backup, fs::exists(mappingFile.string() + ".bak"));
+        if (c.backup)
+        {
+            EXPECT_EQ(before, Read(mappingFile.string() + ".bak")) << "the backup is the file as it was";
+            EXPECT_NE(std::string::npos, Read(mappingFile).find("VERSION=\"2\""))
+                << "converted to the new format";
+            EXPECT_TRUE(log.Has("Converting file"));
+        }
+        if (std::string(c.version ? c.version : "") == "3")
+        {
+            EXPECT_EQ(std::make_pair(3, 2), answers.tooNew);
+            EXPECT_TRUE(log.Has("is to new"));
+        }
+    }
+}
+
+TEST_F(MappingStoreTest, ASecondConversionKeepsTheFirstBackupAndALeftOverCopyAsksFirst)
+{
+    WriteVersion("1");
+    const std::string original = Read(mappingFile);
+    answers.choices = {TQMappingStore::OldFormatChoice::Convert};
+    ASSERT_TRUE(Load(true));
+    WriteVersion("1");
+    Write(mappingFile, Read(mappingFile) + "\n<!-- second -->\n");
+    answers.choices = {TQMappingStore::OldFormatChoice::Convert};
+    ASSERT_TRUE(Load(true));
+    EXPECT_EQ(original, Read(mappingFile.string() + ".bak"));
+
+    // A conversion copy from an interrupted run: no retry, no load; retry keeps the existing file.
+    Write(mappingFile.string() + ".tmp", "not a mapping");
+    answers = Answers();
+    EXPECT_FALSE(Load(true));
+    EXPECT_EQ(1, answers.asked);
+    answers.retry = true;
+    EXPECT_TRUE(Load(true));
+    EXPECT_FALSE(fs::exists(mappingFile.string() + ".tmp"));
+}
+
+TEST_F(MappingStoreTest, UnreadableFilesAreRefusedWithTheirMessages)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"not XML", "<TESSAPLANAR", "Could not load mapping file"},
+        {"other root", "<MAPPING/>", "Could not find master node"},
+        {"no output manager", "<TESSAPLANAR version=\"1\"><SOURCE_POOL/></TESSAPLANAR>", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Write(mappingFile, c.text);
+        ShellTest::LogCapture log;
+        EXPECT_FALSE(Load(true));
+        if (c.log)
+        {
+            EXPECT_TRUE(log.Has(c.log));
+        }
+    }
+    EXPECT_FALSE(Store().Load((dir.path / "none.xml").string(), true, mappingFile.string()));
+}
+
+TEST_F(MappingStoreTest, AFailedSaveLeavesTheLastGoodFile)
+{
+    const fs::path folder = dir.path / "ro";
+    fs::create_directory(folder);
+    const fs::path target = folder / "Mapping.xml";
+    ASSERT_TRUE(Store().Save(target.string()));
+    const std::string good = Read(target);
+    // Read-only for everyone; root writes there anyway, so as root the save runs in a child that
+    // has given its rights up.
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    ASSERT_NE(nullptr, doc.AddSurface(doc.FirstGroup()));
+    auto failedWithReason = [&]
+    {
+        std::string error;
+        return !Store().Save(target.string(), &error) && !error.empty();
+    };
+    bool failed = false;
+    if (geteuid() == 0)
+    {
+        fs::permissions(dir.path, fs::perms::others_exec, fs::perm_options::add);
+        const pid_t child = fork();
+        ASSERT_LE(0, child);
+        if (child == 0)
+            _exit(setgid(65534) == 0 && setuid(65534) == 0 && failedWithReason() ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        failed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    else
+        failed = failedWithReason();
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(good, Read(target));
+}
+
+TEST(AboutDialogTest, ShowsNameVersionAndTheTwoLinesWithoutQuotes)
+{
+    ShellTest::App();
+    ApplicationInfo::applicationName_ = "Tessaplanar";
+    ApplicationInfo::versionString_ = "5.1";
+    TQAboutDialog dialog;
+    Ui_TQAboutDialog* ui = dialog.GetForm();
+    EXPECT_EQ("About Tessaplanar 5.1", dialog.windowTitle().toStdString());
+    EXPECT_EQ("Tessaplanar", ui->infoLabel->text().toStdString());
+    EXPECT_EQ("Version 5.1", ui->labelVersion->text().toStdString());
+    EXPECT_FALSE(ui->labelCopyRight->text().isEmpty());
+    EXPECT_FALSE(ui->labelTeam->text().isEmpty());
+    EXPECT_FALSE(ui->labelCopyRight->text().contains('"'));
+    EXPECT_FALSE(ui->labelTeam->text().contains('"'));
+    EXPECT_NE("TextLabel", ui->labelTeam->text().toStdString());
+}
+
+} // namespace
