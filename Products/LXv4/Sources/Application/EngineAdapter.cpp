@@ -7,7 +7,6 @@
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <cstdio>
 #include <exception>
 #include <thread>
 #include <unistd.h>
@@ -428,8 +427,8 @@ bool EngineAdapter::startEngine(int& period)
             return false;
         if (integrationEngine_ && integrationEngine_->InitGraph(*renderer_) < 0)
         {
-            std::printf("EngineAdapter: FAILED to init the dll engine graph\n");
-            std::fflush(stdout);
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                           L"EngineAdapter: FAILED to init the dll engine graph");
             fail();
             return false;
         }
