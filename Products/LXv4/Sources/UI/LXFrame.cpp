@@ -33,6 +33,7 @@
 #include "Model/FourCC.h"
 #include "Model/LayerList.h"
 #include "Model/MasterControl.h"
+#include "Application/LayerDispatcher.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
 #include "Model/TQIntegration/TQIntegrationService.h"
@@ -613,7 +614,46 @@ void LXFrame::ObserverUpdate(Observable& observable, ObservableData*)
         AudioMixer::Instance()->SetMasterVolume(volume);
         if (outputVolumeSlider_)
             outputVolumeSlider_->SetValue(volume, false);
+        return;
     }
+    if (MasterControl::Exists() && &observable == static_cast<Observable*>(MasterControl::Instance()))
+        onMasterSwitches();
+}
+
+void LXFrame::onMasterSwitches()
+{
+    // The master switches, whether a click, a key or a mapped controller moved them.
+    MasterControl& master = *MasterControl::Instance();
+    const auto on = [&master](int id)
+    {
+        const ControlVariable* v = master.FindVariable(id);
+        return v && v->GetBool();
+    };
+    const bool latch = on(MakeFourCC("LATC")), hold = on(MakeFourCC("HOLD")), clear = on(MakeFourCC("CLER"));
+    if (latchButton_)
+        latchButton_->SetValue(latch ? 1.0f : 0.0f, false);
+    if (holdButton_)
+        holdButton_->SetValue(hold ? 1.0f : 0.0f, false);
+    if (clearButton_)
+        clearButton_->SetValue(clear ? 1.0f : 0.0f, false);
+    LayerDispatcher* dispatcher = LayerDispatcher::Instance();
+    if (!dispatcher)
+        return;
+    if (hold)
+        dispatcher->HoldCurrent();
+    if (clear && !clearing_)
+    {
+        // Every layer at once; the switch is a push button, so this runs once per press.
+        clearing_ = true;
+        {
+            ModelLock lock;
+            for (int i = 0; i < LayerList::kLayerCount; ++i)
+                dispatcher->KillLayer(LayerList::Instance()->GetLayer(i));
+        }
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Clear: every layer stopped");
+    }
+    else if (!clear)
+        clearing_ = false;
 }
 
 void LXFrame::setBlackout(bool on)

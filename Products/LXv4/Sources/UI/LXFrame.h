@@ -272,6 +272,7 @@ private:
     void removeCommand(wxEventType type, wxCommandEvent& menuEvent);
 
     void setBlackout(bool on);
+    void onMasterSwitches();
 
     // The heartbeat's steps.
     void StopTimer() override { timer1_.Stop(); }
@@ -328,6 +329,8 @@ private:
     RUDToggleButton* latchButton_ = nullptr;
     RUDToggleButton* holdButton_ = nullptr;
     RUDToggleButton* clearButton_ = nullptr;
+    // Set while the clear switch is down, so that its kill runs once per press.
+    bool clearing_ = false;
     RUDToggleButton* fullscreenButton_ = nullptr;
     RUDToggleButton* audioOutputButton_ = nullptr;
     RUDToggleButton* blackoutButton_ = nullptr;

@@ -153,6 +153,7 @@ void LXFrame::logLayout()
         const wxRect w = GetScreenRect();
         const wxRect m = master->GetScreenRect();
         const wxRect b = blackoutButton_->GetScreenRect();
+        const wxRect clear = clearButton_ ? clearButton_->GetScreenRect() : wxRect();
         wxWindow* page = matrixNotebook_ ? matrixNotebook_->GetCurrentPage() : nullptr;
         const wxRect c = page ? page->GetScreenRect() : wxRect();
         // The keyboard banks only when they are in sight (a mode or a layout can hide them).
@@ -165,13 +166,14 @@ void LXFrame::logLayout()
                                         k.height)
                            .ToStdWstring();
         }
-        Trace::UserLog(__FILE_NAME__, __LINE__,
-                       L"Layout: window at [x:%d, y:%d, w:%d, h:%d], master preview at [x:%d, y:%d, "
-                       L"w:%d, h:%d], blackout at [x:%d, y:%d, w:%d, h:%d], matrix bank at [x:%d, y:%d, "
-                       L"w:%d, h:%d]%ls",
-                       w.x, w.y, w.width, w.height, m.x, m.y, m.width, m.height, b.x, b.y, b.width, b.height,
-                       c.x, c.y, c.width, c.height,
-                       (keyboard + browserLayout() + previewLayout(*displayers)).c_str());
+        Trace::UserLog(
+            __FILE_NAME__, __LINE__,
+            L"Layout: window at [x:%d, y:%d, w:%d, h:%d], master preview at [x:%d, y:%d, "
+            L"w:%d, h:%d], blackout at [x:%d, y:%d, w:%d, h:%d], clear at [x:%d, y:%d, w:%d, h:%d], "
+            L"matrix bank at [x:%d, y:%d, w:%d, h:%d]%ls",
+            w.x, w.y, w.width, w.height, m.x, m.y, m.width, m.height, b.x, b.y, b.width, b.height, clear.x,
+            clear.y, clear.width, clear.height, c.x, c.y, c.width, c.height,
+            (keyboard + browserLayout() + previewLayout(*displayers)).c_str());
     }
 }
 

@@ -81,6 +81,8 @@ void LXFrame::onHoldChanged(wxCommandEvent& event)
 void LXFrame::onClearChanged(wxCommandEvent& event)
 {
     setMasterSwitch(MakeFourCC("CLER"), event);
+    // A quick click may set and clear the switch between two ticks of the master control.
+    onMasterSwitches();
 }
 
 void LXFrame::onBlackoutChanged(wxCommandEvent& event)

@@ -503,3 +503,25 @@ TEST_F(CellGridWindowTest, AFileNoPlayerTakesIsRefusedWithItsReasonWithoutStoppi
     ASSERT_TRUE(shown(rgb)) << log();
     keep("refused-drop.png");
 }
+
+// The toolbar's clear switch stops every playing layer, here in mixer mode.
+TEST_F(CellGridWindowTest, TheClearSwitchStopsEveryPlayingLayer)
+{
+    open(MRV_DEMO_PROJECT);
+    mouseTo(4);
+    x("xdotool click 1");
+    if (!waitForLog("Cell 5 of bank 1 triggered", 10))
+        x("xdotool click 1");
+    ASSERT_TRUE(waitForLog("Cell 5 of bank 1 triggered", 10)) << log();
+    int rgb[3];
+    ASSERT_TRUE(shown(rgb)) << log();
+    Rect clear;
+    ASSERT_TRUE(parseRect(log(), "clear", clear)) << log();
+    at(wxPoint(clear.cx(), clear.cy()));
+    x("xdotool click 1");
+    if (!waitForLog("Clear: every layer stopped", 10))
+        x("xdotool click 1");
+    ASSERT_TRUE(waitForLog("Clear: every layer stopped", 10)) << log();
+    EXPECT_TRUE(darkAt(master().cx(), master().cy(), rgb)) << "still showing: " << brightness(rgb);
+    keep("cleared.png");
+}
