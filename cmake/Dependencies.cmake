@@ -63,11 +63,21 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavut
 # through the foundation's adapters (SysImage, StringService, ApplicationBase, ZelResourcesService).
 morvane_package(wxWidgets TARGETS mrv_wx INCLUDES "wx/" USERS "^Base$" FROM_LAYER 5)
 # OpenGL, EGL and GLX: the platform GL, shader and display layers and the GPU libraries.
+file(GLOB MRV_GL_HEADER_FOLDERS LIST_DIRECTORIES true "${OPENGL_INCLUDE_DIR}/GL" "${OPENGL_INCLUDE_DIR}/EGL"
+     "${OPENGL_INCLUDE_DIR}/GLES*")
 morvane_package(OpenGL TARGETS OpenGL::OpenGL OpenGL::GL OpenGL::EGL OpenGL::GLX GLEW::GLEW GLEW::glew
-    INCLUDES "GL/|EGL/|GLES" USERS "^PlatformGL$" "^PlatformCg$" "^PlatformDisplay$" "^PlatformFrameSharing$" "^GPU" "^TestingGPU$")
+    INCLUDES "GL/|EGL/|GLES" USERS "^PlatformGL$" "^PlatformCg$" "^PlatformDisplay$" "^PlatformFrameSharing$" "^GPU" "^TestingGPU$"
+    GUARD_HEADERS_IN ${MRV_GL_HEADER_FOLDERS})
 # Qt: the mapping program only.
 morvane_package(Qt TARGETS Qt5::Core Qt5::Gui Qt5::Widgets Qt5::OpenGL Qt5::Xml Qt5::Network
     INCLUDES "Qt|Q[A-Z][a-z]" USERS "^TQ" "^Tessaplanar")
 # FFmpeg: the movie players.
+set(MRV_FFMPEG_HEADER_FOLDERS "")
+foreach(dir ${FFMPEG_INCLUDE_DIRS} /usr/include/${CMAKE_LIBRARY_ARCHITECTURE} /usr/include)
+    file(GLOB found LIST_DIRECTORIES true "${dir}/libav*" "${dir}/libsw*")
+    list(APPEND MRV_FFMPEG_HEADER_FOLDERS ${found})
+endforeach()
+list(REMOVE_DUPLICATES MRV_FFMPEG_HEADER_FOLDERS)
 morvane_package(FFmpeg TARGETS PkgConfig::FFMPEG
-    INCLUDES "lib(avcodec|avformat|avutil|avfilter|avdevice|swscale|swresample)/" USERS "^Players$")
+    INCLUDES "lib(avcodec|avformat|avutil|avfilter|avdevice|swscale|swresample)/" USERS "^Players$"
+    GUARD_HEADERS_IN ${MRV_FFMPEG_HEADER_FOLDERS})
