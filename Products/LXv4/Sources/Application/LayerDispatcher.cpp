@@ -1,6 +1,7 @@
 #include "Application/LayerDispatcher.h"
 
 #include "Application/ApplicationHost.h"
+#include "Framework/EngineThread.h"
 #include "Graph/RUDGraph.h"
 #include "Model/Control/ControlNode.h"
 #include "Model/Cell.h"
@@ -10,6 +11,7 @@
 
 void LayerDispatcher::Dispatch(LXv4::Cell& cell, bool activateBank, LayerAssignment assignment)
 {
+    MRV_ASSERT_UI_THREAD();
     ApplicationHost& host = ApplicationHost::Get();
     if (!cell.GetVisual() && !host.IsPropertyGroupActive(2))
         return;
@@ -25,6 +27,7 @@ void LayerDispatcher::Dispatch(LXv4::Cell& cell, bool activateBank, LayerAssignm
 
 void LayerDispatcher::Kill(LXv4::Cell& cell)
 {
+    MRV_ASSERT_UI_THREAD();
     ModelLock lock;
     if (Layer* running = LayerList::Instance()->FindRunningLayer(cell))
         KillLayer(*running);

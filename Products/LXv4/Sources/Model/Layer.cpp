@@ -2,6 +2,7 @@
 
 #include "Application/Persistency/VariableElement.h"
 #include "Application/Persistency/XmlText.h"
+#include "Framework/EngineThread.h"
 #include "Framework/Trace.h"
 #include "Model/Cell.h"
 #include "Model/CellObserverData.h"
@@ -165,6 +166,7 @@ void Layer::setNewCell(LXv4::Cell* cell, bool lock)
 
 void Layer::StartFromCell(LXv4::Cell& cell, bool lock)
 {
+    MRV_ASSERT_UI_THREAD();
     ModelLock guard;
     dropOldCell();
     list_->CopyFrom(cell.GetPropertyList(), false);
@@ -173,6 +175,7 @@ void Layer::StartFromCell(LXv4::Cell& cell, bool lock)
 
 void Layer::startDefault(Effect* effect, VisualSource* source)
 {
+    MRV_ASSERT_UI_THREAD();
     ModelLock guard;
     dropOldCell();
     // A fresh default list per start; it lives only for the copy.
@@ -202,6 +205,7 @@ void Layer::StartVisualSource(VisualSource* source)
 
 void Layer::Kill()
 {
+    MRV_ASSERT_UI_THREAD();
     ModelLock guard;
     if (LXv4::Cell* cell = state_->currentCell)
     {

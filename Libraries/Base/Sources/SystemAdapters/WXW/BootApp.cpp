@@ -11,6 +11,7 @@
 #include <wx/log.h>
 
 #include "Framework/ApplicationBase.h"
+#include "Framework/EngineThread.h"
 #include "Framework/SingletonRegistry.h"
 #include "Framework/Trace.h"
 #include "Framework/ZelResourcesService.h"
@@ -48,6 +49,8 @@ int BootApp::Main(int argc, char** argv)
 
 bool BootApp::OnInit()
 {
+    // The main loop's thread is the UI thread from here to the end of OnExit.
+    UIThread::Enter();
     OSXSystem::Boot();
     application_ = ApplicationBase::InstallApplication();
     application_->InitSpecific();
@@ -82,6 +85,7 @@ int BootApp::OnExit()
     if (restart && !arguments.empty())
         Restart(RunningProgram(), arguments);
     wxApp::OnExit();
+    UIThread::Leave();
     return 0;
 }
 
