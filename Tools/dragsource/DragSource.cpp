@@ -180,11 +180,20 @@ public:
         frame_->Show();
         // Where it stands once it is on the screen and the window manager had a moment to place it
         // (a busy machine maps it late).
+        // A window manager may map it first where it likes (or report 0 0 until it placed it): it is
+        // moved where it was asked, for a few seconds at most, before it says where it is.
+        const wxPoint wanted = options.at;
         timer_.Bind(wxEVT_TIMER,
-                    [this](wxTimerEvent&)
+                    [this, wanted](wxTimerEvent&)
                     {
                         if (!frame_->IsShownOnScreen())
                         {
+                            timer_.StartOnce(100);
+                            return;
+                        }
+                        if (frame_->GetScreenPosition() != wanted && ++placing_ < 50)
+                        {
+                            frame_->Move(wanted);
                             timer_.StartOnce(100);
                             return;
                         }
@@ -198,6 +207,7 @@ public:
 
 private:
     wxFrame* frame_ = nullptr;
+    int placing_ = 0;
     wxTimer timer_;
 };
 } // namespace
