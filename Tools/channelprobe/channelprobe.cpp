@@ -6,6 +6,9 @@
 //     --virtual NAME      add a virtual MIDI source NAME (the virtual backend is then used)
 //     --midi-stdin        read MIDI packets from stdin, one per line as hex bytes ("90 3c 7f"),
 //                         fed to the first virtual source; the probe ends after the last line
+//     --dmx               list the DMX interfaces (Robe DMX-USB, Enttec DMX USB Pro) among the USB
+//                         serial ports and start those that answer
+//     --serial PATH       with --dmx, look on this serial port only (repeatable)
 //     --duration S        stop after S seconds (default 10; 0 runs until interrupted)
 //     --count N           stop after N printed changes
 //
@@ -30,11 +33,14 @@
 #include "Midi/VirtualMidi.h"
 #include "Services/Channel.h"
 #include "Services/ControllerService.h"
+#include "Services/DMX/DMXInterfaces.h"
 #include "Services/KeyboardService.h"
 #include "Services/OSXMidiService.h"
 #include "Services/OscPort.h"
 #include "Services/OscService.h"
 #include "System/StringService.h"
+#include "SystemAdapters/OSX/DMX/OSXEnttecProService.h"
+#include "SystemAdapters/OSX/DMX/OSXRobeUSBService.h"
 #include "SystemAdapters/OSX/OSXDatagramSocketService.h"
 #include "SystemAdapters/OSX/StderrTrace.h"
 
@@ -67,6 +73,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: channelprobe [--osc-port N] [--bind ADDR] [--virtual NAME]... [--midi-stdin]\n"
+                 "                    [--dmx [--serial PATH]...]\n"
                  "                    [--duration S] [--count N] ADDRESS...\n");
     return 2;
 }
@@ -78,6 +85,8 @@ int main(int argc, char** argv)
     std::string bind;
     std::vector<std::string> virtuals;
     bool midiStdin = false;
+    bool dmx = false;
+    std::string serialPorts;
     double duration = 10.0;
     int count = 0;
     std::vector<std::string> addresses;
@@ -94,6 +103,10 @@ int main(int argc, char** argv)
             virtuals.push_back(v);
         else if (a == "--midi-stdin")
             midiStdin = true;
+        else if (a == "--dmx")
+            dmx = true;
+        else if (a == "--serial" && (v = next()))
+            serialPorts += (serialPorts.empty() ? "" : ":") + std::string(v);
         else if (a == "--duration" && (v = next()))
             duration = std::atof(v);
         else if (a == "--count" && (v = next()))
@@ -137,6 +150,15 @@ int main(int argc, char** argv)
             return 1;
         }
         std::fprintf(stderr, "listening on UDP port %u\n", port->GetBoundPort());
+    }
+
+    if (dmx)
+    {
+        if (!serialPorts.empty())
+            setenv("MRV_SERIAL_PORTS", serialPorts.c_str(), 1);
+        EnttecProService::Install(new OSXEnttecProService);
+        RobeUSBService::Install(new OSXRobeUSBService);
+        StartDMXInterfaces();
     }
 
     std::vector<std::unique_ptr<Printer>> printers;
@@ -212,6 +234,8 @@ int main(int argc, char** argv)
     T_Singleton<MultiMIDIInputAdapter>::Reset();
     T_Singleton<OscService>::Reset();
     MidiService::Uninstall();
+    RobeUSBService::Uninstall();
+    EnttecProService::Uninstall();
     DatagramSocketService::Uninstall();
     Trace::Uninstall();
     return 0;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
+#include "Testing/FakeDMXInterface.h"
 #include "Testing/TempHome.h"
 
 namespace
@@ -34,6 +36,28 @@ TEST(ChannelProbe, PrintsOscValuesArrivingOnItsPort)
         "sys.stdout.write(p.stdout.read())\n"
         "p.wait()\"";
     EXPECT_EQ(CaptureOutput(script), "osc:0:/fader: 0.25\n");
+}
+
+// An Enttec widget on a pty: the probe opens it as its serial port and prints the levels the
+// desk sends.
+TEST(ChannelProbe, PrintsDMXChannelsOfAnInterfaceOnASerialPort)
+{
+    FakeDMXInterface widget(FakeDMXInterface::Kind::EnttecPro);
+    ASSERT_TRUE(widget.Ok());
+    std::string out;
+    std::thread probe(
+        [&]
+        {
+            out = CaptureOutput(kProbe + " --dmx --serial " + widget.Path() +
+                                " --count 2 --duration 20 dmx:0:1 dmx:0:2 2>/dev/null");
+        });
+    // Opened once it asked for changes only.
+    const bool opened = widget.WaitForReceived({0x7E, 0x08, 0x01, 0x00, 0x01, 0xE7}, 15000);
+    if (opened)
+        widget.Send(FakeDMXInterface::EnttecChange(0, {0x06, 0, 0, 0, 0}, {0xFF, 0x80}));
+    probe.join();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(out, "dmx:0:1 1\ndmx:0:2 0.501961\n");
 }
 
 TEST(ChannelProbe, UnknownAddressFails)

@@ -49,6 +49,7 @@
 #include "Controllers/AudioAnalyzer.h"
 #include "Services/AudioMixer.h"
 #include "Services/AudioService.h"
+#include "Services/DMX/DMXInterfaces.h"
 #include "Services/DMX/EnttecProService.h"
 #include "Services/DMX/RobeUSBService.h"
 #include "Services/KeyboardService.h"
@@ -661,21 +662,6 @@ void LXApplication::ApplyStreamPreferences()
         midi->AddMidiInDevice(*input);
 }
 
-void LXApplication::startDMXInterfaces()
-{
-    // Before the project, whose mappings resolve their "dmx:" channels among running sources. The
-    // Robe interfaces are asked first: an unanswered Robe request costs about a second a port, an
-    // unanswered Enttec one about ten, and a port one family opened is not probed by the other.
-    startupLog(L"Starting DMX services", false);
-    int running = 0;
-    if (RobeUSBService* robe = RobeUSBService::Instance(); robe && robe->Init(L"Robe DMX-USB"))
-        running += robe->StartDevices();
-    if (EnttecProService* enttec = EnttecProService::Instance();
-        enttec && enttec->Init(L"Enttec DMX USB Pro"))
-        running += enttec->StartDevices();
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"DMX: %d interface(s) running", running);
-}
-
 bool LXApplication::InitServices(int forcedLevel)
 {
     splashLine(L"Booting services");
@@ -763,7 +749,9 @@ bool LXApplication::InitServices(int forcedLevel)
     midi->SetEnabledFilter([](MidiDevice& device)
                            { return Preferences::Instance()->IsMIDIDeviceChecked(device.GetName()); });
     midi->Init();
-    startDMXInterfaces();
+    // Before the project, whose mappings resolve their "dmx:" channels among running sources.
+    startupLog(L"Starting DMX services", false);
+    StartDMXInterfaces();
 
     Project::Instance();
     splashLine(L"Initializing project");

@@ -69,8 +69,6 @@ public:
     int GetUpdateIndex() const { return 14; }
 
     bool InitServices(int forcedLevel);
-    // Lists the DMX interfaces of both installed families and starts those that answered.
-    void startDMXInterfaces();
     // The plug-in stream follows the preferences: the server to connect to ("VSTHOST"), the
     // buffer factor ("VSTSPEED"), whether analysis takes the stream's audio ("VSTAUDIO" with a
     // server chosen), and its MIDI device "vst" in the MIDI service. At start-up and after the
