@@ -13,7 +13,7 @@
 #include "Application/DisplayerService.h"
 #include "Application/EngineAdapter.h"
 #include "Application/LayerDispatcher.h"
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/XmlText.h"
 #include "Application/StackLayerDispatcher.h"
 #include "Controllers/MultiMIDIInputAdapter.h"
 #include "Files/UserHome.h"

@@ -1,7 +1,7 @@
 // Project files: load, and save again what loaded (the library kept verbatim, the bank sets).
 #include "FuzzSupport.h"
 
-#include "Application/Persistency/ProjectFile.h"
+#include "Model/Persistency/ProjectFile.h"
 #include "Framework/T_Singleton.h"
 #include "Model/ModelHost.h"
 #include "Model/Project.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "Application/Persistency/ProjectFile.h"
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/ProjectFile.h"
+#include "Model/Persistency/XmlText.h"
 #include "Framework/Path.h"
 #include "Framework/Trace.h"
 #include "Model/Bank.h"

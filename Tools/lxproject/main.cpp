@@ -8,8 +8,8 @@
 // Exit status: 0 done, 1 usage, 2 the project did not load, 3 the project could not be saved.
 
 #include "Files/UserHome.h"
-#include "Application/Persistency/ProjectFile.h"
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/ProjectFile.h"
+#include "Model/Persistency/XmlText.h"
 #include "Framework/Path.h"
 #include "Framework/Trace.h"
 #include "Model/Control/ControlRoom.h"

@@ -1,6 +1,6 @@
 #include "Model/Bank.h"
 
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/XmlText.h"
 
 #include <tinyxml.h>
 

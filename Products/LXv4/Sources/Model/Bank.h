@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "Application/Persistency/Persistent.h"
+#include "Model/Persistency/Persistent.h"
 #include "Model/Cell.h"
 
 // One page of cells of a bank set. Cells keep their addresses while cells are appended to or

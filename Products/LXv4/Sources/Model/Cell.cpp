@@ -1,7 +1,7 @@
 #include "Model/Cell.h"
 
-#include "Application/Persistency/VariableElement.h"
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/VariableElement.h"
+#include "Model/Persistency/XmlText.h"
 #include "Model/CellObserverData.h"
 #include "Model/FourCC.h"
 #include "Model/LayerList.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Application/Persistency/Persistent.h"
+#include "Model/Persistency/Persistent.h"
 #include "Framework/ObservableBase.h"
 #include "Framework/Observer.h"
 #include "Model/Mappings/BankTriggerMapping.h"

@@ -1,8 +1,8 @@
 #include "Model/Layer.h"
 
-#include "Application/Persistency/VariableElement.h"
-#include "Application/Persistency/XmlText.h"
 #include "Framework/EngineThread.h"
+#include "Model/Persistency/VariableElement.h"
+#include "Model/Persistency/XmlText.h"
 #include "Framework/Trace.h"
 #include "Model/Cell.h"
 #include "Model/CellObserverData.h"

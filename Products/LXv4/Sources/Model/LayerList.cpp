@@ -1,6 +1,6 @@
 #include "Model/LayerList.h"
 
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/XmlText.h"
 #include "Framework/Trace.h"
 #include "Model/ModelHost.h"
 

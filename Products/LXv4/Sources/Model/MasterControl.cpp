@@ -1,6 +1,6 @@
 #include "Model/MasterControl.h"
 
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/XmlText.h"
 #include "Model/Control/AssignableControlNode.h"
 #include "Model/Control/ControlRoom.h"
 #include "Model/FourCC.h"

@@ -1,7 +1,7 @@
 #include "Model/Preferences.h"
 
-#include "Application/Persistency/XmlFile.h"
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/XmlFile.h"
+#include "Model/Persistency/XmlText.h"
 #include "Framework/Path.h"
 #include "Framework/T_Installable.h"
 #include "Framework/Trace.h"

@@ -1,6 +1,6 @@
 #include "Model/Project.h"
 
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/XmlText.h"
 #include "Framework/SetupData.h"
 #include "Framework/Trace.h"
 #include "Model/Control/ControlRoom.h"

@@ -1,6 +1,6 @@
 #include "Model/ReferenceElement.h"
 
-#include "Application/Persistency/PathTokens.h"
+#include "Model/Persistency/PathTokens.h"
 #include "Framework/Variable.h"
 #include "Model/FourCC.h"
 #include "Model/ModelHost.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Application/Persistency/VariableElement.h"
+#include "Model/Persistency/VariableElement.h"
 
 #include <string>
 #include <utility>

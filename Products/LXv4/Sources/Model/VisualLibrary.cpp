@@ -1,7 +1,7 @@
 #include "Model/VisualLibrary.h"
 
-#include "Application/Persistency/PathTokens.h"
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/PathTokens.h"
+#include "Model/Persistency/XmlText.h"
 #include "Framework/Breakpad.h"
 #include "Framework/FileType.h"
 #include "Framework/T_Installable.h"

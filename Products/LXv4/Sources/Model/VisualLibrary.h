@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Application/Persistency/Persistent.h"
+#include "Model/Persistency/Persistent.h"
 #include "Framework/ObservableBase.h"
 #include "Framework/ObservableData.h"
 #include "Framework/Path.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Application/Persistency/FileExtension.h"
+#include "Model/Persistency/FileExtension.h"
 
 namespace FrameCommands
 {

@@ -20,7 +20,7 @@
 #include "Controllers/MultiMIDIInputAdapter.h"
 #include "Graph/RUDGraph.h"
 #include "Application/StackLayerDispatcher.h"
-#include "Application/Persistency/ProjectFile.h"
+#include "Model/Persistency/ProjectFile.h"
 #include "Framework/Breakpad.h"
 #include "Framework/Date.h"
 #include "Framework/Path.h"

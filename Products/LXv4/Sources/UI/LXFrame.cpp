@@ -18,7 +18,7 @@
 #include "Application/EngineAdapter.h"
 #include "Controllers/AudioAnalyzer.h"
 #include "Controllers/AudioControllerSource.h"
-#include "Application/Persistency/ProjectFile.h"
+#include "Model/Persistency/ProjectFile.h"
 #include "Effects/EffectLibrary.h"
 #include "Framework/Breakpad.h"
 #include "Framework/Path.h"

@@ -10,7 +10,7 @@
 #include "Application/EngineAdapter.h"
 #include "Application/MappingTemplateHelper.h"
 #include "Application/MRUList.h"
-#include "Application/Persistency/ProjectFile.h"
+#include "Model/Persistency/ProjectFile.h"
 #include "Framework/Breakpad.h"
 #include "Framework/Path.h"
 #include "Framework/SetupData.h"

@@ -11,7 +11,7 @@
 
 #include "Application/EngineAdapter.h"
 #include "Application/MRUList.h"
-#include "Application/Persistency/ProjectFile.h"
+#include "Model/Persistency/ProjectFile.h"
 #include "Framework/Path.h"
 #include "Framework/TimeService.h"
 #include "Framework/Trace.h"

@@ -9,7 +9,7 @@
 #include "Application/CommandProcessor.h"
 #include "Application/Commands/BankCommands.h"
 #include "Application/Commands/RemoveLibraryItemCommand.h"
-#include "Application/Persistency/XmlFile.h"
+#include "Model/Persistency/XmlFile.h"
 #include "Model/Bank.h"
 #include "Model/BankSet.h"
 #include "Model/Cell.h"

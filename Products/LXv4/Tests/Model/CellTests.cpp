@@ -1,7 +1,7 @@
 #include "ModelTestSupport.h"
 
-#include "Application/Persistency/PathTokens.h"
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/PathTokens.h"
+#include "Model/Persistency/XmlText.h"
 #include "Model/Bank.h"
 #include "Model/Cell.h"
 #include "Model/FourCC.h"

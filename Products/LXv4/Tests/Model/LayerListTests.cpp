@@ -1,7 +1,7 @@
 #include "ModelTestSupport.h"
 
-#include "Application/Persistency/ProjectFile.h"
-#include "Application/Persistency/XmlFile.h"
+#include "Model/Persistency/ProjectFile.h"
+#include "Model/Persistency/XmlFile.h"
 #include "Model/FourCC.h"
 
 #include <tinyxml.h>

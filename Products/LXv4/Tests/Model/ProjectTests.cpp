@@ -1,8 +1,8 @@
 #include "ModelTestSupport.h"
 
-#include "Application/Persistency/ProjectFile.h"
-#include "Application/Persistency/XmlFile.h"
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/ProjectFile.h"
+#include "Model/Persistency/XmlFile.h"
+#include "Model/Persistency/XmlText.h"
 #include "Model/FourCC.h"
 
 #include <tinyxml.h>

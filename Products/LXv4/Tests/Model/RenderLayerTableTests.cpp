@@ -6,7 +6,7 @@
 
 #include <tinyxml.h>
 
-#include "Application/Persistency/XmlFile.h"
+#include "Model/Persistency/XmlFile.h"
 #include "Model/RenderLayers/RenderLayerArchive.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/RenderLayers/RenderLayerManagerService.h"

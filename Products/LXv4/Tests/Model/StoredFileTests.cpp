@@ -3,7 +3,7 @@
 
 #include "ModelTestSupport.h"
 
-#include "Application/Persistency/ProjectFile.h"
+#include "Model/Persistency/ProjectFile.h"
 #include "Model/FourCC.h"
 #include "Model/Vocabulary.h"
 

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "Application/Persistency/ProjectFile.h"
+#include "Model/Persistency/ProjectFile.h"
 #include "Model/LocateFileDialog.h"
 #include "Model/ModelLibrariesHost.h"
 #include "Model/VisualLibrary.h"

@@ -4,7 +4,7 @@
 // costs to load. The "EveryCellMade" lines are the baseline of the same run: the same project
 // with every cell's variables made, as cells held them before they made them on first use.
 
-#include "Application/Persistency/ProjectFile.h"
+#include "Model/Persistency/ProjectFile.h"
 #include "Framework/Path.h"
 #include "Model/Bank.h"
 #include "Model/BankSet.h"

@@ -1,6 +1,6 @@
 #include "Model/Mappings/BankTriggerMapping.h"
 
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/XmlText.h"
 #include "Model/PersistentItems.h"
 
 #include <tinyxml.h>

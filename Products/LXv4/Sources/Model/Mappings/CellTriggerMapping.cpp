@@ -1,7 +1,7 @@
 #include "Model/Mappings/CellTriggerMapping.h"
 
-#include "Application/Persistency/VariableElement.h"
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/VariableElement.h"
+#include "Model/Persistency/XmlText.h"
 #include "Services/Channel.h"
 #include "Services/ControllerService.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Application/Persistency/Persistent.h"
+#include "Model/Persistency/Persistent.h"
 #include "Framework/ObservableBase.h"
 #include "Framework/Observer.h"
 

@@ -1,7 +1,7 @@
 #include "Model/Mappings/ChannelMapping.h"
 
-#include "Application/Persistency/VariableElement.h"
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/VariableElement.h"
+#include "Model/Persistency/XmlText.h"
 
 #include <tinyxml.h>
 

@@ -1,6 +1,6 @@
 #include "Model/Mappings/MappingTemplate.h"
 
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/XmlText.h"
 #include "Framework/Trace.h"
 #include "Model/Mappings/CellTriggerMapping.h"
 #include "Model/Mappings/NodeMapping.h"

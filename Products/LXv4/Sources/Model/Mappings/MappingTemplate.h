@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Application/Persistency/Persistent.h"
+#include "Model/Persistency/Persistent.h"
 #include "Framework/T_SimpleList.h"
 #include "Model/Mappings/BankTriggerMapping.h"
 #include "Model/Mappings/ChannelMapping.h"

@@ -1,7 +1,7 @@
 #include "Model/Mappings/MappingTemplateLibrary.h"
 
-#include "Application/Persistency/XmlFile.h"
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/XmlFile.h"
+#include "Model/Persistency/XmlText.h"
 #include "Files/XmlInput.h"
 #include "Framework/Path.h"
 #include "Framework/Trace.h"

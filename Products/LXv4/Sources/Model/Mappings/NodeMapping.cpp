@@ -1,7 +1,7 @@
 #include "Model/Mappings/NodeMapping.h"
 
-#include "Application/Persistency/VariableElement.h"
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/VariableElement.h"
+#include "Model/Persistency/XmlText.h"
 #include "Model/Control/ControlRoom.h"
 #include "Model/ModelHost.h"
 #include "Services/ControllerService.h"

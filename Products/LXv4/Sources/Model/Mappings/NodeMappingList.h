@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Application/Persistency/Persistent.h"
+#include "Model/Persistency/Persistent.h"
 #include "Model/Mappings/NodeMapping.h"
 #include "Model/T_ObservableSimpleList.h"
 

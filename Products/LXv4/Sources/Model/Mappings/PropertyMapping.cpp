@@ -1,6 +1,6 @@
 #include "Model/Mappings/PropertyMapping.h"
 
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/XmlText.h"
 #include "Model/FourCC.h"
 #include "Model/ModelHost.h"
 #include "Model/PropertyList.h"

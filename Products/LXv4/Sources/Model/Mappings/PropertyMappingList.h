@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Application/Persistency/Persistent.h"
+#include "Model/Persistency/Persistent.h"
 #include "Model/Mappings/PropertyMapping.h"
 #include "Model/T_ObservableSimpleList.h"
 

@@ -12,7 +12,7 @@
 #include <quazip5/quazipfile.h>
 #include <quazip5/quazipfileinfo.h>
 
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/XmlText.h"
 #include "Files/SafeSave.h"
 #include "Framework/Trace.h"
 

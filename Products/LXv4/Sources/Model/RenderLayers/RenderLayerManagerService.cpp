@@ -2,9 +2,9 @@
 
 #include <tinyxml.h>
 
-#include "Application/Persistency/XmlFile.h"
+#include "Model/Persistency/XmlFile.h"
 #include "Model/RenderLayers/RenderLayerArchive.h"
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/XmlText.h"
 #include "Framework/Path.h"
 #include "Framework/T_Installable.h"
 #include "Framework/Trace.h"

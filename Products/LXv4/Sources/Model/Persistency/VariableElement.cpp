@@ -1,6 +1,6 @@
-#include "Application/Persistency/VariableElement.h"
+#include "Model/Persistency/VariableElement.h"
 
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/XmlText.h"
 #include "Framework/Trace.h"
 #include "Framework/Variable.h"
 

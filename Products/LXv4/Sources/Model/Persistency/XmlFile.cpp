@@ -1,6 +1,6 @@
-#include "Application/Persistency/XmlFile.h"
+#include "Model/Persistency/XmlFile.h"
 
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/XmlText.h"
 #include "Files/XmlInput.h"
 #include "Framework/Path.h"
 #include "Framework/T_Installable.h"

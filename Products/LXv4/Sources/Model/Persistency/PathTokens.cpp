@@ -1,4 +1,4 @@
-#include "Application/Persistency/PathTokens.h"
+#include "Model/Persistency/PathTokens.h"
 
 #include "Framework/Path.h"
 

@@ -1,6 +1,6 @@
-#include "Application/Persistency/Persistent.h"
+#include "Model/Persistency/Persistent.h"
 
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/XmlText.h"
 #include "Files/XmlInput.h"
 #include "Framework/Trace.h"
 

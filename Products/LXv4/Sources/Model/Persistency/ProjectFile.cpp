@@ -1,7 +1,7 @@
-#include "Application/Persistency/ProjectFile.h"
+#include "Model/Persistency/ProjectFile.h"
 
-#include "Application/Persistency/XmlFile.h"
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/XmlFile.h"
+#include "Model/Persistency/XmlText.h"
 #include "Framework/Path.h"
 #include "Framework/Trace.h"
 #include "Model/FourCC.h"

@@ -1,4 +1,4 @@
-#include "Application/Persistency/XmlText.h"
+#include "Model/Persistency/XmlText.h"
 
 #include <tinyxml.h>
 
