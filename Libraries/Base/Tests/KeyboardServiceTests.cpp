@@ -95,7 +95,9 @@ TEST_F(KeyboardServiceTest, LabelTable)
         EXPECT_EQ(kb->getString(c.code), c.label) << "key code " << c.code;
 }
 
-TEST_F(KeyboardServiceTest, PressAndReleaseWithinOneTickNotifyOnceWithZero)
+// A tap within one tick is not lost: the tick sees the key pressed, the next one released. A key
+// held across ticks is released at once.
+TEST_F(KeyboardServiceTest, AKeyTappedWithinOneTickIsSeenPressedThenReleased)
 {
     Channel* a = kb->GetChannel(L"A");
     RecordingObserver obs;
@@ -105,7 +107,19 @@ TEST_F(KeyboardServiceTest, PressAndReleaseWithinOneTickNotifyOnceWithZero)
     EXPECT_TRUE(obs.values.empty()) << "observers wait for the tick";
     kb->KeyUp('a');
     kb->Trigger(0.0);
-    EXPECT_EQ(obs.values, (std::vector<float>{0.0f}));
+    EXPECT_EQ(obs.values, (std::vector<float>{1.0f}));
+    kb->Trigger(0.0);
+    EXPECT_EQ(obs.values, (std::vector<float>{1.0f, 0.0f}));
+    EXPECT_EQ(a->GetValue(), 0.0f);
+    kb->Trigger(0.0);
+    EXPECT_EQ(obs.values.size(), 2u) << "nothing more";
+
+    kb->KeyDown('a', false);
+    kb->Trigger(0.0);
+    kb->KeyUp('a');
+    EXPECT_EQ(a->GetValue(), 0.0f);
+    kb->Trigger(0.0);
+    EXPECT_EQ(obs.values, (std::vector<float>{1.0f, 0.0f, 1.0f, 0.0f}));
     a->RemoveObserver(obs);
 }
 
@@ -116,6 +130,7 @@ TEST_F(KeyboardServiceTest, BackspaceAndDeleteDriveTheDeleteChannel)
     {
         kb->KeyDown(code, false);
         EXPECT_EQ(del->GetValue(), 1.0f) << code;
+        kb->Trigger(0.0);
         kb->KeyUp(code);
         EXPECT_EQ(del->GetValue(), 0.0f) << code;
     }
@@ -193,6 +208,7 @@ TEST_F(KeyboardServiceTest, PumpsReadTheToolkitEvent)
     metaDown.SetMetaDown(true);
     kb->PumpKeyDown(metaDown);
     EXPECT_EQ(kb->GetChannel(L"W")->GetValue(), 0.0f);
+    kb->Trigger(0.0); // the press is seen: the release takes effect at once
     wxKeyEvent up(wxEVT_KEY_UP);
     up.m_keyCode = 'Q';
     kb->PumpKeyUp(up);

@@ -142,7 +142,7 @@ void KeyboardService::Trigger(double)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     for (KeyboardChannel* c : channels_)
-        c->Trigger();
+        c->Tick();
 }
 
 void KeyboardService::PumpKeyDown(wxKeyEvent& event)
@@ -169,7 +169,7 @@ void KeyboardService::KeyDown(int code, bool metaDown)
         return;
     if (running_)
         if (KeyboardChannel* c = Find(label))
-            c->SetValue(1.0f, true);
+            c->Press();
     // A listener may remove itself while it is called: walk a copy in fixed storage.
     KeyboardSniffer* copy[kMaxSniffers];
     const size_t n = std::min<size_t>(sniffers_.size(), kMaxSniffers);
@@ -191,7 +191,7 @@ void KeyboardService::KeyUp(int code)
     if (label.empty())
         return;
     if (KeyboardChannel* c = Find(label))
-        c->SetValue(0.0f, true);
+        c->Release();
 }
 
 bool KeyboardService::AddSniffer(KeyboardSniffer* sniffer)

@@ -525,3 +525,22 @@ TEST_F(CellGridWindowTest, TheClearSwitchStopsEveryPlayingLayer)
     EXPECT_TRUE(darkAt(master().cx(), master().cy(), rgb)) << "still showing: " << brightness(rgb);
     keep("cleared.png");
 }
+
+// Quick synthetic taps of a mapped key (shorter than the window's control tick) each play the cell:
+// none is lost.
+TEST_F(CellGridWindowTest, EveryQuickTapOfAMappedKeyIsSeen)
+{
+    const std::string project = projectWithKeyMapping(home_);
+    ASSERT_FALSE(project.empty());
+    open(project);
+    // The window takes the keys once clicked (on an empty cell, which plays nothing).
+    mouseTo(10);
+    x("xdotool click 1 sleep 0.5");
+    const int taps = 6;
+    for (int i = 0; i < taps; ++i)
+        x("xdotool key --delay 0 q sleep 0.6");
+    const auto triggers = [this] { return CountOccurrences(log(), "Cell 5 of bank 1 triggered"); };
+    for (int i = 0; i < 40 && triggers() < taps; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(triggers(), taps) << log();
+}
