@@ -74,31 +74,6 @@ void TCPclient::ReceiveBroadcastedMessagesAndConnect(const std::string& serverNa
     }
 }
 
-const char* TCPclient::CheckAudioHeader(const int* w, int length)
-{
-    if (length < ZentilStreamerAudio::kHeaderSize)
-        return "audio message shorter than its 72-byte header";
-    const int bytes = w[0], rate = w[3], frames = w[4], channels = w[5], bits = w[6];
-    if (bytes != length - ZentilStreamerAudio::kHeaderSize)
-        return "audio byte count disagrees with the message length";
-    if (rate < 1000 || rate > 768000)
-        return "audio sample rate out of range";
-    if (channels != 2 || bits != 16)
-        return "audio block is not 16-bit stereo";
-    if (frames < 0 || static_cast<long long>(frames) * channels * 2 != bytes)
-        return "audio frame count disagrees with its byte count";
-    return nullptr;
-}
-
-const char* TCPclient::CheckMIDIHeader(const int* w, int length)
-{
-    if (length <= ZentilStreamerMIDI::kHeaderSize)
-        return "MIDI message without MIDI bytes";
-    if (w[0] <= 0 || w[0] > length - ZentilStreamerMIDI::kHeaderSize)
-        return "MIDI byte count disagrees with the message length";
-    return nullptr;
-}
-
 bool TCPclient::rcvData(bool reconnect, char** audioData, int& audioBytes, int& frames, int& value2,
                         std::list<std::vector<char>>& midiMessages, int& trackNumber, int& sampleRate,
                         bool& audioReceived, bool& midiReceived)
@@ -110,17 +85,12 @@ bool TCPclient::rcvData(bool reconnect, char** audioData, int& audioBytes, int& 
         return false;
     if (!connection_->idleConnections(reconnect))
         return false;
-    const int length = connection_->getCurrentLength();
     switch (connection_->getCurrentMessage())
     {
     case kZentilMIDI:
     {
+        // The connection has checked the body header against the message length.
         const int* w = connection_->getMIDIHeader();
-        if (const char* why = CheckMIDIHeader(w, length))
-        {
-            connection_->dropConnection(why);
-            return false;
-        }
         const unsigned char* bytes = connection_->getMIDIData();
         for (int i = 0; i < 3; ++i)
             midi_[i] = i < w[0] ? static_cast<char>(bytes[i]) : 0;
@@ -131,11 +101,6 @@ bool TCPclient::rcvData(bool reconnect, char** audioData, int& audioBytes, int& 
     case kZentilAudio:
     {
         const int* w = connection_->getAudioHeader();
-        if (const char* why = CheckAudioHeader(w, length))
-        {
-            connection_->dropConnection(why);
-            return false;
-        }
         *audioData = reinterpret_cast<char*>(connection_->getAudioData());
         audioBytes = w[0];
         trackNumber = w[1];

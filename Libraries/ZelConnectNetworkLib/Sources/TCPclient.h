@@ -31,10 +31,6 @@ public:
     StreamServer* GetConnection() { return connection_; }
     BroadcastListener* GetListener() { return listener_; }
 
-    // Why an audio or MIDI message cannot be used, or null when it can.
-    static const char* CheckAudioHeader(const int* words, int messageLength);
-    static const char* CheckMIDIHeader(const int* words, int messageLength);
-
 private:
     void connectTo(const std::string& serverName);
 

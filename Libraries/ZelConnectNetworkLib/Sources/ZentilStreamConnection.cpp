@@ -227,15 +227,17 @@ bool StreamServer::readConnection(int socket, ZentilStreamBuffer& buffer)
         if (buffer.received < ZentilStreamerHeader::kSize)
             return false;
     }
-    std::uint32_t length = ZentilReadBE32(buffer.data + ZentilStreamerHeader::kLength);
-    if (length < static_cast<std::uint32_t>(ZentilStreamerHeader::kSize) || length > kMaxMessageLength)
+    const std::uint32_t id = ZentilReadBE32(buffer.data + ZentilStreamerHeader::kId);
+    const std::uint32_t length = ZentilReadBE32(buffer.data + ZentilStreamerHeader::kLength);
+    const Bounds bounds = LengthBounds(id);
+    if (length < bounds.least || length > bounds.most)
     {
         // The stream cannot be re-synchronised after a lying header: start over on a new connection.
         // A peer announcing more than we take is told so with a close message.
-        ZentilStreamLog(
-            "message of %u bytes announced on socket %d (allowed 32 to %u), closing the connection\n", length,
-            socket, kMaxMessageLength);
-        closeConnection(socket, length > kMaxMessageLength);
+        ZentilStreamLog("message of %u bytes announced on socket %d (id 0x%x, allowed %u to %u), closing the "
+                        "connection\n",
+                        length, socket, id, bounds.least, bounds.most);
+        closeConnection(socket, length > bounds.most);
         return false;
     }
     int total = static_cast<int>(length);
@@ -246,15 +248,83 @@ bool StreamServer::readConnection(int socket, ZentilStreamBuffer& buffer)
             closeConnection(socket, true);
             return false;
         }
-        if (receive(socket, buffer, total - buffer.received) <= 0)
-            return false;
-        if (buffer.received < total)
-            return false;
+        // The body's own header first: a lying one is refused before its payload is waited for.
+        const int bodyHeader = id == kZentilAudio  ? ZentilStreamerAudio::kHeaderSize
+                               : id == kZentilMIDI ? ZentilStreamerMIDI::kHeaderSize
+                                                   : 0;
+        if (buffer.received < bodyHeader)
+        {
+            if (receive(socket, buffer, bodyHeader - buffer.received) <= 0 || buffer.received < bodyHeader)
+                return false;
+            const char* why = id == kZentilAudio ? CheckAudioHeader(buffer.data, length)
+                                                 : CheckMIDIHeader(buffer.data, length);
+            if (why)
+            {
+                ZentilStreamLog("%s, closing the connection\n", why);
+                closeConnection(socket, false);
+                return false;
+            }
+        }
+        if (total > buffer.received)
+        {
+            if (receive(socket, buffer, total - buffer.received) <= 0)
+                return false;
+            if (buffer.received < total)
+                return false;
+        }
     }
     ++messagesReceived_;
     bytesReceived_ += total;
     resetBuffer(buffer);
     return processMessage(socket, buffer);
+}
+
+StreamServer::Bounds StreamServer::LengthBounds(std::uint32_t id)
+{
+    const std::uint32_t header = ZentilStreamerHeader::kSize;
+    switch (id)
+    {
+    case kZentilClose:
+    case kZentilKeepAlive:
+        return {header, header};
+    case kZentilAcknowledgement:
+        return {2 * header, 2 * header};
+    case kZentilMIDI:
+        return {ZentilStreamerMIDI::kHeaderSize + 1, ZentilStreamerMIDI::kHeaderSize + kMaxMIDIBytes};
+    case kZentilAudio:
+        // Blocks are 16-bit stereo.
+        return {ZentilStreamerAudio::kHeaderSize, ZentilStreamerAudio::kHeaderSize + kMaxAudioFrames * 2 * 2};
+    default:
+        return {header, kMaxMessageLength};
+    }
+}
+
+const char* StreamServer::CheckAudioHeader(const unsigned char* message, std::uint32_t length)
+{
+    auto word = [&](int i)
+    { return static_cast<long long>(ZentilReadBE32(message + ZentilStreamerHeader::kSize + 4 * i)); };
+    const long long bytes = word(0), rate = word(3), frames = word(4), channels = word(5), bits = word(6);
+    if (length < static_cast<std::uint32_t>(ZentilStreamerAudio::kHeaderSize))
+        return "audio message shorter than its 72-byte header";
+    if (bytes != static_cast<long long>(length) - ZentilStreamerAudio::kHeaderSize)
+        return "audio byte count disagrees with the message length";
+    if (rate < 1000 || rate > 768000)
+        return "audio sample rate out of range";
+    if (channels != 2 || bits != 16)
+        return "audio block is not 16-bit stereo";
+    if (frames * channels * 2 != bytes)
+        return "audio frame count disagrees with its byte count";
+    return nullptr;
+}
+
+const char* StreamServer::CheckMIDIHeader(const unsigned char* message, std::uint32_t length)
+{
+    const long long count = ZentilReadBE32(message + ZentilStreamerHeader::kSize);
+    if (length <= static_cast<std::uint32_t>(ZentilStreamerMIDI::kHeaderSize))
+        return "MIDI message without MIDI bytes";
+    if (count <= 0 || count > static_cast<long long>(length) - ZentilStreamerMIDI::kHeaderSize)
+        return "MIDI byte count disagrees with the message length";
+    return nullptr;
 }
 
 bool StreamServer::processMessage(int socket, ZentilStreamBuffer& buffer)

@@ -42,8 +42,21 @@ public:
     static constexpr int kMaxConnections = 10;
     static constexpr int kInitialBufferSize = 10000;
     static constexpr int kSocketReceiveBuffer = 40512;
-    // Largest message a peer may announce; anything longer drops the connection.
+    // Largest message a peer may announce; anything longer drops the connection. Each message id
+    // has its own, smaller bounds (LengthBounds): a lying length must not swallow seconds of good
+    // messages behind it.
     static constexpr std::uint32_t kMaxMessageLength = 4u << 20;
+    static constexpr int kMaxAudioFrames = 8192;
+    static constexpr int kMaxMIDIBytes = 1024;
+    struct Bounds
+    {
+        std::uint32_t least, most;
+    };
+    static Bounds LengthBounds(std::uint32_t id);
+    // Why an audio or MIDI message whose body header (and the header before it) is in, as received
+    // (big-endian), cannot be used; null when it can.
+    static const char* CheckAudioHeader(const unsigned char* message, std::uint32_t length);
+    static const char* CheckMIDIHeader(const unsigned char* message, std::uint32_t length);
     // A client drops a server it has heard nothing from for longer than this, and, once a
     // keep-alive has come, a server whose next keep-alive is later than this.
     static constexpr long long kSilenceLimit = 5000000;

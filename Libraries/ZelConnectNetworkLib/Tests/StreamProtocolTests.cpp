@@ -201,6 +201,12 @@ std::vector<unsigned char> concat(std::vector<unsigned char> a, const std::vecto
     return a;
 }
 
+std::vector<unsigned char> firstBytes(std::vector<unsigned char> bytes, std::size_t count)
+{
+    bytes.resize(count);
+    return bytes;
+}
+
 std::vector<unsigned char> audioMessage(int declaredBytes, int rate, int frames, int payload)
 {
     std::vector<unsigned char> m = header(kZentilAudio, static_cast<std::uint32_t>(72 + payload));
@@ -220,7 +226,16 @@ TEST_F(StreamTest, ClientDropsHostilePeerAndReconnects)
     const HostilePeer cases[] = {
         {"length 0", header(kZentilAudio, 0), false, "message of 0 bytes"},
         {"length 20", header(kZentilMIDI, 20), false, "message of 20 bytes"},
-        {"length 32 audio", header(kZentilAudio, 32), false, "shorter than its 72-byte header"},
+        {"length 32 audio", header(kZentilAudio, 32), false, "message of 32 bytes"},
+        {"keep-alive with a body", concat(header(kZentilKeepAlive, 40), std::vector<unsigned char>(8, 0)),
+         false, "message of 40 bytes", true},
+        {"audio longer than a block", header(kZentilAudio, 72 + StreamServer::kMaxAudioFrames * 4 + 4), false,
+         "message of 32844 bytes", true},
+        {"MIDI longer than MIDI", header(kZentilMIDI, 48 + StreamServer::kMaxMIDIBytes + 1), false,
+         "message of 1073 bytes", true},
+        // The audio header is checked as soon as it is in, not once the payload it announces came.
+        {"audio header lies before its payload", firstBytes(audioMessage(4000, 44100, 1000, 40), 72), false,
+         "byte count disagrees"},
         {"past the cap", header(kZentilAudio, StreamServer::kMaxMessageLength + 1), false,
          "message of 4194305 bytes", true},
         {"4 GiB", header(kZentilAudio, 0xFFFFFFFFu), false, "message of 4294967295 bytes", true},
@@ -228,7 +243,7 @@ TEST_F(StreamTest, ClientDropsHostilePeerAndReconnects)
         {"sample rate 0", audioMessage(40, 0, 10, 40), false, "sample rate out of range"},
         {"MIDI count past the message", concat(header(kZentilMIDI, 51), std::vector<unsigned char>(19, 0xff)),
          false, "MIDI byte count disagrees"},
-        {"closes mid-message", concat(header(kZentilAudio, 1000), std::vector<unsigned char>(100, 0)), true,
+        {"closes mid-message", firstBytes(audioMessage(928, 44100, 232, 928), 172), true,
          "in the middle of a message"},
         {"silent mid-header", std::vector<unsigned char>(10, 0), false, "nothing received"},
     };
@@ -269,7 +284,8 @@ TEST_F(StreamTest, ClientDropsHostilePeerAndReconnects)
             close(peer);
         for (int i = 0; i < 1000 && client.IsConnected(); ++i)
             pass(false);
-        EXPECT_FALSE(client.IsConnected());
+        // Still connected, the next accept would wait for ever.
+        ASSERT_FALSE(client.IsConnected());
         std::string log = StreamLogCapture::Take();
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         if (c.notified)
