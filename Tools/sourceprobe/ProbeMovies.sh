@@ -32,11 +32,12 @@ case "$colour" in 2[2-5][0-9],[0-3][0-9]|2[2-5][0-9],[0-9]) ;; *) echo "frame at
 "$probe" clip.mp4 late.png --at 1.5 > /dev/null
 colour=$(convert late.png -format '%[fx:int(255*p{10,10}.r)],%[fx:int(255*p{10,10}.b)]' info:)
 case "$colour" in [0-3][0-9],2[2-5][0-9]|[0-9],2[2-5][0-9]) ;; *) echo "frame at 1.5 s is $colour"; exit 1 ;; esac
-# ProRes is refused: no source opens.
+# ProRes is left to the second movie reader's handler, which plays it.
 ffmpeg -v error -y -f lavfi -i color=c=red:size=64x48:rate=25:duration=1 -c:v prores_ks prores.mov
-if "$probe" prores.mov --at 0 > refused.txt 2>/dev/null; then echo "prores.mov opened"; exit 1; fi
-grep -qF "Refused [FFMG] [ProRes movies are left to the platform's movie handler]" refused.txt ||
-    { echo "no reason for the refused ProRes movie"; cat refused.txt; exit 1; }
+"$probe" prores.mov prores.png --at 0.5 > prores.txt 2>/dev/null || { echo "prores.mov did not open"; exit 1; }
+grep -qF "Loader [AV  ]" prores.txt || { echo "prores.mov not opened by the AV handler"; cat prores.txt; exit 1; }
+colour=$(convert prores.png -format '%[fx:int(255*p{10,10}.r)]' info:)
+[ "$colour" -gt 240 ] || { echo "prores frame is not red: $colour"; exit 1; }
 # A file that is no movie at all: FFmpeg's own reason.
 echo "not a movie" > broken.mp4
 if "$probe" broken.mp4 > refused.txt 2>/dev/null; then echo "broken.mp4 opened"; exit 1; fi

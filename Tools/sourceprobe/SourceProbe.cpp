@@ -21,6 +21,7 @@
 #include "Framework/FourCC.h"
 #include "Services/VisualSources/ImageLoaders/PNGWriter.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
+#include "Services/VisualSources/MoviePlayers/OSXAVMoviePlayer.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "SystemAdapters/OSX/OSXStringService.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
 
     VisualSourceService* service = VisualSourceService::Instance();
     FFMPEGMovieLoader::Register();
+    OSXAVMovieLoader::Register();
     service->Boot(true, true);
 
     // Names in the test line are relative to the base folder, by default the medium's own.

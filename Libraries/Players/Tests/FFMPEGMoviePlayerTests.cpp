@@ -20,6 +20,7 @@ extern "C"
 #include "Framework/SetupData.h"
 #include "Framework/Trace.h"
 #include "Framework/ZelBitmap.h"
+#include "MovieGrabber.h"
 #include "PlayersTestEnvironment.h"
 #include "Testing/MediaMakers.h"
 #include "Framework/FourCC.h"
@@ -45,24 +46,7 @@ std::vector<double> Numbers(const std::string& text)
     return values;
 }
 
-// Grabs through the frame-request path the render graph uses.
-class Grabber
-{
-public:
-    explicit Grabber(FFMPEGMoviePlayer& player) : player_(player), frame_(player.AllocateFrame()) {}
-    ~Grabber() { player_.ReleaseFrame(frame_); }
-    bool HasFrame() const { return frame_ != nullptr; }
-    void At(double time)
-    {
-        player_.RequestFrame(*frame_, time);
-        player_.WaitForFrame();
-    }
-    ZelBitmap& Bitmap() { return *frame_->bitmap_; }
-
-private:
-    FFMPEGMoviePlayer& player_;
-    VisualSourceFrame* frame_;
-};
+using Grabber = MovieGrabber;
 
 class FFMPEGMoviePlayerTest : public PlayersTest
 {

@@ -5,6 +5,7 @@
 #include "Effects/ShaderFXLoader/ShaderFXLoader.h"
 #include "Framework/Path.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
+#include "Services/VisualSources/MoviePlayers/OSXAVMoviePlayer.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "Transitions/ShaderFX/TransitionShaderFX.h"
 #include "Transitions/TransitionLibrary.h"
@@ -21,8 +22,11 @@ void InstallAliases()
 
 void BootSources()
 {
-    // Movies play through FFmpeg; the factory makes the movie handler from the loader registered here.
+    // Movies play through FFmpeg's player, then (or first, with "QTFIRST") through the second
+    // movie reader, which takes every codec FFmpeg decodes; the factory makes both handlers from the
+    // loaders registered here.
     FFMPEGMovieLoader::Register();
+    OSXAVMovieLoader::Register();
     VisualSourceService* sources = VisualSourceService::Instance();
     if (sources->GetHandlers().empty())
         sources->Boot(true, true);

@@ -1,0 +1,250 @@
+#include "Services/VisualSources/MoviePlayers/OSXAVMoviePlayer.h"
+
+#include <cmath>
+#include <new>
+#include <string>
+
+#include "Framework/FourCC.h"
+#include "Framework/Path.h"
+#include "Framework/Trace.h"
+#include "Framework/ZelBitmap.h"
+#include "Services/AudioService.h"
+#include "Services/VisualSources/MoviePlayers/OSXAVMoviePlayerWithAudio.h"
+#include "Services/VisualSources/VisualSourceService.h"
+#include "System/StringService.h"
+#include "SystemAdapters/OSX/SourceHandlerFactory.h"
+
+OSXAVFrame::~OSXAVFrame()
+{
+    delete bitmap_;
+    bitmap_ = nullptr;
+}
+
+OSXAVMoviePlayer::OSXAVMoviePlayer(const wchar_t* path)
+    : MoviePlayer(path), service_(VisualSourceService::Instance())
+{
+}
+
+OSXAVMoviePlayer::~OSXAVMoviePlayer()
+{
+    if (observing_)
+        service_->RemoveObserver(*this);
+    // A source whose initialisation failed is deleted without Close.
+    DeleteAVFile(avFile_);
+}
+
+bool OSXAVMoviePlayer::onInit()
+{
+    MoviePlayer::onInit();
+    return t_Init();
+}
+
+bool OSXAVMoviePlayer::t_Init()
+{
+    if (avFile_)
+        return true;
+    std::string path;
+    if (!StringService::Native_to_MultiByte(fileName_, path) || path.size() >= 2048)
+    {
+        Refuse(L"the path cannot be converted to UTF-8");
+        return false;
+    }
+    avFile_ = OpenAVFile(path.c_str(), AV_FORMAT_BGRA, audioSetUp_);
+    if (!avFile_)
+    {
+        Refuse(L"the movie reader cannot open the file");
+        return false;
+    }
+    AV_GetMediaSize(avFile_, width_, height_);
+    if (width_ <= 0 || height_ <= 0)
+    {
+        // Nothing to show: the FFmpeg handler (an audio file, a picture-less movie) takes it.
+        Refuse(L"the movie has no video track");
+        DeleteAVFile(avFile_);
+        avFile_ = nullptr;
+        return false;
+    }
+    SetDuration(AV_GetMediaDuation(avFile_));
+    const double rate = AF_GetFrameRate(avFile_);
+    frameDurationSeconds_ = rate > 0.0 ? 1.0 / rate : 0.0;
+    alphaChannel_ = AV_SupportAlpha(avFile_);
+    char format[256] = {};
+    AV_GetFormatString(avFile_, format, sizeof(format));
+    SetInfo(StringService::Convert(std::string(format)));
+    return true;
+}
+
+void OSXAVMoviePlayer::onClose()
+{
+    t_Close();
+    MoviePlayer::onClose();
+}
+
+void OSXAVMoviePlayer::t_Close()
+{
+    DeleteAVFile(avFile_);
+    avFile_ = nullptr;
+}
+
+bool OSXAVMoviePlayer::onStart()
+{
+    MoviePlayer::onStart();
+    return t_Start();
+}
+
+bool OSXAVMoviePlayer::t_Start()
+{
+    presentedTime_ = 0.0;
+    if (!observing_)
+    {
+        try
+        {
+            service_->AddObserver(*this);
+            observing_ = true;
+        }
+        catch (const std::bad_alloc&)
+        {
+            Trace::UserLog(__FILE_NAME__, __LINE__,
+                           L"AV player: too many players observe the frame clock, file %ls",
+                           fileName_.c_str());
+        }
+    }
+    return true;
+}
+
+void OSXAVMoviePlayer::onStop()
+{
+    t_Stop();
+    MoviePlayer::onStop();
+}
+
+void OSXAVMoviePlayer::t_Stop()
+{
+    if (observing_)
+    {
+        service_->RemoveObserver(*this);
+        observing_ = false;
+    }
+    // The purge empties the slots the frames borrow from: they hold nothing any more.
+    if (lastFilled_)
+        lastFilled_->bitmapHeld = false;
+    lastFilled_ = nullptr;
+    AV_Purge(avFile_);
+}
+
+void OSXAVMoviePlayer::ObserverUpdate(Observable&, ObservableData*)
+{
+    onFramePresented();
+}
+
+VisualSourceFrame* OSXAVMoviePlayer::AllocateFrame()
+{
+    auto* frame = new (std::nothrow) OSXAVFrame();
+    if (!frame)
+        return nullptr;
+    frame->bitmap_ = ZelBitmap::CreateBitmap(width_, height_, ZBT_ARGB, false);
+    if (!frame->bitmap_)
+    {
+        delete frame;
+        return nullptr;
+    }
+    return frame;
+}
+
+void OSXAVMoviePlayer::returnHolds(OSXAVFrame& frame)
+{
+    if (frame.bitmapHeld)
+    {
+        AV_ReleaseBitmap(avFile_, frame.bitmapRecord);
+        frame.bitmapHeld = false;
+    }
+    if (frame.textureHeld)
+    {
+        AV_ReleaseTexture(avFile_, frame.textureRecord);
+        frame.textureHeld = false;
+    }
+}
+
+void OSXAVMoviePlayer::EndRequestFrame(VisualSourceFrame& frame)
+{
+    if (auto* av = dynamic_cast<OSXAVFrame*>(&frame))
+        returnHolds(*av);
+}
+
+void OSXAVMoviePlayer::ReleaseFrame(VisualSourceFrame* frame)
+{
+    auto* av = dynamic_cast<OSXAVFrame*>(frame);
+    if (!av)
+        return;
+    ForgetFrame(frame);
+    returnHolds(*av);
+    if (lastFilled_ == av)
+        lastFilled_ = nullptr;
+    delete av;
+}
+
+void OSXAVMoviePlayer::grabFrame(VisualSourceFrame* frame, double time)
+{
+    t_GrabFrame(frame, time);
+}
+
+void OSXAVMoviePlayer::t_GrabFrame(VisualSourceFrame* frame, double time)
+{
+    auto* av = dynamic_cast<OSXAVFrame*>(frame);
+    if (!av || !avFile_)
+        return;
+    t_GrabFrame_BitMap(*av, time);
+}
+
+void OSXAVMoviePlayer::t_GrabFrame_BitMap(OSXAVFrame& frame, double time)
+{
+    ZEL_AVF_Bitmap record;
+    const int64_t ms = static_cast<int64_t>(time * 1000.0);
+    bool moved = AV_MoveToTime(avFile_, Zel_AV_time{ms, 1000}, record);
+    // The frame the reader handed out last still covers the time: a frame that does not hold it
+    // (another frame of the engine's, or one whose hold came back) takes it again.
+    if (moved && record.slot_ < 0 && !frame.bitmapHeld)
+        moved = AV_RetainLastFrame(avFile_, record);
+    if (!moved || record.slot_ < 0 || !record.pixels_)
+        return;
+    // The frame's previous picture goes back to the reader once the new one is held.
+    returnHolds(frame);
+    frame.bitmapHeld = true;
+    frame.bitmapRecord = record;
+    presentedTime_ = record.time_.Seconds();
+    frame.bitmap_->SetContent(record.width_, record.height_, record.pixels_, ZBT_ARGB, record.row_bytes_,
+                              false);
+    lastFilled_ = &frame;
+    setUpdated(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The handler
+
+VisualSource* OSXAVMovieLoader::CreateSource(const Path& path) const
+{
+    AudioService* audio = AudioService::Instance();
+    if (audio && audio->IsOutputEnabled())
+        return new OSXAVMoviePlayerWithAudio(path.GetPath());
+    return new OSXAVMoviePlayer(path.GetPath());
+}
+
+bool OSXAVMovieLoader::HandleType(ZelFileType type) const
+{
+    return type == FILETYPE_QUICKTIME || type == FILETYPE_MPEG;
+}
+
+int32_t OSXAVMovieLoader::GetFourCC() const
+{
+    return MakeFourCC("AV  ");
+}
+
+VisualHandler* OSXAVMovieLoader::Make(bool, bool)
+{
+    return new OSXAVMovieLoader();
+}
+
+void OSXAVMovieLoader::Register()
+{
+    SourceHandlerFactory::SetMovieLoaderMaker(MakeFourCC("AV  "), &OSXAVMovieLoader::Make);
+}

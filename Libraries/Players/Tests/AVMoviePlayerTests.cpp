@@ -1,0 +1,716 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Framework/FourCC.h"
+#include "Framework/SetupData.h"
+#include "Framework/ZelBitmap.h"
+#include "MovieGrabber.h"
+#include "PlayersTestEnvironment.h"
+#include "Services/VisualSources/MoviePlayers/AVMovieReader.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
+#include "Services/VisualSources/MoviePlayers/OSXAVMoviePlayer.h"
+#include "Services/VisualSources/MoviePlayers/OSXAVMoviePlayerWithAudio.h"
+#include "Services/VisualSources/VisualSourceFrame.h"
+#include "Services/VisualSources/VisualSourceService.h"
+#include "SystemAdapters/OSX/SourceHandlerFactory.h"
+#include "Testing/MediaMakers.h"
+
+namespace
+{
+// The moving test picture with a stereo tone, as performers' clips have sound.
+const std::string kPatternAndTone = "-f lavfi -i testsrc2=size=64x48:rate=25:duration=2 "
+                                    "-f lavfi -i sine=frequency=440:duration=2:sample_rate=48000 -ac 2";
+
+struct CodecClip
+{
+    const char* name;
+    const char* arguments; // after the sources
+    const char* encoder;   // the encoder that must exist here
+    const char* size;      // "" for the 64x48 test picture
+};
+
+// Every codec performers bring, in the containers they come in.
+const CodecClip kCodecClips[] = {
+    {"prores.mov", "-c:v prores_ks -c:a pcm_s16le", "prores_ks", ""},
+    {"hap.mov", "-c:v hap -c:a pcm_s16le", "hap", ""},
+    {"dxv.mov", "-c:v dxv -c:a pcm_s16le", "dxv", ""},
+    {"hevc.mp4", "-c:v libx265 -x265-params log-level=none -c:a aac", "libx265", ""},
+    {"hevc.mov", "-c:v libx265 -x265-params log-level=none -tag:v hvc1 -c:a pcm_s16le", "libx265", ""},
+    {"vp9.mkv", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -c:a pcm_s16le", "libvpx-vp9", ""},
+    {"av1.mkv", "-c:v libaom-av1 -cpu-used 8 -c:a aac", "libaom-av1", ""},
+    {"mpeg2.mov", "-c:v mpeg2video -c:a pcm_s16le", "mpeg2video", ""},
+    {"mpeg2.mkv", "-c:v mpeg2video -c:a aac", "mpeg2video", ""},
+    {"dnxhd.mov", "-c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -c:a pcm_s16le", "dnxhd", "256x128"},
+    {"mjpeg.mov", "-c:v mjpeg -pix_fmt yuvj420p -c:a pcm_s16le", "mjpeg", ""},
+    {"h264.mp4", "-c:v libx264 -pix_fmt yuv420p -c:a aac", "libx264", ""},
+    {"h264.mkv", "-c:v libx264 -pix_fmt yuv420p -c:a aac", "libx264", ""},
+};
+
+bool EncoderExists(const std::string& encoder)
+{
+    return CaptureOutput("ffmpeg -hide_banner -encoders 2>/dev/null").find(" " + encoder + " ") !=
+           std::string::npos;
+}
+
+std::vector<double> Numbers(const std::string& text)
+{
+    std::vector<double> values;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty() && line != "N/A")
+            values.push_back(std::stod(line));
+    return values;
+}
+
+// Every picture ffmpeg itself decodes from the clip, in order, as BGRA, with its time from the
+// clip's start.
+struct ReferenceFrames
+{
+    int width = 0;
+    int height = 0;
+    std::vector<double> times;
+    std::string pixels;
+
+    const unsigned char* At(double time) const
+    {
+        // The picture presented at the time.
+        size_t index = 0;
+        for (size_t i = 0; i < times.size(); ++i)
+            if (times[i] <= time + 1e-6)
+                index = i;
+        return reinterpret_cast<const unsigned char*>(pixels.data()) + index * width * height * 4;
+    }
+};
+
+ReferenceFrames Reference(const std::string& clip, int width, int height)
+{
+    ReferenceFrames reference;
+    reference.width = width;
+    reference.height = height;
+    std::vector<double> times = Numbers(CaptureOutput(
+        "ffprobe -v error -select_streams v:0 -show_entries frame=best_effort_timestamp_time -of csv=p=0 '" +
+        clip + "'"));
+    std::sort(times.begin(), times.end());
+    const double first = times.empty() ? 0.0 : times.front();
+    for (double& time : times)
+        time -= first;
+    reference.times = times;
+    reference.pixels =
+        CaptureOutput("ffmpeg -v error -i '" + clip +
+                      "' -fps_mode passthrough -sws_flags fast_bilinear -f rawvideo -pix_fmt bgra -");
+    return reference;
+}
+
+// The largest difference of one colour channel between the frame and ffmpeg's picture.
+int LargestChannelDifference(const ZelBitmap& frame, const unsigned char* reference)
+{
+    int largest = 0;
+    for (int y = 0; y < frame.GetHeight(); ++y)
+    {
+        const unsigned char* row = frame.GetDataPtr() + static_cast<size_t>(y) * frame.GetRowBytes();
+        const unsigned char* expected = reference + static_cast<size_t>(y) * frame.GetWidth() * 4;
+        for (int x = 0; x < frame.GetWidth() * 4; ++x)
+            if (x % 4 != 3)
+                largest = std::max(largest, std::abs(row[x] - expected[x]));
+    }
+    return largest;
+}
+
+using Grabber = MovieGrabber;
+
+class AVMoviePlayerTest : public PlayersTest
+{
+protected:
+    static void SetUpTestSuite() { clips_ = new ClipFolder("av-clips"); }
+    static void TearDownTestSuite()
+    {
+        delete clips_;
+        clips_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        PlayersTest::SetUp();
+        VisualSourceService::Instance();
+    }
+
+    static std::string Clip(const std::string& name) { return clips_->Clip(name); }
+
+    // A codec clip, made the first time it is asked for; empty when its encoder is missing here.
+    static std::string CodecClipPath(const CodecClip& clip)
+    {
+        const std::string path = clips_->Folder() + "/" + clip.name;
+        if (std::filesystem::exists(path))
+            return path;
+        if (!EncoderExists(clip.encoder))
+            return std::string();
+        std::string sources = kPatternAndTone;
+        if (*clip.size)
+            sources.replace(sources.find("64x48"), 5, clip.size);
+        EXPECT_TRUE(MakeMovie(sources + " " + clip.arguments, path)) << clip.name;
+        return path;
+    }
+
+    std::unique_ptr<OSXAVMoviePlayer> Open(const std::string& path)
+    {
+        auto player = std::make_unique<OSXAVMoviePlayer>(Wide(path).c_str());
+        if (!player->Init())
+            return nullptr;
+        return player;
+    }
+
+    static inline ClipFolder* clips_ = nullptr;
+};
+
+struct RegistryScope
+{
+    RegistryScope()
+    {
+        ffmpeg = SourceHandlerFactory::GetMovieLoaderMaker(MakeFourCC("FFMG"));
+        platform = SourceHandlerFactory::GetMovieLoaderMaker(MakeFourCC("AV  "));
+        T_Singleton<VisualSourceService>::Reset();
+        FFMPEGMovieLoader::Register();
+        OSXAVMovieLoader::Register();
+    }
+    ~RegistryScope()
+    {
+        T_Singleton<VisualSourceService>::Reset();
+        SourceHandlerFactory::SetMovieLoaderMaker(MakeFourCC("FFMG"), ffmpeg);
+        SourceHandlerFactory::SetMovieLoaderMaker(MakeFourCC("AV  "), platform);
+    }
+    SourceHandlerFactory::MovieLoaderMaker ffmpeg;
+    SourceHandlerFactory::MovieLoaderMaker platform;
+};
+
+int64_t Milliseconds(double seconds)
+{
+    return static_cast<int64_t>(std::llround(seconds * 1000.0));
+}
+} // namespace
+
+// Each codec opens through a handler of the registry, and the reader's pictures at given times
+// are ffmpeg's own pictures at those times.
+class AVCodecTableTest : public AVMoviePlayerTest, public ::testing::WithParamInterface<CodecClip>
+{
+};
+
+TEST_P(AVCodecTableTest, OpensThroughAHandlerAndShowsFfmpegsPicturesAtEachTime)
+{
+    const CodecClip& clip = GetParam();
+    const std::string path = CodecClipPath(clip);
+    if (path.empty())
+        GTEST_SKIP() << "no " << clip.encoder << " encoder here";
+
+    {
+        RegistryScope registry;
+        VisualSourceService* service = VisualSourceService::Instance();
+        service->Boot(true, true);
+        int fourCC = 0;
+        std::unique_ptr<VisualSource> source(service->GetSource(Path(Wide(path)), &fourCC, true));
+        ASSERT_NE(source, nullptr) << clip.name;
+        EXPECT_TRUE(fourCC == MakeFourCC("FFMG") || fourCC == MakeFourCC("AV  "));
+        EXPECT_EQ(source->GetType(), VST_Movie);
+        // What the FFmpeg handler leaves to the platform's handler, this one takes.
+        const std::string codec = clip.name;
+        if (codec.rfind("prores", 0) == 0 || codec == "hevc.mov" || codec == "mpeg2.mov")
+        {
+            EXPECT_EQ(fourCC, MakeFourCC("AV  "));
+        }
+    }
+
+    auto player = Open(path);
+    ASSERT_NE(player, nullptr);
+    const int width = player->GetWidth();
+    const int height = player->GetHeight();
+    ASSERT_GT(width, 0);
+    EXPECT_NEAR(player->GetDuration(), 2.0, 0.1);
+    EXPECT_NEAR(player->GetFrameDuration(), 0.04, 1e-6);
+    EXPECT_EQ(std::wstring(player->GetPlayerName()), L"AV Fondation Player");
+    const ReferenceFrames reference = Reference(path, width, height);
+    ASSERT_GE(reference.times.size(), 49u);
+    ASSERT_EQ(reference.pixels.size(), reference.times.size() * width * height * 4);
+
+    ASSERT_TRUE(player->Start(true));
+    Grabber grab(*player);
+    ASSERT_TRUE(grab.HasFrame());
+    // Forward, a step within a frame, a jump ahead and back.
+    for (double t : {0.0, 0.04, 0.3, 0.33, 1.2, 1.96, 0.5})
+    {
+        grab.At(t);
+        EXPECT_TRUE(player->Updated()) << "at " << t;
+        ASSERT_EQ(grab.Bitmap().GetType(), ZBT_ARGB);
+        ASSERT_NE(grab.Bitmap().GetDataPtr(), nullptr) << "at " << t;
+        // Lossy decoders of the two libraries agree within their rounding.
+        const int difference = LargestChannelDifference(grab.Bitmap(), reference.At(t));
+        EXPECT_LE(difference, 6) << "at " << t << ": " << difference;
+    }
+    player->Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, AVCodecTableTest, ::testing::ValuesIn(kCodecClips),
+                         [](const ::testing::TestParamInfo<CodecClip>& info)
+                         {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+
+TEST_F(AVMoviePlayerTest, ReaderReadsFramesIntoItsTwoSlotsAndSeeksOnlyWhenItMust)
+{
+    ZEL_AV_AudioSetUp audio;
+    ZEL_AV_Player* reader = OpenAVFile(Clip("h264.mov").c_str(), AV_FORMAT_BGRA, audio);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_NEAR(AF_GetFrameRate(reader), 25.0, 1e-6);
+    struct Step
+    {
+        double time;
+        bool moved;      // the move's answer
+        int slot;        // the slot handed out, -1 for none
+        int samplesRead; // read by this move
+        bool sought;
+    };
+    // 0.0 then 0.040 reads two samples, the second into slot 1; a time within the frame last
+    // handed out reads nothing; 1.0 s after the last frame no seek, 1.001 s a seek; back, a seek.
+    const Step steps[] = {
+        {0.0, true, 0, 1, false},    {0.040, true, 1, 1, false},  {0.050, true, -1, 0, false},
+        {1.040, true, 0, 25, false}, {2.041, false, -1, 0, true}, {1.0, true, 1, 1, true},
+        {0.2, true, 0, 1, true},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.time);
+        const AV_ReaderCounts before = AV_GetCounts(reader);
+        ZEL_AVF_Bitmap bitmap;
+        const bool moved = AV_MoveToTime(reader, Zel_AV_time{Milliseconds(step.time), 1000}, bitmap);
+        const AV_ReaderCounts after = AV_GetCounts(reader);
+        EXPECT_EQ(moved, step.moved);
+        EXPECT_EQ(bitmap.slot_, step.slot);
+        EXPECT_EQ(after.samplesRead - before.samplesRead, step.samplesRead) << "read";
+        EXPECT_EQ(after.seeks > before.seeks, step.sought) << "sought";
+        if (bitmap.slot_ >= 0)
+        {
+            EXPECT_NE(bitmap.pixels_, nullptr);
+            EXPECT_EQ(bitmap.width_, 64);
+            EXPECT_EQ(bitmap.row_bytes_, 64 * 4);
+            EXPECT_NEAR(bitmap.time_.Seconds(), std::floor(step.time / 0.04 + 1e-9) * 0.04, 1e-6);
+            // Returned at once: the next frames may go into the slot again.
+            AV_ReleaseBitmap(reader, bitmap);
+        }
+    }
+    DeleteAVFile(reader);
+}
+
+TEST_F(AVMoviePlayerTest, DropsOlderFramesOneByOneIntoTheSameSlot)
+{
+    ZEL_AV_AudioSetUp audio;
+    ZEL_AV_Player* reader = OpenAVFile(Clip("h264.mov").c_str(), AV_FORMAT_BGRA, audio);
+    ASSERT_NE(reader, nullptr);
+    ZEL_AVF_Bitmap first;
+    ASSERT_TRUE(AV_MoveToTime(reader, Zel_AV_time{40, 1000}, first));
+    EXPECT_EQ(first.slot_, 0) << "frame 0 was read and dropped into the slot frame 1 then took";
+    AV_ReleaseBitmap(reader, first);
+    const AV_ReaderCounts before = AV_GetCounts(reader);
+    ZEL_AVF_Bitmap later;
+    ASSERT_TRUE(AV_MoveToTime(reader, Zel_AV_time{400, 1000}, later));
+    const AV_ReaderCounts after = AV_GetCounts(reader);
+    EXPECT_EQ(after.droppedFrames - before.droppedFrames, 8);
+    EXPECT_EQ(after.seeks, before.seeks);
+    EXPECT_EQ(later.slot_, 1);
+    EXPECT_NEAR(later.time_.Seconds(), 0.4, 1e-6);
+    AV_ReleaseBitmap(reader, later);
+    DeleteAVFile(reader);
+}
+
+// A movie with a gap of half a second after its tenth picture: a move into the gap reads the
+// next picture ahead.
+TEST_F(AVMoviePlayerTest, ReadAheadFrameWaitsInItsSlotWithoutHoldingItsPixels)
+{
+    const std::string gap = File("gap.mkv");
+    ASSERT_TRUE(MakeMovie("-f lavfi -i testsrc2=size=64x48:rate=25:duration=2 "
+                          "-vf \"setpts='PTS+if(gte(N,10),0.5/TB,0)'\" -fps_mode passthrough "
+                          "-c:v libx264 -pix_fmt yuv420p",
+                          gap));
+    ZEL_AV_AudioSetUp audio;
+    ZEL_AV_Player* reader = OpenAVFile(gap.c_str(), AV_FORMAT_BGRA, audio);
+    ASSERT_NE(reader, nullptr);
+    ZEL_AVF_Bitmap last;
+    ASSERT_TRUE(AV_MoveToTime(reader, Zel_AV_time{360, 1000}, last));
+    AV_ReleaseBitmap(reader, last);
+    const int read = AV_GetCounts(reader).samplesRead;
+    ZEL_AVF_Bitmap early;
+    EXPECT_FALSE(AV_MoveToTime(reader, Zel_AV_time{500, 1000}, early));
+    EXPECT_EQ(early.slot_, -1);
+    EXPECT_EQ(AV_GetCounts(reader).samplesRead, read + 1);
+    // Its time comes: handed out without reading.
+    ZEL_AVF_Bitmap due;
+    ASSERT_TRUE(AV_MoveToTime(reader, Zel_AV_time{900, 1000}, due));
+    EXPECT_GE(due.slot_, 0);
+    EXPECT_GT(due.time_.Seconds(), 0.5);
+    EXPECT_LE(due.time_.Seconds(), 0.9);
+    EXPECT_EQ(AV_GetCounts(reader).samplesRead, read + 1);
+    AV_ReleaseBitmap(reader, due);
+    // The read-ahead took no pixel reference of its own: its slot fills again and again.
+    for (int ms = 940; ms < 1800; ms += 40)
+    {
+        ZEL_AVF_Bitmap bitmap;
+        ASSERT_TRUE(AV_MoveToTime(reader, Zel_AV_time{ms, 1000}, bitmap)) << ms;
+        ASSERT_GE(bitmap.slot_, 0) << ms;
+        AV_ReleaseBitmap(reader, bitmap);
+    }
+    EXPECT_EQ(trace_->Count(L"Internal buffer full"), 0u);
+    DeleteAVFile(reader);
+}
+
+TEST_F(AVMoviePlayerTest, PurgedReaderStartsAgainAtTheNextMove)
+{
+    ZEL_AV_AudioSetUp audio;
+    ZEL_AV_Player* reader = OpenAVFile(Clip("h264.mov").c_str(), AV_FORMAT_BGRA, audio);
+    ASSERT_NE(reader, nullptr);
+    ZEL_AVF_Bitmap bitmap;
+    ASSERT_TRUE(AV_MoveToTime(reader, Zel_AV_time{400, 1000}, bitmap));
+    AV_ReleaseBitmap(reader, bitmap);
+    AV_Purge(reader);
+    // Within a second after the last frame and forwards: no seek is asked for, yet the frame comes.
+    for (int ms : {440, 800})
+    {
+        ZEL_AVF_Bitmap after;
+        ASSERT_TRUE(AV_MoveToTime(reader, Zel_AV_time{ms, 1000}, after)) << ms;
+        ASSERT_GE(after.slot_, 0);
+        EXPECT_NEAR(after.time_.Seconds(), ms / 1000.0, 1e-6);
+        AV_ReleaseBitmap(reader, after);
+    }
+    DeleteAVFile(reader);
+}
+
+// What a texture frame goes into: recorded uploads.
+class RecordingTextures : public AV_TextureContext
+{
+public:
+    bool Upload(uint32_t texture, const unsigned char* pixels, int width, int height, int rowBytes,
+                Zel_AV_Format format) override
+    {
+        uploads.push_back({texture, width, height, rowBytes, format, pixels != nullptr});
+        return true;
+    }
+    struct Upload_
+    {
+        uint32_t texture;
+        int width, height, rowBytes;
+        Zel_AV_Format format;
+        bool pixels;
+    };
+    std::vector<Upload_> uploads;
+};
+
+TEST_F(AVMoviePlayerTest, TextureFramesGoIntoTheCallersTextureInTheAskedFormat)
+{
+    for (Zel_AV_Format format : {AV_FORMAT_BGRA, AV_FORMAT_2VUY})
+    {
+        ZEL_AV_AudioSetUp audio;
+        ZEL_AV_Player* reader = OpenAVFile(Clip("h264.mov").c_str(), format, audio);
+        ASSERT_NE(reader, nullptr);
+        RecordingTextures textures;
+        ZEL_AVF_Texture record;
+        record.context_ = &textures;
+        record.texture_ = 7;
+        ASSERT_TRUE(AV_MoveToTime(reader, Zel_AV_time{120, 1000}, record));
+        EXPECT_EQ(record.slot_, 0);
+        EXPECT_EQ(record.row_bytes_, 0);
+        EXPECT_EQ(record.pixel_format_, format);
+        EXPECT_NEAR(record.time_.Seconds(), 0.12, 1e-6);
+        ASSERT_EQ(textures.uploads.size(), 1u);
+        EXPECT_EQ(textures.uploads[0].texture, 7u);
+        EXPECT_EQ(textures.uploads[0].width, 64);
+        EXPECT_EQ(textures.uploads[0].rowBytes, format == AV_FORMAT_BGRA ? 256 : 128);
+        // Textures hold no pixels: reading on never stalls.
+        for (int ms = 160; ms < 600; ms += 40)
+        {
+            record.texture_ = ms;
+            ASSERT_TRUE(AV_MoveToTime(reader, Zel_AV_time{ms, 1000}, record)) << ms;
+        }
+        EXPECT_EQ(textures.uploads.size(), 12u);
+        DeleteAVFile(reader);
+    }
+}
+
+TEST_F(AVMoviePlayerTest, FormatTextNamesTheVideoAndAudioTracks)
+{
+    const std::string path = CodecClipPath(kCodecClips[0]);
+    ZEL_AV_AudioSetUp audio{true, 44100, 2};
+    ZEL_AV_Player* reader = OpenAVFile(path.c_str(), AV_FORMAT_BGRA, audio);
+    ASSERT_NE(reader, nullptr);
+    char text[256];
+    AV_GetFormatString(reader, text, sizeof(text));
+    EXPECT_STREQ(text, "Video apch 24 bits Apple ProRes (iCodec Pro) - Audio sowt 48000.0") << text;
+    EXPECT_FALSE(AV_SupportAlpha(reader));
+    DeleteAVFile(reader);
+
+    // No audio asked for: the audio part names nothing.
+    ZEL_AV_AudioSetUp none;
+    reader = OpenAVFile(path.c_str(), AV_FORMAT_BGRA, none);
+    ASSERT_NE(reader, nullptr);
+    AV_GetFormatString(reader, text, sizeof(text));
+    EXPECT_STREQ(text, "Video apch 24 bits Apple ProRes (iCodec Pro) - Audio  0.0") << text;
+    DeleteAVFile(reader);
+
+    // Null handles and buffers are answered, never followed.
+    AV_GetFormatString(nullptr, text, sizeof(text));
+    AV_GetFormatString(reader = nullptr, nullptr, 0);
+    int width = 1, height = 1;
+    AV_GetMediaSize(nullptr, width, height);
+    EXPECT_EQ(width + height, 0);
+    ZEL_AVF_Bitmap bitmap;
+    EXPECT_FALSE(AV_MoveToTime(nullptr, Zel_AV_time{0, 1000}, bitmap));
+    EXPECT_EQ(OpenAVFile(File("missing.mov").c_str(), AV_FORMAT_BGRA, none), nullptr);
+}
+
+TEST_F(AVMoviePlayerTest, PlayerGrabsInWholeMillisecondsAndHandsOutBitmapsThatBorrowThePixels)
+{
+    auto player = Open(Clip("h264.mov"));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetWidth(), 64);
+    EXPECT_EQ(player->GetHeight(), 48);
+    EXPECT_FALSE(player->HasAlphaChannel());
+    EXPECT_FALSE(player->ProvidesTextures());
+    EXPECT_TRUE(player->IsThreadSafe());
+    ASSERT_TRUE(player->Start(true));
+    Grabber grab(*player);
+    ASSERT_TRUE(grab.HasFrame());
+    // 1.2345 s asks for 1234 ms in bitmap delivery: frame 30 (1.200 s) covers it.
+    grab.At(1.2345);
+    EXPECT_TRUE(player->Updated());
+    EXPECT_NEAR(player->GetFramePosition(), 1.2, 1e-6);
+    EXPECT_EQ(grab.Bitmap().GetType(), ZBT_ARGB);
+    EXPECT_EQ(grab.Bitmap().GetRowBytes(), 64 * 4);
+    // A second frame asked for the same picture gets it too.
+    Grabber other(*player);
+    other.At(1.21);
+    EXPECT_EQ(other.Bitmap().GetDataPtr(), grab.Bitmap().GetDataPtr());
+    player->Stop();
+}
+
+TEST_F(AVMoviePlayerTest, HandlerTakesQuickTimeAndMpegFilesBeforeOrAfterFfmpegAsTheSettingSays)
+{
+    OSXAVMovieLoader loader;
+    EXPECT_EQ(loader.GetFourCC(), 0x20205641);
+    EXPECT_STREQ(loader.GetName(), L"QT Movie Loader");
+    for (int kind = 0; kind <= 21; ++kind)
+        EXPECT_EQ(loader.HandleType(static_cast<ZelFileType>(kind)),
+                  kind == FILETYPE_QUICKTIME || kind == FILETYPE_MPEG)
+            << kind;
+
+    for (bool platformFirst : {false, true})
+    {
+        SCOPED_TRACE(platformFirst);
+        ASSERT_TRUE(SetupData::Instance()->SaveBool(L"QTFIRST", platformFirst));
+        RegistryScope registry;
+        VisualSourceService* service = VisualSourceService::Instance();
+        service->Boot(true, true);
+        int fourCC = 0;
+        std::unique_ptr<VisualSource> source(service->GetSource(Path(Wide(Clip("h264.mov"))), &fourCC, true));
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(fourCC, MakeFourCC(platformFirst ? "AV  " : "FFMG"));
+        // ProRes goes to this handler whatever the order; an audio file to FFmpeg's.
+        std::unique_ptr<VisualSource> prores(
+            service->GetSource(Path(Wide(Clip("prores.mov"))), &fourCC, true));
+        ASSERT_NE(prores, nullptr);
+        EXPECT_EQ(fourCC, MakeFourCC("AV  "));
+        EXPECT_EQ(std::wstring(prores->GetPlayerName()), L"AV Fondation Player");
+        std::unique_ptr<VisualSource> sound(service->GetSource(Path(Wide(Clip("audio.mp3"))), &fourCC, true));
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(fourCC, MakeFourCC("FFMG"));
+    }
+}
+
+namespace
+{
+// The movie's sound as ffmpeg decodes it, at the mixer's rate, 16-bit stereo.
+std::vector<int16_t> ReferenceSound(const std::string& clip, int rate)
+{
+    const std::string bytes = CaptureOutput("ffmpeg -v error -i '" + clip + "' -map 0:a -ar " +
+                                            std::to_string(rate) + " -ac 2 -f s16le -");
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    // On the movie's clock, whose 0 is the first picture (a Matroska file puts its pictures after
+    // the audio's priming).
+    const std::vector<double> starts =
+        Numbers(CaptureOutput("ffprobe -v error -show_entries stream=start_time -of csv=p=0 '" + clip + "'"));
+    if (starts.size() >= 2 && starts[0] > starts[1])
+    {
+        const size_t skip = static_cast<size_t>(std::llround((starts[0] - starts[1]) * rate)) * 2;
+        samples.erase(samples.begin(), samples.begin() + std::min(skip, samples.size()));
+    }
+    return samples;
+}
+
+// The best normalised correlation of the two over lags of a few frames either way.
+double BestCorrelation(const std::vector<int16_t>& mixed, const std::vector<int16_t>& reference, size_t from)
+{
+    double best = -1.0;
+    for (int lag = -40; lag <= 40; lag += 2)
+    {
+        double xy = 0, xx = 0, yy = 0;
+        for (size_t i = from; i < mixed.size(); ++i)
+        {
+            const long j = static_cast<long>(i) + lag;
+            if (j < 0 || j >= static_cast<long>(reference.size()))
+                continue;
+            xy += static_cast<double>(mixed[i]) * reference[j];
+            xx += static_cast<double>(mixed[i]) * mixed[i];
+            yy += static_cast<double>(reference[j]) * reference[j];
+        }
+        if (xx > 0 && yy > 0)
+            best = std::max(best, xy / std::sqrt(xx * yy));
+    }
+    return best;
+}
+
+constexpr int kMixerRate = 44100; // the mixer's rate without an audio service
+constexpr int kPull = kMixerRate / 25;
+} // namespace
+
+class AVMoviePlayerWithAudioTest : public AVMoviePlayerTest
+{
+protected:
+    std::unique_ptr<OSXAVMoviePlayerWithAudio> OpenWithSound(const std::string& path)
+    {
+        auto player = std::make_unique<OSXAVMoviePlayerWithAudio>(Wide(path).c_str());
+        if (!player->Init())
+            return nullptr;
+        return player;
+    }
+
+    // What the engine does each frame: the picture at t, then the presentation.
+    static void Present(OSXAVMoviePlayerWithAudio& player, Grabber& grab, double t)
+    {
+        grab.At(t);
+        player.SetTimeHint(t);
+        VisualSourceService::Instance()->OnFramePresented();
+    }
+
+    static std::vector<int16_t> Pull(OSXAVMoviePlayerWithAudio& player, int frames)
+    {
+        std::vector<int16_t> buffer(static_cast<size_t>(frames) * 2, 0);
+        player.addAudioSamples(reinterpret_cast<unsigned char*>(buffer.data()), frames, 1.0f);
+        return buffer;
+    }
+};
+
+TEST_P(AVCodecTableTest, SoundReachesTheMixerInStepWithThePicture)
+{
+    const CodecClip& clip = GetParam();
+    const std::string path = CodecClipPath(clip);
+    if (path.empty())
+        GTEST_SKIP() << "no " << clip.encoder << " encoder here";
+    auto player = std::make_unique<OSXAVMoviePlayerWithAudio>(Wide(path).c_str());
+    ASSERT_TRUE(player->Init());
+    ASSERT_TRUE(player->Start(true));
+    player->SetVolume(1.0f);
+    player->SetSpeedHint(1.0f);
+    std::vector<int16_t> mixed;
+    {
+        Grabber grab(*player);
+        for (int k = 0; k < 40; ++k)
+        {
+            const double t = k * 0.04;
+            grab.At(t);
+            player->SetTimeHint(t);
+            VisualSourceService::Instance()->OnFramePresented();
+            std::vector<int16_t> buffer(kPull * 2, 0);
+            player->addAudioSamples(reinterpret_cast<unsigned char*>(buffer.data()), kPull, 1.0f);
+            mixed.insert(mixed.end(), buffer.begin(), buffer.end());
+        }
+    }
+    player->Stop();
+    // The first pull ramps the gain up from 0.
+    EXPECT_GT(BestCorrelation(mixed, ReferenceSound(path, kMixerRate), kPull * 2), 0.95) << clip.name;
+}
+
+TEST_F(AVMoviePlayerWithAudioTest, RingPositionsFollowThePictureAndTheDirection)
+{
+    const std::string path = CodecClipPath(kCodecClips[0]);
+    auto player = OpenWithSound(path);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Start(true));
+    player->SetPan(0.25f);
+    EXPECT_FLOAT_EQ(player->GetRingState().pan, 0.75f);
+    player->SetSpeedHint(0.0f);
+    EXPECT_TRUE(player->isPaused());
+    player->SetSpeedHint(1.0f);
+    EXPECT_FALSE(player->isPaused());
+    {
+        Grabber grab(*player);
+        // The first grab after a start puts both heads and the held range at its time.
+        grab.At(1.0);
+        OSXAVMoviePlayerWithAudio::RingState ring = player->GetRingState();
+        EXPECT_EQ(ring.capacity, static_cast<uint32_t>(kMixerRate)) << "one second";
+        EXPECT_EQ(ring.readHead, kMixerRate);
+        EXPECT_EQ(ring.validStart, static_cast<uint32_t>(kMixerRate));
+        // The fill keeps the write head half a ring ahead of the read head.
+        EXPECT_GE(ring.writeHead, kMixerRate + kMixerRate / 2 - 1024);
+        EXPECT_LE(ring.writeHead, kMixerRate + kMixerRate / 2 + 4096);
+
+        player->SetTimeHint(1.0);
+        VisualSourceService::Instance()->OnFramePresented();
+        EXPECT_EQ(player->GetRingState().pendingReadHead, kMixerRate)
+            << "the start puts the read head at the picture";
+        EXPECT_EQ(player->GetRingState().videoClock, kMixerRate);
+        Pull(*player, kPull);
+        EXPECT_EQ(player->GetRingState().readHead, kMixerRate + kPull);
+
+        // Turning round: the read head goes to the picture 3000 frames ahead of it.
+        player->SetSpeedHint(-1.0f);
+        player->SetTimeHint(0.96);
+        VisualSourceService::Instance()->OnFramePresented();
+        ring = player->GetRingState();
+        const int64_t clock = static_cast<int64_t>(kMixerRate * 0.96);
+        EXPECT_EQ(ring.videoClock, clock + 3000);
+        EXPECT_EQ(ring.pendingReadHead, clock + 3000);
+    }
+    player->Stop();
+}
+
+TEST_F(AVMoviePlayerWithAudioTest, DriftBeyondFifteenThousandFramesCrossFadesToThePicture)
+{
+    const std::string path = CodecClipPath(kCodecClips[0]);
+    struct Case
+    {
+        int64_t drift;
+        bool crossFades;
+    };
+    for (const Case c : {Case{15000, false}, Case{15001, true}})
+    {
+        SCOPED_TRACE(c.drift);
+        auto player = OpenWithSound(path);
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(player->Start(true));
+        player->SetVolume(1.0f);
+        player->SetSpeedHint(1.0f);
+        {
+            Grabber grab(*player);
+            Present(*player, grab, 0.6);
+            Pull(*player, kPull);
+            const int64_t read = player->GetRingState().readHead;
+            // The picture moves on (no turn, no seek): only the video clock follows it.
+            const int64_t clock = read + c.drift;
+            player->SetTimeHint((clock + 0.5) / kMixerRate);
+            VisualSourceService::Instance()->OnFramePresented();
+            ASSERT_EQ(player->GetRingState().videoClock, clock);
+            Pull(*player, kPull);
+            const OSXAVMoviePlayerWithAudio::RingState ring = player->GetRingState();
+            EXPECT_EQ(ring.resyncs, c.crossFades ? 1 : 0);
+            // A cross-fade reads the new position from the 50th output frame on.
+            EXPECT_EQ(ring.readHead,
+                      c.crossFades ? std::min(ring.writeHead, clock) + kPull - 50 : read + kPull);
+        }
+        player->Stop();
+    }
+}
