@@ -196,6 +196,8 @@ int StreamServer::receive(int socket, ZentilStreamBuffer& buffer, int wanted)
     ssize_t n = ::recv(socket, buffer.data + buffer.received, static_cast<std::size_t>(wanted), 0);
     if (n > 0)
     {
+        if (buffer.received == 0)
+            buffer.started = clock_;
         buffer.received += static_cast<int>(n);
         buffer.lastReceive = clock_;
         return 1;
@@ -219,6 +221,14 @@ bool StreamServer::readConnection(int socket, ZentilStreamBuffer& buffer)
 {
     if (socket <= 0 || !buffer.data)
         return false;
+    if (buffer.received > 0 && clock_ - buffer.started > messageTimeLimit_)
+    {
+        ZentilStreamLog("message on socket %d not completed within %lld us (%d bytes in), closing the "
+                        "connection\n",
+                        socket, clock_ - buffer.started, buffer.received);
+        closeConnection(socket, false);
+        return false;
+    }
     if (buffer.received < ZentilStreamerHeader::kSize)
     {
         if (receive(socket, buffer, ZentilStreamerHeader::kSize - buffer.received) <= 0)

@@ -19,6 +19,7 @@ struct ZentilStreamBuffer
     int capacity = 0; // bytes allocated
     unsigned char* data = nullptr;
     long long lastReceive = 0; // clock of the last bytes received (client silence watch)
+    long long started = 0;     // clock of the first bytes of the current message
 };
 
 // Host-order copy of a message header.
@@ -61,6 +62,9 @@ public:
     // keep-alive has come, a server whose next keep-alive is later than this.
     static constexpr long long kSilenceLimit = 5000000;
     static constexpr long long kKeepAliveLimit = 5000000;
+    // A message whose first bytes came longer ago than this and is still not whole ends the
+    // connection: a full audio block takes milliseconds on a network.
+    static constexpr long long kMessageTimeLimit = 2000000;
     static constexpr int kConnectTimeoutMs = 2000;
 
     explicit StreamServer(ConnectionMode mode);
@@ -108,6 +112,8 @@ public:
     void setSilenceLimit(long long microseconds) { silenceLimit_ = microseconds; }
     // How long a client that has had a keep-alive waits for the next (tests shorten it).
     void setKeepAliveLimit(long long microseconds) { keepAliveLimit_ = microseconds; }
+    // How long a started message may take to complete (tests shorten it).
+    void setMessageTimeLimit(long long microseconds) { messageTimeLimit_ = microseconds; }
     int getMessagesReceived() const { return messagesReceived_; }
 
 private:
@@ -159,4 +165,5 @@ private:
     int words_[8] = {};
     long long silenceLimit_ = kSilenceLimit;
     long long keepAliveLimit_ = kKeepAliveLimit;
+    long long messageTimeLimit_ = kMessageTimeLimit;
 };

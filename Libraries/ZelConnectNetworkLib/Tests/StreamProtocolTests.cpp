@@ -365,6 +365,45 @@ TEST_F(StreamTest, ClientWhoHeardAKeepAliveNeedsTheNextOneInTime)
     close(listener);
 }
 
+// A server that starts a message and then drips it a byte at a time loses the connection once the
+// message has taken too long, though bytes keep coming.
+TEST_F(StreamTest, AMessageThatTakesTooLongEndsTheConnection)
+{
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address = loopback(StreamServer::kServerPort);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 5), 0);
+    StreamServer client(kClientConnection);
+    client.setMessageTimeLimit(300000);
+    sockaddr_in server = loopback(0);
+    ASSERT_EQ(client.init(&server, StreamServer::kServerPort), 0);
+    int peer = accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    const std::vector<unsigned char> message = audioMessage(928, 44100, 232, 928);
+    sendAll(peer, firstBytes(message, 72));
+    std::size_t sent = 72;
+    const auto start = std::chrono::steady_clock::now();
+    auto last = start;
+    while (client.isConnected() && std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last > std::chrono::milliseconds(20) && sent < message.size())
+        {
+            last = now;
+            send(peer, message.data() + sent++, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        EXPECT_FALSE(client.idleConnections(false));
+        nap();
+    }
+    EXPECT_FALSE(client.isConnected());
+    const std::string log = StreamLogCapture::Take();
+    EXPECT_NE(log.find("not completed"), std::string::npos) << log;
+    close(peer);
+    close(listener);
+}
+
 // A client made long before it connects (the program waits for the plug-in's announcement) starts
 // its silence count at the connection, not at its own creation.
 TEST_F(StreamTest, FirstConnectionAfterALongWaitIsKept)
