@@ -43,23 +43,26 @@ bool toLiveMode(std::string& text)
     return true;
 }
 
+// The matrix's (the first bank set's) trigger mappings of one type with one mapping to its fifth
+// cell ("Plasma"); false when the project has no empty list of that type.
+bool mapFifthCell(std::string& text, const std::string& type, const std::string& mapping)
+{
+    const std::string empty = "<TRIGGERMAPPINGS TYPE=\"" + type + "\" />";
+    const std::size_t at = text.find(empty);
+    if (at == std::string::npos)
+        return false;
+    text.replace(at, empty.size(),
+                 "<TRIGGERMAPPINGS TYPE=\"" + type + "\"><CELLTRIGGERMAPPING MAPPING=\"" + mapping +
+                     "\" CELLID=\"4\" /></TRIGGERMAPPINGS>");
+    return true;
+}
+
 // The demo project in live mode with the key Q mapped to its fifth matrix cell ("Plasma").
 std::string projectWithKeyMapping(const std::string& folder)
 {
     return editedDemo(folder, "Mapped.lx",
                       [](std::string& text)
-                      {
-                          if (!toLiveMode(text))
-                              return false;
-                          const std::string empty = "<TRIGGERMAPPINGS TYPE=\"KEYBOARD\" />";
-                          const std::size_t at = text.find(empty); // the first bank set is the matrix
-                          if (at == std::string::npos)
-                              return false;
-                          text.replace(at, empty.size(),
-                                       "<TRIGGERMAPPINGS TYPE=\"KEYBOARD\"><CELLTRIGGERMAPPING "
-                                       "MAPPING=\"keyboard:keyboard:Q\" CELLID=\"4\" /></TRIGGERMAPPINGS>");
-                          return true;
-                      });
+                      { return toLiveMode(text) && mapFifthCell(text, "KEYBOARD", "keyboard:keyboard:Q"); });
 }
 
 // The demo project in live mode with the matrix's "Plasma" cell also on the key of middle C
@@ -95,17 +98,7 @@ std::string projectWithKeyboardCell(const std::string& folder)
 std::string projectWithOscMapping(const std::string& folder)
 {
     return editedDemo(folder, "Osc.lx",
-                      [](std::string& text)
-                      {
-                          const std::string empty = "<TRIGGERMAPPINGS TYPE=\"OSC\" />";
-                          const std::size_t at = text.find(empty); // the first bank set is the matrix
-                          if (at == std::string::npos)
-                              return false;
-                          text.replace(at, empty.size(),
-                                       "<TRIGGERMAPPINGS TYPE=\"OSC\"><CELLTRIGGERMAPPING "
-                                       "MAPPING=\"osc:0:/cue/5:\" CELLID=\"4\" /></TRIGGERMAPPINGS>");
-                          return true;
-                      });
+                      [](std::string& text) { return mapFifthCell(text, "OSC", "osc:0:/cue/5:"); });
 }
 
 // The bytes of a "ZelData" item: the type, the text's characters, a zero, each 32 bits.

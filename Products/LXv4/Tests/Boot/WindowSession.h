@@ -61,19 +61,6 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::
     return pid;
 }
 
-// The RGB of one pixel of a screenshot, as ImageMagick reads it.
-inline bool pixel(const std::string& png, int x, int y, int rgb[3])
-{
-    const std::string text = CaptureOutput("convert '" + png + "' -crop 1x1+" + std::to_string(x) + "+" +
-                                           std::to_string(y) + " -depth 8 txt:-");
-    std::smatch m;
-    if (!std::regex_search(text, m, std::regex(R"(#([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})([0-9A-Fa-f]{2}))")))
-        return false;
-    for (int i = 0; i < 3; ++i)
-        rgb[i] = std::stoi(m[i + 1].str(), nullptr, 16);
-    return true;
-}
-
 // The mean RGB of a w x h box of a screenshot, its top-left corner at (x, y).
 inline bool meanColour(const std::string& png, int x, int y, int w, int h, int rgb[3])
 {
@@ -86,6 +73,12 @@ inline bool meanColour(const std::string& png, int x, int y, int w, int h, int r
     for (int i = 0; i < 3; ++i)
         rgb[i] = std::stoi(m[i + 1].str(), nullptr, 16);
     return true;
+}
+
+// The RGB of one pixel of a screenshot, as ImageMagick reads it.
+inline bool pixel(const std::string& png, int x, int y, int rgb[3])
+{
+    return meanColour(png, x, y, 1, 1, rgb);
 }
 
 // A UDP port nobody listens on now (the kernel's pick), so that tests run side by side.
