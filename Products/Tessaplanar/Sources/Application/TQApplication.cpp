@@ -654,6 +654,13 @@ void TQApplication::ActivateAllOutputGroupsExceptGUIOne()
     const int cx = (g.left() + g.right()) / 2, cy = (g.top() + g.bottom()) / 2;
     boost::intrusive_ptr<TQ::GPU::GPULayout> layout;
     readDisplays(layout);
+    // Each X screen has its own coordinates from 0,0: only the displays of the window's screen
+    // (the one the display name gives, ":0.1" the second) can hold it.
+    int guiScreen = 0;
+    const QByteArray name = qgetenv("DISPLAY");
+    const int colon = name.lastIndexOf(':'), dot = name.lastIndexOf('.');
+    if (colon >= 0 && dot > colon)
+        guiScreen = name.mid(dot + 1).toInt();
     const auto groups = outputManager->GetOutputGroups();
     for (const auto& [id, group] : groups)
     {
@@ -666,7 +673,8 @@ void TQApplication::ActivateAllOutputGroupsExceptGUIOne()
             for (const auto& adapter : layout->adapters)
                 for (const auto& o : adapter->outputs)
                     if (o->uniqueIdentifier && o->uniqueIdentifier->SaveToString() == ref->uniqueIdentifier &&
-                        o->left <= cx && cx <= o->left + o->width && o->top <= cy && cy <= o->top + o->height)
+                        o->screen == guiScreen && o->left <= cx && cx <= o->left + o->width && o->top <= cy &&
+                        cy <= o->top + o->height)
                         onGui = true;
         }
         group->SetEnable(!onGui, true);

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # The program as a user starts it: on a private X server with two screens (the window on the first,
-# the second one a display of its own), with a window manager and a fresh home. It checks that the
+# the second one a display of its own, which the window's centre would lie on were it on that
+# screen), with a window manager and a fresh home. It checks that the
 # window shows the output editor with the engine's picture of the second screen's group (a black
 # canvas of that group's shape with the default surface's name drawn on it), that Ctrl+Q closes it
 # and saves the mapping and the settings, that a second start loads that mapping, and that saving
 # it again gives the same document.
 #   program-window.sh PROGRAM WORK_FOLDER
 set -uo pipefail
+# A /dev/shm of its own: the companion link's segment has one fixed name, and other programs on the
+# machine (tests running beside this one) must neither meet this one nor be met.
+if [ -z "${TQ_WINDOWTEST_OWN_SHM:-}" ] && command -v unshare >/dev/null; then
+    exec unshare -rm env TQ_WINDOWTEST_OWN_SHM=1 bash -c 'mount -t tmpfs tmpfs /dev/shm && exec bash "$0" "$@"' \
+        "$0" "$@"
+fi
 program=$1
 work=$2
 rm -rf "$work"
@@ -23,7 +30,7 @@ fail() {
 }
 
 Xvfb -displayfd 5 -nolisten tcp -noreset +extension GLX +extension RANDR \
-    -screen 0 1280x800x24 -screen 1 560x360x24 5>"$work/display" >/dev/null 2>&1 &
+    -screen 0 1280x800x24 -screen 1 800x600x24 5>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 wm=
 app=
@@ -78,10 +85,10 @@ start 1
 sleep 2
 import -window root -depth 8 "$work/screen.ppm" || fail "no screenshot"
 convert "$work/screen.ppm" "$work/screen.png"
-python3 - "$work/screen.ppm" 560 360 <<'EOF' || fail "the output editor does not show the engine's canvas (see $work/screen.png)"
+python3 - "$work/screen.ppm" 800 600 <<'EOF' || fail "the output editor does not show the engine's canvas (see $work/screen.png)"
 import sys
 # The output editor clears its view to the margin colour and draws the group's canvas in it: the
-# widest stretch framed by margin on both sides is the canvas, of the group's shape (560 x 360),
+# widest stretch framed by margin on both sides is the canvas, of the group's shape (800 x 600),
 # with the source's picture and the default surface's name on it.
 MARGIN = (51, 58, 67)
 data = open(sys.argv[1], "rb").read()
