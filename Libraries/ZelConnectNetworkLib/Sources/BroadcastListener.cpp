@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -11,6 +12,16 @@
 #include "ZentilStreamerProtocol.h"
 
 using D = ZentilStreamerDiscovery;
+
+namespace
+{
+long long SteadyMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
 
 int ServerReference::GetStreamPort() const
 {
@@ -78,6 +89,7 @@ bool BroadcastListener::processUDPMessages()
 {
     for (ServerReference& s : servers_)
         s.seen = false;
+    forgetSilentServers(SteadyMicroseconds());
     if (socket_ <= 0)
     {
         lastError_ = -5;
@@ -109,17 +121,53 @@ bool BroadcastListener::processUDPMessages()
     return true;
 }
 
+void BroadcastListener::forgetSilentServers(long long now)
+{
+    int kept = 0;
+    for (int i = 0; i < count_; ++i)
+    {
+        if (now - servers_[i].heard > ageLimit_)
+        {
+            ZentilStreamLog("Server \"%s\" not heard for %lld us, removed from the list of servers\n",
+                            servers_[i].GetName(), now - servers_[i].heard);
+            continue;
+        }
+        if (kept != i)
+            servers_[kept] = servers_[i];
+        ++kept;
+    }
+    count_ = kept;
+}
+
 void BroadcastListener::addServer(const sockaddr_in* from, const unsigned char* datagram)
 {
+    const long long now = SteadyMicroseconds();
     for (int i = 0; i < count_; ++i)
         if (servers_[i].address.sin_addr.s_addr == from->sin_addr.s_addr)
         {
             servers_[i].seen = true;
+            servers_[i].heard = now;
             return;
         }
+    int slot = count_;
     if (count_ >= kMaxServers)
-        return;
-    ServerReference& s = servers_[count_++];
+    {
+        // A full list takes only the wanted server, in the place of the one heard longest ago.
+        const char* name = reinterpret_cast<const char*>(datagram + D::kServerName);
+        if (wantedName_.empty() || wantedName_ != name)
+            return;
+        slot = -1;
+        for (int i = 0; i < count_; ++i)
+            if (wantedName_ != servers_[i].GetName() &&
+                (slot < 0 || servers_[i].heard < servers_[slot].heard))
+                slot = i;
+        if (slot < 0)
+            return;
+        ZentilStreamLog("Server list full: \"%s\" makes room for \"%s\"\n", servers_[slot].GetName(), name);
+    }
+    else
+        ++count_;
+    ServerReference& s = servers_[slot];
     s = ServerReference{};
     s.address = *from;
     std::memcpy(s.announcement, datagram + D::kServerName, sizeof s.announcement);
@@ -127,6 +175,7 @@ void BroadcastListener::addServer(const sockaddr_in* from, const unsigned char* 
     std::memcpy(s.reserved, datagram + D::kReserved, sizeof s.reserved);
     s.netmask = ZentilReadBE32(datagram + D::kNetmask);
     s.seen = true;
+    s.heard = now;
     char dotted[INET_ADDRSTRLEN] = "";
     inet_ntop(AF_INET, &from->sin_addr, dotted, sizeof dotted);
     ZentilStreamLog("Received discovery message from %s adding to the list of servers\n", dotted);

@@ -14,6 +14,7 @@ struct ServerReference
     unsigned char reserved[8]{};      // datagram bytes 120-127
     unsigned int netmask = 0;         // datagram bytes 116-119, host order
     bool seen = false;                // announced during the latest poll
+    long long heard = 0;              // steady clock (microseconds) of the latest announcement
 
     const char* GetName() const { return reinterpret_cast<const char*>(announcement); }
     int GetStreamPort() const;
@@ -26,6 +27,8 @@ class BroadcastListener
 public:
     static constexpr int kMaxServers = 10;
     static constexpr int kDatagramBuffer = 1024;
+    // A server not heard for this long (plug-ins announce about once a second) leaves the list.
+    static constexpr long long kServerAgeLimit = 10000000;
 
     BroadcastListener();
     ~BroadcastListener();
@@ -43,6 +46,11 @@ public:
     void getServers(const ServerReference*& entries, unsigned long& count) const;
     void clearServerList();
     void clearServers() { count_ = 0; }
+    // The server the user chose: its announcement takes the place of the server heard longest ago
+    // when the list is full.
+    void setWantedName(const std::string& name) { wantedName_ = name; }
+    // How long a silent server stays listed (tests shorten it).
+    void setServerAgeLimit(long long microseconds) { ageLimit_ = microseconds; }
 
     int getLastError() const { return lastError_; }
     int getLastSystemError() const { return lastSystemError_; }
@@ -58,6 +66,10 @@ private:
     int datagramsReceived_ = 0;
     int bytesReceived_ = 0;
     sockaddr_in bindAddress_{};
+    void forgetSilentServers(long long now);
+
     ServerReference servers_[kMaxServers];
     int count_ = 0;
+    std::string wantedName_;
+    long long ageLimit_ = kServerAgeLimit;
 };

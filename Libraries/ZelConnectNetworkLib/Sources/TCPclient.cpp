@@ -55,6 +55,7 @@ void TCPclient::ReceiveBroadcastedMessagesAndConnect(const std::string& serverNa
     discoveryReceived = false;
     if (!initialised_)
         return;
+    listener_->setWantedName(serverName);
     discoveryReceived = listener_->processUDPMessages();
     if (connection_->getState() == 0 && listener_->getNumServers() > 0)
     {

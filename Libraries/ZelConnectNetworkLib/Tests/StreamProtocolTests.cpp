@@ -500,6 +500,53 @@ TEST_F(StreamTest, ListenerChecksAnnouncementsAndKeepsFirstNamePerAddress)
         delete n;
 }
 
+// Ten addresses that announced once do not hold the list for ever: servers not heard for a while
+// age out, and the server the user wants always finds a place, even in a full list.
+TEST_F(StreamTest, ListenerForgetsSilentServersAndMakesRoomForTheWantedOne)
+{
+    BroadcastListener listener;
+    ASSERT_EQ(listener.init(), 0);
+    listener.setServerAgeLimit(500000);
+    auto poll = [&]
+    {
+        for (int i = 0; i < 50; ++i, nap())
+            if (listener.processUDPMessages())
+                return true;
+        return false;
+    };
+    auto fill = [&]
+    {
+        for (int i = 2; i <= 11; ++i)
+        {
+            sendDatagram(announcement(("s" + std::to_string(i)).c_str()),
+                         ("127.0.0." + std::to_string(i)).c_str());
+            ASSERT_TRUE(poll());
+        }
+        ASSERT_EQ(listener.getNumServers(), BroadcastListener::kMaxServers);
+    };
+    ASSERT_NO_FATAL_FAILURE(fill());
+    sendDatagram(announcement("newcomer"), "127.0.0.12");
+    poll();
+    EXPECT_EQ(listener.getServer("newcomer"), nullptr) << "a full list of live servers takes no other";
+
+    // The wanted server takes the place of the one heard longest ago.
+    listener.setWantedName("wanted");
+    sendDatagram(announcement("wanted"), "127.0.0.13");
+    ASSERT_TRUE(poll());
+    EXPECT_NE(listener.getServer("wanted"), nullptr);
+    EXPECT_EQ(listener.getServer("s2"), nullptr);
+    EXPECT_EQ(listener.getNumServers(), BroadcastListener::kMaxServers);
+
+    // Silent for longer than the limit, the others go; a later announcement is listed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    sendDatagram(announcement("late"), "127.0.0.14");
+    ASSERT_TRUE(poll());
+    EXPECT_NE(listener.getServer("late"), nullptr);
+    EXPECT_EQ(listener.getServer("s5"), nullptr);
+    EXPECT_EQ(listener.getNumServers(), 1);
+    EXPECT_NE(StreamLogCapture::Take().find("not heard"), std::string::npos);
+}
+
 TEST_F(StreamTest, BroadcasterAnnouncesOnEachNetworkAndNeverGuesses)
 {
     BroadcastListener listener;
