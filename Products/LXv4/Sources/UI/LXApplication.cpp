@@ -543,6 +543,23 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     startupLog(L"Showing frame", true);
     PostInitSpecific();
     frame_->Show();
+    // A termination request (a logout, a service stop, a show controller's shutdown) closes the
+    // program as an ending session does: the mixer state and preferences are saved, nothing is
+    // asked. The toolkit runs the handler from its event loop, not inside the signal.
+    if (auto* console = wxAppConsole::GetInstance())
+        console->SetSignalHandler(SIGTERM,
+                                  [](int)
+                                  {
+                                      Trace::UserLog(
+                                          __FILE_NAME__, __LINE__, L"%ls",
+                                          L"Termination requested: closing as at the end of a session");
+                                      if (LXApplication* application = LXApplication::Instance())
+                                          if (LXFrame* frame = application->GetFrame())
+                                          {
+                                              frame->SetSessionEnding(true);
+                                              frame->Close(true);
+                                          }
+                                  });
     const wxRect r = frame_->GetScreenRect();
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Main window is %ls at [x:%d, y:%d, w:%d, h:%d].",
                    frame_->IsShownOnScreen() ? L"visible" : L"invisible", r.x, r.y, r.width, r.height);

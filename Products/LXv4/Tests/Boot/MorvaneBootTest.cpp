@@ -50,8 +50,9 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(home_); }
 
-    // The wait status of the finished program.
-    int run(const std::vector<std::string>& extra, double* seconds = nullptr)
+    // The wait status of the finished program; with `signal`, the program gets it once its output
+    // runs.
+    int run(const std::vector<std::string>& extra, double* seconds = nullptr, int signal = 0)
     {
         std::vector<std::string> env = {
             "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / "config").string(),
@@ -80,6 +81,12 @@ protected:
         int status = 0;
         for (int i = 0; i < 60000; ++i)
         {
+            if (signal && i % 50 == 0 &&
+                ReadWholeFile(logFile()).find("First frame on the output") != std::string::npos)
+            {
+                kill(pid, signal);
+                signal = 0;
+            }
             if (waitpid(pid, &status, WNOHANG) == pid)
             {
                 if (seconds)
@@ -328,4 +335,18 @@ TEST_F(MorvaneBootTest, FromFreshSettingsTheMixerStateKeepsTheLayersOwnDisplayAn
     // Each layer's own index, besides the one of its mixer output.
     EXPECT_EQ(CountOccurrences(saved, "<RENDERLAYERIDX "), 16);
     EXPECT_EQ(CountOccurrences(saved, "<FXPARAM1 "), 0);
+}
+
+// A termination request closes the program as the end of a session does: exit status 0, the
+// mixer state saved, nothing asked (the project has unsaved changes from its start).
+TEST_F(MorvaneBootTest, TerminationRequestClosesAndSavesAsAtTheEndOfASession)
+{
+    const int status = run({}, nullptr, SIGTERM);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = ReadWholeFile(logFile());
+    EXPECT_NE(text.find("Termination requested"), std::string::npos) << text;
+    EXPECT_NE(text.find("]LXApplication::Close"), std::string::npos) << text;
+    const std::string saved = ReadWholeFile(mixerStateFile());
+    EXPECT_NE(saved.find(std::string("M\0I\0X\0E\0R\0S\0T\0A\0T\0E", 19)), std::string::npos);
 }
