@@ -5,27 +5,16 @@
 #include <wx/image.h>
 #include <wx/window.h>
 
-#include "Application/MappingEvents.h"
 #include "UIBase/Widgets/EditorSkins.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(RUDMaskingControl, ZelBitmapWidget);
 
-wxBEGIN_EVENT_TABLE(RUDMaskingControl, ZelBitmapWidget) EVT_LEFT_DOWN(RUDMaskingControl::OnMouseDown)
-    EVT_LEFT_UP(RUDMaskingControl::OnMouseUp) EVT_MOTION(RUDMaskingControl::OnMouseMove)
-        EVT_ENTER_WINDOW(RUDMaskingControl::OnEnter) EVT_LEAVE_WINDOW(RUDMaskingControl::OnLeave)
-            EVT_COMMAND(wxID_ANY, wxEVT_MIDI_MAPPING_EVENT, RUDMaskingControl::onMidiMappingEvent)
-                EVT_COMMAND(wxID_ANY, wxEVT_KEYBOARD_MAPPING_EVENT, RUDMaskingControl::onKeyboardMappingEvent)
-                    EVT_COMMAND(wxID_ANY, wxEVT_OSC_MAPPING_EVENT, RUDMaskingControl::onOscMappingEvent)
-                        EVT_RIGHT_DOWN(RUDMaskingControl::onMouseRightDown)
-                            EVT_SET_FOCUS(RUDMaskingControl::onSetFocus)
-                                EVT_KILL_FOCUS(RUDMaskingControl::onKillFocus)
-                                    EVT_MOUSE_CAPTURE_LOST(RUDMaskingControl::onCaptureLost)
-                                        wxEND_EVENT_TABLE()
-
-                                            RUDMaskingControl::RUDMaskingControl()
-    : ZelBitmapWidget(true), targets_(*this)
+namespace
 {
-}
+const wchar_t* const kMenuNames[3] = {L"Center", L"Width", L"Smooth"};
+} // namespace
+
+RUDMaskingControl::RUDMaskingControl() : LearnableEditorShell(kMenuNames) {}
 
 void RUDMaskingControl::Init(const wchar_t* topLeft, const wchar_t* topRight, const wchar_t* bottomLeft,
                              const wchar_t* bottomRight, const wchar_t*, const wchar_t*)
@@ -39,7 +28,7 @@ void RUDMaskingControl::Init(const wchar_t* topLeft, const wchar_t* topRight, co
         cursor = GPU::Vector2DI(8, 8);
     const wxSize size = GetSize();
     layout_.Init(GPU::Vector2DI(size.x, size.y), cursor);
-    drag_ = MaskingLayout::None;
+    endDrag();
     const int w = layout_.HasRamp() ? layout_.GetRampSize().x : 0;
     hueRamp_.assign(static_cast<std::size_t>(w) * 3, 0);
     greyRamp_.assign(static_cast<std::size_t>(w) * 3, 0);
@@ -152,114 +141,22 @@ void RUDMaskingControl::drawMappingOverlay(wxDC& dc)
     targets_.DrawOverlay(dc, bands, 0);
 }
 
-void RUDMaskingControl::OnMouseDown(wxMouseEvent& event)
+int RUDMaskingControl::learnTargetAt(const wxPoint& at)
 {
-    if (targets_.GetLearnModeSeen() != 0)
-    {
-        wxPoint at = ScreenToClient(wxGetMousePosition());
-        const MaskingLayout::SubTarget sub = MaskingLayout::LearnTargetAt(at.y, GetClientSize().y);
-        targets_.SetCurrent(sub == MaskingLayout::WidthTarget    ? 1
-                            : sub == MaskingLayout::CenterTarget ? 0
-                                                                 : 2);
-        SetFocus();
-        Refresh(true);
-        return;
-    }
-    if (!IsActive())
-        return;
-    drag_ = layout_.HitTest(event.GetX(), event.GetY());
-    if (drag_ == MaskingLayout::None)
-        return;
-    lastMouse_ = event.GetPosition();
-    if (!HasCapture())
-        CaptureMouse();
+    const MaskingLayout::SubTarget sub = MaskingLayout::LearnTargetAt(at.y, GetClientSize().y);
+    return sub == MaskingLayout::WidthTarget ? 1 : sub == MaskingLayout::CenterTarget ? 0 : 2;
 }
 
-void RUDMaskingControl::OnMouseUp(wxMouseEvent& event)
+int RUDMaskingControl::grab(int x, int y)
 {
-    if (drag_ == MaskingLayout::None)
-        return;
-    // A busy window may see the release before the last moves: the drag ends where it is.
-    if (event.GetPosition() != lastMouse_)
-        OnMouseMove(event);
-    drag_ = MaskingLayout::None;
-    if (HasCapture())
-        ReleaseMouse();
+    return IsActive() ? layout_.HitTest(x, y) : MaskingLayout::None;
 }
 
-void RUDMaskingControl::onCaptureLost(wxMouseCaptureLostEvent&)
+bool RUDMaskingControl::dragStep(int handle, int dx, int dy)
 {
-    drag_ = MaskingLayout::None;
-}
-
-void RUDMaskingControl::OnMouseMove(wxMouseEvent& event)
-{
-    if (drag_ == MaskingLayout::None)
-        return;
-    const wxPoint d = event.GetPosition() - lastMouse_;
-    if (!layout_.DragStep(drag_, d.x, d.y))
-        return;
+    if (!layout_.DragStep(static_cast<MaskingLayout::Drag>(handle), dx, dy))
+        return false;
     EditorSkins::SendScroll(*this, wxEVT_SCROLL_THUMBTRACK);
-    lastMouse_ = event.GetPosition();
     changed();
-}
-
-void RUDMaskingControl::OnEnter(wxMouseEvent& event)
-{
-    ZelInfoProvider::OnEnter(*this, event, -1.0f);
-}
-
-void RUDMaskingControl::OnLeave(wxMouseEvent& event)
-{
-    ZelInfoProvider::OnLeave(*this, event);
-}
-
-void RUDMaskingControl::onMidiMappingEvent(wxCommandEvent& event)
-{
-    targets_.Learn(1, GetMappingEventURL(event));
-}
-
-void RUDMaskingControl::onKeyboardMappingEvent(wxCommandEvent& event)
-{
-    targets_.Learn(2, GetMappingEventURL(event));
-}
-
-void RUDMaskingControl::onOscMappingEvent(wxCommandEvent& event)
-{
-    targets_.Learn(3, GetMappingEventURL(event));
-}
-
-void RUDMaskingControl::onMouseRightDown(wxMouseEvent&)
-{
-    MenuHelper menu(*this);
-    menu.Show(*this);
-}
-
-namespace
-{
-const wchar_t* const kMenuNames[3] = {L"Center", L"Width", L"Smooth"};
-const int kMenuOrder[3] = {0, 1, 2};
-} // namespace
-
-void RUDMaskingControl::AddMenuEntries(MenuHelper& menu)
-{
-    targets_.AddMenuEntries(menu, kMenuNames, kMenuOrder, 0);
-}
-
-void RUDMaskingControl::ProcessMenuEvent(wxCommandEvent& event)
-{
-    targets_.ProcessMenuEvent(event, kMenuOrder);
-}
-
-void RUDMaskingControl::onSetFocus(wxFocusEvent& event)
-{
-    targets_.OnFocus();
-    Refresh(true);
-    event.Skip();
-}
-
-void RUDMaskingControl::onKillFocus(wxFocusEvent& event)
-{
-    Refresh(true);
-    event.Skip();
+    return true;
 }

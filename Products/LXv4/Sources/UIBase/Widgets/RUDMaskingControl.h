@@ -5,21 +5,17 @@
 
 #include <wx/bitmap.h>
 
-#include "UIBase/Menus/MenuHelper.h"
-#include "UIBase/Widgets/EditorSubTargets.h"
+#include "UIBase/Widgets/EditorShell.h"
 #include "UIBase/Widgets/MaskingLayout.h"
-#include "UIBase/Widgets/ZelBitmapWidget.h"
-#include "UIBase/Widgets/ZelInfoProvider.h"
 
 class wxMouseEvent;
-class wxFocusEvent;
 
 // The mask editor of the parameter panel: a hue or grey ramp scrolled so that the mask's centre is
 // under the middle, two cursors above it for the kept band's width and two below for the soft
 // edges. Dragging a cursor or the ramp changes the width, the smooth or the centre and announces
 // each step with a wxEVT_SCROLL_THUMBTRACK event; the three values can be learned or mapped one by
 // one. GUI thread only.
-class RUDMaskingControl : public ZelBitmapWidget, public MenuHelperCallback, public ZelInfoProvider
+class RUDMaskingControl : public LearnableEditorShell
 {
 public:
     using Mode = int;
@@ -46,40 +42,22 @@ public:
     void SetMappingTarget_Center(const MappingTarget& target) { targets_.Set(0, target); }
     void SetMappingTarget_Width(const MappingTarget& target) { targets_.Set(1, target); }
     void SetMappingTarget_Smooth(const MappingTarget& target) { targets_.Set(2, target); }
-    // 0 centre, 1 width, 2 smooth, -1 none.
-    int GetCurrentTarget() const { return targets_.GetCurrent(); }
 
-    bool AcceptsFocus() const override { return true; }
-    void AddMenuEntries(MenuHelper& menu) override;
-    void ProcessMenuEvent(wxCommandEvent& event) override;
     virtual void drawMappingOverlay(wxDC& dc);
 
 protected:
     void doPaintBackground(wxDC& dc) override;
     void doPaintForeground(wxDC& dc) override;
+    int grab(int x, int y) override;
+    bool dragStep(int handle, int dx, int dy) override;
+    int learnTargetAt(const wxPoint& at) override;
 
 private:
     void changed();
-    void OnMouseDown(wxMouseEvent& event);
-    void OnMouseUp(wxMouseEvent& event);
-    void OnMouseMove(wxMouseEvent& event);
-    void OnEnter(wxMouseEvent& event);
-    void OnLeave(wxMouseEvent& event);
-    void onMidiMappingEvent(wxCommandEvent& event);
-    void onKeyboardMappingEvent(wxCommandEvent& event);
-    void onOscMappingEvent(wxCommandEvent& event);
-    void onMouseRightDown(wxMouseEvent& event);
-    void onSetFocus(wxFocusEvent& event);
-    void onKillFocus(wxFocusEvent& event);
-    void onCaptureLost(wxMouseCaptureLostEvent& event);
 
     MaskingLayout layout_;
     std::shared_ptr<const wxBitmap> cursors_[4];
     std::vector<unsigned char> hueRamp_, greyRamp_; // W RGB pixels each
-    MaskingLayout::Drag drag_ = MaskingLayout::None;
-    wxPoint lastMouse_;
-    EditorSubTargets targets_;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(RUDMaskingControl);
-    wxDECLARE_EVENT_TABLE();
 };

@@ -3,28 +3,17 @@
 #include <wx/dc.h>
 #include <wx/window.h>
 
-#include "Application/MappingEvents.h"
 #include "UIBase/Widgets/EditorSkins.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(RUDPlaybackControl, ZelBitmapWidget);
 
-wxBEGIN_EVENT_TABLE(RUDPlaybackControl, ZelBitmapWidget) EVT_LEFT_DOWN(RUDPlaybackControl::OnMouseDown)
-    EVT_LEFT_UP(RUDPlaybackControl::OnMouseUp) EVT_MOTION(RUDPlaybackControl::OnMouseMove)
-        EVT_ENTER_WINDOW(RUDPlaybackControl::OnEnter) EVT_LEAVE_WINDOW(RUDPlaybackControl::OnLeave)
-            EVT_COMMAND(wxID_ANY, wxEVT_MIDI_MAPPING_EVENT, RUDPlaybackControl::onMidiMappingEvent)
-                EVT_COMMAND(wxID_ANY, wxEVT_KEYBOARD_MAPPING_EVENT,
-                            RUDPlaybackControl::onKeyboardMappingEvent)
-                    EVT_COMMAND(wxID_ANY, wxEVT_OSC_MAPPING_EVENT, RUDPlaybackControl::onOscMappingEvent)
-                        EVT_RIGHT_DOWN(RUDPlaybackControl::onMouseRightDown)
-                            EVT_SET_FOCUS(RUDPlaybackControl::onSetFocus)
-                                EVT_KILL_FOCUS(RUDPlaybackControl::onKillFocus)
-                                    EVT_MOUSE_CAPTURE_LOST(RUDPlaybackControl::onCaptureLost)
-                                        wxEND_EVENT_TABLE()
-
-                                            RUDPlaybackControl::RUDPlaybackControl()
-    : ZelBitmapWidget(true), targets_(*this)
+namespace
 {
-}
+// The loop position gets its entries too, so each learnable value can also be mapped by dialog.
+const wchar_t* const kMenuNames[3] = {L"Loop Start", L"Loop Length", L"Loop Position"};
+} // namespace
+
+RUDPlaybackControl::RUDPlaybackControl() : LearnableEditorShell(kMenuNames) {}
 
 void RUDPlaybackControl::Init(const wchar_t* current, const wchar_t* begin, const wchar_t* end)
 {
@@ -35,7 +24,7 @@ void RUDPlaybackControl::Init(const wchar_t* current, const wchar_t* begin, cons
     const wxSize size = GetSize();
     layout_.Init(GPU::Vector2DI(size.x, size.y), EditorSkins::SizeOf(begin_), EditorSkins::SizeOf(end_),
                  EditorSkins::SizeOf(current_));
-    drag_ = PlaybackLayout::None;
+    endDrag();
     SetRegion(83);
     ZelBitmapWidget::Init();
     changed();
@@ -156,115 +145,24 @@ void RUDPlaybackControl::drawMappingOverlay(wxDC& dc)
     targets_.DrawOverlay(dc, columns, 0);
 }
 
-void RUDPlaybackControl::OnMouseDown(wxMouseEvent& event)
+int RUDPlaybackControl::learnTargetAt(const wxPoint& at)
 {
-    if (targets_.GetLearnModeSeen() != 0)
-    {
-        const wxPoint at = ScreenToClient(wxGetMousePosition());
-        const PlaybackLayout::SubTarget sub = PlaybackLayout::LearnTargetAt(at.x, GetClientSize().x);
-        targets_.SetCurrent(sub == PlaybackLayout::LoopStartTarget    ? 0
-                            : sub == PlaybackLayout::LoopLengthTarget ? 1
-                                                                      : 2);
-        SetFocus();
-        Refresh(true);
-        return;
-    }
-    drag_ = layout_.HitTest(event.GetX(), event.GetY());
-    if (drag_ == PlaybackLayout::None)
-        return;
-    lastMouse_ = event.GetPosition();
-    if (!HasCapture())
-        CaptureMouse();
+    const PlaybackLayout::SubTarget sub = PlaybackLayout::LearnTargetAt(at.x, GetClientSize().x);
+    return sub == PlaybackLayout::LoopStartTarget ? 0 : sub == PlaybackLayout::LoopLengthTarget ? 1 : 2;
 }
 
-void RUDPlaybackControl::OnMouseUp(wxMouseEvent& event)
+int RUDPlaybackControl::grab(int x, int y)
 {
-    if (drag_ == PlaybackLayout::None)
-        return;
-    // A busy window may see the release before the last moves: the drag ends where it is.
-    if (event.GetPosition() != lastMouse_)
-        OnMouseMove(event);
-    drag_ = PlaybackLayout::None;
-    if (HasCapture())
-        ReleaseMouse();
+    return layout_.HitTest(x, y);
 }
 
-void RUDPlaybackControl::onCaptureLost(wxMouseCaptureLostEvent&)
+bool RUDPlaybackControl::dragStep(int handle, int dx, int dy)
 {
-    drag_ = PlaybackLayout::None;
-}
-
-void RUDPlaybackControl::OnMouseMove(wxMouseEvent& event)
-{
-    if (drag_ == PlaybackLayout::None)
-        return;
-    const wxPoint d = event.GetPosition() - lastMouse_;
-    const PlaybackLayout::Drag drag = drag_;
-    if (!layout_.DragStep(drag, d.x, d.y))
-        return;
+    const auto drag = static_cast<PlaybackLayout::Drag>(handle);
+    if (!layout_.DragStep(drag, dx, dy))
+        return false;
     changed();
     EditorSkins::SendScroll(*this,
                             drag == PlaybackLayout::Begin ? wxEVT_SCROLL_PAGEDOWN : wxEVT_SCROLL_PAGEUP);
-    lastMouse_ = event.GetPosition();
-}
-
-void RUDPlaybackControl::OnEnter(wxMouseEvent& event)
-{
-    ZelInfoProvider::OnEnter(*this, event, -1.0f);
-}
-
-void RUDPlaybackControl::OnLeave(wxMouseEvent& event)
-{
-    ZelInfoProvider::OnLeave(*this, event);
-}
-
-void RUDPlaybackControl::onMidiMappingEvent(wxCommandEvent& event)
-{
-    targets_.Learn(1, GetMappingEventURL(event));
-}
-
-void RUDPlaybackControl::onKeyboardMappingEvent(wxCommandEvent& event)
-{
-    targets_.Learn(2, GetMappingEventURL(event));
-}
-
-void RUDPlaybackControl::onOscMappingEvent(wxCommandEvent& event)
-{
-    targets_.Learn(3, GetMappingEventURL(event));
-}
-
-void RUDPlaybackControl::onMouseRightDown(wxMouseEvent&)
-{
-    MenuHelper menu(*this);
-    menu.Show(*this);
-}
-
-namespace
-{
-// The loop position gets its entries too, so each learnable value can also be mapped by dialog.
-const wchar_t* const kMenuNames[3] = {L"Loop Start", L"Loop Length", L"Loop Position"};
-const int kMenuOrder[3] = {0, 1, 2};
-} // namespace
-
-void RUDPlaybackControl::AddMenuEntries(MenuHelper& menu)
-{
-    targets_.AddMenuEntries(menu, kMenuNames, kMenuOrder, 0);
-}
-
-void RUDPlaybackControl::ProcessMenuEvent(wxCommandEvent& event)
-{
-    targets_.ProcessMenuEvent(event, kMenuOrder);
-}
-
-void RUDPlaybackControl::onSetFocus(wxFocusEvent& event)
-{
-    targets_.OnFocus();
-    Refresh(true);
-    event.Skip();
-}
-
-void RUDPlaybackControl::onKillFocus(wxFocusEvent& event)
-{
-    Refresh(true);
-    event.Skip();
+    return true;
 }

@@ -4,13 +4,9 @@
 
 #include <wx/bitmap.h>
 
-#include "UIBase/Menus/MenuHelper.h"
-#include "UIBase/Widgets/EditorSubTargets.h"
+#include "UIBase/Widgets/EditorShell.h"
 #include "UIBase/Widgets/PlaybackLayout.h"
-#include "UIBase/Widgets/ZelBitmapWidget.h"
-#include "UIBase/Widgets/ZelInfoProvider.h"
 
-class wxFocusEvent;
 class wxMouseEvent;
 
 // The loop editor of a movie: a track for the whole movie, the loop highlighted between a begin
@@ -18,7 +14,7 @@ class wxMouseEvent;
 // a marker above it. Dragging the begin handle announces wxEVT_SCROLL_PAGEDOWN (start and length
 // changed), the end handle wxEVT_SCROLL_PAGEUP (length changed). The loop start, length and
 // position can be learned or mapped one by one. GUI thread only.
-class RUDPlaybackControl : public ZelBitmapWidget, public MenuHelperCallback, public ZelInfoProvider
+class RUDPlaybackControl : public LearnableEditorShell
 {
 public:
     RUDPlaybackControl();
@@ -42,39 +38,21 @@ public:
     void SetMappingTarget_LoopStart(const MappingTarget& target) { targets_.Set(0, target); }
     void SetMappingTarget_LoopLength(const MappingTarget& target) { targets_.Set(1, target); }
     void SetMappingTarget_LoopPosition(const MappingTarget& target) { targets_.Set(2, target); }
-    // 0 start, 1 length, 2 position, -1 none.
-    int GetCurrentTarget() const { return targets_.GetCurrent(); }
 
-    bool AcceptsFocus() const override { return true; }
-    void AddMenuEntries(MenuHelper& menu) override;
-    void ProcessMenuEvent(wxCommandEvent& event) override;
     virtual void drawMappingOverlay(wxDC& dc);
 
 protected:
     void doPaintBackground(wxDC& dc) override;
     void doPaintForeground(wxDC& dc) override;
+    int grab(int x, int y) override;
+    bool dragStep(int handle, int dx, int dy) override;
+    int learnTargetAt(const wxPoint& at) override;
 
 private:
     void changed();
-    void OnMouseDown(wxMouseEvent& event);
-    void OnMouseUp(wxMouseEvent& event);
-    void OnMouseMove(wxMouseEvent& event);
-    void OnEnter(wxMouseEvent& event);
-    void OnLeave(wxMouseEvent& event);
-    void onMidiMappingEvent(wxCommandEvent& event);
-    void onKeyboardMappingEvent(wxCommandEvent& event);
-    void onOscMappingEvent(wxCommandEvent& event);
-    void onMouseRightDown(wxMouseEvent& event);
-    void onSetFocus(wxFocusEvent& event);
-    void onKillFocus(wxFocusEvent& event);
-    void onCaptureLost(wxMouseCaptureLostEvent& event);
 
     PlaybackLayout layout_;
     std::shared_ptr<const wxBitmap> current_, begin_, end_;
-    PlaybackLayout::Drag drag_ = PlaybackLayout::None;
-    wxPoint lastMouse_;
-    EditorSubTargets targets_;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(RUDPlaybackControl);
-    wxDECLARE_EVENT_TABLE();
 };

@@ -6,15 +6,7 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(RUDPositionControl, ZelBitmapWidget);
 
-wxBEGIN_EVENT_TABLE(RUDPositionControl, ZelBitmapWidget) EVT_LEFT_DOWN(RUDPositionControl::OnMouseDown)
-    EVT_LEFT_UP(RUDPositionControl::OnMouseUp) EVT_MOTION(RUDPositionControl::OnMouseMove)
-        EVT_ENTER_WINDOW(RUDPositionControl::OnEnter) EVT_LEAVE_WINDOW(RUDPositionControl::OnLeave)
-            EVT_MOUSE_CAPTURE_LOST(RUDPositionControl::onCaptureLost) wxEND_EVENT_TABLE()
-
-                RUDPositionControl::RUDPositionControl()
-    : ZelBitmapWidget(true)
-{
-}
+RUDPositionControl::RUDPositionControl() = default;
 
 void RUDPositionControl::Init(const wchar_t* background, const wchar_t* backgroundInactive,
                               const wchar_t* sizer, const wchar_t*)
@@ -27,7 +19,7 @@ void RUDPositionControl::Init(const wchar_t* background, const wchar_t* backgrou
     const GPU::Vector2DI size = layout_.GetBackgroundSize();
     SetSize(wxSize(size.x, size.y));
     SetMinSize(wxSize(size.x, size.y));
-    drag_ = PositionLayout::None;
+    endDrag();
     SetRegion(81);
     ZelBitmapWidget::Init();
     RefreshBackground();
@@ -84,52 +76,17 @@ void RUDPositionControl::doPaintForeground(wxDC& dc)
     }
 }
 
-void RUDPositionControl::OnMouseDown(wxMouseEvent& event)
+int RUDPositionControl::grab(int x, int y)
 {
-    drag_ = layout_.HitTest(event.GetX(), event.GetY());
-    if (drag_ == PositionLayout::None)
-        return;
-    lastMouse_ = event.GetPosition();
-    if (!HasCapture())
-        CaptureMouse();
+    return layout_.HitTest(x, y);
 }
 
-void RUDPositionControl::OnMouseUp(wxMouseEvent& event)
+bool RUDPositionControl::dragStep(int handle, int dx, int dy)
 {
-    if (drag_ == PositionLayout::None)
-        return;
-    // A busy window may see the release before the last moves: the drag ends where it is.
-    if (event.GetPosition() != lastMouse_)
-        OnMouseMove(event);
-    drag_ = PositionLayout::None;
-    if (HasCapture())
-        ReleaseMouse();
-}
-
-void RUDPositionControl::onCaptureLost(wxMouseCaptureLostEvent&)
-{
-    drag_ = PositionLayout::None;
-}
-
-void RUDPositionControl::OnMouseMove(wxMouseEvent& event)
-{
-    if (drag_ == PositionLayout::None)
-        return;
-    const wxPoint d = event.GetPosition() - lastMouse_;
-    if (!layout_.DragStep(drag_, d.x, d.y))
-        return;
+    if (!layout_.DragStep(static_cast<PositionLayout::Drag>(handle), dx, dy))
+        return false;
     EditorSkins::SendScroll(*this, wxEVT_SCROLL_THUMBTRACK);
     RefreshBackground();
     Refresh(true);
-    lastMouse_ = event.GetPosition();
-}
-
-void RUDPositionControl::OnEnter(wxMouseEvent& event)
-{
-    ZelInfoProvider::OnEnter(*this, event, -1.0f);
-}
-
-void RUDPositionControl::OnLeave(wxMouseEvent& event)
-{
-    ZelInfoProvider::OnLeave(*this, event);
+    return true;
 }

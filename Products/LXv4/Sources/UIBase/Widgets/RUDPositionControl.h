@@ -4,9 +4,8 @@
 
 #include <wx/bitmap.h>
 
+#include "UIBase/Widgets/EditorShell.h"
 #include "UIBase/Widgets/PositionLayout.h"
-#include "UIBase/Widgets/ZelBitmapWidget.h"
-#include "UIBase/Widgets/ZelInfoProvider.h"
 
 class wxMouseEvent;
 
@@ -14,7 +13,7 @@ class wxMouseEvent;
 // over a background picture, with a sizer handle at its bottom-right corner. Dragging the
 // rectangle moves the layer, dragging the handle resizes it; each step is announced with a
 // wxEVT_SCROLL_THUMBTRACK event. GUI thread only.
-class RUDPositionControl : public ZelBitmapWidget, public ZelInfoProvider
+class RUDPositionControl : public EditorShell
 {
 public:
     RUDPositionControl();
@@ -35,20 +34,12 @@ public:
 protected:
     void doPaintBackground(wxDC& dc) override;
     void doPaintForeground(wxDC& dc) override;
+    int grab(int x, int y) override;
+    bool dragStep(int handle, int dx, int dy) override;
 
 private:
-    void OnMouseDown(wxMouseEvent& event);
-    void OnMouseUp(wxMouseEvent& event);
-    void OnMouseMove(wxMouseEvent& event);
-    void OnEnter(wxMouseEvent& event);
-    void OnLeave(wxMouseEvent& event);
-    void onCaptureLost(wxMouseCaptureLostEvent& event);
-
     PositionLayout layout_;
     std::shared_ptr<const wxBitmap> background_, inactive_, sizer_;
-    PositionLayout::Drag drag_ = PositionLayout::None;
-    wxPoint lastMouse_;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(RUDPositionControl);
-    wxDECLARE_EVENT_TABLE();
 };
