@@ -89,12 +89,27 @@ bool BroadcastListener::processUDPMessages()
 {
     for (ServerReference& s : servers_)
         s.seen = false;
-    forgetSilentServers(SteadyMicroseconds());
+    const long long now = SteadyMicroseconds();
+    forgetSilentServers(now);
+    reportRefusals(now);
     if (socket_ <= 0)
     {
         lastError_ = -5;
         return false;
     }
+    bool accepted = false;
+    for (int i = 0; i < kMaxDatagramsPerPass; ++i)
+    {
+        const int result = readDatagram();
+        if (result < 0)
+            break;
+        accepted = accepted || result == 1;
+    }
+    return accepted;
+}
+
+int BroadcastListener::readDatagram()
+{
     unsigned char datagram[kDatagramBuffer];
     sockaddr_in from{};
     socklen_t size = sizeof from;
@@ -103,22 +118,49 @@ bool BroadcastListener::processUDPMessages()
     {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             fail(-3);
-        return false;
+        return -1;
     }
     ++datagramsReceived_;
     bytesReceived_ += static_cast<int>(n);
     if (n < 4 || ZentilReadBE32(datagram) != kZentilDiscovery)
-        return false;
+        return 0;
     if (const char* why = CheckAnnouncement(datagram, n))
     {
-        char dotted[INET_ADDRSTRLEN] = "";
-        inet_ntop(AF_INET, &from.sin_addr, dotted, sizeof dotted);
-        ZentilStreamLog("Ignored discovery message of %d bytes from %s: %s\n", static_cast<int>(n), dotted,
-                        why);
-        return false;
+        refused(from, static_cast<long>(n), why);
+        return 0;
     }
     addServer(&from, datagram);
-    return true;
+    return 1;
+}
+
+void BroadcastListener::refused(const sockaddr_in& from, long length, const char* why)
+{
+    reportRefusals(SteadyMicroseconds());
+    for (const char*& logged : loggedReasons_)
+    {
+        if (logged == why)
+            break;
+        if (logged)
+            continue;
+        logged = why;
+        char dotted[INET_ADDRSTRLEN] = "";
+        inet_ntop(AF_INET, &from.sin_addr, dotted, sizeof dotted);
+        ZentilStreamLog("Ignored discovery message of %ld bytes from %s: %s\n", length, dotted, why);
+        return;
+    }
+    ++refusedUnlogged_;
+}
+
+void BroadcastListener::reportRefusals(long long now)
+{
+    if (now - refusalInterval_ < 1000000)
+        return;
+    if (refusedUnlogged_ > 0)
+        ZentilStreamLog("%lu more discovery datagrams ignored\n", refusedUnlogged_);
+    refusedUnlogged_ = 0;
+    for (const char*& logged : loggedReasons_)
+        logged = nullptr;
+    refusalInterval_ = now;
 }
 
 void BroadcastListener::forgetSilentServers(long long now)

@@ -27,6 +27,7 @@ class BroadcastListener
 public:
     static constexpr int kMaxServers = 10;
     static constexpr int kDatagramBuffer = 1024;
+    static constexpr int kMaxDatagramsPerPass = 256;
     // A server not heard for this long (plug-ins announce about once a second) leaves the list.
     static constexpr long long kServerAgeLimit = 10000000;
 
@@ -36,7 +37,9 @@ public:
     BroadcastListener& operator=(const BroadcastListener&) = delete;
 
     int init();
-    // Reads at most one datagram; true when it was a valid announcement.
+    // One pass: reads every waiting datagram, up to kMaxDatagramsPerPass; true when one of them
+    // was a valid announcement. A refusal is logged with its reason once a second per reason; the
+    // others are counted in one line a second.
     bool processUDPMessages();
     void addServer(const sockaddr_in* from, const unsigned char* datagram);
     int getNumServers() const { return count_; }
@@ -67,9 +70,19 @@ private:
     int bytesReceived_ = 0;
     sockaddr_in bindAddress_{};
     void forgetSilentServers(long long now);
+    // Reads one waiting datagram: 1 an announcement, 0 something else, -1 nothing waiting.
+    int readDatagram();
+    void refused(const sockaddr_in& from, long length, const char* why);
+    void reportRefusals(long long now);
 
     ServerReference servers_[kMaxServers];
     int count_ = 0;
     std::string wantedName_;
+    // Refusals of the current one-second interval: the reasons already logged and the count of
+    // the others.
+    static constexpr int kReasons = 8;
+    const char* loggedReasons_[kReasons] = {};
+    unsigned long refusedUnlogged_ = 0;
+    long long refusalInterval_ = 0;
     long long ageLimit_ = kServerAgeLimit;
 };

@@ -547,6 +547,36 @@ TEST_F(StreamTest, ListenerForgetsSilentServersAndMakesRoomForTheWantedOne)
     EXPECT_NE(StreamLogCapture::Take().find("not heard"), std::string::npos);
 }
 
+// A flood of bad datagrams neither hides the good announcement behind it nor fills the log: a pass
+// reads every waiting datagram (up to a bound), and refusals of one kind are logged once, then
+// counted in one line a second.
+TEST_F(StreamTest, ListenerDrainsAFloodAndCountsItsRefusals)
+{
+    BroadcastListener listener;
+    ASSERT_EQ(listener.init(), 0);
+    std::vector<unsigned char> truncated = announcement("x");
+    truncated.resize(100);
+    for (int i = 0; i < 100; ++i)
+        sendDatagram(truncated);
+    sendDatagram(announcement("behind the flood"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool accepted = false;
+    for (int i = 0; i < 3 && !accepted; ++i)
+        accepted = listener.processUDPMessages();
+    EXPECT_TRUE(accepted);
+    EXPECT_NE(listener.getServer("behind the flood"), nullptr);
+    std::string log = StreamLogCapture::Take();
+    int lines = 0;
+    for (std::size_t at = log.find("Ignored discovery message"); at != std::string::npos;
+         at = log.find("Ignored discovery message", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1) << log;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    listener.processUDPMessages();
+    log = StreamLogCapture::Take();
+    EXPECT_NE(log.find("99 more discovery datagrams ignored"), std::string::npos) << log;
+}
+
 TEST_F(StreamTest, BroadcasterAnnouncesOnEachNetworkAndNeverGuesses)
 {
     BroadcastListener listener;
