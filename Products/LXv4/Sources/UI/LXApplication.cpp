@@ -568,7 +568,11 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     LXSplashScreen::Instance()->Hide();
     frame_->SetFocus();
     frame_->Update();
-    if (pendingFile_.empty())
+    // A run that closes by itself is unattended: nobody would answer the start-up dialog, and its
+    // modal loop would outlive the automatic close.
+    if (pendingFile_.empty() && line.autoplaySeconds > 0)
+        startupLog(L"Unattended run: no start-up dialog", false);
+    else if (pendingFile_.empty())
         RunStartupDialog();
     startupLog(L"Done Startup Dialog", false);
 

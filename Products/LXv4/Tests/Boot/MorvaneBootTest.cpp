@@ -350,3 +350,19 @@ TEST_F(MorvaneBootTest, TerminationRequestClosesAndSavesAsAtTheEndOfASession)
     const std::string saved = ReadWholeFile(mixerStateFile());
     EXPECT_NE(saved.find(std::string("M\0I\0X\0E\0R\0S\0T\0A\0T\0E", 19)), std::string::npos);
 }
+
+// A run that closes by itself, without a project on a start that is not the first, shows no
+// start-up dialog (nobody would answer it) and ends.
+TEST_F(MorvaneBootTest, AnUnattendedRunWithoutAProjectAsksNothingAndEnds)
+{
+    ASSERT_EQ(run({"-autoplay", "1"}), 0); // the first start, which opens the demo
+    std::ofstream(home_ / "config" / "Morvane" / "Morvane_preferences.xml")
+        << "<?xml version=\"1.0\"?>\n<MORVANE_preferences><DATA "
+           "ALWAYSSTARTLASTPROJECT=\"0\"/></MORVANE_preferences>\n";
+    const int status = run({"-autoplay", "1"});
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = ReadWholeFile(logFile());
+    EXPECT_NE(text.find("Unattended run: no start-up dialog"), std::string::npos) << text;
+    EXPECT_EQ(text.find("]Start-up dialog ("), std::string::npos) << text;
+}
