@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -248,6 +249,44 @@ TEST_F(OscPortTest, FloodOfMalformedDatagramsDelaysNoValidMessageAndIsLoggedOnce
     EXPECT_EQ(log.trace->Count(L"malformed datagrams dropped"), 2u);
     EXPECT_TRUE(log.trace->Contains(std::to_wstring(OscPort::kMaxDatagramsPerPoll + 10) +
                                     L" malformed datagrams dropped"));
+}
+
+// Polled at the program's control tick (30 ms) under a flood of 20 000 malformed datagrams a
+// second, the port still applies nearly every valid message sent among them.
+TEST_F(OscPortTest, ValidMessagesGetThroughAFloodOfTwentyThousandBadDatagramsASecond)
+{
+    constexpr int kValid = 100;
+    for (int i = 0; i < kValid; ++i)
+        port->GetChannel((L"/v" + std::to_wstring(i) + L":").c_str());
+    Bytes bad = Message("/go", {F(0.5f)});
+    bad.resize(bad.size() - 2);
+    std::atomic<bool> done{false};
+    std::thread sender(
+        [&]
+        {
+            // Every millisecond 20 malformed datagrams; every tenth millisecond one valid message.
+            const auto start = std::chrono::steady_clock::now();
+            for (int ms = 0; ms < kValid * 10; ++ms)
+            {
+                std::this_thread::sleep_until(start + std::chrono::milliseconds(ms));
+                for (int i = 0; i < 20; ++i)
+                    SendToLoopback(udp, bad);
+                if (ms % 10 == 0)
+                    SendToLoopback(udp, Message("/v" + std::to_string(ms / 10), {F(1.0f)}));
+            }
+            done = true;
+        });
+    while (!done)
+    {
+        port->Trigger();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    sender.join();
+    port->Trigger();
+    int arrived = 0;
+    for (int i = 0; i < kValid; ++i)
+        arrived += Value((L"/v" + std::to_wstring(i) + L":").c_str()) == 1.0f;
+    EXPECT_GE(arrived, kValid * 95 / 100) << "dropped " << port->GetDroppedCount();
 }
 
 TEST_F(OscPortTest, ResetKeepsChannelsAndFallsBackWhenThePortCannotBeBound)

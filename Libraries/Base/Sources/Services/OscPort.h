@@ -26,8 +26,9 @@ class OscPort : public ControllerSource, public T_SimpleList<OscSniffer>
 {
 public:
     static constexpr unsigned kBufferSize = 65536;
-    // A poll reads at most this many datagrams, so a flood cannot hold the control tick.
-    static constexpr int kMaxDatagramsPerPoll = 256;
+    // A poll reads at most this many datagrams, so a flood cannot hold the control tick; at one
+    // poll per 30 ms tick that drains some 34 000 datagrams a second.
+    static constexpr int kMaxDatagramsPerPoll = 1024;
 
     OscPort(int port, const std::wstring& name);
     ~OscPort() override;
