@@ -309,3 +309,31 @@ TEST(DMXServices, ListOnlyTheInterfacesThatAnswerAndRunThemAsSources)
     }
     unsetenv("MRV_SERIAL_PORTS");
 }
+
+// An interface pulled out while it runs: each driver says so once, stops reading, and stops (its
+// listener joined) at once when told to.
+TEST(DMXServices, AnInterfaceThatGoesAwayIsReportedOnceAndStopsAtOnce)
+{
+    for (Kind kind : {Kind::EnttecPro, Kind::RobeUSB})
+    {
+        ScopedTrace log;
+        auto far = std::make_unique<FakeDMXInterface>(kind);
+        ASSERT_TRUE(far->Ok());
+        std::unique_ptr<DMXDevice> device;
+        if (kind == Kind::EnttecPro)
+            device = opened<OSXEnttecProDevice>(*far, L"Enttec");
+        else
+            device = opened<OSXRobeUSBDevice>(*far, L"Robe");
+        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(device->Start());
+        far.reset();
+        EXPECT_TRUE(WaitUntil([&] { return log.trace->Count(L"stopped answering") == 1; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(log.trace->Count(L"stopped answering"), 1u);
+        const auto before = std::chrono::steady_clock::now();
+        device->Stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+        EXPECT_FALSE(device->IsRunning());
+        device->Close();
+    }
+}

@@ -58,6 +58,8 @@ TEST(SerialPorts, TheEnvironmentNamesThePortsWhenSet)
     setenv("MRV_SERIAL_PORTS", "/dev/pts/7::/dev/ttyUSB3", 1);
     const std::vector<std::string> expected = {"/dev/pts/7", "/dev/ttyUSB3"};
     EXPECT_EQ(ListPorts(), expected);
+    setenv("MRV_SERIAL_PORTS", "", 1);
+    EXPECT_TRUE(ListPorts().empty()) << "set but empty: no port is probed";
     unsetenv("MRV_SERIAL_PORTS");
 }
 
