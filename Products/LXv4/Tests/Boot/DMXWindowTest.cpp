@@ -52,35 +52,50 @@ TEST_F(MorvaneWindowTest, DMXChannelsFromBothInterfacesMoveTheParametersOfThePla
     ASSERT_TRUE(parseRect(log(), "master preview", master)) << log();
     ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
 
-    // The desk's levels before the cell plays: full transparency (opaque) and full green.
-    enttec.Send(FakeDMXInterface::EnttecChange(0, {0x02, 0, 0, 0, 0}, {0xFF}));
-    robe.Send(FakeDMXInterface::RobePacket(5, {0x00, 0xFF}));
+    // The desk's levels: transparency on the Enttec's channel 1, green on the Robe's channel 2.
+    // A desk sends its levels again and again; so does this one, before each look at the screen.
+    unsigned char transparency = 0xFF, greenLevel = 0xFF;
+    const auto desk = [&]
+    {
+        enttec.Send(FakeDMXInterface::EnttecChange(0, {0x02, 0, 0, 0, 0}, {transparency}));
+        robe.Send(FakeDMXInterface::RobePacket(5, {0x00, greenLevel}));
+    };
+    const wxPoint middle(master.cx(), master.cy());
+    int rgb[3];
+    const auto seen = [&](auto test)
+    {
+        for (int i = 0; i < 60; ++i)
+        {
+            desk();
+            if (pixel(shot("wait.png"), middle.x, middle.y, rgb) && test(rgb))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return false;
+    };
+    desk();
     const wxPoint c = cellCentre(bank, 4); // "Plasma", a green picture
     x("xdotool mousemove " + std::to_string(c.x) + " " + std::to_string(c.y) + " click 1");
     if (!waitForLog("Cell 5 of bank 1 triggered", 10))
         x("xdotool click 1");
     ASSERT_TRUE(waitForLog("Cell 5 of bank 1 triggered", 10)) << log();
-    const wxPoint middle(master.cx(), master.cy());
-    int rgb[3];
     const auto green = [](const int* p) { return p[1] >= 0x40 && p[1] > p[0] + 0x10; };
-    ASSERT_TRUE(shows(middle, green, rgb))
-        << "the plasma plays: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    ASSERT_TRUE(seen(green)) << "the plasma plays: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
     const int playing = rgb[1];
     keep("dmx-playing.png");
 
     // The Enttec's channel 1 to 0: the layer turns transparent and the master goes dark.
-    enttec.Send(FakeDMXInterface::EnttecChange(0, {0x02, 0, 0, 0, 0}, {0x00}));
-    EXPECT_TRUE(shows(
-        middle, [](const int* p) { return brightness(p) < 0x10; }, rgb))
+    transparency = 0;
+    EXPECT_TRUE(seen([](const int* p) { return brightness(p) < 0x10; }))
         << "transparent: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
     keep("dmx-transparent.png");
-    enttec.Send(FakeDMXInterface::EnttecChange(0, {0x02, 0, 0, 0, 0}, {0xFF}));
-    EXPECT_TRUE(shows(middle, green, rgb)) << "opaque again: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    transparency = 0xFF;
+    EXPECT_TRUE(seen(green)) << "opaque again: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
 
     // The Robe's channel 2 to 0: the layer's green level goes, and with it the plasma's green.
-    robe.Send(FakeDMXInterface::RobePacket(5, {0x00, 0x00}));
-    EXPECT_TRUE(shows(
-        middle, [&](const int* p) { return p[1] < playing / 4; }, rgb))
-        << "no green: " << rgb[0] << "," << rgb[1] << "," << rgb[2] << " (was " << playing << ")";
+    greenLevel = 0;
+    EXPECT_TRUE(seen([&](const int* p) { return p[1] < playing / 4; }))
+        << "no green: " << rgb[0] << "," << rgb[1] << "," << rgb[2] << " (was " << playing << ")\n"
+        << log();
     keep("dmx-no-green.png");
 }
