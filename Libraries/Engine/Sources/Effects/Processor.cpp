@@ -33,8 +33,8 @@ bool Processor::IsUsable(const GPU::Texture2D* texture)
 void Processor::ReportException(GPU::Renderer& renderer)
 {
     Breakpad::ReportException(__FILE_NAME__, __LINE__);
-    if (renderer.IsInScene())
-        renderer.EndScene();
+    // The throwing draw's scene, if it is still open, ends here.
+    GPU::SceneGuard scene(renderer);
 }
 
 void Processor::MatchFiltering(GPU::Mapping& mapping, unsigned char unit, const GPU::Texture2D& texture,

@@ -728,6 +728,7 @@ void SourceController::blendFrames(SCFrame& first, SCFrame& second, float factor
     GPU::Renderer& renderer = *renderer_;
     try
     {
+        GPU::SceneGuard scene(renderer);
         if (renderer.BeginScene(*blendTarget_) == 0)
         {
             if (shaded)
@@ -762,8 +763,6 @@ void SourceController::blendFrames(SCFrame& first, SCFrame& second, float factor
     catch (...)
     {
         reportException("blend");
-        if (renderer.IsInScene())
-            renderer.EndScene();
     }
     texture_ = blendTarget_.get();
 }

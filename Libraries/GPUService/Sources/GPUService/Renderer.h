@@ -157,4 +157,23 @@ protected:
     int boundTargetHeight_ = 0;
 };
 
+// Ends the renderer's scene if it is still open when the scope ends, so that a draw that throws
+// between BeginScene and EndScene cannot leave the scene open for the next one. The renderer's
+// thread.
+class SceneGuard
+{
+public:
+    explicit SceneGuard(Renderer& renderer) : renderer_(renderer) {}
+    ~SceneGuard()
+    {
+        if (renderer_.IsInScene())
+            renderer_.EndScene();
+    }
+    SceneGuard(const SceneGuard&) = delete;
+    SceneGuard& operator=(const SceneGuard&) = delete;
+
+private:
+    Renderer& renderer_;
+};
+
 } // namespace GPU

@@ -1,5 +1,7 @@
 #include "GPUTestFixture.h"
 
+#include <stdexcept>
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -45,6 +47,29 @@ TEST_F(RendererStateMachine, OpensScenesForEveryTargetForm)
     renderer_->EndFrame();
     EXPECT_EQ(renderer_->BeginScene(-1), 0);
     EXPECT_EQ(renderer_->EndScene(), 0);
+}
+
+TEST_F(RendererStateMachine, ASceneGuardEndsTheSceneADrawThrewOutOfAndLeavesAnEndedOneAlone)
+{
+    renderer_->BeginFrame();
+    for (const bool throws : {true, false})
+    {
+        try
+        {
+            SceneGuard scene(*renderer_);
+            ASSERT_EQ(renderer_->BeginScene(-1), 0);
+            if (throws)
+                throw std::runtime_error("a draw failed");
+            EXPECT_EQ(renderer_->EndScene(), 0);
+        }
+        catch (const std::runtime_error&)
+        {
+        }
+        EXPECT_FALSE(renderer_->IsInScene()) << throws;
+        EXPECT_EQ(renderer_->BeginScene(-1), 0) << "the next scene opens; " << throws;
+        EXPECT_EQ(renderer_->EndScene(), 0);
+    }
+    renderer_->EndFrame();
 }
 
 TEST_F(RendererStateMachine, RestoresSceneDefaultsWhateverThePreviousSceneLeft)

@@ -197,6 +197,7 @@ bool FXProcessor::RenderPasses(GPU::Renderer& renderer, GPU::RenderTarget2D& tar
                                GPU::Texture* b, GPU::Texture* outputB)
 {
     bool drawn = false;
+    GPU::SceneGuard scene(renderer);
     Breakpad::Guard(
         __FILE_NAME__, __LINE__,
         [&]
@@ -214,8 +215,6 @@ bool FXProcessor::RenderPasses(GPU::Renderer& renderer, GPU::RenderTarget2D& tar
             }
             renderer.EndScene();
         });
-    if (renderer.IsInScene())
-        renderer.EndScene();
     return drawn;
 }
 

@@ -227,6 +227,7 @@ void RUDMappingElement::ProcessFrame()
     Commons& c = Shared();
     try
     {
+        GPU::SceneGuard scene(renderer);
         if (renderer.BeginScene(*target_) == 0)
         {
             renderer.ClearColorBuffer(GPU::Color(0, 0, 0, 0));
@@ -283,8 +284,6 @@ void RUDMappingElement::ProcessFrame()
     catch (...)
     {
         Breakpad::ReportException(__FILE_NAME__, __LINE__);
-        if (renderer.IsInScene())
-            renderer.EndScene();
     }
     out_->SetTexture(target_.get());
 }

@@ -311,6 +311,7 @@ void RUDMaskingElement::ProcessFrame()
     GPU::Renderer& renderer = *renderer_;
     try
     {
+        GPU::SceneGuard scene(renderer);
         if (renderer.BeginScene(*target_) == 0)
         {
             renderer.SetRenderState(GPU::RST_DepthTest, false);
@@ -345,8 +346,6 @@ void RUDMaskingElement::ProcessFrame()
     catch (...)
     {
         Breakpad::ReportException(__FILE_NAME__, __LINE__);
-        if (renderer.IsInScene())
-            renderer.EndScene();
     }
     out_->SetTexture(target_.get());
 }

@@ -148,6 +148,7 @@ void RUDRoutingTQElement::copyToRenderTargetZoneCropped(GPU::RenderTarget2D& tar
     Crop& c = Shared();
     try
     {
+        GPU::SceneGuard scene(renderer);
         if (renderer.BeginScene(target) == 0)
         {
             renderer.SetViewport(position, size);
@@ -166,7 +167,5 @@ void RUDRoutingTQElement::copyToRenderTargetZoneCropped(GPU::RenderTarget2D& tar
     catch (...)
     {
         Breakpad::ReportException(__FILE_NAME__, __LINE__);
-        if (renderer.IsInScene())
-            renderer.EndScene();
     }
 }
