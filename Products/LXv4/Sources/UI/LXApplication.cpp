@@ -568,12 +568,8 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     LXSplashScreen::Instance()->Hide();
     frame_->SetFocus();
     frame_->Update();
-    // A run that closes by itself is unattended: nobody would answer the start-up dialog, and its
-    // modal loop would outlive the automatic close.
-    if (pendingFile_.empty() && line.autoplaySeconds > 0)
-        startupLog(L"Unattended run: no start-up dialog", false);
-    else if (pendingFile_.empty())
-        RunStartupDialog();
+    if (pendingFile_.empty())
+        RunStartupDialog(line.autoplaySeconds > 0);
     startupLog(L"Done Startup Dialog", false);
 
     MasterControl* master = MasterControl::Instance();
@@ -607,7 +603,7 @@ void LXApplication::BootVisualSources()
     VisualSourceService::Instance()->SetSnapshotSizer(new LXSnapshotSizer());
 }
 
-void LXApplication::RunStartupDialog()
+void LXApplication::RunStartupDialog(bool unattended)
 {
     Preferences* preferences = Preferences::Instance();
     // The window's own commands do the rest: the most recent project is the first recent-projects
@@ -621,6 +617,13 @@ void LXApplication::RunStartupDialog()
     if (preferences->GetAlwaysStartLastProject())
     {
         command(LXFrame::kFirstRecentProjectId);
+        return;
+    }
+    // A run that closes by itself is unattended: nobody would answer the dialog, and its modal
+    // loop would outlive the automatic close.
+    if (unattended)
+    {
+        startupLog(L"Unattended run: no start-up dialog", false);
         return;
     }
     auto* dialog = new StartupDialog();

@@ -214,7 +214,9 @@ private:
     void startupLog(const wchar_t* text, bool onSplash);
     // With no project to open: the most recent project when the preferences say so, otherwise
     // the start-up dialog and what its answer asks for.
-    void RunStartupDialog();
+    // `unattended`: a run that closes by itself, which opens the last project if told to and
+    // asks nothing otherwise.
+    void RunStartupDialog(bool unattended);
 
     // Marks the application's observable part changed and notifies every observer, then the
     // core's listeners (controller feedback).
