@@ -183,6 +183,14 @@ private:
     void updateVisual();
     void updateTransition(bool full, int id);
     void updateEffect(bool full, int id, bool effectActive);
+    // The four parameter rows of the cell's effect or transition (`item`): a row past its
+    // parameters reads "--" and is off, the others show the variable's value and the parameter's
+    // name, on while `active`; only the row of `changed` unless `all`. Without an item every row
+    // reads "--" and the rows within the visual's parameter count stay on.
+    template <class Item>
+    void refreshParameterRows(Item* item, const std::array<ZelHSlider*, 4>& sliders,
+                              const std::array<ZelStaticText*, 4>& labels, const int (&ids)[4], bool active,
+                              bool all, int changed, bool keepLabelPlaces);
     void updateLayout();
     void updatePanelsBackground();
     void updateTabsIcons();

@@ -393,12 +393,58 @@ void ParameterPanel::setTimeCodeEditable(int playbackMode)
     }
 }
 
+template <class Item>
+void ParameterPanel::refreshParameterRows(Item* item, const std::array<ZelHSlider*, 4>& sliders,
+                                          const std::array<ZelStaticText*, 4>& labels, const int (&ids)[4],
+                                          bool active, bool all, int changed, bool keepLabelPlaces)
+{
+    if (!item)
+    {
+        VisualSource* visual =
+            var(id("VISU")) ? static_cast<VisualSource*>(var(id("VISU"))->GetPointer()) : nullptr;
+        const int count = visual ? visual->GetParameterCount() : 0;
+        for (int k = 0; k < 4; ++k)
+        {
+            labels[k]->SetLabel(wxS("--"));
+            labels[k]->SetTextColor(themeColour(22));
+            setActive(sliders[k], count > k);
+            if (var(ids[k]))
+                sliders[k]->SetValue(value(ids[k]), true);
+        }
+        return;
+    }
+    const int count = item->GetParameterCount();
+    for (int k = 0; k < 4; ++k)
+    {
+        if (!all && changed != ids[k])
+            continue;
+        ZelStaticText* label = labels[k];
+        if (keepLabelPlaces)
+            label->SetOriginalPosition(label->GetPosition());
+        if (count <= k)
+        {
+            setActive(sliders[k], false);
+            label->SetLabel(wxS("--"));
+            label->SetTextColor(themeColour(22));
+            continue;
+        }
+        if (var(ids[k]))
+            sliders[k]->SetValue(value(ids[k]), true);
+        const wchar_t* name = item->GetParameterName(k);
+        label->SetLabel(name ? wxString(name) : wxString());
+        setActive(sliders[k], active);
+        if (active)
+            label->SetTextColor(textColour_);
+    }
+}
+
 void ParameterPanel::updateTransition(bool full, int changed)
 {
     Controls& c = *c_;
     ::Transition* transition =
         var(id("TRST")) ? static_cast<::Transition*>(var(id("TRST"))->GetPointer()) : nullptr;
-    const bool active = transition && ApplicationHost::Get().IsPropertyGroupActive(4);
+    const bool group = ApplicationHost::Get().IsPropertyGroupActive(4);
+    const bool active = transition && group;
     if (pages_[TransitionPage])
         RecursiveSetStaticTextColour(*pages_[TransitionPage], active ? textColour_ : themeColour(22));
     c.prevTransitionName->SetTextColor(themeColour(22));
@@ -407,55 +453,21 @@ void ParameterPanel::updateTransition(bool full, int changed)
     TransitionLibrary::Instance()->GetAdjacentTransitionNames(transition, previous, next);
     c.prevTransitionName->SetLabel(previous);
     c.nextTransitionName->SetLabel(next);
-    const int slots[4] = {id("TXP1"), id("TXP2"), id("TXP3"), id("TXP4")};
-    VisualSource* visual =
-        var(id("VISU")) ? static_cast<VisualSource*>(var(id("VISU"))->GetPointer()) : nullptr;
-    const bool all = full || changed == id("TRST");
     if (transition)
     {
         if (std::shared_ptr<wxBitmap> icon = transition->GetIcon(EIT_Own))
             c.transitionIcon->SetBitmap(std::shared_ptr<const wxBitmap>(icon));
         c.transitionName->SetLabel(transition->GetName());
-        setActive(c.fadeTime, true);
-        const int count = transition->GetParameterCount();
-        const bool group = ApplicationHost::Get().IsPropertyGroupActive(4);
-        for (int k = 1; k <= 4; ++k)
-        {
-            if (!all && changed != slots[k - 1])
-                continue;
-            ZelStaticText* label = c.txText[k - 1];
-            label->SetOriginalPosition(label->GetPosition());
-            if (count < k)
-            {
-                setActive(c.txParam[k - 1], false);
-                label->SetLabel(wxS("--"));
-                label->SetTextColor(themeColour(22));
-                continue;
-            }
-            if (var(slots[k - 1]))
-                c.txParam[k - 1]->SetValue(value(slots[k - 1]), true);
-            const wchar_t* name = transition->GetParameterName(k - 1);
-            label->SetLabel(name ? wxString(name) : wxString());
-            setActive(c.txParam[k - 1], group);
-            if (group)
-                label->SetTextColor(textColour_);
-        }
     }
     else
     {
         c.transitionIcon->SetBitmap(noTransition_);
         c.transitionName->SetLabel(wxS("-no transition-"));
-        const int count = visual ? visual->GetParameterCount() : 0;
-        for (int k = 1; k <= 4; ++k)
-        {
-            c.txText[k - 1]->SetLabel(wxS("--"));
-            c.txText[k - 1]->SetTextColor(themeColour(22));
-            setActive(c.txParam[k - 1], count >= k);
-            if (var(slots[k - 1]))
-                c.txParam[k - 1]->SetValue(value(slots[k - 1]), true);
-        }
-        setActive(c.fadeTime, false);
     }
+    const int slots[4] = {id("TXP1"), id("TXP2"), id("TXP3"), id("TXP4")};
+    refreshParameterRows(transition, c.txParam, c.txText, slots, group, full || changed == id("TRST"),
+                         changed, true);
+    setActive(c.fadeTime, transition != nullptr);
 }
 
 void ParameterPanel::updateEffect(bool full, int changed, bool effectActive)
@@ -468,10 +480,6 @@ void ParameterPanel::updateEffect(bool full, int changed, bool effectActive)
     EffectLibrary::Instance()->GetAdjacentEffectNames(effect, previous, next);
     c.prevEffectName->SetLabel(previous ? previous : L"");
     c.nextEffectName->SetLabel(next ? next : L"");
-    const int params[4] = {id("FXP1"), id("FXP2"), id("FXP3"), id("FXP4")};
-    VisualSource* visual =
-        var(id("VISU")) ? static_cast<VisualSource*>(var(id("VISU"))->GetPointer()) : nullptr;
-    const bool all = full || changed == id("EFCT");
     if (effect)
     {
         if (std::shared_ptr<wxBitmap> icon = effect->GetIcon(EIT_Own))
@@ -479,42 +487,15 @@ void ParameterPanel::updateEffect(bool full, int changed, bool effectActive)
         else
             Trace::UserLog(__FILE_NAME__, __LINE__, L"!!! Icon missing for %ls", effect->GetName());
         c.effectName->SetLabel(effect->GetName());
-        const int count = effect->GetParameterCount();
-        for (int k = 1; k <= 4; ++k)
-        {
-            if (!all && changed != params[k - 1])
-                continue;
-            ZelStaticText* label = c.fxText[k - 1];
-            if (count < k)
-            {
-                setActive(c.fxParam[k - 1], false);
-                label->SetLabel(wxS("--"));
-                label->SetTextColor(themeColour(22));
-                continue;
-            }
-            if (var(params[k - 1]))
-                c.fxParam[k - 1]->SetValue(value(params[k - 1]), true);
-            const wchar_t* name = effect->GetParameterName(k - 1);
-            label->SetLabel(name ? wxString(name) : wxString());
-            setActive(c.fxParam[k - 1], effectActive);
-            if (effectActive)
-                label->SetTextColor(textColour_);
-        }
     }
     else
     {
         c.effectIcon->SetBitmap(noEffect_);
         c.effectName->SetLabel(wxS("no effect"));
-        const int count = visual ? visual->GetParameterCount() : 0;
-        for (int k = 1; k <= 4; ++k)
-        {
-            c.fxText[k - 1]->SetLabel(wxS("--"));
-            c.fxText[k - 1]->SetTextColor(themeColour(22));
-            setActive(c.fxParam[k - 1], count >= k);
-            if (var(params[k - 1]))
-                c.fxParam[k - 1]->SetValue(value(params[k - 1]), true);
-        }
     }
+    const int params[4] = {id("FXP1"), id("FXP2"), id("FXP3"), id("FXP4")};
+    refreshParameterRows(effect, c.fxParam, c.fxText, params, effectActive, full || changed == id("EFCT"),
+                         changed, false);
 }
 
 void ParameterPanel::updateLayout()
