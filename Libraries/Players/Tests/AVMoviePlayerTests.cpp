@@ -15,6 +15,7 @@
 #include "PlayersTestEnvironment.h"
 #include "Services/VisualSources/MoviePlayers/AVMovieReader.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayerWithAudio.h"
 #include "Services/VisualSources/MoviePlayers/OSXAVMoviePlayer.h"
 #include "Services/VisualSources/MoviePlayers/OSXAVMoviePlayerWithAudio.h"
 #include "Services/VisualSources/VisualSourceFrame.h"
@@ -604,34 +605,57 @@ protected:
     }
 };
 
+namespace
+{
+// What the engine and the mixer do for 40 frames at normal speed: the picture at t, its
+// presentation, one pull of a frame's worth of sound. The pulled sound, 16-bit stereo.
+template <class Player> std::vector<int16_t> PlayAndPull(Player& player)
+{
+    std::vector<int16_t> mixed;
+    player.SetVolume(1.0f);
+    player.SetSpeedHint(1.0f);
+    MovieGrabber grab(player);
+    for (int k = 0; k < 40; ++k)
+    {
+        const double t = k * 0.04;
+        grab.At(t);
+        player.SetTimeHint(t);
+        VisualSourceService::Instance()->OnFramePresented();
+        std::vector<int16_t> buffer(kPull * 2, 0);
+        player.addAudioSamples(reinterpret_cast<unsigned char*>(buffer.data()), kPull, 1.0f);
+        mixed.insert(mixed.end(), buffer.begin(), buffer.end());
+    }
+    return mixed;
+}
+} // namespace
+
+// Both movie players with sound, each on the clips it opens.
 TEST_P(AVCodecTableTest, SoundReachesTheMixerInStepWithThePicture)
 {
     const CodecClip& clip = GetParam();
     const std::string path = CodecClipPath(clip);
     if (path.empty())
         GTEST_SKIP() << "no " << clip.encoder << " encoder here";
-    auto player = std::make_unique<OSXAVMoviePlayerWithAudio>(Wide(path).c_str());
-    ASSERT_TRUE(player->Init());
-    ASSERT_TRUE(player->Start(true));
-    player->SetVolume(1.0f);
-    player->SetSpeedHint(1.0f);
-    std::vector<int16_t> mixed;
+    const std::vector<int16_t> reference = ReferenceSound(path, kMixerRate);
     {
-        Grabber grab(*player);
-        for (int k = 0; k < 40; ++k)
-        {
-            const double t = k * 0.04;
-            grab.At(t);
-            player->SetTimeHint(t);
-            VisualSourceService::Instance()->OnFramePresented();
-            std::vector<int16_t> buffer(kPull * 2, 0);
-            player->addAudioSamples(reinterpret_cast<unsigned char*>(buffer.data()), kPull, 1.0f);
-            mixed.insert(mixed.end(), buffer.begin(), buffer.end());
-        }
+        OSXAVMoviePlayerWithAudio player(Wide(path).c_str());
+        ASSERT_TRUE(player.Init());
+        ASSERT_TRUE(player.Start(true));
+        const std::vector<int16_t> mixed = PlayAndPull(player);
+        player.Stop();
+        // The first pull ramps the gain up from 0.
+        EXPECT_GT(BestCorrelation(mixed, reference, kPull * 2), 0.95) << "AV  " << clip.name;
     }
-    player->Stop();
-    // The first pull ramps the gain up from 0.
-    EXPECT_GT(BestCorrelation(mixed, ReferenceSound(path, kMixerRate), kPull * 2), 0.95) << clip.name;
+    FFMPEGMoviePlayerWithAudio player(Wide(path).c_str(), true, true);
+    if (!player.Init())
+        return; // left to the other handler
+    EXPECT_TRUE(player.HasAudio());
+    EXPECT_NE(std::wstring(player.GetInfo()).find(L" Khz 2 Channels"), std::wstring::npos)
+        << player.GetInfo();
+    ASSERT_TRUE(player.Start(true));
+    const std::vector<int16_t> mixed = PlayAndPull(player);
+    player.Stop();
+    EXPECT_GT(BestCorrelation(mixed, reference, kPull * 2), 0.95) << "FFMG " << clip.name;
 }
 
 TEST_F(AVMoviePlayerWithAudioTest, RingPositionsFollowThePictureAndTheDirection)
@@ -712,5 +736,48 @@ TEST_F(AVMoviePlayerWithAudioTest, DriftBeyondFifteenThousandFramesCrossFadesToT
                       c.crossFades ? std::min(ring.writeHead, clock) + kPull - 50 : read + kPull);
         }
         player->Stop();
+    }
+}
+
+TEST_F(AVMoviePlayerWithAudioTest, FfmpegPlayerCrossFadesPastFifteenThousandFramesUnlessAudioHasPriority)
+{
+    const std::string path = CodecClipPath(kCodecClips[11]); // H.264 with AAC in MP4
+    struct Case
+    {
+        int64_t drift;
+        bool priority;
+        bool crossFades;
+    };
+    for (const Case c : {Case{15000, false, false}, Case{15001, false, true}, Case{15001, true, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.drift << (c.priority ? " with priority" : ""));
+        FFMPEGMoviePlayerWithAudio player(Wide(path).c_str(), true, true);
+        ASSERT_TRUE(player.Init());
+        ASSERT_TRUE(player.Start(true));
+        player.SetVolume(1.0f);
+        player.SetSpeedHint(1.0f);
+        player.SetAudioPriority(c.priority);
+        {
+            MovieGrabber grab(player);
+            grab.At(0.6);
+            player.SetTimeHint(0.6);
+            VisualSourceService::Instance()->OnFramePresented();
+            std::vector<int16_t> buffer(kPull * 2, 0);
+            player.addAudioSamples(reinterpret_cast<unsigned char*>(buffer.data()), kPull, 1.0f);
+            const FFMPEGMoviePlayerWithAudio::RingState before = player.GetRingState();
+            EXPECT_EQ(before.capacity, 3u * kMixerRate) << "three seconds";
+            EXPECT_EQ(before.readHead, static_cast<int64_t>(0.6 * kMixerRate) + kPull);
+            const int64_t clock = before.readHead + c.drift;
+            player.SetTimeHint((clock + 0.5) / kMixerRate);
+            VisualSourceService::Instance()->OnFramePresented();
+            // The drift in seconds is measured at the mixer's rate.
+            EXPECT_NEAR(player.GetAudioDrift(), -static_cast<double>(c.drift) / kMixerRate, 0.05);
+            player.addAudioSamples(reinterpret_cast<unsigned char*>(buffer.data()), kPull, 1.0f);
+            const FFMPEGMoviePlayerWithAudio::RingState ring = player.GetRingState();
+            EXPECT_EQ(ring.resyncs, c.crossFades ? 1 : 0);
+            EXPECT_EQ(ring.readHead,
+                      c.crossFades ? std::min(ring.writeHead, clock) + kPull - 50 : before.readHead + kPull);
+        }
+        player.Stop();
     }
 }

@@ -23,6 +23,7 @@ extern "C"
 
 #include "Framework/Trace.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGHandles.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGPacketQueues.h"
 
 namespace
 {
@@ -157,8 +158,7 @@ private:
     FFMPEG::Scaler scaler_;
     FFMPEG::Packet packet_;
     FFMPEG::Frame audioFrame_;
-    std::deque<AVPacket*> videoQueue_;
-    std::deque<AVPacket*> audioQueue_;
+    FFMPEGPacketQueues packets_;
     bool endOfFile_ = false;
     bool videoDrained_ = false;
     bool audioDrained_ = false;
@@ -174,20 +174,6 @@ private:
     Zel_AV_time lastRequestedTime_{0, 1000};
     AV_ReaderCounts counts_;
 };
-
-namespace
-{
-void FreeQueue(std::deque<AVPacket*>& queue)
-{
-    for (AVPacket* packet : queue)
-        av_packet_free(&packet);
-    queue.clear();
-}
-
-// Queued packets of the stream the reader is not decoding right now; the other stream's decoding
-// takes them. Bounded so that a track nobody reads cannot grow without end.
-constexpr size_t MaxQueuedPackets = 4096;
-} // namespace
 
 bool ZEL_AV_Player::OpenFile(const char* path, Zel_AV_Format format, const ZEL_AV_AudioSetUp& audio)
 {
@@ -314,8 +300,7 @@ void ZEL_AV_Player::closeReader()
     resampler_.reset();
     audioFrame_.reset();
     packet_.reset();
-    FreeQueue(videoQueue_);
-    FreeQueue(audioQueue_);
+    packets_.Clear();
     readerOpen_ = false;
     reading_ = false;
 }
@@ -334,8 +319,7 @@ bool ZEL_AV_Player::startReading(Zel_AV_time start)
         avcodec_flush_buffers(video_.get());
     if (audio_)
         avcodec_flush_buffers(audio_.get());
-    FreeQueue(videoQueue_);
-    FreeQueue(audioQueue_);
+    packets_.Clear();
     endOfFile_ = false;
     videoDrained_ = false;
     audioDrained_ = false;
@@ -348,40 +332,14 @@ bool ZEL_AV_Player::startReading(Zel_AV_time start)
 
 int ZEL_AV_Player::readPacket(int streamIndex, AVPacket* packet)
 {
-    std::deque<AVPacket*>& mine = streamIndex == videoStream_ ? videoQueue_ : audioQueue_;
-    std::deque<AVPacket*>& other = streamIndex == videoStream_ ? audioQueue_ : videoQueue_;
-    const int otherIndex = streamIndex == videoStream_ ? (audio_ ? audioStream_ : -1) : videoStream_;
-    if (!mine.empty())
-    {
-        AVPacket* queued = mine.front();
-        mine.pop_front();
-        av_packet_move_ref(packet, queued);
-        av_packet_free(&queued);
-        return 0;
-    }
-    while (!endOfFile_)
-    {
-        const int read = av_read_frame(file_.get(), packet);
-        if (read < 0)
-        {
-            endOfFile_ = true;
-            break;
-        }
-        if (packet->stream_index == streamIndex)
-            return 0;
-        if (packet->stream_index == otherIndex && other.size() < MaxQueuedPackets)
-        {
-            AVPacket* copy = av_packet_alloc();
-            if (copy)
-            {
-                av_packet_move_ref(copy, packet);
-                other.push_back(copy);
-                continue;
-            }
-        }
-        av_packet_unref(packet);
-    }
-    return AVERROR_EOF;
+    if (endOfFile_)
+        return AVERROR_EOF;
+    const int other = streamIndex == videoStream_ ? (audio_ ? audioStream_ : -1) : videoStream_;
+    const int read = packets_.Read(file_.get(), streamIndex, other, packet);
+    // Queued packets of the other stream stay readable after the end of the file.
+    if (read < 0)
+        endOfFile_ = true;
+    return read;
 }
 
 bool ZEL_AV_Player::decodeNextPicture(FFMPEG::Frame& out)
@@ -437,8 +395,7 @@ bool ZEL_AV_Player::copyNextVideoSample(FFMPEG::Frame& out)
                     startMicroseconds();
                 av_seek_frame(file_.get(), -1, back, AVSEEK_FLAG_BACKWARD);
                 avcodec_flush_buffers(video_.get());
-                FreeQueue(videoQueue_);
-                FreeQueue(audioQueue_);
+                packets_.Clear();
                 endOfFile_ = false;
                 videoDrained_ = false;
                 firstSinceStart_ = true;

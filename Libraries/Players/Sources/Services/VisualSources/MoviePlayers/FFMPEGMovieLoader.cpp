@@ -7,7 +7,8 @@ extern "C"
 
 #include "Framework/Path.h"
 #include "Framework/FourCC.h"
-#include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
+#include "Services/AudioService.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayerWithAudio.h"
 #include "SystemAdapters/OSX/SourceHandlerFactory.h"
 
 FFMPEGMovieLoader::FFMPEGMovieLoader(bool multiThreaded, bool acceptMpeg2AndMpeg4)
@@ -20,8 +21,9 @@ FFMPEGMovieLoader::FFMPEGMovieLoader(bool multiThreaded, bool acceptMpeg2AndMpeg
 
 VisualSource* FFMPEGMovieLoader::CreateSource(const Path& path) const
 {
-    // The audio-capable player takes over once audio output exists; until then every movie
-    // plays without sound.
+    AudioService* audio = AudioService::Instance();
+    if (audio && audio->IsOutputEnabled())
+        return new FFMPEGMoviePlayerWithAudio(path.GetPath(), multiThreaded_, acceptMpeg2AndMpeg4_);
     return new FFMPEGMoviePlayer(path.GetPath(), multiThreaded_, acceptMpeg2AndMpeg4_);
 }
 

@@ -5,25 +5,19 @@
 #include <cstring>
 
 #include "Services/AudioMixer.h"
-#include "Services/ZelMemoryAllocator.h"
+#include "Services/VisualSources/MoviePlayers/MovieSoundRing.h"
 
 namespace
 {
-constexpr uint32_t NoFrame = 0xffffffffu;
-// Fills stop once fewer frames than this are missing; the pull cross-fades beyond this drift.
+constexpr uint32_t NoFrame = MovieSoundRing::NoFrame;
+// Fills stop once fewer frames than this are missing.
 constexpr int64_t FillThreshold = 1024;
-constexpr int64_t DriftLimit = 15000;
 // Playing backwards, the read head leads the picture by this many frames.
 constexpr int64_t BackwardLead = 3000;
 // One grab reads at most this many decoded blocks: half a ring of short blocks, after a GOP of
 // blocks from before a seek.
 constexpr int MaxBlocksPerFill = 256;
 
-int Step(double frames)
-{
-    const int step = static_cast<int>(frames);
-    return step >= -1 && step <= 1 ? 2 : step;
-}
 } // namespace
 
 OSXAVMoviePlayerWithAudio::OSXAVMoviePlayerWithAudio(const wchar_t* path) : OSXAVMoviePlayer(path) {}
@@ -33,15 +27,7 @@ OSXAVMoviePlayerWithAudio::~OSXAVMoviePlayerWithAudio()
     // The mixer never calls a track after stopAudioTrack returned.
     AudioMixer::Instance()->stopAudioTrack(*this);
     ReleaseAudioBuffer(avFile_, audioBuffer_);
-    freeRing();
-}
-
-void OSXAVMoviePlayerWithAudio::freeRing()
-{
-    ZelMemoryAllocator::AlignedFree(ring_.storage);
-    ring_.storage = ring_.storageEnd = nullptr;
-    ring_.storageSize = 0;
-    ring_.capacity = 0;
+    MovieSoundRing::Free(ring_);
 }
 
 bool OSXAVMoviePlayerWithAudio::t_Init()
@@ -64,24 +50,10 @@ bool OSXAVMoviePlayerWithAudio::t_Start()
         return started;
     const int rate = audioSetUp_.sample_rate_;
     const int channels = audioSetUp_.channels_;
-    const uint32_t bytes = static_cast<uint32_t>(rate) * channels * 2;
     std::lock_guard<std::mutex> lock(ringMutex_);
-    if (!ring_.storage || ring_.capacity != static_cast<uint32_t>(rate) || ring_.storageSize != bytes)
-    {
-        freeRing();
-        // One second of sound.
-        ring_.storage = static_cast<unsigned char*>(ZelMemoryAllocator::AlignedMalloc(bytes, 16));
-        if (!ring_.storage)
-            return true; // the movie plays without sound this time
-        ring_.storageSize = bytes;
-        ring_.storageEnd = ring_.storage + bytes;
-        ring_.capacity = static_cast<uint32_t>(rate);
-    }
-    std::memset(ring_.storage, 0, bytes);
-    ring_.sampleRate = rate;
-    ring_.channels = channels;
-    ring_.bytesPerSample = 2;
-    ring_.firstHeld = ring_.lastHeld = NoFrame;
+    // One second of sound; without it the movie plays silently this time.
+    if (!MovieSoundRing::Allocate(ring_, static_cast<uint32_t>(rate), rate, channels))
+        return true;
     volume_ = 0.0f;
     previousVolume_ = 0.0f;
     ringResetPending_ = true;
@@ -205,39 +177,10 @@ bool OSXAVMoviePlayerWithAudio::fillOnce()
         else if (clock - position > FillThreshold)
             position = ring_.writeHead = clock;
     }
-    const int64_t capacity = ring_.capacity;
     const size_t frameBytes = static_cast<size_t>(channels) * bytesPerSample_;
-    const int64_t count = std::min(frames - skip, capacity);
-    const int64_t slot = position % capacity;
-    const int64_t first = std::min(count, capacity - slot);
-    const auto* samples = reinterpret_cast<const unsigned char*>(audioBuffer_.samples_) + skip * frameBytes;
-    std::memcpy(ring_.storage + slot * frameBytes, samples, static_cast<size_t>(first) * frameBytes);
-    if (count > first)
-        std::memcpy(ring_.storage, samples + first * frameBytes,
-                    static_cast<size_t>(count - first) * frameBytes);
-
-    // The held range, 32-bit as the ring keeps it.
-    const uint32_t w = static_cast<uint32_t>(position);
-    const uint32_t e = static_cast<uint32_t>(position + count);
-    const uint32_t k = ring_.capacity;
-    if (ring_.firstHeld == NoFrame)
-        ring_.firstHeld = w;
-    if (ring_.lastHeld == NoFrame)
-        ring_.lastHeld = e;
-    if (w > ring_.firstHeld)
-    {
-        ring_.writeHead = position + count;
-        ring_.lastHeld = e;
-        if (e > k && e - k > ring_.firstHeld)
-            ring_.firstHeld = e - k;
-    }
-    else
-    {
-        ring_.firstHeld = w;
-        ring_.writeHead = position + count;
-        if (ring_.lastHeld > k && ring_.lastHeld - k > w)
-            ring_.lastHeld = w + k;
-    }
+    MovieSoundRing::Write(ring_, position,
+                          reinterpret_cast<const unsigned char*>(audioBuffer_.samples_) + skip * frameBytes,
+                          frames - skip);
     return true;
 }
 
@@ -275,35 +218,10 @@ void OSXAVMoviePlayerWithAudio::addAudioSamples(unsigned char* buffer, int frame
     const int64_t pending = pendingReadHead_.exchange(-1);
     if (pending != -1)
         ring_.readHead = pending;
-    const int64_t clock = videoClock_;
-    const float speed = GetSpeedHint();
-    const double pan = pan_;
     const float volume = volume_;
-    bool jump = false;
-    int64_t target = ring_.readHead;
-    if (clock > 0 && std::llabs(ring_.readHead - clock) > DriftLimit)
-    {
-        target = std::min(ring_.writeHead,
-                          std::max(ring_.writeHead - static_cast<int64_t>(ring_.capacity), clock));
-        jump = target != ring_.readHead;
-    }
-    if (!jump || frames <= 100)
-    {
-        ring_.addBuffer(buffer, frames, Step(frames * static_cast<double>(speed)), pan,
-                        previousVolume_ * masterVolume, volume * masterVolume);
-    }
-    else
-    {
+    if (MovieSoundRing::Pull(ring_, buffer, frames, GetSpeedHint(), pan_, previousVolume_ * masterVolume,
+                             volume * masterVolume, videoClock_, true))
         ++resyncs_;
-        const int fade = Step(50.0 * speed);
-        const int rest = Step((frames - 100) * static_cast<double>(speed));
-        // Frames 0..49 get nothing of this track; 50..99 fade the old position out and the new
-        // one in.
-        ring_.addFadeBuffer(buffer, 50, 50, fade, pan, volume * masterVolume, kAudioMixFadeOut);
-        ring_.readHead = target;
-        ring_.addFadeBuffer(buffer, 50, 50, fade, pan, volume * masterVolume, kAudioMixFadeIn);
-        ring_.addFadeBuffer(buffer, 100, frames - 100, rest, pan, volume * masterVolume, kAudioMixNone);
-    }
     previousVolume_ = volume;
 }
 

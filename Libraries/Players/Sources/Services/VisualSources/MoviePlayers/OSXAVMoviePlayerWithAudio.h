@@ -54,7 +54,6 @@ protected:
 private:
     void audioFillRingBuffer();
     bool fillOnce();
-    void freeRing();
 
     bool audioInitDone_ = false;
     std::atomic<bool> startTrackPending_{false};

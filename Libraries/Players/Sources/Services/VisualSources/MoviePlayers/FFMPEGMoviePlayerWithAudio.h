@@ -1,0 +1,104 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Services/AudioMixerTrack.h"
+#include "Services/AudioRingBuffer.h"
+#include "Services/VisualSources/MoviePlayers/AudioConverter.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGHandles.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGPacketQueues.h"
+
+// The FFmpeg movie player with the movie's sound: one audio stream is decoded beside the video
+// (the packets of the one open file shared through two queues), converted to the mixer's format
+// (AudioConverter) and written into a three-second ring on the movie's clock, from which the audio
+// mixer pulls as a track at the speed hint's pace. The read head is put at the presented picture
+// when playing starts, after a seek and when the direction turns, and cross-faded to it when they
+// drift more than 15000 frames apart (unless audio has priority).
+//
+// Threads: the worker decodes and fills (grabs, triggers); the mixer's output thread pulls; the
+// presentation thread sets the pending read head and video clock (atomics) that only the pull
+// applies. The ring is guarded by audioMutex_, held by a fill only while it copies.
+class FFMPEGMoviePlayerWithAudio : public FFMPEGMoviePlayer, public AudioMixerTrack
+{
+public:
+    FFMPEGMoviePlayerWithAudio(const wchar_t* path, bool multiThreaded, bool acceptMpeg2AndMpeg4);
+    ~FFMPEGMoviePlayerWithAudio() override;
+
+    void SetPause(bool paused) override;
+    bool HasAudio() override { return audioStreamIndex_ != -1; }
+    void SetVolume(float volume) override { volume_.store(volume); }
+    void SetPan(float pan) override { pan_.store(1.0f - pan); }
+    void SetAudioPriority(bool priority) override { audioPriority_.store(priority); }
+    // Seconds the sound runs ahead of the picture (negative behind).
+    double GetAudioDrift() override;
+    void RememberAudioDriftForStatistics(double drift) override;
+
+    void addAudioSamples(unsigned char* buffer, int frames, float masterVolume) override;
+    bool isPaused() const override { return GetSpeedHint() == 0.0f; }
+
+    struct RingState
+    {
+        int64_t readHead, writeHead;
+        uint32_t capacity;
+        int64_t videoClock;
+        int resyncs;
+        int maxDrift;
+    };
+    RingState GetRingState();
+
+protected:
+    bool onInit() override;
+    void onClose() override;
+    bool onStart() override;
+    void onStop() override;
+    void grabFrame(VisualSourceFrame* frame, double time) override;
+    void onTriggerAudio(double& time) override;
+    void onFramePresented() override;
+    int playerReadFrame(int streamIndex, AVPacket* packet) override;
+    void streamFlushBuffers() override;
+
+private:
+    bool openAudioCodec();
+    void closeAudioCodec();
+    void audioFillRingBuffer();
+    // Decodes, converts and writes one block; false when there is none.
+    bool fillOnce();
+
+    int audioStreamIndex_ = -1;
+    FFMPEG::CodecContext audio_;
+    FFMPEG::Frame audioFrame_;
+    FFMPEG::Packet audioPacket_;
+    bool audioDrained_ = false;
+    FFMPEGPacketQueues packets_;
+    std::vector<unsigned char> packed_; // a planar block interleaved
+    AudioConverter converter_;
+    int mixerRate_ = 44100;
+    int mixerChannels_ = 2;
+    bool audioInfoBuilt_ = false;
+
+    std::atomic<bool> startTrackPending_{false};
+    std::atomic<bool> resyncPending_{false};
+    bool audioTriggerPending_ = false;
+    bool audioFilling_ = false;
+    bool afterFlush_ = true; // the next block places the write head
+    bool lastForward_ = true;
+    std::atomic<bool> audioPriority_{false};
+    std::atomic<int64_t> videoClock_{-1};
+    int64_t lastVideoClock_ = -1;
+    std::atomic<int64_t> pendingReadHead_{-1};
+    std::atomic<int64_t> lastPullTime_{0};
+    std::atomic<float> volume_{0.0f};
+    std::atomic<float> pan_{0.5f};
+    float previousVolume_ = 0.0f; // mixer thread
+    int resyncs_ = 0;             // under audioMutex_
+    int maxDrift_ = 0;            // under audioMutex_
+    int videoResyncCount_ = 0;
+    double videoResyncSum_ = 0.0;
+    AudioRingBuffer ring_;
+    std::mutex audioMutex_;
+};
