@@ -127,6 +127,21 @@ template <class T> void destroyAndDelete(T*& part)
     part = nullptr;
 }
 
+// Holds the auto-save off while the document is rebuilt (its dialogs run event loops, in which
+// the window's timer would otherwise save a half-read document over the file).
+class AutoSaveSuspension
+{
+public:
+    explicit AutoSaveSuspension(bool& ready) : ready_(ready), was_(ready) { ready_ = false; }
+    ~AutoSaveSuspension() { ready_ = was_; }
+    AutoSaveSuspension(const AutoSaveSuspension&) = delete;
+    AutoSaveSuspension& operator=(const AutoSaveSuspension&) = delete;
+
+private:
+    bool& ready_;
+    const bool was_;
+};
+
 } // namespace
 
 TQApplication::TQApplication(int& argc, char** argv) : QApplication(argc, argv)
@@ -563,6 +578,7 @@ void TQApplication::StopEngine()
 
 bool TQApplication::NewMapping()
 {
+    const AutoSaveSuspension suspended(mappingReady_);
     notifier.Notify(TQ::TQApplicationNotifier::Kind_MappingLoading);
     if (engineAdapterMessageGlue)
         engineAdapterMessageGlue->BlockSomeModelMessagesWhileLoadAMapping();
@@ -805,6 +821,7 @@ bool TQApplication::LoadMapping(TQ::Path& file, bool interactive)
 {
     if (!outputManager)
         return false;
+    const AutoSaveSuspension suspended(mappingReady_);
     const bool loaded =
         makeStore().Load(narrow(file.GetPath()), interactive, narrow(GetCurrentMappingPath()));
     if (loaded)

@@ -241,6 +241,7 @@ int EngineAdapter::internalStart(const boost::intrusive_ptr<TQ::GPU::GPULayout>&
                                  const boost::intrusive_ptr<TQ::GPU::DisplaySettings>& settings)
 {
     frameFailed_ = false;
+    firstFramePresented_ = false;
     if (state_ != State_Stopped)
         Stop();
     errorText_.clear();
@@ -546,6 +547,12 @@ void EngineAdapter::frame()
     {
         logText(L"EngineAdapter: Present Failed!");
         failFrame();
+    }
+    else if (!firstFramePresented_)
+    {
+        // The editors' views and the outputs have their first picture (start-up is measured to here).
+        firstFramePresented_ = true;
+        logText(L"EngineAdapter: first frame presented");
     }
 }
 

@@ -229,7 +229,8 @@ private:
     TQSelectionController* selection_ = nullptr;
     std::unique_ptr<EngineAdapterMessageDispatcher> dispatcher_;
     bool frameFailed_ = false;
-    int32_t failureCount_ = 0; // never reset
+    bool firstFramePresented_ = false; // since the last start: its present is logged once
+    int32_t failureCount_ = 0;         // never reset
     const int32_t failureLimit_ = 10;
     std::unique_ptr<FullscreenWindowManager> windows_;
     int32_t state_ = State_Stopped;
