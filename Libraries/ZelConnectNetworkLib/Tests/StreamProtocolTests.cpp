@@ -80,6 +80,31 @@ void sendAll(int s, const std::vector<unsigned char>& bytes)
     ASSERT_EQ(send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
 }
 
+// A stand-in for the plug-in's stream server: a plain socket listening on the stream port.
+int ListenOnStreamPort()
+{
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address = loopback(StreamServer::kServerPort);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 5) != 0)
+    {
+        close(listener);
+        return -1;
+    }
+    return listener;
+}
+
+// Connects a client connection to the stand-in; the stand-in's end of it, or -1.
+int ConnectTo(StreamServer& client, int listener)
+{
+    sockaddr_in server = loopback(0);
+    if (client.init(&server, StreamServer::kServerPort) != 0)
+        return -1;
+    return accept(listener, nullptr, nullptr);
+}
+
 std::vector<unsigned char> midiMessage(unsigned char a, unsigned char b, unsigned char c)
 {
     std::vector<unsigned char> m = header(kZentilMIDI, 51);
@@ -248,12 +273,8 @@ TEST_F(StreamTest, ClientDropsHostilePeerAndReconnects)
         {"silent mid-header", std::vector<unsigned char>(10, 0), false, "nothing received"},
     };
 
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address = loopback(StreamServer::kServerPort);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 5), 0);
+    const int listener = ListenOnStreamPort();
+    ASSERT_GE(listener, 0);
 
     for (const HostilePeer& c : cases)
     {
@@ -314,12 +335,8 @@ TEST_F(StreamTest, ClientDropsHostilePeerAndReconnects)
 // alone do not, however much of them arrives.
 TEST_F(StreamTest, ClientWhoHeardAKeepAliveNeedsTheNextOneInTime)
 {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address = loopback(StreamServer::kServerPort);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 5), 0);
+    const int listener = ListenOnStreamPort();
+    ASSERT_GE(listener, 0);
     const long long limit = 300000;
     struct Case
     {
@@ -333,9 +350,7 @@ TEST_F(StreamTest, ClientWhoHeardAKeepAliveNeedsTheNextOneInTime)
         SCOPED_TRACE(c.what);
         StreamServer client(kClientConnection);
         client.setKeepAliveLimit(limit);
-        sockaddr_in server = loopback(0);
-        ASSERT_EQ(client.init(&server, StreamServer::kServerPort), 0);
-        int peer = accept(listener, nullptr, nullptr);
+        const int peer = ConnectTo(client, listener);
         ASSERT_GE(peer, 0);
         sendAll(peer, header(kZentilKeepAlive, 32));
         const auto start = std::chrono::steady_clock::now();
@@ -369,17 +384,11 @@ TEST_F(StreamTest, ClientWhoHeardAKeepAliveNeedsTheNextOneInTime)
 // message has taken too long, though bytes keep coming.
 TEST_F(StreamTest, AMessageThatTakesTooLongEndsTheConnection)
 {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address = loopback(StreamServer::kServerPort);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 5), 0);
+    const int listener = ListenOnStreamPort();
+    ASSERT_GE(listener, 0);
     StreamServer client(kClientConnection);
     client.setMessageTimeLimit(300000);
-    sockaddr_in server = loopback(0);
-    ASSERT_EQ(client.init(&server, StreamServer::kServerPort), 0);
-    int peer = accept(listener, nullptr, nullptr);
+    const int peer = ConnectTo(client, listener);
     ASSERT_GE(peer, 0);
     const std::vector<unsigned char> message = audioMessage(928, 44100, 232, 928);
     sendAll(peer, firstBytes(message, 72));
@@ -408,18 +417,12 @@ TEST_F(StreamTest, AMessageThatTakesTooLongEndsTheConnection)
 // its silence count at the connection, not at its own creation.
 TEST_F(StreamTest, FirstConnectionAfterALongWaitIsKept)
 {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address = loopback(StreamServer::kServerPort);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 5), 0);
+    const int listener = ListenOnStreamPort();
+    ASSERT_GE(listener, 0);
     StreamServer client(kClientConnection);
     client.setSilenceLimit(200000);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    sockaddr_in server = loopback(0);
-    ASSERT_EQ(client.init(&server, StreamServer::kServerPort), 0);
-    int peer = accept(listener, nullptr, nullptr);
+    const int peer = ConnectTo(client, listener);
     ASSERT_GE(peer, 0);
     for (int i = 0; i < 20; ++i, nap())
         client.idleConnections(false);
