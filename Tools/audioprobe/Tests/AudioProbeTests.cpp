@@ -187,6 +187,11 @@ TEST_F(ProbeTest, TimeCodeDecodesToTheWrittenTime)
         EXPECT_NE(summary.find(std::string("ltc=") + c.last), std::string::npos) << c.name << ": " << summary;
         EXPECT_NE(out.find(c.contains), std::string::npos) << c.name;
     }
+    // Code recorded at 48 kHz reads the same once converted to the input rate.
+    std::string path = write("ltc48.wav", testsounds::makeLtc(25, false, 48000, {{0, 0, 59, 0, 50}}), 48000);
+    std::string out = probe(path);
+    EXPECT_NE(lastLine(out).find("ltc=00:01:00:24"), std::string::npos) << lastLine(out);
+    EXPECT_NE(out.find("ltc=00:01:00:00"), std::string::npos);
 }
 
 TEST_F(ProbeTest, ResampledFileAndSilenceGiveNoCodeAndTheDefaultTempo)
