@@ -1,5 +1,7 @@
 #include "ShellTestSupport.h"
 
+#include "Model/TQOutputEditor.h"
+
 #include "Model/VirtualScreen/TQVirtualScreenSampling.h"
 
 #include "UI/OutputTree/TQOutputTree.h"
@@ -758,3 +760,54 @@ TEST(ToolbarSettingsTest, GlobalFullScreenIsReadBeforeInitAndWrittenFromTheButto
 }
 
 } // namespace
+
+// The surface commands of the Output menu that are not undoable, on two surfaces of a group.
+TEST_F(InitTest, SurfaceVisibilityAndLockCommandsActOnTheSelectionOrTheGroup)
+{
+    TQSelectionController* selection = window->GetSelectionController();
+    TQ::TQOutputGroup* group = doc.FirstGroup();
+    TQ::TQVirtualScreenOutput* a = doc.AddSurface(group);
+    TQ::TQVirtualScreenOutput* b = doc.AddSurface(group);
+    ASSERT_TRUE(a && b);
+    ItemIDInfo first;
+    first.itemType = ItemType_VirtualScreenOutput;
+    first.itemID = a->GetId();
+    first.parentID = group->GetId();
+    first.virtualScreen = a;
+    selection->SelectionChanged({first}, false);
+    doc.manager->GetOutputEditor()->SetCurrentOutputGroup(group->GetId());
+
+    struct Step
+    {
+        QAction* action;
+        bool aVisible, bVisible, aLocked, bLocked;
+    };
+    const Step steps[] = {
+        {ui->actionHide_Surface, false, true, false, false},
+        {ui->actionShow_Surface, true, true, false, false},
+        {ui->actionLock_Surface, true, true, true, false},
+        {ui->actionUnlock_Surface, true, true, false, false},
+        {ui->actionHide_Other_Surfaces, true, false, false, false},
+        {ui->actionShow_All_Surfaces, true, true, false, false},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.action->objectName().toStdString());
+        s.action->trigger();
+        EXPECT_EQ(s.aVisible, a->IsVisible());
+        EXPECT_EQ(s.bVisible, b->IsVisible());
+        EXPECT_EQ(s.aLocked, a->IsLocked());
+        EXPECT_EQ(s.bLocked, b->IsLocked());
+    }
+    // Unlock All takes the whole group, selected or not.
+    a->SetLocked(true, true);
+    b->SetLocked(true, true);
+    window->UnLock_All_Surfaces();
+    EXPECT_FALSE(a->IsLocked());
+    EXPECT_FALSE(b->IsLocked());
+    // Without a selection Hide Other Surfaces leaves the group alone.
+    selection->SelectionChanged({}, false);
+    ui->actionHide_Other_Surfaces->trigger();
+    EXPECT_TRUE(a->IsVisible());
+    EXPECT_TRUE(b->IsVisible());
+}

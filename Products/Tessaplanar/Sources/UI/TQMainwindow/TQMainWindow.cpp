@@ -5,6 +5,7 @@
 #include "Model/TQOutputGroup.h"
 #include "Model/TQOutputManager.h"
 #include "Model/VirtualScreen/TQVirtualScreen.h"
+#include "Model/VirtualScreen/TQVirtualScreenOutput.h"
 
 #include "Application/ApplicationMode.h"
 #include "Application/TQApplication.h"
@@ -774,18 +775,91 @@ void TQMainWindow::CreateVirtualScreenRotRectangle() {}
 void TQMainWindow::CreateVirtualScreenRectangle() {}
 void TQMainWindow::CopyFromOutput() {}
 void TQMainWindow::CopyFromSampling() {}
-void TQMainWindow::OnHide_Other_Surfaces() {}
-void TQMainWindow::OnShow_All_Surfaces() {}
-void TQMainWindow::UnLock_All_Surfaces() {}
+void TQMainWindow::OnHide_Other_Surfaces()
+{
+    const auto selected = selectionController ? selectionController->GetSelectedVirtualScreenOutputsInfo()
+                                              : std::map<unsigned int, ItemIDInfo>();
+    TQ::TQOutputEditor* editor = outputManager ? outputManager->GetOutputEditor() : nullptr;
+    TQ::TQOutputGroup* group = editor ? editor->GetCurrentOutputGroup() : nullptr;
+    if (selected.empty() || !group)
+        return;
+    for (const auto& [id, vs] : group->GetVirtualScreenOutputs())
+        if (!vs->IsRemoved())
+            vs->SetVisible(selected.count(id) != 0, true);
+}
+
+TQ::TQOutputGroup* TQMainWindow::selectedOrEditorGroup() const
+{
+    if (!outputManager)
+        return nullptr;
+    const unsigned int selected = selectionController ? selectionController->GetCurrentOutputGroup() : 0;
+    if (selected != 0)
+        return outputManager->GetOutputGroup(selected);
+    TQ::TQOutputEditor* editor = outputManager->GetOutputEditor();
+    return editor ? editor->GetCurrentOutputGroup() : nullptr;
+}
+
+void TQMainWindow::OnShow_All_Surfaces()
+{
+    if (TQ::TQOutputGroup* group = selectedOrEditorGroup())
+        for (const auto& [id, vs] : group->GetVirtualScreenOutputs())
+            if (!vs->IsRemoved())
+                vs->SetVisible(true, true);
+}
+
+void TQMainWindow::UnLock_All_Surfaces()
+{
+    if (TQ::TQOutputGroup* group = selectedOrEditorGroup())
+        for (const auto& [id, vs] : group->GetVirtualScreenOutputs())
+            if (!vs->IsRemoved())
+                vs->SetLocked(false, true);
+}
+
+void TQMainWindow::SetVSVisible(bool visible)
+{
+    if (!selectionController || !outputManager)
+        return;
+    for (const ItemIDInfo& item : selectionController->GetSelectedItems())
+        if (TQ::TQOutputGroup* group = outputManager->GetOutputGroup(item.parentID))
+            if (TQ::TQVirtualScreen* vs = group->GetVirtualScreen(item.itemID))
+                vs->SetVisible(visible, true);
+    selectionController->RecalcMultiSelectionBoxes();
+}
+
+void TQMainWindow::SetVSLocked(bool locked)
+{
+    if (!selectionController || !outputManager)
+        return;
+    for (const ItemIDInfo& item : selectionController->GetSelectedItems())
+        if (TQ::TQOutputGroup* group = outputManager->GetOutputGroup(item.parentID))
+            if (TQ::TQVirtualScreen* vs = group->GetVirtualScreen(item.itemID))
+                vs->SetLocked(locked, true);
+    selectionController->RecalcMultiSelectionBoxes();
+}
 void TQMainWindow::OnDeleteEmptyOutput() {}
 void TQMainWindow::OnVSBringForwards() {}
 void TQMainWindow::OnVSSendBackwards() {}
 void TQMainWindow::OnVSBringTop() {}
 void TQMainWindow::OnVSSendBottom() {}
-void TQMainWindow::OnVSHide() {}
-void TQMainWindow::OnVSShow() {}
-void TQMainWindow::OnVSLock() {}
-void TQMainWindow::OnVSUnlock() {}
+void TQMainWindow::OnVSHide()
+{
+    SetVSVisible(false);
+}
+
+void TQMainWindow::OnVSShow()
+{
+    SetVSVisible(true);
+}
+
+void TQMainWindow::OnVSLock()
+{
+    SetVSLocked(true);
+}
+
+void TQMainWindow::OnVSUnlock()
+{
+    SetVSLocked(false);
+}
 void TQMainWindow::OnVSDuplicate() {}
 void TQMainWindow::OnMergeGroups() {}
 void TQMainWindow::OnUnmergeGroups() {}

@@ -32,6 +32,7 @@ namespace TQ
 {
 class TQInputSourcePool;
 class TQMaskSourcePool;
+class TQOutputGroup;
 class TQOutputManager;
 } // namespace TQ
 
@@ -160,6 +161,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The selected surfaces (either side) shown or hidden, locked or unlocked, with notification.
+    void SetVSVisible(bool visible);
+    void SetVSLocked(bool locked);
+    // The group the selection makes current, else the one the output editor shows (null: none).
+    TQ::TQOutputGroup* selectedOrEditorGroup() const;
     // Saves the working folder's mapping; a failure is shown (once until a save succeeds again).
     bool saveMapping();
     void autoSave();
