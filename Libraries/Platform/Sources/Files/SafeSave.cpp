@@ -235,6 +235,7 @@ bool Save(const std::string& path, const Writer& write, std::string* error)
         return abandon("the file cannot be written", code);
     }
     bool made = false;
+    errno = 0;
     try
     {
         made = write(stream);
@@ -245,19 +246,22 @@ bool Save(const std::string& path, const Writer& write, std::string* error)
         unlinkat(folder.fd(), temporary.c_str(), 0);
         throw;
     }
+    // A writer that stops because a write failed (a full disk) leaves the reason in the stream:
+    // that reason comes before the writer's own failure.
+    const int writeCode = std::ferror(stream) ? errno : 0;
     errno = 0;
     const bool flushed = std::fflush(stream) == 0 && std::ferror(stream) == 0;
-    int code = errno;
+    int code = errno != 0 ? errno : writeCode;
     const bool synced = flushed && fsync(fd) == 0;
     if (flushed && !synced)
         code = errno;
     const bool closed = std::fclose(stream) == 0;
     if (!closed && code == 0)
         code = errno;
-    if (!made)
-        return abandon("the content could not be made", 0);
     if (!flushed || !synced || !closed)
         return abandon("writing failed", code);
+    if (!made)
+        return abandon("the content could not be made", 0);
 
     if (renameat(folder.fd(), temporary.c_str(), folder.fd(), name.c_str()) != 0)
         return abandon("the file cannot be replaced", errno);

@@ -213,26 +213,32 @@ TEST_F(SafeSaveTest, RemovesStaleTemporariesOfEndedProcessesAtTheNextSave)
     EXPECT_TRUE(fs::exists(notOurs));
 }
 
-TEST_F(SafeSaveTest, FullDiskLeavesTheOldFile)
+TEST_F(SafeSaveTest, FullDiskLeavesTheOldFileAndSaysSo)
 {
-    // No folder can be made full here, so the writer's descriptor is swapped for /dev/full's.
-    const fs::path target = dir_ / "full.xml";
-    WriteAll(target, "old");
-    std::string error;
-    EXPECT_FALSE(SafeSave::Save(
-        target.string(),
-        [](std::FILE* stream)
-        {
-            std::FILE* full = std::fopen("/dev/full", "wb");
-            if (full == nullptr)
-                return false;
-            const bool swapped = dup2(fileno(full), fileno(stream)) >= 0;
-            std::fclose(full);
-            std::fputs(std::string(100000, 'x').c_str(), stream);
-            return swapped;
-        },
-        &error));
-    EXPECT_NE(error.find("writing failed"), std::string::npos) << error;
-    EXPECT_EQ(ReadAll(target), "old");
-    EXPECT_EQ(CountWithPrefix(dir_, "."), 0);
+    // No folder can be made full here, so the writer's descriptor is swapped for /dev/full's. The
+    // reason is the disk's whether the writer goes on regardless or stops at the failed write.
+    for (const bool writerChecks : {false, true})
+    {
+        SCOPED_TRACE(writerChecks ? "the writer stops at the failed write" : "the writer goes on");
+        const fs::path target = dir_ / "full.xml";
+        WriteAll(target, "old");
+        std::string error;
+        EXPECT_FALSE(SafeSave::Save(
+            target.string(),
+            [writerChecks](std::FILE* stream)
+            {
+                std::FILE* full = std::fopen("/dev/full", "wb");
+                if (full == nullptr)
+                    return false;
+                const bool swapped = dup2(fileno(full), fileno(stream)) >= 0;
+                std::fclose(full);
+                const std::string text(100000, 'x');
+                const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+                return swapped && (written || !writerChecks);
+            },
+            &error));
+        EXPECT_EQ(error, "writing failed: No space left on device");
+        EXPECT_EQ(ReadAll(target), "old");
+        EXPECT_EQ(CountWithPrefix(dir_, "."), 0);
+    }
 }
