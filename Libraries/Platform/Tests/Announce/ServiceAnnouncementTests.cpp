@@ -38,13 +38,21 @@ template <class F> bool within10s(F done)
 // variable once, so every test uses it, with a daemon listening there or not.
 const std::string& busFolder()
 {
-    static const std::string folder = []
+    struct Folder
     {
-        const std::string made = MakeTemporaryFolder("announce-bus");
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", PrivateAvahi::BusAddressIn(made).c_str(), 1);
-        return made;
-    }();
-    return folder;
+        Folder() : path(MakeTemporaryFolder("announce-bus"))
+        {
+            setenv("DBUS_SYSTEM_BUS_ADDRESS", PrivateAvahi::BusAddressIn(path).c_str(), 1);
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+        std::string path;
+    };
+    static const Folder folder;
+    return folder.path;
 }
 } // namespace
 
