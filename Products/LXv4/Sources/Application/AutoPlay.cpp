@@ -1,4 +1,5 @@
 #include "Application/AutoPlay.h"
+#include "Model/ApplicationModes.h"
 
 #include "Application/ApplicationHost.h"
 #include "Framework/WatchedVariable.h"
@@ -13,7 +14,6 @@
 
 namespace
 {
-constexpr int kModeLive = 0;
 } // namespace
 
 AutoPlay::AutoPlay() : rand_([] { return std::rand(); }) {}
@@ -115,7 +115,7 @@ bool AutoPlay::ValidCell(AutoPlayCell* cell, bool allowCurrent)
     LayerDispatcher* dispatcher = LayerDispatcher::Instance();
     if (dispatcher && dispatcher->FindRunningLayer(*model))
         return false;
-    if (ApplicationHost::Get().GetMode() == kModeLive)
+    if (ApplicationHost::Get().GetMode() == ApplicationMode_Live)
     {
         WatchedVariable* priority = model->FindVariable(VarID::PRIORITY);
         return !priority || priority->GetInt() == 0;

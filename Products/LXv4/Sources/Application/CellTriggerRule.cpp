@@ -1,4 +1,5 @@
 #include "Application/CellTriggerRule.h"
+#include "Model/ApplicationModes.h"
 
 #include "Application/ApplicationHost.h"
 #include "Application/CellActionTargets.h"
@@ -13,7 +14,6 @@
 
 namespace
 {
-constexpr int kModeMixer = 1;
 
 // An untouched cell plays nothing: its variables are not made for a request.
 void setTrigger(LXv4::Cell& cell, float value)
@@ -55,7 +55,7 @@ CellTriggerRule::Outcome CellTriggerRule::OnValue(LXv4::Cell* cell, float value)
         return Outcome::FadeOut;
     }
     ControlVariable* latch = MasterControl::Instance()->FindVariable(MakeFourCC("LATC"));
-    cell->SetHeld(latch && latch->GetFloat() > 0.5f && host.GetMode() != kModeMixer);
+    cell->SetHeld(latch && latch->GetFloat() > 0.5f && host.GetMode() != ApplicationMode_Mixer);
     return Toggle(*cell, true, 0);
 }
 

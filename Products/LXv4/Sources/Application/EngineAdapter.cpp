@@ -1,4 +1,5 @@
 #include "Application/EngineAdapter.h"
+#include "Model/ApplicationModes.h"
 
 #include "Framework/EngineThread.h"
 
@@ -279,7 +280,8 @@ bool EngineAdapter::Start()
         // fullscreen).
         Preferences& preferences = *Preferences::Instance();
         displayOutputMode_ = preferences.GetVideoMappingMode();
-        if (!(displayOutputMode_ == 1 ? chooseMappingOutput(preferences) : chooseDisplayOutput(preferences)))
+        if (!(displayOutputMode_ == DisplayOutputMode_Mapping ? chooseMappingOutput(preferences)
+                                                              : chooseDisplayOutput(preferences)))
             return false;
         if (!displayProperties_ && !integrationEngine_)
             throw std::runtime_error("no display properties for the output");
@@ -301,7 +303,7 @@ bool EngineAdapter::Start()
 
 bool EngineAdapter::createRenderer()
 {
-    if (displayOutputMode_ == 1 && integrationEngine_)
+    if (displayOutputMode_ == DisplayOutputMode_Mapping && integrationEngine_)
     {
         releaseDisplayProperties();
         integrationEngine_->CreateSlaveDisplayProperties(&displayProperties_, window_);
@@ -349,7 +351,8 @@ GPU::Vector2DI EngineAdapter::poolSize() const
 {
     // A display of the machine spread over several screens renders the whole arrangement.
     GPU::Vector2DI size = outputSize();
-    if (displayOutputMode_ != 0 || !displayProperties_ || !displayProperties_->multiScreen)
+    if (displayOutputMode_ != DisplayOutputMode_OwnDisplays || !displayProperties_ ||
+        !displayProperties_->multiScreen)
         return size;
     const int n = displayProperties_->additionalScreens;
     switch (displayProperties_->multiScreenArrangement)
@@ -414,7 +417,10 @@ const wchar_t* EngineAdapter::startResources(GraphInitParams& params, int& perio
         if (!step.run())
             return step.error;
     // A fullscreen output gets twice the frames.
-    period = fullscreenMonitor_ || (displayOutputMode_ == 1 && integrationMode_ == 2 && fullscreen_) ? 8 : 16;
+    period = fullscreenMonitor_ ||
+                     (displayOutputMode_ == DisplayOutputMode_Mapping && integrationMode_ == 2 && fullscreen_)
+                 ? 8
+                 : 16;
     return nullptr;
 }
 
@@ -541,7 +547,8 @@ void EngineAdapter::runFrame(int period, uint32_t& last)
             // The mapping program's zones are published while no standalone mapping engine runs.
             DisplayerService* displayers = DisplayerService::Instance();
             RenderLayerListEngine* zones = graph_->GetRenderLayers();
-            if (e == 0 && displayOutputMode_ == 1 && !integrationEngine_ && displayers && zones)
+            if (e == 0 && displayOutputMode_ == DisplayOutputMode_Mapping && !integrationEngine_ &&
+                displayers && zones)
                 displayers->UpdateMappingEdit(*zones, isBlackout());
         }
         if (e == 0 && integrationEngine_)
@@ -590,7 +597,7 @@ int EngineAdapter::updatePreviewWindows()
     masterPreviewTexture_ = graph_->GetMasterPreviewTexture();
     const bool blackout = isBlackout();
     int result = 0;
-    if (displayOutputMode_ != 1 && displayers->IsVirtualFullscreenAvailable())
+    if (displayOutputMode_ != DisplayOutputMode_Mapping && displayers->IsVirtualFullscreenAvailable())
     {
         GPU::Texture2D* picture = nullptr;
         if (!blackout)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include "Model/ApplicationModes.h"
 #include <functional>
 #include <cstdint>
 #include <memory>
@@ -76,7 +77,7 @@ public:
 
     void SetMode(bool fullscreen, wxWindow* window);
     bool IsFullscreen() const { return fullscreen_; }
-    bool IsExclusiveMode() const { return displayOutputMode_ != 0 || exclusive_; }
+    bool IsExclusiveMode() const { return displayOutputMode_ != DisplayOutputMode_OwnDisplays || exclusive_; }
     int GetState() const { return state_.load(); }
     // For tools that must see every state (a watcher polling GetState misses a short one on a busy
     // machine): called with each new state on the thread that sets it, the UI thread for Starting,

@@ -1,4 +1,5 @@
 #include "Application/LayerDispatcher.h"
+#include "Model/ApplicationModes.h"
 
 #include "Application/ApplicationHost.h"
 #include "Framework/EngineThread.h"
@@ -107,7 +108,7 @@ void LayerDispatcher::Reset()
     selected_ = nullptr;
     if (RUDGraph::Exists())
         RUDGraph::Instance()->SetSelectedLayer(-1);
-    if (ApplicationHost::Get().GetMode() != 1)
+    if (ApplicationHost::Get().GetMode() != ApplicationMode_Mixer)
         return;
     LayerList& layers = *LayerList::Instance();
     const bool mapSelected = Project::Instance()->GetMappingOnSelectedLayer();

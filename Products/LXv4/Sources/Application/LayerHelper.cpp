@@ -1,4 +1,5 @@
 #include "Application/LayerHelper.h"
+#include "Model/ApplicationModes.h"
 
 #include <cstdio>
 
@@ -154,7 +155,7 @@ bool LayerHelper::checkController(int button, float value, TriggerSource source)
 
 bool LayerHelper::isMixerMode()
 {
-    return ApplicationHost::Get().GetMode() != 0;
+    return ApplicationHost::Get().GetMode() != ApplicationMode_Live;
 }
 
 int LayerHelper::EffectIndexFromValue(float value, int count)
@@ -372,7 +373,7 @@ void LayerHelper::DoSelectOutput(Layer& layer)
 
 int LayerHelper::GetOutputFromLayerID(int index)
 {
-    if (Preferences::Instance()->GetVideoMappingMode() == 0)
+    if (Preferences::Instance()->GetVideoMappingMode() == DisplayOutputMode_OwnDisplays)
         return 0;
     ModelLock lock;
     LayerList& layers = *LayerList::Instance();
@@ -384,7 +385,7 @@ int LayerHelper::GetOutputFromLayerID(int index)
 
 int LayerHelper::GetOutputFromLayer(Layer* layer)
 {
-    if (!layer || Preferences::Instance()->GetVideoMappingMode() == 0)
+    if (!layer || Preferences::Instance()->GetVideoMappingMode() == DisplayOutputMode_OwnDisplays)
         return -1;
     ModelLock lock;
     LayerList& layers = *LayerList::Instance();

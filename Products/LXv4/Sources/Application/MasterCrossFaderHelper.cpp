@@ -1,4 +1,5 @@
 #include "Application/MasterCrossFaderHelper.h"
+#include "Model/ApplicationModes.h"
 
 #include <cstdio>
 
@@ -49,7 +50,7 @@ void OutputCrossFaderHelper::onLeaf(AssignableControlNode& leaf, Handler handler
 void OutputCrossFaderHelper::step(Layer& layer, float value, bool forward)
 {
     ApplicationHost& host = ApplicationHost::Get();
-    if (value < 0.5f || host.GetMode() == 0)
+    if (value < 0.5f || host.GetMode() == ApplicationMode_Live)
         return;
     TQOutput& output = layer.GetTQOutput();
     const int slot = output.GetCrossFaderTransEditSelection();

@@ -1,4 +1,5 @@
 #include "Application/MasterPreviewHelper.h"
+#include "Model/ApplicationModes.h"
 
 #include "Application/ApplicationHost.h"
 #include "Model/Control/AssignableControlNode.h"
@@ -49,7 +50,7 @@ void MasterPreviewHelper::DoPreviewDeckB()
 
 void MasterPreviewHelper::onPreviewDeck(float value, int deck)
 {
-    if (ApplicationHost::Get().GetMode() == 0)
+    if (ApplicationHost::Get().GetMode() == ApplicationMode_Live)
         return;
     MasterControl& master = *MasterControl::Instance();
     const DeckSelector current = master.GetPreviewDeck();

@@ -1,4 +1,5 @@
 #include "Application/StackLayerDispatcher.h"
+#include "Model/ApplicationModes.h"
 
 #include "Application/ApplicationHost.h"
 #include "Model/Cell.h"
@@ -100,7 +101,7 @@ void StackLayerDispatcher::startLayer(LXv4::Cell& cell, bool activateBank, Layer
         return;
     }
 
-    if (host.GetMode() == 0)
+    if (host.GetMode() == ApplicationMode_Live)
         for (int i = 0; i < kCount; ++i)
         {
             Layer& layer = layers.GetLayer(i);

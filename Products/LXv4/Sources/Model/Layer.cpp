@@ -1,4 +1,5 @@
 #include "Model/Layer.h"
+#include "Model/ApplicationModes.h"
 
 #include "Framework/EngineThread.h"
 #include "Model/Persistency/VariableElement.h"
@@ -545,7 +546,7 @@ void Layer::saveContent(TiXmlElement& element) const
     PropertyList& l = *list_;
     for (int i = 0; i < l.GetWatchedVariableCount(); ++i)
         WriteWatched(element, l, l.GetWatchedVariable(i));
-    if (ModelHost::Get().GetMode() != 1)
+    if (ModelHost::Get().GetMode() != ApplicationMode_Mixer)
         return;
     for (int i = 0; i < l.GetControlVariableCount(); ++i)
     {

@@ -1,4 +1,5 @@
 #include "Model/Preferences.h"
+#include "Model/ApplicationModes.h"
 
 #include "Model/Persistency/XmlFile.h"
 #include "Model/Persistency/XmlText.h"
@@ -164,7 +165,7 @@ GPU::Vector2DI Preferences::GetWorkingSize() const
     GPU::Vector2DI size(params_.fullScreenWidth, params_.fullScreenHeight);
     if (params_.bestResWidth != -1 && params_.bestResHeight != -1)
         size = GPU::Vector2DI(params_.bestResWidth, params_.bestResHeight);
-    if (params_.displayOutputMode == 1)
+    if (params_.displayOutputMode == DisplayOutputMode_Mapping)
         size = GPU::Vector2DI(1920, 1080);
     return size;
 }
@@ -323,7 +324,7 @@ void Preferences::SetParams(const PreferenceParams& params)
 void Preferences::InitEngineFromPreferences()
 {
     GPU::Vector2DI size(params_.fullScreenWidth, params_.fullScreenHeight);
-    if (params_.displayOutputMode == 1)
+    if (params_.displayOutputMode == DisplayOutputMode_Mapping)
         size = GPU::Vector2DI(1920, 1080);
     T_Singleton<GPUEnginePreferencesService>::Instance()->SetFullScreenSize(size);
 

@@ -1,4 +1,5 @@
 #include "UI/LXApplication.h"
+#include "Model/ApplicationModes.h"
 
 #include <clocale>
 #include <exception>
@@ -118,7 +119,7 @@ public:
     int GetMode() override
     {
         LXApplication* application = LXApplication::Instance();
-        return application && application->GetMode() == LXApplication::kModeMixer ? 1 : 0;
+        return application && application->GetMode() == ApplicationMode_Mixer ? 1 : 0;
     }
     // In mixer mode the performer's group switches decide what a triggered cell copies.
     bool IsPropertyGroupActive(int group) override
@@ -228,7 +229,7 @@ public:
     int GetMode() override
     {
         LXApplication* application = app();
-        return application && application->GetMode() == LXApplication::kModeMixer ? 1 : 0;
+        return application && application->GetMode() == ApplicationMode_Mixer ? 1 : 0;
     }
     bool IsPropertyGroupActive(int group) override
     {
@@ -577,7 +578,7 @@ bool LXApplication::Init(int argc, wchar_t** argv)
         master->SetCrossFaderTransition(0, first);
     master->SetCrossFaderTransSelection(0);
     LayerList::Instance()->InitDefaultTransitions();
-    if (mode_ == kModeMixer && Preferences::Instance()->SaveMixerState())
+    if (mode_ == ApplicationMode_Mixer && Preferences::Instance()->SaveMixerState())
     {
         RestoreMixerState();
         modified_ = false;
@@ -586,7 +587,7 @@ bool LXApplication::Init(int argc, wchar_t** argv)
         renderLayerManager_->ReconstructDefaultRenderZones(true);
     // On the program's own displays every layer starts on the fullscreen surface, whatever the
     // mixer state held.
-    if (Preferences::Instance()->GetVideoMappingMode() == 0)
+    if (Preferences::Instance()->GetVideoMappingMode() == DisplayOutputMode_OwnDisplays)
         RestoreDefaultInstantOutputParameters();
     if (Preferences::Instance()->GetStartFullScreen())
         frame_->NeedToGoFullscreenOnEngineStart();
@@ -859,7 +860,8 @@ bool LXApplication::InitTQIntegrationAndRenderLayerManager()
     // The engine's graph mirrors the manager's current list of render layers and zones each frame:
     // without it the graph has no zone to render the layers into.
     RUDGraph::Instance()->SetRenderLayerManager(renderLayerManager_.get());
-    return renderLayerManager_->InitialUpdate() || Preferences::Instance()->GetVideoMappingMode() == 0;
+    return renderLayerManager_->InitialUpdate() ||
+           Preferences::Instance()->GetVideoMappingMode() == DisplayOutputMode_OwnDisplays;
 }
 
 void LXApplication::UpdateControlFonts(wxWindow& root)
@@ -885,16 +887,16 @@ int LXApplication::ReadApplicationMode()
     unsigned char bytes[4] = {0, 0, 0, 0};
     unsigned size = 4;
     if (!SetupData::Instance()->Read(L"APPLICATIONMODE", bytes, size) || size != 4)
-        return kModeMixer;
+        return ApplicationMode_Mixer;
     const int mode =
         static_cast<int>(static_cast<unsigned>(bytes[0]) | static_cast<unsigned>(bytes[1]) << 8 |
                          static_cast<unsigned>(bytes[2]) << 16 | static_cast<unsigned>(bytes[3]) << 24);
-    return mode == kModeLive || mode == kModeMixer ? mode : kModeMixer;
+    return mode == ApplicationMode_Live || mode == ApplicationMode_Mixer ? mode : ApplicationMode_Mixer;
 }
 
 void LXApplication::StoreApplicationMode(int mode)
 {
-    if (mode != kModeLive && mode != kModeMixer)
+    if (mode != ApplicationMode_Live && mode != ApplicationMode_Mixer)
         return;
     unsigned char bytes[4] = {
         static_cast<unsigned char>(mode & 0xff), static_cast<unsigned char>((mode >> 8) & 0xff),

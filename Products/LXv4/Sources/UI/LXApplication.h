@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/container/small_vector.hpp>
+#include "Model/ApplicationModes.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,9 +36,6 @@ class LXApplication : public ApplicationBase,
 {
 public:
     // Application modes.
-    static constexpr int kModeNone = -1;
-    static constexpr int kModeLive = 0;
-    static constexpr int kModeMixer = 1;
 
     LXApplication();
     ~LXApplication() override;
@@ -226,7 +224,7 @@ private:
     std::wstring pendingFile_;
     LXFrame* frame_ = nullptr; // the toolkit destroys the window when it closes
     bool modified_ = false;
-    int mode_ = kModeNone;
+    int mode_ = ApplicationMode_None;
     int mappingEditionMode_ = 0;
     LXv4::Cell* editedCell_ = nullptr; // plain pointers into the model, cleared before it changes
     Layer* editedLayer_ = nullptr;

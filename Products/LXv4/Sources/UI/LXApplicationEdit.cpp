@@ -2,6 +2,7 @@
 // parameter panel shows, the application and learn modes, and the application events.
 
 #include <cstdio>
+#include "Model/ApplicationModes.h"
 
 #include "Application/ApplicationHost.h"
 #include "Application/CommandProcessor.h"
@@ -183,7 +184,7 @@ bool LXApplication::SetCellOutput(LXv4::Cell& cell, int renderLayerIndex)
 
 bool LXApplication::SetCellProperties(LXv4::Cell& cell, const std::wstring& text)
 {
-    if (cell.FromString(text) && mode_ == kModeLive)
+    if (cell.FromString(text) && mode_ == ApplicationMode_Live)
         cell.EnablePropertyMapping(true);
     ShowCellParameters(cell, true);
     SetModified(true);
@@ -201,7 +202,7 @@ namespace
 // In live mode a cell left with neither visual nor effect stops the layer that plays it.
 void killIfEmpty(LXv4::Cell& cell, int mode)
 {
-    if (mode != LXApplication::kModeLive || cell.GetEffect() || cell.GetVisual())
+    if (mode != ApplicationMode_Live || cell.GetEffect() || cell.GetVisual())
         return;
     ModelLock lock;
     if (Layer* layer = LayerList::Instance()->FindRunningLayer(cell))
@@ -495,16 +496,16 @@ void LXApplication::RestoreDefaultInstantOutputParameters()
 
 void LXApplication::SetMode(int mode)
 {
-    if (mode != kModeLive && mode != kModeMixer)
-        mode = kModeMixer;
+    if (mode != ApplicationMode_Live && mode != ApplicationMode_Mixer)
+        mode = ApplicationMode_Mixer;
     if (mode == mode_)
         return;
     if (hasFrame())
         LayoutManager::Instance()->OnApplicationModeChanging();
-    const bool first = mode_ == kModeNone;
+    const bool first = mode_ == ApplicationMode_None;
     mode_ = mode;
     if (Project::Exists())
-        Project::Instance()->EnablePropertyMapping(mode_ == kModeLive);
+        Project::Instance()->EnablePropertyMapping(mode_ == ApplicationMode_Live);
     ResetParameterPanel();
     // The first mode of a run finds nothing playing, so the layers need no reset; the dispatcher
     // still sets them up for the mode (in mixer mode every layer is locked).
@@ -518,7 +519,7 @@ void LXApplication::SetMode(int mode)
     LXApplicationEvent::ModeChange event(mode_);
     notify(event);
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Application mode %ls",
-                   mode_ == kModeMixer ? L"mixer" : L"live");
+                   mode_ == ApplicationMode_Mixer ? L"mixer" : L"live");
 }
 
 void LXApplication::SetMappingEditionMode(int mode)
@@ -533,7 +534,7 @@ void LXApplication::SetMappingEditionMode(int mode)
 
 void LXApplication::SetMappingOnSelectedLayer(bool on)
 {
-    if (mode_ == kModeLive)
+    if (mode_ == ApplicationMode_Live)
         return;
     Project::Instance()->SetMappingOnSelectedLayer(on);
     if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
@@ -552,7 +553,7 @@ void LXApplication::SetPropertyGroupActive(int group, bool active)
 
 bool LXApplication::IsPropertyGroupActive(int group) const
 {
-    return mode_ == kModeLive || core().GetPropertyGroupSwitch(group);
+    return mode_ == ApplicationMode_Live || core().GetPropertyGroupSwitch(group);
 }
 
 // --- Mappings -------------------------------------------------------------------------------

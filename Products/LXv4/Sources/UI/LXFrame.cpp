@@ -1,4 +1,5 @@
 #include "UI/LXFrame.h"
+#include "Model/ApplicationModes.h"
 
 #include <exception>
 
@@ -379,7 +380,7 @@ bool LXFrame::Init(int, wchar_t**)
     layerPreviewPane_->SetTickNotifier(frameNotifier_.get());
     layerPreviewPane_->Init();
     globalTransitionPanel_->Init();
-    if (Preferences::Instance()->GetVideoMappingMode() == 0)
+    if (Preferences::Instance()->GetVideoMappingMode() == DisplayOutputMode_OwnDisplays)
     {
         globalTransitionPanel_->Hide();
         if (globalTransitionPanel_->GetParent())

@@ -2,6 +2,7 @@
 // removal commands routed to whichever window has the keyboard focus, and the menus' labels and
 // states set as a menu of the menu bar opens. GUI thread.
 #include <wx/clipbrd.h>
+#include "Model/ApplicationModes.h"
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
@@ -183,7 +184,7 @@ void LXFrame::onUpdateMenu(wxMenuEvent& event)
     {
         selectedLayer->Check(Project::Instance()->GetMappingOnSelectedLayer());
         selectedLayer->Enable(LXApplication::Instance() &&
-                              LXApplication::Instance()->GetMode() == LXApplication::kModeMixer);
+                              LXApplication::Instance()->GetMode() == ApplicationMode_Mixer);
     }
 
     updateUIFromKeyboardBank();

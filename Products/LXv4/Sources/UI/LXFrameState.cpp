@@ -3,6 +3,7 @@
 // project load.
 
 #include <cwchar>
+#include "Model/ApplicationModes.h"
 
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -39,7 +40,7 @@ RUDToggleButton* toggle(wxWindow& frame, const char* id)
 int appMode()
 {
     LXApplication* application = LXApplication::Instance();
-    return application ? application->GetMode() : LXApplication::kModeMixer;
+    return application ? application->GetMode() : ApplicationMode_Mixer;
 }
 } // namespace
 
@@ -127,19 +128,19 @@ void LXFrame::OnModeChanged()
     {
         if (wxMenuItem* item = bar->FindItem(XRCID("ID_MENU_MODE_MIXER")))
             if (item->IsCheckable())
-                item->Check(mode == LXApplication::kModeMixer);
+                item->Check(mode == ApplicationMode_Mixer);
         if (wxMenuItem* item = bar->FindItem(XRCID("ID_MENU_MODE_LX")))
             if (item->IsCheckable())
-                item->Check(mode == LXApplication::kModeLive);
+                item->Check(mode == ApplicationMode_Live);
     }
     if (latchButton_)
-        latchButton_->Enable(mode == LXApplication::kModeLive);
+        latchButton_->Enable(mode == ApplicationMode_Live);
     if (holdButton_)
-        holdButton_->Enable(mode == LXApplication::kModeLive);
+        holdButton_->Enable(mode == ApplicationMode_Live);
     if (RUDToggleButton* mixer = toggle(*this, "ID_MODE_MIXER"))
-        mixer->SetToggleValue(mode == LXApplication::kModeMixer);
+        mixer->SetToggleValue(mode == ApplicationMode_Mixer);
     if (RUDToggleButton* live = toggle(*this, "ID_MODE_LX"))
-        live->SetToggleValue(mode == LXApplication::kModeLive);
+        live->SetToggleValue(mode == ApplicationMode_Live);
     updateUIFromKeyboardBank();
     updateUIFromMatrixBank();
     updateUIFromBrowserLayout();
@@ -172,7 +173,7 @@ void LXFrame::showParametersForMode(int mode)
         return;
     parameterPanel_->OnModeChanged();
     // Live mode starts on the first cell of the first matrix bank.
-    if (mode == LXApplication::kModeLive)
+    if (mode == ApplicationMode_Live)
         if (LXApplication* application = LXApplication::Instance())
             application->editFirstCell(false);
 }
@@ -293,7 +294,7 @@ void LXFrame::OnShowCellParameters(LXv4::Cell& cell, bool refresh)
 {
     if (!parameterPanel_)
         return;
-    if (appMode() == LXApplication::kModeMixer)
+    if (appMode() == ApplicationMode_Mixer)
         parameterPanel_->HideSpecialMappingParameters(true);
     parameterPanel_->SetCell(cell);
     if (refresh)
@@ -419,7 +420,7 @@ bool LXFrame::LoadApplication(const Path& path)
         Project* project = Project::Instance();
         application->SetMode(project->GetDataMode());
         application->SetMappingOnSelectedLayer(project->GetMappingOnSelectedLayer());
-        project->EnablePropertyMapping(application->GetMode() == LXApplication::kModeLive);
+        project->EnablePropertyMapping(application->GetMode() == ApplicationMode_Live);
         // The same mode again changes nothing: the pages still show the new project.
         showParametersForMode(application->GetMode());
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Project %ls opened", file.c_str());

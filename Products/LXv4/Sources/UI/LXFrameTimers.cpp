@@ -1,4 +1,5 @@
 #include <exception>
+#include "Model/ApplicationModes.h"
 
 #include <wx/menu.h>
 #include <wx/defs.h>
@@ -593,7 +594,8 @@ void LXFrame::onClose(wxCloseEvent& event)
 {
     closing_ = true;
     LXApplication* application = LXApplication::Instance();
-    if (application && application->GetMode() == 1 && Preferences::Instance()->SaveMixerState())
+    if (application && application->GetMode() == ApplicationMode_Mixer &&
+        Preferences::Instance()->SaveMixerState())
         application->SaveMixerState();
     if (application)
         application->SetRestartNeeded(restartNeeded_);

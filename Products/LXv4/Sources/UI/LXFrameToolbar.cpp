@@ -1,4 +1,5 @@
 #include <tuple>
+#include "Model/ApplicationModes.h"
 
 #include <wx/choice.h>
 #include <wx/image.h>
@@ -132,7 +133,7 @@ void LXFrame::toolbarPhaseOne()
     for (RUDToggleButton* b : {showBrowserToggle_, showKeysToggle_, showMatrixToggle_})
         if (b)
             b->SetToggleValue(true);
-    const bool throughMapping = Preferences::Instance()->GetVideoMappingMode() == 1;
+    const bool throughMapping = Preferences::Instance()->GetVideoMappingMode() == DisplayOutputMode_Mapping;
     mappingProgramToggle_ = button<RUDToggleButton>(*this, L"ID_OPEN_TESSAPLANAR", L"open-tessaplanar", 181);
     if (mappingProgramToggle_)
         mappingProgramToggle_->Show(throughMapping);

@@ -2,6 +2,7 @@
 // new state to the model or the layout; the controls follow the model through the window's
 // observers. GUI thread.
 #include <wx/menu.h>
+#include "Model/ApplicationModes.h"
 #include <wx/msgdlg.h>
 #include <wx/splitter.h>
 #include <wx/xrc/xmlres.h>
@@ -47,19 +48,19 @@ void LXFrame::switchMode(int mode)
     else if (application)
         application->SetMode(mode);
     if (auto* mixer = dynamic_cast<RUDToggleButton*>(FindWindow(XRCID("ID_MODE_MIXER"))))
-        mixer->SetToggleValue(mode == LXApplication::kModeMixer);
+        mixer->SetToggleValue(mode == ApplicationMode_Mixer);
     if (auto* live = dynamic_cast<RUDToggleButton*>(FindWindow(XRCID("ID_MODE_LX"))))
-        live->SetToggleValue(mode == LXApplication::kModeLive);
+        live->SetToggleValue(mode == ApplicationMode_Live);
 }
 
 void LXFrame::onMixerMode(wxCommandEvent&)
 {
-    switchMode(LXApplication::kModeMixer);
+    switchMode(ApplicationMode_Mixer);
 }
 
 void LXFrame::onLXMode(wxCommandEvent&)
 {
-    switchMode(LXApplication::kModeLive);
+    switchMode(ApplicationMode_Live);
 }
 
 void LXFrame::setMasterSwitch(int id, const wxCommandEvent& event)

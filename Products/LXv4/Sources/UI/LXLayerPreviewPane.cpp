@@ -1,4 +1,5 @@
 #include "UI/LXLayerPreviewPane.h"
+#include "Model/ApplicationModes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -44,7 +45,7 @@ wxBEGIN_EVENT_TABLE(LXLayerPreviewPane, ZelPanel) EVT_SIZE(LXLayerPreviewPane::o
 
     bool mixerMode()
     {
-        return ApplicationHost::Get().GetMode() == 1;
+        return ApplicationHost::Get().GetMode() == ApplicationMode_Mixer;
     }
 
     int displayOutputMode()
@@ -158,7 +159,7 @@ void LXLayerPreviewPane::Init()
         scrolled->Bind(wxEVT_SCROLLWIN_PAGEDOWN, &LXLayerPreviewPane::onLayerPreviewPaneScroll, this);
         scrolled->Bind(wxEVT_SCROLLWIN_PAGEUP, &LXLayerPreviewPane::onLayerPreviewPaneScroll, this);
     }
-    if (displayOutputMode() != 0)
+    if (displayOutputMode() != DisplayOutputMode_OwnDisplays)
         ApplicationHost::Get().SetLayerOutputEnabled(LayerList::Instance()->GetLayer(0), true);
     else
         ShowOutput(0, true);
@@ -284,7 +285,7 @@ void LXLayerPreviewPane::OnLayerChanged(Layer* layer)
     for (LXPreviewPanel* strip : strips_)
         if (!layer || strip->GetLayer() == layer)
             strip->UpdateState();
-    if (displayOutputMode() == 1)
+    if (displayOutputMode() == DisplayOutputMode_Mapping)
     {
         for (ZelTQOutputPanel* output : outputs_)
             output->UpdateState();
@@ -376,7 +377,7 @@ void LXLayerPreviewPane::onSize(wxSizeEvent& event)
     {
         for (LXPreviewPanel* strip : strips_)
             strip->SetMaxSize(wxSize(width, -1));
-        if (displayOutputMode() == 1)
+        if (displayOutputMode() == DisplayOutputMode_Mapping)
             for (ZelTQOutputPanel* output : outputs_)
                 output->SetMaxSize(wxSize(width, -1));
     }

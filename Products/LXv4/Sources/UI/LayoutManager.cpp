@@ -1,4 +1,5 @@
 #include "UI/LayoutManager.h"
+#include "Model/ApplicationModes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -249,14 +250,14 @@ void LayoutManager::Close()
 int LayoutManager::GetCurrentGlobalMode() const
 {
     const int output = Preferences::Instance()->GetVideoMappingMode();
-    if (output != 0 && output != 1)
+    if (output != DisplayOutputMode_OwnDisplays && output != DisplayOutputMode_Mapping)
         return 0;
-    return (mode_ == 1 ? 1 : 0) + (output == 1 ? 2 : 0);
+    return (mode_ == ApplicationMode_Mixer ? 1 : 0) + (output == DisplayOutputMode_Mapping ? 2 : 0);
 }
 
 LayoutManager::Configuration& LayoutManager::current(SplitterInfo& info)
 {
-    return mode_ == 1 ? info.mixer : info.live;
+    return mode_ == ApplicationMode_Mixer ? info.mixer : info.live;
 }
 
 void LayoutManager::restoreWindowPositionSize()
@@ -346,9 +347,9 @@ void LayoutManager::OnApplicationModeChanged()
         SetChanged();
         NotifyObservers(nullptr);
     }
-    const int minimum = mode_ == 0 ? 360 : 100;
+    const int minimum = mode_ == ApplicationMode_Live ? 360 : 100;
     splitters_[S41].splitter->SetMinimumPaneSize(minimum);
-    splitters_[S31].splitter->SetMinimumPaneSize(mode_ == 0 ? 220 : 100);
+    splitters_[S31].splitter->SetMinimumPaneSize(mode_ == ApplicationMode_Live ? 220 : 100);
 
     matrixState_ = keyboardState_ = browserState_ = LayoutState_Docked;
     if (detached_[0])
@@ -386,7 +387,8 @@ void LayoutManager::OnApplicationModeChanged()
 void LayoutManager::treatSplitter(SplitterInfo& info)
 {
     static Configuration none{wxSPLIT_VERTICAL, 0, nullptr, nullptr, 0.5};
-    const Configuration& c = mode_ == 1 ? info.mixer : (mode_ == 0 ? info.live : none);
+    const Configuration& c =
+        mode_ == ApplicationMode_Mixer ? info.mixer : (mode_ == ApplicationMode_Live ? info.live : none);
     wxSplitterWindow* splitter = info.splitter;
     if (splitter->IsSplit())
         splitter->Unsplit();
@@ -530,10 +532,10 @@ void LayoutManager::initDefaultSashPositions()
 
 void LayoutManager::saveWindowState()
 {
-    if (mode_ != 0 && mode_ != 1)
+    if (mode_ != ApplicationMode_Live && mode_ != ApplicationMode_Mixer)
         return;
-    const int matrixHost = mode_ == 1 ? S41 : S31;
-    const int keyboardHost = mode_ == 1 ? S31 : S22;
+    const int matrixHost = mode_ == ApplicationMode_Mixer ? S41 : S31;
+    const int keyboardHost = mode_ == ApplicationMode_Mixer ? S31 : S22;
     for (int i = 0; i < kSplitterCount; ++i)
     {
         if ((i == keyboardHost && keyboardState_ != LayoutState_Docked) ||
@@ -602,7 +604,7 @@ void LayoutManager::restoreWindowState(bool setSashes)
                 continue;
             }
             int sash = current(splitters_[i]).sash;
-            if (mode_ == 1 && i == S22)
+            if (mode_ == ApplicationMode_Mixer && i == S22)
             {
                 const int F = frame_->GetSize().x;
                 const int s1 = splitters_[S1].splitter->GetSashPosition();
@@ -670,7 +672,7 @@ void LayoutManager::SetKeyboardLayout(LayoutState state)
 
 void LayoutManager::setAreaLayout(int kind, LayoutState state)
 {
-    if (!initialised_ || (mode_ != 0 && mode_ != 1))
+    if (!initialised_ || (mode_ != ApplicationMode_Live && mode_ != ApplicationMode_Mixer))
     {
         (kind == 0 ? matrixState_ : keyboardState_) = state;
         if (frame_)
@@ -681,8 +683,10 @@ void LayoutManager::setAreaLayout(int kind, LayoutState state)
     LXSplitterWindow* mapping = kind == 0 ? matrixMappingSplitter_ : keyboardMappingSplitter_;
     BankViewNotebook* notebook = kind == 0 ? matrixNotebook_ : keyboardNotebook_;
     // Home holds the area's mapping splitter; unsplitting the host hides the area.
-    const int home = kind == 0 ? (mode_ == 1 ? S41 : S42) : (mode_ == 1 ? S42 : S32);
-    const int host = kind == 0 ? (mode_ == 1 ? S41 : S31) : (mode_ == 1 ? S31 : S22);
+    const int home = kind == 0 ? (mode_ == ApplicationMode_Mixer ? S41 : S42)
+                               : (mode_ == ApplicationMode_Mixer ? S42 : S32);
+    const int host = kind == 0 ? (mode_ == ApplicationMode_Mixer ? S41 : S31)
+                               : (mode_ == ApplicationMode_Mixer ? S31 : S22);
     if (state != currentState)
     {
         if (ready_)
@@ -770,7 +774,7 @@ void LayoutManager::SetBrowserLayout(LayoutState state)
     if (state == browserState_)
         return;
     browserState_ = state;
-    if (!initialised_ || (mode_ != 0 && mode_ != 1))
+    if (!initialised_ || (mode_ != ApplicationMode_Live && mode_ != ApplicationMode_Mixer))
         return;
     wxSplitterWindow* s1 = splitters_[S1].splitter;
     wxSplitterWindow* s21 = splitters_[S21].splitter;
@@ -1005,9 +1009,10 @@ bool LayoutManager::ApplyPendingSashes()
                       current(info).sash);
         text += one;
     }
-    Trace::UserLog(
-        __FILE_NAME__, __LINE__, L"Layout of the %ls mode: matrix %d, keyboard %d, browser %d, sashes%ls",
-        mode_ == 1 ? L"mixer" : L"live", matrixState_, keyboardState_, browserState_, text.c_str());
+    Trace::UserLog(__FILE_NAME__, __LINE__,
+                   L"Layout of the %ls mode: matrix %d, keyboard %d, browser %d, sashes%ls",
+                   mode_ == ApplicationMode_Mixer ? L"mixer" : L"live", matrixState_, keyboardState_,
+                   browserState_, text.c_str());
     return true;
 }
 
@@ -1019,7 +1024,7 @@ void LayoutManager::Trigger()
     if (DisplayerServiceWX* d = displayers())
     {
         d->ActivateMaster(true);
-        d->ActivatePreviews(mode_ == 1);
+        d->ActivatePreviews(mode_ == ApplicationMode_Mixer);
         d->ActivateVisualPreview(true);
     }
 }
@@ -1027,7 +1032,7 @@ void LayoutManager::Trigger()
 void LayoutManager::onS41Size(wxSizeEvent& event)
 {
     event.Skip();
-    if (!ready_ || mode_ != 0)
+    if (!ready_ || mode_ != ApplicationMode_Live)
         return;
     wxSplitterWindow* s = splitters_[S41].splitter;
     if (!s->IsSplit())
@@ -1041,7 +1046,7 @@ void LayoutManager::onS41Size(wxSizeEvent& event)
 void LayoutManager::onS32Size(wxSizeEvent& event)
 {
     event.Skip();
-    if (!ready_ || mode_ != 1)
+    if (!ready_ || mode_ != ApplicationMode_Mixer)
         return;
     wxSplitterWindow* s = splitters_[S32].splitter;
     if (!s->IsSplit())
@@ -1057,7 +1062,7 @@ void LayoutManager::onS32Size(wxSizeEvent& event)
 void LayoutManager::onS32SashChanging(wxSplitterEvent& event)
 {
     event.Skip();
-    if (!ready_ || mode_ != 1)
+    if (!ready_ || mode_ != ApplicationMode_Mixer)
         return;
     const int h = splitters_[S32].splitter->GetSize().y;
     int position = std::min(event.GetSashPosition(), std::max(h - 320, 1));
@@ -1069,7 +1074,7 @@ void LayoutManager::onS32SashChanging(wxSplitterEvent& event)
 void LayoutManager::onS22SashChanging(wxSplitterEvent& event)
 {
     event.Skip();
-    if (!ready_ || mode_ != 1)
+    if (!ready_ || mode_ != ApplicationMode_Mixer)
         return;
     const int width = splitters_[S22].splitter->GetSize().x;
     if (width - event.GetSashPosition() <= 319)

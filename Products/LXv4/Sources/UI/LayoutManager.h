@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include "Model/ApplicationModes.h"
 #include <string>
 
 #include <boost/container/small_vector.hpp>
@@ -142,7 +143,7 @@ private:
     void saveDefaultPerspectives();
     int GetCurrentGlobalMode() const;
     Configuration& current(SplitterInfo& info);
-    ModeStore& store() { return store_[mode_ == 1 ? 1 : 0]; }
+    ModeStore& store() { return store_[mode_ == ApplicationMode_Mixer ? 1 : 0]; }
     void setAreaLayout(int kind, LayoutState state);
     void onS41Size(wxSizeEvent& event);
     void onS32Size(wxSizeEvent& event);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "Model/ApplicationModes.h"
 
 #include <arpa/inet.h>
 #include <filesystem>
@@ -65,20 +66,20 @@ protected:
 
 TEST_F(ApplicationRulesTest, ModeIsMixerUntilAModeWasStoredAndOnlyModesZeroAndOneAreStored)
 {
-    EXPECT_EQ(LXApplication::ReadApplicationMode(), LXApplication::kModeMixer);
-    LXApplication::StoreApplicationMode(LXApplication::kModeLive);
-    EXPECT_EQ(LXApplication::ReadApplicationMode(), LXApplication::kModeLive);
+    EXPECT_EQ(LXApplication::ReadApplicationMode(), ApplicationMode_Mixer);
+    LXApplication::StoreApplicationMode(ApplicationMode_Live);
+    EXPECT_EQ(LXApplication::ReadApplicationMode(), ApplicationMode_Live);
     // Four bytes, low byte first.
     std::wstring stored;
     ASSERT_TRUE(SetupData::Instance()->ReadString(L"APPLICATIONMODE", stored));
     EXPECT_EQ(stored, L"00000000");
-    LXApplication::StoreApplicationMode(LXApplication::kModeMixer);
+    LXApplication::StoreApplicationMode(ApplicationMode_Mixer);
     ASSERT_TRUE(SetupData::Instance()->ReadString(L"APPLICATIONMODE", stored));
     EXPECT_EQ(stored, L"01000000");
     // The "none yet" mode and strangers never reach the file.
-    LXApplication::StoreApplicationMode(LXApplication::kModeNone);
+    LXApplication::StoreApplicationMode(ApplicationMode_None);
     LXApplication::StoreApplicationMode(7);
-    EXPECT_EQ(LXApplication::ReadApplicationMode(), LXApplication::kModeMixer);
+    EXPECT_EQ(LXApplication::ReadApplicationMode(), ApplicationMode_Mixer);
     ASSERT_TRUE(SetupData::Instance()->ReadString(L"APPLICATIONMODE", stored));
     EXPECT_EQ(stored, L"01000000");
 }
@@ -89,10 +90,10 @@ TEST_F(ApplicationRulesTest, StoredModesThatAreNotLiveOrMixerStartInMixerMode)
     for (const wchar_t* text : kStored)
     {
         SetupData::Instance()->SaveString(L"APPLICATIONMODE", text);
-        EXPECT_EQ(LXApplication::ReadApplicationMode(), LXApplication::kModeMixer) << text;
+        EXPECT_EQ(LXApplication::ReadApplicationMode(), ApplicationMode_Mixer) << text;
     }
     SetupData::Instance()->SaveString(L"APPLICATIONMODE", L"00000000");
-    EXPECT_EQ(LXApplication::ReadApplicationMode(), LXApplication::kModeLive);
+    EXPECT_EQ(LXApplication::ReadApplicationMode(), ApplicationMode_Live);
 }
 
 TEST_F(ApplicationRulesTest, FirstStartOpensTheMixerDemoOnceAndListsTheSynthDemo)
@@ -259,14 +260,14 @@ TEST_F(ApplicationRulesTest, MixerModeLayersStayLockedAndAStoppedClipLeavesTheOt
     {
         int GetMode() override
         {
-            return LXApplication::Instance()->GetMode() == LXApplication::kModeMixer ? 1 : 0;
+            return LXApplication::Instance()->GetMode() == ApplicationMode_Mixer ? 1 : 0;
         }
     };
     ApplicationHost::Install(new ModeHost);
     LayerDispatcher::Install(new StackLayerDispatcher);
     LXApplication* application = LXApplication::Instance();
     Project::Instance()->Init();
-    application->SetMode(LXApplication::kModeMixer);
+    application->SetMode(ApplicationMode_Mixer);
     LayerList& layers = *LayerList::Instance();
     const auto allLocked = [&]
     {

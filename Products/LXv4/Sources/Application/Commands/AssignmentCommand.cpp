@@ -1,4 +1,5 @@
 #include "Application/Commands/AssignmentCommand.h"
+#include "Model/ApplicationModes.h"
 
 #include "Application/ApplicationHost.h"
 #include "Model/Control/ControlRoom.h"
@@ -249,7 +250,7 @@ void AssignmentCommand::swapProperty()
         if (current)
             list->Remove(*current);
         list->Insert(*restored);
-        restored->EnablePropertyMapping(ApplicationHost::Get().GetMode() == 0);
+        restored->EnablePropertyMapping(ApplicationHost::Get().GetMode() == ApplicationMode_Live);
     }
     else if (current)
         list->Remove(*current);

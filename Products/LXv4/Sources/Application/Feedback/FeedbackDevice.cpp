@@ -1,4 +1,5 @@
 #include "Application/Feedback/FeedbackDevice.h"
+#include "Model/ApplicationModes.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -120,7 +121,8 @@ void FeedbackDevice::OnNodeMappingUpdate(const std::wstring& nodePath, const std
 {
     static const std::wstring kLayer = L"/layer/";
     static const std::wstring kControl = L"/control/";
-    if (ApplicationHost::Get().GetMode() == 1 && nodePath.compare(0, kLayer.size(), kLayer) == 0)
+    if (ApplicationHost::Get().GetMode() == ApplicationMode_Mixer &&
+        nodePath.compare(0, kLayer.size(), kLayer) == 0)
     {
         const std::wstring rest = nodePath.substr(kLayer.size());
         const size_t slash = rest.find(L'/');

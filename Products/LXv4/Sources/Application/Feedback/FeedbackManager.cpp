@@ -1,4 +1,5 @@
 #include "Application/Feedback/FeedbackManager.h"
+#include "Model/ApplicationModes.h"
 
 #include "Application/ApplicationHost.h"
 #include "Application/Feedback/Devices/OscFeedbackDevice.h"
@@ -70,7 +71,7 @@ bool FeedbackManager::Init()
     factories_.emplace_back(new OrbitFeedbackFactory);
     factories_.emplace_back(new OscFeedbackFactory);
 
-    if (ApplicationHost::Get().GetMode() == 1)
+    if (ApplicationHost::Get().GetMode() == ApplicationMode_Mixer)
         if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
             selectedLayer_ = dispatcher->GetSelectedLayer();
     observeTransitions(true);
@@ -191,7 +192,7 @@ void FeedbackManager::buildMappings(FeedbackDevice& device)
             device.OnNodeMappingUpdate(mapping.GetNodeURL(), part, channel, true);
     }
     delete nodes;
-    if (ApplicationHost::Get().GetMode() != 0)
+    if (ApplicationHost::Get().GetMode() != ApplicationMode_Live)
         return;
     Project& project = *Project::Instance();
     I_Iterator<BankSet>* sets = project.GetIterator();
@@ -271,7 +272,7 @@ void FeedbackManager::OnApplicationEvent(int type, Layer* layer)
     case Event_ModeChanged:
         for (auto& device : devices_)
             buildMappings(*device);
-        if (ApplicationHost::Get().GetMode() == 1)
+        if (ApplicationHost::Get().GetMode() == ApplicationMode_Mixer)
             if (LayerDispatcher* dispatcher = LayerDispatcher::Instance())
                 selectedLayer_ = dispatcher->GetSelectedLayer();
         break;

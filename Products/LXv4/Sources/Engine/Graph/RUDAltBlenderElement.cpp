@@ -1,4 +1,5 @@
 #include "Graph/RUDAltBlenderElement.h"
+#include "Model/ApplicationModes.h"
 
 #include <memory>
 
@@ -99,7 +100,8 @@ bool RUDAltBlenderElement::ShouldBlendLayer()
 void RUDAltBlenderElement::BeforeFrame(double&)
 {
     blend_ = ShouldBlendLayer();
-    bypassBlending_ = displayOutputMode_ == 1 && RUDGraph::Instance()->ShouldLayerBypassBlending(layer_);
+    bypassBlending_ = displayOutputMode_ == DisplayOutputMode_Mapping &&
+                      RUDGraph::Instance()->ShouldLayerBypassBlending(layer_);
 }
 
 void RUDAltBlenderElement::ProcessFrame()

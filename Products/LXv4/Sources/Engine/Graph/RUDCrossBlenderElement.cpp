@@ -1,4 +1,5 @@
 #include "Graph/RUDCrossBlenderElement.h"
+#include "Model/ApplicationModes.h"
 
 #include "GPU/GPUResourceService.h"
 #include "GPU/RenderTargetPool.h"
@@ -78,7 +79,7 @@ void RUDCrossBlenderElement::AfterFrame()
 
 bool RUDCrossBlenderElement::shouldByPass()
 {
-    return displayOutputMode_ == 1;
+    return displayOutputMode_ == DisplayOutputMode_Mapping;
 }
 
 Transition* RUDCrossBlenderElement::getTransition()
@@ -201,7 +202,8 @@ bool RUDCrossBlenderLayerElement::shouldByPass()
 {
     if (!layer_)
         return true;
-    const bool own = displayOutputMode_ == 1 ? layer_->IsRenderLayerOutputEnabled() : layer_->GetIndex() == 0;
+    const bool own = displayOutputMode_ == DisplayOutputMode_Mapping ? layer_->IsRenderLayerOutputEnabled()
+                                                                     : layer_->GetIndex() == 0;
     if (!own)
         return true;
     RUDGraph* graph = RUDGraph::Instance();

@@ -1,4 +1,5 @@
 #include "Graph/RUDGlobalSoftEdgeKeyStoneElement.h"
+#include "Model/ApplicationModes.h"
 
 #include <cmath>
 #include <exception>
@@ -238,7 +239,7 @@ void RUDGlobalSoftEdgeKeyStoneElement::BeforeFrame(double&)
 {
     updateKeyStoning();
     updateSoftEdge();
-    if (displayOutputMode_ != 0)
+    if (displayOutputMode_ != DisplayOutputMode_OwnDisplays)
         bypass_ = true;
     else if ((*softEdgeSettings_).testPattern)
         bypass_ = false;

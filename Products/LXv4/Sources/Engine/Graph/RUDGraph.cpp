@@ -1,4 +1,5 @@
 #include "Graph/RUDGraph.h"
+#include "Model/ApplicationModes.h"
 
 #include "GPU/GPUResourceService.h"
 #include "GPUService/BitmapTexture2D.h"
@@ -97,7 +98,7 @@ void RUDGraph::Close()
 
 bool RUDGraph::IsApplicationInMixerMode() const
 {
-    return ModelHost::Get().GetMode() == 1;
+    return ModelHost::Get().GetMode() == ApplicationMode_Mixer;
 }
 
 bool RUDGraph::hasContent(Layer& layer)
@@ -195,7 +196,7 @@ void RUDGraph::computeMixerBypassFlags()
         Layer& layer = layers_[i]->GetLayerCopy();
         if (i == kLayerCount - 1)
             bypassBlending_[i] = true;
-        else if (displayOutputMode_ == 1)
+        else if (displayOutputMode_ == DisplayOutputMode_Mapping)
             bypassBlending_[i] =
                 layers_[i + 1] && layers_[i + 1]->GetLayerCopy().IsRenderLayerOutputEnabled();
         else
@@ -203,14 +204,15 @@ void RUDGraph::computeMixerBypassFlags()
         const bool content = hasContent(layer);
         if (content || isShowingSetupVisual(i))
             ++count;
-        const bool own = displayOutputMode_ == 0
-                             ? i == 0
-                             : (displayOutputMode_ == 1 && layer.IsRenderLayerOutputEnabled());
+        const bool own =
+            displayOutputMode_ == DisplayOutputMode_OwnDisplays
+                ? i == 0
+                : (displayOutputMode_ == DisplayOutputMode_Mapping && layer.IsRenderLayerOutputEnabled());
         bypassCrossBlender_[i] = (layer.GetDeck() == DeckSelector_Master || !content) && (!own || !below);
         bypassRouting_[i] = count == 0;
         const bool deckContent =
             content && (layer.GetDeck() == DeckSelector_A || layer.GetDeck() == DeckSelector_B);
-        if (displayOutputMode_ == 1 && layer.IsRenderLayerOutputEnabled())
+        if (displayOutputMode_ == DisplayOutputMode_Mapping && layer.IsRenderLayerOutputEnabled())
             below = false;
         else if (deckContent)
             below = true;
@@ -229,7 +231,8 @@ void RUDGraph::updateMixerRenderZoneLayerIndexMap()
         Layer& layer = layers_[i]->GetLayerCopy();
         if (hasContent(layer) || (i == 0 && keystone))
             ++pending;
-        if (displayOutputMode_ == 0 || (displayOutputMode_ == 1 && layer.IsRenderLayerOutputEnabled()))
+        if (displayOutputMode_ == DisplayOutputMode_OwnDisplays ||
+            (displayOutputMode_ == DisplayOutputMode_Mapping && layer.IsRenderLayerOutputEnabled()))
         {
             RenderLayerEngine* renderLayer =
                 renderLayers_->GetRenderLayerEngineByIndex(layer.GetTQOutput().GetRenderLayerIndex());
@@ -286,7 +289,7 @@ GPU::Texture2D* RUDGraph::GetMasterOutputTexture()
 GPU::Texture2D* RUDGraph::GetMasterPreviewTexture()
 {
     GPU::Texture2D* black = GPUResourceService::Instance()->blackTexture;
-    if (displayOutputMode_ != 1)
+    if (displayOutputMode_ != DisplayOutputMode_Mapping)
         return layers_[0] ? layers_[0]->GetLayerMixerPreviewTexture() : black;
     GPU::Texture2D* texture = nullptr;
     if (IsApplicationInMixerMode())
@@ -318,7 +321,7 @@ bool RUDGraph::isShowingSetupVisual(int index) const
 
 int RUDGraph::FindOutputLayerIdForLayer(int index) const
 {
-    if (index > 7 || index < 0 || displayOutputMode_ == 0)
+    if (index > 7 || index < 0 || displayOutputMode_ == DisplayOutputMode_OwnDisplays)
         return 0;
     for (int i = index; i >= 0; --i)
         if (layers_[i] && layers_[i]->GetLayerCopy().IsRenderLayerOutputEnabled())

@@ -1,4 +1,5 @@
 #include "Graph/RUDLayerElement.h"
+#include "Model/ApplicationModes.h"
 
 #include "Effects/EffectLibrary.h"
 #include "GPU/GPUResourceService.h"
@@ -147,7 +148,7 @@ bool RUDLayerElement::Init(GraphInitParams& params)
 {
     copy_->CopyFrom(layer_);
     // The effects are registered by the time the engine starts, not when the graph is built.
-    const bool global = copy_->GetIndex() == 0 || params.mappingMode == 1;
+    const bool global = copy_->GetIndex() == 0 || params.mappingMode == DisplayOutputMode_Mapping;
     globalFX_->SetEffect(global ? EffectLibrary::Instance()->FindByName(L"Contrast") : nullptr);
     // In live mode the zones get the effect once, from the top layer, after every layer drew.
     globalFX_->SetProcessesZones(copy_->GetIndex() == 0);
@@ -167,7 +168,7 @@ bool RUDLayerElement::showsNothing() const
     // sub-graph has work of its own (routing, the deck B chain, the global effect, the setup
     // visual).
     const Layer& copy = *copy_;
-    if (copy.GetIndex() == 0 || !displayOutputMode_ || *displayOutputMode_ != 0 ||
+    if (copy.GetIndex() == 0 || !displayOutputMode_ || *displayOutputMode_ != DisplayOutputMode_OwnDisplays ||
         RUDGraph::Instance()->IsApplicationInMixerMode())
         return false;
     return !copy.GetSource() && !copy.GetEffect() && !copy.GetTransition() && !copy.GetCell() &&

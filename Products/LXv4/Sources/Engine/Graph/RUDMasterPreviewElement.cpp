@@ -1,4 +1,5 @@
 #include "Graph/RUDMasterPreviewElement.h"
+#include "Model/ApplicationModes.h"
 
 #include "Graph/Base/GraphInitParams.h"
 #include "Model/MasterControl.h"
@@ -64,7 +65,8 @@ bool RUDMasterPreviewElement::Init(GraphInitParams& params)
 void RUDMasterPreviewElement::ProcessFrame()
 {
     out_->ClearUpdate();
-    if (ModelHost::Get().GetMode() != 0 && MasterControl::Instance()->GetPreviewDeck() != DeckSelector_Master)
+    if (ModelHost::Get().GetMode() != ApplicationMode_Live &&
+        MasterControl::Instance()->GetPreviewDeck() != DeckSelector_Master)
         out_->Transfer(*inB_);
     else
         out_->Transfer(*inA_);

@@ -1,4 +1,5 @@
 #include "Graph/RUDPlumbing.h"
+#include "Model/ApplicationModes.h"
 
 #include "GPU/GPUResourceService.h"
 #include "GPUService/BitmapTexture2D.h"
@@ -47,7 +48,8 @@ RUDTerminator::RUDTerminator(Layer& layer, const std::wstring& name, const int* 
 
 void RUDTerminator::ProcessFrame()
 {
-    if (displayOutputMode_ && *displayOutputMode_ == 1 && layer_.IsRenderLayerOutputEnabled())
+    if (displayOutputMode_ && *displayOutputMode_ == DisplayOutputMode_Mapping &&
+        layer_.IsRenderLayerOutputEnabled())
         out_->SetTexture(GPUResourceService::Instance()->transparentTexture);
     else
         Forward(*out_, *in_);

@@ -1,4 +1,5 @@
 #include "Graph/RUDRoutingTQElement.h"
+#include "Model/ApplicationModes.h"
 
 #include <memory>
 #include <string>
@@ -103,7 +104,7 @@ GPU::Vector4DF RUDRoutingTQElement::TexcoFix(const GPU::Texture2D& texture, cons
 
 bool RUDRoutingTQElement::anotherLayerIsRenderingOnRenderZone(RenderZoneEngine* zone) const
 {
-    if (displayOutputMode_ == 1)
+    if (displayOutputMode_ == DisplayOutputMode_Mapping)
         return RUDGraph::Instance()->GetLastLayerIndexRenderingOnRenderZone(zone) != layer_.GetIndex();
     return layer_.GetIndex() != 0;
 }
@@ -112,7 +113,7 @@ void RUDRoutingTQElement::ProcessFrame()
 {
     out_->ClearUpdate();
     RUDGraph* graph = RUDGraph::Instance();
-    const bool off = displayOutputMode_ == 1 && !layer_.IsRenderLayerOutputEnabled();
+    const bool off = displayOutputMode_ == DisplayOutputMode_Mapping && !layer_.IsRenderLayerOutputEnabled();
     if (graph->IsApplicationInMixerMode() && !off && renderLayer_ && !graph->ShouldLayerBypassRouting(layer_))
     {
         RenderLayerEngine* renderLayer = *renderLayer_;

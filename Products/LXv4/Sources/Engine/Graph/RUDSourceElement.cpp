@@ -1,4 +1,5 @@
 #include "Graph/RUDSourceElement.h"
+#include "Model/ApplicationModes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -432,7 +433,7 @@ void RUDSourceElement::updateVolume()
     const int index = layer_.GetIndex();
     const int output = RUDGraph::Exists() ? RUDGraph::Instance()->FindOutputLayerIdForLayer(index) : 0;
     const float cf = MasterControl::Instance()->GetCrossFadeControl(output).GetValue();
-    const bool mixer = ModelHost::Get().GetMode() == 1;
+    const bool mixer = ModelHost::Get().GetMode() == ApplicationMode_Mixer;
     const float transparency = layer_.GetTransparency();
     const float volume = Value(layer_, VarID::MOVIEAUDIOVOLUME, 1.0f);
     const float base = mixer ? 1.0f : Value(layer_, VarID::FADE, 1.0f);

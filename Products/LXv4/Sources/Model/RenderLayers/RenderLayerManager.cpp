@@ -1,4 +1,5 @@
 #include "Model/RenderLayers/RenderLayerManager.h"
+#include "Model/ApplicationModes.h"
 
 #include "Application/InterProcess/IPCManager.h"
 
@@ -23,7 +24,7 @@ bool RenderLayerManager::Init(RenderLayerIntegration* integration, RenderLayerPr
         RegisterCallback(*announcements_, &RenderLayerManager::onIntegrationAnnouncement);
     preferences_ = preferences;
     displayOutputMode_ = preferences_ ? preferences_->GetVideoMappingMode() : 0;
-    current_ = displayOutputMode_ == 1 ? &mappingList_ : &ownOutputList_;
+    current_ = displayOutputMode_ == DisplayOutputMode_Mapping ? &mappingList_ : &ownOutputList_;
     return true;
 }
 
@@ -97,7 +98,8 @@ void RenderLayerManager::ReconstructDefaultRenderZones(bool notifyObservers)
     if (!preferences_ || !current_)
         return;
     const GPU::Vector2DI size = preferences_->GetFullScreenSize();
-    current_->ReConstructFullscreenDisplayRenderLayerZones(preferences_->GetVideoMappingMode() == 0, &size);
+    current_->ReConstructFullscreenDisplayRenderLayerZones(
+        preferences_->GetVideoMappingMode() == DisplayOutputMode_OwnDisplays, &size);
     current_->ReConstructMirrorAllRenderLayer(true);
     if (notifyObservers)
         notify(RenderLayerManagerNotifierData::DefaultsRebuilt);

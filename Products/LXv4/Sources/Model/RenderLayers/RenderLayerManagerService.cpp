@@ -1,4 +1,5 @@
 #include "Model/RenderLayers/RenderLayerManagerService.h"
+#include "Model/ApplicationModes.h"
 
 #include <tinyxml.h>
 
@@ -65,7 +66,7 @@ void RenderLayerManagerService::onRenderLayerListUpdate(const RenderLayerManager
     {
     case RenderLayerManagerNotifierData::ZonesSynchronised:
         Update(false);
-        if (displayOutputMode_ == 1)
+        if (displayOutputMode_ == DisplayOutputMode_Mapping)
         {
             if (loaded_)
                 Save();
@@ -97,7 +98,7 @@ void RenderLayerManagerService::onRenderLayerListUpdate(const RenderLayerManager
     }
     case RenderLayerManagerNotifierData::DefaultsRebuilt:
         Update(false);
-        if (displayOutputMode_ == 1 &&
+        if (displayOutputMode_ == DisplayOutputMode_Mapping &&
             !(manager_->GetIntegration() && manager_->GetIntegration()->GetMode() == 2))
             break;
         if (!loaded_)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include "Model/ApplicationModes.h"
 #include <functional>
 #include <map>
 #include <mutex>
@@ -52,7 +53,10 @@ public:
         return index >= 0 && index < kSlotCount ? table_[index] : nullptr;
     }
     bool IsLoaded() const { return loaded_; }
-    const std::wstring& GetFilePath() const { return displayOutputMode_ == 1 ? mappingFile_ : userFile_; }
+    const std::wstring& GetFilePath() const
+    {
+        return displayOutputMode_ == DisplayOutputMode_Mapping ? mappingFile_ : userFile_;
+    }
     const std::wstring& GetMappingFolder() const { return mappingFolder_; }
     // Overrides the folders (tests, and a program whose resources live elsewhere).
     void SetFolders(const std::wstring& userFolder);

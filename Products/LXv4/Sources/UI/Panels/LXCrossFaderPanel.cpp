@@ -1,4 +1,5 @@
 #include "UI/Panels/LXCrossFaderPanel.h"
+#include "Model/ApplicationModes.h"
 
 #include <cwchar>
 
@@ -199,7 +200,7 @@ void LXCrossFaderPanel::updateFadeTimeLabel(float value)
 void LXCrossFaderPanel::onFrame(Observable&, ObservableData*)
 {
     Layer* layer = GetLayer();
-    if (ApplicationHost::Get().GetMode() != 1 || !layer || !crossFader_)
+    if (ApplicationHost::Get().GetMode() != ApplicationMode_Mixer || !layer || !crossFader_)
         return;
     const float value = layer->GetTQOutput().GetCrossFaderValue();
     if (value != crossFader_->GetValue())

@@ -1,4 +1,5 @@
 #include "UI/Panels/LXGlobalTransitionPanel.h"
+#include "Model/ApplicationModes.h"
 
 #include <cmath>
 
@@ -161,7 +162,7 @@ void LXGlobalTransitionPanel::onInsertOutput(wxCommandEvent&)
 
 void LXGlobalTransitionPanel::onFrame(Observable&, ObservableData*)
 {
-    if (ApplicationHost::Get().GetMode() != 1 || !crossFader_ || !MasterControl::Exists())
+    if (ApplicationHost::Get().GetMode() != ApplicationMode_Mixer || !crossFader_ || !MasterControl::Exists())
         return;
     const float value = MasterControl::Instance()->GetGlobalCrossFaderValueFromController();
     if (value != crossFader_->GetValue())

@@ -1,4 +1,5 @@
 #include "UI/Panels/LXMasterPreviewPanel.h"
+#include "Model/ApplicationModes.h"
 
 #include <algorithm>
 
@@ -315,8 +316,8 @@ void LXMasterPreviewPanel::onAutopilotSettings(wxCommandEvent&)
     // The button answers its press; its release (off again) opens nothing.
     if (autoplaySettings_ && !autoplaySettings_->GetToggleValue())
         return;
-    AutopilotSettingsDialog dialog(autoplay_, this, ApplicationHost::Get().GetMode() == 1, 10000,
-                                   _("Autoplay Settings"), wxDefaultPosition, wxSize(400, 500),
+    AutopilotSettingsDialog dialog(autoplay_, this, ApplicationHost::Get().GetMode() == ApplicationMode_Mixer,
+                                   10000, _("Autoplay Settings"), wxDefaultPosition, wxSize(400, 500),
                                    wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX |
                                        wxTAB_TRAVERSAL);
     if (dialog.ShowModal() == wxID_OK)
@@ -456,7 +457,7 @@ void LXMasterPreviewPanel::onPreviewOutputSelected(wxCommandEvent&)
 
 void LXMasterPreviewPanel::OnModeChange(int mode)
 {
-    if (mode == 0)
+    if (mode == ApplicationMode_Live)
     {
         if (deckA_)
             deckA_->Hide();
@@ -466,7 +467,7 @@ void LXMasterPreviewPanel::OnModeChange(int mode)
             outputChoice_->Show();
         RefreshOutputChoice();
     }
-    else if (mode == 1)
+    else if (mode == ApplicationMode_Mixer)
     {
         if (deckA_)
             deckA_->Show();
@@ -497,7 +498,7 @@ void LXMasterPreviewPanel::RefreshLayout()
     int reserve = 0;
     if (brightness_ && controlsShown_)
         reserve = brightness_->GetSize().y + (outputChoice_ ? outputChoice_->GetSize().y : 0) + 4;
-    else if (mode_ != 0)
+    else if (mode_ != ApplicationMode_Live)
         reserve = 4;
     else
         reserve = (outputChoice_ ? outputChoice_->GetSize().y : 0) + 8;
@@ -535,7 +536,7 @@ std::wstring LXMasterPreviewPanel::LayoutReport() const
 void LXMasterPreviewPanel::doPaintBackground(wxDC& dc)
 {
     ZelPanel::doPaintBackground(dc);
-    if (mode_ != 1 || !preview_)
+    if (mode_ != ApplicationMode_Mixer || !preview_)
         return;
     const wxPoint at = preview_->GetPosition();
     dc.SetPen(wxPen(ThemeManager::Instance()->GetColor(static_cast<ThemeColorDefinition>(22)), 1));

@@ -1,4 +1,5 @@
 #include "UI/Panels/ParameterPages.h"
+#include "Model/ApplicationModes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -30,7 +31,7 @@ std::vector<ShownPage> PagesFor(View view, int pagesMode, int displayOutputMode,
         pages.push_back({MixingPage, L"Mixing"});
         pages.push_back({PositionSizePage, L"Position/Size"});
     }
-    if (displayOutputMode == 1 && (view == ViewLayerOutput || applicationMode == 0))
+    if (displayOutputMode == DisplayOutputMode_Mapping && (view == ViewLayerOutput || applicationMode == 0))
         pages.push_back({OutputPage, L"Output"});
     return pages;
 }

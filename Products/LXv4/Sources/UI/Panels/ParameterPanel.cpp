@@ -1,4 +1,5 @@
 #include "UI/Panels/ParameterPanel.h"
+#include "Model/ApplicationModes.h"
 
 #include <algorithm>
 
@@ -814,7 +815,7 @@ void ParameterPanel::cacheVariables()
         return;
     for (int id : kCachedIds)
         cached_[id] = list_->FindVariable(id);
-    const bool live = ApplicationHost::Get().GetMode() == 0;
+    const bool live = ApplicationHost::Get().GetMode() == ApplicationMode_Live;
     for (int k = 0; k < 4; ++k)
         cached_[kTransitionSlots[k]] = live ? list_->FindVariable(kTransitionSlots[k]) : nullptr;
     cached_[kOutputIndex] = live ? list_->FindVariable(kOutputIndex) : nullptr;
@@ -962,8 +963,8 @@ void ParameterPanel::UpdateNotebookTabs()
 void ParameterPanel::updateOutputTab()
 {
     const int mode = ApplicationHost::Get().GetMode();
-    const bool show =
-        Preferences::Instance()->GetVideoMappingMode() == 1 && (view_ == ViewLayerOutput || mode == 0);
+    const bool show = Preferences::Instance()->GetVideoMappingMode() == DisplayOutputMode_Mapping &&
+                      (view_ == ViewLayerOutput || mode == 0);
     wxWindow* page = pages_[OutputPage];
     if (show)
     {

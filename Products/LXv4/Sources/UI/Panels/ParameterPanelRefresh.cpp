@@ -1,6 +1,7 @@
 // How the parameter panel shows the shown target's variables, and the mapping targets of its
 // assignable controls.
 #include <memory>
+#include "Model/ApplicationModes.h"
 
 #include <wx/choice.h>
 #include <wx/xrc/xmlres.h>
@@ -105,7 +106,7 @@ void ParameterPanel::update(bool full, int changed)
     ++(full ? n.full : n.partial);
     Controls& c = *c_;
     ApplicationHost& host = ApplicationHost::Get();
-    const bool mixer = host.GetMode() == 1;
+    const bool mixer = host.GetMode() == ApplicationMode_Mixer;
     const bool effectGroup = host.IsPropertyGroupActive(2);
     const bool displayGroup = host.IsPropertyGroupActive(3);
     const bool geometryGroup = host.IsPropertyGroupActive(6);
@@ -501,7 +502,7 @@ void ParameterPanel::updateEffect(bool full, int changed, bool effectActive)
 void ParameterPanel::updateLayout()
 {
     Controls& c = *c_;
-    const bool mixer = ApplicationHost::Get().GetMode() == 1;
+    const bool mixer = ApplicationHost::Get().GetMode() == ApplicationMode_Mixer;
     showRow(c.priority, !mixer);
     showRow(c.priorityLabel, !mixer);
     showRow(c.layerAssignment, mixer && !layer_);
@@ -530,7 +531,7 @@ void ParameterPanel::updatePanelsBackground()
 void ParameterPanel::updateTabsIcons()
 {
     ApplicationHost& host = ApplicationHost::Get();
-    const bool plain = view_ == ViewLayerOutput || host.GetMode() != 1;
+    const bool plain = view_ == ViewLayerOutput || host.GetMode() != ApplicationMode_Mixer;
     for (size_t i = 0; i < GetPageCount(); ++i)
     {
         std::shared_ptr<wxBitmap> icon;
@@ -619,7 +620,7 @@ void ParameterPanel::UpdateAssignableWidgets()
     if (!ready_)
         return;
     ApplicationHost& host = ApplicationHost::Get();
-    const bool mixer = host.GetMode() == 1;
+    const bool mixer = host.GetMode() == ApplicationMode_Mixer;
     const bool selected = Project::Exists() && Project::Instance()->GetMappingOnSelectedLayer();
     auto widget = [this](const char* resource) -> wxWindow*
     { return parent_->FindWindow(wxXmlResource::GetXRCID(resource)); };

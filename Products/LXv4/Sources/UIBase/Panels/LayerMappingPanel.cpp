@@ -1,4 +1,5 @@
 #include "UIBase/Panels/LayerMappingPanel.h"
+#include "Model/ApplicationModes.h"
 
 #include <wx/xrc/xmlres.h>
 
@@ -108,7 +109,8 @@ void LayerMappingPanel::onSelectedLayerSlider(wxScrollEvent&)
 
 void LayerMappingPanel::ObserverUpdate(Observable& observable, ObservableData*)
 {
-    if (ApplicationHost::Get().GetMode() == 0 || !selectNode_ || &observable != selectNode_ || !layerSlider_)
+    if (ApplicationHost::Get().GetMode() == ApplicationMode_Live || !selectNode_ ||
+        &observable != selectNode_ || !layerSlider_)
         return;
     LayerDispatcher* dispatcher = LayerDispatcher::Instance();
     Layer* selected = dispatcher ? dispatcher->GetSelectedLayer() : nullptr;

@@ -1,4 +1,5 @@
 #include "UIBase/Panels/ZelTQOutputPanel.h"
+#include "Model/ApplicationModes.h"
 
 #include <cstdio>
 
@@ -61,7 +62,7 @@ wxBEGIN_EVENT_TABLE(ZelTQOutputPanel, ZelTransparentPanel) EVT_LEFT_DOWN(ZelTQOu
 
     bool mixerMode()
     {
-        return ApplicationHost::Get().GetMode() == 1;
+        return ApplicationHost::Get().GetMode() == ApplicationMode_Mixer;
     }
 } // namespace
 
@@ -147,7 +148,7 @@ void ZelTQOutputPanel::initWidgets()
     if (surface_)
     {
         surface_->SetInitialSize(wxSize(100, 22));
-        surface_->Show(Preferences::Instance()->GetVideoMappingMode() == 1);
+        surface_->Show(Preferences::Instance()->GetVideoMappingMode() == DisplayOutputMode_Mapping);
         surface_->Bind(wxEVT_CHOICE, &ZelTQOutputPanel::onOutputSelected, this);
     }
     if (crossfader_)
@@ -235,7 +236,7 @@ void ZelTQOutputPanel::UpdateState()
     }
     if (edit_)
         edit_->SetToggleValue(edited && editing == 2);
-    if (Preferences::Instance()->GetVideoMappingMode() == 1)
+    if (Preferences::Instance()->GetVideoMappingMode() == DisplayOutputMode_Mapping)
     {
         const bool enabled = layer_->IsRenderLayerOutputEnabled();
         if (IsShown() != enabled && pane_)
@@ -388,7 +389,7 @@ void ZelTQOutputPanel::onEditButton(wxCommandEvent&)
 
 void ZelTQOutputPanel::onDeleteButton(wxCommandEvent&)
 {
-    if (!layer_ || Preferences::Instance()->GetVideoMappingMode() != 1)
+    if (!layer_ || Preferences::Instance()->GetVideoMappingMode() != DisplayOutputMode_Mapping)
         return;
     ApplicationHost::Get().SetLayerOutputEnabled(*layer_, false);
     ApplicationHost::Get().OnLayerChanged(layer_);

@@ -1,4 +1,5 @@
 #include "UIBase/Widgets/LXPreviewPanel.h"
+#include "Model/ApplicationModes.h"
 
 #include <cstdio>
 
@@ -333,7 +334,7 @@ void LXPreviewPanel::OnInsidePanelMouseLeftDown(wxMouseEvent&)
 
 void LXPreviewPanel::OnInsidePanelMouseRightDown(wxMouseEvent&)
 {
-    if (Preferences::Instance()->GetVideoMappingMode() == 1)
+    if (Preferences::Instance()->GetVideoMappingMode() == DisplayOutputMode_Mapping)
         showInsidePanelMenuContextMenu();
 }
 

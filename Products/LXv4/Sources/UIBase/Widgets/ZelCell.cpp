@@ -1,4 +1,5 @@
 #include "UIBase/Widgets/ZelCell.h"
+#include "Model/ApplicationModes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -25,7 +26,6 @@
 
 namespace
 {
-constexpr int kModeMixer = 1;
 constexpr int kDisplayGroup = 3;
 
 float vocabularyDefault(int id)
@@ -208,7 +208,7 @@ void ZelCell::refreshMixerSourceCell(LXv4::Cell* source)
 void ZelCell::Trigger(float value)
 {
     // In mixer mode the selected layer's source cell may change with the trigger: it is redrawn.
-    const bool mixer = ApplicationHost::Get().GetMode() == kModeMixer;
+    const bool mixer = ApplicationHost::Get().GetMode() == ApplicationMode_Mixer;
     LXv4::Cell* source = nullptr;
     if (mixer)
     {
@@ -234,7 +234,7 @@ void ZelCell::TriggerCell(bool activateBank, LayerAssignment assignment)
 {
     if (isLearnMode() || !cell_)
         return;
-    const bool mixer = ApplicationHost::Get().GetMode() == kModeMixer;
+    const bool mixer = ApplicationHost::Get().GetMode() == ApplicationMode_Mixer;
     LXv4::Cell* source = nullptr;
     if (mixer)
         if (Layer* layer = mixerTargetLayer())
@@ -277,7 +277,7 @@ void ZelCell::ObserverUpdate(Observable&, ObservableData*)
         shownFade_ = f, refresh = true;
 
     ApplicationHost& host = ApplicationHost::Get();
-    const bool live = host.GetMode() != kModeMixer;
+    const bool live = host.GetMode() != ApplicationMode_Mixer;
     const bool modes = live || host.IsPropertyGroupActive(kDisplayGroup);
     const ZelCellState now = ZelCellState::Read(*cell_);
     const bool differs = (modes && (now.copyMode != copyMode_ || now.maskingMode != maskingMode_)) ||
@@ -330,7 +330,7 @@ void ZelCell::OnLeftMouseUp(wxMouseEvent&)
     if (!cell_)
         return;
     ApplicationHost& host = ApplicationHost::Get();
-    const bool mixer = host.GetMode() == kModeMixer;
+    const bool mixer = host.GetMode() == ApplicationMode_Mixer;
     Layer* layer = mixer ? mixerTargetLayer() : nullptr;
     LXv4::Cell* source = layer ? layer->GetSourceCell() : nullptr;
     toggle(true, 0);

@@ -1,5 +1,6 @@
 // How a trigger cell draws itself and what its tool-tip says.
 #include <algorithm>
+#include "Model/ApplicationModes.h"
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -29,7 +30,6 @@
 
 namespace
 {
-constexpr int kModeMixer = 1;
 constexpr int kDisplayGroup = 3;
 constexpr int kStripHeight = 12;
 constexpr int kFadeFrames = 11;
@@ -237,7 +237,7 @@ void ZelCell::doPaintBackground(wxDC& dc)
 {
     CellSkins& s = *gSkins;
     ApplicationHost& host = ApplicationHost::Get();
-    const bool live = host.GetMode() != kModeMixer;
+    const bool live = host.GetMode() != ApplicationMode_Mixer;
     const int w = width_;
     const int h = height_;
     pictureWidth_ = w;
@@ -342,7 +342,7 @@ void ZelCell::doPaintForeground(wxDC& dc)
 {
     if (toolTipStale_)
         updateToolTipText();
-    const bool mixer = ApplicationHost::Get().GetMode() == kModeMixer;
+    const bool mixer = ApplicationHost::Get().GetMode() == ApplicationMode_Mixer;
     bool running = false;
     if (cell_ && LayerList::Exists())
         running = mixer ? LayerList::Instance()->FindRunningLayerBySourceCell(*cell_) != nullptr

@@ -1,4 +1,5 @@
 #include "Application/Feedback/Devices/GenericMidiFeedbackDevice.h"
+#include "Model/ApplicationModes.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -59,7 +60,7 @@ bool GenericMidiFeedbackDevice::IsPausedOrFrozen(const Layer& layer)
 
 bool GenericMidiFeedbackDevice::isMixerMode()
 {
-    return ApplicationHost::Get().GetMode() == 1;
+    return ApplicationHost::Get().GetMode() == ApplicationMode_Mixer;
 }
 
 void GenericMidiFeedbackDevice::sendMessageForString(const std::wstring& address, int value, bool skipPrefix)

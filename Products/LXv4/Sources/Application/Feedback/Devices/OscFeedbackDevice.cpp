@@ -1,4 +1,5 @@
 #include "Application/Feedback/Devices/OscFeedbackDevice.h"
+#include "Model/ApplicationModes.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -214,7 +215,7 @@ const wchar_t* OscFeedbackDevice::getValueFromCell(Layer* selectedLayer, LXv4::C
 {
     if (!cell.GetVisual() && !cell.GetEffect())
         return L"gray";
-    if (ApplicationHost::Get().GetMode() == 0 || !selectedLayer)
+    if (ApplicationHost::Get().GetMode() == ApplicationMode_Live || !selectedLayer)
         return cell.IsRunning() ? L"green" : L"red";
     if (selectedLayer->GetSourceCell() == &cell)
         return PausedOrFrozen(*selectedLayer) ? L"blue" : L"green";
@@ -257,7 +258,7 @@ void OscFeedbackDevice::RebuildBankDisplay(Layer* selectedLayer)
 
 void OscFeedbackDevice::updateLayerStates(Layer& selectedLayer)
 {
-    if (ApplicationHost::Get().GetMode() != 1 || !enabled_ || !socket_)
+    if (ApplicationHost::Get().GetMode() != ApplicationMode_Mixer || !enabled_ || !socket_)
         return;
     NodeMappingList& mappings = ControlRoom::Instance()->GetNodeMappingList();
     LayerList& layers = *LayerList::Instance();
