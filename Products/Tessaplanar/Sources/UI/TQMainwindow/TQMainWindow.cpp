@@ -712,8 +712,8 @@ void TQMainWindow::OnQuit()
 
 void TQMainWindow::OnNewMapping()
 {
-    if (QMessageBox::question(this, "New Mapping", "Please note that all your changes will be lost.",
-                              QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+    if (QMessageBox::warning(this, "New Mapping", "Please note that all your changes will be lost.",
+                             QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     ClearItemSelection();
     TQUndoService::Instance()->ClearStack();
