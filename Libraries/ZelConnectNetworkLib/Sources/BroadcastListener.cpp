@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "ListenAddress.h"
 #include "ZentilStreamLog.h"
 #include "ZentilStreamerProtocol.h"
 
@@ -62,8 +63,12 @@ int BroadcastListener::init()
     int flags = fcntl(s, F_GETFL, 0);
     if (flags < 0 || fcntl(s, F_SETFL, flags | O_NONBLOCK) < 0)
         return fail(-4);
+    bindAddress_.sin_addr.s_addr = htonl(ZentilListenAddress::Get());
     if (::bind(s, reinterpret_cast<const sockaddr*>(&bindAddress_), sizeof bindAddress_) != 0)
         return fail(-2);
+    ZentilStreamLog("Discovery listening on %s:%d\n",
+                    ZentilListenAddress::Text(ntohl(bindAddress_.sin_addr.s_addr)).c_str(),
+                    ntohs(bindAddress_.sin_port));
     return 0;
 }
 

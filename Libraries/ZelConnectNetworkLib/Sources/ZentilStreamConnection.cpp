@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "ListenAddress.h"
 #include "ZentilStreamLog.h"
 
 namespace
@@ -100,14 +101,17 @@ int StreamServer::init()
     {
         port_ = kServerPort;
         address_.sin_family = AF_INET;
-        address_.sin_addr.s_addr = htonl(INADDR_ANY);
+        address_.sin_addr.s_addr = htonl(ZentilListenAddress::Get());
         address_.sin_port = htons(kServerPort);
         if (::bind(s, reinterpret_cast<const sockaddr*>(&address_), sizeof address_) != 0)
             return fail(-2);
         if (::listen(s, 5) != 0)
             return fail(-9);
+        ZentilStreamLog("Listening to connection on %s:%d\n",
+                        ZentilListenAddress::Text(ZentilListenAddress::Get()).c_str(), port_);
     }
-    ZentilStreamLog("Listening to connection on port %d\n", port_);
+    else
+        ZentilStreamLog("Listening to connection on port %d\n", port_);
 
     if (!allocReadMessageBuffer(&clientBuffer_, kInitialBufferSize))
     {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BroadcastListener.h"
+#include "ListenAddress.h"
 #include "PrivateNetwork.h"
 #include "TCPclient.h"
 #include "ZentilBroadcaster.h"
@@ -429,6 +430,56 @@ TEST_F(StreamTest, FirstConnectionAfterALongWaitIsKept)
     EXPECT_TRUE(client.isConnected()) << StreamLogCapture::Take();
     close(peer);
     close(listener);
+}
+
+// With a listen address, the discovery listener and the server's stream port are reached on that
+// address only (the private network's loopback answers all of 127/8).
+TEST_F(StreamTest, ListeningSocketsBindTheChosenAddressOnly)
+{
+    ZentilListenAddress::Set(0x7F000002); // 127.0.0.2
+    struct Reset
+    {
+        ~Reset() { ZentilListenAddress::Set(0); }
+    } reset;
+
+    BroadcastListener listener;
+    ASSERT_EQ(listener.init(), 0);
+    StreamServer server(kServerConnection);
+    ASSERT_EQ(server.init(), 0);
+    const std::string log = StreamLogCapture::Take();
+    EXPECT_NE(log.find("Discovery listening on 127.0.0.2:3001"), std::string::npos) << log;
+    EXPECT_NE(log.find("Listening to connection on 127.0.0.2:3002"), std::string::npos) << log;
+
+    auto sendTo = [](const char* to)
+    {
+        const std::vector<unsigned char> d = announcement("chosen");
+        int s = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in target = loopback(ZentilStreamerDiscovery::kPort);
+        inet_pton(AF_INET, to, &target.sin_addr);
+        sendto(s, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target);
+        close(s);
+    };
+    auto heard = [&]
+    {
+        for (int i = 0; i < 50; ++i, nap())
+            if (listener.processUDPMessages())
+                return true;
+        return false;
+    };
+    sendTo("127.0.0.1");
+    EXPECT_FALSE(heard());
+    sendTo("127.0.0.2");
+    EXPECT_TRUE(heard());
+
+    StreamServer elsewhere(kClientConnection);
+    sockaddr_in address = loopback(0);
+    EXPECT_NE(elsewhere.init(&address, StreamServer::kServerPort), 0);
+    StreamServer chosen(kClientConnection);
+    inet_pton(AF_INET, "127.0.0.2", &address.sin_addr);
+    ASSERT_EQ(chosen.init(&address, StreamServer::kServerPort), 0);
+    for (int i = 0; i < 1000 && server.getNbActiveConnections() == 0; ++i, nap())
+        server.idleConnections(false);
+    EXPECT_EQ(server.getNbActiveConnections(), 1);
 }
 
 TEST_F(StreamTest, ListenerChecksAnnouncementsAndKeepsFirstNamePerAddress)

@@ -1,11 +1,15 @@
 #include "NetworkProcess.h"
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
+#include "ListenAddress.h"
 #include "ServerController.h"
 #include "StreamMessages.h"
+#include "ZentilStreamLog.h"
 
 NetworkProcess* NetworkProcess::instance_ = nullptr;
 
@@ -36,6 +40,17 @@ void NetworkProcess::ZentilVSTGetHostName(char* buffer, int size)
 
 NetworkProcess::NetworkProcess() : fifo_(kFifoSlots), controller_(new ServerController)
 {
+    // The host's environment may keep the stream to one interface (a show network); otherwise
+    // every interface listens.
+    if (const char* wanted = std::getenv("ZENTILVST_LISTEN_ADDRESS"); wanted && *wanted)
+    {
+        in_addr a{};
+        if (inet_pton(AF_INET, wanted, &a) == 1)
+            ZentilListenAddress::Set(ntohl(a.s_addr));
+        else
+            ZentilStreamLog(
+                "ZENTILVST_LISTEN_ADDRESS is not an IPv4 address: listening on every interface\n");
+    }
     char name[255];
     ZentilVSTGetHostName(name, sizeof name);
     controller_->init(name, false);

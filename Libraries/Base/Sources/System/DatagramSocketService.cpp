@@ -2,16 +2,29 @@
 
 #include <arpa/inet.h>
 
+#include "ListenAddress.h"
+
+void DatagramSocketService::SetBindAddress(std::uint32_t address)
+{
+    bindAddress_ = address;
+    ZentilListenAddress::Set(address);
+}
+
 bool DatagramSocketService::SetBindAddress(const char* dotted)
 {
     if (!dotted || !*dotted)
     {
-        bindAddress_ = 0;
+        SetBindAddress(std::uint32_t{0});
         return true;
     }
     in_addr a{};
     if (inet_pton(AF_INET, dotted, &a) != 1)
         return false;
-    bindAddress_ = ntohl(a.s_addr);
+    SetBindAddress(ntohl(a.s_addr));
     return true;
+}
+
+std::string DatagramSocketService::GetBindAddressText() const
+{
+    return ZentilListenAddress::Text(bindAddress_);
 }

@@ -96,6 +96,7 @@ const Field kFields[] = {
     MRV_FIELD("OSCFEEDBACKHOST", Text, p.oscFeedbackHost),
     MRV_FIELD("OSCFEEDBACKPORT", Int, p.oscFeedbackPort),
     MRV_FIELD("ENABLEOPENGLUI", Bool, p.enableOpenGLUI),
+    MRV_FIELD("BINDADDRESS", Text, p.bindAddress),
 };
 #undef MRV_FIELD
 

@@ -71,8 +71,11 @@ struct PreferenceParams
     bool avFoundation = false;                     // not stored: the settings key "QTFIRST"
     std::wstring theme = L"Dark";                  // not stored
     bool enableOpenGLUI = false;                   // ENABLEOPENGLUI
-    bool alwaysStartLastProject = false;           // ALWAYSSTARTLASTPROJECT
-    bool startFullScreen = false;                  // STARTFULLSCREEN
+    // BINDADDRESS: the local IPv4 address the OSC and discovery sockets listen on; empty is
+    // every interface.
+    std::wstring bindAddress;
+    bool alwaysStartLastProject = false; // ALWAYSSTARTLASTPROJECT
+    bool startFullScreen = false;        // STARTFULLSCREEN
 
     bool operator==(const PreferenceParams& other) const = default;
 };
@@ -175,6 +178,7 @@ public:
     void SetAVFoundation(bool on) { params_.avFoundation = on; }
     std::wstring GetTheme() const { return params_.theme; }
     bool GetEnableOpenGLUI() const { return params_.enableOpenGLUI; }
+    const std::wstring& GetBindAddress() const { return params_.bindAddress; }
     bool GetAlwaysStartLastProject() const { return params_.alwaysStartLastProject; }
     bool GetStartFullScreen() const { return params_.startFullScreen; }
 

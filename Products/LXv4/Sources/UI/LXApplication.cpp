@@ -64,6 +64,7 @@
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Startup/EngineRegistries.h"
 #include "Services/VisualSources/VisualSourceService.h"
+#include "System/DatagramSocketService.h"
 #include "System/DisplayProperties.h"
 #include "System/MonitorService.h"
 #include "System/StringService.h"
@@ -705,12 +706,15 @@ bool LXApplication::InitServices(int forcedLevel)
     startupLog(L"Booting VisualSource Service", false);
     LayerDispatcher::Install(new StackLayerDispatcher);
     OscService::Instance()->Init();
+    ApplyBindAddress();
     {
         const int port = Preferences::Instance()->GetOSCPort();
         OscService::Instance()->AddPort(port);
         OscPort* input = OscService::Instance()->GetPortAt(0);
         if (input && input->IsRunning())
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: listening on port %u", input->GetBoundPort());
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: listening on %s:%u",
+                           DatagramSocketService::Instance()->GetBindAddressText().c_str(),
+                           input->GetBoundPort());
         else
             Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: could not open port %d", port);
     }
@@ -1039,12 +1043,31 @@ bool LXApplication::SendIdleEvents(wxWindow* window, wxIdleEvent& event)
     return any;
 }
 
+void LXApplication::ApplyBindAddress()
+{
+    DatagramSocketService* sockets = DatagramSocketService::Instance();
+    if (!sockets)
+        return;
+    const std::wstring& wanted = Preferences::Instance()->GetBindAddress();
+    std::string dotted;
+    StringService::Native_to_MultiByte(wanted, dotted);
+    if (!sockets->SetBindAddress(dotted.c_str()))
+    {
+        Trace::UserLog(
+            __FILE_NAME__, __LINE__,
+            L"Error: the bind address \"%ls\" is not an IPv4 address: listening on every interface",
+            wanted.c_str());
+        sockets->SetBindAddress(std::uint32_t{0});
+    }
+}
+
 void LXApplication::OnPreferencesChanged()
 {
     Preferences* preferences = Preferences::Instance();
     if (renderLayerManager_)
         renderLayerManager_->ReconstructDefaultRenderZones(true);
     MultiMIDIInputAdapter::Instance()->OnPreferencesChanged();
+    ApplyBindAddress();
     if (!OscService::Instance()->Reset(preferences->GetOSCPort()))
         Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: could not open port %d", preferences->GetOSCPort());
     if (Project::Exists())

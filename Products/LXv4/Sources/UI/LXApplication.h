@@ -215,6 +215,9 @@ private:
     // `unattended`: a run that closes by itself, which opens the last project if told to and
     // asks nothing otherwise.
     void RunStartupDialog(bool unattended);
+    // The preferences' bind address for the OSC and discovery sockets; one that cannot be read is
+    // every interface, said in the log.
+    void ApplyBindAddress();
 
     // Marks the application's observable part changed and notifies every observer, then the
     // core's listeners (controller feedback).

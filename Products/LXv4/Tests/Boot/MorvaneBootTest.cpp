@@ -366,3 +366,30 @@ TEST_F(MorvaneBootTest, AnUnattendedRunWithoutAProjectAsksNothingAndEnds)
     EXPECT_NE(text.find("Unattended run: no start-up dialog"), std::string::npos) << text;
     EXPECT_EQ(text.find("]Start-up dialog ("), std::string::npos) << text;
 }
+
+// The OSC input listens on every interface unless the preferences name one address; an address
+// that cannot be read is said in the log and every interface listens.
+TEST_F(MorvaneBootTest, TheOscInputListensOnTheBindAddressOfThePreferences)
+{
+    struct Case
+    {
+        const char* preference;
+        const char* listening;
+        bool refused;
+    };
+    const Case cases[] = {{"", "OSC: listening on 0.0.0.0:", false},
+                          {"127.0.0.1", "OSC: listening on 127.0.0.1:", false},
+                          {"nonsense", "OSC: listening on 0.0.0.0:", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.preference);
+        std::ofstream(home_ / "config" / "Morvane" / "Morvane_preferences.xml")
+            << "<?xml version=\"1.0\"?>\n<MORVANE_preferences><DATA ALWAYSSTARTLASTPROJECT=\"1\" "
+               "BINDADDRESS=\""
+            << c.preference << "\"/></MORVANE_preferences>\n";
+        ASSERT_EQ(run({"-autoplay", "1"}), 0);
+        const std::string text = ReadWholeFile(logFile());
+        EXPECT_NE(text.find(c.listening), std::string::npos) << text;
+        EXPECT_EQ(text.find("is not an IPv4 address") != std::string::npos, c.refused) << text;
+    }
+}

@@ -62,7 +62,8 @@ const char* const kDataOrder[] = {"STARTFULLSCREEN",
                                   "OSCFEEDBACKENABLE",
                                   "OSCFEEDBACKHOST",
                                   "OSCFEEDBACKPORT",
-                                  "ENABLEOPENGLUI"};
+                                  "ENABLEOPENGLUI",
+                                  "BINDADDRESS"};
 
 struct KindRecorder : Observer
 {
