@@ -5,7 +5,9 @@
 // blender's own shader text compiled straight in plain OpenGL (x_same_maths): what the GPU service
 // adds to a mode's own maths; x_plain_gl of a blend is over each mode's maths written plainly
 // (PlainModeShader). Every pass ends with glFinish so the time is the GPU's (llvmpipe's)
-// work, not just the submission.
+// work, not just the submission. Effects also report the render targets they make per frame after
+// their first one (targets_made_per_frame) and the share of frames they drew (drawn_share: the
+// others passed the input through without a pass).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,10 +19,21 @@
 #include <string>
 #include <vector>
 
+#include "Effects/Comic/Comic.h"
 #include "Effects/Contrast/Contrast.h"
 #include "Effects/EarthQuake/EarthQuake.h"
 #include "Effects/Invert/Invert.h"
+#include "Effects/Irisation/Irisation.h"
+#include "Effects/Kaleido/Kaleido.h"
+#include "Effects/LarsenSimple/LarsenSimple.h"
 #include "Effects/Mirror/Mirror.h"
+#include "Effects/MotionBlur/MotionBlur.h"
+#include "Effects/RGBCycle/RGBCycle.h"
+#include "Effects/RotoZoom/RotoZoom.h"
+#include "Effects/SplitScrolling/SplitScrolling.h"
+#include "Effects/Stroboscope/Stroboscope.h"
+#include "Effects/Strips/Strips.h"
+#include "Effects/TwirlFeedback/TwirlFeedback.h"
 #include "Effects/Processor.h"
 #include "Framework/ZelBitmap.h"
 #include "GL/GLContext.h"
@@ -313,16 +326,26 @@ template <class E> void RunEffect(benchmark::State& state, int level, std::vecto
         GPULevelService::Instance()->SetLevel(gBench.measuredLevel);
         return;
     }
-    Measure(state,
-            [&]
-            {
-                time += 1.0 / 60.0;
-                processor->BeforeFrame(time);
-                processor->ProcessFrame(*gBench.renderer, gBench.target.get(), gBench.a.get(),
-                                        RenderTargetProperties(kSize, false), static_cast<int>(values.size()),
-                                        values.data());
-                processor->AfterFrame();
-            });
+    int drawn = 0, frames = 0;
+    auto frame = [&]
+    {
+        time += 1.0 / 60.0;
+        processor->BeforeFrame(time);
+        drawn += processor->ProcessFrame(*gBench.renderer, gBench.target.get(), gBench.a.get(),
+                                         RenderTargetProperties(kSize, false),
+                                         static_cast<int>(values.size()), values.data());
+        processor->AfterFrame();
+        ++frames;
+    };
+    // Warm-up (the first frame of a feedback effect differs), then every later frame counted.
+    frame();
+    const unsigned long targetsBefore = GPU::RenderTarget2D::GetCreatedCount();
+    drawn = frames = 0;
+    Measure(state, frame);
+    state.counters["targets_made_per_frame"] =
+        frames ? static_cast<double>(GPU::RenderTarget2D::GetCreatedCount() - targetsBefore) / frames : 0.0;
+    // Frames that changed nothing let the input through without a pass.
+    state.counters["drawn_share"] = frames ? static_cast<double>(drawn) / frames : 0.0;
     processor->Stop();
     GPULevelService::Instance()->SetLevel(gBench.measuredLevel);
 }
@@ -371,6 +394,24 @@ void Register()
         });
     add("Effect/EarthQuake", [](benchmark::State& s) { RunEffect<EarthQuake>(s, 0, {0.5f, 0.5f}); });
     add("Effect/Mirror", [](benchmark::State& s) { RunEffect<Mirror>(s, 0, {0.5f, 0.5f}); });
+    // The other built-in effects at their defaults (the same drawing at every GPU level).
+    add("Effect/MotionBlur", [](benchmark::State& s) { RunEffect<MotionBlur>(s, 0, {0.5f, 0.0f}); });
+    add("Effect/MotionBlur/burn", [](benchmark::State& s) { RunEffect<MotionBlur>(s, 0, {0.5f, 0.5f}); });
+    add("Effect/Strips", [](benchmark::State& s) { RunEffect<Strips>(s, 0, {0.2f, 0.0f}); });
+    add("Effect/Strips/zoomed", [](benchmark::State& s) { RunEffect<Strips>(s, 0, {0.2f, 0.8f}); });
+    add("Effect/RGBCycle", [](benchmark::State& s) { RunEffect<RGBCycle>(s, 0, {0.5f, 0.0f}); });
+    add("Effect/Stroboscope", [](benchmark::State& s) { RunEffect<Stroboscope>(s, 0, {0.4f, 0.0f, 1.0f}); });
+    add("Effect/Stroboscope/negative",
+        [](benchmark::State& s) {
+            RunEffect<Stroboscope>(s, 0, {0.4f, 0.9f, 1.0f});
+        });
+    add("Effect/TwirlFeedback", [](benchmark::State& s) { RunEffect<TwirlFeedback>(s, 0, {0.7f, 0.8f}); });
+    add("Effect/RotoZoom", [](benchmark::State& s) { RunEffect<RotoZoom>(s, 0, {0.5f, 0.8f}); });
+    add("Effect/Kaleido", [](benchmark::State& s) { RunEffect<Kaleido>(s, 0, {0.5f, 0.2f}); });
+    add("Effect/SplitScrolling", [](benchmark::State& s) { RunEffect<SplitScrolling>(s, 0, {0.25f, 0.0f}); });
+    add("Effect/Irisation", [](benchmark::State& s) { RunEffect<Irisation>(s, 0, {0.2f, 0.0f}); });
+    add("Effect/LarsenSimple", [](benchmark::State& s) { RunEffect<LarsenSimple>(s, 0, {0.2f, 0.5f}); });
+    add("Effect/Comic", [](benchmark::State& s) { RunEffect<Comic>(s, 0, {0.0f, 0.2f}); });
 }
 
 } // namespace

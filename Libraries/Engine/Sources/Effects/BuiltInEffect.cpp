@@ -1,5 +1,7 @@
 #include "Effects/BuiltInEffect.h"
 
+#include <cmath>
+
 #include "Framework/Trace.h"
 #include "GPU/GPUEnginePreferencesService.h"
 #include "GPUService/GPUSurface.h"
@@ -7,6 +9,7 @@
 #include "GPUService/Mesh.h"
 #include "GPUService/RenderTarget2D.h"
 #include "GPUService/Renderer.h"
+#include "GPUService/Shapes/Quad.h"
 
 GPUSurface* BuiltInProcessor::NewFullSurface(GPU::Renderer& renderer)
 {
@@ -62,4 +65,34 @@ GPU::RenderTarget2D* BuiltInProcessor::NewAccumulator(GPU::Renderer& renderer, c
                    size.x, size.y);
     delete target;
     return nullptr;
+}
+
+void BuiltInProcessor::Turn(const float (&xy)[4][2], float angle, float (&turned)[4][2])
+{
+    const float c = std::cos(angle), s = std::sin(angle);
+    for (int v = 0; v < 4; ++v)
+    {
+        turned[v][0] = c * xy[v][0] - s * xy[v][1];
+        turned[v][1] = s * xy[v][0] + c * xy[v][1];
+    }
+}
+
+GPU::Quad* BuiltInProcessor::NewQuad(GPU::Renderer& renderer, GPU::Mapping& mapping, bool colours)
+{
+    return new GPU::Quad(renderer, mapping, GPU::MeshArraysConfiguration(colours, false, {GPU::TCT_2D}),
+                         GPU::Vector2DI(1, 1), GPU::Vector2DF(2.0f, 2.0f));
+}
+
+bool BuiltInProcessor::CopyScene(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPUSurface& surface,
+                                 GPU::Texture2D& texture, const RenderTargetProperties& properties)
+{
+    if (!BeginScene(renderer, target))
+        return false;
+    renderer.SetRenderState(GPU::RST_DepthTest, false);
+    renderer.SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero));
+    surface.SetTexture(0, texture);
+    MatchFiltering(*surface.GetMapping(), 0, texture, target.GetSize());
+    surface.Display(properties.size);
+    renderer.EndScene();
+    return true;
 }

@@ -8,7 +8,8 @@ class GPUSurface;
 namespace GPU
 {
 class GraphicalObject;
-}
+class Quad;
+} // namespace GPU
 
 // The base of the effects built into the program: Init keeps the engine's renderer for the
 // processors the effect makes and Close forgets it, so that an effect asked for a processor after
@@ -56,6 +57,14 @@ protected:
     static void SetPositions(GPU::GraphicalObject& object, const float (&xy)[4][2]);
     // Writes the texture coordinates of four vertices (unit 0) and uploads them.
     static void SetTexels(GPU::GraphicalObject& object, const float (&uv)[4][2]);
+    // Four points turned counter-clockwise by an angle (radians) around the origin.
+    static void Turn(const float (&xy)[4][2], float angle, float (&turned)[4][2]);
+    // A quad of the whole picture on a shared mapping, 2 x 2 clip units, one set of texture
+    // coordinates, with or without vertex colours.
+    static GPU::Quad* NewQuad(GPU::Renderer& renderer, GPU::Mapping& mapping, bool colours);
+    // One scene that copies a texture over the whole target with `surface`.
+    static bool CopyScene(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPUSurface& surface,
+                          GPU::Texture2D& texture, const RenderTargetProperties& properties);
 
     double time_ = 0.0; // of the frame being drawn
 };

@@ -16,6 +16,7 @@ RenderTarget2D::RenderTarget2D(Renderer& renderer, const Vector2DI& size, Textur
     : Texture2D(renderer, TF_BottomUp | (targetFlag ? static_cast<uint32_t>(TF_TargetFlag) : 0u))
 {
     SetName(name);
+    createdCount_.fetch_add(1, std::memory_order_relaxed);
     if (!Prepare(size, format))
         return;
     SetStatus(implementation_->AllocateRenderTarget2D());

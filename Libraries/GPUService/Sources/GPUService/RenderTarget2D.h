@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "GPUService/Texture.h"
@@ -17,6 +18,10 @@ public:
     static RenderTarget2D* Create(Renderer& renderer, const Vector2DI& size, TextureColorFormat format,
                                   std::wstring name);
 
+    // How many render targets with storage of their own were made since the process began: the
+    // benches use it to show that a frame makes none. Any thread.
+    static unsigned long GetCreatedCount() { return createdCount_.load(std::memory_order_relaxed); }
+
     // `targetFlag` adds texture flag 0x40 (the pool passes its request's flag).
     RenderTarget2D(Renderer& renderer, const Vector2DI& size, TextureColorFormat format,
                    const std::wstring& name, bool targetFlag);
@@ -24,6 +29,9 @@ public:
 protected:
     // For targets around objects made elsewhere: flags and name only.
     RenderTarget2D(Renderer& renderer, const std::wstring& name);
+
+private:
+    static inline std::atomic<unsigned long> createdCount_{0};
 };
 
 } // namespace GPU

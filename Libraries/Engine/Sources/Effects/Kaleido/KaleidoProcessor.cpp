@@ -26,9 +26,7 @@ bool KaleidoProcessor::Start(GPU::Renderer& renderer, double& time)
     // Only as many segments as can be drawn are made.
     for (GPU::Quad*& segment : segments_)
     {
-        segment =
-            new GPU::Quad(renderer, *mapping_, GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D}),
-                          GPU::Vector2DI(1, 1), GPU::Vector2DF(2.0f, 2.0f));
+        segment = NewQuad(renderer, *mapping_, false);
         if (segment->GetStatus() != 0)
         {
             delete segment;

@@ -1,6 +1,5 @@
 #include "Effects/LarsenSimple/LarsenSimpleProcessor.h"
 
-#include <cmath>
 #include <utility>
 
 #include "GPUService/GPUSurface.h"
@@ -77,26 +76,13 @@ bool LarsenSimpleProcessor::Draw(GPU::Renderer& renderer, GPU::RenderTarget2D& t
         renderer.SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_SrcAlpha, GPU::BDF_OneMinusSrcAlpha));
         const float angle = static_cast<float>((rotation - 0.5f) * 3.1415926);
         const float s = 1.0f - size;
-        const float c = std::cos(angle), n = std::sin(angle);
         const float corners[4][2] = {{-s, s}, {-s, -s}, {s, s}, {s, -s}};
         float turned[4][2];
-        for (int v = 0; v < 4; ++v)
-        {
-            turned[v][0] = c * corners[v][0] - n * corners[v][1];
-            turned[v][1] = n * corners[v][0] + c * corners[v][1];
-        }
+        Turn(corners, angle, turned);
         SetPositions(*feedback_, turned);
         feedback_->GPU::GraphicalObject::Display();
     }
     renderer.EndScene();
 
-    if (!BeginScene(renderer, target))
-        return false;
-    renderer.SetRenderState(GPU::RST_DepthTest, false);
-    renderer.SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero));
-    copy_->SetTexture(0, *front_);
-    MatchFiltering(*copy_->GetMapping(), 0, *front_, target.GetSize());
-    copy_->Display(properties.size);
-    renderer.EndScene();
-    return true;
+    return CopyScene(renderer, target, *copy_, *front_, properties);
 }

@@ -18,8 +18,7 @@ bool RotoZoomProcessor::Start(GPU::Renderer& renderer, double& time)
     mapping_ = GPU::Mapping::Create(renderer, 1);
     Combine(*mapping_, Combiners::TextureColour(), Combiners::VertexTimesTextureAlpha());
     for (GPU::Quad*& tile : tiles_)
-        tile = new GPU::Quad(renderer, *mapping_, GPU::MeshArraysConfiguration(true, false, {GPU::TCT_2D}),
-                             GPU::Vector2DI(1, 1), GPU::Vector2DF(2.0f, 2.0f));
+        tile = NewQuad(renderer, *mapping_, true);
     angle_ = 0.0f;
     zoomPhase_ = 0.0f;
     secondAlpha_ = 1.0f;
@@ -69,7 +68,6 @@ bool RotoZoomProcessor::Covers(float edge) const
 void RotoZoomProcessor::DrawLayer(GPU::Quad* const* tiles, float g)
 {
     const float h = 0.5f * g;
-    const float c = std::cos(angle_), s = std::sin(angle_);
     for (int i = 0; i < kSide; ++i)
         for (int j = 0; j < kSide; ++j)
         {
@@ -78,11 +76,7 @@ void RotoZoomProcessor::DrawLayer(GPU::Quad* const* tiles, float g)
             const float corners[4][2] = {
                 {cx - h, cy + h}, {cx + h, cy + h}, {cx - h, cy - h}, {cx + h, cy - h}};
             float turned[4][2];
-            for (int v = 0; v < 4; ++v)
-            {
-                turned[v][0] = c * corners[v][0] - s * corners[v][1];
-                turned[v][1] = s * corners[v][0] + c * corners[v][1];
-            }
+            Turn(corners, angle_, turned);
             GPU::Quad& tile = *tiles[i * kSide + j];
             SetPositions(tile, turned);
             tile.Display();

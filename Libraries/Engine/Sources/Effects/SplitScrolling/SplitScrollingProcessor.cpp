@@ -19,8 +19,7 @@ bool SplitScrollingProcessor::Start(GPU::Renderer& renderer, double& time)
     mapping_ = GPU::Mapping::Create(renderer, 1);
     for (GPU::Quad*& tile : tiles_)
     {
-        tile = new GPU::Quad(renderer, *mapping_, GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D}),
-                             GPU::Vector2DI(1, 1), GPU::Vector2DF(2.0f, 2.0f));
+        tile = NewQuad(renderer, *mapping_, false);
         if (tile->GetStatus() != 0)
             return false;
     }

@@ -117,9 +117,12 @@ bool TwirlFeedbackProcessor::Draw(GPU::Renderer& renderer, GPU::RenderTarget2D& 
     }
     else
     {
-        renderer.SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_SrcAlpha, GPU::BDF_Zero));
-        const float inputAlpha = blur > 0.6f ? 1.0f - (blur - 0.6f) : 1.0f;
-        input_->SetColor(GPU::Color(1.0f, 1.0f, 1.0f, inputAlpha));
+        // The picture weighted by its vertex alpha, as blending (source alpha, zero) would give it
+        // (alpha a², colour x a), written straight: the blend stage would read the target for nothing.
+        const float a = blur > 0.6f ? 1.0f - (blur - 0.6f) : 1.0f;
+        renderer.SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero));
+        Combine(*input_->GetMapping(), Combiners::VertexTimesTexture(), Combiners::VertexAlpha());
+        input_->SetColor(GPU::Color(a, a, a, a * a));
         input_->Display(front_->GetSize());
         renderer.SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_SrcAlpha, GPU::BDF_OneMinusSrcAlpha));
         const float first = static_cast<float>(std::min(1.0, (blur / 0.8f) / 1.5 + 0.01));
@@ -137,13 +140,5 @@ bool TwirlFeedbackProcessor::Draw(GPU::Renderer& renderer, GPU::RenderTarget2D& 
     }
     renderer.EndScene();
 
-    if (!BeginScene(renderer, target))
-        return false;
-    renderer.SetRenderState(GPU::RST_DepthTest, false);
-    renderer.SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero));
-    copy_->SetTexture(0, *front_);
-    MatchFiltering(*copy_->GetMapping(), 0, *front_, target.GetSize());
-    copy_->Display(properties.size);
-    renderer.EndScene();
-    return true;
+    return CopyScene(renderer, target, *copy_, *front_, properties);
 }

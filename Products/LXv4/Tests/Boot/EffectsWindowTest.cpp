@@ -1,0 +1,112 @@
+// The built-in effects in the running program: each, chosen on a cell that plays, changes the
+// master output. A screenshot of each is kept in the build folder.
+#include "WindowSession.h"
+
+#include <cstdlib>
+
+using namespace windowtest;
+
+namespace
+{
+// How many pixels of a rectangle of two screenshots differ by more than a fifth of the range, as
+// ImageMagick counts them; -1 when it cannot say.
+long Differing(const std::string& a, const std::string& b, const Rect& r)
+{
+    const std::string crop = " -crop " + std::to_string(r.w) + "x" + std::to_string(r.h) + "+" +
+                             std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage ";
+    if (RunCommand("convert '" + a + "'" + crop + "'" + a + ".crop.png' && convert '" + b + "'" + crop + "'" +
+                   b + ".crop.png'") != 0)
+        return -1;
+    const std::string out =
+        CaptureOutput("compare -metric AE -fuzz 20% '" + a + ".crop.png' '" + b + ".crop.png' null: 2>&1");
+    try
+    {
+        return std::stol(out);
+    }
+    catch (...)
+    {
+        return -1;
+    }
+}
+} // namespace
+
+TEST_F(MorvaneWindowTest, EachBuiltInEffectChangesTheMasterOutput)
+{
+    // White bars on black with a green disc: every kind of change shows on it.
+    const std::string picture = home_ + "/bars.png", movie = home_ + "/moving.mov",
+                      project = home_ + "/Effects.lx";
+    ASSERT_EQ(0, RunCommand("convert -size 640x360 xc:black -fill white -draw 'rectangle 40,0 100,359' "
+                            "-draw 'rectangle 200,0 260,359' -draw 'rectangle 360,0 420,359' "
+                            "-draw 'rectangle 520,0 580,359' -fill '#3fae5a' -draw 'circle 320,180 320,90' "
+                            "-fill '#d9822b' -draw 'rectangle 0,300 639,359' -depth 8 'PNG24:" +
+                            picture + "'"));
+    ASSERT_EQ(0,
+              RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=320x180:rate=30:duration=8 -c:v mjpeg "
+                         "-q:v 4 '" +
+                         movie + "'"));
+    const char* const effects[] = {"RGB Cycle", "Stroboscope", "Irisation", "Twirl Feedback",  "Larsen",
+                                   "Kaleido",   "RotoZoom",    "Comic",     "Split Scrolling", "Strips"};
+    std::string cells = "'" + picture + "'";
+    for (const char* effect : effects)
+        cells += " '" + picture + "=" + effect + "'";
+    cells += " '" + movie + "' '" + movie + "=Motion Blur'";
+    ASSERT_EQ(0, RunCommand("'" MRV_LXDEMO "' '" + project + "' " + cells + " > /dev/null"));
+    ASSERT_NO_FATAL_FAILURE(openProject(project));
+    Rect master, bank;
+    ASSERT_TRUE(parseRect(log(), "master preview", master)) << log();
+    ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
+    const auto trigger = [&](int cell)
+    {
+        const wxPoint at = cellCentre(placeOf("matrix bank", bank), cell);
+        const std::string click =
+            "xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1";
+        const std::string triggered = "Cell " + std::to_string(cell + 1) + " of bank 1 triggered";
+        x(click);
+        if (!waitForLog(triggered, 10))
+            x(click);
+        return waitForLog(triggered, 10);
+    };
+
+    // The plain picture, once it shows: its first white bar lit.
+    ASSERT_TRUE(trigger(0)) << log();
+    const Rect shown = placeOf("master preview", master);
+    std::string plain;
+    int rgb[3] = {0, 0, 0};
+    for (int i = 0; i < 40 && brightness(rgb) < 0x80; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        plain = shot("plain.png");
+        pixel(plain, shown.x + shown.w * 11 / 100, shown.cy(), rgb);
+    }
+    ASSERT_GE(brightness(rgb), 0x80) << log();
+    keep(plain, "effect-none.png");
+    const long area = static_cast<long>(shown.w) * shown.h;
+
+    for (int k = 0; k < static_cast<int>(std::size(effects)); ++k)
+    {
+        ASSERT_TRUE(trigger(k + 1)) << effects[k] << "\n" << log();
+        // Effects that move are looked at a few times. A fiftieth of the picture: Twirl Feedback
+        // at the values of cells that name only their effect (0.5 each: no turn) only leaves a shrinking
+        // trail beside the bars.
+        long changed = 0;
+        std::string name = std::string("effect-") + effects[k] + ".png";
+        for (char& c : name)
+            if (c == ' ')
+                c = '-';
+        std::string seen;
+        for (int look = 0; look < 20 && changed < area / 50; ++look)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            seen = shot(name.c_str());
+            changed = Differing(plain, seen, shown);
+        }
+        keep(seen, name.c_str());
+        EXPECT_GE(changed, area / 50) << effects[k] << " leaves the master output as it was\n" << log();
+        EXPECT_EQ(log().find("Exception ["), std::string::npos) << effects[k] << "\n" << log();
+    }
+
+    // Motion Blur on a moving picture: kept to look at (a still gives back the picture itself).
+    ASSERT_TRUE(trigger(static_cast<int>(std::size(effects)) + 2)) << log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    keep("effect-Motion-Blur.png");
+}
