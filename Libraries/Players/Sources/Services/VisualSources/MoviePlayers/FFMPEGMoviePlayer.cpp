@@ -22,6 +22,7 @@ extern "C"
 #include "Framework/ZelBitmap.h"
 #include "Services/VisualSources/ImageLoaders/ImageSource.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGFrame.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGTextRenderer.h"
 #include "Services/VisualSources/VisualSizer.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "System/BlitterService.h"
@@ -303,6 +304,8 @@ void FFMPEGMoviePlayer::onStop()
         streamFlushBuffers();
     }
     MoviePlayer::onStop();
+    FreeTextRenderer(textRenderer_);
+    textRenderer_ = nullptr;
     if (statistics_.IsEnabled())
     {
         char lines[512];
@@ -327,6 +330,8 @@ void FFMPEGMoviePlayer::onClose()
 
 void FFMPEGMoviePlayer::releaseAll()
 {
+    FreeTextRenderer(textRenderer_);
+    textRenderer_ = nullptr;
     releaseFrameBuffer();
     decoder_.Reset();
     lastGrabTime_ = -1.0;
@@ -648,12 +653,32 @@ void FFMPEGMoviePlayer::convertFrame(VisualSourceFrame& frame)
         return;
     lastFilledFrame_ = &frame;
     if (statistics_.IsEnabled())
+    {
         statistics_.Refresh();
+        drawPlayerVariables(frame);
+    }
     presentedPts_ = lastDecodedPts_;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Statistics
+
+void FFMPEGMoviePlayer::drawPlayerVariables(VisualSourceFrame& frame)
+{
+    auto* ffmpeg = dynamic_cast<FFMPEGFrame*>(&frame);
+    if (!ffmpeg || !ffmpeg->picture_)
+        return;
+    if (!textRenderer_)
+        textRenderer_ =
+            InitTextRenderer(320, 240, static_cast<AVPixelFormat>(decoder_.GetOutputPixelFormat()));
+    if (!textRenderer_)
+        return;
+    char text[512];
+    statistics_.CopyDisplayText(text, sizeof(text));
+    ffmpeg->picture_->width = decoder_.GetWidth();
+    ffmpeg->picture_->height = decoder_.GetHeight();
+    TextRendererDraw(textRenderer_, text, ffmpeg->picture_);
+}
 
 void FFMPEGMoviePlayer::generatePlayerStatistics(char* buffer, int size)
 {

@@ -14,6 +14,7 @@
 struct AVFormatContext;
 struct AVPacket;
 class VisualSourceService;
+struct TextRenderer;
 
 // A movie file decoded through FFmpeg. Opens the file and picks one video stream
 // (FFMPEGMovieFile: start, duration and frame rate), then grabs the picture for a time on its
@@ -115,6 +116,8 @@ private:
     bool seekBefore(int64_t target, int64_t further = 0);
     bool getNextFrame(int64_t* pts);
     void convertFrame(VisualSourceFrame& frame);
+    // The statistics lines over the frame's top-left corner.
+    void drawPlayerVariables(VisualSourceFrame& frame);
 
     FFMPEGMovieFile file_;
     FFMPEGVideoDecoder decoder_;
@@ -140,5 +143,6 @@ private:
     bool infoBuilt_ = false;
     bool acceptMpeg2AndMpeg4_;
     bool observing_ = false;
-    VisualSourceService* service_; // the frame-presented notification
+    VisualSourceService* service_;         // the frame-presented notification
+    TextRenderer* textRenderer_ = nullptr; // the statistics overlay, made at its first draw
 };

@@ -147,6 +147,16 @@ void FFMPEGPlayerStatistics::Refresh()
     Write(text_ + 8, static_cast<int>(sizeof(text_)) - 8);
 }
 
+void FFMPEGPlayerStatistics::CopyDisplayText(char* destination, int size)
+{
+    if (!destination || size <= 0)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const int count = std::min(size - 1, static_cast<int>(sizeof(text_)) - 1);
+    std::memcpy(destination, text_, static_cast<size_t>(count));
+    destination[count] = 0;
+}
+
 int FFMPEGPlayerStatistics::Copy(char* destination, int length)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);

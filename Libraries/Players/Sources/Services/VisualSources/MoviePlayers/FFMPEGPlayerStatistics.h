@@ -42,6 +42,8 @@ public:
     void Write(char* buffer, int size);
     // Renews the display's text after a picture was shown.
     void Refresh();
+    // The display's text with its terminal prefix, for the overlay (at most `size` - 1 bytes).
+    void CopyDisplayText(char* destination, int size);
     // The display's text for the reader: 0 when the display is off or there is nowhere to write,
     // 1 otherwise (with nothing written before the player's start has finished).
     int Copy(char* destination, int length);
