@@ -6,6 +6,8 @@
 #   scripts/fuzz.sh replay           every harness over the inputs kept in Tools/fuzz/regressions/<harness>/
 #   scripts/fuzz.sh short [SECONDS]  the replay, then every harness for a short fixed-seed pass (default 5 s each)
 #   scripts/fuzz.sh long SECONDS [HARNESS...]  long runs, niced, in parallel; logs in build-fuzz/long/
+#   scripts/fuzz.sh large SECONDS [HARNESS...] as long, with inputs up to 4 MiB (-max_len) and seeds
+#                                    that repeat elements thousands of times; logs in build-fuzz/large/
 #
 # A run fails on a crash, a sanitizer report, a leak, an allocation above 1 GB or a timeout.
 set -euo pipefail
@@ -24,13 +26,13 @@ build() {
 
 seeds() { "$root/Tools/fuzz/make-seeds.sh" "$build/seeds"; }
 
-run() { # harness seconds corpus-dir [extra...]
+run() { # harness seconds corpus-dir [extra...]; $more: one more seed folder
     local h=$1 seconds=$2 work=$3
     shift 3
     mkdir -p "$work"
     ASAN_OPTIONS="${ASAN_OPTIONS:-allocator_may_return_null=1}" UBSAN_OPTIONS=print_stacktrace=1 \
         "$build/Morvane/bin/fuzz_$h" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 "$@" \
-        "$work" "$build/seeds/$h"
+        "$work" "$build/seeds/$h" ${more:+"$more"}
 }
 
 # Each kept input once, under the same limits as a run: an input that once failed must pass.
@@ -64,20 +66,27 @@ short)
         [ "$status" -eq 0 ] || { echo "fuzz_$h failed"; exit 1; }
     done
     ;;
-long)
+long | large)
+    mode=$1
     seconds=${2:?seconds}
     shift 2
     [ -d "$build/seeds" ] || seeds
-    mkdir -p "$build/long"
+    # Faults that need many elements (thousands of screens, entries, cells) are out of reach of
+    # the default input size: the large mode lets inputs grow to 4 MiB from seeds that already
+    # hold thousands of repeated elements.
+    mkdir -p "$build/$mode"
     for h in "${@:-${harnesses[@]}}"; do
-        (cd "$build/long" && nice -n 19 bash -c "$(declare -f run); build='$build'; limits=(${limits[*]}); \
-            run $h $seconds '$build/long/corpus-$h'" >"$build/long/$h.log" 2>&1; echo "exit $?" >>"$build/long/$h.log") &
+        extra="" more=""
+        [ "$mode" = large ] && extra="-max_len=4194304 -len_control=0" more="$build/seeds/large/$h"
+        (cd "$build/$mode" && nice -n 19 bash -c "$(declare -f run); build='$build'; limits=(${limits[*]}); \
+            more='$more'; run $h $seconds '$build/$mode/corpus-$h' $extra" >"$build/$mode/$h.log" 2>&1
+            echo "exit $?" >>"$build/$mode/$h.log") &
     done
     wait
-    grep -H -E "stat::number_of_executed_units|^exit|SUMMARY" "$build/long/"*.log
+    grep -H -E "stat::number_of_executed_units|^exit|SUMMARY" "$build/$mode/"*.log
     ;;
 *)
-    sed -n '2,10p' "$0"
+    sed -n '2,12p' "$0"
     exit 2
     ;;
 esac

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace fuzz
@@ -29,7 +30,22 @@ inline std::wstring Wide(const std::string& text)
     return std::wstring(text.begin(), text.end());
 }
 
-// The harness's folder ("/dev/shm/fuzz-<name>-XXXXXX"), made once, with HOME and prefs in it.
+// Removes the folder when the harness exits, so that runs leave nothing in /dev/shm. libFuzzer
+// ends a run with exit(), which runs atexit handlers; a crash keeps the folder for a look.
+inline void RemoveFolderAtExit(const std::string& folder)
+{
+    static std::string kept;
+    kept = folder;
+    std::atexit(
+        []
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(kept, ignored);
+        });
+}
+
+// The harness's folder ("/dev/shm/fuzz-XXXXXX"), made once, with HOME and prefs in it, removed
+// at exit.
 inline const std::string& Folder()
 {
     static const std::string folder = []
@@ -37,6 +53,7 @@ inline const std::string& Folder()
         std::string pattern = "/dev/shm/fuzz-XXXXXX";
         if (!mkdtemp(pattern.data()))
             std::abort();
+        RemoveFolderAtExit(pattern);
         setenv("HOME", pattern.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
         StringService::Install(new OSXStringService());

@@ -6,7 +6,8 @@ set -euo pipefail
 out=${1:?seed folder}
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 rm -rf "$out"
-for h in xmldepth osc settings preferences project bank geometry picture thumbnail; do mkdir -p "$out/$h"; done
+harnesses="xmldepth osc settings preferences project bank geometry picture thumbnail"
+for h in $harnesses; do mkdir -p "$out/$h"; done
 
 utf16() { printf '\xff\xfe' >"$2"; printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE >>"$2"; }
 
@@ -56,10 +57,36 @@ msgs['bundle'] = s('#bundle') + struct.pack('>Q', 1) + b''.join(struct.pack('>i'
 for name, data in msgs.items():
     open(f'{out}/{name}', 'wb').write(data)
 PY
+
+# Seeds for the large-input mode (scripts/fuzz.sh large): the same texts with one element repeated
+# thousands of times, so that faults needing many elements are one mutation away.
+python3 - "$out/large" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+def put(h, name, data):
+    os.makedirs(f'{out}/{h}', exist_ok=True)
+    open(f'{out}/{h}/{name}', 'wb').write(data.encode() if isinstance(data, str) else data)
+n = 20000
+put('project', 'banks.lx', '<Morvane><PROJECT VERSION="2"><BANKSET TYPE="0">' + '<BANK><CELLS><CELL/></CELLS><NAME name="b"/></BANK>' * n + '</BANKSET></PROJECT></Morvane>')
+put('project', 'files.lx', '<Morvane><PROJECT VERSION="2"><LIBRARY><FOLDER N="a">' + '<F N="clip.mov"/>' * n + '</FOLDER></LIBRARY></PROJECT></Morvane>')
+put('bank', 'cells.xml', '<BANK><CELLS>' + '<CELL><VAR N="a" VALUE="1"/></CELL>' * n + '</CELLS><NAME name="A"/></BANK>')
+put('settings', 'entries.xml', '<Settings>' + ''.join(f'<ENTRY KEY="k{i}" DATA="{i}"/>' for i in range(n)) + '</Settings>')
+put('preferences', 'lines', ''.join(f'key{i}\tvalue{i}\n' for i in range(n)))
+put('geometry', 'corners.xml', '<GEOMETRY><CORNER_SET>' + '<CORNER X="0.5" Y="-1" Z="0"/>' * n + '</CORNER_SET></GEOMETRY>')
+put('xmldepth', 'wide.xml', '<a>' + '<b x="1"/>' * n + '</a>')
+put('xmldepth', 'deep.xml', '<a>' * 5000 + '</a>' * 5000)
+put('picture', 'wide.pgm', b'P5 16384 64 255\n' + bytes(16384 * 64))
+put('thumbnail', 'wide.pgm', b'P5 4096 256 255\n' + bytes(4096 * 256))
+def s(t):
+    b = t.encode() + b'\0'
+    return b + b'\0' * (-len(b) % 4)
+e = s('/a') + s(',f') + struct.pack('>f', 0.5)
+put('osc', 'bundle', s('#bundle') + struct.pack('>Q', 1) + (struct.pack('>i', len(e)) + e) * 4000)
+PY
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"
 
 # Inputs that once failed a harness start its corpus too.
-for h in xmldepth osc settings preferences project bank geometry picture thumbnail; do
+for h in $harnesses; do
     for f in "$root/Tools/fuzz/regressions/$h"/*; do
         if [ -f "$f" ]; then cp "$f" "$out/$h/regression-$(basename "$f")"; fi
     done
