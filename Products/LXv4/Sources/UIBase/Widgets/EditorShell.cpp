@@ -95,6 +95,13 @@ bool LearnableEditorShell::pressTaken()
     return true;
 }
 
+void LearnableEditorShell::drawMappingOverlay(wxDC& dc)
+{
+    wxRect bands[3];
+    learnBands(bands);
+    targets_.DrawOverlay(dc, bands, 0);
+}
+
 void LearnableEditorShell::AddMenuEntries(MenuHelper& menu)
 {
     targets_.AddMenuEntries(menu, menuNames_, kMenuOrder, 0);

@@ -60,9 +60,14 @@ public:
     void AddMenuEntries(MenuHelper& menu) override;
     void ProcessMenuEvent(wxCommandEvent& event) override;
 
+    // The learn-mode overlay: one band per value over the part of the editor that picks it.
+    void drawMappingOverlay(wxDC& dc);
+
 protected:
     // The target a learn-mode press at this point of the window picks.
     virtual int learnTargetAt(const wxPoint& at) = 0;
+    // The band of each target (by target index), in window coordinates.
+    virtual void learnBands(wxRect bands[3]) const = 0;
     bool pressTaken() override;
 
     EditorSubTargets targets_;

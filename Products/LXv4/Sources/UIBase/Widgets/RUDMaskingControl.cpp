@@ -131,14 +131,14 @@ void RUDMaskingControl::doPaintForeground(wxDC& dc)
     drawMappingOverlay(dc);
 }
 
-void RUDMaskingControl::drawMappingOverlay(wxDC& dc)
+void RUDMaskingControl::learnBands(wxRect bands[3]) const
 {
     const wxSize size = GetClientSize();
     const int t = size.y / 3;
     // Bands top to bottom: width, centre, smooth; the targets are held centre, width, smooth.
-    const wxRect bands[3] = {wxRect(0, t, size.x, t - 1), wxRect(0, 0, size.x, t - 1),
-                             wxRect(0, 2 * t + 1, size.x, t - 1)};
-    targets_.DrawOverlay(dc, bands, 0);
+    bands[0] = wxRect(0, t, size.x, t - 1);
+    bands[1] = wxRect(0, 0, size.x, t - 1);
+    bands[2] = wxRect(0, 2 * t + 1, size.x, t - 1);
 }
 
 int RUDMaskingControl::learnTargetAt(const wxPoint& at)

@@ -135,14 +135,14 @@ void RUDPlaybackControl::doPaintForeground(wxDC& dc)
     drawMappingOverlay(dc);
 }
 
-void RUDPlaybackControl::drawMappingOverlay(wxDC& dc)
+void RUDPlaybackControl::learnBands(wxRect bands[3]) const
 {
     const wxSize size = GetClientSize();
     const int k = (4 * size.x) / 15;
     // Columns left to right: start, position, length; the targets are held start, length, position.
-    const wxRect columns[3] = {wxRect(0, 0, k, size.y), wxRect((2 * size.x) / 3, 0, k, size.y),
-                               wxRect(size.x / 3, 0, k, size.y)};
-    targets_.DrawOverlay(dc, columns, 0);
+    bands[0] = wxRect(0, 0, k, size.y);
+    bands[1] = wxRect((2 * size.x) / 3, 0, k, size.y);
+    bands[2] = wxRect(size.x / 3, 0, k, size.y);
 }
 
 int RUDPlaybackControl::learnTargetAt(const wxPoint& at)

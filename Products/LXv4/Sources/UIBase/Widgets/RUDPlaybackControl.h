@@ -39,14 +39,13 @@ public:
     void SetMappingTarget_LoopLength(const MappingTarget& target) { targets_.Set(1, target); }
     void SetMappingTarget_LoopPosition(const MappingTarget& target) { targets_.Set(2, target); }
 
-    virtual void drawMappingOverlay(wxDC& dc);
-
 protected:
     void doPaintBackground(wxDC& dc) override;
     void doPaintForeground(wxDC& dc) override;
     int grab(int x, int y) override;
     bool dragStep(int handle, int dx, int dy) override;
     int learnTargetAt(const wxPoint& at) override;
+    void learnBands(wxRect bands[3]) const override;
 
 private:
     void changed();
