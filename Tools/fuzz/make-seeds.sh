@@ -6,7 +6,7 @@ set -euo pipefail
 out=${1:?seed folder}
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 rm -rf "$out"
-harnesses="xmldepth osc settings preferences project bank geometry picture thumbnail"
+harnesses="xmldepth osc settings preferences project bank geometry picture thumbnail mapping morvaneprefs discovery outputs archive mixerstate shaderfx"
 for h in $harnesses; do mkdir -p "$out/$h"; done
 
 utf16() { printf '\xff\xfe' >"$2"; printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE >>"$2"; }
@@ -58,9 +58,55 @@ for name, data in msgs.items():
     open(f'{out}/{name}', 'wb').write(data)
 PY
 
+# The mapping program's test fixtures; Morvane's preferences as the preferences tests write them;
+# discovery datagrams as a plug-in sends them (the harness's input starts with the sender's address).
+cp "$root/Libraries/TQLibCore/Tests/Fixtures/"Mapping-*.xml "$out/mapping/"
+prefs='<MORVANE_preferences><DATA STARTFULLSCREEN="0" ALWAYSSTARTLASTPROJECT="1" SELECTEDMONITOR="2 llvmpipe" WIDTH="1024" HEIGHT="768" BESTRESWIDTH="-1" BESTRESHEIGHT="-1" EXCLUSIVEMODE="1" SOFTEDGEWIDTH="0.200000" AUDIOBUFFERSIZE="1024" OSCFEEDBACKHOST="localhost" VIDEOMAPPINGGPUADAPTERPREFERENCE="-1"/><INACTIVEMIDIDEVICES><DEVICE NAME="Pad A"/></INACTIVEMIDIDEVICES><FEEDBACKMAPPING><FEEDBACK FACTORY="APC40" INTERFACE="APC40 MIDI 1"/></FEEDBACKMAPPING></MORVANE_preferences>'
+printf '%s' "$prefs" >"$out/morvaneprefs/utf8.xml"
+utf16 "$prefs" "$out/morvaneprefs/utf16.xml"
+python3 - "$out/discovery" <<'PY'
+import struct, sys
+out = sys.argv[1]
+def announcement(name, port, tracks, clients):
+    total = 128 + tracks * 96 + clients * 88
+    d = bytearray(total)
+    struct.pack_into('>II', d, 0, 1, total)
+    d[32:32 + len(name)] = name.encode()
+    struct.pack_into('>IIIII', d, 100, 0, port, tracks, clients, 0xffffff00)
+    return bytes(d)
+seeds = {
+    'plain': bytes([127, 0, 0, 1]) + announcement('Studio', 4001, 0, 0),
+    'tracks': bytes([127, 0, 0, 2]) + announcement('Stage left', 4002, 2, 1),
+    'wanted': bytes([10, 0, 0, 9]) + announcement('Studio', 65535, 1, 0),
+}
+for name, data in seeds.items():
+    open(f'{out}/{name}', 'wb').write(data)
+PY
+
+# Output tables as the service writes them; mapping archives as the import tests make them.
+printf '%s' '<Outputs><Surface name="A" udid="10" index="3"/><Group name="AB" udid="500" index="4"><Surface udid="10"/><Surface udid="20"/></Group><Surface name="C" udid="30" index="255"/></Outputs>' >"$out/outputs/table.xml"
+printf '%s' '<Outputs/>' >"$out/outputs/empty.xml"
+python3 - "$out/archive" "$root/Libraries/TQLibCore/Tests/Fixtures/Mapping-v2.xml" <<'PY'
+import sys, zipfile
+out, mapping = sys.argv[1], open(sys.argv[2]).read()
+def archive(name, entries, method=zipfile.ZIP_DEFLATED):
+    with zipfile.ZipFile(f'{out}/{name}.tqp', 'w', method) as z:
+        for entry, text in entries:
+            z.writestr(entry, text)
+archive('good', [('Mapping.xml', mapping), ('Outputs.xml', '<Outputs/>')])
+archive('stored', [('Mapping.xml', '<Mapping/>'), ('sub/Outputs.xml', '<Outputs/>')], zipfile.ZIP_STORED)
+archive('dotdot', [('Mapping.xml', '<Mapping/>'), ('../escaped.xml', 'x')])
+PY
+
+# Mixer states as the layer-list tests write them; the shipped effect and transition descriptions.
+printf '%s' '<MIXERSTATE><LAYERS><LAYER><LAYERPROPS ID="1347571788"><DECK VALUE="0"/></LAYERPROPS><LAYEROUTPUT/></LAYER><OTHER><LAYERPROPS ID="1347571788"><DECK VALUE="0"/></LAYERPROPS></OTHER><LAYER><LAYERPROPS ID="1347571788"><DECK VALUE="1"/></LAYERPROPS><LAYEROUTPUT/></LAYER></LAYERS></MIXERSTATE>' >"$out/mixerstate/layers.xml"
+utf16 '<MIXERSTATE/>' "$out/mixerstate/empty.xml"
+cp "$root/Resources/FXFiles/"*.xml "$out/shaderfx/"
+for f in "$root/Resources/TXFiles/"*.xml; do cp "$f" "$out/shaderfx/tx-$(basename "$f")"; done
+
 # Seeds for the large-input mode (scripts/fuzz.sh large): the same texts with one element repeated
 # thousands of times, so that faults needing many elements are one mutation away.
-python3 - "$out/large" <<'PY'
+python3 - "$out/large" "$root/Libraries/TQLibCore/Tests/Fixtures/Mapping-v2.xml" <<'PY'
 import os, struct, sys
 out = sys.argv[1]
 def put(h, name, data):
@@ -81,6 +127,23 @@ def s(t):
     b = t.encode() + b'\0'
     return b + b'\0' * (-len(b) % 4)
 e = s('/a') + s(',f') + struct.pack('>f', 0.5)
+import re
+fixture = open(sys.argv[2]).read()
+start = fixture.index('<VIRTUAL_SCREEN_SET')
+end = fixture.index('</VIRTUAL_SCREEN_SET>', start) + len('</VIRTUAL_SCREEN_SET>')
+block = fixture[start:end]
+copies = ''.join(re.sub(r'ID="(\d+)"', lambda m: f'ID="{int(m.group(1)) + 100000 * (k + 1)}"', block) for k in range(700))
+put('mapping', 'screens.xml', fixture[:end] + copies + fixture[end:])
+put('discovery', 'records', bytes([127, 0, 0, 1]) + b'\0\0\0\1' + struct.pack('>I', 128 + 600 * 96) + bytes(24) + b'Studio'.ljust(68, b'\0') + struct.pack('>IIIII', 0, 4001, 600, 0, 0) + bytes(8 + 600 * 96))
+put('morvaneprefs', 'devices.xml', '<MORVANE_preferences><DATA WIDTH="1024"/><INACTIVEMIDIDEVICES>' + ''.join(f'<DEVICE NAME="Pad {i}"/>' for i in range(n)) + '</INACTIVEMIDIDEVICES></MORVANE_preferences>')
+put('outputs', 'surfaces.xml', '<Outputs>' + ''.join(f'<Surface name="S" udid="{10 + i % 3 * 10}" index="{i % 300}"/>' for i in range(n)) + '</Outputs>')
+import io, zipfile
+buffer = io.BytesIO()
+with zipfile.ZipFile(buffer, 'w', zipfile.ZIP_STORED) as z:
+    for i in range(5000):
+        z.writestr(f'e{i}.xml', 'x')
+put('archive', 'entries.tqp', buffer.getvalue())
+put('mixerstate', 'layers.xml', '<MIXERSTATE><LAYERS>' + '<LAYER><LAYERPROPS ID="1347571788"><DECK VALUE="1"/></LAYERPROPS><LAYEROUTPUT/></LAYER>' * n + '</LAYERS></MIXERSTATE>')
 put('osc', 'bundle', s('#bundle') + struct.pack('>Q', 1) + (struct.pack('>i', len(e)) + e) * 4000)
 PY
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"
