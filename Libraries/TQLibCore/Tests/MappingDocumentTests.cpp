@@ -129,6 +129,58 @@ TEST(MappingRestore, FailsOnMissingRequiredPartsAndAcceptsOlderOptionalOnes)
     }
 }
 
+TEST(MappingRestore, CoordinatesAndSizesNoDisplayCouldShowAreRefusedNamingTheirElement)
+{
+    const std::string base = GroupXml();
+    std::string grid;
+    {
+        std::ifstream in(std::string(MRV_SOURCE_DIR) + "/Libraries/TQLibCore/Tests/Fixtures/Mapping-v2.xml");
+        grid.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    const std::string corner = R"(<CORNER X="1" Y="-1" Z="0"/>)";
+    const std::string point = R"(<CTRPT uvx="0.5" uvy="1" px="0" py="-0.89999998" type="1"/>)";
+    struct Case
+    {
+        const char* what;
+        std::string xml;
+        bool ok;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {"corner at the limit", Replace(base, corner, R"(<CORNER X="1000" Y="-1000" Z="0"/>)"), true,
+         nullptr},
+        {"corner far away", Replace(base, corner, R"(<CORNER X="1e20" Y="-1" Z="0"/>)"), false,
+         L"CORNER: 'X' is 1e+20, not a finite number from -1000 to 1000"},
+        {"corner at infinity", Replace(base, corner, R"(<CORNER X="1" Y="-inf" Z="0"/>)"), false,
+         L"CORNER: 'Y' is -inf"},
+        {"corner not a number", Replace(base, corner, R"(<CORNER X="1" Y="-1" Z="nan"/>)"), false,
+         L"CORNER: 'Z' is nan"},
+        {"largest resolution", Replace(base, R"(res_h="1920")", R"(res_h="32768")"), true, nullptr},
+        {"resolution of 2^32 - 1", Replace(base, R"(res_h="1920")", R"(res_h="4294967295")"), false,
+         L"GROUP_RESOLUTION: 'res_h' is 4294967295, more than 32768"},
+        {"custom resolution too tall", Replace(base, R"(custres_v="0")", R"(custres_v="40000")"), false,
+         L"GROUP_RESOLUTION: 'custres_v' is 40000, more than 32768"},
+        {"refresh rate", Replace(base, R"(res_hz="60")", R"(res_hz="100000")"), false,
+         L"GROUP_RESOLUTION: 'res_hz' is 100000, more than 1000"},
+        {"grid point far away",
+         Replace(grid, point, R"(<CTRPT uvx="0.5" uvy="1" px="4294967295" py="0" type="1"/>)"), false,
+         L"CTRPT: 'px' is 4.29497e+09"},
+        {"grid box far away", Replace(grid, R"(w="2" h="2")", R"(w="1e30" h="2")"), false,
+         L"geometry box: 'w' is 1e+30"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        MappingFixture f;
+        f.Detect();
+        EXPECT_EQ(f.Restore(c.xml), c.ok) << c.what;
+        if (c.message)
+        {
+            EXPECT_TRUE(log.Contains(c.message)) << c.what;
+        }
+    }
+}
+
 TEST(MappingRestore, SavedOutputsBecomeDisconnectedOutputsAndClaimedDisplaysLeaveTheirDetectedGroup)
 {
     MappingFixture f;
@@ -415,6 +467,29 @@ TEST(RenderZones, CropRenderSizeTextureAndClipRectangles)
     const unsigned int small = f.manager->CreateDraftOutput();
     f.manager->SetOutputGroupResolution(small, 1024, 768, true, 0xFFFFFFFFu);
     EXPECT_EQ(f.manager->GetCanvas()->GetCanvasResolution(), GPU::Vector2DI(1920, 1080));
+}
+
+TEST(RenderZones, BoxesBeyondIntRangeGiveClampedPixelFigures)
+{
+    // The editing calls accept any box; the pixel figures derived from it stay in range and ordered.
+    ZoneFixture f;
+    TQVirtualScreenOutput* r = f.Add(EVIRTSCREENTGEOMTYPE_ROTRECTANGLE);
+    TQVirtualScreenSampling* rs = r->GetSamplingVirtualScreen();
+    const float huge = 1e20f;
+    static_cast<TQGeometryRotRectangle*>(r->GetGeometry())->SetRectangle(GPU::Rectangle(0, 0, huge, huge));
+    r->Reconstruct(true);
+    static_cast<TQGeometryRotRectangle*>(rs->GetGeometry())
+        ->SetRectangle(GPU::Rectangle(-huge, huge, huge, huge));
+    rs->Reconstruct(true);
+    f.manager->GetCanvas()->RegenerateCanvasZones(nullptr, true);
+    const auto* z = f.Zone(rs->GetId());
+    ASSERT_NE(z, nullptr);
+    EXPECT_GE(z->sourceWidth, 1);
+    EXPECT_LE(z->sourceWidth, 1920);
+    EXPECT_GE(z->sourceHeight, 1);
+    EXPECT_LE(z->sourceHeight, 1080);
+    EXPECT_GE(z->renderWidth, 0);
+    EXPECT_GE(z->renderHeight, 0);
 }
 
 TEST(MappingFiles, PlainRectanglesRoundTripAndOlderFilesStillLoad)

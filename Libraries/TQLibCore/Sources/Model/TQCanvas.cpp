@@ -10,10 +10,25 @@
 #include "Model/VirtualScreen/TQVirtualScreenSampling.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace TQ
 {
+
+namespace
+{
+
+// Pixel figures are computed in double and clamped there: a cast of a value outside int's range is
+// undefined, and a stored size or factor may be anything a file held.
+int ToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+} // namespace
 
 TQCanvas::TQCanvas(TQOutputManager& manager) : manager_(manager) {}
 
@@ -66,7 +81,7 @@ int TQCanvas::RegenerateCanvasZones(TQOutputGroup* group, bool notify)
             STQVirtualScreenSamplingRenderZoneInfo info = s->GetRenderZoneInfo();
             auto pixels = [](float half, int g)
             {
-                const int p = static_cast<int>(std::fabs(half) * static_cast<float>(g) + 0.5f);
+                const int p = ToInt(std::fabs(static_cast<double>(half)) * g + 0.5);
                 return std::min(std::max(p, 1), g);
             };
             const GPU::Vector2DI P(pixels(o->GetAABB().halfWidth, G.x), pixels(o->GetAABB().halfHeight, G.y));
@@ -78,9 +93,9 @@ int TQCanvas::RegenerateCanvasZones(TQOutputGroup* group, bool notify)
             if (full)
                 info.renderSize = W;
             else
-                info.renderSize = GPU::Vector2DI(
-                    static_cast<int>(static_cast<double>(W.x) * std::fabs(box.halfWidth) + 0.5),
-                    static_cast<int>(static_cast<double>(W.y) * std::fabs(box.halfHeight) + 0.5));
+                info.renderSize =
+                    GPU::Vector2DI(ToInt(static_cast<double>(W.x) * std::fabs(box.halfWidth) + 0.5),
+                                   ToInt(static_cast<double>(W.y) * std::fabs(box.halfHeight) + 0.5));
             info.reserved = GPU::Vector2DI(0, 0);
             calculateCropZoneInfo(info.textureRect, info.clipRect, info.cropOffset, W, s);
             s->SetRenderZoneInfo(info, true);
@@ -148,11 +163,12 @@ void TQCanvas::calculateRenderSourceSize(GPU::Vector2DI& size, const GPU::Vector
         if (sx == 0.0 || sy == 0.0 || !std::isfinite(sx) || !std::isfinite(sy))
             size = GPU::Vector2DI(static_cast<int>(gw), static_cast<int>(gh));
         else
-            size = GPU::Vector2DI(static_cast<int>(std::min(std::fabs(P.x / sx), 1e9)),
-                                  static_cast<int>(std::min(std::fabs(P.y / sy), 1e9)));
+            size = GPU::Vector2DI(ToInt(std::min(std::fabs(P.x / sx), 1e9)),
+                                  ToInt(std::min(std::fabs(P.y / sy), 1e9)));
     }
-    size.x = std::min(size.x, static_cast<int>(gw));
-    size.y = std::min(size.y, static_cast<int>(gh));
+    // At least one pixel: the crop rectangles divide by this size.
+    size.x = std::clamp(size.x, 1, std::max(1, static_cast<int>(gw)));
+    size.y = std::clamp(size.y, 1, std::max(1, static_cast<int>(gh)));
     if (full)
         size = GPU::Vector2DI(static_cast<int>(gw), static_cast<int>(gh));
 }
@@ -162,10 +178,10 @@ void TQCanvas::calculateCropZoneInfo(GPU::Vector4DF& tex, GPU::Vector4DF& clip, 
 {
     const GPU::Rectangle& b = s->GetAABB();
     const float w = static_cast<float>(W.x), h = static_cast<float>(W.y);
-    offset.x = static_cast<int>(std::floor(w * ((b.x - b.halfWidth) + 1.0f) * 0.5f));
-    offset.y = static_cast<int>(std::floor(h * (1.0f - (b.y + b.halfHeight)) * 0.5f));
-    const int cw = static_cast<int>(static_cast<double>(w * b.halfWidth) + 0.5);
-    const int ch = static_cast<int>(static_cast<double>(h * b.halfHeight) + 0.5);
+    offset.x = ToInt(std::floor(w * ((b.x - b.halfWidth) + 1.0f) * 0.5f));
+    offset.y = ToInt(std::floor(h * (1.0f - (b.y + b.halfHeight)) * 0.5f));
+    const int cw = ToInt(static_cast<double>(w * b.halfWidth) + 0.5);
+    const int ch = ToInt(static_cast<double>(h * b.halfHeight) + 0.5);
     const float left = static_cast<float>(offset.x) / w, top = static_cast<float>(offset.y) / h;
     const float right = left + static_cast<float>(cw) / w, bottom = top + static_cast<float>(ch) / h;
     tex = GPU::Vector4DF(left, bottom, right, top);

@@ -9,6 +9,7 @@
 #include "Model/VirtualScreen/TQVirtualScreenOutput.h"
 #include "Model/VirtualScreen/TQVirtualScreenSampling.h"
 #include "Model/VisualSources/TQSource.h"
+#include "Persistency/TQFiles.h"
 #include "Model/VisualSources/TQImageSource.h"
 #include "Model/VisualSources/TQSourcePool.h"
 
@@ -768,16 +769,26 @@ bool TQOutputGroup::restoreResolution(const tinyxml2::XMLElement* e, OutputGroup
     {
         const char* name;
         unsigned int OutputGroupDisplayInfo::*member;
+        unsigned int limit;
     };
-    static constexpr Size kCustom[] = {{"custres_h", &OutputGroupDisplayInfo::customWidth},
-                                       {"custres_v", &OutputGroupDisplayInfo::customHeight},
-                                       {"custres_hz", &OutputGroupDisplayInfo::customRefreshRate}};
-    static constexpr Size kChosen[] = {{"res_h", &OutputGroupDisplayInfo::width},
-                                       {"res_v", &OutputGroupDisplayInfo::height},
-                                       {"res_hz", &OutputGroupDisplayInfo::refreshRate}};
+    using namespace TQFiles;
+    static constexpr Size kCustom[] = {
+        {"custres_h", &OutputGroupDisplayInfo::customWidth, kMaxStoredResolutionSide},
+        {"custres_v", &OutputGroupDisplayInfo::customHeight, kMaxStoredResolutionSide},
+        {"custres_hz", &OutputGroupDisplayInfo::customRefreshRate, kMaxStoredRefreshRate}};
+    static constexpr Size kChosen[] = {
+        {"res_h", &OutputGroupDisplayInfo::width, kMaxStoredResolutionSide},
+        {"res_v", &OutputGroupDisplayInfo::height, kMaxStoredResolutionSide},
+        {"res_hz", &OutputGroupDisplayInfo::refreshRate, kMaxStoredRefreshRate}};
+    // A size beyond any display would overflow the pixel sizes derived from it.
+    auto read = [&](const Size& size)
+    {
+        return restoreAttribute(r, size.name, info.*size.member, false) &&
+               AcceptsStoredSize(L"GROUP_RESOLUTION", size.name, info.*size.member, size.limit);
+    };
     info.Init();
     for (const Size& size : kCustom)
-        if (!restoreAttribute(r, size.name, info.*size.member, false))
+        if (!read(size))
             return false;
     int useCustom = 0;
     if (!restoreAttribute(r, "scmode", info.screenMode, false) ||
@@ -785,7 +796,7 @@ bool TQOutputGroup::restoreResolution(const tinyxml2::XMLElement* e, OutputGroup
         !restoreAttribute(r, "usecustres", useCustom, false))
         return false;
     for (const Size& size : kChosen)
-        if (!restoreAttribute(r, size.name, info.*size.member, false))
+        if (!read(size))
             return false;
     if (!restoreAttribute(r, "span_x", info.displaySpan.x, true) ||
         !restoreAttribute(r, "span_y", info.displaySpan.y, true))

@@ -3,10 +3,12 @@
 #include "Files/RegularFile.h"
 #include "Files/SafeSave.h"
 #include "Files/XmlInput.h"
+#include "LibBase/System/Debug/TQLog.h"
 
 #include <tinyxml2.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +16,24 @@
 
 namespace TQ
 {
+
+bool TQFiles::AcceptsStoredCoordinate(const wchar_t* element, const char* attribute, double value)
+{
+    if (std::isfinite(value) && std::fabs(value) <= kMaxStoredCoordinate)
+        return true;
+    TQLog::UserLog(__FILE__, __LINE__, L"%ls: '%s' is %g, not a finite number from -%g to %g", element,
+                   attribute, value, kMaxStoredCoordinate, kMaxStoredCoordinate);
+    return false;
+}
+
+bool TQFiles::AcceptsStoredSize(const wchar_t* element, const char* attribute, unsigned long value,
+                                unsigned long limit)
+{
+    if (value <= limit)
+        return true;
+    TQLog::UserLog(__FILE__, __LINE__, L"%ls: '%s' is %lu, more than %lu", element, attribute, value, limit);
+    return false;
+}
 
 bool TQFiles::ParseDocument(tinyxml2::XMLDocument& doc, const std::string& text, std::string& error,
                             std::string* repaired)

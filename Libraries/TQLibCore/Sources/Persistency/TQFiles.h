@@ -24,6 +24,21 @@ constexpr int kMaxImageSide = 16384;
 constexpr long long kMaxImagePixels = 8192ll * 8192ll;
 constexpr size_t kMaxMappingFileBytes = 64u * 1024u * 1024u;
 
+// The largest magnitude of a stored coordinate, half size or angle. Canvas coordinates run -1..1, so
+// a value far beyond is a damaged file, and the pixel sizes the canvas derives from it would not fit
+// an int.
+constexpr double kMaxStoredCoordinate = 1000.0;
+// The largest stored resolution side (a span of displays included) and refresh rate.
+constexpr unsigned kMaxStoredResolutionSide = 32768;
+constexpr unsigned kMaxStoredRefreshRate = 1000;
+
+// Whether a coordinate read from a file is finite and within kMaxStoredCoordinate; when not, logs
+// which attribute of which element holds what, and returns false.
+bool AcceptsStoredCoordinate(const wchar_t* element, const char* attribute, double value);
+// The same for a resolution side or refresh rate and its limit.
+bool AcceptsStoredSize(const wchar_t* element, const char* attribute, unsigned long value,
+                       unsigned long limit);
+
 // The whole content of a regular file of at most maxBytes bytes. On failure returns false with the
 // reason in error.
 bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& content, std::string& error);

@@ -2,6 +2,7 @@
 
 #include "GPU/Common/LittleTools.h"
 #include "LibBase/System/Debug/TQLog.h"
+#include "Persistency/TQFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,11 +78,8 @@ bool TQGeometry::restoreBox(const tinyxml2::XMLElement* e, const char* const nam
             return false;
     }
     for (int i = 0; i < 5; ++i)
-        if (!std::isfinite(values[i]))
-        {
-            TQLog::UserLog(__FILE__, __LINE__, L"%ls holds a value that is not a finite number", what);
+        if (!TQFiles::AcceptsStoredCoordinate(what, names[i], values[i]))
             return false;
-        }
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "Model/VirtualScreen/Geometry/TQGeometryTriangle.h"
 
+#include "Persistency/TQFiles.h"
+
 #include <tinyxml2.h>
 
 #include <cmath>
@@ -127,13 +129,18 @@ bool TQGeometryTriangle::restoreContent(const tinyxml2::XMLElement* element)
         for (const auto* c = set->FirstChildElement("CORNER"); c && i < 3;
              c = c->NextSiblingElement("CORNER"), ++i)
         {
+            // A corner without a number for an axis keeps 0 there, as older writers expect.
             Vector3DF p;
-            if (c->QueryFloatAttribute("X", &p.x) != tinyxml2::XML_SUCCESS || !std::isfinite(p.x))
+            if (c->QueryFloatAttribute("X", &p.x) != tinyxml2::XML_SUCCESS)
                 p.x = 0.0f;
-            if (c->QueryFloatAttribute("Y", &p.y) != tinyxml2::XML_SUCCESS || !std::isfinite(p.y))
+            if (c->QueryFloatAttribute("Y", &p.y) != tinyxml2::XML_SUCCESS)
                 p.y = 0.0f;
-            if (c->QueryFloatAttribute("Z", &p.z) != tinyxml2::XML_SUCCESS || !std::isfinite(p.z))
+            if (c->QueryFloatAttribute("Z", &p.z) != tinyxml2::XML_SUCCESS)
                 p.z = 0.0f;
+            if (!TQFiles::AcceptsStoredCoordinate(L"CORNER", "X", p.x) ||
+                !TQFiles::AcceptsStoredCoordinate(L"CORNER", "Y", p.y) ||
+                !TQFiles::AcceptsStoredCoordinate(L"CORNER", "Z", p.z))
+                return false;
             corners_[i] = p;
         }
     }

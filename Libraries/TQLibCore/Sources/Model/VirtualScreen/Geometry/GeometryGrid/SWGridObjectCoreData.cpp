@@ -1,6 +1,7 @@
 #include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObjectCoreData.h"
 
 #include "LibBase/System/Debug/TQLog.h"
+#include "Persistency/TQFiles.h"
 
 #include <tinyxml2.h>
 
@@ -53,12 +54,11 @@ bool RestoreRow(const XMLElement* e, SWControlPoints& row)
             !Persistent::restoreAttribute("CTRPT", c, "py", p.position.y, false) ||
             !Persistent::restoreAttribute("CTRPT", c, "type", type, false))
             return false;
-        if (!std::isfinite(p.uv.x) || !std::isfinite(p.uv.y) || !std::isfinite(p.position.x) ||
-            !std::isfinite(p.position.y))
-        {
-            TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"CTRPT: coordinate is not a finite number");
+        if (!TQFiles::AcceptsStoredCoordinate(L"CTRPT", "uvx", p.uv.x) ||
+            !TQFiles::AcceptsStoredCoordinate(L"CTRPT", "uvy", p.uv.y) ||
+            !TQFiles::AcceptsStoredCoordinate(L"CTRPT", "px", p.position.x) ||
+            !TQFiles::AcceptsStoredCoordinate(L"CTRPT", "py", p.position.y))
             return false;
-        }
         p.type = type != 0 ? ECONTROLPOINTTYPE_CURVED : ECONTROLPOINTTYPE_STRAIGHT;
         row.points.push_back(p);
     }
