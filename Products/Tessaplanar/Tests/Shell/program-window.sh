@@ -83,9 +83,11 @@ quit() {
 
 start 1
 sleep 2
-import -window root -depth 8 "$work/screen.ppm" || fail "no screenshot"
-convert "$work/screen.ppm" "$work/screen.png"
-python3 - "$work/screen.ppm" 800 600 <<'EOF' || fail "the output editor does not show the engine's canvas (see $work/screen.png)"
+# The output editor's canvas on a screenshot (kept as NAME.png).
+canvas() {
+    import -window root -depth 8 "$work/screen.ppm" || fail "no screenshot"
+    convert "$work/screen.ppm" "$work/$1.png"
+    python3 - "$work/screen.ppm" 800 600 <<'EOF' || fail "the output editor does not show the engine's canvas (see $work/$1.png)"
 import sys
 # The output editor clears its view to the margin colour and draws the group's canvas in it: the
 # widest stretch framed by margin on both sides is the canvas, of the group's shape (800 x 600),
@@ -125,6 +127,20 @@ print("colours on the canvas: %d" % len(colours))
 if len(colours) < 20:
     sys.exit("nothing drawn on the canvas")
 EOF
+}
+
+canvas screen
+# File > New (Ctrl+N), answered OK: the engine stops, starts again on a new mapping and draws its
+# default surface again.
+xdotool windowactivate --sync "$window" >/dev/null 2>&1
+xdotool key --clearmodifiers ctrl+n
+sleep 1
+xdotool key Return
+sleep 2
+kill -0 "$app" 2>/dev/null || fail "the program ended on a new mapping"
+[ "$(grep -c "EngineAdapter: first frame presented" "$log")" -ge 2 ] ||
+    fail "the engine did not draw again after a new mapping"
+canvas new-mapping
 quit "$window"
 [ -f "$mapping" ] || fail "no mapping saved at $mapping"
 head -c 30 "$mapping" | grep -q '^<TESSAPLANAR version="5.1">' || fail "the mapping does not start with its frame"
