@@ -13,6 +13,14 @@ bool FixedDPIFontDialog::SetFont(const wxFont& font)
     return wxDialog::SetFont(converted);
 }
 
+bool FixedDPIFontDialog::LoadFromResources(wxDialog& dialog, wxWindow* parent, const wchar_t* name)
+{
+    if (wxXmlResource::Get()->LoadDialog(&dialog, parent, wxString(name)))
+        return true;
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the dialog resource \"%ls\" could not be loaded", name);
+    return false;
+}
+
 void FixedDPIFontDialog::LogPartsWhenShown(const std::wstring& what,
                                            std::vector<std::pair<std::string, std::string>> parts)
 {

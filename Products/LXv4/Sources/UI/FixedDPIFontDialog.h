@@ -21,6 +21,10 @@ public:
 
     bool SetFont(const wxFont& font) override;
 
+    // Loads a dialog of the resources into an object of the program's class; a missing resource is
+    // logged.
+    static bool LoadFromResources(wxDialog& dialog, wxWindow* parent, const wchar_t* name);
+
 protected:
     // From the next showing on, logs "<what> (WxH): <name> at [x:, y:, w:, h:], ..." with the size of
     // its inside and where the parts of the given resource identifiers are in it, again whenever it

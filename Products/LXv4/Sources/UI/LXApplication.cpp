@@ -72,7 +72,9 @@
 #include "Effects/EffectLibrary.h"
 #include "Transitions/Transition.h"
 #include "Transitions/TransitionLibrary.h"
+#include "UI/BankViewDialogs.h"
 #include "UI/LXCommandLine.h"
+#include "UI/LocateFileDialog.h"
 #include "UI/LXFrame.h"
 #include "UI/Panels/ParameterPanel.h"
 #include "UI/LayoutManager.h"
@@ -452,6 +454,8 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     Preferences::Instance()->Restore();
     ModelHost::Install(new LXModelHost);
     ApplicationHost::Install(new LXApplicationHost);
+    BankViewHost::Install(new BankViewDialogs);
+    I_LocateFileDialog::Install(new LocateFileQuestion);
     LayerList::SetMainThread();
 
     ThemeManager::Instance()->Init(Preferences::Instance()->GetTheme());
@@ -978,6 +982,8 @@ void LXApplication::Close()
     // their settings back while the log still writes.
     RobeUSBService::Uninstall();
     EnttecProService::Uninstall();
+    I_LocateFileDialog::Uninstall();
+    BankViewHost::Uninstall();
     T_Singleton<LXSplashScreen>::Shutdown();
     if (auto* service = TQIntegrationService::Instance())
         service->Destroy();
@@ -1085,6 +1091,16 @@ void LXApplication::OnMappingChanged()
         integration->ReloadMappingFile();
         renderLayerManager_->ReconstructDefaultRenderZones(true);
     }
+}
+
+const char* LXApplication::GetSourceRevision()
+{
+    return MRV_SOURCE_REVISION;
+}
+
+const char* LXApplication::GetBuildDate()
+{
+    return MRV_BUILD_DATE;
 }
 
 std::wstring LXApplication::GetApplicationName(bool withVersion)

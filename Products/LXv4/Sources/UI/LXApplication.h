@@ -64,6 +64,10 @@ public:
     bool GetRestartNeeded() override { return restartNeeded_; }
     void SetRestartNeeded(bool needed) { restartNeeded_ = needed; }
     int GetBuildNumber() const { return 4564; }
+    // Fixed when the program is built: the 40 hexadecimal digits of the source revision, and the
+    // build date as "YYYY/MM/DD-hh:mm:ss" (UTC).
+    static const char* GetSourceRevision();
+    static const char* GetBuildDate();
     int GetUpdateIndex() const { return 14; }
 
     bool InitServices(int forcedLevel);

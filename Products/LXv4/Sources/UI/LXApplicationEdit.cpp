@@ -260,6 +260,9 @@ void LXApplication::SetMatrixSize(int width, int height)
     core().ApplicationHost::SetMatrixSize(width, height);
     if (hasFrame())
         frame_->OnProjectChanged();
+    const Project* project = Project::Instance();
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Matrix size: %d x %d", project->GetMatrixWidth(),
+                   project->GetMatrixHeight());
 }
 
 void LXApplication::SetActiveBank(BankSet& bankSet, Bank& bank)

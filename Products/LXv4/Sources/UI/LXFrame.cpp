@@ -51,6 +51,7 @@
 #include "Startup/EngineRegistries.h"
 #include "System/System.h"
 #include "Transitions/TransitionLibrary.h"
+#include "UI/AboutDialog.h"
 #include "UI/Displayers/DisplayerServiceWX.h"
 #include "Graph/RUDPreviewGraph.h"
 #include "Model/LXPreviewerControl.h"
@@ -697,6 +698,9 @@ void LXFrame::NeedToGoFullscreenOnEngineStart()
 
 void LXFrame::onAbout(wxCommandEvent&)
 {
-    wxMessageBox(wxString(LXApplication::Instance()->GetApplicationName(true)) + wxS("\nA live video mixer."),
-                 wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION, this);
+    AboutDialog dialog;
+    if (!FixedDPIFontDialog::LoadFromResources(dialog, this, L"ID_ABOUT_DIALOG"))
+        return;
+    dialog.Init();
+    dialog.ShowModal();
 }

@@ -59,15 +59,6 @@ std::wstring webAddress(const wchar_t* key, const wchar_t* fallback)
     return address;
 }
 
-// Loads a dialog of the resources into an object of the program's class.
-bool loadDialog(wxDialog& dialog, wxWindow* parent, const wchar_t* name)
-{
-    if (wxXmlResource::Get()->LoadDialog(&dialog, parent, wxString(name)))
-        return true;
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the dialog resource \"%ls\" could not be loaded", name);
-    return false;
-}
-
 void openWebAddress(const std::wstring& address)
 {
     System* system = System::Instance();
@@ -225,7 +216,7 @@ void LXFrame::OnLoadMappingTemplate(wxCommandEvent&)
     if (fullscreenOnTheOnlyDisplay(L"Load Mapping Template"))
         return;
     ChooseMappingTemplateDialog chooser;
-    if (!loadDialog(chooser, nullptr, L"ID_LOAD_MAPPING_TEMPLATE_DIALOG"))
+    if (!FixedDPIFontDialog::LoadFromResources(chooser, nullptr, L"ID_LOAD_MAPPING_TEMPLATE_DIALOG"))
         return;
     chooser.Init();
     if (chooser.ShowModal() != wxID_OK)
@@ -251,7 +242,7 @@ void LXFrame::OnSaveMappingTemplate(wxCommandEvent&)
     if (fullscreenOnTheOnlyDisplay(L"Save Mapping Template"))
         return;
     SaveMappingTemplateDialog dialog;
-    if (!loadDialog(dialog, nullptr, L"ID_SAVE_MAPPING_TEMPLATE_DIALOG"))
+    if (!FixedDPIFontDialog::LoadFromResources(dialog, nullptr, L"ID_SAVE_MAPPING_TEMPLATE_DIALOG"))
         return;
     dialog.Init();
     if (dialog.ShowModal() != wxID_OK)
@@ -291,7 +282,7 @@ void LXFrame::onPreferences(wxCommandEvent&)
     if (fullscreenOnTheOnlyDisplay(L"Preferences"))
         return;
     auto* dialog = new PreferencesDialog();
-    if (!loadDialog(*dialog, this, L"ID_PREFERENCES"))
+    if (!FixedDPIFontDialog::LoadFromResources(*dialog, this, L"ID_PREFERENCES"))
     {
         delete dialog;
         return;

@@ -409,8 +409,10 @@ bool LXFrame::LoadApplication(const Path& path)
     wxBeginBusyCursor();
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Load project %ls", file.c_str());
     const bool loaded = application->Load(path);
+    bool busy = true;
     if (closing_)
     {
+        splashScreen->Hide();
         wxEndBusyCursor();
         return false;
     }
@@ -429,6 +431,12 @@ bool LXFrame::LoadApplication(const Path& path)
     {
         timer1_.Stop();
         timer2_.Stop();
+        // The message is the only thing left on screen: the splash, the busy cursor and the
+        // disabled window of the load go first.
+        splashScreen->Hide();
+        Enable();
+        wxEndBusyCursor();
+        busy = false;
         Raise();
         wxMessageBox(wxS("The file could not be loaded."), wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
         MRUList::Instance()->Delete(file);
@@ -453,7 +461,8 @@ bool LXFrame::LoadApplication(const Path& path)
     Enable();
     Refresh();
     SetFocus();
-    wxEndBusyCursor();
+    if (busy)
+        wxEndBusyCursor();
     // The project's layers change the panes' layout, which the window may have logged before: it
     // is laid out again, and logged, as after a resize (one still pending does it).
     if (!pendingResize_)

@@ -500,6 +500,150 @@ TEST_F(MenuCommandsWindowTest, ViewMenuHidesShowsExtractsAndDocksTheMatrix)
     EXPECT_EQ(menuState(ViewMenu, "]Menu areas:"), docked);
 }
 
+// The bank's menu (a right click beside its cells): "Rename bank..." opens on the bank's name, all
+// of it selected, so that typing replaces it; Escape changes nothing, Return renames through an
+// undoable command, and the tab and the saved project show the new name.
+TEST_F(MenuCommandsWindowTest, BankRenamedFromItsMenuShowsOnItsTabAndInTheSavedProject)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    MatrixLayout layout;
+    layout.Compute(8, 2, bank_.w, bank_.h);
+    wxPoint beside(-1, -1);
+    // High enough for the menu to open below the pointer.
+    for (int py = bank_.h / 3; py > 0 && beside.x < 0; py -= 3)
+        for (int px : {2, bank_.w - 3, bank_.w / 2})
+            if (layout.HitTest(wxPoint(px, py)) < 0)
+            {
+                beside = wxPoint(px, py);
+                break;
+            }
+    ASSERT_GE(beside.x, 0) << "no place beside the cells";
+    // The first right click after the window came up may only activate it: the menu (light, below
+    // and right of the pointer) is waited for and asked again.
+    auto rename = [&](const std::string& keys)
+    {
+        const int px = bank_.x + beside.x, py = bank_.y + beside.y;
+        bool menu = false;
+        for (int attempt = 0; attempt < 3 && !menu; ++attempt)
+        {
+            x("xdotool mousemove " + std::to_string(px) + " " + std::to_string(py) + " sleep 0.3 click 3");
+            int rgb[3];
+            menu = shows(
+                wxPoint(px + 10, py + 8), [](const int c[3]) { return brightness(c) > 0xC0; }, rgb, 8);
+        }
+        ASSERT_TRUE(menu) << "the bank's menu did not open";
+        // Its first entry, "Rename bank...".
+        x("xdotool mousemove " + std::to_string(px + 60) + " " + std::to_string(py + 15) +
+          " sleep 0.4 click 1");
+        ASSERT_TRUE(waitForWindow("Rename Bank", 15)) << log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        x("xdotool " + keys);
+    };
+    ASSERT_NO_FATAL_FAILURE(rename("key Escape"));
+    ASSERT_TRUE(waitForWindow("demo.lx - Morvane", 10)) << title();
+    std::string state = menuState(EditMenu);
+    EXPECT_NE(state.find("[Nothing to Undo] off"), std::string::npos) << "Cancel renames nothing: " << state;
+
+    ASSERT_NO_FATAL_FAILURE(rename("type --delay 40 'Opening set  '"));
+    keep("bank-rename.png");
+    x("xdotool key Return");
+    ASSERT_TRUE(waitForWindow("demo.lx - Morvane", 10)) << title();
+    state = menuState(EditMenu);
+    EXPECT_NE(state.find("[Undo (Rename Bank)]"), std::string::npos) << state;
+    keep("bank-renamed.png");
+    choose(FileMenu, 3);
+    ASSERT_TRUE(waitForLog("]Project saved to " + project_, 10)) << log();
+    const std::string saved = CaptureOutput("iconv -f UTF-16 -t UTF-8 '" + project_ + "'");
+    // The matrix's first bank, its name as typed (the keyboard's first bank follows).
+    const std::size_t renamed = saved.find("<NAME name=\"Opening set  \" />");
+    EXPECT_NE(renamed, std::string::npos) << "the name as typed";
+    EXPECT_LT(renamed, saved.find("<NAME name=\"Bank 1\" />"));
+}
+
+// View > Matrix Size...: the size asked, then the question; No keeps the matrix, Yes gives the
+// banks 4 x 2 cells.
+TEST_F(MenuCommandsWindowTest, MatrixSizeFromTheViewMenuAsksFirstAndThenResizesTheBanks)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const char* answer : {"alt+n", "alt+y"})
+    {
+        choose(ViewMenu, 4);
+        ASSERT_TRUE(waitForWindow("Matrix Size", 15)) << log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        x("xdotool key ctrl+a type 4");
+        x("xdotool key Tab key ctrl+a type 2");
+        x("xdotool sleep 0.2 key Return");
+        ASSERT_TRUE(waitForWindow("Zentil Morvane", 15)) << "the question\n" << log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        x(std::string("xdotool key ") + answer);
+        if (std::string(answer) == "alt+n")
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            EXPECT_EQ(log().find("]Matrix size: "), std::string::npos) << "No keeps the matrix";
+            EXPECT_TRUE(cellLit(0, true));
+        }
+    }
+    ASSERT_TRUE(waitForLog("]Matrix size: 4 x 2", 10)) << log();
+    // The first cell, four to a row now, is twice as wide: its picture reaches where the second
+    // cell of eight was.
+    MatrixLayout four;
+    four.Compute(4, 2, bank_.w, bank_.h);
+    const wxRect first = four.CellRect(0);
+    // Four to a row: the fifth cell's picture (the demo's fifth) opens the second row, and where the
+    // first of eight was is beside the grid now.
+    int rgb[3];
+    const wxRect fifth = four.CellRect(4);
+    const wxPoint fifthCentre(bank_.x + fifth.x + fifth.width / 2,
+                              bank_.y + fifth.y + (fifth.height - MatrixLayout::kStripHeight) / 2);
+    EXPECT_TRUE(shows(
+        fifthCentre, [](const int c[3]) { return brightness(c) > 0x20; }, rgb))
+        << log();
+    const wxPoint firstOfEight = cellCentre(bank_, 0);
+    EXPECT_LT(four.HitTest(wxPoint(firstOfEight.x - bank_.x, firstOfEight.y - bank_.y)), 0);
+    EXPECT_TRUE(shows(
+        firstOfEight, [](const int c[3]) { return brightness(c) < 0x40; }, rgb));
+    EXPECT_GT(fifth.y, first.y) << "a second row";
+    keep("matrix-4x2.png");
+}
+
+// Help > About Morvane: the picture beside the full title with version, the revision and the build
+// date.
+TEST_F(MenuCommandsWindowTest, AboutShowsThePictureBesideTheText)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    choose(HelpMenu, 7);
+    ASSERT_TRUE(waitForWindow("About Morvane", 15)) << log();
+    ASSERT_TRUE(waitForLog("]About dialog (", 10)) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const std::string window = CaptureOutput("DISPLAY=" + server_->Name() + " xdotool getactivewindow");
+    Rect g;
+    ASSERT_TRUE(geometryOf(window.substr(0, window.find('\n')), g));
+    const std::string text = log();
+    const std::string line = text.substr(text.rfind("]About dialog ("));
+    std::smatch picture, label;
+    ASSERT_TRUE(std::regex_search(
+        line, picture, std::regex("picture" + std::string(R"( at \[x:(\d+), y:(\d+), w:(\d+), h:(\d+)\])"))));
+    ASSERT_TRUE(std::regex_search(
+        line, label, std::regex("text" + std::string(R"( at \[x:(\d+), y:(\d+), w:(\d+), h:(\d+)\])"))));
+    const std::string png = shot("about.png");
+    keep(png, "about.png");
+    int rgb[3];
+    // The picture is the dark side bar.
+    ASSERT_TRUE(
+        meanColour(png, g.x + std::stoi(picture[1]) + 10, g.y + std::stoi(picture[2]) + 10, 40, 40, rgb));
+    EXPECT_LT(brightness(rgb), 0x40) << "the side bar picture";
+    EXPECT_GT(std::stoi(picture[3]), 80);
+    // The text: dark letters on the light dialog, in its first lines.
+    const int tx = g.x + std::stoi(label[1]), ty = g.y + std::stoi(label[2]);
+    int background[3];
+    ASSERT_TRUE(pixel(png, tx + std::stoi(label[3]) - 2, ty + std::stoi(label[4]) - 2, background));
+    ASSERT_TRUE(meanColour(png, tx, ty, std::min(std::stoi(label[3]), 120), 14, rgb));
+    EXPECT_LT(brightness(rgb), brightness(background) - 10) << "letters where the title is";
+    EXPECT_NE(text.find("Build from commit "), std::string::npos);
+    x("xdotool key Return");
+    EXPECT_TRUE(waitForWindow("demo.lx - Morvane", 10)) << title();
+}
+
 // The help documents and the web pages open through the system's opener, each as one argument.
 TEST_F(MenuCommandsWindowTest, HelpEntriesOpenTheirDocumentsAndPagesThroughTheSystemOpener)
 {

@@ -1,10 +1,12 @@
 // The small dialogs and helpers of the application shell, with real windows: the start-up dialog,
-// the version-available dialog, the window positioner, the snapshot sizer and the information zone.
+// the version-available dialog, the window positioner, the snapshot sizer, the information zone,
+// bank rename, matrix size, about, the missing-file question and the network stream address.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,7 @@
 #include <wx/hyperlink.h>
 #include <wx/log.h>
 #include <wx/radiobut.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
@@ -32,9 +35,14 @@
 #include "Testing/TempHome.h"
 #include "Framework/Path.h"
 #include "Services/VisualSources/VisualSourceService.h"
+#include "UI/AboutDialog.h"
 #include "UI/LXApplication.h"
 #include "UI/LXSnapshotSizer.h"
+#include "UI/LocateFileDialog.h"
 #include "UI/MapperHelper.h"
+#include "UI/MatrixSizeDialog.h"
+#include "UI/NetworkStreamDialog.h"
+#include "UI/RenameBankDialog.h"
 #include "UI/SaveMappingTemplateDialog.h"
 #include "UI/StartupDialog.h"
 #include "UI/VersionAvailableDialog.h"
@@ -421,5 +429,214 @@ TEST_F(ShellDialogTest, InformationZoneFollowsTheLastEnteredWidget)
     EXPECT_EQ(zone->GetValue(), wxString(ContextHelpProvider::GetRegionText(1)));
     EXPECT_EQ(cell->GetToolTip(), nullptr);
     InformationManager::Reset();
+}
+// Runs the steps once the modal loop of the dialog runs; the last of them ends it.
+int runModal(wxDialog& dialog, std::function<void()> steps)
+{
+    dialog.CallAfter(std::move(steps));
+    return dialog.ShowModal();
+}
+
+void click(wxDialog& dialog, int id)
+{
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(dialog.FindWindow(id));
+    dialog.GetEventHandler()->ProcessEvent(event);
+}
+
+TEST_F(ShellDialogTest, RenameOffersTheNameSelectedAndEnterOrOkTakeTheFieldCancelKeepsTheName)
+{
+    enum Way
+    {
+        Enter,
+        Ok,
+        Cancel
+    };
+    const struct
+    {
+        Way way;
+        int result;
+        const wchar_t* name;
+    } cases[] = {
+        {Enter, wxID_OK, L"  Loops "},
+        {Ok, wxID_OK, L"  Loops "},
+        {Cancel, wxID_CANCEL, L"Bank 3"},
+    };
+    for (const auto& c : cases)
+    {
+        RenameBankDialog dialog(L"Bank 3");
+        ASSERT_TRUE(wxXmlResource::Get()->Load(kResourceFile));
+        ASSERT_TRUE(wxXmlResource::Get()->LoadDialog(&dialog, nullptr, wxS("ID_DIALOG_RENAMEBANK")));
+        ASSERT_TRUE(dialog.Init());
+        auto* field = XRCCTRL(dialog, "ID_RENAMEBANK_NAME", wxTextCtrl);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->GetValue(), wxS("Bank 3"));
+        long from = -1, to = -1;
+        field->GetSelection(&from, &to);
+        EXPECT_EQ(from, 0);
+        EXPECT_EQ(to, 6) << "the whole name is selected, so that typing replaces it";
+        const int result = runModal(dialog,
+                                    [&]
+                                    {
+                                        field->ChangeValue(wxS("  Loops "));
+                                        if (c.way == Enter)
+                                        {
+                                            wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
+                                            enter.SetEventObject(field);
+                                            field->GetEventHandler()->ProcessEvent(enter);
+                                        }
+                                        else
+                                            click(dialog, c.way == Ok ? wxID_OK : wxID_CANCEL);
+                                    });
+        EXPECT_EQ(result, c.result) << c.way;
+        // The dialog takes any name as it is: the bank applies it unchanged.
+        EXPECT_EQ(dialog.GetBankName(), c.name) << c.way;
+    }
+}
+
+TEST_F(ShellDialogTest, MatrixSizeShowsTheSizeAndGivesWhatTheSpinControlsHold)
+{
+    ASSERT_TRUE(wxXmlResource::Get()->Load(kResourceFile));
+    const struct
+    {
+        int columns, rows;
+        int typedColumns, typedRows;
+        int width, height;
+    } cases[] = {
+        {8, 2, 4, 2, 4, 2},
+        {8, 2, 0, 20, 1, 12}, // the controls keep to the matrix's limits
+        {1, 12, 12, 1, 12, 1},
+    };
+    for (const auto& c : cases)
+    {
+        MatrixSizeDialog dialog;
+        ASSERT_TRUE(wxXmlResource::Get()->LoadDialog(&dialog, nullptr, wxS("ID_MATRIX_SIZE_DIALOG")));
+        dialog.Init(c.columns, c.rows);
+        EXPECT_EQ(dialog.GetWidth(), c.columns);
+        EXPECT_EQ(dialog.GetHeight(), c.rows);
+        auto* columns = XRCCTRL(dialog, "ID_HORIZONTAL", wxSpinCtrl);
+        auto* rows = XRCCTRL(dialog, "ID_VERTICAL", wxSpinCtrl);
+        ASSERT_NE(columns, nullptr);
+        ASSERT_NE(rows, nullptr);
+        EXPECT_EQ(runModal(dialog,
+                           [&]
+                           {
+                               columns->SetValue(c.typedColumns);
+                               rows->SetValue(c.typedRows);
+                               click(dialog, wxID_OK);
+                           }),
+                  wxID_OK);
+        EXPECT_EQ(dialog.GetWidth(), c.width) << c.typedColumns;
+        EXPECT_EQ(dialog.GetHeight(), c.height) << c.typedRows;
+    }
+    MatrixSizeDialog dialog;
+    ASSERT_TRUE(wxXmlResource::Get()->LoadDialog(&dialog, nullptr, wxS("ID_MATRIX_SIZE_DIALOG")));
+    dialog.Init(8, 2);
+    EXPECT_EQ(runModal(dialog, [&] { click(dialog, wxID_CANCEL); }), wxID_CANCEL);
+}
+
+TEST_F(ShellDialogTest, AboutTextIsTheTitleThenAnEmptyLineTheRevisionAndTheBuildDay)
+{
+    ASSERT_TRUE(wxXmlResource::Get()->Load(kResourceFile));
+    const std::string revision(40, 'a');
+    EXPECT_EQ(AboutDialog::FormatText(L"Morvane 2.2.1", revision, "2026/12/18-07:20:15"),
+              L"Morvane 2.2.1\n\ngit " + std::wstring(40, L'a') + L"\nBuild 2026/12/18");
+    EXPECT_EQ(AboutDialog::FormatText(L"M", "0123", "1970/01/01"), L"M\n\ngit 0123\nBuild 1970/01/01");
+
+    // Without a picture or an application the text still shows, at the dialog's size.
+    AboutDialog dialog;
+    ASSERT_TRUE(wxXmlResource::Get()->LoadDialog(&dialog, nullptr, wxS("ID_ABOUT_DIALOG")));
+    ASSERT_TRUE(dialog.Init());
+    auto* label = XRCCTRL(dialog, "ID_ABOUT_LABEL_1", wxStaticText);
+    ASSERT_NE(label, nullptr);
+    const std::wstring text = label->GetLabel().ToStdWstring();
+    EXPECT_EQ(text.rfind(L"Morvane\n\ngit ", 0), 0u) << text;
+    EXPECT_NE(text.find(L"\nBuild "), std::wstring::npos) << text;
+    EXPECT_EQ(dialog.GetSize(), wxSize(560, 420));
+}
+
+TEST_F(ShellDialogTest, LocateFileNamesTheFileAndEachButtonGivesItsCodeWithOk)
+{
+    ASSERT_TRUE(wxXmlResource::Get()->Load(kResourceFile));
+    const Path missing(L"/media/show/clips/intro.mov");
+    EXPECT_EQ(LocateFileDialog::FormatMessage(missing),
+              L"The file intro.mov could not be found. Do you want to select the file manually?");
+    const struct
+    {
+        const char* button;
+        int code;
+    } cases[] = {{"ID_CANCEL", 1}, {"ID_SKIP", 2}, {"ID_SKIP_ALL", 3}, {"ID_LOCATE", 4}};
+    for (const auto& c : cases)
+    {
+        LocateFileDialog dialog;
+        ASSERT_TRUE(wxXmlResource::Get()->LoadDialog(&dialog, nullptr, wxS("ID_LOCATEFILE_DIALOG")));
+        dialog.Init(missing);
+        EXPECT_EQ(dialog.GetResultCode(), 0);
+        auto* message = XRCCTRL(dialog, "ID_LOCATEFILE_MESSAGE", wxStaticText);
+        ASSERT_NE(message, nullptr);
+        EXPECT_NE(message->GetLabel().Find(wxS("intro.mov")), wxNOT_FOUND);
+        EXPECT_EQ(message->GetLabel().Find(wxS("/media")), wxNOT_FOUND) << "no folder in the message";
+        const int id = XRCID(c.button);
+        ASSERT_NE(dialog.FindWindow(id), nullptr) << c.button;
+        EXPECT_EQ(runModal(dialog, [&] { click(dialog, id); }), wxID_OK) << c.button;
+        EXPECT_EQ(dialog.GetResultCode(), c.code) << c.button;
+    }
+    // Closed by the window's close box (or Escape), none of the four: 0, which the caller takes
+    // as Skip.
+    LocateFileDialog dialog;
+    ASSERT_TRUE(wxXmlResource::Get()->LoadDialog(&dialog, nullptr, wxS("ID_LOCATEFILE_DIALOG")));
+    dialog.Init(missing);
+    EXPECT_EQ(runModal(dialog, [&] { dialog.Close(); }), wxID_CANCEL);
+    EXPECT_EQ(dialog.GetResultCode(), 0);
+
+    // A name longer than the message holds is cut, never overrun.
+    const std::wstring longName = L"/m/" + std::wstring(5000, L'n') + L".mov";
+    EXPECT_EQ(LocateFileDialog::FormatMessage(Path(longName)).size(), 2047u);
+}
+
+TEST_F(ShellDialogTest, NetworkStreamApplyThenCancelKeepsTheAppliedAddress)
+{
+    ASSERT_TRUE(wxXmlResource::Get()->Load(kResourceFile));
+    enum Step
+    {
+        ApplyThenCancel,
+        CancelOnly,
+        Ok
+    };
+    const struct
+    {
+        Step step;
+        int result;
+        const wchar_t* url;
+    } cases[] = {
+        {ApplyThenCancel, wxID_CANCEL, L" rtsp://127.0.0.1/b "},
+        {CancelOnly, wxID_CANCEL, L"rtsp://127.0.0.1/a"},
+        {Ok, wxID_OK, L" rtsp://127.0.0.1/b "},
+    };
+    for (const auto& c : cases)
+    {
+        NetworkStreamDialog dialog(nullptr);
+        ASSERT_TRUE(wxXmlResource::Get()->LoadDialog(&dialog, nullptr, wxS("ID_NETWORK_STREAM_DIALOG")));
+        EXPECT_EQ(dialog.GetURL(), L"");
+        ASSERT_TRUE(dialog.Init(L"Stream Address"));
+        EXPECT_EQ(dialog.GetTitle(), wxS("Stream Address"));
+        dialog.SetURL(L"rtsp://127.0.0.1/a");
+        auto* field = XRCCTRL(dialog, "ID_NETWORK_STREAM_URL", wxTextCtrl);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->GetValue(), wxS("rtsp://127.0.0.1/a"));
+        const int result = runModal(dialog,
+                                    [&]
+                                    {
+                                        field->ChangeValue(wxS(" rtsp://127.0.0.1/b "));
+                                        if (c.step == ApplyThenCancel)
+                                        {
+                                            click(dialog, wxID_APPLY);
+                                            field->ChangeValue(wxS("rtsp://127.0.0.1/c"));
+                                        }
+                                        click(dialog, c.step == Ok ? wxID_OK : wxID_CANCEL);
+                                    });
+        EXPECT_EQ(result, c.result) << c.step;
+        EXPECT_EQ(dialog.GetURL(), c.url) << c.step;
+    }
 }
 } // namespace

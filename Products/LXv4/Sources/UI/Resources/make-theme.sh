@@ -117,6 +117,9 @@ convert -size 400x300 gradient:"#1b1c20"-"#0d0d0f" "${fontarg[@]}" -fill "#d9822
 # The start-up dialog's picture, across the top of the dialog.
 convert -size 600x200 gradient:"#1b1c20"-"#0d0d0f" "${fontarg[@]}" -fill "#d9822b" -pointsize 36 \
   -gravity center -annotate +0-10 "MORVANE" -quality 92 "$out/skin/startup.jpg"
+# The about dialog's picture, down its left side.
+convert -size 110x400 gradient:"#1b1c20"-"#0d0d0f" "${fontarg[@]}" -fill "#d9822b" -pointsize 16 \
+  -gravity north -annotate +0+40 "MORVANE" -quality 92 "$out/skin/sidebar.jpg"
 
 # Library icons (effects and transitions without a picture of their own), the picture shown when
 # memory runs out, and the audio-only visual.

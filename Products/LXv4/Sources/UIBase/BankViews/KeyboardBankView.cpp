@@ -485,5 +485,7 @@ void KeyboardBankView::showMenu()
 
 void KeyboardBankView::onMenu(wxCommandEvent& event)
 {
-    runBankEntry(event.GetId(), kRenameEntry);
+    // After the menu has closed and let go of the keyboard, for the dialogs the entries open.
+    const int id = event.GetId();
+    CallAfter([this, id] { runBankEntry(id, kRenameEntry); });
 }

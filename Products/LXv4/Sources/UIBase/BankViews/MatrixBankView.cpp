@@ -367,8 +367,15 @@ void MatrixBankView::showMenu()
 
 void MatrixBankView::onMenu(wxCommandEvent& event)
 {
-    if (!runBankEntry(event.GetId(), kRenameEntry) && event.GetId() == kMatrixSizeEntry)
-        ShowMatrixSizeDialog();
+    // The entries open dialogs: they run once the menu has closed and let go of the keyboard, or
+    // the dialog would show without taking a key.
+    const int id = event.GetId();
+    CallAfter(
+        [this, id]
+        {
+            if (!runBankEntry(id, kRenameEntry) && id == kMatrixSizeEntry)
+                ShowMatrixSizeDialog();
+        });
 }
 
 void MatrixBankView::ShowMatrixSizeDialog()
