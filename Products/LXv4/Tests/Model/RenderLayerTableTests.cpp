@@ -294,3 +294,96 @@ TEST_F(RenderLayerTableTest, ImportRefusesEntriesThatLeaveTheMappingFolder)
 }
 
 } // namespace
+
+namespace
+{
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+TEST_F(RenderLayerTableTest, ImportIsAllOrNothingWithinItsLimits)
+{
+    namespace fs = std::filesystem;
+    const fs::path work = fs::path(home_) / "limits";
+    fs::create_directories(work);
+    // Archives made by Python's zip writer: the large entries are zeros, deflated to a few MiB.
+    const std::string script =
+        "import zipfile,sys,os\n"
+        "d=sys.argv[1]\n"
+        "def zeros(z,name,size):\n"
+        "  with z.open(name,'w',force_zip64=True) as f:\n"
+        "    block=bytes(1<<20)\n"
+        "    for i in range(size>>20): f.write(block)\n"
+        "z=zipfile.ZipFile(d+'/huge.tqp','w',zipfile.ZIP_DEFLATED)\n"
+        "z.writestr('Mapping.xml','<New/>'); zeros(z,'Outputs.xml',1<<30); z.close()\n"
+        "z=zipfile.ZipFile(d+'/total.tqp','w',zipfile.ZIP_DEFLATED)\n"
+        "z.writestr('Mapping.xml','<New/>')\n"
+        "for i in range(5): zeros(z,'part%d'%i,60<<20)\n"
+        "z.close()\n"
+        "z=zipfile.ZipFile(d+'/many.tqp','w')\n"
+        "z.writestr('Mapping.xml','<New/>')\n"
+        "for i in range(1200): z.writestr('e%d'%i,'')\n"
+        "z.close()\n"
+        "import warnings; warnings.simplefilter('ignore')\n"
+        "z=zipfile.ZipFile(d+'/twice.tqp','w')\n"
+        "z.writestr('Mapping.xml','<New/>'); z.writestr('Outputs.xml','<A/>'); "
+        "z.writestr('Outputs.xml','<B/>')\n"
+        "z.close()\n"
+        "z=zipfile.ZipFile(d+'/damaged.tqp','w')\n"
+        "z.writestr('Mapping.xml','<New/>'); z.writestr('Outputs.xml','<Outputs>intact</Outputs>'); "
+        "z.close()\n"
+        "b=bytearray(open(d+'/damaged.tqp','rb').read()); i=b.find(b'intact'); b[i]=ord('I')\n"
+        "open(d+'/damaged.tqp','wb').write(b)\n"
+        "z=zipfile.ZipFile(d+'/good.tqp','w',zipfile.ZIP_DEFLATED)\n"
+        "z.writestr('Mapping.xml','<New/>'); z.writestr('Outputs.xml','<Outputs/>'); z.close()\n";
+    std::ofstream(work / "make.py") << script;
+    ASSERT_EQ(std::system(("python3 " + (work / "make.py").string() + " " + work.string()).c_str()), 0);
+    EXPECT_LT(fs::file_size(work / "huge.tqp"), 8u << 20);
+
+    const fs::path mapping = fs::path(folder_) / "Tessaplanar";
+    fs::create_directories(mapping / "masks");
+    std::ofstream(mapping / "Mapping.xml") << "<Old/>";
+    std::ofstream(mapping / "masks" / "a.png") << "mask";
+    // A scratch folder of an import that was killed is removed by the next one.
+    fs::create_directories(fs::path(folder_) / "Tessaplanar.import~123" / "half");
+    auto unchanged = [&](const char* what)
+    {
+        EXPECT_EQ(ReadAll(mapping / "Mapping.xml"), "<Old/>") << what;
+        EXPECT_FALSE(fs::exists(mapping / "Outputs.xml")) << what;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            EXPECT_EQ(entry.path().filename().string().find(".import~"), std::string::npos)
+                << what << ": " << entry.path();
+    };
+    struct Case
+    {
+        const char* archive;
+        const wchar_t* reason;
+    };
+    const Case cases[] = {
+        {"huge.tqp", L"entry larger than an import takes (Outputs.xml)"},
+        {"total.tqp", L"entries larger in all than an import takes"},
+        {"many.tqp", L"more entries than an import takes"},
+        {"twice.tqp", L"two entries of the same name (Outputs.xml)"},
+        {"damaged.tqp", L"entry is damaged"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(service_.Import(Wide((work / c.archive).string()))) << c.archive;
+        EXPECT_TRUE(trace_->Contains(c.reason)) << c.archive;
+        unchanged(c.archive);
+    }
+
+    ASSERT_TRUE(service_.Import(Wide((work / "good.tqp").string())));
+    EXPECT_EQ(ReadAll(mapping / "Mapping.xml"), "<New/>");
+    EXPECT_EQ(ReadAll(mapping / "Outputs.xml"), "<Outputs/>");
+    // What the archive does not hold stays in the folder.
+    EXPECT_EQ(ReadAll(mapping / "masks" / "a.png"), "mask");
+
+    // Start-up removes a left-over scratch folder too.
+    fs::create_directories(fs::path(folder_) / "Tessaplanar.import~7");
+    service_.Init(nullptr);
+    EXPECT_FALSE(fs::exists(fs::path(folder_) / "Tessaplanar.import~7"));
+}

@@ -46,6 +46,7 @@ bool RenderLayerManagerService::Init(RenderLayerManager* manager)
     if (SysFileSystem* files = T_Installable<SysFileSystem>::Instance())
         if (!Path(mappingFolder_).IsDirectory())
             files->CreateDirRecursive(mappingFolder_.c_str());
+    RenderLayerArchive::RemoveLeftovers(mappingFolder_);
     displayOutputMode_ = manager ? manager->GetDisplayOutputMode() : 0;
     return true;
 }
