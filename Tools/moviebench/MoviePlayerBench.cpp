@@ -1,6 +1,8 @@
 // Frames per second of the FFmpeg movie player (decode and conversion to BGRA through the frame
 // request path) against the ffmpeg command decoding the same clip to BGRA with one thread; and
-// eight players at once against eight ffmpeg commands at once, on a clip like a user's.
+// eight players at once against eight ffmpeg commands at once, on a clip like a user's. The same
+// for the second movie reader (the "AV  " players' decoder) on ProRes and HAP: one reader against
+// `ffmpeg -threads 1`, and eight ProRes readers at once against eight ffmpeg commands at once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "Framework/Trace.h"
+#include "Services/VisualSources/MoviePlayers/AVMovieReader.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
 #include "Services/VisualSources/VisualSourceFrame.h"
 #include "Services/VisualSources/VisualSourceService.h"
@@ -49,7 +52,11 @@ bool MakeClips()
                              " -c:v libx264 -preset veryfast -g 30 -pix_fmt yuv420p " + ClipPath("h264.mp4");
     const std::string mjpeg =
         "ffmpeg -v error -y " + source + " -c:v mjpeg -q:v 4 -pix_fmt yuvj420p " + ClipPath("mjpeg.avi");
-    return std::system(h264.c_str()) == 0 && std::system(mjpeg.c_str()) == 0;
+    const std::string prores = "ffmpeg -v error -y " + source +
+                               " -c:v prores_ks -profile:v 2 -pix_fmt yuv422p10le " + ClipPath("prores.mov");
+    const std::string hap = "ffmpeg -v error -y " + source + " -c:v hap -format hap " + ClipPath("hap.mov");
+    return std::system(h264.c_str()) == 0 && std::system(mjpeg.c_str()) == 0 &&
+           std::system(prores.c_str()) == 0 && std::system(hap.c_str()) == 0;
 }
 
 // A clip like a user's: 1080p H.264 with B-frames at about 10 Mb/s, moving noise over the
@@ -151,7 +158,7 @@ double EightFreePlayersFps(const std::string& clip, bool multiThreaded)
 // Eight `ffmpeg -threads 1` decodes of the clip to BGRA at once. Each reports its own decoding
 // time ("-benchmark"'s rtime, which leaves out the process start and opening the file); the eight
 // together took the longest of them.
-double EightCommandsFps(const std::string& clip)
+double EightCommandsFps(const std::string& clip, int clipFrames = UserClipFrames)
 {
     const std::string command = "ffmpeg -hide_banner -nostats -nostdin -benchmark -threads 1 -i " + clip +
                                 " -pix_fmt bgra -f null - 2>&1";
@@ -171,7 +178,65 @@ double EightCommandsFps(const std::string& clip)
         ok = pclose(pipe) == 0 && rtime > 0.0 && ok;
         longest = std::max(longest, rtime);
     }
-    return ok && longest > 0.0 ? 8.0 * UserClipFrames / longest : 0.0;
+    return ok && longest > 0.0 ? 8.0 * clipFrames / longest : 0.0;
+}
+
+// Every frame of the clip through the second reader as the "AV  " players ask for them, in BGRA:
+// frames per second; 0 when the reader cannot open the clip or misses a frame.
+double ReaderFps(const std::string& clip)
+{
+    ZEL_AV_AudioSetUp audio;
+    ZEL_AV_Player* reader = OpenAVFile(clip.c_str(), AV_FORMAT_BGRA, audio);
+    if (!reader)
+        return 0.0;
+    bool ok = true;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < ClipFrames && ok; ++i)
+    {
+        ZEL_AVF_Bitmap bitmap;
+        ok = AV_MoveToTime(reader, Zel_AV_time{i * 1000, static_cast<int64_t>(ClipRate * 1000)}, bitmap);
+        if (bitmap.slot_ >= 0)
+            AV_ReleaseBitmap(reader, bitmap);
+    }
+    const double seconds = Seconds(start);
+    DeleteAVFile(reader);
+    return ok ? ClipFrames / seconds : 0.0;
+}
+
+// Eight readers on the clip at once, each on a thread of its own: frames per second, all eight
+// together.
+double EightReadersFps(const std::string& clip)
+{
+    std::vector<double> each(8, 0.0);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> drivers;
+    for (int i = 0; i < 8; ++i)
+        drivers.emplace_back([&each, &clip, i] { each[i] = ReaderFps(clip); });
+    for (std::thread& driver : drivers)
+        driver.join();
+    const double seconds = Seconds(start);
+    return std::all_of(each.begin(), each.end(), [](double fps) { return fps > 0.0; })
+               ? 8.0 * ClipFrames / seconds
+               : 0.0;
+}
+
+void ReaderDecode(benchmark::State& state, const char* clip)
+{
+    int64_t frames = 0;
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        const double fps = ReaderFps(ClipPath(clip));
+        if (fps <= 0.0)
+        {
+            state.SkipWithError("the second reader cannot decode the clip");
+            return;
+        }
+        seconds += ClipFrames / fps;
+        frames += ClipFrames;
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames) / seconds);
+    rates[std::string("reader ") + clip] = static_cast<double>(frames) / seconds;
 }
 
 double Median(std::vector<double> values)
@@ -268,6 +333,23 @@ BENCHMARK_CAPTURE(CommandDecode, MJPEG_1080p, "mjpeg.avi")
     ->UseRealTime()
     ->MinTime(2.0);
 
+BENCHMARK_CAPTURE(ReaderDecode, ProRes_1080p, "prores.mov")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(CommandDecode, ProRes_1080p, "prores.mov")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(ReaderDecode, HAP_1080p, "hap.mov")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(CommandDecode, HAP_1080p, "hap.mov")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
 int main(int argc, char** argv)
 {
     T_Installable<StringService>::Install(new OSXStringService());
@@ -290,6 +372,27 @@ int main(int argc, char** argv)
         if (player > 0.0 && command > 0.0)
             std::printf("%-10s player %7.1f fps, ffmpeg -threads 1 %7.1f fps, ratio player/ffmpeg %.2f\n",
                         clip, player, command, player / command);
+    }
+    for (const char* clip : {"prores.mov", "hap.mov"})
+    {
+        const double reader = rates[std::string("reader ") + clip];
+        const double command = rates[std::string("ffmpeg ") + clip];
+        if (reader > 0.0 && command > 0.0)
+            std::printf(
+                "%-10s second reader %7.1f fps, ffmpeg -threads 1 %7.1f fps, ratio reader/ffmpeg %.2f\n",
+                clip, reader, command, reader / command);
+    }
+    {
+        std::vector<double> readers, commands;
+        for (int round = 0; round < 3; ++round)
+        {
+            readers.push_back(EightReadersFps(ClipPath("prores.mov")));
+            commands.push_back(EightCommandsFps(ClipPath("prores.mov"), ClipFrames));
+        }
+        const double reader = Median(readers), command = Median(commands);
+        std::printf("prores.mov x8 second readers %7.1f fps, 8 x ffmpeg -threads 1 %7.1f fps, ratio "
+                    "readers/ffmpeg %.2f\n",
+                    reader, command, command > 0.0 ? reader / command : 0.0);
     }
     // Eight at once, alternating the two sides over three rounds; medians.
     if (MakeUserClip())
