@@ -1,8 +1,16 @@
 #include "../UIBase/CellGuiTest.h"
 
+#include <functional>
+#include <memory>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
 
 #include "Application/AutoPlay.h"
+#include "UI/Panels/AutopilotSettingsDialog.h"
 #include "UI/Panels/BankViewNotebook.h"
 #include "UIBase/Widgets/ZelCell.h"
 
@@ -80,4 +88,104 @@ TEST_F(AutoPlayGuiTest, WalksTheShownBankOfTheNotebookAndStartsItsCells)
     EXPECT_FALSE(Playing(three));
     EXPECT_FALSE(Playing(nine));
 }
+// The settings dialog as the master panel opens it: what it shows of the automatic play and what
+// OK and Cancel leave there.
+TEST_F(AutoPlayGuiTest, SettingsDialogShowsTheSettingsAndOkStoresThemWithBankCyclingOff)
+{
+    if (IsSkipped())
+        return;
+    auto open = [this](bool mixer)
+    {
+        return std::make_unique<AutopilotSettingsDialog>(
+            play_, frame_, mixer, 10000, wxS("Autoplay Settings"), wxDefaultPosition, wxSize(400, 500),
+            wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX);
+    };
+    auto end = [](AutopilotSettingsDialog& dialog, int button, std::function<void()> before = {})
+    {
+        dialog.CallAfter(
+            [&dialog, button, before]
+            {
+                if (before)
+                    before();
+                wxCommandEvent click(wxEVT_BUTTON, button);
+                dialog.GetEventHandler()->ProcessEvent(click);
+            });
+        return dialog.ShowModal();
+    };
+    const struct
+    {
+        int assignment;
+        int shown;  // the choice's entry
+        int stored; // after OK untouched
+    } layers[] = {{0, 0, 1}, {1, 0, 1}, {2, 1, 2}, {8, 7, 8}};
+    for (const auto& c : layers)
+    {
+        play_.SetLayerAssignment(c.assignment);
+        play_.SetBankCycling(true);
+        play_.SetDivisor(7);
+        auto dialog = open(true);
+        auto* choice = dynamic_cast<wxChoice*>(dialog->FindWindow(AutopilotSettingsDialog::kLayerChoiceId));
+        ASSERT_NE(choice, nullptr);
+        ASSERT_EQ(choice->GetCount(), 8u);
+        EXPECT_EQ(choice->GetString(0), wxS("Layer 1"));
+        EXPECT_EQ(choice->GetSelection(), c.shown) << c.assignment;
+        auto* label =
+            dynamic_cast<wxStaticText*>(dialog->FindWindow(AutopilotSettingsDialog::kDivisorLabelId));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetLabel(), wxS("7"));
+        EXPECT_EQ(end(*dialog, AutopilotSettingsDialog::kOkId), wxID_OK);
+        EXPECT_EQ(play_.GetLayerAssignment(), c.stored) << c.assignment;
+        EXPECT_FALSE(play_.GetBankCycling()) << "OK always leaves bank cycling off";
+        EXPECT_EQ(play_.GetDivisor(), 7);
+    }
+
+    // Live mode: no layer choice, and OK leaves the layer as it was; the controls' values are
+    // what OK stores, and the divisor's label follows the slider.
+    play_.SetLayerAssignment(0);
+    play_.SetRandom(false);
+    play_.SetBeatDetection(false);
+    auto live = open(false);
+    EXPECT_EQ(live->FindWindow(AutopilotSettingsDialog::kLayerChoiceId), nullptr);
+    auto* slider = dynamic_cast<wxSlider*>(live->FindWindow(AutopilotSettingsDialog::kDivisorSliderId));
+    auto* label = dynamic_cast<wxStaticText*>(live->FindWindow(AutopilotSettingsDialog::kDivisorLabelId));
+    auto* random = dynamic_cast<wxCheckBox*>(live->FindWindow(AutopilotSettingsDialog::kRandomId));
+    auto* beat = dynamic_cast<wxCheckBox*>(live->FindWindow(AutopilotSettingsDialog::kBeatDetectionId));
+    ASSERT_TRUE(slider && label && random && beat);
+    EXPECT_EQ(slider->GetMin(), 1);
+    EXPECT_EQ(slider->GetMax(), 100);
+    EXPECT_EQ(end(*live, AutopilotSettingsDialog::kOkId,
+                  [&]
+                  {
+                      slider->SetValue(100);
+                      wxCommandEvent moved(wxEVT_SLIDER, AutopilotSettingsDialog::kDivisorSliderId);
+                      moved.SetInt(100);
+                      live->GetEventHandler()->ProcessEvent(moved);
+                      EXPECT_EQ(label->GetLabel(), wxS("100"));
+                      random->SetValue(true);
+                      beat->SetValue(true);
+                  }),
+              wxID_OK);
+    EXPECT_EQ(play_.GetLayerAssignment(), 0);
+    EXPECT_EQ(play_.GetDivisor(), 100);
+    EXPECT_TRUE(play_.GetRandom());
+    EXPECT_TRUE(play_.GetBeatDetection());
+
+    // Cancel after changes leaves every setting as it was.
+    play_.SetBankCycling(true);
+    auto cancelled = open(true);
+    auto* choice = dynamic_cast<wxChoice*>(cancelled->FindWindow(AutopilotSettingsDialog::kLayerChoiceId));
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(end(*cancelled, AutopilotSettingsDialog::kCancelId,
+                  [&]
+                  {
+                      choice->SetSelection(5);
+                      dynamic_cast<wxCheckBox*>(cancelled->FindWindow(AutopilotSettingsDialog::kRandomId))
+                          ->SetValue(false);
+                  }),
+              wxID_CANCEL);
+    EXPECT_EQ(play_.GetLayerAssignment(), 0);
+    EXPECT_TRUE(play_.GetRandom());
+    EXPECT_TRUE(play_.GetBankCycling());
+}
+
 } // namespace
