@@ -312,6 +312,13 @@ bool IPCManager::RenderZonesHaveChanged()
         refuse("zone list lies outside the segment");
         return false;
     }
+    // The peer writes the list's position too: records read at an address out of their alignment
+    // are undefined behaviour, whatever this processor makes of them.
+    if (count && reinterpret_cast<uintptr_t>(records) % alignof(SharedRenderZoneInfo) != 0)
+    {
+        refuse("zone list is not aligned");
+        return false;
+    }
     std::vector<RenderZoneInfo> copy(count);
     std::set<uint32_t> ids;
     for (std::size_t i = 0; i < count; ++i)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -336,6 +337,61 @@ TEST_F(IPCManagerTest, RefusesPeerDataOutOfBoundsWithALogLine)
             EXPECT_NE(type, c.canvasWidth ? UT_RenderZoneList : UT_CanvasSize) << c.what;
         EXPECT_TRUE(c.canvasWidth ? client.zones.empty() : client.canvas.width == 999) << c.what;
         client.notifier.RemoveObserver(announced);
+    }
+}
+
+// The peer can write the zone vector's own words: a list moved out of its records' alignment, or
+// out of the segment, is refused with a log line and never read.
+TEST_F(IPCManagerTest, RefusesAZoneListMovedByThePeer)
+{
+    struct Case
+    {
+        const char* what;
+        std::ptrdiff_t shift;
+        const wchar_t* logged;
+    };
+    const Case cases[] = {
+        {"one byte off its alignment", 1, L"zone list is not aligned"},
+        {"past the segment's end", std::ptrdiff_t(kSegmentSize) * 2, L"zone list lies outside the segment"},
+    };
+    for (const Case& c : cases)
+    {
+        IPCManager client;
+        client.segmentName = UniqueSegmentName();
+        auto server = TQSharedMemoryServer::Create(client.segmentName);
+        ASSERT_NE(server, nullptr);
+        server->SetCanvas(1920, 1080, false);
+        ASSERT_TRUE(server->SetZones({TQSharedMemoryServer::MakeZone(1, L"a", kLeft),
+                                      TQSharedMemoryServer::MakeZone(2, L"b", kLeft)}));
+        // The vector keeps where its records start as an offset from the word itself: find that
+        // word among the vector's and move it.
+        ZoneVector& vector = server->GetZoneVector();
+        auto* words = reinterpret_cast<unsigned char*>(&vector);
+        const auto* records = reinterpret_cast<const unsigned char*>(vector.data());
+        bool moved = false;
+        for (size_t at = 0; at + sizeof(std::ptrdiff_t) <= sizeof vector && !moved;
+             at += sizeof(std::ptrdiff_t))
+        {
+            std::ptrdiff_t offset;
+            std::memcpy(&offset, words + at, sizeof offset);
+            if (offset != records - (words + at))
+                continue;
+            offset += c.shift;
+            std::memcpy(words + at, &offset, sizeof offset);
+            moved = true;
+        }
+        ASSERT_TRUE(moved) << c.what;
+        server->Post(UT_RenderZoneList);
+        trace_ = new CapturingTrace();
+        T_Installable<Trace>::Install(trace_);
+        client.Init(true);
+        double now = 10;
+        client.MasterTrigger(now);
+        now += 1;
+        client.MasterTrigger(now);
+        EXPECT_TRUE(trace_->Contains(c.logged)) << c.what;
+        EXPECT_TRUE(client.zones.empty()) << c.what;
+        server->ResetZoneVector();
     }
 }
 
