@@ -6,7 +6,7 @@ set -euo pipefail
 out=${1:?seed folder}
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 rm -rf "$out"
-harnesses="xmldepth osc settings preferences project bank geometry picture thumbnail mapping morvaneprefs discovery outputs archive mixerstate shaderfx"
+harnesses="xmldepth osc settings preferences project bank geometry picture thumbnail mapping morvaneprefs discovery outputs archive mixerstate shaderfx stream sharedmemory"
 for h in $harnesses; do mkdir -p "$out/$h"; done
 
 utf16() { printf '\xff\xfe' >"$2"; printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE >>"$2"; }
@@ -104,6 +104,42 @@ utf16 '<MIXERSTATE/>' "$out/mixerstate/empty.xml"
 cp "$root/Resources/FXFiles/"*.xml "$out/shaderfx/"
 for f in "$root/Resources/TXFiles/"*.xml; do cp "$f" "$out/shaderfx/tx-$(basename "$f")"; done
 
+# What a plug-in sends down the stream, as the stream tests build it: keep-alive, MIDI, audio.
+python3 - "$out/stream" <<'PY'
+import struct, sys
+out = sys.argv[1]
+def header(mid, length):
+    return struct.pack('>II', mid, length) + bytes(24)
+def midi(a, b, c):
+    return header(0x110, 51) + struct.pack('>I', 3) + bytes(12) + bytes([a, b, c])
+def audio(declared, rate, frames, payload):
+    return header(0x111, 72 + payload) + struct.pack('>7i', declared, 0, 0, rate, frames, 2, 16) + bytes(12) + bytes(payload)
+seeds = {
+    'keepalive': header(0x105, 32),
+    'midi': midi(0x90, 60, 127),
+    'audio': audio(928, 44100, 232, 928),
+    'mixed': header(0x105, 32) + midi(0x80, 60, 0) + audio(40, 48000, 10, 40) + header(0x105, 32),
+}
+for name, data in seeds.items():
+    open(f'{out}/{name}', 'wb').write(data)
+PY
+
+# Segments as the mapping program leaves them: flags, update, canvas, mode, then zone records.
+python3 - "$out/sharedmemory" <<'PY'
+import struct, sys
+out = sys.argv[1]
+def zone(zid, name, geometry):
+    text = [ord(c) for c in name] + [0] * (256 - len(name))
+    return struct.pack('<8iI', *geometry, zid) + struct.pack('<256I', *text)
+head = bytes([1, 0, 1, 0]) + struct.pack('<Bxxxii', 1, 1, 0) + struct.pack('<ii4sBBxx', 1920, 1080, bytes(4), 1, 0)
+left = zone(5, 'Left', (1920, 1080, 0, 0, 0, 0, 960, 1080))
+right = zone(6, 'Right', (1920, 1080, 960, 0, 0, 0, 960, 1080))
+seeds = {'two': head + b'\0' + left + right, 'canvas': head[:16] + struct.pack('<ii', 4096, 2160) + head[24:] + b'\0',
+         'names': bytes([1, 0, 1, 0]) + struct.pack('<Bxxxii', 1, 3, 0) + head[16:] + b'\0' + left}
+for name, data in seeds.items():
+    open(f'{out}/{name}', 'wb').write(data)
+PY
+
 # Seeds for the large-input mode (scripts/fuzz.sh large): the same texts with one element repeated
 # thousands of times, so that faults needing many elements are one mutation away.
 python3 - "$out/large" "$root/Libraries/TQLibCore/Tests/Fixtures/Mapping-v2.xml" <<'PY'
@@ -144,6 +180,8 @@ with zipfile.ZipFile(buffer, 'w', zipfile.ZIP_STORED) as z:
         z.writestr(f'e{i}.xml', 'x')
 put('archive', 'entries.tqp', buffer.getvalue())
 put('mixerstate', 'layers.xml', '<MIXERSTATE><LAYERS>' + '<LAYER><LAYERPROPS ID="1347571788"><DECK VALUE="1"/></LAYERPROPS><LAYEROUTPUT/></LAYER>' * n + '</LAYERS></MIXERSTATE>')
+midi = struct.pack('>II', 0x110, 51) + bytes(24) + struct.pack('>I', 3) + bytes(12) + bytes([0x90, 60, 127])
+put('stream', 'messages', midi * n)
 put('osc', 'bundle', s('#bundle') + struct.pack('>Q', 1) + (struct.pack('>i', len(e)) + e) * 4000)
 PY
 echo "seeds in $out: $(find "$out" -type f | wc -l) files"

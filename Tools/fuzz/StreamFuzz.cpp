@@ -1,0 +1,121 @@
+// The stream's receive pass: the input is what a peer sends down a connection, read by a client
+// connection over loopback and consumed as the plug-in client consumes it. The harness runs in a
+// network namespace of its own, so that the fixed stream port meets nothing else on the machine.
+#include "PrivateNetwork.h"
+#include "ZentilStreamConnection.h"
+#include "ZentilStreamLog.h"
+#include "ZentilStreamerProtocol.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+int listener = -1;
+
+sockaddr_in Loopback(int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+volatile unsigned sink;
+
+// What a consumer of the message reads: every byte the body header announces.
+void Consume(StreamServer& client)
+{
+    unsigned sum = 0;
+    switch (client.getCurrentMessage())
+    {
+    case kZentilMIDI:
+    {
+        const int* w = client.getMIDIHeader();
+        if (w[0] < 0 || w[0] > client.getMIDILength())
+            __builtin_trap();
+        const unsigned char* bytes = client.getMIDIData();
+        for (int i = 0; i < w[0]; ++i)
+            sum += bytes[i];
+        break;
+    }
+    case kZentilAudio:
+    {
+        const int* w = client.getAudioHeader();
+        if (w[0] < 0 || w[0] > client.getAudioLength())
+            __builtin_trap();
+        const unsigned char* pcm = client.getAudioData();
+        for (int i = 0; i < w[0]; ++i)
+            sum += pcm[i];
+        break;
+    }
+    default:
+        break;
+    }
+    sink = sum;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    const std::string why = streamtest::EnterPrivateNetwork();
+    if (!why.empty())
+    {
+        std::fprintf(stderr, "fuzz_stream: no private network: %s\n", why.c_str());
+        std::abort();
+    }
+    ZentilStreamSetLogHook([](const char*) {});
+    listener = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address = Loopback(StreamServer::kServerPort);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 5) != 0)
+        std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    StreamServer client(kClientConnection);
+    sockaddr_in server = Loopback(0);
+    if (client.init(&server, StreamServer::kServerPort) != 0)
+        std::abort();
+    const int peer = accept(listener, nullptr, nullptr);
+    if (peer < 0)
+        std::abort();
+    fcntl(peer, F_SETFL, fcntl(peer, F_GETFL) | O_NONBLOCK);
+    // Sends while the client reads, so that an input larger than the socket buffers gets through.
+    size_t sent = 0;
+    for (int idle = 0; client.isConnected() && idle < 64;)
+    {
+        if (sent < size)
+        {
+            const ssize_t n = send(peer, data + sent, size - sent, MSG_NOSIGNAL);
+            if (n > 0)
+                sent += static_cast<size_t>(n);
+        }
+        else if (sent == size)
+        {
+            shutdown(peer, SHUT_WR);
+            ++sent; // the end of the input goes once
+        }
+        if (client.idleConnections(false))
+        {
+            Consume(client);
+            idle = 0;
+        }
+        else if (sent > size)
+            ++idle;
+    }
+    close(peer);
+    return 0;
+}
