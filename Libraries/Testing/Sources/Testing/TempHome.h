@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,28 @@ inline int CountOccurrences(const std::string& text, const std::string& what)
     int n = 0;
     for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
         ++n;
+    return n;
+}
+
+// How many entries of the program's log text carry what: the log folds identical consecutive
+// entries into one line "last message repeated N times", which counts N more.
+inline int CountLogEntries(const std::string& text, const std::string& what)
+{
+    static const std::string repeated = "]last message repeated ";
+    int n = 0;
+    bool lastMatched = false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (const std::size_t at = line.find(repeated); at != std::string::npos)
+        {
+            if (lastMatched)
+                n += std::atoi(line.c_str() + at + repeated.size());
+            continue;
+        }
+        lastMatched = line.find(what) != std::string::npos;
+        n += lastMatched ? 1 : 0;
+    }
     return n;
 }
 

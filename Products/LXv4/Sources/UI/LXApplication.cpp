@@ -716,9 +716,9 @@ bool LXApplication::InitServices(int forcedLevel)
         OscService::Instance()->AddPort(port);
         OscPort* input = OscService::Instance()->GetPortAt(0);
         if (input && input->IsRunning())
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: listening on %s:%u",
-                           DatagramSocketService::Instance()->GetBindAddressText().c_str(),
-                           input->GetBoundPort());
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: listening on port %u, address %s",
+                           input->GetBoundPort(),
+                           DatagramSocketService::Instance()->GetBindAddressText().c_str());
         else
             Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: could not open port %d", port);
     }

@@ -532,7 +532,7 @@ TEST_F(CellGridWindowTest, EveryQuickTapOfAMappedKeyIsSeen)
     const int taps = 6;
     for (int i = 0; i < taps; ++i)
         x("xdotool key --delay 0 q sleep 0.6");
-    const auto triggers = [this] { return CountOccurrences(log(), "Cell 5 of bank 1 triggered"); };
+    const auto triggers = [this] { return CountLogEntries(log(), "Cell 5 of bank 1 triggered"); };
     for (int i = 0; i < 40 && triggers() < taps; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     EXPECT_EQ(triggers(), taps) << log();

@@ -374,12 +374,12 @@ TEST_F(MorvaneBootTest, TheOscInputListensOnTheBindAddressOfThePreferences)
     struct Case
     {
         const char* preference;
-        const char* listening;
+        const char* listening; // the end of the OSC input's line
         bool refused;
     };
-    const Case cases[] = {{"", "OSC: listening on 0.0.0.0:", false},
-                          {"127.0.0.1", "OSC: listening on 127.0.0.1:", false},
-                          {"nonsense", "OSC: listening on 0.0.0.0:", true}};
+    const Case cases[] = {{"", ", address 0.0.0.0", false},
+                          {"127.0.0.1", ", address 127.0.0.1", false},
+                          {"nonsense", ", address 0.0.0.0", true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.preference);
@@ -389,7 +389,10 @@ TEST_F(MorvaneBootTest, TheOscInputListensOnTheBindAddressOfThePreferences)
             << c.preference << "\"/></MORVANE_preferences>\n";
         ASSERT_EQ(run({"-autoplay", "1"}), 0);
         const std::string text = ReadWholeFile(logFile());
-        EXPECT_NE(text.find(c.listening), std::string::npos) << text;
+        const std::size_t line = text.find("OSC: listening on port ");
+        ASSERT_NE(line, std::string::npos) << text;
+        EXPECT_NE(text.substr(line, text.find('\n', line) - line).find(c.listening), std::string::npos)
+            << text;
         EXPECT_EQ(text.find("is not an IPv4 address") != std::string::npos, c.refused) << text;
     }
 }
