@@ -250,6 +250,8 @@ VisualSource* VisualLibrary::askUser(const Path& path)
         if (!located.empty())
             if (VisualSource* source = createVisualSource(Path(located), true))
             {
+                Trace::UserLog(__FILE_NAME__, __LINE__, L"The missing file %ls is taken from %ls",
+                               path.GetPath(), located.c_str());
                 foundFolders_.push_back(Folder(Path(located).GetCanonicalForm()));
                 return source;
             }

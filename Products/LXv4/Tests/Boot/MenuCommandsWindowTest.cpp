@@ -644,6 +644,81 @@ TEST_F(MenuCommandsWindowTest, AboutShowsThePictureBesideTheText)
     EXPECT_TRUE(waitForWindow("demo.lx - Morvane", 10)) << title();
 }
 
+// A project whose media file was moved asks for it: Locate takes the file from where it went and the
+// cell that shows it plays it. Opening a second such project and pressing Cancel abandons that load:
+// the message comes alone, the splash gone, and the title goes back to the project that was open.
+TEST_F(MenuCommandsWindowTest, MovedMediaAreAskedForAndCancelAbandonsTheLoad)
+{
+    if (system("command -v xclip >/dev/null") != 0)
+        GTEST_SKIP() << "xclip is not installed";
+    const std::string media = std::filesystem::path(MRV_DEMO_PROJECT).parent_path().string() + "/Media/";
+    std::filesystem::create_directories(home_ + "/moved");
+    std::filesystem::copy_file(media + "Plasma.png", home_ + "/moved/Plasma.png");
+    // The demo with its plasma picture listed in the library and on its cell from a folder that is
+    // gone; the second project misses another picture.
+    auto missing = [&](const std::string& project, const std::string& file)
+    {
+        const std::string utf8 = home_ + "/utf8.lx", gone = home_ + "/gone/" + file;
+        RunCommand(std::string("iconv -f UTF-16 -t UTF-8 '") + MRV_DEMO_PROJECT + "' > '" + utf8 + "'");
+        std::string text = ReadWholeFile(utf8);
+        for (std::size_t at; (at = text.find(media + file)) != std::string::npos;)
+            text.replace(at, (media + file).size(), gone);
+        const std::size_t library = text.find("<LIBRARY />");
+        ASSERT_NE(library, std::string::npos);
+        text.replace(library, 11, "<LIBRARY><FILE PATH=\"" + gone + "\" /></LIBRARY>");
+        std::ofstream(utf8, std::ios::binary | std::ios::trunc) << text;
+        RunCommand("iconv -f UTF-8 -t UTF-16 '" + utf8 + "' > '" + project + "'");
+    };
+    ASSERT_NO_FATAL_FAILURE(missing(project_, "Plasma.png"));
+    const std::string second = home_ + "/projects/second.lx";
+    ASSERT_NO_FATAL_FAILURE(missing(second, "Amber Gradient.png"));
+
+    program_ = spawn({MRV_PROGRAM, project_}, env_, home_ + "/program.txt");
+    ASSERT_GT(program_, 0);
+    ASSERT_TRUE(waitForWindow("Missing File", 60)) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    keep("missing-file.png");
+    x("xdotool key alt+l");
+    ASSERT_TRUE(waitForWindow("Locate file Plasma.png", 15)) << log();
+    const std::string answer = home_ + "/answer.txt";
+    std::ofstream(answer, std::ios::trunc) << home_ + "/moved/Plasma.png";
+    x("xclip -selection clipboard -i '" + answer + "' >/dev/null 2>&1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    x("xdotool key ctrl+a sleep 0.2 key ctrl+v sleep 0.8 key Return");
+    if (!waitForLog("demo.lx opened", 10))
+        x("xdotool key Return");
+    ASSERT_TRUE(waitForLog("demo.lx opened", 30)) << log();
+    ASSERT_TRUE(waitForLayoutAfter("demo.lx opened", 30)) << log();
+    ASSERT_TRUE(parseRect(log(), "menu bar", menuBar_)) << log();
+    ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
+    EXPECT_NE(log().find("]The missing file " + home_ + "/gone/Plasma.png is taken from " + home_ +
+                         "/moved/Plasma.png"),
+              std::string::npos)
+        << log();
+    // The fifth cell shows the located picture.
+    int rgb[3];
+    EXPECT_TRUE(shows(
+        cellCentre(bank_, 4), [](const int c[3]) { return brightness(c) > 0x20; }, rgb))
+        << log();
+    keep("located.png");
+
+    choose(FileMenu, 2);
+    answerFileChooser(second, "]Load project " + second);
+    ASSERT_TRUE(waitForWindow("Missing File", 30)) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    x("xdotool key alt+c");
+    ASSERT_TRUE(waitForWindow("Zentil Morvane", 15)) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    keep("load-cancelled.png");
+    // One window of that title: the message; the splash of the load has gone.
+    const std::string shown = CaptureOutput("DISPLAY=" + server_->Name() +
+                                            " xdotool search --onlyvisible --name '^Zentil Morvane$'");
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+    x("xdotool key Return");
+    EXPECT_TRUE(waitForWindow("demo.lx - Morvane", 15)) << title();
+    EXPECT_EQ(log().find("second.lx opened"), std::string::npos);
+}
+
 // The help documents and the web pages open through the system's opener, each as one argument.
 TEST_F(MenuCommandsWindowTest, HelpEntriesOpenTheirDocumentsAndPagesThroughTheSystemOpener)
 {
