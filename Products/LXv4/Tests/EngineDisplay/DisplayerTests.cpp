@@ -354,5 +354,8 @@ TEST_F(DisplayersOnTwoScreens, InitialisationFollowsTheDisplayOutputMode)
             listed = listed || (server.name == "Morvane output" && server.pid == getpid());
         EXPECT_EQ(listed, c.virtualOutput) << c.mode;
         displayers.Close();
+        // The engine drops its renderer after closing the service; the window may still ask.
+        renderer.reset();
+        EXPECT_FALSE(displayers.isFullscreen());
     }
 }

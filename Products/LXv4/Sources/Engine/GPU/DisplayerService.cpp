@@ -33,7 +33,8 @@ bool DisplayerService::Init(GPU::Renderer& engineRenderer)
 {
     renderer = &engineRenderer;
     const int mode = displayOutputMode();
-    fullscreenOutput = engineIsFullscreen() && mode != 1;
+    engineFullscreen_ = engineIsFullscreen();
+    fullscreenOutput = engineFullscreen_ && mode != 1;
     virtualOutput = mode != 1;
     mappingEditOutput = false;
     bool ok = true;
@@ -87,6 +88,7 @@ bool DisplayerService::Init(GPU::Renderer& engineRenderer)
 
 void DisplayerService::Close()
 {
+    engineFullscreen_ = false;
     forEachPreview([](PreviewDisplayer& preview) { preview.Close(); });
     if (sourcePreview)
         sourcePreview->Close();
@@ -98,6 +100,7 @@ void DisplayerService::Close()
         virtualFullscreen->Close();
     if (mappingEdit)
         mappingEdit->Close();
+    renderer = nullptr;
 }
 
 void DisplayerService::SetMasterDisplayer(wxWindow* window)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "GPU/Displayer.h"
@@ -26,7 +27,10 @@ public:
     virtual void AddPreviewDisplayer(wxWindow* window);
     virtual void SetVisualPreviewDisplayer(wxWindow* window);
     virtual bool MustUpdatePreviews() = 0;
-    virtual bool isFullscreen() { return engineIsFullscreen(); }
+    // Whether the engine shows a fullscreen display, for any thread (the window's status asks
+    // while it paints): what Init found, false once the service is closed, when the engine's
+    // renderer may be gone.
+    bool isFullscreen() const { return engineFullscreen_; }
 
     virtual void NotifyResize();
     virtual void NotifyScrollPreview();
@@ -63,12 +67,13 @@ public:
     std::unique_ptr<FullscreenDisplayer> fullscreen;
     std::unique_ptr<VirtualFullscreenDisplayer> virtualFullscreen;
     std::unique_ptr<VirtualTessaplanarEditDisplayer> mappingEdit;
-    GPU::Renderer* renderer = nullptr; // engine thread
+    GPU::Renderer* renderer = nullptr; // engine thread, from Init to Close
     bool fullscreenOutput = false;     // written by Init on the engine thread
     bool virtualOutput = false;
     bool mappingEditOutput = false;
 
 protected:
+    std::atomic<bool> engineFullscreen_{false};
     // The display output mode (1: through the mapping program); tests may give their own.
     virtual int displayOutputMode();
     // Whether the engine renderer shows a fullscreen display.

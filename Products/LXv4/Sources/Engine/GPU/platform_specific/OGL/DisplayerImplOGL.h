@@ -150,6 +150,5 @@ class DisplayerServiceOGL : public DisplayerService
 public:
     ~DisplayerServiceOGL() override;
     bool MustUpdatePreviews() override;
-    bool isFullscreen() override { return engineIsFullscreen(); }
     int UpdateMaster(ZelBitmap& picture) override;
 };
