@@ -1,6 +1,8 @@
 #include "ActionRecorder/ActionXml.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <tinyxml.h>
@@ -24,10 +26,14 @@ bool GetText(const TiXmlElement& element, const char* name, std::wstring& value)
     return true;
 }
 
+// Numbers are written and read with a point whatever the user's locale: a recording made under a
+// comma-decimal locale must read back anywhere.
 void SetFloat(TiXmlElement& element, const char* name, double value)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", value);
+    char buffer[400];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::fixed, 6);
+    *(written.ec == std::errc() ? written.ptr : buffer) = '\0';
     element.SetAttribute(name, buffer);
 }
 
@@ -36,10 +42,14 @@ bool GetDouble(const TiXmlElement& element, const char* name, double& value)
     const char* text = element.Attribute(name);
     if (!text)
         return false;
-    char* end = nullptr;
-    errno = 0;
-    const double parsed = std::strtod(text, &end);
-    if (end == text || errno == ERANGE)
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r')
+        ++text;
+    if (*text == '+')
+        ++text;
+    double parsed = 0.0;
+    const char* end = text + std::strlen(text);
+    const auto read = std::from_chars(text, end, parsed);
+    if (read.ptr == text || read.ec != std::errc())
         return false;
     value = parsed;
     return true;

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <tinyxml.h>
@@ -6,12 +10,14 @@
 
 #include "ActionRecorder/ActionRecorderService.h"
 #include "ActionRecorder/ActionTargetDirectory.h"
+#include "ActionRecorder/ActionXml.h"
 #include "ActionRecorder/BankChangeAction.h"
 #include "ActionRecorder/CellParameterAction.h"
 #include "ActionRecorder/MorvaneActionRecording.h"
 #include "ActionRecorder/TriggerAction.h"
 #include "Framework/TimeService.h"
 #include "Testing/FakeClock.h"
+#include "Testing/TempHome.h"
 
 namespace
 {
@@ -313,4 +319,44 @@ TEST(CellParameterActionTest, RecordedIdsAreTheThirtyTwoCellParameters)
     EXPECT_TRUE(CellParameterAction::IsAllowed(0x5f444552));  // RED_
     EXPECT_FALSE(CellParameterAction::IsAllowed(0x55534956)); // VISU
 }
+// Under a comma-decimal locale the recorder still writes and reads its times with a point.
+TEST(ActionXmlTest, NumbersUseAPointWhateverTheLocale)
+{
+    const std::string folder = MakeTemporaryFolder("morvane-locale");
+    ASSERT_FALSE(folder.empty());
+    RunCommand("localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1");
+    setenv("LOCPATH", folder.c_str(), 1);
+    const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    char shown[32] = "";
+    std::snprintf(shown, sizeof shown, "%f", 1.5);
+    TiXmlElement element("ACTION");
+    ActionXml::SetFloat(element, "TimeStamp", 1000.123474);
+    const std::string written = element.Attribute("TimeStamp");
+    const struct
+    {
+        const char* text;
+        bool read;
+        double value;
+    } reads[] = {{"2.25", true, 2.25}, {" +3.5", true, 3.5}, {"-0.5", true, -0.5}, {"7", true, 7.0},
+                 {"abc", false, 0.0},  {"", false, 0.0},     {"1e999", false, 0.0}};
+    std::vector<std::string> wrong;
+    for (const auto& r : reads)
+    {
+        element.SetAttribute("T", r.text);
+        double value = -99.0;
+        const bool read = ActionXml::GetDouble(element, "T", value);
+        if (read != r.read || (read && value != r.value))
+            wrong.push_back(r.text);
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    unsetenv("LOCPATH");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    if (!comma)
+        GTEST_SKIP() << "no comma-decimal locale could be made";
+    ASSERT_STREQ(shown, "1,500000") << "the locale writes a comma";
+    EXPECT_EQ(written, "1000.123474");
+    EXPECT_TRUE(wrong.empty()) << wrong.front();
+}
+
 } // namespace
