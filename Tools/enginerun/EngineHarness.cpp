@@ -139,6 +139,9 @@ bool EngineHarness::Boot(int width, int height, const std::string& midiSourceNam
     params.fullScreenWidth = width;
     params.fullScreenHeight = height;
     Preferences::Instance()->SetParams(params);
+    // As the program's start-up: the master section's soft-edge span, width and keystone come from
+    // the preferences (at creation the span reads 32 screens across and down).
+    Preferences::Instance()->InitEngineFromPreferences();
 
     layerPreferences_ = std::make_unique<FixedRenderLayerPreferences>(GPU::Vector2DI(width, height));
     manager_ = std::make_unique<RenderLayerManager>();
