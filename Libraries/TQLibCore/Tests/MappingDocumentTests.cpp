@@ -181,6 +181,38 @@ TEST(MappingRestore, CoordinatesAndSizesNoDisplayCouldShowAreRefusedNamingTheirE
     }
 }
 
+TEST(MappingRestore, ManySetsRegenerateTheZonesOnceAndTooManyAreRefused)
+{
+    std::string sets;
+    for (int i = 0; i < 60; ++i)
+        sets += kTriangleSet;
+    {
+        MappingFixture f;
+        f.Detect();
+        const uint32_t before = f.manager->GetCanvas()->GetRegenerationCount();
+        ASSERT_TRUE(f.Restore(GroupXml(sets)));
+        EXPECT_EQ(VirtualScreenCount(*f.manager), 60u);
+        EXPECT_EQ(f.manager->GetCanvas()->GetZones().size(), 60u);
+        // Not once per set: the zones of all sets are made when the restore is done.
+        EXPECT_LE(f.manager->GetCanvas()->GetRegenerationCount() - before, 2u);
+        for (const auto& [gid, g] : f.manager->GetOutputGroups())
+            for (const auto& [vid, o] : g->GetVirtualScreenOutputs())
+                EXPECT_EQ(o->GetName(), "Tri");
+    }
+    {
+        // One set beyond the limit: refused before any screen is made.
+        std::string many;
+        for (size_t i = 0; i <= TQOutputManager::kMaxVirtualScreenSets; ++i)
+            many += R"(<VIRTUAL_SCREEN_SET MAXIMUM_QUALITY_RENDERING="true"/>)";
+        LogCapture log;
+        MappingFixture f;
+        f.Detect();
+        EXPECT_FALSE(f.Restore(GroupXml(many)));
+        EXPECT_TRUE(log.Contains(L"the mapping holds 16385 virtual-screen sets, more than 16384"));
+        EXPECT_EQ(VirtualScreenCount(*f.manager), 0u);
+    }
+}
+
 TEST(MappingRestore, SavedOutputsBecomeDisconnectedOutputsAndClaimedDisplaysLeaveTheirDetectedGroup)
 {
     MappingFixture f;

@@ -61,6 +61,8 @@ std::wstring TQCanvas::ZoneName(const TQ_IPC_DATA::RenderZoneInfo& zone)
 
 int TQCanvas::RegenerateCanvasZones(TQOutputGroup* group, bool notify)
 {
+    if (held_)
+        return 0;
     uint32_t current = kNoId, previous = kNoId;
     if (TQSamplingEditor* editor = manager_.GetSamplingEditor())
     {

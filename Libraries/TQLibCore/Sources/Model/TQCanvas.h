@@ -67,6 +67,8 @@ public:
     explicit TQCanvas(TQOutputManager& manager);
 
     int RegenerateCanvasZones(TQOutputGroup* group, bool notify);
+    // While held, RegenerateCanvasZones does nothing; the holder regenerates once when it is done.
+    void HoldRegeneration(bool hold) { held_ = hold; }
     void setCanvasResolution(const GPU::Vector2DI& resolution, const GPU::Vector2DI& groupResolution,
                              bool force);
     void calcCurrentAspectRatio();
@@ -94,6 +96,7 @@ private:
     void send(int32_t type, const GPU::Vector2DI& groupResolution, uint32_t zoneId);
 
     uint32_t regenerations_ = 0;
+    bool held_ = false;
     std::vector<TQ_IPC_DATA::RenderZoneInfo> zones_;
     GPU::Vector2DI groupResolution_{800, 600};
     GPU::Vector2DI canvasResolution_{800, 600};

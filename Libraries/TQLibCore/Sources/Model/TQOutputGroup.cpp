@@ -744,8 +744,11 @@ bool TQOutputGroup::restoreVirtualScreenSet(const tinyxml2::XMLElement* set)
     unsigned int samplingId = 0;
     if (!restoreAttribute(samplingElement, "ID", samplingId, false))
         return false;
-    const unsigned int oid = CreateAndInitVirtualScreen(kindOf(outputElement), kindOf(samplingElement), true,
-                                                        static_cast<unsigned int>(outputId), samplingId);
+    // Both sides are renamed from the file right after; a name only either side has is not enough.
+    const char* name = outputElement->Attribute("NAME") ? samplingElement->Attribute("NAME") : nullptr;
+    const unsigned int oid =
+        CreateAndInitVirtualScreen(kindOf(outputElement), kindOf(samplingElement), true,
+                                   static_cast<unsigned int>(outputId), samplingId, name);
     TQVirtualScreenOutput* output = GetVirtualScreenOutput(oid);
     if (!output || !output->GetSamplingVirtualScreen())
         return false;

@@ -222,7 +222,8 @@ public:
                              unsigned int outputId, unsigned int samplingId);
     unsigned int CreateAndInitVirtualScreen(EVIRTSCREENTGEOMTYPE outputKind,
                                             EVIRTSCREENTGEOMTYPE samplingKind, bool regenerateZones,
-                                            unsigned int outputId, unsigned int samplingId);
+                                            unsigned int outputId, unsigned int samplingId,
+                                            const char* name = nullptr);
     void AttachVirtualScreen(TQVirtualScreenOutput* output, bool notify);
     void DetachVirtualScreen(unsigned int id, TQVirtualScreenOutput** output,
                              TQVirtualScreenSampling** sampling, bool remove, bool notify);

@@ -66,14 +66,16 @@ void TQOutputGroup::CreateVirtualScreen(EVIRTSCREENTGEOMTYPE outputKind, EVIRTSC
 
 unsigned int TQOutputGroup::CreateAndInitVirtualScreen(EVIRTSCREENTGEOMTYPE outputKind,
                                                        EVIRTSCREENTGEOMTYPE samplingKind, bool regenerate,
-                                                       unsigned int outputId, unsigned int samplingId)
+                                                       unsigned int outputId, unsigned int samplingId,
+                                                       const char* givenName)
 {
     TQVirtualScreenOutput* o = nullptr;
     TQVirtualScreenSampling* s = nullptr;
     CreateVirtualScreen(outputKind, samplingKind, &o, &s, outputId, samplingId);
     AttachVirtualScreen(o, false);
-    std::string name;
-    if (manager_)
+    // A given name spares the search for a free default one, which looks at every screen.
+    std::string name = givenName ? givenName : "";
+    if (manager_ && !givenName)
         manager_->GenerateVirtualScreenName(name);
     s->SetName(name, false);
     o->SetName(name, false);

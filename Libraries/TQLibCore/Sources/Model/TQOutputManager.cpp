@@ -620,6 +620,25 @@ void TQOutputManager::saveContent(tinyxml2::XMLElement* e) const
 
 bool TQOutputManager::restoreContent(const tinyxml2::XMLElement* e)
 {
+    // Each set made while restoring would regenerate the zones of all the sets before it: the zones
+    // are regenerated once at the end instead, whatever the outcome.
+    if (canvas_)
+        canvas_->HoldRegeneration(true);
+    const bool ok = restoreGroups(e);
+    if (canvas_)
+    {
+        canvas_->HoldRegeneration(false);
+        canvas_->RegenerateCanvasZones(nullptr, true);
+    }
+    if (ok)
+        for (auto& [id, g] : groups_)
+            g->sendGroupDisplaySettingsNotification(
+                {TQOutputGroup::GroupDisplaySettingsNotifier::Kind_Enabled});
+    return ok;
+}
+
+bool TQOutputManager::restoreGroups(const tinyxml2::XMLElement* e)
+{
     RemoveAndDestroyAllVirtualScreens();
     if (samplingEditor_)
         samplingEditor_->SetCurrentVirtualScreenSampling(kNoId, kNoId, false);
@@ -632,6 +651,20 @@ bool TQOutputManager::restoreContent(const tinyxml2::XMLElement* e)
     if (version > kFileVersion)
     {
         Log(L"file format too new");
+        return false;
+    }
+    size_t sets = 0;
+    for (const auto* mapping = e->FirstChildElement("MAPPING"); mapping;
+         mapping = mapping->NextSiblingElement("MAPPING"))
+        for (const auto* ge = mapping->FirstChildElement("OUTPUT_GROUP"); ge;
+             ge = ge->NextSiblingElement("OUTPUT_GROUP"))
+            for (const auto* set = ge->FirstChildElement("VIRTUAL_SCREEN_SET"); set;
+                 set = set->NextSiblingElement("VIRTUAL_SCREEN_SET"))
+                ++sets;
+    if (sets > kMaxVirtualScreenSets)
+    {
+        TQLog::UserLog(__FILE__, __LINE__, L"the mapping holds %zu virtual-screen sets, more than %zu", sets,
+                       kMaxVirtualScreenSets);
         return false;
     }
     for (const auto* mapping = e->FirstChildElement("MAPPING"); mapping;
@@ -654,10 +687,6 @@ bool TQOutputManager::restoreContent(const tinyxml2::XMLElement* e)
             RemoveGroup(true, id);
             DestroyGroup(id);
         }
-    if (canvas_)
-        canvas_->RegenerateCanvasZones(nullptr, true);
-    for (auto& [id, g] : groups_)
-        g->sendGroupDisplaySettingsNotification({TQOutputGroup::GroupDisplaySettingsNotifier::Kind_Enabled});
     return true;
 }
 

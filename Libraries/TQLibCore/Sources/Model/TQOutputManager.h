@@ -32,6 +32,9 @@ class TQOutputManager : public Persistent
 {
 public:
     static constexpr int kFileVersion = 2;
+    // The most virtual-screen sets (output and sampling pairs) a mapping may hold; a file with more is
+    // refused before anything is made.
+    static constexpr size_t kMaxVirtualScreenSets = 16384;
 
     class GroupManagementNotifier : public Observable
     {
@@ -165,6 +168,7 @@ public:
 protected:
     void saveContent(tinyxml2::XMLElement* element) const override;
     bool restoreContent(const tinyxml2::XMLElement* element) override;
+    bool restoreGroups(const tinyxml2::XMLElement* element);
 
 private:
     void setOption(bool& field, bool value, int32_t code);
