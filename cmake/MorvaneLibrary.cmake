@@ -107,7 +107,8 @@ endfunction()
 # model headers are then read, and their inline code generated, once per batch of eight sources
 # instead of once per source, which takes a test program about a third of the compile time. A source
 # whose file-local names clash with another's in its batch is named in NO_BATCH and compiled alone.
-# Off until a test source added since the NO_BATCH lists were made has been through a batched build.
+# Off by default, so that a plain build compiles each test source alone; CI (.ci/run) builds batched,
+# so a new source that clashes in its batch fails there and goes into NO_BATCH.
 option(MRV_BATCH_TESTS "Compile the test programs' sources in batches of eight (unity build)" OFF)
 
 # morvane_tests(NAME DIRS dir... DEPS lib... [LABELS gui] [EXTERNAL ...] [EXCLUDE regex...]
