@@ -9,9 +9,11 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -73,7 +75,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::abort();
     }
     ZentilStreamSetLogHook([](const char*) {});
-    listener = socket(AF_INET, SOCK_STREAM, 0);
+    listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     int one = 1;
     setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in address = Loopback(StreamServer::kServerPort);
@@ -85,14 +87,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // A connection left over from an earlier input's failed attempt would take this input's
+    // bytes: the backlog starts empty.
+    for (int stale; (stale = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;)
+        close(stale);
     StreamServer client(kClientConnection);
     sockaddr_in server = Loopback(0);
-    if (client.init(&server, StreamServer::kServerPort) != 0)
-        std::abort();
-    const int peer = accept(listener, nullptr, nullptr);
+    // A connection can still fail while the ports wait: try again before calling it a fault.
+    for (int attempt = 0; client.init(&server, StreamServer::kServerPort) != 0; ++attempt)
+    {
+        if (attempt == 200)
+        {
+            std::fprintf(stderr, "fuzz_stream: cannot connect over loopback\n");
+            std::abort();
+        }
+        usleep(10000);
+    }
+    pollfd waiting{listener, POLLIN, 0};
+    const int peer = poll(&waiting, 1, 2000) == 1 ? accept4(listener, nullptr, nullptr, SOCK_NONBLOCK) : -1;
     if (peer < 0)
         std::abort();
-    fcntl(peer, F_SETFL, fcntl(peer, F_GETFL) | O_NONBLOCK);
     // Sends while the client reads, so that an input larger than the socket buffers gets through.
     size_t sent = 0;
     for (int idle = 0; client.isConnected() && idle < 64;)
@@ -102,12 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const ssize_t n = send(peer, data + sent, size - sent, MSG_NOSIGNAL);
             if (n > 0)
                 sent += static_cast<size_t>(n);
+            else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                sent = size; // the client has closed: the rest of the input cannot go
         }
         else if (sent == size)
-        {
-            shutdown(peer, SHUT_WR);
-            ++sent; // the end of the input goes once
-        }
+            ++sent; // all of it is on its way
         if (client.idleConnections(false))
         {
             Consume(client);
@@ -116,6 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else if (sent > size)
             ++idle;
     }
+    // The peer resets rather than closes: a closing handshake leaves the connection waiting in the
+    // kernel for a minute, and a million of them would hold every client port.
+    linger reset{1, 0};
+    setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     close(peer);
     return 0;
 }
