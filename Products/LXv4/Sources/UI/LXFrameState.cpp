@@ -440,10 +440,12 @@ bool LXFrame::LoadApplication(const Path& path)
         Raise();
         wxMessageBox(wxS("The file could not be loaded."), wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
         MRUList::Instance()->Delete(file);
-        currentProjectPath_ = previousProjectPath_;
-        updateTitle(currentProjectPath_.empty()
-                        ? L"Untitled"
-                        : currentProjectPath_.substr(currentProjectPath_.find_last_of(L'/') + 1).c_str());
+        // The open project was reset for this load, so the window holds an empty one: it is
+        // untitled, so that a save asks where instead of writing it over the file it came from.
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"The project %ls was not loaded: the window holds an empty project", file.c_str());
+        currentProjectPath_.clear();
+        updateTitle(L"Untitled");
         timer1_.StartOnce(LXHeartbeat::kPeriodMs);
         timer2_.StartOnce(LXHeartbeat::kTimeCodeStatusPeriodMs);
     }

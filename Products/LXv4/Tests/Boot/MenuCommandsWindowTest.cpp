@@ -646,7 +646,7 @@ TEST_F(MenuCommandsWindowTest, AboutShowsThePictureBesideTheText)
 
 // A project whose media file was moved asks for it: Locate takes the file from where it went and the
 // cell that shows it plays it. Opening a second such project and pressing Cancel abandons that load:
-// the message comes alone, the splash gone, and the title goes back to the project that was open.
+// the message comes alone, the splash gone, and the window is left with an empty, untitled project.
 TEST_F(MenuCommandsWindowTest, MovedMediaAreAskedForAndCancelAbandonsTheLoad)
 {
     if (system("command -v xclip >/dev/null") != 0)
@@ -715,8 +715,16 @@ TEST_F(MenuCommandsWindowTest, MovedMediaAreAskedForAndCancelAbandonsTheLoad)
                                             " xdotool search --onlyvisible --name '^Zentil Morvane$'");
     EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
     x("xdotool key Return");
-    EXPECT_TRUE(waitForWindow("demo.lx - Morvane", 15)) << title();
     EXPECT_EQ(log().find("second.lx opened"), std::string::npos);
+    // The first project was reset for the load: the window holds an empty, untitled project, and a
+    // save asks for a file instead of writing the empty project over the first one.
+    EXPECT_TRUE(waitForWindow("Untitled - Morvane", 15)) << title();
+    const std::string before = ReadWholeFile(project_);
+    x("xdotool key ctrl+s");
+    EXPECT_TRUE(waitForWindow("Choose a file", 15)) << title();
+    x("xdotool key Escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(ReadWholeFile(project_), before);
 }
 
 // The help documents and the web pages open through the system's opener, each as one argument.
