@@ -24,10 +24,12 @@
 #include "UI/TQSamplingEditorController.h"
 #include "UI/TQSamplingEditorWidget.h"
 #include "UI/TQSelectionController.h"
+#include "UI/TQSurfaceCommands.h"
 #include "UI/TQToolbarController.h"
 #include "UI/TQUndoService.h"
 #include "ui_TQMainWindow.h"
 
+#include <algorithm>
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QSettings>
@@ -766,13 +768,9 @@ void TQMainWindow::OnImportMapping() {}
 void TQMainWindow::OnCopy() {}
 void TQMainWindow::OnCut() {}
 void TQMainWindow::OnPaste() {}
-void TQMainWindow::DeleteItemSelection() {}
 void TQMainWindow::SelectAllControlPoints() {}
 void TQMainWindow::ExportSelectedOutputToOBJ() {}
 void TQMainWindow::SetGroupOutputTestPattern() {}
-void TQMainWindow::CreateVirtualScreenTriangle() {}
-void TQMainWindow::CreateVirtualScreenRotRectangle() {}
-void TQMainWindow::CreateVirtualScreenRectangle() {}
 void TQMainWindow::CopyFromOutput() {}
 void TQMainWindow::CopyFromSampling() {}
 void TQMainWindow::OnHide_Other_Surfaces()
@@ -837,10 +835,6 @@ void TQMainWindow::SetVSLocked(bool locked)
     selectionController->RecalcMultiSelectionBoxes();
 }
 void TQMainWindow::OnDeleteEmptyOutput() {}
-void TQMainWindow::OnVSBringForwards() {}
-void TQMainWindow::OnVSSendBackwards() {}
-void TQMainWindow::OnVSBringTop() {}
-void TQMainWindow::OnVSSendBottom() {}
 void TQMainWindow::OnVSHide()
 {
     SetVSVisible(false);
@@ -860,6 +854,115 @@ void TQMainWindow::OnVSUnlock()
 {
     SetVSLocked(false);
 }
-void TQMainWindow::OnVSDuplicate() {}
 void TQMainWindow::OnMergeGroups() {}
 void TQMainWindow::OnUnmergeGroups() {}
+
+bool TQMainWindow::IsMaxNbOfVirtualScreensReached()
+{
+    if (application)
+        return application->IsMaxNbOfVirtualScreensReached();
+    return outputManager && TQApplication::IsSurfaceCountOverLimit(*outputManager);
+}
+
+void TQMainWindow::CreateVirtualScreenTriangle()
+{
+    if (IsMaxNbOfVirtualScreensReached())
+        return;
+    if (const unsigned int group = GetCurrentGroupID())
+        TQUndoService::Instance()->Push(new CreateVirtualScreenCommand(
+            CreateVirtualScreenCommand::Create, TQ::EVIRTSCREENTGEOMTYPE_TRIANGLE, group, 0));
+}
+
+void TQMainWindow::CreateVirtualScreenRotRectangle()
+{
+    if (IsMaxNbOfVirtualScreensReached())
+        return;
+    if (const unsigned int group = GetCurrentGroupID())
+        TQUndoService::Instance()->Push(new CreateVirtualScreenCommand(
+            CreateVirtualScreenCommand::Create, TQ::EVIRTSCREENTGEOMTYPE_ROTRECTANGLE, group, 0));
+}
+
+void TQMainWindow::CreateVirtualScreenRectangle()
+{
+    // The command applies the limit itself when it creates.
+    if (const unsigned int group = GetCurrentGroupID())
+        TQUndoService::Instance()->Push(new CreateVirtualScreenCommand(
+            CreateVirtualScreenCommand::Create, TQ::EVIRTSCREENTGEOMTYPE_GRID, group, 0));
+}
+
+void TQMainWindow::DeleteItemSelection()
+{
+    if (!selectionController)
+        return;
+    const std::list<ItemIDInfo> selected = selectionController->GetSelectedItems();
+    if (selected.empty())
+        return;
+    std::list<ItemIDInfo> surfaces;
+    for (const ItemIDInfo& item : selected)
+        if (item.itemType == ItemType_VirtualScreenOutput)
+            surfaces.push_back(item);
+    TQUndoService::Instance()->Push(new DeleteVirtualScreenSetCommand(surfaces));
+}
+
+void TQMainWindow::OnVSDuplicate()
+{
+    if (!selectionController)
+        return;
+    const std::list<ItemIDInfo> selected = selectionController->GetSelectedItems();
+    if (selected.empty())
+        return;
+    const ItemIDInfo& first = selected.front();
+    const unsigned int target = first.itemType == ItemType_OutputGroup ? first.itemID : first.parentID;
+    TQUndoService::Instance()->Push(new DuplicateVirtualScreenCommand(
+        selectionController->GetSelectedVirtualScreenOutputsInfo(), target));
+}
+
+void TQMainWindow::moveSelectedSurfaceInOrder(int step)
+{
+    if (!selectionController || !outputManager)
+        return;
+    const auto surfaces = selectionController->GetSelectedVirtualScreenOutputsInfo();
+    if (surfaces.empty())
+        return;
+    const ItemIDInfo& first = surfaces.begin()->second;
+    TQ::TQOutputGroup* group = outputManager->GetOutputGroup(first.parentID);
+    if (!group)
+        return;
+    const int z = group->GetVirtualScreenOutputZOrderIdx(first.itemID);
+    const int n = static_cast<int>(group->GetVirtualScreenOutputs().size());
+    int index = 0;
+    switch (step)
+    {
+    case -1:
+        index = std::max(z - 1, 0);
+        break;
+    case 1:
+        index = std::min(z + 1, n);
+        break;
+    case kToBottom:
+        index = 0;
+        break;
+    default:
+        index = n - 1;
+        break;
+    }
+    TQUndoService::Instance()->Push(
+        new MoveVirtualscreenOutputZOrderCommand(first.parentID, first.itemID, z, index));
+}
+
+void TQMainWindow::OnVSSendBackwards()
+{
+    moveSelectedSurfaceInOrder(-1);
+}
+void TQMainWindow::OnVSBringForwards()
+{
+    moveSelectedSurfaceInOrder(1);
+}
+void TQMainWindow::OnVSSendBottom()
+{
+    moveSelectedSurfaceInOrder(kToBottom);
+}
+void TQMainWindow::OnVSBringTop()
+{
+    moveSelectedSurfaceInOrder(kToTop);
+}

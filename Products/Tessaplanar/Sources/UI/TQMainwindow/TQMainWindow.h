@@ -66,6 +66,8 @@ public:
     unsigned int GetTreeItemAbove(unsigned int id) const;
     void ReloadMasksOfSelectedVirtualScreens();
     unsigned int GetCurrentGroupID() const;
+    // True past the surface limit, after the warning has been shown.
+    bool IsMaxNbOfVirtualScreensReached();
 
     QAction* GetCreateVSAction() const;
     QAction* GetDeleteSelectionAction() const;
@@ -164,6 +166,10 @@ private:
     // The selected surfaces (either side) shown or hidden, locked or unlocked, with notification.
     void SetVSVisible(bool visible);
     void SetVSLocked(bool locked);
+    // Pushes an order change of the first selected surface: one step back (-1) or forward (1), or
+    // to the bottom or top.
+    static constexpr int kToBottom = -2, kToTop = 2;
+    void moveSelectedSurfaceInOrder(int step);
     // The group the selection makes current, else the one the output editor shows (null: none).
     TQ::TQOutputGroup* selectedOrEditorGroup() const;
     // Saves the working folder's mapping; a failure is shown (once until a save succeeds again).

@@ -1,0 +1,245 @@
+#include "UI/TQSurfaceCommands.h"
+
+#include "Application/TQApplication.h"
+#include "Model/TQOutputGroup.h"
+#include "Model/TQOutputManager.h"
+#include "Model/VirtualScreen/TQVirtualScreenOutput.h"
+#include "Model/VirtualScreen/VSManagementNotifier.h"
+#include "UI/TQMainwindow/TQMainWindow.h"
+
+#include <QObject>
+
+namespace
+{
+
+TQ::TQVirtualScreenOutput* findSurface(TQ::TQOutputManager* manager, unsigned int group, unsigned int id)
+{
+    TQ::TQOutputGroup* g = manager ? manager->GetOutputGroup(group) : nullptr;
+    return g ? g->GetVirtualScreenOutput(id) : nullptr;
+}
+
+// The 200-surface limit; the window shows the warning itself.
+bool surfaceLimitReached(TQ::TQOutputManager* manager, TQMainWindow* window)
+{
+    if (window)
+        return window->IsMaxNbOfVirtualScreensReached();
+    return manager && TQApplication::IsSurfaceCountOverLimit(*manager);
+}
+
+} // namespace
+
+CreateVirtualScreenCommand::CreateVirtualScreenCommand(CommandType type, TQ::EVIRTSCREENTGEOMTYPE kind,
+                                                       unsigned int groupId, unsigned int virtualScreenId)
+    : type_(type), groupId_(groupId), virtualScreenId_(virtualScreenId), created_(type == Delete), kind_(kind)
+{
+    setText(type == Create ? QObject::tr("Create Virtual Screen") : QObject::tr("Delete Virtual Screen"));
+}
+
+CreateVirtualScreenCommand::~CreateVirtualScreenCommand()
+{
+    // Only a surface this command holds removed goes for good; a live one stays in the mapping.
+    TQ::TQVirtualScreenOutput* vs =
+        removed_ ? findSurface(outputManager, groupId_, virtualScreenId_) : nullptr;
+    if (vs && vs->IsRemoved())
+        outputManager->DestroyVirtualScreen(groupId_, virtualScreenId_);
+}
+
+void CreateVirtualScreenCommand::redo()
+{
+    if (type_ == Create)
+        create();
+    else
+        remove();
+}
+
+void CreateVirtualScreenCommand::undo()
+{
+    if (type_ == Create)
+        remove();
+    else
+        create();
+}
+
+void CreateVirtualScreenCommand::create()
+{
+    if (!outputManager || !outputManager->GetOutputGroup(groupId_))
+        return;
+    if (surfaceLimitReached(outputManager, mainWindow))
+        return;
+    if (created_)
+    {
+        if (!findSurface(outputManager, groupId_, virtualScreenId_))
+            return;
+        outputManager->RemoveVirtualScreen(false, groupId_, virtualScreenId_);
+        removed_ = false;
+    }
+    else
+    {
+        const int id = outputManager->CreateNewVirtualScreen(groupId_, kind_);
+        // Ids use all 32 bits; only the no-id value (-1 as an int) means failure.
+        if (static_cast<unsigned int>(id) == TQ::kNoId)
+            return;
+        virtualScreenId_ = static_cast<unsigned int>(id);
+        created_ = true;
+    }
+    if (mainWindow)
+    {
+        mainWindow->ClearItemSelection();
+        mainWindow->SelectVirtualScreenOutput(virtualScreenId_);
+    }
+}
+
+void CreateVirtualScreenCommand::remove()
+{
+    if (mainWindow)
+        mainWindow->ClearItemSelection();
+    if (!findSurface(outputManager, groupId_, virtualScreenId_))
+        return;
+    const unsigned int above = mainWindow ? mainWindow->GetTreeItemAbove(virtualScreenId_) : 0;
+    outputManager->RemoveVirtualScreen(true, groupId_, virtualScreenId_);
+    removed_ = true;
+    if (!mainWindow)
+        return;
+    if (above)
+        mainWindow->SelectVirtualScreenOutput(above);
+    else
+        mainWindow->SelectOutputGroup(groupId_);
+}
+
+DeleteVirtualScreenSetCommand::DeleteVirtualScreenSetCommand(const std::list<ItemIDInfo>& items)
+    : items_(items)
+{
+    setText(QObject::tr("Delete Virtual Screen(s)"));
+}
+
+DeleteVirtualScreenSetCommand::~DeleteVirtualScreenSetCommand()
+{
+    if (!done_ || !outputManager)
+        return;
+    for (const ItemIDInfo& item : items_)
+    {
+        TQ::TQVirtualScreenOutput* vs = findSurface(outputManager, item.parentID, item.itemID);
+        if (vs && vs->IsRemoved())
+            outputManager->DestroyVirtualScreen(item.parentID, item.itemID);
+    }
+}
+
+void DeleteVirtualScreenSetCommand::redo()
+{
+    if (mainWindow)
+        mainWindow->ClearItemSelection();
+    if (!outputManager)
+        return;
+    std::map<unsigned int, std::vector<unsigned int>> byGroup;
+    for (const ItemIDInfo& item : items_)
+        if (findSurface(outputManager, item.parentID, item.itemID))
+            byGroup[item.parentID].push_back(item.itemID);
+    outputManager->RemoveVirtualScreens(true, byGroup);
+    done_ = true;
+}
+
+void DeleteVirtualScreenSetCommand::undo()
+{
+    if (mainWindow)
+        mainWindow->ClearItemSelection();
+    if (!outputManager)
+        return;
+    for (const ItemIDInfo& item : items_)
+        if (findSurface(outputManager, item.parentID, item.itemID))
+            outputManager->RemoveVirtualScreen(false, item.parentID, item.itemID);
+    if (mainWindow && !items_.empty())
+        mainWindow->SelectVirtualScreenOutput(items_.back().itemID);
+    done_ = false;
+}
+
+DuplicateVirtualScreenCommand::DuplicateVirtualScreenCommand(std::map<unsigned int, ItemIDInfo> items,
+                                                             unsigned int targetGroupId)
+    : items_(std::move(items)), targetGroupId_(targetGroupId)
+{
+    setText(QObject::tr("Duplicate Surface"));
+}
+
+DuplicateVirtualScreenCommand::~DuplicateVirtualScreenCommand()
+{
+    if (!cloned_ || !clonesRemoved_ || !outputManager)
+        return;
+    for (const unsigned int id : cloneIds_)
+    {
+        TQ::TQVirtualScreenOutput* vs = findSurface(outputManager, targetGroupId_, id);
+        if (vs && vs->IsRemoved())
+            outputManager->DestroyVirtualScreen(targetGroupId_, id);
+    }
+}
+
+void DuplicateVirtualScreenCommand::redo()
+{
+    if (!outputManager)
+        return;
+    TQ::TQOutputGroup* target = outputManager->GetOutputGroup(targetGroupId_);
+    if (!cloned_)
+    {
+        if (target)
+            for (const auto& [id, item] : items_)
+            {
+                TQ::TQOutputGroup* parent = outputManager->GetOutputGroup(item.parentID);
+                if (!parent || !parent->GetVirtualScreenOutput(id))
+                    continue;
+                if (parent == target)
+                {
+                    const unsigned int clone = target->CloneAndInitVirtualScreenOutput(id);
+                    if (clone != TQ::kNoId)
+                        cloneIds_.push_back(clone);
+                    continue;
+                }
+                TQ::TQVirtualScreenOutput* output = nullptr;
+                TQ::TQVirtualScreenSampling* sampling = nullptr;
+                parent->CloneVirtualScreenOutput(id, &output, &sampling);
+                if (!output)
+                    continue;
+                target->AttachVirtualScreen(output, true);
+                cloneIds_.push_back(output->GetId());
+            }
+        cloned_ = true;
+    }
+    else if (target)
+    {
+        for (const unsigned int id : cloneIds_)
+            if (target->GetVirtualScreenOutput(id))
+                target->RemoveVirtualScreen(false, id);
+        clonesRemoved_ = false;
+    }
+    if (!mainWindow)
+        return;
+    mainWindow->ClearItemSelection();
+    for (const unsigned int id : cloneIds_)
+        mainWindow->SelectVirtualScreenOutput(id);
+    mainWindow->ReloadMasksOfSelectedVirtualScreens();
+}
+
+void DuplicateVirtualScreenCommand::undo()
+{
+    TQ::TQOutputGroup* target = outputManager ? outputManager->GetOutputGroup(targetGroupId_) : nullptr;
+    if (!target)
+        return;
+    for (const unsigned int id : cloneIds_)
+        if (target->GetVirtualScreenOutput(id))
+            target->RemoveVirtualScreen(true, id);
+    clonesRemoved_ = true;
+}
+
+MoveVirtualscreenOutputZOrderCommand::MoveVirtualscreenOutputZOrderCommand(unsigned int groupId,
+                                                                           unsigned int virtualScreenId,
+                                                                           int oldIndex, int newIndex)
+    : groupId_(groupId), virtualScreenId_(virtualScreenId), oldIndex_(oldIndex), newIndex_(newIndex)
+{
+    setText(QObject::tr("Change Surface Order"));
+}
+
+void MoveVirtualscreenOutputZOrderCommand::moveTo(int index)
+{
+    if (TQ::TQOutputGroup* group = outputManager ? outputManager->GetOutputGroup(groupId_) : nullptr)
+        if (group->GetVirtualScreenOutput(virtualScreenId_))
+            group->MoveVirtualScreenOutputZOrder(virtualScreenId_, index, true);
+    if (mainWindow)
+        mainWindow->SelectVirtualScreenOutput(virtualScreenId_);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "UI/ItemIDInfo.h"
+#include "UI/TQUndoService.h"
+
+#include "Model/VirtualScreen/Geometry/TQGeometry.h"
+
+#include <list>
+#include <map>
+#include <vector>
+
+// The undoable edits of the mapping's structure: creating, deleting, duplicating and reordering
+// surfaces. They reach the model only through the fields the push stamps, so they run once pushed.
+
+// Creates (type Create) or deletes (type Delete) one surface. Undoing a creation marks the surface
+// removed and redoing it clears the mark again, so the surface keeps its id.
+class CreateVirtualScreenCommand : public TQCommand
+{
+public:
+    enum CommandType
+    {
+        Delete = 0,
+        Create = 1,
+    };
+
+    CreateVirtualScreenCommand(CommandType type, TQ::EVIRTSCREENTGEOMTYPE kind, unsigned int groupId,
+                               unsigned int virtualScreenId);
+    ~CreateVirtualScreenCommand() override;
+    void undo() override;
+    void redo() override;
+    int id() const override { return 2; }
+
+    unsigned int GetVirtualScreenId() const { return virtualScreenId_; }
+
+private:
+    void create();
+    void remove();
+
+    CommandType type_;
+    unsigned int groupId_;
+    unsigned int virtualScreenId_;
+    bool created_;
+    bool removed_ = false;
+    TQ::EVIRTSCREENTGEOMTYPE kind_;
+};
+
+// Deletes the surfaces of a selection (items of any group, in selection order).
+class DeleteVirtualScreenSetCommand : public TQCommand
+{
+public:
+    explicit DeleteVirtualScreenSetCommand(const std::list<ItemIDInfo>& items);
+    ~DeleteVirtualScreenSetCommand() override;
+    void undo() override;
+    void redo() override;
+    int id() const override { return 10; }
+
+private:
+    std::list<ItemIDInfo> items_;
+    bool done_ = false;
+};
+
+// Clones surfaces (of any group) into one target group; redo after undo brings back the same clones.
+class DuplicateVirtualScreenCommand : public TQCommand
+{
+public:
+    DuplicateVirtualScreenCommand(std::map<unsigned int, ItemIDInfo> items, unsigned int targetGroupId);
+    ~DuplicateVirtualScreenCommand() override;
+    void undo() override;
+    void redo() override;
+    int id() const override { return 6; }
+
+    const std::vector<unsigned int>& GetCloneIds() const { return cloneIds_; }
+
+private:
+    std::map<unsigned int, ItemIDInfo> items_;
+    bool cloned_ = false;
+    bool clonesRemoved_ = false;
+    std::vector<unsigned int> cloneIds_;
+    unsigned int targetGroupId_;
+};
+
+// Moves one surface to a position of its group's drawing order (0 the back). A position that is
+// out of range or the current one changes nothing but is still an undo step.
+class MoveVirtualscreenOutputZOrderCommand : public TQCommand
+{
+public:
+    MoveVirtualscreenOutputZOrderCommand(unsigned int groupId, unsigned int virtualScreenId, int oldIndex,
+                                         int newIndex);
+    ~MoveVirtualscreenOutputZOrderCommand() override = default;
+    void undo() override { moveTo(oldIndex_); }
+    void redo() override { moveTo(newIndex_); }
+    int id() const override { return 5; }
+
+private:
+    void moveTo(int index);
+
+    unsigned int groupId_;
+    unsigned int virtualScreenId_;
+    int oldIndex_;
+    int newIndex_;
+};
