@@ -811,3 +811,70 @@ TEST_F(InitTest, SurfaceVisibilityAndLockCommandsActOnTheSelectionOrTheGroup)
     EXPECT_TRUE(a->IsVisible());
     EXPECT_TRUE(b->IsVisible());
 }
+
+// The surface commands as a user reaches them: the create buttons, Delete, Duplicate and the order
+// actions push undo steps that the window's Undo and Redo take back and replay.
+TEST_F(InitTest, SurfaceCommandsRunFromTheFormAndUndoThroughItsActions)
+{
+    TQSelectionController* selection = window->GetSelectionController();
+    TQ::TQOutputGroup* group = doc.FirstGroup();
+    ItemIDInfo g;
+    g.itemID = group->GetId();
+    auto liveIds = [group]
+    {
+        std::set<unsigned int> ids;
+        for (const auto& [id, vs] : group->GetVirtualScreenOutputs())
+            if (!vs->IsRemoved())
+                ids.insert(id);
+        return ids;
+    };
+    auto surfaceItem = [group](unsigned int id)
+    {
+        ItemIDInfo s;
+        s.itemType = ItemType_VirtualScreenOutput;
+        s.itemID = id;
+        s.parentID = group->GetId();
+        s.virtualScreen = group->GetVirtualScreenOutput(id);
+        return s;
+    };
+
+    selection->SelectionChanged({g}, false);
+    const std::set<unsigned int> before = liveIds();
+    ui->createVSButton3->click();
+    std::set<unsigned int> after = liveIds();
+    ASSERT_EQ(before.size() + 1, after.size());
+    unsigned int made = 0;
+    for (const unsigned int id : after)
+        if (!before.count(id))
+            made = id;
+    EXPECT_EQ(TQ::EVIRTSCREENTGEOMTYPE_ROTRECTANGLE, group->GetVirtualScreenOutput(made)->GetKind());
+    EXPECT_EQ("&Undo Create Virtual Screen", window->GetUndoAction()->text().toStdString());
+    window->GetUndoAction()->trigger();
+    EXPECT_EQ(before, liveIds());
+    window->GetRedoAction()->trigger();
+    EXPECT_EQ(after, liveIds());
+
+    selection->SelectionChanged({g}, false);
+    ui->createVSButton->click();
+    EXPECT_EQ(after.size() + 1, liveIds().size()) << "the triangle button";
+    window->GetUndoAction()->trigger();
+
+    selection->SelectionChanged({surfaceItem(made)}, false);
+    ui->actionSend_Surface_Bottom->trigger();
+    EXPECT_EQ(0, group->GetVirtualScreenOutputZOrderIdx(made));
+    window->GetUndoAction()->trigger();
+    EXPECT_EQ(static_cast<int>(after.size()) - 1, group->GetVirtualScreenOutputZOrderIdx(made));
+
+    selection->SelectionChanged({surfaceItem(made)}, false);
+    ui->actionDuplicate_Surface->trigger();
+    EXPECT_EQ(after.size() + 1, liveIds().size());
+    window->GetUndoAction()->trigger();
+    EXPECT_EQ(after, liveIds());
+
+    selection->SelectionChanged({surfaceItem(made)}, false);
+    ui->actionDeleteSelection->trigger();
+    EXPECT_FALSE(liveIds().count(made));
+    EXPECT_EQ("&Undo Delete Virtual Screen(s)", window->GetUndoAction()->text().toStdString());
+    window->GetUndoAction()->trigger();
+    EXPECT_TRUE(liveIds().count(made));
+}
