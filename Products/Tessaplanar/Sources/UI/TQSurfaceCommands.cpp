@@ -5,7 +5,14 @@
 #include "Model/TQOutputManager.h"
 #include "Model/VirtualScreen/TQVirtualScreenOutput.h"
 #include "Model/VirtualScreen/VSManagementNotifier.h"
+#include "UI/OutputTree/TQDrag.h"
 #include "UI/TQMainwindow/TQMainWindow.h"
+
+#include "LibBase/System/Debug/TQLog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 
 #include <QObject>
 
@@ -242,4 +249,128 @@ void MoveVirtualscreenOutputZOrderCommand::moveTo(int index)
             group->MoveVirtualScreenOutputZOrder(virtualScreenId_, index, true);
     if (mainWindow)
         mainWindow->SelectVirtualScreenOutput(virtualScreenId_);
+}
+
+CutVirtualScreenCommand::CutVirtualScreenCommand(const std::vector<int>& groupIds,
+                                                 const std::vector<int>& virtualScreenIds)
+    : groupIds_(groupIds), virtualScreenIds_(virtualScreenIds)
+{
+    const size_t n = std::min(groupIds_.size(), virtualScreenIds_.size());
+    groupIds_.resize(n);
+    virtualScreenIds_.resize(n);
+    setText(QObject::tr("Cut Surface(s)"));
+}
+
+CutVirtualScreenCommand::~CutVirtualScreenCommand()
+{
+    if (!done_ || !outputManager)
+        return;
+    const bool lastCut = undoService && undoService->GetLastCutCommand() == this;
+    for (size_t i = 0; i < groupIds_.size(); ++i)
+    {
+        // A surface pasted elsewhere is no longer in its group and stays.
+        const auto group = static_cast<unsigned int>(groupIds_[i]);
+        const auto id = static_cast<unsigned int>(virtualScreenIds_[i]);
+        TQ::TQVirtualScreenOutput* vs = findSurface(outputManager, group, id);
+        if (!vs || !vs->IsRemoved())
+            continue;
+        outputManager->DestroyVirtualScreen(group, id);
+        // The clipboard would name a surface that is gone.
+        if (lastCut)
+            QApplication::clipboard()->clear();
+    }
+}
+
+void CutVirtualScreenCommand::redo()
+{
+    std::vector<int> types(virtualScreenIds_.size(), ItemType_VirtualScreenOutput);
+    auto* data = new QMimeData();
+    TQDrag::WriteMimeStruct(types, groupIds_, virtualScreenIds_, false, *data);
+    QApplication::clipboard()->setMimeData(data);
+    if (mainWindow)
+        mainWindow->ClearItemSelection();
+    if (!outputManager)
+        return;
+    for (size_t i = 0; i < groupIds_.size(); ++i)
+    {
+        const auto group = static_cast<unsigned int>(groupIds_[i]);
+        const auto id = static_cast<unsigned int>(virtualScreenIds_[i]);
+        if (findSurface(outputManager, group, id))
+            outputManager->RemoveVirtualScreen(true, group, id);
+    }
+    if (mainWindow && !groupIds_.empty())
+        mainWindow->SelectOutputGroup(static_cast<unsigned int>(groupIds_.front()));
+    done_ = true;
+}
+
+void CutVirtualScreenCommand::undo()
+{
+    if (outputManager)
+        for (size_t i = 0; i < groupIds_.size(); ++i)
+        {
+            const auto group = static_cast<unsigned int>(groupIds_[i]);
+            const auto id = static_cast<unsigned int>(virtualScreenIds_[i]);
+            if (findSurface(outputManager, group, id))
+                outputManager->RemoveVirtualScreen(false, group, id);
+        }
+    QApplication::clipboard()->clear();
+    done_ = false;
+}
+
+MoveVirtualScreenOutputCommand::MoveVirtualScreenOutputCommand(
+    const std::map<unsigned int, ItemIDInfo>& items, unsigned int targetGroupId)
+    : items_(items), targetGroupId_(targetGroupId)
+{
+}
+
+void MoveVirtualScreenOutputCommand::redo()
+{
+    if (!outputManager)
+        return;
+    TQ::TQOutputGroup* target = outputManager->GetOutputGroup(targetGroupId_);
+    for (const auto& [id, item] : items_)
+    {
+        TQ::TQOutputGroup* source = outputManager->GetOutputGroup(item.parentID);
+        if (!source || !target || !source->GetVirtualScreenOutput(id))
+            continue;
+        TQ::TQVirtualScreenOutput* output = nullptr;
+        TQ::TQVirtualScreenSampling* sampling = nullptr;
+        source->DetachVirtualScreen(id, &output, &sampling, true, false);
+        if (output && sampling)
+        {
+            output->Remove(false);
+            target->AttachVirtualScreen(output, false);
+        }
+        else
+        {
+            TQ::TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"Error : surface could not be detached");
+            // Whatever came off goes back where it was rather than being lost.
+            if (output)
+                source->AttachVirtualScreen(output, false);
+        }
+    }
+    if (!items_.empty())
+        outputManager->SendGroupModificationNotification(targetGroupId_, items_.begin()->second.parentID);
+}
+
+void MoveVirtualScreenOutputCommand::undo()
+{
+    if (!outputManager)
+        return;
+    TQ::TQOutputGroup* target = outputManager->GetOutputGroup(targetGroupId_);
+    for (const auto& [id, item] : items_)
+    {
+        TQ::TQOutputGroup* source = outputManager->GetOutputGroup(item.parentID);
+        if (!target || !source || !target->GetVirtualScreenOutput(id))
+            continue;
+        TQ::TQVirtualScreenOutput* output = nullptr;
+        TQ::TQVirtualScreenSampling* sampling = nullptr;
+        target->DetachVirtualScreen(id, &output, &sampling, false, false);
+        if (!output)
+            continue;
+        source->AttachVirtualScreen(output, false);
+        output->Remove(false);
+    }
+    if (!items_.empty())
+        outputManager->SendGroupModificationNotification(items_.begin()->second.parentID, targetGroupId_);
 }

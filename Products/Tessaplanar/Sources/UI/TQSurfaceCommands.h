@@ -99,3 +99,37 @@ private:
     int oldIndex_;
     int newIndex_;
 };
+
+// Cuts surfaces: puts them on the clipboard as a move and marks them removed. Surfaces never pasted
+// go for good when the command is deleted.
+class CutVirtualScreenCommand : public TQCommand
+{
+public:
+    // Entry i pairs a surface with its group.
+    CutVirtualScreenCommand(const std::vector<int>& groupIds, const std::vector<int>& virtualScreenIds);
+    ~CutVirtualScreenCommand() override;
+    void undo() override;
+    void redo() override;
+    int id() const override { return 7; }
+
+private:
+    std::vector<int> groupIds_;
+    std::vector<int> virtualScreenIds_;
+    bool done_ = false;
+};
+
+// The paste of cut surfaces: moves them from their groups into the target group.
+class MoveVirtualScreenOutputCommand : public TQCommand
+{
+public:
+    MoveVirtualScreenOutputCommand(const std::map<unsigned int, ItemIDInfo>& items,
+                                   unsigned int targetGroupId);
+    ~MoveVirtualScreenOutputCommand() override = default;
+    void undo() override;
+    void redo() override;
+    int id() const override { return 8; }
+
+private:
+    std::map<unsigned int, ItemIDInfo> items_;
+    unsigned int targetGroupId_;
+};

@@ -878,3 +878,45 @@ TEST_F(InitTest, SurfaceCommandsRunFromTheFormAndUndoThroughItsActions)
     window->GetUndoAction()->trigger();
     EXPECT_TRUE(liveIds().count(made));
 }
+
+// Edit > Copy, Cut and Paste through the clipboard: a copy pastes clones, a cut moves the surface
+// once, and Undo takes each step back.
+TEST_F(InitTest, CopyCutAndPasteFromTheEditMenu)
+{
+    TQSelectionController* selection = window->GetSelectionController();
+    const std::vector<TQ::TQOutputGroup*> groups = doc.Groups(2);
+    TQ::TQOutputGroup* from = groups[0];
+    TQ::TQOutputGroup* to = groups[1];
+    const unsigned int id = doc.AddSurface(from)->GetId();
+    ItemIDInfo surface;
+    surface.itemType = ItemType_VirtualScreenOutput;
+    surface.itemID = id;
+    surface.parentID = from->GetId();
+    surface.virtualScreen = from->GetVirtualScreenOutput(id);
+    ItemIDInfo target;
+    target.itemID = to->GetId();
+    const size_t toBefore = to->GetNonRemovedVirtualScreenOutputCount();
+
+    selection->SelectionChanged({surface}, false);
+    ui->actionCopy->trigger();
+    selection->SelectionChanged({target}, false);
+    ui->actionPaste->trigger();
+    EXPECT_EQ(toBefore + 1, to->GetNonRemovedVirtualScreenOutputCount()) << "a clone in the target";
+    window->GetUndoAction()->trigger();
+    EXPECT_EQ(toBefore, to->GetNonRemovedVirtualScreenOutputCount());
+
+    selection->SelectionChanged({surface}, false);
+    ui->actionCut->trigger();
+    EXPECT_TRUE(from->GetVirtualScreenOutput(id)->IsRemoved());
+    selection->SelectionChanged({target}, false);
+    ui->actionPaste->trigger();
+    ASSERT_NE(nullptr, to->GetVirtualScreenOutput(id));
+    EXPECT_FALSE(to->GetVirtualScreenOutput(id)->IsRemoved());
+    EXPECT_EQ(nullptr, from->GetVirtualScreenOutput(id));
+    ui->actionPaste->trigger();
+    EXPECT_EQ(toBefore + 1, to->GetNonRemovedVirtualScreenOutputCount()) << "a cut is pasted once";
+
+    window->GetUndoAction()->trigger();
+    ASSERT_NE(nullptr, from->GetVirtualScreenOutput(id));
+    EXPECT_FALSE(from->GetVirtualScreenOutput(id)->IsRemoved());
+}

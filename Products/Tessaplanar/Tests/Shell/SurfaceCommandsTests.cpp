@@ -1,6 +1,10 @@
 #include "ShellTestSupport.h"
 
+#include "UI/OutputTree/TQDrag.h"
 #include "UI/TQSurfaceCommands.h"
+
+#include <QClipboard>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +190,74 @@ TEST_F(SurfaceCommandsTest, DuplicateIntoAnotherGroupUndoesAndRedoesTheSameClone
     service()->Push(inPlace);
     ASSERT_EQ(1u, inPlace->GetCloneIds().size());
     EXPECT_TRUE(Live(a, inPlace->GetCloneIds().front()));
+}
+
+TEST(DragPayloadTest, WritesTheLineFormatAndReadsBackSkippingDamagedLines)
+{
+    ShellTest::App();
+    std::vector<int> types{2, 0}, parents{7, -1}, items{-5, 5};
+    QMimeData data;
+    TQDrag::WriteMimeStruct(types, parents, items, true, data);
+    EXPECT_EQ("Drag_Type:2 ,ItemID:-5 ,ParentID:7 ,Action:Copy \nDrag_Type:0 ,ItemID:5 ,ParentID:-1 "
+              ",Action:Copy \n",
+              data.text().toStdString());
+
+    data.setText("Drag_Type:2 ,ItemID:-5 ,ParentID:7 ,Action:Copy \n"
+                 "Drag_Type:2 ,ItemID:3 ,ParentID:7 ,Action:Copy\n"  // no trailing space: a move
+                 "Drag_Type:2 ,ItemID:3 ,ParentID:7\n"               // three parts
+                 "Drag_Type:2 ,ItemID 3 ,ParentID:7 ,Action:Move \n" // a part without a colon
+                 "Drag_Type:x ,ItemID:3 ,ParentID:7 ,Action:Move \n");
+    std::vector<int> t, p, i;
+    std::vector<bool> copies;
+    ASSERT_TRUE(TQDrag::ReadMimeStruct(data, t, p, i, copies));
+    EXPECT_EQ((std::vector<int>{2, 2}), t);
+    EXPECT_EQ((std::vector<int>{-5, 3}), i);
+    EXPECT_EQ((std::vector<int>{7, 7}), p);
+    EXPECT_EQ((std::vector<bool>{true, false}), copies);
+
+    data.setText("not a payload");
+    EXPECT_FALSE(TQDrag::ReadMimeStruct(data, t, p, i, copies));
+}
+
+TEST_F(SurfaceCommandsTest, CutAndPasteIntoAnotherGroupUndoInTurn)
+{
+    const unsigned int id = Add(a);
+    const std::vector<int> groupIds{static_cast<int>(a->GetId())}, ids{static_cast<int>(id)};
+    auto* cut = new CutVirtualScreenCommand(groupIds, ids);
+    service()->Push(cut, true);
+    EXPECT_EQ(cut, service()->GetLastCutCommand());
+    EXPECT_FALSE(Live(a, id));
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(nullptr, data);
+    EXPECT_NE(std::string::npos, data->text().toStdString().find("Action:Move "));
+
+    service()->Push(new MoveVirtualScreenOutputCommand({{id, Item(a, id)}}, b->GetId()));
+    EXPECT_EQ(nullptr, a->GetVirtualScreenOutput(id));
+    EXPECT_TRUE(Live(b, id));
+
+    service()->undo();
+    EXPECT_EQ(nullptr, b->GetVirtualScreenOutput(id));
+    EXPECT_TRUE(Live(a, id)) << "back in its first group and visible";
+    service()->undo();
+    EXPECT_TRUE(Live(a, id));
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+
+    service()->redo();
+    service()->redo();
+    EXPECT_TRUE(Live(b, id));
+    PushFillers(TQUndoService::kUndoLimit);
+    EXPECT_TRUE(Live(b, id)) << "a pasted surface outlives its cut";
+}
+
+TEST_F(SurfaceCommandsTest, ACutNeverPastedIsDestroyedAndEmptiesTheClipboard)
+{
+    const unsigned int id = Add(a);
+    service()->Push(new CutVirtualScreenCommand({static_cast<int>(a->GetId())}, {static_cast<int>(id)}),
+                    true);
+    ASSERT_FALSE(QApplication::clipboard()->text().isEmpty());
+    PushFillers(TQUndoService::kUndoLimit);
+    EXPECT_EQ(nullptr, a->GetVirtualScreenOutput(id));
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "Application/TQApplication.h"
 #include "Application/TQPreferences.h"
 #include "LibBase/System/Debug/TQLog.h"
+#include "UI/OutputTree/TQDrag.h"
 #include "UI/OutputTree/TQOutputTree.h"
 #include "UI/ScreenArrangementController.h"
 #include "UI/TQAboutDialog.h"
@@ -30,7 +31,10 @@
 #include "ui_TQMainWindow.h"
 
 #include <algorithm>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStyle>
@@ -765,9 +769,6 @@ void TQMainWindow::SelectAll()
 void TQMainWindow::ShowPreferencesDialog() {}
 void TQMainWindow::OnExportMapping() {}
 void TQMainWindow::OnImportMapping() {}
-void TQMainWindow::OnCopy() {}
-void TQMainWindow::OnCut() {}
-void TQMainWindow::OnPaste() {}
 void TQMainWindow::SelectAllControlPoints() {}
 void TQMainWindow::ExportSelectedOutputToOBJ() {}
 void TQMainWindow::SetGroupOutputTestPattern() {}
@@ -965,4 +966,71 @@ void TQMainWindow::OnVSSendBottom()
 void TQMainWindow::OnVSBringTop()
 {
     moveSelectedSurfaceInOrder(kToTop);
+}
+
+void TQMainWindow::selectedSurfaceIds(std::vector<int>& groupIds, std::vector<int>& surfaceIds) const
+{
+    if (!selectionController)
+        return;
+    // The payload writes ids as signed 32-bit numbers.
+    for (const ItemIDInfo& item : selectionController->GetSelectedItems())
+        if (item.itemType == ItemType_VirtualScreenOutput)
+        {
+            groupIds.push_back(static_cast<int>(item.parentID));
+            surfaceIds.push_back(static_cast<int>(item.itemID));
+        }
+}
+
+void TQMainWindow::OnCopy()
+{
+    std::vector<int> groups, surfaces;
+    selectedSurfaceIds(groups, surfaces);
+    std::vector<int> types(surfaces.size(), ItemType_VirtualScreenOutput);
+    auto* data = new QMimeData();
+    TQDrag::WriteMimeStruct(types, groups, surfaces, true, *data);
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void TQMainWindow::OnCut()
+{
+    std::vector<int> groups, surfaces;
+    selectedSurfaceIds(groups, surfaces);
+    if (!surfaces.empty())
+        TQUndoService::Instance()->Push(new CutVirtualScreenCommand(groups, surfaces), true);
+}
+
+void TQMainWindow::OnPaste()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    std::vector<int> types, parents, items;
+    std::vector<bool> copies;
+    if (!data || !TQDrag::ReadMimeStruct(*data, types, parents, items, copies))
+        return;
+    unsigned int target = 0;
+    const std::list<ItemIDInfo> selected =
+        selectionController ? selectionController->GetSelectedItems() : std::list<ItemIDInfo>();
+    if (!selected.empty())
+        target = selected.front().itemType == ItemType_OutputGroup ? selected.front().itemID
+                                                                   : selected.front().parentID;
+    else if (outputManager && outputManager->GetOutputEditor() &&
+             outputManager->GetOutputEditor()->GetCurrentOutputGroup())
+        target = outputManager->GetOutputEditor()->GetCurrentOutputGroup()->GetId();
+    std::map<unsigned int, ItemIDInfo> surfaces;
+    for (size_t i = 0; i < types.size(); ++i)
+        if (types[i] == ItemType_VirtualScreenOutput)
+        {
+            ItemIDInfo item;
+            item.itemID = static_cast<unsigned int>(items[i]);
+            item.parentID = static_cast<unsigned int>(parents[i]);
+            item.itemType = ItemType_VirtualScreenOutput;
+            surfaces.emplace(item.itemID, item);
+        }
+    if (copies.empty() || copies.front())
+    {
+        TQUndoService::Instance()->Push(new DuplicateVirtualScreenCommand(surfaces, target));
+        return;
+    }
+    TQUndoService::Instance()->Push(new MoveVirtualScreenOutputCommand(surfaces, target));
+    // Cut surfaces are pasted once.
+    QApplication::clipboard()->clear();
 }

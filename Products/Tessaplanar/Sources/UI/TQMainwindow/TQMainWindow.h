@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QTimer;
@@ -170,6 +171,8 @@ private:
     // to the bottom or top.
     static constexpr int kToBottom = -2, kToTop = 2;
     void moveSelectedSurfaceInOrder(int step);
+    // The selected output sides, in selection order, with their groups.
+    void selectedSurfaceIds(std::vector<int>& groupIds, std::vector<int>& surfaceIds) const;
     // The group the selection makes current, else the one the output editor shows (null: none).
     TQ::TQOutputGroup* selectedOrEditorGroup() const;
     // Saves the working folder's mapping; a failure is shown (once until a save succeeds again).
