@@ -175,4 +175,25 @@ cmp -s "$work/first.c14n" "$work/second.c14n" || {
     diff "$work/first.c14n" "$work/second.c14n" | head -n 20 >&2
     fail "loading and saving again changed the mapping"
 }
-echo "ok: window, canvas, quit, mapping saved and loaded again"
+
+# Edit > Select All (Ctrl+A) and Delete (Backspace) on the editor's group, then Undo (Ctrl+Z): the
+# mapping keeps its surface; the same without Undo saves the mapping without it.
+surfaces() { grep -o '<VIRTUAL_SCREEN ' "$mapping" | wc -l; }
+before=$(surfaces)
+[ "$before" -gt 0 ] || fail "no surface in the mapping"
+edit() {
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1
+    for key in "$@"; do
+        xdotool key --clearmodifiers "$key"
+        sleep 0.5
+    done
+}
+start 3
+edit ctrl+a BackSpace ctrl+z
+quit "$window"
+[ "$(surfaces)" -eq "$before" ] || fail "Undo did not bring the deleted surface back"
+start 4
+edit ctrl+a BackSpace
+quit "$window"
+[ "$(surfaces)" -lt "$before" ] || fail "Select All and Delete left the surfaces in the mapping"
+echo "ok: window, canvas, quit, mapping saved and loaded again, surfaces deleted and brought back"
