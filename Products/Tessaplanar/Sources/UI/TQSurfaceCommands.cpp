@@ -6,6 +6,7 @@
 #include "Model/VirtualScreen/TQVirtualScreenOutput.h"
 #include "Model/VirtualScreen/VSManagementNotifier.h"
 #include "UI/OutputTree/TQDrag.h"
+#include "UI/OutputTree/TQOutputTree.h"
 #include "UI/TQMainwindow/TQMainWindow.h"
 
 #include "LibBase/System/Debug/TQLog.h"
@@ -373,4 +374,55 @@ void MoveVirtualScreenOutputCommand::undo()
     }
     if (!items_.empty())
         outputManager->SendGroupModificationNotification(items_.begin()->second.parentID, targetGroupId_);
+}
+
+DeleteEmptyOutputGroupCommand::DeleteEmptyOutputGroupCommand(unsigned int groupId, TQOutputTree* tree)
+    : groupId_(groupId), tree_(tree)
+{
+}
+
+DeleteEmptyOutputGroupCommand::~DeleteEmptyOutputGroupCommand()
+{
+    TQ::TQOutputGroup* group = deleted_ && outputManager ? outputManager->GetOutputGroup(groupId_) : nullptr;
+    if (!group || !group->IsRemoved())
+        return;
+    for (const unsigned int id : removedSurfaces_)
+        if (group->GetVirtualScreenOutput(id))
+            group->DestroyVirtualScreen(id);
+    outputManager->DestroyGroup(groupId_);
+}
+
+void DeleteEmptyOutputGroupCommand::redo()
+{
+    if (tree_)
+        tree_->clearSelection();
+    TQ::TQOutputGroup* group = outputManager ? outputManager->GetOutputGroup(groupId_) : nullptr;
+    if (!group)
+        return;
+    removedSurfaces_.clear();
+    std::vector<unsigned int> live;
+    for (const auto& [id, vs] : group->GetVirtualScreenOutputs())
+        if (!vs->IsRemoved())
+            live.push_back(id);
+    for (const unsigned int id : live)
+    {
+        group->RemoveVirtualScreen(true, id);
+        removedSurfaces_.push_back(id);
+    }
+    outputManager->RemoveGroup(true, groupId_);
+    deleted_ = true;
+}
+
+void DeleteEmptyOutputGroupCommand::undo()
+{
+    if (tree_)
+        tree_->clearSelection();
+    TQ::TQOutputGroup* group = outputManager ? outputManager->GetOutputGroup(groupId_) : nullptr;
+    if (!group)
+        return;
+    outputManager->RemoveGroup(false, groupId_);
+    for (const unsigned int id : removedSurfaces_)
+        if (group->GetVirtualScreenOutput(id))
+            group->RemoveVirtualScreen(false, id);
+    deleted_ = false;
 }

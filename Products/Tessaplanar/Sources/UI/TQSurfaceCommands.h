@@ -9,6 +9,8 @@
 #include <map>
 #include <vector>
 
+class TQOutputTree;
+
 // The undoable edits of the mapping's structure: creating, deleting, duplicating and reordering
 // surfaces. They reach the model only through the fields the push stamps, so they run once pushed.
 
@@ -132,4 +134,21 @@ public:
 private:
     std::map<unsigned int, ItemIDInfo> items_;
     unsigned int targetGroupId_;
+};
+
+// Deletes one output group together with whatever surfaces it still holds.
+class DeleteEmptyOutputGroupCommand : public TQCommand
+{
+public:
+    DeleteEmptyOutputGroupCommand(unsigned int groupId, TQOutputTree* tree);
+    ~DeleteEmptyOutputGroupCommand() override;
+    void undo() override;
+    void redo() override;
+    int id() const override { return 9; }
+
+private:
+    unsigned int groupId_;
+    TQOutputTree* tree_;
+    std::vector<unsigned int> removedSurfaces_;
+    bool deleted_ = false;
 };

@@ -920,3 +920,22 @@ TEST_F(InitTest, CopyCutAndPasteFromTheEditMenu)
     ASSERT_NE(nullptr, from->GetVirtualScreenOutput(id));
     EXPECT_FALSE(from->GetVirtualScreenOutput(id)->IsRemoved());
 }
+
+TEST_F(InitTest, DeleteEmptyOutputTakesTheOneSelectedGroup)
+{
+    TQSelectionController* selection = window->GetSelectionController();
+    const std::vector<TQ::TQOutputGroup*> groups = doc.Groups(2);
+    ItemIDInfo first, second;
+    first.itemID = groups[0]->GetId();
+    second.itemID = groups[1]->GetId();
+
+    selection->SelectionChanged({first, second}, false);
+    ui->actionDelete_Empty_Output->trigger();
+    EXPECT_FALSE(groups[0]->IsRemoved() || groups[1]->IsRemoved()) << "two groups selected";
+
+    selection->SelectionChanged({second}, false);
+    ui->actionDelete_Empty_Output->trigger();
+    EXPECT_TRUE(groups[1]->IsRemoved());
+    window->GetUndoAction()->trigger();
+    EXPECT_FALSE(groups[1]->IsRemoved());
+}

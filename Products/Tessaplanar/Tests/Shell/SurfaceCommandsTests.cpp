@@ -192,6 +192,28 @@ TEST_F(SurfaceCommandsTest, DuplicateIntoAnotherGroupUndoesAndRedoesTheSameClone
     EXPECT_TRUE(Live(a, inPlace->GetCloneIds().front()));
 }
 
+TEST_F(SurfaceCommandsTest, DeletingAGroupTakesItsLiveSurfacesAndUndoBringsThemBack)
+{
+    const unsigned int kept = Add(b), alreadyGone = Add(b);
+    b->RemoveVirtualScreen(true, alreadyGone);
+    const unsigned int groupId = b->GetId();
+    service()->Push(new DeleteEmptyOutputGroupCommand(groupId, nullptr));
+    EXPECT_TRUE(b->IsRemoved());
+    EXPECT_TRUE(b->GetVirtualScreenOutput(kept)->IsRemoved());
+
+    service()->undo();
+    EXPECT_FALSE(b->IsRemoved());
+    EXPECT_TRUE(Live(b, kept));
+    EXPECT_TRUE(b->GetVirtualScreenOutput(alreadyGone)->IsRemoved()) << "only what it removed comes back";
+
+    service()->redo();
+    // Fillers live in the group being destroyed; put them in the other one.
+    const unsigned int filler = Add(a);
+    for (int i = 0; i < TQUndoService::kUndoLimit; ++i)
+        service()->Push(new MoveVirtualscreenOutputZOrderCommand(a->GetId(), filler, 0, 0));
+    EXPECT_EQ(nullptr, doc.manager->GetOutputGroup(groupId));
+}
+
 TEST(DragPayloadTest, WritesTheLineFormatAndReadsBackSkippingDamagedLines)
 {
     ShellTest::App();

@@ -835,7 +835,6 @@ void TQMainWindow::SetVSLocked(bool locked)
                 vs->SetLocked(locked, true);
     selectionController->RecalcMultiSelectionBoxes();
 }
-void TQMainWindow::OnDeleteEmptyOutput() {}
 void TQMainWindow::OnVSHide()
 {
     SetVSVisible(false);
@@ -1033,4 +1032,13 @@ void TQMainWindow::OnPaste()
     TQUndoService::Instance()->Push(new MoveVirtualScreenOutputCommand(surfaces, target));
     // Cut surfaces are pasted once.
     QApplication::clipboard()->clear();
+}
+
+void TQMainWindow::OnDeleteEmptyOutput()
+{
+    if (!selectionController)
+        return;
+    const std::list<unsigned int> groups = selectionController->GetSelectedOutputGroups();
+    if (groups.size() == 1)
+        TQUndoService::Instance()->Push(new DeleteEmptyOutputGroupCommand(groups.front(), ui->OutputTree));
 }
