@@ -640,6 +640,8 @@ TEST_P(AVCodecTableTest, SoundReachesTheMixerInStepWithThePicture)
     {
         OSXAVMoviePlayerWithAudio player(Wide(path).c_str());
         ASSERT_TRUE(player.Init());
+        // The engine sets the volume only of a source that says it has sound.
+        EXPECT_TRUE(player.HasAudio()) << "AV  " << clip.name;
         ASSERT_TRUE(player.Start(true));
         const std::vector<int16_t> mixed = PlayAndPull(player);
         player.Stop();
@@ -656,6 +658,14 @@ TEST_P(AVCodecTableTest, SoundReachesTheMixerInStepWithThePicture)
     const std::vector<int16_t> mixed = PlayAndPull(player);
     player.Stop();
     EXPECT_GT(BestCorrelation(mixed, reference, kPull * 2), 0.95) << "FFMG " << clip.name;
+}
+
+// A movie without a sound track says so: the engine then leaves its volume and sound alone.
+TEST_F(AVMoviePlayerWithAudioTest, SilentMovieHasNoSound)
+{
+    auto player = OpenWithSound(Clip("h264.mov"));
+    ASSERT_NE(player, nullptr);
+    EXPECT_FALSE(player->HasAudio());
 }
 
 TEST_F(AVMoviePlayerWithAudioTest, RingPositionsFollowThePictureAndTheDirection)

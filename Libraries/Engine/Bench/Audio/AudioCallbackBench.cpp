@@ -1,7 +1,8 @@
 // The audio input and output callbacks with every observer Morvane registers (time code, beat
 // detection, analyzer, mixer with one track), at 512-frame buffers, against a plain copy of the
-// same buffer. Reports the share of the buffer's period a callback takes and the allocations made
-// inside callbacks (counted by a global operator new).
+// same buffer; then with movie players with sound in the mixer as well, their workers decoding
+// beside the callbacks. Reports the share of the buffer's period a callback takes and the
+// allocations made inside callbacks (counted by a global operator new).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -9,7 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "Audio/VirtualAudio.h"
@@ -22,7 +26,13 @@
 #include "Services/TimeCode.h"
 #include "Services/VST/VSTinput.h"
 #include "Services/VST/VstSource.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayerWithAudio.h"
+#include "Services/VisualSources/MoviePlayers/OSXAVMoviePlayerWithAudio.h"
+#include "Services/VisualSources/VisualSourceFrame.h"
+#include "Services/VisualSources/VisualSourceService.h"
 #include "System/SysTime.h"
+#include "SystemAdapters/OSX/OSXStringService.h"
+#include "SystemAdapters/WXW/WXWSysFileSystem.h"
 
 namespace
 {
@@ -161,6 +171,124 @@ void BM_CallbacksWithTheStream(benchmark::State& state)
     AudioMixer::Instance()->stopAudioTrack(*stream);
 }
 BENCHMARK(BM_CallbacksWithTheStream);
+
+// Clips like a performer's: ProRes with PCM sound in .mov and H.264 with AAC in .mp4, ten
+// seconds of a moving pattern and a tone, made by ffmpeg in a scratch folder.
+std::vector<std::string> MovieClips()
+{
+    static std::vector<std::string> clips = []
+    {
+        std::vector<std::string> made;
+        char pattern[] = "/tmp/audiocallbackbench-XXXXXX";
+        if (!mkdtemp(pattern))
+            return made;
+        const std::string folder = pattern;
+        const std::string sources =
+            "ffmpeg -v error -y -f lavfi -i testsrc2=size=640x360:rate=25 -f lavfi -i "
+            "sine=frequency=440:sample_rate=48000 -ac 2 -t 10 ";
+        const std::string prores = folder + "/prores.mov";
+        const std::string h264 = folder + "/h264.mp4";
+        if (std::system((sources + "-c:v prores_ks -c:a pcm_s16le " + prores).c_str()) == 0)
+            made.push_back(prores);
+        if (std::system(
+                (sources + "-c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac " + h264).c_str()) == 0)
+            made.push_back(h264);
+        return made;
+    }();
+    return clips;
+}
+
+// Each clip with the player the handler order gives it: ProRes to the platform reader's player,
+// H.264 to the FFmpeg player.
+struct PlayingMovie
+{
+    explicit PlayingMovie(const std::string& path)
+    {
+        const std::wstring wide(path.begin(), path.end());
+        if (path.ends_with(".mov"))
+            player = std::make_unique<OSXAVMoviePlayerWithAudio>(wide.c_str());
+        else
+            player = std::make_unique<FFMPEGMoviePlayerWithAudio>(wide.c_str(), true, true);
+    }
+    std::unique_ptr<MoviePlayer> player;
+    VisualSourceFrame* frame = nullptr;
+};
+
+// The callbacks while movies with sound play: each period the engine's part (a picture requested
+// at the movie's time and presented) runs outside the measured callbacks, as on its own thread,
+// and the mixer pulls every movie's sound inside them. Only the callbacks are timed.
+void BM_CallbacksWithMovies(benchmark::State& state)
+{
+    Chain& c = chain();
+    // What the movie players need around them; the bench clock stays the time service's clock.
+    if (!T_Installable<StringService>::Instance())
+        T_Installable<StringService>::Install(new OSXStringService());
+    if (!T_Installable<SysFileSystem>::Instance())
+        T_Installable<SysFileSystem>::Install(new WXWSysFileSystem());
+    VisualSourceService::Instance();
+    const std::vector<std::string> clips = MovieClips();
+    const auto count = static_cast<std::size_t>(state.range(0));
+    if (clips.empty())
+    {
+        state.SkipWithError("cannot make the clips with ffmpeg");
+        return;
+    }
+    std::vector<std::unique_ptr<PlayingMovie>> movies;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        auto movie = std::make_unique<PlayingMovie>(clips[i % clips.size()]);
+        const char* failed = !movie->player->Init()        ? "a movie does not open"
+                             : !movie->player->HasAudio()  ? "a movie has no sound"
+                             : !movie->player->Start(true) ? "a movie does not start"
+                                                           : nullptr;
+        if (failed)
+        {
+            const std::wstring why = movie->player->GetRefusal();
+            state.SkipWithError((std::string(failed) + ": " + std::string(why.begin(), why.end())).c_str());
+            return;
+        }
+        movie->player->SetVolume(1.0f);
+        movie->player->SetSpeedHint(1.0f);
+        movie->frame = movie->player->AllocateFrame();
+        movies.push_back(std::move(movie));
+    }
+    allocations.store(0);
+    long calls = 0;
+    double callbackSeconds = 0.0;
+    double movieTime = 0.0;
+    for (auto _ : state)
+    {
+        c.clock->ms += 12;
+        for (auto& movie : movies)
+        {
+            movie->player->RequestFrame(*movie->frame, movieTime);
+            movie->player->WaitForFrame();
+            movie->player->SetTimeHint(movieTime);
+        }
+        VisualSourceService::Instance()->OnFramePresented();
+        movieTime += kPeriod;
+        if (movieTime > 9.0)
+            movieTime = 0.0; // a jump back, as a loop does
+        const auto start = std::chrono::steady_clock::now();
+        counting = true;
+        PlatformAudio::VirtualAudio::FeedInput(c.input.data(), kFrames);
+        PlatformAudio::VirtualAudio::PullOutput(c.output.data(), kFrames);
+        counting = false;
+        callbackSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++calls;
+        if (calls % 3 == 0)
+            AudioAnalyzer::Instance()->Trigger();
+    }
+    state.counters["percent_of_period"] = 100.0 * callbackSeconds / (static_cast<double>(calls) * kPeriod);
+    state.counters["allocs_per_callback"] = static_cast<double>(allocations.load()) / std::max(1L, calls);
+    for (auto& movie : movies)
+    {
+        movie->player->EndRequestFrame(*movie->frame);
+        movie->player->ReleaseFrame(movie->frame);
+        movie->player->Stop();
+    }
+}
+BENCHMARK(BM_CallbacksWithMovies)->Arg(1)->Arg(4)->UseRealTime();
 } // namespace
 
 // Plain malloc-backed replacements, only to count; the compiler cannot pair them by itself.

@@ -97,6 +97,7 @@ public:
     bool getNextAudioSamples(AVF_Audio_Frame_Buffer& buffer);
     void getFormatString(char* buffer, int size) const;
     bool supportAlpha() const { return videoTrackDepth_ >= 32; }
+    bool hasAudio() const { return doAudio_ && audio_ != nullptr; }
     void getSize(int& width, int& height) const
     {
         width = static_cast<int>(width_);
@@ -888,6 +889,11 @@ void AV_GetMediaSize(ZEL_AV_Player* player, int& width, int& height)
 bool AV_SupportAlpha(ZEL_AV_Player* player)
 {
     return player && player->supportAlpha();
+}
+
+bool AV_HasAudio(ZEL_AV_Player* player)
+{
+    return player && player->hasAudio();
 }
 
 double AV_GetMediaDuation(ZEL_AV_Player* player)

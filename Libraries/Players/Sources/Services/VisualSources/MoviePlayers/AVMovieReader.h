@@ -101,6 +101,8 @@ bool AV_MoveToTime(ZEL_AV_Player* player, Zel_AV_time time, ZEL_AVF_Texture& tex
 void AV_Seek(ZEL_AV_Player* player, Zel_AV_time time);
 void AV_GetMediaSize(ZEL_AV_Player* player, int& width, int& height);
 bool AV_SupportAlpha(ZEL_AV_Player* player);
+// True when the file was opened for sound and its first audio track decodes.
+bool AV_HasAudio(ZEL_AV_Player* player);
 double AV_GetMediaDuation(ZEL_AV_Player* player);
 double AF_GetFrameRate(ZEL_AV_Player* player);
 // Hands the frame last handed out again (one more pixel reference), for a caller whose frame does

@@ -39,6 +39,7 @@ bool OSXAVMoviePlayerWithAudio::t_Init()
         return false;
     if (!audioInitDone_)
         audioReady_ = audioInitDone_ = true;
+    hasAudio_ = AV_HasAudio(avFile_);
     return true;
 }
 
@@ -72,6 +73,7 @@ void OSXAVMoviePlayerWithAudio::t_Stop()
 
 void OSXAVMoviePlayerWithAudio::t_Close()
 {
+    hasAudio_ = false;
     ReleaseAudioBuffer(avFile_, audioBuffer_);
     OSXAVMoviePlayer::t_Close();
 }

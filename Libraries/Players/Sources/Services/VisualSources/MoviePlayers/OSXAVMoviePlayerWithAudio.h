@@ -26,6 +26,8 @@ public:
     ~OSXAVMoviePlayerWithAudio() override;
 
     void SetPause(bool paused) override;
+    // The engine sets the volume of, and triggers the sound of, only a source that says it has sound.
+    bool HasAudio() override { return hasAudio_.load(); }
     void SetVolume(float volume) override { volume_.store(volume); }
     void SetPan(float pan) override { pan_.store(1.0f - pan); }
 
@@ -58,6 +60,7 @@ private:
     bool audioInitDone_ = false;
     std::atomic<bool> startTrackPending_{false};
     bool audioReady_ = false;
+    std::atomic<bool> hasAudio_{false}; // set by the worker's open and close, read by the engine
     bool ringResetPending_ = false;
     std::atomic<bool> resyncPending_{false};
     bool audioFilling_ = false;
