@@ -1,3 +1,7 @@
+// Before the editor headers: one of them has a GPU namespace of its own inside TQ, which would hide
+// the grid's vertex types.
+#include "Model/VirtualScreen/Geometry/TQGeometryGrid.h"
+
 #include "ShellTestSupport.h"
 
 #include "Model/TQOutputEditor.h"
@@ -938,4 +942,49 @@ TEST_F(InitTest, DeleteEmptyOutputTakesTheOneSelectedGroup)
     EXPECT_TRUE(groups[1]->IsRemoved());
     window->GetUndoAction()->trigger();
     EXPECT_FALSE(groups[1]->IsRemoved());
+}
+
+// SelectAllControlPoints (no entry of the form reaches it) selects every point of the one selected warp grid
+// of the focused editor.
+TEST_F(InitTest, SelectAllControlPointsTakesTheOneGridOfTheFocusedEditor)
+{
+    TQSelectionController* selection = window->GetSelectionController();
+    TQ::TQOutputGroup* group = doc.FirstGroup();
+    const auto id = static_cast<unsigned int>(
+        doc.manager->CreateNewVirtualScreen(group->GetId(), TQ::EVIRTSCREENTGEOMTYPE_GRID));
+    TQ::TQVirtualScreenOutput* vs = group->GetVirtualScreenOutput(id);
+    ASSERT_NE(nullptr, vs);
+    auto* grid = dynamic_cast<TQ::TQGeometryGrid*>(vs->GetGeometry());
+    ASSERT_TRUE(grid && grid->GetGridObject());
+    auto selectedPoints = [grid]
+    {
+        int n = 0, all = 0;
+        for (const auto& row : grid->GetGridObject()->GetCoreData().rows)
+            for (const auto& p : row.points)
+            {
+                ++all;
+                n += p.selected ? 1 : 0;
+            }
+        return std::pair{n, all};
+    };
+    ItemIDInfo item;
+    item.itemType = ItemType_VirtualScreenOutput;
+    item.itemID = id;
+    item.parentID = group->GetId();
+    item.virtualScreen = vs;
+    selection->SelectionChanged({item}, false);
+
+    window->show();
+    ui->samplingEditorWidget->setFocus();
+    window->SelectAllControlPoints();
+    EXPECT_EQ(0, selectedPoints().first) << "the sampling editor has no sampling side selected";
+
+    ui->outputEditorWidget->setFocus();
+    QApplication::processEvents();
+    if (!ui->outputEditorWidget->hasFocus())
+        GTEST_SKIP() << "the platform gives no keyboard focus";
+    window->SelectAllControlPoints();
+    const auto [selected, all] = selectedPoints();
+    EXPECT_GT(all, 0);
+    EXPECT_EQ(all, selected);
 }

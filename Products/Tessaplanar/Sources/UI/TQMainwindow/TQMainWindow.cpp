@@ -3,9 +3,12 @@
 // The document model first: the GPU layer's headers declare a namespace of the same name.
 #include "Model/TQOutputEditor.h"
 #include "Model/TQOutputGroup.h"
+#include "Model/TQSamplingEditor.h"
+#include "Model/VirtualScreen/Geometry/TQGeometryGrid.h"
 #include "Model/TQOutputManager.h"
 #include "Model/VirtualScreen/TQVirtualScreen.h"
 #include "Model/VirtualScreen/TQVirtualScreenOutput.h"
+#include "Model/VirtualScreen/TQVirtualScreenSampling.h"
 
 #include "Application/ApplicationMode.h"
 #include "Application/TQApplication.h"
@@ -769,7 +772,6 @@ void TQMainWindow::SelectAll()
 void TQMainWindow::ShowPreferencesDialog() {}
 void TQMainWindow::OnExportMapping() {}
 void TQMainWindow::OnImportMapping() {}
-void TQMainWindow::SelectAllControlPoints() {}
 void TQMainWindow::ExportSelectedOutputToOBJ() {}
 void TQMainWindow::SetGroupOutputTestPattern() {}
 void TQMainWindow::CopyFromOutput() {}
@@ -1041,4 +1043,39 @@ void TQMainWindow::OnDeleteEmptyOutput()
     const std::list<unsigned int> groups = selectionController->GetSelectedOutputGroups();
     if (groups.size() == 1)
         TQUndoService::Instance()->Push(new DeleteEmptyOutputGroupCommand(groups.front(), ui->OutputTree));
+}
+
+void TQMainWindow::SelectAllControlPoints()
+{
+    if (!selectionController || !outputManager || selectionController->GetSelectedItems().empty())
+        return;
+    // The editor with the keyboard focus says which side's grid the user means.
+    std::vector<TQ::TQVirtualScreen*> screens;
+    auto add = [&](const std::map<unsigned int, ItemIDInfo>& items)
+    {
+        for (const auto& [id, item] : items)
+            if (TQ::TQOutputGroup* group = outputManager->GetOutputGroup(item.parentID))
+                if (TQ::TQVirtualScreen* vs = group->GetVirtualScreen(id))
+                    screens.push_back(vs);
+    };
+    if (ui->outputEditorWidget->hasFocus())
+        add(selectionController->GetSelectedVirtualScreenOutputsInfo());
+    else if (ui->samplingEditorWidget->hasFocus())
+    {
+        TQ::TQSamplingEditor* editor = outputManager->GetSamplingEditor();
+        if (outputManager->IsSamplingEditingCropModeEnabled())
+        {
+            if (editor && editor->GetCurrentVirtualScreenSampling())
+                screens.push_back(editor->GetCurrentVirtualScreenSampling());
+        }
+        else
+            add(selectionController->GetSelectedVirtualScreenSamplingInfo());
+    }
+    if (screens.size() != 1 || screens.front()->GetKind() != TQ::EVIRTSCREENTGEOMTYPE_GRID)
+        return;
+    auto* grid = dynamic_cast<TQ::TQGeometryGrid*>(screens.front()->GetGeometry());
+    if (!grid || !grid->GetGridObject())
+        return;
+    grid->GetGridObject()->SelectAllControlPoints();
+    grid->SendControlPointSelectionUpdate();
 }
