@@ -426,3 +426,47 @@ void DeleteEmptyOutputGroupCommand::undo()
             group->RemoveVirtualScreen(false, id);
     deleted_ = false;
 }
+
+UnmergeGroupCommand::UnmergeGroupCommand(unsigned int groupId, TQOutputTree* tree)
+    : groupId_(groupId), tree_(tree)
+{
+    setText(QObject::tr("Unmerge Group"));
+}
+
+void UnmergeGroupCommand::redo()
+{
+    if (tree_)
+        tree_->clearSelection();
+    TQ::TQOutputGroup* group = outputManager ? outputManager->GetOutputGroup(groupId_) : nullptr;
+    madeGroups_.clear();
+    if (!group)
+        return;
+    std::vector<unsigned int> outputs;
+    for (const auto& [id, output] : group->GetOutputs())
+        outputs.push_back(id);
+    for (size_t i = 1; i < outputs.size(); ++i)
+    {
+        const unsigned int made = outputManager->CreateNewOutputGroup(false, false);
+        madeGroups_.push_back(made);
+        outputManager->OutputChangeGroup(groupId_, outputs[i], made);
+    }
+}
+
+void UnmergeGroupCommand::undo()
+{
+    if (!outputManager || !outputManager->GetOutputGroup(groupId_))
+        return;
+    for (const unsigned int made : madeGroups_)
+    {
+        TQ::TQOutputGroup* group = outputManager->GetOutputGroup(made);
+        if (!group)
+            continue;
+        std::vector<unsigned int> outputs;
+        for (const auto& [id, output] : group->GetOutputs())
+            outputs.push_back(id);
+        for (const unsigned int id : outputs)
+            outputManager->OutputChangeGroup(made, id, groupId_);
+        outputManager->RemoveGroup(true, made);
+        outputManager->DestroyGroup(made);
+    }
+}

@@ -152,3 +152,21 @@ private:
     std::vector<unsigned int> removedSurfaces_;
     bool deleted_ = false;
 };
+
+// Splits a group: every output but the first gets a new group of its own.
+class UnmergeGroupCommand : public TQCommand
+{
+public:
+    UnmergeGroupCommand(unsigned int groupId, TQOutputTree* tree);
+    ~UnmergeGroupCommand() override = default;
+    void undo() override;
+    void redo() override;
+    int id() const override { return 15; }
+
+    const std::vector<unsigned int>& GetMadeGroups() const { return madeGroups_; }
+
+private:
+    unsigned int groupId_;
+    std::vector<unsigned int> madeGroups_;
+    TQOutputTree* tree_;
+};

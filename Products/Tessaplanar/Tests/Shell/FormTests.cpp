@@ -988,3 +988,23 @@ TEST_F(InitTest, SelectAllControlPointsTakesTheOneGridOfTheFocusedEditor)
     EXPECT_GT(all, 0);
     EXPECT_EQ(all, selected);
 }
+
+TEST_F(InitTest, UnmergeSplitsTheOneSelectedGroupAsAnUndoStep)
+{
+    TQSelectionController* selection = window->GetSelectionController();
+    const unsigned int target = doc.manager->GetOutputGroups().begin()->first;
+    const unsigned int source = std::next(doc.manager->GetOutputGroups().begin())->first;
+    std::list<unsigned int> surfaces, outputs;
+    doc.manager->MergeGroups(source, target, surfaces, outputs);
+    TQ::TQOutputGroup* group = doc.manager->GetOutputGroup(target);
+    ASSERT_EQ(2u, group->GetOutputs().size());
+    ItemIDInfo item;
+    item.itemID = target;
+
+    selection->SelectionChanged({item}, false);
+    ui->actionUnmergeGroups->trigger();
+    EXPECT_EQ(1u, group->GetOutputs().size());
+    EXPECT_EQ("&Undo Unmerge Group", window->GetUndoAction()->text().toStdString());
+    window->GetUndoAction()->trigger();
+    EXPECT_EQ(2u, group->GetOutputs().size());
+}

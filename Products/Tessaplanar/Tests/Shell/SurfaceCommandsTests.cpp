@@ -214,6 +214,36 @@ TEST_F(SurfaceCommandsTest, DeletingAGroupTakesItsLiveSurfacesAndUndoBringsThemB
     EXPECT_EQ(nullptr, doc.manager->GetOutputGroup(groupId));
 }
 
+TEST_F(SurfaceCommandsTest, UnmergeGivesEveryOutputButTheFirstAGroupAndUndoJoinsThemAgain)
+{
+    // Two displays: two groups of one output each, merged into one.
+    ShellTest::Document two({{800, 600}, {1024, 768}});
+    service()->SetOutputManager(two.manager.get());
+    ASSERT_EQ(2u, two.manager->GetOutputGroups().size());
+    TQ::TQOutputGroup* a = two.manager->GetOutputGroups().begin()->second;
+    std::list<unsigned int> surfaces, outputs;
+    two.manager->MergeGroups(std::next(two.manager->GetOutputGroups().begin())->first, a->GetId(), surfaces,
+                             outputs);
+    ASSERT_EQ(2u, a->GetOutputs().size());
+    const unsigned int second = std::next(a->GetOutputs().begin())->first;
+
+    auto* command = new UnmergeGroupCommand(a->GetId(), nullptr);
+    service()->Push(command);
+    ASSERT_EQ(1u, command->GetMadeGroups().size());
+    const unsigned int made = command->GetMadeGroups().front();
+    EXPECT_EQ(1u, a->GetOutputs().size());
+    ASSERT_NE(nullptr, two.manager->GetOutputGroup(made));
+    EXPECT_EQ(1u, two.manager->GetOutputGroup(made)->GetOutputs().count(second));
+
+    service()->undo();
+    EXPECT_EQ(2u, a->GetOutputs().size());
+    EXPECT_EQ(nullptr, two.manager->GetOutputGroup(made));
+    service()->redo();
+    EXPECT_EQ(1u, a->GetOutputs().size());
+    EXPECT_EQ("Unmerge Group", command->text().toStdString());
+    service()->clear();
+}
+
 TEST(DragPayloadTest, WritesTheLineFormatAndReadsBackSkippingDamagedLines)
 {
     ShellTest::App();

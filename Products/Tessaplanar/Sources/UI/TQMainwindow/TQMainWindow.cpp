@@ -857,7 +857,6 @@ void TQMainWindow::OnVSUnlock()
     SetVSLocked(false);
 }
 void TQMainWindow::OnMergeGroups() {}
-void TQMainWindow::OnUnmergeGroups() {}
 
 bool TQMainWindow::IsMaxNbOfVirtualScreensReached()
 {
@@ -1078,4 +1077,13 @@ void TQMainWindow::SelectAllControlPoints()
         return;
     grid->GetGridObject()->SelectAllControlPoints();
     grid->SendControlPointSelectionUpdate();
+}
+
+void TQMainWindow::OnUnmergeGroups()
+{
+    if (!selectionController || !outputManager || selectionController->GetSelectionKind() != 2)
+        return;
+    const std::list<ItemIDInfo> selected = selectionController->GetSelectedItems();
+    if (selected.size() == 1 && outputManager->GetOutputGroup(selected.front().itemID))
+        TQUndoService::Instance()->Push(new UnmergeGroupCommand(selected.front().itemID, ui->OutputTree));
 }
