@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Helpers of scripts/soak.sh.
+
+    soaklog.py project DEMO.lx OUT.lx   the demo project (8 columns, one layer each, 2 rows)
+                                        with all 16 cells of its first matrix bank filled from
+                                        its own cells and on the OSC addresses /soak/1../soak/16
+                                        (its MIDI notes 0..15 are on them already)
+    soaklog.py count LOG PATTERN        how many log entries match the regular expression,
+                                        counting "last message repeated N times" after a match
+"""
+import re
+import sys
+
+
+def project(demo, out):
+    with open(demo, encoding="utf-16") as f:
+        text = f.read()
+    empty = '<TRIGGERMAPPINGS TYPE="OSC" />'
+    if empty not in text:
+        sys.exit("soaklog: the demo project has no empty OSC mapping list")
+    # Both rows of every column play something, so that each trigger swaps its column's layer
+    # to the other row's cell: a cell triggered again while it plays would fade out instead.
+    begin = text.find("<CELLS>")
+    end = text.find("</CELLS>", begin)
+    if begin < 0 or end < 0:
+        sys.exit("soaklog: the demo project has no matrix bank")
+    cell = re.compile(r"<CELL>.*?</CELL>|<CELL />", re.S)
+    cells = cell.findall(text, begin, end)
+    filled = [c for c in cells if c != "<CELL />"]
+    if len(cells) < 16 or not filled:
+        sys.exit("soaklog: the demo project's matrix bank is not 8 by 2 with media")
+    for i in range(16):
+        if cells[i] == "<CELL />":
+            cells[i] = filled[i % len(filled)]
+    body = text[begin:end]
+    rest = cell.split(body)
+    body = rest[0] + "".join(c + r for c, r in zip(cells, rest[1:]))
+    text = text[:begin] + body + text[end:]
+    mappings = "".join(
+        '<CELLTRIGGERMAPPING MAPPING="osc:0:/soak/%d:" CELLID="%d" />' % (i + 1, i) for i in range(16))
+    text = text.replace(empty, '<TRIGGERMAPPINGS TYPE="OSC">' + mappings + "</TRIGGERMAPPINGS>", 1)
+    # Live mode: a cell's release fades its layer out, so each trigger (a press and a release)
+    # ends where it began and the next trigger of the cell fades it in again.
+    if 'MODE="MIXER"' not in text:
+        sys.exit("soaklog: the demo project is not in mixer mode")
+    text = text.replace('MODE="MIXER"', 'MODE="LX"', 1)
+    with open(out, "w", encoding="utf-16") as f:
+        f.write(text)
+
+
+def count(log, pattern):
+    what = re.compile(pattern)
+    repeated = re.compile(r"\]last message repeated (\d+)")
+    n = 0
+    last_matched = False
+    try:
+        with open(log, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                m = repeated.search(line)
+                if m:
+                    if last_matched:
+                        n += int(m.group(1))
+                    continue
+                last_matched = what.search(line) is not None
+                n += 1 if last_matched else 0
+    except FileNotFoundError:
+        pass
+    print(n)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "project":
+        project(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 4 and sys.argv[1] == "count":
+        count(sys.argv[2], sys.argv[3])
+    else:
+        sys.exit(__doc__)

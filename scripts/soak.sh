@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# Soak bench: runs the built program for MINUTES minutes under its own Xvfb and openbox with a
+# private HOME, on the demo project (8 layers, live mode, the 16 cells of the first matrix bank
+# filled) with its cells triggered from outside the whole time:
+#   - OSC messages every OSC_MS milliseconds (default 100) with oscsend to 127.0.0.1,
+#   - MIDI notes 12..15 once a second through the virtual MIDI backend's file feed,
+#   - a save every 30 s (Ctrl+S with xdotool, acknowledged by the log's "Project saved to" line
+#     and the project file's mtime).
+# Prints one line a minute:
+#   minute=N rss_mb=R fds=F threads=T log_kb=L triggers_ok=K/K saves_ok=S/S
+# Bounds (exit 1 when broken): from minute 2 on, the resident size grows no more than 5 % over
+# minute 2's, and the open fds and threads never exceed minute 2's; at the end every trigger sent
+# is in the log ("Cell N of bank 1 triggered") and every save acknowledged; the program still
+# runs and ends within 20 s of SIGTERM. Exit 2: it could not start.
+# Not covered yet: a plug-in streaming audio in, the mapping program's round trip.
+#
+#   scripts/soak.sh MINUTES [BUILD_DIR]      (BUILD_DIR defaults to ./build)
+#   OSC_MS=500 scripts/soak.sh 1             (a lower OSC rate)
+set -u
+if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]] || [ "$1" -lt 1 ]; then
+    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+fi
+minutes=$1
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${2:-$root/build}
+program=$build/Morvane/bin/Morvane
+demo=$build/Morvane/bin/Content/Demo\ Mixer.lx
+helper=$root/Tools/soak/soaklog.py
+osc_ms=${OSC_MS:-100}
+for tool in Xvfb openbox oscsend xdotool python3; do
+    command -v $tool >/dev/null || { echo "soak: $tool is not installed" >&2; exit 2; }
+done
+[ -x "$program" ] || { echo "soak: no program at $program (build first)" >&2; exit 2; }
+
+home=$(mktemp -d /tmp/morvane-soak-XXXXXX)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+    if [ "${SOAK_KEEP:-}" ]; then echo "soak: kept $home"; else rm -rf "$home"; fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+mkdir -p "$home/config/Morvane" "$home/state" "$home/data" "$home/cache"
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
+    XDG_STATE_HOME=$home/state XDG_CACHE_HOME=$home/cache GDK_BACKEND=x11
+log=$home/state/Zentil/Morvane/log.txt
+feed=$home/midi-feed.txt
+project=$home/Soak.lx
+: >"$feed"
+
+# A free UDP port on loopback for the program's OSC input.
+port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+printf '<?xml version="1.0"?>\n<MORVANE_preferences><DATA OSCPORT="%s"/></MORVANE_preferences>\n' "$port" \
+    >"$home/config/Morvane/Morvane_preferences.xml"
+python3 "$helper" project "$demo" "$project" || exit 2
+
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1400x900x24 -screen 1 640x480x24 -nolisten tcp >"$home/xvfb.txt" 2>&1 &
+pids+=($!)
+read -r -t 20 display <&3 || { echo "soak: Xvfb did not start" >&2; exit 2; }
+exec 3<&-
+export DISPLAY=:$display
+openbox >"$home/openbox.txt" 2>&1 &
+pids+=($!)
+
+MRV_MIDI_BACKEND=virtual MRV_MIDI_VIRTUAL_FEED=$feed "$program" "$project" >"$home/program.txt" 2>&1 &
+app=$!
+pids=("$app" "${pids[@]}")
+
+wait_log() { # PATTERN SECONDS
+    for _ in $(seq $(( $2 * 4 ))); do
+        grep -q "$1" "$log" 2>/dev/null && return 0
+        kill -0 "$app" 2>/dev/null || return 1
+        sleep 0.25
+    done
+    return 1
+}
+wait_log "Soak.lx opened" 90 && wait_log "First frame on the output" 60 \
+    && wait_log "OSC: listening on port $port" 30 \
+    || { echo "soak: the program did not open the project" >&2; tail -20 "$log" "$home/program.txt" >&2; exit 2; }
+
+triggers() { python3 "$helper" count "$log" 'Cell [0-9]+ of bank 1 triggered'; }
+saves() { python3 "$helper" count "$log" 'Project saved to '; }
+window() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -1; }
+
+sent=$(triggers) # whatever the start-up triggered itself
+saves_sent=0 saves_ok=0 save_due=0 save_before=
+osc=0 midi=0
+fail=0
+rss0=0 fds0=0 threads0=0
+start=$(date +%s%N)
+next_osc=$start next_midi=$start next_save=$((start + 30000000000)) next_minute=$((start + 60000000000))
+minute=0
+# A trigger logs when it fades a cell in; one on a cell that plays fades it out. So each trigger
+# is a press and a release (live mode: the release fades the cell out). OSC plays the cells 1-12
+# in turn, MIDI the notes 12-15 (the cells 13-16).
+while [ $minute -lt "$minutes" ]; do
+    now=$(date +%s%N)
+    if [ "$now" -ge "$next_osc" ]; then
+        # The program reads a mapped value once a frame: a release sent with its press could be
+        # read as no change, so the last cell's release goes with the next cell's press.
+        [ $osc -gt 0 ] && oscsend 127.0.0.1 "$port" "/soak/$(( (osc - 1) % 12 + 1 ))" f 0.0
+        oscsend 127.0.0.1 "$port" "/soak/$(( osc % 12 + 1 ))" f 1.0 && sent=$((sent + 1))
+        osc=$((osc + 1))
+        next_osc=$((next_osc + osc_ms * 1000000))
+    fi
+    if [ "$now" -ge "$next_midi" ]; then
+        [ $midi -gt 0 ] && printf '80 %02x 00\n' $(( 12 + (midi - 1) % 4 )) >>"$feed"
+        printf '90 %02x 7f\n' $(( 12 + midi % 4 )) >>"$feed"
+        sent=$((sent + 1)) midi=$((midi + 1))
+        next_midi=$((next_midi + 1000000000))
+    fi
+    if [ "$now" -ge "$next_save" ]; then
+        [ "$save_due" -gt 0 ] && { echo "soak: save $saves_sent not written" >&2; }
+        save_before=$(stat -c %y "$project" 2>/dev/null)
+        w=$(window)
+        [ -n "$w" ] && xdotool windowactivate "$w" sleep 0.2 key --clearmodifiers ctrl+s 2>/dev/null
+        saves_sent=$((saves_sent + 1))
+        save_due=$((now + 10000000000))
+        next_save=$((next_save + 30000000000))
+    fi
+    # A save counts once the file's time changed (here) and its log line is there (at the end).
+    if [ "$save_due" -gt 0 ]; then
+        if [ "$(stat -c %y "$project" 2>/dev/null)" != "$save_before" ]; then
+            saves_ok=$((saves_ok + 1)) save_due=0
+        elif [ "$now" -ge "$save_due" ]; then
+            echo "soak: save $saves_sent not written within 10 s" >&2
+            save_due=0
+        fi
+    fi
+    if [ "$now" -ge "$next_minute" ]; then
+        minute=$((minute + 1))
+        if ! kill -0 "$app" 2>/dev/null; then echo "soak: the program ended" >&2; fail=1; break; fi
+        rss=$(awk '/^VmRSS/ {print $2}' /proc/$app/status)
+        threads=$(awk '/^Threads/ {print $2}' /proc/$app/status)
+        fds=$(ls /proc/$app/fd | wc -l)
+        log_kb=$(( $(stat -c %s "$log") / 1024 ))
+        got=$(triggers)
+        echo "minute=$minute rss_mb=$((rss / 1024)) fds=$fds threads=$threads log_kb=$log_kb triggers_ok=$got/$sent saves_ok=$saves_ok/$saves_sent"
+        if [ $minute -eq 2 ] || { [ $minute -eq 1 ] && [ "$minutes" -lt 2 ]; }; then
+            rss0=$rss fds0=$fds threads0=$threads
+        elif [ $minute -gt 2 ]; then
+            if [ $((rss * 100)) -gt $((rss0 * 105)) ]; then echo "soak: RSS grew beyond 5 % of minute 2's ($((rss0 / 1024)) MB)" >&2; fail=1; fi
+            [ "$fds" -gt "$fds0" ] && { echo "soak: fds grew from $fds0 to $fds" >&2; fail=1; }
+            [ "$threads" -gt "$threads0" ] && { echo "soak: threads grew from $threads0 to $threads" >&2; fail=1; }
+        fi
+        next_minute=$((next_minute + 60000000000))
+    fi
+    sleep 0.01
+done
+[ "$save_due" -gt 0 ] && sleep 3 && [ "$(stat -c %y "$project" 2>/dev/null)" != "$save_before" ] \
+    && saves_ok=$((saves_ok + 1))
+
+# The OSC lines between them keep the log from folding the save lines; the last triggers may
+# still be on their way.
+for _ in $(seq 20); do [ "$(triggers)" -ge "$sent" ] && break; sleep 0.25; done
+if kill -0 "$app" 2>/dev/null; then
+    # A session's end closes the program with SIGTERM: it should end within 20 s.
+    kill -TERM "$app"
+    for _ in $(seq 40); do kill -0 "$app" 2>/dev/null || break; sleep 0.5; done
+    if kill -0 "$app" 2>/dev/null; then
+        echo "soak: the program did not end within 20 s of SIGTERM" >&2; fail=1
+    else
+        wait "$app"; status=$?
+        [ $status -ne 0 ] && { echo "soak: the program ended with status $status at SIGTERM" >&2; fail=1; }
+    fi
+else
+    echo "soak: the program ended" >&2; fail=1
+fi
+got=$(triggers)
+logged_saves=$(saves)
+midi_got=$(python3 "$helper" count "$log" 'Cell 1[3-6] of bank 1 triggered')
+echo "end: triggers_ok=$got/$sent (midi $midi_got/$midi) saves_ok=$saves_ok/$saves_sent saves_logged=$logged_saves"
+if [ "$got" -lt "$sent" ]; then echo "soak: $((sent - got)) of $sent triggers lost" >&2; fail=1; fi
+if [ "$saves_ok" -lt "$saves_sent" ] || [ "$logged_saves" -lt "$saves_sent" ]; then
+    echo "soak: of $saves_sent saves, $saves_ok written and $logged_saves logged" >&2; fail=1
+fi
+[ $fail -eq 0 ] && echo "soak: passed ($osc OSC, $midi MIDI triggers, $saves_sent saves)"
+exit $fail
