@@ -470,3 +470,42 @@ void UnmergeGroupCommand::undo()
         outputManager->DestroyGroup(made);
     }
 }
+
+MergeOutputGroupsCommand::MergeOutputGroupsCommand(unsigned int sourceGroupId, unsigned int targetGroupId,
+                                                   TQOutputTree* tree, TQ::TQOutputManager* manager)
+    : sourceGroupId_(sourceGroupId), targetGroupId_(targetGroupId), tree_(tree)
+{
+    setText(QObject::tr("Group Outputs"));
+    // A group left without outputs has nothing to show; it goes with the merge.
+    TQ::TQOutputGroup* source = manager ? manager->GetOutputGroup(sourceGroupId) : nullptr;
+    if (source && source->GetOutputs().size() == 1)
+        deleteSource_ = std::make_unique<DeleteEmptyOutputGroupCommand>(sourceGroupId, tree);
+}
+
+void MergeOutputGroupsCommand::redo()
+{
+    if (tree_)
+        tree_->clearSelection();
+    if (!outputManager)
+        return;
+    outputManager->MergeGroups(sourceGroupId_, targetGroupId_, movedVirtualScreens_, movedOutputs_);
+    if (deleteSource_)
+    {
+        deleteSource_->outputManager = outputManager;
+        deleteSource_->redo();
+    }
+}
+
+void MergeOutputGroupsCommand::undo()
+{
+    if (tree_)
+        tree_->clearSelection();
+    if (!outputManager)
+        return;
+    if (deleteSource_)
+    {
+        deleteSource_->outputManager = outputManager;
+        deleteSource_->undo();
+    }
+    outputManager->UnMergeGroups(sourceGroupId_, targetGroupId_, movedVirtualScreens_, movedOutputs_);
+}

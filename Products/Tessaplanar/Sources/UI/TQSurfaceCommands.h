@@ -7,6 +7,7 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <vector>
 
 class TQOutputTree;
@@ -169,4 +170,25 @@ private:
     unsigned int groupId_;
     std::vector<unsigned int> madeGroups_;
     TQOutputTree* tree_;
+};
+
+// Merges a source group into a target group: its surfaces and outputs move over; a source that held
+// a single output is deleted with the same step.
+class MergeOutputGroupsCommand : public TQCommand
+{
+public:
+    MergeOutputGroupsCommand(unsigned int sourceGroupId, unsigned int targetGroupId, TQOutputTree* tree,
+                             TQ::TQOutputManager* manager);
+    ~MergeOutputGroupsCommand() override = default;
+    void undo() override;
+    void redo() override;
+    int id() const override { return 14; }
+
+private:
+    unsigned int sourceGroupId_;
+    unsigned int targetGroupId_;
+    TQOutputTree* tree_;
+    std::unique_ptr<DeleteEmptyOutputGroupCommand> deleteSource_;
+    std::list<unsigned int> movedVirtualScreens_;
+    std::list<unsigned int> movedOutputs_;
 };

@@ -1008,3 +1008,30 @@ TEST_F(InitTest, UnmergeSplitsTheOneSelectedGroupAsAnUndoStep)
     window->GetUndoAction()->trigger();
     EXPECT_EQ(2u, group->GetOutputs().size());
 }
+
+TEST_F(InitTest, MergeGroupsFoldsASingleOutputGroupIntoTheFirstAndUndoBringsItBack)
+{
+    TQSelectionController* selection = window->GetSelectionController();
+    const unsigned int target = doc.manager->GetOutputGroups().begin()->first;
+    const unsigned int source = std::next(doc.manager->GetOutputGroups().begin())->first;
+    TQ::TQOutputGroup* from = doc.manager->GetOutputGroup(source);
+    TQ::TQOutputGroup* into = doc.manager->GetOutputGroup(target);
+    const unsigned int surface = doc.AddSurface(from)->GetId();
+    ItemIDInfo first, second;
+    first.itemID = target;
+    second.itemID = source;
+
+    selection->SelectionChanged({first, second}, false);
+    ui->actionMergeGroups->trigger();
+    EXPECT_EQ(2u, into->GetOutputs().size());
+    ASSERT_NE(nullptr, into->GetVirtualScreenOutput(surface));
+    EXPECT_TRUE(from->IsRemoved()) << "the emptied single-output group goes";
+    EXPECT_EQ("&Undo Group Outputs", window->GetUndoAction()->text().toStdString());
+
+    window->GetUndoAction()->trigger();
+    EXPECT_FALSE(from->IsRemoved());
+    EXPECT_EQ(1u, from->GetOutputs().size());
+    EXPECT_EQ(1u, into->GetOutputs().size());
+    ASSERT_NE(nullptr, from->GetVirtualScreenOutput(surface));
+    EXPECT_FALSE(from->GetVirtualScreenOutput(surface)->IsRemoved());
+}

@@ -856,7 +856,6 @@ void TQMainWindow::OnVSUnlock()
 {
     SetVSLocked(false);
 }
-void TQMainWindow::OnMergeGroups() {}
 
 bool TQMainWindow::IsMaxNbOfVirtualScreensReached()
 {
@@ -1086,4 +1085,17 @@ void TQMainWindow::OnUnmergeGroups()
     const std::list<ItemIDInfo> selected = selectionController->GetSelectedItems();
     if (selected.size() == 1 && outputManager->GetOutputGroup(selected.front().itemID))
         TQUndoService::Instance()->Push(new UnmergeGroupCommand(selected.front().itemID, ui->OutputTree));
+}
+
+void TQMainWindow::OnMergeGroups()
+{
+    if (!selectionController || !outputManager || selectionController->GetSelectionKind() != 2)
+        return;
+    const std::list<ItemIDInfo> selected = selectionController->GetSelectedItems();
+    if (selected.size() < 2 || !outputManager->GetOutputGroup(selected.front().itemID))
+        return;
+    const unsigned int target = selected.front().itemID;
+    for (auto it = std::next(selected.begin()); it != selected.end(); ++it)
+        TQUndoService::Instance()->Push(
+            new MergeOutputGroupsCommand(it->itemID, target, ui->OutputTree, outputManager));
 }
