@@ -86,6 +86,9 @@ triggers() { python3 "$helper" count "$log" 'Cell [0-9]+ of bank 1 triggered'; }
 saves() { python3 "$helper" count "$log" 'Project saved to '; }
 window() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -1; }
 
+# A trigger sent in the first moment after the output starts can come before the project's cells
+# are ready: the bench measures the running program, so it starts a few seconds later.
+sleep 5
 sent=$(triggers) # whatever the start-up triggered itself
 saves_sent=0 saves_ok=0 save_due=0 save_before=
 osc=0 midi=0

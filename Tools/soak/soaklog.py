@@ -3,8 +3,8 @@
 
     soaklog.py project DEMO.lx OUT.lx   the demo project (8 columns, one layer each, 2 rows)
                                         with all 16 cells of its first matrix bank filled from
-                                        its own cells and on the OSC addresses /soak/1../soak/16
-                                        (its MIDI notes 0..15 are on them already)
+                                        its own cells, on the OSC addresses /soak/1../soak/16,
+                                        and the cells 13-16 on the MIDI notes 12..15
     soaklog.py count LOG PATTERN        how many log entries match the regular expression,
                                         counting "last message repeated N times" after a match
 """
@@ -39,6 +39,13 @@ def project(demo, out):
     mappings = "".join(
         '<CELLTRIGGERMAPPING MAPPING="osc:0:/soak/%d:" CELLID="%d" />' % (i + 1, i) for i in range(16))
     text = text.replace(empty, '<TRIGGERMAPPINGS TYPE="OSC">' + mappings + "</TRIGGERMAPPINGS>", 1)
+    # The notes the demo maps are the keyboard bank's; the matrix's own MIDI list is empty.
+    empty = '<TRIGGERMAPPINGS TYPE="MIDI" />'
+    if empty not in text:
+        sys.exit("soaklog: the demo project has no empty MIDI mapping list")
+    notes = "".join(
+        '<CELLTRIGGERMAPPING MAPPING="midi:all:omni:note:%d" CELLID="%d" />' % (i, i) for i in range(12, 16))
+    text = text.replace(empty, '<TRIGGERMAPPINGS TYPE="MIDI">' + notes + "</TRIGGERMAPPINGS>", 1)
     # Live mode: a cell's release fades its layer out, so each trigger (a press and a release)
     # ends where it began and the next trigger of the cell fades it in again.
     if 'MODE="MIXER"' not in text:
