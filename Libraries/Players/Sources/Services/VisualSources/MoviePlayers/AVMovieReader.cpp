@@ -503,24 +503,7 @@ bool ZEL_AV_Player::convertPixels(AVFrameSlot& slot)
                                        SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
     if (!scaler_)
         return false;
-    // The picture's own colour matrix and range (HD codecs say BT.709), as players show it.
-    if (picture->colorspace != AVCOL_SPC_UNSPECIFIED || picture->color_range == AVCOL_RANGE_JPEG)
-    {
-        int* inverse = nullptr;
-        int sourceRange = 0;
-        int* table = nullptr;
-        int range = 0;
-        int brightness = 0, contrast = 0, saturation = 0;
-        if (sws_getColorspaceDetails(scaler_.get(), &inverse, &sourceRange, &table, &range, &brightness,
-                                     &contrast, &saturation) >= 0)
-        {
-            const int space =
-                picture->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : picture->colorspace;
-            sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(space),
-                                     picture->color_range == AVCOL_RANGE_JPEG ? 1 : sourceRange, table, range,
-                                     brightness, contrast, saturation);
-        }
-    }
+    FFMPEG::UsePictureColours(scaler_.get(), picture);
     uint8_t* planes[4] = {slot.pixels, nullptr, nullptr, nullptr};
     int lines[4] = {rowBytes, 0, 0, 0};
     sws_scale(scaler_.get(), picture->data, picture->linesize, 0, picture->height, planes, lines);

@@ -34,4 +34,22 @@ void ScalerFreer::operator()(SwsContext* scaler) const
 {
     sws_freeContext(scaler);
 }
+void UsePictureColours(SwsContext* scaler, const AVFrame* picture)
+{
+    if (!scaler || !picture ||
+        (picture->colorspace == AVCOL_SPC_UNSPECIFIED && picture->color_range != AVCOL_RANGE_JPEG))
+        return;
+    int* inverse = nullptr;
+    int sourceRange = 0;
+    int* table = nullptr;
+    int range = 0;
+    int brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(scaler, &inverse, &sourceRange, &table, &range, &brightness, &contrast,
+                                 &saturation) < 0)
+        return;
+    const int space = picture->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : picture->colorspace;
+    sws_setColorspaceDetails(scaler, sws_getCoefficients(space),
+                             picture->color_range == AVCOL_RANGE_JPEG ? 1 : sourceRange, table, range,
+                             brightness, contrast, saturation);
+}
 } // namespace FFMPEG

@@ -39,4 +39,8 @@ using CodecContext = std::unique_ptr<AVCodecContext, CodecContextFreer>;
 using Frame = std::unique_ptr<AVFrame, FrameFreer>;
 using Packet = std::unique_ptr<AVPacket, PacketFreer>;
 using Scaler = std::unique_ptr<SwsContext, ScalerFreer>;
+
+// Makes the scaler convert with the picture's own colour matrix and range (HD codecs say
+// BT.709), as players show it; an untagged picture keeps the scaler's default.
+void UsePictureColours(SwsContext* scaler, const AVFrame* picture);
 } // namespace FFMPEG

@@ -314,6 +314,7 @@ bool FFMPEGVideoDecoder::Convert(unsigned char* buffer)
                                        nullptr, nullptr, nullptr));
     if (!scaler_)
         return false;
+    FFMPEG::UsePictureColours(scaler_.get(), decoded_.get());
     uint8_t* planes[4] = {buffer, nullptr, nullptr, nullptr};
     int lines[4] = {outputRowBytes_, 0, 0, 0};
     sws_scale(scaler_.get(), decoded_->data, decoded_->linesize, 0, decoded_->height, planes, lines);
