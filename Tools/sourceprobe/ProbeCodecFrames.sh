@@ -3,12 +3,9 @@
 # frame sourceprobe grabs at a time (after a run of grabs that decodes on, jumps ahead or steps
 # back) is the frame ffmpeg itself decodes at that time, within a small mean channel difference,
 # and nearer to it than to the frames on either side.
-set -eu
-probe=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state"
-cd "$work"
+here=$(dirname "$0")
+probe=$(readlink -f "$1")
+. "$here/ScratchHome.sh"
 encoders=$(ffmpeg -hide_banner -encoders 2>/dev/null)
 failed=0
 

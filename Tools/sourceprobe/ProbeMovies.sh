@@ -1,12 +1,9 @@
 #!/bin/sh
 # Makes an H.264 clip with ffmpeg, grabs it at several times and checks what each grab did
 # (decoded, sought, jumped), the frame times and the written picture.
-set -eu
-probe=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state"
-cd "$work"
+here=$(dirname "$0")
+probe=$(readlink -f "$1")
+. "$here/ScratchHome.sh"
 # Two seconds: one second red, then one second blue; a key frame every second.
 ffmpeg -v error -y -f lavfi -i color=c=red:size=64x48:rate=25:duration=1 \
     -f lavfi -i color=c=blue:size=64x48:rate=25:duration=1 \

@@ -1,12 +1,9 @@
 #!/bin/sh
 # Makes one picture of each still format with ImageMagick, probes it and checks the test line and
 # the written frame (red on top, blue below).
-set -eu
+here=$(dirname "$0")
 probe=$(readlink -f "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state"
-cd "$work"
+. "$here/ScratchHome.sh"
 for kind in png:PNG jpg:JPEG bmp:BMP gif:GIF; do
     ext=${kind%%:*}
     info=${kind##*:}
