@@ -1,4 +1,5 @@
 #include "UI/LXFrame.h"
+#include "UI/OutputEditionDialog.h"
 #include "Model/ApplicationModes.h"
 
 #include <exception>
@@ -535,7 +536,11 @@ bool LXFrame::Init(int, wchar_t**)
     timer2_.StartOnce(LXHeartbeat::kTimeCodeStatusPeriodMs);
     initialised_ = true;
 
-    outputEditionDialog_ = wxXmlResource::Get()->LoadDialog(this, wxS("ID_OUTPUT_DIALOG"));
+    outputEditionDialog_ = new ZelOutputEditionDialog;
+    if (!FixedDPIFontDialog::LoadFromResources(*outputEditionDialog_, this, L"ID_OUTPUT_DIALOG") ||
+        !outputEditionDialog_->Init())
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"Error: the output presets dialog could not be made from its resource");
     return true;
 }
 

@@ -64,6 +64,7 @@ wxDECLARE_EVENT(wxEVT_DO_IDLE, wxCommandEvent);
 // previews and menus, and the six timers, the first of which is the control heartbeat of the whole
 // program. It observes the master control, the engine driver and the toolbar's control nodes.
 // GUI thread only; the engine's notifications only set a mark that the next heartbeat handles.
+class ZelOutputEditionDialog;
 class LXFrame : public wxFrame,
                 public LXObservable,
                 public Observer,
@@ -316,7 +317,7 @@ private:
     Project* project_ = nullptr;
     std::wstring currentProjectPath_;
     std::wstring previousProjectPath_; // the open project's path while another one is being opened
-    wxDialog* outputEditionDialog_ = nullptr;
+    ZelOutputEditionDialog* outputEditionDialog_ = nullptr;
 
     // Toolbar controls, found in the frame resource.
     ZelHSlider* inputVolumeSlider_ = nullptr;

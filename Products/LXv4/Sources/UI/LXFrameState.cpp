@@ -22,6 +22,7 @@
 #include "UI/FrameCommandRules.h"
 #include "UI/LXApplication.h"
 #include "UI/LXFrame.h"
+#include "UI/OutputEditionDialog.h"
 #include "UI/LXLayerPreviewPane.h"
 #include "UI/LXSplashScreen.h"
 #include "UI/LayoutManager.h"

@@ -208,7 +208,9 @@ void RenderLayerManagerService::Update(bool force)
 
 void RenderLayerManagerService::notifyObservers()
 {
-    for (auto& observer : observers_)
+    // A copy: an observer may remove itself or another while it is told.
+    const auto observers = observers_;
+    for (const auto& [token, observer] : observers)
         observer();
 }
 
@@ -256,10 +258,19 @@ bool RenderLayerManagerService::GetRenderLayerIndex(RenderLayer* layer, unsigned
     if (!layer)
         return false;
     auto known = indexOfLayer_.find(layer->GetId());
-    if (known == indexOfLayer_.end())
-        return false;
-    index = static_cast<unsigned>(known->second);
-    return true;
+    if (known != indexOfLayer_.end())
+    {
+        index = static_cast<unsigned>(known->second);
+        return true;
+    }
+    // The fixed layers sit in their own slots without being remembered.
+    for (int i = 0; i < kSlotCount; ++i)
+        if (table_[i] == layer)
+        {
+            index = static_cast<unsigned>(i);
+            return true;
+        }
+    return false;
 }
 
 int RenderLayerManagerService::GetPrevRenderLayerIndex(int index) const

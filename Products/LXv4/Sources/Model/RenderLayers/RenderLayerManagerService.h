@@ -45,8 +45,14 @@ public:
     // An id no zone or layer uses, outside the reserved ids.
     uint32_t GenerateUniqueIdentifier();
 
-    // Called after each effective Update.
-    void AddObserver(std::function<void()> observer) { observers_.push_back(std::move(observer)); }
+    // Called after each effective Update; the number given back removes it again.
+    int AddObserver(std::function<void()> observer)
+    {
+        observers_[nextObserver_] = std::move(observer);
+        return nextObserver_++;
+    }
+    void RemoveObserver(int observer) { observers_.erase(observer); }
+    RenderLayerList* GetList() const { return list_; }
 
     RenderLayer* GetSlot(int index) const
     {
@@ -86,6 +92,7 @@ private:
     std::wstring userFile_;
     std::wstring mappingFolder_;
     mutable std::recursive_mutex mutex_;
-    std::vector<std::function<void()>> observers_;
+    std::map<int, std::function<void()>> observers_;
+    int nextObserver_ = 1;
     std::mt19937 random_{std::random_device{}()};
 };

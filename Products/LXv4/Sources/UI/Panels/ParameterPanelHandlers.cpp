@@ -23,6 +23,7 @@
 #include "Model/VisualLibrary.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "Transitions/TransitionLibrary.h"
+#include "UI/LXFrame.h"
 #include "UI/Panels/ParameterPanelControls.h"
 #include "UIBase/Widgets/LXScratchWheelButton.h"
 #include "UIBase/Widgets/RUDMaskingControl.h"
@@ -378,14 +379,8 @@ void ParameterPanel::onOutputPresetSelected(wxCommandEvent&)
 
 void ParameterPanel::onEditOutputClicked(wxCommandEvent&)
 {
-    if (auto* dialog =
-            dynamic_cast<wxDialog*>(parent_->FindWindow(wxXmlResource::GetXRCID("ID_OUTPUT_DIALOG"))))
-    {
-        dialog->CentreOnParent();
-        dialog->ShowModal();
-        dialog->Hide();
-        parent_->Refresh();
-    }
+    if (frame_)
+        frame_->ShowOutputEditionDialog();
     c_->editOutput->SetValue(0.0f, true);
 }
 
