@@ -65,6 +65,7 @@ wxDECLARE_EVENT(wxEVT_DO_IDLE, wxCommandEvent);
 // program. It observes the master control, the engine driver and the toolbar's control nodes.
 // GUI thread only; the engine's notifications only set a mark that the next heartbeat handles.
 class ZelOutputEditionDialog;
+class LXEventRecorderDialog;
 class LXFrame : public wxFrame,
                 public LXObservable,
                 public Observer,
@@ -151,6 +152,12 @@ public:
     // Writes the layout line once the window has settled (not while a resize is pending).
     void LogSettledLayout();
     void ShowOutputEditionDialog();
+    // Shows (Init first) or hides the event recorder dialog, made on first use; false when its
+    // resource could not be loaded.
+    bool ShowEventDialog(bool show);
+    // The settings toggle is on exactly while the event recorder dialog is shown.
+    void UpdateActionRecorderSettingsButton();
+    LXEventRecorderDialog* GetEventRecorderDialog() const { return eventRecorderDialog_; }
     // True when a template was chosen and applied, or when this build has no templates to
     // choose from (a new project then starts empty).
     bool ShowMappingTemplateSelectionDialog();
@@ -245,6 +252,10 @@ private:
     void onVolumeSlider(wxScrollEvent&);
     void onVolumeOutputSlider(wxScrollEvent&);
     void onEventRecorder(wxCommandEvent&);
+    void updateEventRecorderToolbar();
+    void updateEventRecorderToolbar_WidgetsOnly();
+    void updateEventRecorderToolbar_RecordingListOnly();
+    void updateEventRecorder(Observable& observable, ObservableData* data);
     void onEventRecorderRecord(wxCommandEvent&);
     void onEventRecorderPlay(wxCommandEvent&);
     void onEventRecorderStop(wxCommandEvent&);
@@ -318,6 +329,7 @@ private:
     std::wstring currentProjectPath_;
     std::wstring previousProjectPath_; // the open project's path while another one is being opened
     ZelOutputEditionDialog* outputEditionDialog_ = nullptr;
+    LXEventRecorderDialog* eventRecorderDialog_ = nullptr;
 
     // Toolbar controls, found in the frame resource.
     ZelHSlider* inputVolumeSlider_ = nullptr;

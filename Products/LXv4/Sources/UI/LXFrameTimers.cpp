@@ -35,6 +35,8 @@
 #include "Model/LXPreviewerControl.h"
 #include "UI/LXApplication.h"
 #include "UI/LXFrame.h"
+#include "Model/EventRecorderControl.h"
+#include "UI/EventRecorderDialog.h"
 #include "UI/LXSplashScreen.h"
 #include "UI/LayoutManager.h"
 #include "ActionRecorder/ActionRecorderService.h"
@@ -625,6 +627,10 @@ void LXFrame::onClose(wxCloseEvent& event)
     if (blackoutNode_)
         blackoutNode_->RemoveObserver(*this);
     blackoutNode_ = nullptr;
+    if (EventRecorderControl* recorder = EventRecorderControl::Instance())
+        UnregisterCallback(recorder->GetGUINotifier());
+    if (eventRecorderDialog_)
+        eventRecorderDialog_->Hide();
     disconnectToIntegrationService();
     timer1_.Stop();
     timer2_.Stop();

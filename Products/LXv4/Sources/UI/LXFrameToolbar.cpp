@@ -22,6 +22,7 @@
 #include "Model/Mappings/MappingTarget.h"
 #include "UI/LXApplication.h"
 #include "UI/LXFrame.h"
+#include "Model/EventRecorderControl.h"
 #include "UI/ThemeManager.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
 #include "UIBase/Widgets/ZelAudioMonitor.h"
@@ -145,6 +146,18 @@ void LXFrame::toolbarPhaseOne()
 
 bool LXFrame::toolbarPhaseTwo()
 {
+    // The recorder's controls show once it runs, and follow it through its notifier.
+    if (EventRecorderControl::Instance()->IsInitialised())
+    {
+        for (wxWindow* w : std::initializer_list<wxWindow*>{recorderSettingsButton_, recordButton_,
+                                                            playPauseButton_, stopButton_, recordingList_})
+            if (w)
+                w->Show();
+        if (recorderSettingsButton_)
+            recorderSettingsButton_->Enable();
+        RegisterCallback(EventRecorderControl::Instance()->GetGUINotifier(), &LXFrame::updateEventRecorder);
+        updateEventRecorderToolbar();
+    }
     // B1: level meters.
     inputMonitor_ = control<ZelAudioMonitor>(*this, L"ID_AUDIO_MONITOR");
     outputMonitor_ = control<ZelAudioMonitor>(*this, L"ID_AUDIO_OUTPUT_MONITOR");

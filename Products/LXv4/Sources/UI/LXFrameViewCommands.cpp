@@ -1,6 +1,7 @@
 // The main window's mode switches, toolbar toggles and view commands. Most only pass the control's
 // new state to the model or the layout; the controls follow the model through the window's
 // observers. GUI thread.
+#include <wx/choice.h>
 #include <wx/menu.h>
 #include "Model/ApplicationModes.h"
 #include <wx/msgdlg.h>
@@ -11,7 +12,10 @@
 #include "Framework/Trace.h"
 #include "Model/Control/AssignableControlNode.h"
 #include "Model/ControlVariable.h"
+#include "ActionRecorder/ActionRecorderService.h"
+#include "ActionRecorder/MorvaneActionRecording.h"
 #include "Model/EventRecorderControl.h"
+#include "UI/EventRecorderDialog.h"
 #include "Model/FourCC.h"
 #include "Model/MasterControl.h"
 #include "UI/LXApplication.h"
@@ -24,14 +28,6 @@
 #include "UIBase/Widgets/RUDToggleButton.h"
 #include "UIBase/Widgets/ZelAUINoteBook.h"
 #include "UIBase/Widgets/ZelHSlider.h"
-
-namespace
-{
-void notAvailable(const wchar_t* what)
-{
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls: not available in this build", what);
-}
-} // namespace
 
 void LXFrame::switchMode(int mode)
 {
@@ -184,9 +180,113 @@ void LXFrame::onVolumeOutputSlider(wxScrollEvent& event)
     event.Skip();
 }
 
-void LXFrame::onEventRecorder(wxCommandEvent&)
+void LXFrame::onEventRecorder(wxCommandEvent& event)
 {
-    notAvailable(L"Event recorder dialog");
+    // The toggle says whether to show; the menu entry always opens.
+    const bool show = event.GetEventType() == wxEVT_MENU ? true : event.GetInt() != 0;
+    ShowEventDialog(show);
+    UpdateActionRecorderSettingsButton();
+}
+
+bool LXFrame::ShowEventDialog(bool show)
+{
+    if (!eventRecorderDialog_)
+    {
+        auto* dialog = new LXEventRecorderDialog;
+        if (!FixedDPIFontDialog::LoadFromResources(*dialog, this, L"ID_EVENTRECORDERDIALOG"))
+        {
+            delete dialog;
+            return false;
+        }
+        eventRecorderDialog_ = dialog;
+    }
+    if (!show)
+    {
+        eventRecorderDialog_->Hide();
+        return true;
+    }
+    if (eventRecorderDialog_->IsShown())
+        return true;
+    eventRecorderDialog_->Init();
+    eventRecorderDialog_->Show();
+    return true;
+}
+
+void LXFrame::UpdateActionRecorderSettingsButton()
+{
+    if (recorderSettingsButton_)
+        recorderSettingsButton_->SetToggleValue(eventRecorderDialog_ && eventRecorderDialog_->IsShown());
+}
+
+void LXFrame::updateEventRecorderToolbar()
+{
+    updateEventRecorderToolbar_RecordingListOnly();
+    updateEventRecorderToolbar_WidgetsOnly();
+}
+
+void LXFrame::updateEventRecorderToolbar_RecordingListOnly()
+{
+    if (!recordingList_)
+        return;
+    EventRecorderControl* recorder = EventRecorderControl::Instance();
+    recordingList_->Clear();
+    recordingList_->Append(wxS("New Recording"));
+    for (int i = 0; i < recorder->GetRecordingCount(); ++i)
+    {
+        const MorvaneActionRecording* recording = recorder->GetRecording(i);
+        recordingList_->Append(recording && recording->GetName() ? wxString(recording->GetName())
+                                                                 : wxString());
+    }
+}
+
+void LXFrame::updateEventRecorderToolbar_WidgetsOnly()
+{
+    EventRecorderControl* recorder = EventRecorderControl::Instance();
+    int current = recorder->GetSelectedIndex();
+    if (current < 0 || current >= recorder->GetRecordingCount())
+        current = -1;
+    if (playPauseButton_ && recordButton_ && stopButton_ && recordingList_)
+        switch (ActionRecorderService::Instance()->GetStatus())
+        {
+        case ActionRecorderService::Status_Idle:
+            playPauseButton_->SetBitmapChoice(0);
+            playPauseButton_->Enable(current >= 0);
+            recordButton_->Enable();
+            recordButton_->SetBlinking(false);
+            stopButton_->Disable();
+            recordingList_->Enable();
+            break;
+        case ActionRecorderService::Status_Recording:
+            playPauseButton_->SetBitmapChoice(0);
+            playPauseButton_->Disable();
+            recordButton_->Enable();
+            recordButton_->SetBlinking(true);
+            stopButton_->Disable();
+            recordingList_->Disable();
+            break;
+        case ActionRecorderService::Status_Playing:
+            playPauseButton_->SetBitmapChoice(1);
+            playPauseButton_->Enable();
+            recordButton_->Disable();
+            recordButton_->SetBlinking(false);
+            stopButton_->Enable();
+            recordingList_->Disable();
+            break;
+        }
+    if (recordingList_ && current + 1 < static_cast<int>(recordingList_->GetCount()))
+        recordingList_->SetSelection(current + 1);
+}
+
+void LXFrame::updateEventRecorder(Observable&, ObservableData* data)
+{
+    const auto* change = dynamic_cast<EventRecorderGUITriggerNotifier::Data*>(data);
+    const int kind = change ? change->kind : 0;
+    if (kind == 0)
+        updateEventRecorderToolbar();
+    else if (kind == 1)
+        updateEventRecorderToolbar_WidgetsOnly();
+    else if (kind == 2)
+        updateEventRecorderToolbar_RecordingListOnly();
 }
 
 void LXFrame::setRecorderSwitch(int id, const wxCommandEvent& event)

@@ -1,0 +1,212 @@
+// The event recorder dialog with a real window over the recorder control: the button and label
+// table per recorder state, the rows, in-place renames and the creation date.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/log.h>
+#include <wx/stattext.h>
+#include <wx/xrc/xmlres.h>
+
+#include "../Model/ModelTestSupport.h"
+#include "ActionRecorder/ActionRecorderService.h"
+#include "ActionRecorder/MorvaneActionRecording.h"
+#include "Framework/Date.h"
+#include "Framework/TimeService.h"
+#include "Model/EventRecorderControl.h"
+#include "Testing/FakeClock.h"
+#include "Testing/ToolkitGuiTest.h"
+#include "UI/EventRecorderDialog.h"
+
+namespace
+{
+const std::string kResourceFile = MRV_SOURCE_DIR "/Products/LXv4/Sources/UI/Resources/lx4.xrc";
+
+class EventRecorderDialogTest : public ToolkitGuiTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        StartToolkit({"1920x1080x24"}, "EventRecorderDialogTests");
+        if (toolkit_)
+        {
+            delete wxLog::SetActiveTarget(new wxLogStderr());
+            wxXmlResource::Get()->InitAllHandlers();
+        }
+    }
+    static void TearDownTestSuite() { StopToolkit(); }
+
+    void SetUp() override
+    {
+        ToolkitGuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        host_ = new modeltest::TestHost;
+        ModelHost::Install(host_);
+        clock_ = std::make_unique<ScopedFakeClock>();
+        T_Singleton<TimeService>::Reset();
+        ASSERT_TRUE(Control().Init());
+        ASSERT_TRUE(wxXmlResource::Get()->Load(kResourceFile));
+        dialog_ = new LXEventRecorderDialog;
+        ASSERT_TRUE(wxXmlResource::Get()->LoadDialog(dialog_, nullptr, wxS("ID_EVENTRECORDERDIALOG")));
+        ASSERT_TRUE(dialog_->Init());
+        dialog_->Show();
+    }
+    void TearDown() override
+    {
+        if (dialog_)
+        {
+            dialog_->Hide();
+            dialog_->Destroy();
+        }
+        T_Singleton<EventRecorderControl>::Reset();
+        T_Singleton<ActionRecorderService>::Reset();
+        ActionFactory::Uninstall();
+        ModelHost::Install(nullptr);
+        T_Singleton<TimeService>::Reset();
+        clock_.reset();
+    }
+
+    static EventRecorderControl& Control() { return *EventRecorderControl::Instance(); }
+    static int Status() { return ActionRecorderService::Instance()->GetStatus(); }
+    wxButton* Button(const char* name) { return XRCCTRL(*dialog_, name, wxButton); }
+    wxListCtrl* List() { return XRCCTRL(*dialog_, "ID_EVTDL_RECORDINGLIST", wxListCtrl); }
+    wxStaticText* Info() { return XRCCTRL(*dialog_, "ID_EVTDL_INFO", wxStaticText); }
+    void Click(const char* name)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, XRCID(name));
+        click.SetEventObject(Button(name));
+        dialog_->GetEventHandler()->ProcessEvent(click);
+        wxTheApp->ProcessPendingEvents();
+    }
+    // "label+" enabled, "label-" disabled, for Play, Record, Stop, New, Delete, Rename, Duplicate
+    // and the list.
+    std::string Widgets()
+    {
+        std::string text;
+        for (const char* name : {"ID_EVTDL_PLAY", "ID_EVTDL_RECORD", "ID_EVTDL_STOP", "ID_EVTDL_NEW",
+                                 "ID_EVTDL_DELETE", "ID_EVTDL_RENAME", "ID_EVTDL_DUPLICATE"})
+            text += Button(name)->GetLabelText().ToStdString() + (Button(name)->IsEnabled() ? "+ " : "- ");
+        return text + (List()->IsEnabled() ? "list+" : "list-");
+    }
+    // Ends an in-place edit of a row with the given text, as the list's editor does.
+    bool EndEdit(long row, const wxString& text)
+    {
+        wxListEvent end(wxEVT_LIST_END_LABEL_EDIT, List()->GetId());
+        end.SetEventObject(List());
+        end.m_itemIndex = row;
+        end.m_item.SetId(row);
+        end.m_item.SetText(text);
+        dialog_->GetEventHandler()->ProcessEvent(end);
+        wxTheApp->ProcessPendingEvents();
+        return end.IsAllowed();
+    }
+
+    modeltest::TestHost* host_ = nullptr;
+    std::unique_ptr<ScopedFakeClock> clock_;
+    LXEventRecorderDialog* dialog_ = nullptr;
+};
+
+TEST_F(EventRecorderDialogTest, ButtonsAndLabelsFollowTheRecorderState)
+{
+    ASSERT_EQ(List()->GetItemCount(), 1);
+    EXPECT_EQ(List()->GetItemText(0), wxS("New Recording"));
+    EXPECT_EQ(Widgets(), "Play- Record+ Stop- New+ Delete- Rename- Duplicate- list+")
+        << "idle, nothing current";
+    EXPECT_TRUE(Info()->GetLabel().empty());
+    EXPECT_FALSE(Info()->IsEnabled());
+
+    Click("ID_EVTDL_RECORD");
+    ASSERT_EQ(Status(), ActionRecorderService::Status_Recording);
+    ASSERT_EQ(List()->GetItemCount(), 2) << "recording from \"New Recording\" makes one";
+    EXPECT_EQ(List()->GetItemText(1), wxS("My Recording 1"));
+    EXPECT_EQ(Widgets(), "Play- Stop Rec.+ Stop- New- Delete- Rename- Duplicate- list-");
+
+    Click("ID_EVTDL_RECORD");
+    ASSERT_EQ(Status(), ActionRecorderService::Status_Idle);
+    EXPECT_EQ(Widgets(), "Play+ Record+ Stop- New+ Delete+ Rename+ Duplicate+ list+") << "idle, one current";
+    EXPECT_EQ(List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 1);
+    EXPECT_TRUE(Info()->IsEnabled());
+
+    Click("ID_EVTDL_PLAY");
+    ASSERT_EQ(Status(), ActionRecorderService::Status_Playing);
+    EXPECT_EQ(Widgets(), "Pause+ Record- Stop+ New- Delete- Rename- Duplicate- list-");
+    Click("ID_EVTDL_STOP");
+    EXPECT_EQ(Status(), ActionRecorderService::Status_Idle);
+    EXPECT_EQ(Widgets(), "Play+ Record+ Stop- New+ Delete+ Rename+ Duplicate+ list+");
+
+    // A dialog shown again reflects what happened while it was hidden.
+    dialog_->Hide();
+    Control().CreateNewRecord();
+    ASSERT_TRUE(dialog_->Init());
+    EXPECT_EQ(List()->GetItemCount(), 3);
+    EXPECT_EQ(List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 2);
+}
+
+TEST_F(EventRecorderDialogTest, RenamesAreTrimmedAndRefusedWhenBlankOrWithAForbiddenCharacter)
+{
+    const struct
+    {
+        const wchar_t* text;
+        const wchar_t* name; // empty: refused
+    } cases[] = {
+        {L"Intro  ", L"Intro"}, {L"  Intro", L"  Intro"},
+        {L"   ", L""},          {L"", L""},
+        {L"a/b", L""},          {L"a:b", L""},
+        {L"what?", L""},        {L"<x>", L""},
+        {L"a\\b", L""},         {L"a^b", L""},
+        {L"a*b", L""},          {L"a|b", L""},
+        {L"say \"hi\"", L""},   {L"it's", L""},
+        {L"Drop 2", L"Drop 2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LXEventRecorderDialog::AcceptedName(c.text), c.name) << wxString(c.text);
+
+    Click("ID_EVTDL_NEW");
+    ASSERT_EQ(List()->GetItemCount(), 2);
+    EXPECT_TRUE(EndEdit(1, wxS("Intro \t")));
+    EXPECT_EQ(std::wstring(Control().GetRecording(0)->GetName()), L"Intro");
+    EXPECT_EQ(List()->GetItemText(1), wxS("Intro")) << "the list is rebuilt with the new name";
+    EXPECT_FALSE(EndEdit(1, wxS("a:b")));
+    EXPECT_EQ(std::wstring(Control().GetRecording(0)->GetName()), L"Intro");
+    EXPECT_TRUE(Button("ID_EVTDL_STOP")->IsEnabled() == false) << "the buttons follow the state again";
+}
+
+TEST_F(EventRecorderDialogTest, RowZeroCanBeNeitherEditedNorDeleted)
+{
+    Click("ID_EVTDL_NEW");
+    ASSERT_EQ(List()->GetItemCount(), 2);
+    wxListEvent begin(wxEVT_LIST_BEGIN_LABEL_EDIT, List()->GetId());
+    begin.SetEventObject(List());
+    begin.m_itemIndex = 0;
+    dialog_->GetEventHandler()->ProcessEvent(begin);
+    EXPECT_FALSE(begin.IsAllowed());
+
+    List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_EQ(Control().GetSelectedIndex(), -1) << "row 0 is no recording";
+    Click("ID_EVTDL_DELETE");
+    EXPECT_EQ(Control().GetRecordingCount(), 1);
+
+    List()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_EQ(Control().GetSelectedIndex(), 0);
+    Click("ID_EVTDL_DELETE");
+    EXPECT_EQ(Control().GetRecordingCount(), 0);
+    EXPECT_EQ(List()->GetItemCount(), 1);
+}
+
+TEST_F(EventRecorderDialogTest, TheInfoShowsTheCreationDateSecondsFirst)
+{
+    Click("ID_EVTDL_NEW");
+    const Date& made = Control().GetRecording(0)->GetCreationDate();
+    ASSERT_TRUE(made.IsValid());
+    EXPECT_EQ(Info()->GetLabel().ToStdWstring(), made.FormatDate(L"%S:%M:%H  %d %B %Y"));
+    const Date fixed(L"2026/03/04-05:06:07", L"%Y/%m/%d-%H:%M:%S");
+    ASSERT_TRUE(fixed.IsValid());
+    EXPECT_EQ(fixed.FormatDate(LXEventRecorderDialog::kInfoDateFormat), L"07:06:05  04 March 2026");
+}
+} // namespace
