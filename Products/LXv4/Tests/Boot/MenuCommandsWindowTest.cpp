@@ -720,8 +720,19 @@ TEST_F(MenuCommandsWindowTest, MovedMediaAreAskedForAndCancelAbandonsTheLoad)
     // save asks for a file instead of writing the empty project over the first one.
     EXPECT_TRUE(waitForWindow("Untitled - Morvane", 15)) << title();
     const std::string before = ReadWholeFile(project_);
-    x("xdotool key ctrl+s");
-    EXPECT_TRUE(waitForWindow("Choose a file", 15)) << title();
+    // The window takes the pointer again once the message has gone.
+    bool asked = false;
+    for (int attempt = 0; attempt < 3 && !asked; ++attempt)
+    {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (openMenu(FileMenu))
+        {
+            x("xdotool key Escape");
+            choose(FileMenu, 3);
+            asked = waitForWindow("Choose a file", 10);
+        }
+    }
+    EXPECT_TRUE(asked) << title();
     x("xdotool key Escape");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(ReadWholeFile(project_), before);
