@@ -139,7 +139,8 @@ while [ $minute -lt "$minutes" ]; do
         if ! kill -0 "$app" 2>/dev/null; then echo "soak: the program ended" >&2; fail=1; break; fi
         rss=$(awk '/^VmRSS/ {print $2}' /proc/$app/status)
         threads=$(awk '/^Threads/ {print $2}' /proc/$app/status)
-        fds=$(ls /proc/$app/fd | wc -l)
+        # The fewest of a few looks: a movie being opened as a cell swaps holds one more for a moment.
+        fds=$(for _ in 1 2 3 4 5; do ls /proc/$app/fd | wc -l; sleep 0.1; done | sort -n | head -1)
         log_kb=$(( $(stat -c %s "$log") / 1024 ))
         got=$(triggers)
         echo "minute=$minute rss_mb=$((rss / 1024)) fds=$fds threads=$threads log_kb=$log_kb triggers_ok=$got/$sent saves_ok=$saves_ok/$saves_sent"
