@@ -43,7 +43,7 @@ public:
 
     void UpdateGrid(SWScreenWarpObject* unused);
     // vertex.u, vertex.v is a grid parameter; its warped position goes into vertex.x, vertex.y.
-    void UpdatePoint(GPU::VERTEX_3P2T& vertex, SWScreenWarpObject* unused);
+    void UpdatePoint(::GPU::VERTEX_3P2T& vertex, SWScreenWarpObject* unused);
     void ResizeGrid();
     void RecalcSegmentSeperateLineCount();
     void InvalidateAll();
@@ -107,7 +107,7 @@ public:
     const SWGridObjectCoreData& GetCoreData() const { return core_; }
     const GPU::Vector2DI& GetVertexGridSize() const { return gridSize_; }
     int GetLineCount() const { return lineCount_; }
-    std::vector<GPU::VERTEX_3P2T>& GetGhostPoints() { return ghostPoints_; }
+    std::vector<::GPU::VERTEX_3P2T>& GetGhostPoints() { return ghostPoints_; }
     GRIDTEXCOORDPOLICY GetPolicy0() const { return policy0_; }
     GRIDTEXCOORDPOLICY GetPolicy1() const { return policy1_; }
 
@@ -127,7 +127,7 @@ private:
 
     SWGridObjectCoreData core_;
     SWGridModifier_Curve modifier_;
-    std::vector<GPU::VERTEX_3P2T> ghostPoints_;
+    std::vector<::GPU::VERTEX_3P2T> ghostPoints_;
     SWControlPointsController controller_;
     Vertices& vertices_;
     GPU::Vector2DI gridSize_;
