@@ -33,11 +33,11 @@ public:
 
 // What a mapping may write after "dmx:<device>:": a channel, or a universe and a channel, in
 // decimal; anything else names no channel (and never channel 0 or a slot past the table).
-TEST(DMXDevice, SpecificationsNameTheirUniverseAndChannel)
+TEST(DMXDevice, AddressesNameTheirUniverseAndChannel)
 {
     struct Case
     {
-        const wchar_t* specification;
+        const wchar_t* address;
         bool valid;
         int universe, channel;
     };
@@ -67,15 +67,14 @@ TEST(DMXDevice, SpecificationsNameTheirUniverseAndChannel)
     for (const Case& c : cases)
     {
         int universe = -99, channel = -99;
-        EXPECT_EQ(DMXDevice::ParseSpecification(c.specification, universe, channel), c.valid)
-            << c.specification;
+        EXPECT_EQ(DMXDevice::ParseAddress(c.address, universe, channel), c.valid) << c.address;
         if (c.valid)
         {
-            EXPECT_EQ(universe, c.universe) << c.specification;
-            EXPECT_EQ(channel, c.channel) << c.specification;
+            EXPECT_EQ(universe, c.universe) << c.address;
+            EXPECT_EQ(channel, c.channel) << c.address;
         }
         TestDMXDevice device;
-        EXPECT_EQ(device.GetChannel(c.specification) != nullptr, c.valid) << c.specification;
+        EXPECT_EQ(device.GetChannel(c.address) != nullptr, c.valid) << c.address;
     }
 }
 

@@ -10,12 +10,12 @@ enum DMXDeviceType
     DMXDeviceType_RobeUSB = 2,
 };
 
-// The channel of one DMX slot, named by the specification it was asked for. It reads -1 until the
+// The channel of one DMX slot, named by the address it was asked for. It reads -1 until the
 // first frame gives it a value.
 class DMXChannel : public Channel
 {
 public:
-    explicit DMXChannel(const std::wstring& specification) : Channel(specification)
+    explicit DMXChannel(const std::wstring& address) : Channel(address)
     {
         value_.store(-1.0f, std::memory_order_relaxed);
         SetTriggerSource(TriggerSourceContinuous);

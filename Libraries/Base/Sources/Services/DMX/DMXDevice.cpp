@@ -31,13 +31,13 @@ DMXDevice::DMXDevice(const std::wstring& name, DMXDeviceType type)
 
 DMXDevice::~DMXDevice() = default;
 
-bool DMXDevice::ParseSpecification(const std::wstring& specification, int& universe, int& channel)
+bool DMXDevice::ParseAddress(const std::wstring& address, int& universe, int& channel)
 {
-    const std::size_t colon = specification.find(L':');
+    const std::size_t colon = address.find(L':');
     long long u = 0, c = 0;
-    if (colon != std::wstring::npos && !parseNumber(specification.substr(0, colon), u))
+    if (colon != std::wstring::npos && !parseNumber(address.substr(0, colon), u))
         return false;
-    if (!parseNumber(colon == std::wstring::npos ? specification : specification.substr(colon + 1), c))
+    if (!parseNumber(colon == std::wstring::npos ? address : address.substr(colon + 1), c))
         return false;
     if (c < 1 || c > kSlotCount || u < INT32_MIN || u > INT32_MAX)
         return false;
@@ -46,10 +46,10 @@ bool DMXDevice::ParseSpecification(const std::wstring& specification, int& unive
     return true;
 }
 
-Channel* DMXDevice::GetChannel(const std::wstring& specification)
+Channel* DMXDevice::GetChannel(const std::wstring& address)
 {
     int universe = 0, channel = 0;
-    if (!ParseSpecification(specification, universe, channel))
+    if (!ParseAddress(address, universe, channel))
         return nullptr;
     std::lock_guard<std::recursive_mutex> hold(lock_);
     std::unique_ptr<Table>& table = tables_[universe];
@@ -57,7 +57,7 @@ Channel* DMXDevice::GetChannel(const std::wstring& specification)
         table = std::make_unique<Table>();
     std::unique_ptr<DMXChannel>& slot = (*table)[channel - 1];
     if (!slot)
-        slot = std::make_unique<DMXChannel>(specification);
+        slot = std::make_unique<DMXChannel>(address);
     return slot.get();
 }
 

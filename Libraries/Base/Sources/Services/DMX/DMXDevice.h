@@ -21,8 +21,8 @@ public:
     ~DMXDevice() override;
 
     // "channel" (universe 0) or "universe:channel", decimal. Null for a channel outside 1 to 512
-    // or a part that is not a number. The same specification always gives the same channel.
-    Channel* GetChannel(const std::wstring& specification) override;
+    // or a part that is not a number. The same address always gives the same channel.
+    Channel* GetChannel(const std::wstring& address) override;
     // Triggers every channel: observers hear of the values that changed since the last trigger.
     void Trigger(double now) override;
 
@@ -43,8 +43,8 @@ public:
 
     DMXDeviceType GetType() const { return type_; }
 
-    // The universe and channel of a specification; false when it names no slot.
-    static bool ParseSpecification(const std::wstring& specification, int& universe, int& channel);
+    // The universe and channel of an address ("universe:channel" or "channel"); false when it names no slot.
+    static bool ParseAddress(const std::wstring& address, int& universe, int& channel);
 
 protected:
     using Table = std::array<std::unique_ptr<DMXChannel>, kSlotCount>;
