@@ -175,8 +175,9 @@ std::wstring VisualLibrary::DescribeFailure(const Path& path)
     const std::wstring text = path.GetPath() ? path.GetPath() : L"";
     if (text.empty())
         return L"no file is named";
+    // Live sources ("#…") are capture devices: one the project names may be unplugged here.
     if (text[0] == L'#')
-        return L"this live source is not available on this machine";
+        return L"no capture device of that name is connected";
     if (!path.Exists())
         return L"the file is missing";
     std::string narrow;
