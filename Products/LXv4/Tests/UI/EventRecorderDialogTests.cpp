@@ -18,25 +18,18 @@
 #include "Framework/TimeService.h"
 #include "Model/EventRecorderControl.h"
 #include "Testing/FakeClock.h"
+#include "DialogTestSupport.h"
 #include "Testing/ToolkitGuiTest.h"
 #include "UI/EventRecorderDialog.h"
 
 namespace
 {
-const std::string kResourceFile = MRV_SOURCE_DIR "/Products/LXv4/Sources/UI/Resources/lx4.xrc";
+using dialogtest::kResourceFile;
 
-class EventRecorderDialogTest : public ToolkitGuiTest
+class EventRecorderDialogTest : public dialogtest::DialogGuiTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        StartToolkit({"1920x1080x24"}, "EventRecorderDialogTests");
-        if (toolkit_)
-        {
-            delete wxLog::SetActiveTarget(new wxLogStderr());
-            wxXmlResource::Get()->InitAllHandlers();
-        }
-    }
+    static void SetUpTestSuite() { StartDialogToolkit("EventRecorderDialogTests"); }
     static void TearDownTestSuite() { StopToolkit(); }
 
     void SetUp() override

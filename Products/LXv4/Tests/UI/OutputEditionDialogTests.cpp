@@ -23,26 +23,19 @@
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
 #include "Testing/CapturingTrace.h"
 #include "Testing/TempHome.h"
+#include "DialogTestSupport.h"
 #include "Testing/ToolkitGuiTest.h"
 #include "TwoZoneLink.h"
 #include "UI/OutputEditionDialog.h"
 
 namespace
 {
-const std::string kResourceFile = MRV_SOURCE_DIR "/Products/LXv4/Sources/UI/Resources/lx4.xrc";
+using dialogtest::kResourceFile;
 
-class OutputPresetsTest : public ToolkitGuiTest
+class OutputPresetsTest : public dialogtest::DialogGuiTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        StartToolkit({"1920x1080x24"}, "OutputPresetsTests");
-        if (toolkit_)
-        {
-            delete wxLog::SetActiveTarget(new wxLogStderr());
-            wxXmlResource::Get()->InitAllHandlers();
-        }
-    }
+    static void SetUpTestSuite() { StartDialogToolkit("OutputPresetsTests"); }
     static void TearDownTestSuite() { StopToolkit(); }
 
     void SetUp() override

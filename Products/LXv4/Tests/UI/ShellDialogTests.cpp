@@ -25,6 +25,7 @@
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
+#include "DialogTestSupport.h"
 #include "Testing/ToolkitGuiTest.h"
 #include "Framework/Trace.h"
 #include "System/StringService.h"
@@ -53,7 +54,7 @@
 
 namespace
 {
-const std::string kResourceFile = MRV_SOURCE_DIR "/Products/LXv4/Sources/UI/Resources/lx4.xrc";
+using dialogtest::kResourceFile;
 
 // Runs pending toolkit events for about the given time.
 void Pump(int milliseconds = 50)
@@ -136,22 +137,10 @@ TEST(VersionMessageTest, OnlyWebAddressesAreOfferedForDownload)
         EXPECT_EQ(VersionAvailableDialog::IsWebAddress(c.url), c.offered) << c.url;
 }
 
-class ShellDialogTest : public ToolkitGuiTest
+class ShellDialogTest : public dialogtest::DialogGuiTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        StartToolkit({"1920x1080x24"}, "ShellDialogTests");
-        quietToolkit();
-    }
-    // The toolkit's own complaints go to the test's output, never into a message box.
-    static void quietToolkit()
-    {
-        if (!toolkit_)
-            return;
-        delete wxLog::SetActiveTarget(new wxLogStderr());
-        wxXmlResource::Get()->InitAllHandlers();
-    }
+    static void SetUpTestSuite() { StartDialogToolkit("ShellDialogTests"); }
     static void TearDownTestSuite() { StopToolkit(); }
 
     void SetUp() override
