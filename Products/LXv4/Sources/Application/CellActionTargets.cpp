@@ -7,6 +7,7 @@
 #include "Application/ApplicationHost.h"
 #include "Application/LayerDispatcher.h"
 #include "Framework/TimeService.h"
+#include "Framework/Trace.h"
 #include "Framework/WatchedVariable.h"
 #include "Model/Bank.h"
 #include "Model/BankSet.h"
@@ -42,6 +43,9 @@ void CellActionTargets::CellTarget::onAction(Action const& action)
         LayerDispatcher* dispatcher = LayerDispatcher::Instance();
         if (!dispatcher)
             return;
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Replayed %ls of cell %d of bank %d",
+                       trigger->GetMode() == TriggerAction::Mode_FadeOut ? L"release" : L"trigger",
+                       cell->GetCellIndex() + 1, cell->GetBankIndex() + 1);
         if (trigger->GetMode() == TriggerAction::Mode_FadeOut)
         {
             if (dispatcher->FindRunningLayer(*cell))

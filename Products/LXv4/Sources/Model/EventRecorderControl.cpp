@@ -219,8 +219,18 @@ void EventRecorderControl::stopCurrentRecord()
         recorder.StopRecording(Now());
 }
 
-void EventRecorderControl::onActionRecord_StatusChange(Observable&, ObservableData*)
+void EventRecorderControl::onActionRecord_StatusChange(Observable&, ObservableData* status)
 {
+    if (const auto* change = dynamic_cast<const ActionRecorderService::StatusNotifier::Data*>(status))
+    {
+        const wchar_t* state = change->status == ActionRecorderService::Status_Recording ? L"recording"
+                               : change->status == ActionRecorderService::Status_Playing ? L"playing"
+                                                                                         : L"idle";
+        const MorvaneActionRecording* recording = GetRecording(selected_);
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Event recorder: %ls \"%ls\" (%d actions)", state,
+                       recording && recording->GetName() ? recording->GetName() : L"",
+                       recording ? recording->GetActionCount() : 0);
+    }
     EventRecorderGUITriggerNotifier::Data data(1);
     notifier_.Notify(&data);
 }

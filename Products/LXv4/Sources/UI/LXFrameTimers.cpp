@@ -258,6 +258,11 @@ std::wstring LXFrame::browserLayout() const
           L"ID_SOURCE_PREVIEW_PLAYBUTTON", L"ID_SOURCE_PREVIEW_STOPBUTTON", L"ID_MODE_MIXER", L"ID_MODE_LX"})
         if (wxWindow* control = FindWindow(wxXmlResource::GetXRCID(id)))
             add(wxString(id), control->GetScreenRect());
+    // The recorder's tool-bar controls, once it runs and shows them.
+    for (const wchar_t* id : {L"ID_EVTRECTLB_RECORD", L"ID_EVTRECTLB_PLAYPAUSE", L"ID_EVTRECTLB_STOP"})
+        if (wxWindow* control = FindWindow(wxXmlResource::GetXRCID(id));
+            control && control->IsShownOnScreen())
+            add(wxString(id), control->GetScreenRect());
     if (wxMenuBar* menus = GetMenuBar())
         add(wxS("menu bar"), menus->GetScreenRect());
     return text;

@@ -260,6 +260,11 @@ bool LXFrame::toolbarPhaseTwo()
         if (b && node)
         {
             b->SetMappingTarget(MappingTarget::ForControlPath(path));
+            // The recorder's buttons act through their own handlers, which press the recorder's
+            // variables: driving their nodes too would run each press twice (a recording started
+            // and stopped at once) and the play and stop buttons would also run the transport.
+            if (b == recordButton_ || b == playPauseButton_ || b == stopButton_)
+                continue;
             b->Bind(wxEVT_TOGGLEBUTTON,
                     [b = b, node](wxCommandEvent& event)
                     {

@@ -519,6 +519,61 @@ TEST_F(CellGridWindowTest, TheClearSwitchStopsEveryPlayingLayer)
     keep("cleared.png");
 }
 
+// The whole tool bar in sight, the recorder's controls and its recording list included.
+class RecorderToolBarWindowTest : public CellGridWindowTest
+{
+protected:
+    std::vector<std::string> screens() const override { return {"1920x1080x24"}; }
+};
+
+// The recorder's tool bar records cell triggers made with the mouse and plays them back: once the
+// layers are cleared, playback fires the same cells again and the master shows a picture.
+TEST_F(RecorderToolBarWindowTest, RecordsCellTriggersAndPlaysThemBack)
+{
+    open(MRV_DEMO_PROJECT);
+    Rect record, play, clear;
+    ASSERT_TRUE(parseRect(log(), "ID_EVTRECTLB_RECORD", record)) << log();
+    ASSERT_TRUE(parseRect(log(), "ID_EVTRECTLB_PLAYPAUSE", play)) << log();
+    ASSERT_TRUE(parseRect(log(), "clear", clear)) << log();
+    const auto centre = [](const Rect& r) { return wxPoint(r.cx(), r.cy()); };
+    const auto press = [this](const wxPoint& p, const std::string& until)
+    {
+        const int before = CountLogEntries(log(), until);
+        at(p);
+        for (int attempt = 0; attempt < 2 && CountLogEntries(log(), until) == before; ++attempt)
+        {
+            x("xdotool click 1");
+            for (int i = 0; i < 100 && CountLogEntries(log(), until) == before; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return CountLogEntries(log(), until) > before;
+    };
+    ASSERT_TRUE(press(centre(record), "Event recorder: recording")) << log();
+    for (int cell : {0, 1})
+    {
+        ASSERT_TRUE(
+            press(cellCentre(bank(), cell), "Cell " + std::to_string(cell + 1) + " of bank 1 triggered"))
+            << log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(press(centre(record), "Event recorder: idle")) << log();
+    std::smatch recorded;
+    const std::string text = log();
+    ASSERT_TRUE(
+        std::regex_search(text, recorded, std::regex(R"(Event recorder: idle "[^"]*" \((\d+) actions\))")))
+        << text;
+    EXPECT_GE(std::stoi(recorded[1]), 2);
+    ASSERT_TRUE(press(centre(clear), "Clear: every layer stopped")) << log();
+    int rgb[3];
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(darkAt(master().cx(), master().cy(), rgb)) << "still showing: " << brightness(rgb);
+    ASSERT_TRUE(press(centre(play), "Event recorder: playing")) << log();
+    EXPECT_TRUE(waitForLog("Replayed trigger of cell 1 of bank 1", 10)) << log();
+    EXPECT_TRUE(waitForLog("Replayed trigger of cell 2 of bank 1", 10)) << log();
+    EXPECT_TRUE(shown(rgb)) << log();
+    keep("recorder-replayed.png");
+}
+
 // Quick synthetic taps of a mapped key (shorter than the window's control tick) each play the cell:
 // none is lost.
 TEST_F(CellGridWindowTest, EveryQuickTapOfAMappedKeyIsSeen)
