@@ -30,6 +30,9 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xrandr)
 pkg_check_modules(AVAHI REQUIRED IMPORTED_TARGET avahi-client)
 # LittleCMS 2: the display colour matching of the GPU-drawn widgets.
 pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
+# The toolkit's own GTK, for the native dialogs wxWidgets runs with GTK's loop (ending them on a
+# termination request).
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 
 find_path(FREEIMAGE_INCLUDE_DIR FreeImage.h REQUIRED)
 find_library(FREEIMAGE_LIBRARY freeimage REQUIRED)

@@ -51,6 +51,7 @@
 #include "Services/AudioMixer.h"
 #include "Services/AudioService.h"
 #include "Services/DMX/DMXInterfaces.h"
+#include "UI/OpenModalDialogs.h"
 #include "Services/DMX/EnttecProService.h"
 #include "Services/DMX/RobeUSBService.h"
 #include "Services/KeyboardService.h"
@@ -552,6 +553,7 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     // A termination request (a logout, a service stop, a show controller's shutdown) closes the
     // program as an ending session does: the mixer state and preferences are saved, nothing is
     // asked. The toolkit runs the handler from its event loop, not inside the signal.
+    OpenModalDialogs::Instance();
     if (auto* console = wxAppConsole::GetInstance())
         console->SetSignalHandler(SIGTERM,
                                   [](int)
@@ -560,11 +562,7 @@ bool LXApplication::Init(int argc, wchar_t** argv)
                                           __FILE_NAME__, __LINE__, L"%ls",
                                           L"Termination requested: closing as at the end of a session");
                                       if (LXApplication* application = LXApplication::Instance())
-                                          if (LXFrame* frame = application->GetFrame())
-                                          {
-                                              frame->SetSessionEnding(true);
-                                              frame->Close(true);
-                                          }
+                                          application->CloseForTermination();
                                   });
     const wxRect r = frame_->GetScreenRect();
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Main window is %ls at [x:%d, y:%d, w:%d, h:%d].",
@@ -690,6 +688,30 @@ void LXApplication::ApplyStreamPreferences()
         analyzer->DisconnectVSTInput();
     if (MidiService* midi = MidiService::Instance())
         midi->AddMidiInDevice(*input);
+}
+
+void LXApplication::CloseForTermination()
+{
+    // A dialog open now runs its own event loop, which this handler may be running in: the window
+    // closes once every dialog has ended and their callers have returned, from the main loop.
+    if (OpenModalDialogs::Instance().Any())
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Termination: cancelling the open dialogs first");
+        OpenModalDialogs::Instance().CancelAll();
+        if (wxTheApp)
+            wxTheApp->CallAfter(
+                []
+                {
+                    if (LXApplication* application = LXApplication::Instance())
+                        application->CloseForTermination();
+                });
+        return;
+    }
+    if (frame_)
+    {
+        frame_->SetSessionEnding(true);
+        frame_->Close(true);
+    }
 }
 
 bool LXApplication::InitServices(int forcedLevel)

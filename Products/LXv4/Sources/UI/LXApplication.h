@@ -52,6 +52,9 @@ public:
     void PostRequestForIdle() override;
     void DoIdle() override;
     void EndSession() override;
+    // A termination request: the open dialogs are cancelled, then the window closes as at the end
+    // of a session (the mixer state and preferences saved, nothing asked).
+    void CloseForTermination();
     // The idle walk of the window tree: internal idle processing only, and not into the bank views,
     // whose many cells have nothing to do at idle time.
     bool SendIdleEvents(wxWindow* window, wxIdleEvent& event) override;

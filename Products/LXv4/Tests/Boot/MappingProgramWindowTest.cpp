@@ -116,3 +116,44 @@ TEST_F(MappingProgramWindowTest, EditInTessaplanarStartsItAndTheLinkConnects)
     EXPECT_TRUE(std::filesystem::exists(home_ + "/config/Zentil/TessaplanarMRV.ini"));
     EXPECT_EQ(waitpid(program_, nullptr, WNOHANG), 0) << "Morvane runs\n" << log();
 }
+
+// A termination request that comes while a message box waits for an answer (here the warning that
+// fullscreen needs a display enabled in the mapping program) cancels the box and closes the program
+// as at the end of a session: it ends by itself with status 0, as without a dialog.
+TEST_F(MappingProgramWindowTest, ATerminationRequestDuringAMessageBoxCancelsItAndCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(startMorvane());
+    Rect blackout;
+    ASSERT_TRUE(parseRect(log(), "blackout", blackout)) << log();
+    // The fullscreen switch is right of the blackout switch.
+    const auto boxShown = [this]
+    {
+        return RunCommand("DISPLAY=" + server_->Name() +
+                          " xdotool search --onlyvisible --name '^Zentil Morvane$' >/dev/null 2>&1") == 0;
+    };
+    for (int attempt = 0; attempt < 3 && !boxShown(); ++attempt)
+    {
+        x("xdotool mousemove " + std::to_string(blackout.cx() + blackout.w + 3) + " " +
+          std::to_string(blackout.cy()) + " click 1");
+        for (int i = 0; i < 100 && !boxShown(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(boxShown()) << log();
+    keep("termination-message-box.png");
+    ASSERT_EQ(kill(program_, SIGTERM), 0);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 200 && ended == 0; ++i)
+    {
+        ended = waitpid(program_, &status, WNOHANG);
+        if (ended == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(ended, program_) << "still running 20 s after the request\n" << log();
+    program_ = 0;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = log();
+    EXPECT_NE(text.find("Termination: cancelling the open dialogs first"), std::string::npos) << text;
+    EXPECT_NE(text.find("]LXApplication::Close"), std::string::npos) << text;
+}
