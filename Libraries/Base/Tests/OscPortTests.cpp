@@ -110,15 +110,20 @@ TEST_F(OscPortTest, ArgumentTypesGiveValuesAndUnsupportedOnesKeepPositions)
 {
     Channel* x = port->GetChannel(L"/t:");
     Channel* y = port->GetChannel(L"/t:y");
+    // One message a tick, as a sender's messages come: a value that takes back a crossing of the
+    // half-way mark within one tick waits for the next.
     Apply(Message("/t", {T(), False()}));
     EXPECT_EQ(x->GetValue(), 1.0f);
     EXPECT_EQ(y->GetValue(), 0.0f);
+    port->Trigger(1.0);
     Apply(Message("/t", {S("label"), I(1)}));
     EXPECT_EQ(x->GetValue(), 1.0f) << "the string was skipped";
     EXPECT_EQ(y->GetValue(), 1.0f) << "the integer kept position 2";
+    port->Trigger(1.0);
     Apply(Message("/t", {D(0.125), H(0)}));
     EXPECT_FLOAT_EQ(x->GetValue(), 0.125f);
     EXPECT_EQ(y->GetValue(), 0.0f);
+    port->Trigger(1.0);
     Apply(Message("/t", {F(-1.0f)}));
     EXPECT_EQ(x->GetValue(), -1.0f);
 }
@@ -165,6 +170,42 @@ TEST_F(OscPortTest, ObserversSeeTheLastValueOncePerTick)
     port->Trigger(1.0);
     EXPECT_EQ(obs.values, (std::vector<float>{0.6f}));
     c->RemoveObserver(obs);
+}
+
+// A button's press and release that come within one poll are both seen: the press on that tick,
+// the release on the next; values that do not cross back (a fader's moves) are not held.
+TEST_F(OscPortTest, APressAndItsReleaseInOnePollAreSeenOnTwoTicks)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> sent;              // in one poll, from a seen 0
+        std::vector<std::vector<float>> seen; // by the observers, tick after tick
+    };
+    const Case cases[] = {
+        {"tap", {1.0f, 0.0f}, {{1.0f}, {0.0f}, {}}},
+        {"tap then more", {1.0f, 0.0f, 0.3f}, {{1.0f}, {0.3f}, {}}},
+        {"two taps", {1.0f, 0.0f, 1.0f, 0.0f}, {{1.0f}, {0.0f}, {}}},
+        {"fader below the mark", {0.1f, 0.3f, 0.2f}, {{0.2f}, {}}},
+        {"fader up", {0.4f, 0.6f, 0.8f}, {{0.8f}, {}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        port = std::make_unique<OscPort>(0, L"0");
+        Channel* channel = port->GetChannel(L"/b:");
+        RecordingObserver obs;
+        channel->AddObserver(obs);
+        for (float v : c.sent)
+            Apply(Message("/b", {F(v)}));
+        for (const std::vector<float>& tick : c.seen)
+        {
+            obs.values.clear();
+            port->Trigger(1.0);
+            EXPECT_EQ(obs.values, tick);
+        }
+        channel->RemoveObserver(obs);
+    }
 }
 
 TEST_F(OscPortTest, ActivityLightsWhileMessagesArriveAndFalls)

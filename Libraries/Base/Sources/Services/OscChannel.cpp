@@ -17,3 +17,43 @@ std::wstring OscChannel::ExtractOscPath(const std::wstring& selector)
     StringTokenizer fields(selector.c_str(), 1, L":");
     return fields.first ? std::wstring(fields.first->text) : std::wstring();
 }
+
+void OscChannel::setReceived(float value)
+{
+    const bool wasHigh = GetValue() >= 0.5f;
+    Channel::SetValue(value, true);
+    if (!crossed_ && (GetValue() >= 0.5f) != wasHigh)
+    {
+        crossed_ = true;
+        crossedFromHigh_ = wasHigh;
+    }
+}
+
+void OscChannel::Receive(float value)
+{
+    if (held_ || (crossed_ && (value >= 0.5f) == crossedFromHigh_))
+    {
+        held_ = true;
+        heldValue_ = value;
+        return;
+    }
+    setReceived(value);
+}
+
+void OscChannel::Tick()
+{
+    Trigger();
+    crossed_ = false;
+    if (held_)
+    {
+        held_ = false;
+        setReceived(heldValue_);
+    }
+}
+
+void OscChannel::SetValue(float value, bool notify)
+{
+    crossed_ = false;
+    held_ = false;
+    Channel::SetValue(value, notify);
+}

@@ -19,6 +19,22 @@ public:
     // The address part of a selector; empty for an empty selector.
     static std::wstring ExtractOscPath(const std::wstring& selector);
 
+    // A value from a message. A button's press and release read in one poll would set and clear
+    // the channel before any tick saw it, and the trigger would be lost: a value that takes back a
+    // crossing of the half-way mark no tick has shown yet waits (with any later one) for the next
+    // tick. GUI thread, under the port's mutex, as Tick.
+    void Receive(float value);
+    // The port's tick: observers hear the value, then a held value is set for the next one.
+    void Tick();
+    // A value set from outside the messages starts afresh: nothing is held.
+    void SetValue(float value, bool notify) override;
+
 private:
     bool HasQualifier(wchar_t c) const;
+    void setReceived(float value);
+
+    bool crossed_ = false;         // a message crossed the half-way mark since the last tick
+    bool crossedFromHigh_ = false; // from above it
+    bool held_ = false;
+    float heldValue_ = 0.0f;
 };

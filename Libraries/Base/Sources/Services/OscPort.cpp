@@ -227,7 +227,7 @@ void OscPort::TreatMessage(const osc::ReceivedMessage& message)
                 continue;
             if (!c->IsIncremental())
             {
-                c->SetValue(value, true);
+                c->Receive(value);
                 continue;
             }
             float step = std::fabs(value) > 0.001f ? value : -1.0f;
@@ -243,7 +243,7 @@ void OscPort::TreatMessage(const osc::ReceivedMessage& message)
             {
                 v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
             }
-            c->SetValue(v, true);
+            c->Receive(v);
         }
         if (!told)
         {
@@ -260,7 +260,7 @@ void OscPort::Trigger(double now)
 {
     std::lock_guard<std::recursive_mutex> lock(portMutex_);
     for (auto& c : channels_)
-        c->Trigger();
+        c->Tick();
     if (activity_ && now - lastActivitySample_ > 0.2)
     {
         float v = messageReceived_ ? 1.0f : 0.0f;
