@@ -5,33 +5,50 @@
 #   - OSC messages every OSC_MS milliseconds (default 100) with oscsend to 127.0.0.1,
 #   - MIDI notes 12..15 once a second through the virtual MIDI backend's file feed,
 #   - a save every 30 s (Ctrl+S with xdotool, acknowledged by the log's "Project saved to" line
-#     and the project file's mtime).
+#     and the project file's mtime),
+#   - the zentilVST plug-in streaming audio and MIDI in the whole time (the vststream tool runs the
+#     built plug-in in real time; the program connects to it as its stream server),
+#   - the mapping program's round trip every 5 minutes from 1:30 on (View > "Edit in Tessaplanar",
+#     the link connects, Ctrl+Q closes Tessaplanar, which saves the mapping, and Morvane goes on).
+# Everything runs in a user, network and mount namespace of its own (loopback and a private veth
+# pair, a private /dev/shm): the plug-in's announcements and the programs' shared segments never
+# leave it.
 # Prints one line a minute:
-#   minute=N rss_mb=R fds=F threads=T log_kb=L triggers_ok=K/K saves_ok=S/S
+#   minute=N rss_mb=R fds=F threads=T log_kb=L triggers_ok=K/K saves_ok=S/S stream=S mapping_ok=M/M
 # Bounds (exit 1 when broken): from minute 2 on, the resident size grows no more than 5 % over
 # minute 2's, and the open fds and threads never exceed minute 2's; at the end every trigger sent
-# is in the log ("Cell N of bank 1 triggered") and every save acknowledged; the program still
-# runs and ends within 20 s of SIGTERM. Exit 2: it could not start.
-# Not covered yet: a plug-in streaming audio in, the mapping program's round trip.
+# is in the log ("Cell N of bank 1 triggered") and every save acknowledged, the stream connected
+# and never closed, every mapping round trip done; the program still runs and ends within 20 s of
+# SIGTERM. Exit 2: it could not start.
 #
 #   scripts/soak.sh MINUTES [BUILD_DIR]      (BUILD_DIR defaults to ./build)
 #   OSC_MS=500 scripts/soak.sh 1             (a lower OSC rate)
 set -u
 if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]] || [ "$1" -lt 1 ]; then
-    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
+if [ -z "${SOAK_PRIVATE:-}" ]; then
+    command -v unshare >/dev/null && command -v ip >/dev/null || { echo "soak: unshare and ip are needed" >&2; exit 2; }
+    exec unshare -rnm env SOAK_PRIVATE=1 "$0" "$@"
+fi
+ip link set lo up && ip link add v0 type veth peer name v1 && ip addr add 192.168.1.20/24 brd + dev v0 \
+    && ip link set v0 up && ip link set v1 up && mount -t tmpfs tmpfs /dev/shm \
+    || { echo "soak: could not set up the private network and /dev/shm" >&2; exit 2; }
 minutes=$1
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$root/build}
 program=$build/Morvane/bin/Morvane
+streamer=$build/Morvane/bin/vststream
 demo=$build/Morvane/bin/Content/Demo\ Mixer.lx
 helper=$root/Tools/soak/soaklog.py
 osc_ms=${OSC_MS:-100}
 for tool in Xvfb openbox oscsend xdotool python3; do
     command -v $tool >/dev/null || { echo "soak: $tool is not installed" >&2; exit 2; }
 done
-[ -x "$program" ] || { echo "soak: no program at $program (build first)" >&2; exit 2; }
+for p in "$program" "$streamer" "$build/Morvane/bin/Tessaplanar"; do
+    [ -x "$p" ] || { echo "soak: no program at $p (build first)" >&2; exit 2; }
+done
 
 home=$(mktemp -d /tmp/morvane-soak-XXXXXX)
 pids=()
@@ -53,8 +70,10 @@ project=$home/Soak.lx
 
 # A free UDP port on loopback for the program's OSC input.
 port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-printf '<?xml version="1.0"?>\n<MORVANE_preferences><DATA OSCPORT="%s"/></MORVANE_preferences>\n' "$port" \
-    >"$home/config/Morvane/Morvane_preferences.xml"
+# The outputs go through the mapping program (its round trip), and the stream input connects to
+# the plug-in by the name it announces.
+printf '<?xml version="1.0"?>\n<MORVANE_preferences><DATA OSCPORT="%s" DISPLAYOUTPUTMODE="1" VSTHOST="ZentilConnect %s" VSTAUDIO="1"/></MORVANE_preferences>\n' \
+    "$port" "$(hostname)" >"$home/config/Morvane/Morvane_preferences.xml"
 python3 "$helper" project "$demo" "$project" || exit 2
 
 exec 3<> <(:)
@@ -82,9 +101,60 @@ wait_log "Soak.lx opened" 90 && wait_log "First frame on the output" 60 \
     && wait_log "OSC: listening on port $port" 30 \
     || { echo "soak: the program did not open the project" >&2; tail -20 "$log" "$home/program.txt" >&2; exit 2; }
 
+# The plug-in's host, streaming from now on; the program connects once it hears its announcement.
+"$streamer" >"$home/vststream.txt" 2>&1 &
+streamer_pid=$!
+pids+=("$streamer_pid")
+stream_opened() { python3 "$helper" count "$log" 'Network stream: Open Connection with'; }
+stream_closed() { python3 "$helper" count "$log" 'Network stream: (Connection is closed|peer closed|connection error)'; }
+wait_log "Network stream: Open Connection with" 30 \
+    || { echo "soak: the program did not connect to the plug-in's stream" >&2; tail -5 "$home/vststream.txt" >&2; exit 2; }
+
 triggers() { python3 "$helper" count "$log" 'Cell [0-9]+ of bank 1 triggered'; }
 saves() { python3 "$helper" count "$log" 'Project saved to '; }
 window() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -1; }
+mapper_log=$home/state/Zentil/Tessaplanar/log.txt
+mapping_sent=0 mapping_ok=0
+# One round trip with the mapping program: View > "Edit in Tessaplanar" (the menu's tenth entry),
+# the link connects, Ctrl+Q on Tessaplanar's window, which ends it; Morvane runs on. True when
+# all of it happened.
+round_trip() {
+    local connected bar x y w mapper
+    connected=$(python3 "$helper" count "$log" 'IPC: Connected to Tessaplanar!')
+    bar=$(grep -o 'menu bar at \[x:-\?[0-9]*, y:-\?[0-9]*, w:[0-9]*, h:[0-9]*\]' "$log" | tail -1)
+    [[ $bar =~ x:(-?[0-9]+),\ y:(-?[0-9]+),\ w:([0-9]+),\ h:([0-9]+) ]] || return 1
+    x=$(( BASH_REMATCH[1] + 156 )) y=$(( BASH_REMATCH[2] + BASH_REMATCH[4] / 2 ))
+    w=$(window)
+    [ -n "$w" ] && xdotool windowactivate "$w" sleep 0.2 2>/dev/null
+    xdotool mousemove $x $y sleep 0.3 click 1 sleep 0.8 mousemove $((x + 40)) $((y + 253)) sleep 0.3 click 1
+    mapper=
+    for _ in $(seq 300); do
+        mapper=$(xdotool search --onlyvisible --name '^Zentil Tessaplanar$' 2>/dev/null | head -1)
+        [ -n "$mapper" ] && break
+        sleep 0.1
+    done
+    [ -n "$mapper" ] || { echo "soak: no Tessaplanar window" >&2; return 1; }
+    for _ in $(seq 240); do
+        [ "$(python3 "$helper" count "$log" 'IPC: Connected to Tessaplanar!')" -gt "$connected" ] && break
+        sleep 0.25
+    done
+    [ "$(python3 "$helper" count "$log" 'IPC: Connected to Tessaplanar!')" -gt "$connected" ] \
+        || { echo "soak: the mapping program did not connect" >&2; return 1; }
+    sleep 3
+    local mpid
+    mpid=$(xdotool getwindowpid "$mapper" 2>/dev/null)
+    for _ in 1 2 3 4 5; do
+        xdotool windowactivate --sync "$mapper" windowfocus --sync "$mapper" key --clearmodifiers ctrl+q 2>/dev/null
+        for _ in $(seq 40); do
+            { [ -z "$mpid" ] || ! kill -0 "$mpid" 2>/dev/null || grep -q '^[0-9]* ([^)]*) Z' /proc/$mpid/stat 2>/dev/null; } && break 2
+            sleep 0.1
+        done
+    done
+    if [ -n "$mpid" ] && kill -0 "$mpid" 2>/dev/null && ! grep -q ') Z' /proc/$mpid/stat 2>/dev/null; then
+        echo "soak: Tessaplanar did not end at Ctrl+Q" >&2; kill -9 "$mpid"; return 1
+    fi
+    kill -0 "$app" 2>/dev/null
+}
 
 # A trigger sent in the first moment after the output starts can come before the project's cells
 # are ready: the bench measures the running program, so it starts a few seconds later.
@@ -96,6 +166,7 @@ fail=0
 rss0=0 fds0=0 threads0=0
 start=$(date +%s%N)
 next_osc=$start next_midi=$start next_save=$((start + 30000000000)) next_minute=$((start + 60000000000))
+next_mapping=$((start + 90000000000))
 minute=0
 # A trigger logs when it fades a cell in; one on a cell that plays fades it out. So each trigger
 # is a press and a release (live mode: the release fades the cell out). OSC plays the cells 1-12
@@ -125,6 +196,15 @@ while [ $minute -lt "$minutes" ]; do
         save_due=$((now + 10000000000))
         next_save=$((next_save + 30000000000))
     fi
+    if [ "$now" -ge "$next_mapping" ] && [ "$save_due" -eq 0 ]; then
+        mapping_sent=$((mapping_sent + 1))
+        round_trip && mapping_ok=$((mapping_ok + 1))
+        next_mapping=$((next_mapping + 300000000000))
+        # The triggers and saves due meanwhile go on from now.
+        now=$(date +%s%N)
+        next_osc=$now next_midi=$now
+        [ "$next_save" -lt "$now" ] && next_save=$now
+    fi
     # A save counts once the file's time changed (here) and its log line is there (at the end).
     if [ "$save_due" -gt 0 ]; then
         if [ "$(stat -c %y "$project" 2>/dev/null)" != "$save_before" ]; then
@@ -143,7 +223,9 @@ while [ $minute -lt "$minutes" ]; do
         fds=$(for _ in 1 2 3 4 5; do ls /proc/$app/fd | wc -l; sleep 0.1; done | sort -n | head -1)
         log_kb=$(( $(stat -c %s "$log") / 1024 ))
         got=$(triggers)
-        echo "minute=$minute rss_mb=$((rss / 1024)) fds=$fds threads=$threads log_kb=$log_kb triggers_ok=$got/$sent saves_ok=$saves_ok/$saves_sent"
+        stream=down
+        [ "$(stream_opened)" -gt 0 ] && [ "$(stream_closed)" -eq 0 ] && stream=connected
+        echo "minute=$minute rss_mb=$((rss / 1024)) fds=$fds threads=$threads log_kb=$log_kb triggers_ok=$got/$sent saves_ok=$saves_ok/$saves_sent stream=$stream mapping_ok=$mapping_ok/$mapping_sent"
         if [ $minute -eq 2 ] || { [ $minute -eq 1 ] && [ "$minutes" -lt 2 ]; }; then
             rss0=$rss fds0=$fds threads0=$threads
         elif [ $minute -gt 2 ]; then
@@ -174,13 +256,17 @@ if kill -0 "$app" 2>/dev/null; then
 else
     echo "soak: the program ended" >&2; fail=1
 fi
+stream_lost=$(stream_closed)
+kill -TERM "$streamer_pid" 2>/dev/null
 got=$(triggers)
 logged_saves=$(saves)
 midi_got=$(python3 "$helper" count "$log" 'Cell 1[3-6] of bank 1 triggered')
-echo "end: triggers_ok=$got/$sent (midi $midi_got/$midi) saves_ok=$saves_ok/$saves_sent saves_logged=$logged_saves"
+echo "end: triggers_ok=$got/$sent (midi $midi_got/$midi) saves_ok=$saves_ok/$saves_sent saves_logged=$logged_saves stream_opened=$(stream_opened) stream_closed=$stream_lost mapping_ok=$mapping_ok/$mapping_sent"
+if [ "$(stream_opened)" -lt 1 ] || [ "$stream_lost" -gt 0 ]; then echo "soak: the plug-in's stream was lost" >&2; fail=1; fi
+if [ "$mapping_ok" -lt "$mapping_sent" ]; then echo "soak: $((mapping_sent - mapping_ok)) of $mapping_sent mapping round trips failed" >&2; fail=1; fi
 if [ "$got" -lt "$sent" ]; then echo "soak: $((sent - got)) of $sent triggers lost" >&2; fail=1; fi
 if [ "$saves_ok" -lt "$saves_sent" ] || [ "$logged_saves" -lt "$saves_sent" ]; then
     echo "soak: of $saves_sent saves, $saves_ok written and $logged_saves logged" >&2; fail=1
 fi
-[ $fail -eq 0 ] && echo "soak: passed ($osc OSC, $midi MIDI triggers, $saves_sent saves)"
+[ $fail -eq 0 ] && echo "soak: passed ($osc OSC, $midi MIDI triggers, $saves_sent saves, $mapping_sent mapping round trips, the plug-in streaming throughout)"
 exit $fail
