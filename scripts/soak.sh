@@ -179,13 +179,17 @@ while [ $minute -lt "$minutes" ]; do
         [ $osc -gt 0 ] && oscsend 127.0.0.1 "$port" "/soak/$(( (osc - 1) % 12 + 1 ))" f 0.0
         oscsend 127.0.0.1 "$port" "/soak/$(( osc % 12 + 1 ))" f 1.0 && sent=$((sent + 1))
         osc=$((osc + 1))
+        # Behind (a save's or a round trip's xdotool held the loop): no burst to catch up, which
+        # would put several presses and releases of a button into one of the program's ticks.
         next_osc=$((next_osc + osc_ms * 1000000))
+        [ "$next_osc" -lt "$now" ] && next_osc=$((now + osc_ms * 1000000))
     fi
     if [ "$now" -ge "$next_midi" ]; then
         [ $midi -gt 0 ] && printf '80 %02x 00\n' $(( 12 + (midi - 1) % 4 )) >>"$feed"
         printf '90 %02x 7f\n' $(( 12 + midi % 4 )) >>"$feed"
         sent=$((sent + 1)) midi=$((midi + 1))
         next_midi=$((next_midi + 1000000000))
+        [ "$next_midi" -lt "$now" ] && next_midi=$((now + 1000000000))
     fi
     if [ "$now" -ge "$next_save" ]; then
         [ "$save_due" -gt 0 ] && { echo "soak: save $saves_sent not written" >&2; }
