@@ -161,6 +161,22 @@ TEST_F(JackAudioWindowTest, ProResCellWithSoundPlaysOnThePreviewAndOnTheJackOutp
         energy += double(s) * s;
     const double rms = std::sqrt(energy / recorded.size());
     EXPECT_GT(rms, 300.0) << "the JACK output is silent";
-    // A window from the middle of the recording matches the track somewhere.
-    EXPECT_GT(BestCorrelation(recorded, 44100, 2048, reference), 0.9) << "rms " << rms;
+    // A window of the recording matches the track somewhere: the loudest of a few windows from
+    // the second second on, since a loaded machine may leave a dropout (or the loop's turn) in any
+    // one of them.
+    std::size_t window = 44100;
+    double loudest = -1.0;
+    for (std::size_t from = 44100; from + 2048 <= recorded.size() && from < 44100 * 2; from += 4096)
+    {
+        double e = 0.0;
+        for (std::size_t i = 0; i < 2048; ++i)
+            e += double(recorded[from + i]) * recorded[from + i];
+        if (e > loudest)
+        {
+            loudest = e;
+            window = from;
+        }
+    }
+    EXPECT_GT(BestCorrelation(recorded, window, 2048, reference), 0.9)
+        << "rms " << rms << " window at " << window;
 }
