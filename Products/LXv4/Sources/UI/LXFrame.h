@@ -4,6 +4,7 @@
 #include <boost/container/small_vector.hpp>
 #include <limits>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include <wx/colour.h>
@@ -181,6 +182,7 @@ private:
 
     void toolbarPhaseOne();
     bool toolbarPhaseTwo();
+    void fitToolbar(int windowWidth);
     // Where the browsers' tabs and the shown browser are on the screen, for the layout line.
     std::wstring browserLayout() const;
     // Logs where the window put its parts ("Layout: …").
@@ -359,6 +361,10 @@ private:
     wxMenuItem* openMappingProgramItem_ = nullptr;
     RUDStaticBitmap* leftLogo_ = nullptr;
     RUDStaticBitmap* rightLogo_ = nullptr;
+    // The tool-bar controls hidden for want of room, and the window width at which the logos were
+    // dropped for it (0: not dropped).
+    std::vector<wxWindow*> toolbarOverflow_;
+    int logosDroppedAt_ = 0;
     ZelStatusText* statusDisplay_ = nullptr;
     ZelTCStaticText* timeCodeLabel_ = nullptr;
     ZelTimeCodeText* timeCodeValue_ = nullptr;

@@ -102,7 +102,7 @@ void LXFrame::ApplyPendingResize()
         lastResizeTime_ = TimeService::Instance()->GetTime();
         return;
     }
-    if (size.x > 1349)
+    if (size.x > 1349 && size.x > logosDroppedAt_)
     {
         bool changed = false;
         for (RUDStaticBitmap* logo : {leftLogo_, rightLogo_})
@@ -135,6 +135,7 @@ void LXFrame::ApplyPendingResize()
         if (toolbar_)
             toolbar_->Layout();
     }
+    fitToolbar(size.x);
     if (layerPreviewPane_)
         layerPreviewPane_->changePreviewPanelSize(size.y < 900);
     Layout();
@@ -145,6 +146,51 @@ void LXFrame::ApplyPendingResize()
         // Once the panes have laid out their children at the new size.
         LogSettledLayout();
     }
+}
+
+void LXFrame::fitToolbar(int windowWidth)
+{
+    // The controls the tool bar has no room for at this width are hidden until there is: the sizer
+    // gives them no width, and the toolkit still hands them the pointer over their neighbours (a
+    // click on the record button reached a separator pushed off the end). The logos go first.
+    if (!toolbar_)
+        return;
+    for (wxWindow* hidden : toolbarOverflow_)
+        hidden->Show();
+    toolbarOverflow_.clear();
+    toolbar_->Layout();
+    const int width = toolbar_->GetClientSize().x;
+    const auto overflowing = [&]
+    {
+        std::vector<wxWindow*> found;
+        for (wxWindow* child : toolbar_->GetChildren())
+            if (child->IsShown() && (child->GetRect().GetRight() >= width || child->GetRect().width <= 0))
+                found.push_back(child);
+        return found;
+    };
+    if (!overflowing().empty() && leftLogo_ && leftLogo_->IsShown())
+    {
+        for (RUDStaticBitmap* logo : {leftLogo_, rightLogo_})
+            if (logo)
+            {
+                logo->Hide();
+                logo->SetMinSize(wxSize(1, 1));
+                logo->SetSize(wxSize(1, 1));
+            }
+        // Shown again only once the window is wider than now.
+        logosDroppedAt_ = windowWidth;
+        toolbar_->Layout();
+    }
+    else if (leftLogo_ && leftLogo_->IsShown())
+        logosDroppedAt_ = 0;
+    toolbarOverflow_ = overflowing();
+    if (toolbarOverflow_.empty())
+        return;
+    for (wxWindow* child : toolbarOverflow_)
+        child->Hide();
+    toolbar_->Layout();
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Tool bar: %d controls hidden at %d pixels of width",
+                   static_cast<int>(toolbarOverflow_.size()), width);
 }
 
 void LXFrame::logLayout()

@@ -519,11 +519,12 @@ TEST_F(CellGridWindowTest, TheClearSwitchStopsEveryPlayingLayer)
     keep("cleared.png");
 }
 
-// The whole tool bar in sight, the recorder's controls and its recording list included.
+// A laptop's screen, narrower than the whole tool bar: what does not fit is hidden, and the
+// recorder's controls that show take their clicks (a control pushed off the end used to take them).
 class RecorderToolBarWindowTest : public CellGridWindowTest
 {
 protected:
-    std::vector<std::string> screens() const override { return {"1920x1080x24"}; }
+    std::vector<std::string> screens() const override { return {"1366x768x24"}; }
 };
 
 // The recorder's tool bar records cell triggers made with the mouse and plays them back: once the
