@@ -365,12 +365,38 @@ void LXFrame::registerBuiltInEffects()
     EngineRegistries::BootTransitions();
 }
 
+void LXFrame::disconnectToIntegrationService()
+{
+    if (integrationObserved_)
+        if (TQIntegrationService* service = TQIntegrationService::Instance())
+            UnregisterCallback(service->modeNotifier);
+    integrationObserved_ = false;
+}
+
+void LXFrame::onIntegrationModeChanged(Observable&, ObservableData*)
+{
+    TQIntegrationService* service = TQIntegrationService::Instance();
+    const bool linked = service && service->GetMode() == 1;
+    if (mappingProgramToggle_ && mappingProgramToggle_->GetToggleValue() != linked)
+        mappingProgramToggle_->SetToggleValue(linked);
+    if (openMappingProgramItem_ && openMappingProgramItem_->IsChecked() != linked)
+    {
+        openMappingProgramItem_->Check(linked);
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Mapping program %ls",
+                       linked ? L"linked" : L"gone: its toggle is off");
+    }
+}
+
 bool LXFrame::Init(int, wchar_t**)
 {
     if (!loaded_)
         return false;
     if (TQIntegrationService* service = TQIntegrationService::Instance())
+    {
         service->RegisterMainWindow(this);
+        RegisterCallback(service->modeNotifier, &LXFrame::onIntegrationModeChanged);
+        integrationObserved_ = true;
+    }
     frameNotifier_ = std::make_unique<FrameNotifier>();
     if (!replaceNotebooks())
         return false;

@@ -107,7 +107,10 @@ public:
 
     void OnReset();
     bool saveIfModified();
-    void disconnectToIntegrationService() { integrationObserved_ = false; }
+    void disconnectToIntegrationService();
+    // The mapping-program toggle and menu check follow the link: on while the mapping program is
+    // connected, off once it has gone (closed, or ended otherwise).
+    void onIntegrationModeChanged(Observable& observable, ObservableData* data);
     void ObserverUpdate(Observable& observable, ObservableData* data) override;
 
     // Queues the start event: the project to open on the first heartbeat and "-autoplay".

@@ -115,6 +115,27 @@ TEST_F(MappingProgramWindowTest, EditInTessaplanarStartsItAndTheLinkConnects)
         << mapping;
     EXPECT_TRUE(std::filesystem::exists(home_ + "/config/Zentil/TessaplanarMRV.ini"));
     EXPECT_EQ(waitpid(program_, nullptr, WNOHANG), 0) << "Morvane runs\n" << log();
+
+    // The menu entry follows the link: unchecked once Tessaplanar has gone, so the same entry
+    // starts it again (it stayed checked, and the second click only unchecked it).
+    ASSERT_TRUE(waitForLog("Mapping program gone: its toggle is off", 30)) << log();
+    x("xdotool mousemove " + std::to_string(left) + " " + std::to_string(top) +
+      " sleep 0.3 click 1 sleep 0.8");
+    x("xdotool mousemove " + std::to_string(left + 40) + " " + std::to_string(top + 10 * kEntryHeight / 10) +
+      " sleep 0.3 click 1");
+    window.clear();
+    for (int i = 0; i < 600 && window.empty(); ++i)
+    {
+        window = mapperWindow();
+        if (window.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(window.empty()) << "Tessaplanar did not start a second time\n" << log();
+    mapper_ = static_cast<pid_t>(
+        std::atoi(CaptureOutput("DISPLAY=" + server_->Name() + " xdotool getwindowpid " + window).c_str()));
+    for (int i = 0; i < 600 && CountOccurrences(log(), "IPC: Connected to Tessaplanar!") < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(CountOccurrences(log(), "IPC: Connected to Tessaplanar!"), 2) << log();
 }
 
 // A termination request that comes while a message box waits for an answer (here the warning that
