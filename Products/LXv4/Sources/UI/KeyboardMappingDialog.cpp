@@ -72,6 +72,11 @@ bool KeyboardMappingDialog::Init()
         maximumPair_.Enable(false, true);
     }
     CentreOverMainWindow(*this);
+    LogPartsWhenShown(L"Key mapping dialog", {{"ID_LEARN_BUTTON", "learn"},
+                                              {"ID_KEY_DISP", "key"},
+                                              {"wxID_APPLY", "apply"},
+                                              {"wxID_CANCEL", "cancel"},
+                                              {"wxID_OK", "OK"}});
     return true;
 }
 

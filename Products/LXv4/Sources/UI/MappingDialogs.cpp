@@ -1,10 +1,12 @@
 #include "UI/MappingDialogs.h"
 
 #include "Application/ApplicationHost.h"
+#include "Framework/Trace.h"
 #include "Services/KeyboardService.h"
 #include "UI/KeyboardMappingDialog.h"
 #include "UI/MidiMappingDialog.h"
 #include "UI/OscMappingDialog.h"
+#include "UIBase/Widgets/AssignableWidget.h"
 
 namespace
 {
@@ -24,6 +26,20 @@ template <class Dialog> void show(MappingTarget& target, wxWindow* window, const
     if (running)
         keyboard->Start();
 }
+
+// What the target's mapping of that kind is once the dialog closed, read back from the model.
+void logMapping(int kind, const MappingTarget& target)
+{
+    const std::wstring url = kind == 1   ? AssignableWidget::GetMidiSourceURL(target)
+                             : kind == 2 ? AssignableWidget::GetKeyboardSourceURL(target)
+                                         : AssignableWidget::GetOscSourceURL(target);
+    const wchar_t* name = kind == 1 ? L"Midi" : kind == 2 ? L"Key" : L"OSC";
+    if (target.GetKind() == MappingTarget::ControlPath)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls mapping of %ls: \"%ls\"", name,
+                       target.GetControlPath().c_str(), url.c_str());
+    else
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls mapping: \"%ls\"", name, url.c_str());
+}
 } // namespace
 
 void ShowMappingDialog(int kind, MappingTarget& target, wxWindow* window)
@@ -40,6 +56,7 @@ void ShowMappingDialog(int kind, MappingTarget& target, wxWindow* window)
         show<OscMappingDialog>(target, window, L"ID_OSC_MAPPING_DIALOG");
         break;
     default:
-        break;
+        return;
     }
+    logMapping(kind, target);
 }

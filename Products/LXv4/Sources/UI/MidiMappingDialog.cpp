@@ -109,6 +109,12 @@ bool MidiMappingDialog::Init()
 
     initFromChannelStr(current);
     CentreOverMainWindow(*this);
+    LogPartsWhenShown(L"Midi mapping dialog", {{"ID_MIDI_LEARN_BUTTON", "learn"},
+                                               {"ID_MIDIMAP_VALUE", "number"},
+                                               {"ID_MIDIMAP_MIN_DISPLAY", "minimum"},
+                                               {"wxID_APPLY", "apply"},
+                                               {"wxID_CANCEL", "cancel"},
+                                               {"wxID_OK", "OK"}});
     return true;
 }
 

@@ -99,6 +99,11 @@ bool OscMappingDialog::Init()
     const std::wstring copy = channel_;
     initFromChannelStr(copy);
     learning_ = false;
+    LogPartsWhenShown(L"OSC mapping dialog", {{"ID_LEARN_BUTTON", "learn"},
+                                              {"ID_ADDRESS_DISP", "address"},
+                                              {"wxID_APPLY", "apply"},
+                                              {"wxID_CANCEL", "cancel"},
+                                              {"wxID_OK", "OK"}});
     return true;
 }
 
