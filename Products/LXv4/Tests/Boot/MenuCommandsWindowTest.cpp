@@ -388,12 +388,15 @@ TEST_F(MenuCommandsWindowTest, ModeMenuSwitchesBetweenMixerAndLive)
 TEST_F(MenuCommandsWindowTest, MappingTemplateSavedFromTheMenuLoadsOnlyAfterYes)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    // A new template: its name typed into the dialog, Return for the dialog's Save button.
+    // A new template: its name and description typed over the fields' placeholders, the dialog's
+    // Save button by its mnemonic.
     choose(FileMenu, 7);
     ASSERT_TRUE(waitForWindow("Save Mapping Template", 15)) << log();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     x("xdotool key Tab sleep 0.3 type --delay 30 'Friday set'");
-    x("xdotool sleep 0.3 key Return");
+    x("xdotool sleep 0.3 key Tab sleep 0.3 type --delay 30 'Two banks'");
+    keep("mapping-template-save.png");
+    x("xdotool sleep 0.3 key alt+s");
     ASSERT_TRUE(waitForLog("]Mapping template Friday set saved", 10)) << log();
 
     // Loading asks first: No loads nothing, Yes loads the chosen template.
