@@ -41,9 +41,7 @@ wxEND_EVENT_TABLE()
 
 std::wstring ChooseMappingTemplateDialog::GetSelectedTemplateName() const
 {
-    if (!templates_ || templates_->GetSelection() == wxNOT_FOUND)
-        return std::wstring();
-    return templates_->GetStringSelection().ToStdWstring();
+    return MappingTemplateTexts::SelectedName(templates_);
 }
 
 void ChooseMappingTemplateDialog::initList()
@@ -56,16 +54,7 @@ void ChooseMappingTemplateDialog::initList()
 
 void ChooseMappingTemplateDialog::updateDescription()
 {
-    if (!description_)
-        return;
-    const std::wstring name = GetSelectedTemplateName();
-    if (name.empty())
-    {
-        description_->ChangeValue(wxString());
-        return;
-    }
-    if (const MappingTemplate* chosen = MappingTemplateLibrary::Instance()->GetByName(name.c_str()))
-        description_->ChangeValue(wxString(chosen->GetDescription()));
+    MappingTemplateTexts::ShowDescription(templates_, description_);
 }
 
 void ChooseMappingTemplateDialog::OnOK(wxCommandEvent&)

@@ -13,11 +13,8 @@
 #include "UIBase/Widgets/AssignableWidget.h"
 
 // clang-format off
-wxBEGIN_EVENT_TABLE(KeyboardMappingDialog, FixedDPIFontDialog)
+wxBEGIN_EVENT_TABLE(KeyboardMappingDialog, MappingDialogFrame)
     EVT_BUTTON(XRCID("ID_LEARN_BUTTON"), KeyboardMappingDialog::onLearn)
-    EVT_BUTTON(wxID_OK, KeyboardMappingDialog::onOK)
-    EVT_BUTTON(wxID_APPLY, KeyboardMappingDialog::onApply)
-    EVT_BUTTON(wxID_CANCEL, KeyboardMappingDialog::onCancel)
     EVT_TEXT(XRCID("ID_MIDIMAP_MIN_DISPLAY"), KeyboardMappingDialog::onMinTextChanged)
     EVT_TEXT(XRCID("ID_MIDIMAP_MAX_DISPLAY"), KeyboardMappingDialog::onMaxTextChanged)
     EVT_COMMAND_SCROLL(XRCID("ID_MIDIMAP_MINVALUE"), KeyboardMappingDialog::onMinChanged)
@@ -26,7 +23,7 @@ wxEND_EVENT_TABLE()
     // clang-format on
 
     KeyboardMappingDialog::KeyboardMappingDialog(MappingTarget& target, wxWindow* window)
-    : target_(target), window_(window)
+    : MappingDialogFrame(target, window)
 {
 }
 
@@ -55,11 +52,7 @@ bool KeyboardMappingDialog::Init()
     keyDisplay_ = XRCCTRL(*this, "ID_KEY_DISP", wxTextCtrl);
     minimumPair_.Find(*this, "ID_MIDIMAP_MINVALUE", "ID_MIDIMAP_MIN_DISPLAY", "ID_MIDIMAP_MINLABEL");
     maximumPair_.Find(*this, "ID_MIDIMAP_MAXVALUE", "ID_MIDIMAP_MAX_DISPLAY", "ID_MIDIMAP_MAXLABEL");
-    learnButton_ = XRCCTRL(*this, "ID_LEARN_BUTTON", wxButton);
-    okButton_ = dynamic_cast<wxButton*>(FindWindow(wxID_OK));
-    applyButton_ = dynamic_cast<wxButton*>(FindWindow(wxID_APPLY));
-    if (!window_ && applyButton_)
-        applyButton_->Hide();
+    findButtons("ID_LEARN_BUTTON");
     if (keyDisplay_)
         keyDisplay_->ChangeValue(
             channel_.empty() ? wxString()
@@ -96,9 +89,7 @@ void KeyboardMappingDialog::enableElements(bool on)
 {
     minimumPair_.Enable(on, false);
     maximumPair_.Enable(on, false);
-    for (wxButton* button : {learnButton_, okButton_, applyButton_})
-        if (button)
-            button->Enable(on);
+    enableButtons(on);
 }
 
 void KeyboardMappingDialog::stopSnitching()
@@ -132,27 +123,6 @@ void KeyboardMappingDialog::onLearn(wxCommandEvent&)
     // the focus.
     if (wxWindow* cancel = FindWindow(wxID_CANCEL))
         cancel->SetFocus();
-}
-
-void KeyboardMappingDialog::onOK(wxCommandEvent&)
-{
-    applyValues();
-    EndModal(wxID_OK);
-}
-
-void KeyboardMappingDialog::onApply(wxCommandEvent&)
-{
-    applyValues();
-}
-
-void KeyboardMappingDialog::onCancel(wxCommandEvent&)
-{
-    if (learning_)
-    {
-        stopSnitching();
-        return;
-    }
-    EndModal(wxID_CANCEL);
 }
 
 void KeyboardMappingDialog::onMinTextChanged(wxCommandEvent&)

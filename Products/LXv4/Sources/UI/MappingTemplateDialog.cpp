@@ -37,23 +37,12 @@ void MappingTemplateDialog::initList()
 
 std::wstring MappingTemplateDialog::GetSelectedTemplateName() const
 {
-    if (!templates_ || templates_->GetSelection() == wxNOT_FOUND)
-        return std::wstring();
-    return templates_->GetStringSelection().ToStdWstring();
+    return MappingTemplateTexts::SelectedName(templates_);
 }
 
 void MappingTemplateDialog::updateDescription()
 {
-    if (!description_)
-        return;
-    const std::wstring name = GetSelectedTemplateName();
-    if (name.empty())
-    {
-        description_->ChangeValue(wxString());
-        return;
-    }
-    if (const MappingTemplate* chosen = MappingTemplateLibrary::Instance()->GetByName(name.c_str()))
-        description_->ChangeValue(wxString(chosen->GetDescription()));
+    MappingTemplateTexts::ShowDescription(templates_, description_);
 }
 
 void MappingTemplateDialog::OnOK(wxCommandEvent&)

@@ -1,6 +1,7 @@
 #include "UI/MappingTemplateTexts.h"
 
 #include <wx/listbox.h>
+#include <wx/textctrl.h>
 
 #include "Framework/SetupData.h"
 #include "Model/Mappings/MappingTemplate.h"
@@ -35,4 +36,25 @@ void MappingTemplateTexts::PreselectLatest(wxListBox& list)
 void MappingTemplateTexts::StoreLatest(const std::wstring& name)
 {
     SetupData::Instance()->SaveString(kLatestKey, name);
+}
+
+std::wstring MappingTemplateTexts::SelectedName(const wxListBox* list)
+{
+    if (!list || list->GetSelection() == wxNOT_FOUND)
+        return std::wstring();
+    return list->GetStringSelection().ToStdWstring();
+}
+
+void MappingTemplateTexts::ShowDescription(const wxListBox* list, wxTextCtrl* description)
+{
+    if (!description)
+        return;
+    const std::wstring name = SelectedName(list);
+    if (name.empty())
+    {
+        description->ChangeValue(wxString());
+        return;
+    }
+    if (const MappingTemplate* chosen = MappingTemplateLibrary::Instance()->GetByName(name.c_str()))
+        description->ChangeValue(wxString(chosen->GetDescription()));
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 class wxListBox;
+class wxTextCtrl;
 
 // What the template dialogs share: their placeholder texts, which count as nothing entered, and the
 // checks of a new template's name and description.
@@ -34,4 +35,9 @@ void FillList(wxListBox& list);
 // the key cannot be read or names no entry.
 void PreselectLatest(wxListBox& list);
 void StoreLatest(const std::wstring& name);
+// The selected entry's text; empty when none is selected.
+std::wstring SelectedName(const wxListBox* list);
+// The selected template's description in the field: empty when nothing is selected, unchanged when
+// no template has the selected name.
+void ShowDescription(const wxListBox* list, wxTextCtrl* description);
 } // namespace MappingTemplateTexts

@@ -23,30 +23,11 @@ namespace
 {
 constexpr int kOmniEntry = 16;
 constexpr const wchar_t* kEncodings[4] = {L"+", L"-", L"_", L"="};
-
-template <class T> void enable(T* control, bool on)
-{
-    if (control)
-        control->Enable(on);
-}
-
-bool checked(const wxCheckBox* box)
-{
-    return box && box->GetValue();
-}
-
-bool enabledAndChecked(const wxCheckBox* box)
-{
-    return box && box->IsEnabled() && box->GetValue();
-}
 } // namespace
 
 // clang-format off
-wxBEGIN_EVENT_TABLE(MidiMappingDialog, FixedDPIFontDialog)
+wxBEGIN_EVENT_TABLE(MidiMappingDialog, MappingDialogFrame)
     EVT_CHOICE(XRCID("ID_MIDIMAP_TYPE"), MidiMappingDialog::onTypeChanged)
-    EVT_BUTTON(wxID_OK, MidiMappingDialog::onOK)
-    EVT_BUTTON(wxID_APPLY, MidiMappingDialog::onApply)
-    EVT_BUTTON(wxID_CANCEL, MidiMappingDialog::onCancel)
     EVT_COMMAND_SCROLL(XRCID("ID_MIDIMAP_SENSITIVITY_VALUE"), MidiMappingDialog::onSensitivityChanged)
     EVT_COMMAND_SCROLL(XRCID("ID_MIDIMAP_MINVALUE"), MidiMappingDialog::onMinChanged)
     EVT_COMMAND_SCROLL(XRCID("ID_MIDIMAP_MAXVALUE"), MidiMappingDialog::onMaxChanged)
@@ -61,7 +42,7 @@ wxEND_EVENT_TABLE()
     // clang-format on
 
     MidiMappingDialog::MidiMappingDialog(MappingTarget& target, wxWindow* window)
-    : target_(target), window_(window)
+    : MappingDialogFrame(target, window)
 {
 }
 
@@ -101,11 +82,7 @@ bool MidiMappingDialog::Init()
                           "ID_MIDIMAP_SENSITIVITY_LABEL");
     minimumPair_.Find(*this, "ID_MIDIMAP_MINVALUE", "ID_MIDIMAP_MIN_DISPLAY", "ID_MIDIMAP_MINLABEL");
     maximumPair_.Find(*this, "ID_MIDIMAP_MAXVALUE", "ID_MIDIMAP_MAX_DISPLAY", "ID_MIDIMAP_MAXLABEL");
-    learnButton_ = XRCCTRL(*this, "ID_MIDI_LEARN_BUTTON", wxButton);
-    okButton_ = dynamic_cast<wxButton*>(FindWindow(wxID_OK));
-    applyButton_ = dynamic_cast<wxButton*>(FindWindow(wxID_APPLY));
-    if (!window_ && applyButton_)
-        applyButton_->Hide();
+    findButtons("ID_MIDI_LEARN_BUTTON");
 
     initFromChannelStr(current);
     CentreOverMainWindow(*this);
@@ -291,9 +268,7 @@ void MidiMappingDialog::applyValues()
 
 void MidiMappingDialog::enableElements(bool on)
 {
-    enable(learnButton_, on);
-    enable(okButton_, on);
-    enable(applyButton_, on);
+    enableButtons(on);
     enable(channelChoice_, on);
     enable(typeChoice_, on);
     enable(numberSpin_, on);
@@ -349,27 +324,6 @@ void MidiMappingDialog::onTypeChanged(wxCommandEvent&)
     enable(circularBox_, relative);
     enable(encodingChoice_, relative);
     sensitivityPair_.Enable(relative, false);
-}
-
-void MidiMappingDialog::onOK(wxCommandEvent&)
-{
-    applyValues();
-    EndModal(wxID_OK);
-}
-
-void MidiMappingDialog::onApply(wxCommandEvent&)
-{
-    applyValues();
-}
-
-void MidiMappingDialog::onCancel(wxCommandEvent&)
-{
-    if (learning_)
-    {
-        stopSnitching();
-        return;
-    }
-    EndModal(wxID_CANCEL);
 }
 
 void MidiMappingDialog::onSensitivityChanged(wxScrollEvent&)

@@ -5,10 +5,9 @@
 #include "Model/Mappings/ChannelMapping.h"
 #include "Model/Mappings/MappingTarget.h"
 #include "Services/MidiSniffer.h"
-#include "UI/FixedDPIFontDialog.h"
+#include "UI/MappingDialogFrame.h"
 #include "UI/MappingRangeControls.h"
 
-class wxButton;
 class wxCheckBox;
 class wxChoice;
 class wxCommandEvent;
@@ -20,7 +19,7 @@ class wxSpinCtrl;
 // sensitivity. Shows the target's mapping, learns one from the next MIDI message heard, and writes
 // it back as one undoable assignment. Loaded by the caller from "ID_MIDI_MAPPING_DIALOG"; GUI
 // thread only (the "all" MIDI adapter calls it from the control tick).
-class MidiMappingDialog : public FixedDPIFontDialog, public MidiSniffer
+class MidiMappingDialog : public MappingDialogFrame, public MidiSniffer
 {
 public:
     // window: the control that opened the dialog, repainted by the assignment; none hides Apply.
@@ -33,21 +32,17 @@ public:
     // Parses a MIDI channel string ("midi:" device ":" channel ":" type [":" number]) into the
     // controls; the range comes from the target's mapping when it has one.
     void initFromChannelStr(const std::wstring& channel);
-    void applyValues();
+    void applyValues() override;
     void enableElements(bool enable);
-    void stopSnitching();
+    void stopSnitching() override;
     void OnMidiEvent(MidiEvent& event) override;
 
     // What applyValues writes, from the controls.
     std::wstring BuildChannelString() const;
     MappingRange BuildRange() const;
-    bool IsLearning() const { return learning_; }
 
 private:
     void onTypeChanged(wxCommandEvent& event);
-    void onOK(wxCommandEvent& event);
-    void onApply(wxCommandEvent& event);
-    void onCancel(wxCommandEvent& event);
     void onSensitivityChanged(wxScrollEvent& event);
     void onMinChanged(wxScrollEvent& event);
     void onMaxChanged(wxScrollEvent& event);
@@ -61,10 +56,7 @@ private:
     // The name learned by OnMidiEvent, taken over once the adapter has finished calling its
     // listeners (they must not unregister while it walks them).
     void takeLearned();
-    bool isCell() const { return target_.GetKind() == MappingTarget::CellTrigger; }
 
-    MappingTarget& target_;
-    wxWindow* window_;
     std::wstring device_ = L"all";
     std::wstring channel_ = L"omni";
     std::wstring type_ = L"cc";
@@ -87,12 +79,8 @@ private:
     MappingRangePair sensitivityPair_;
     MappingRangePair minimumPair_;
     MappingRangePair maximumPair_;
-    wxButton* learnButton_ = nullptr;
-    wxButton* okButton_ = nullptr;
-    wxButton* applyButton_ = nullptr;
 
-    bool learning_ = false; // registered with the MIDI adapter
-    std::wstring learned_;  // heard, not taken over yet
+    std::wstring learned_; // heard, not taken over yet
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -16,17 +16,6 @@
 
 namespace
 {
-template <class T> void enable(T* control, bool on)
-{
-    if (control)
-        control->Enable(on);
-}
-
-bool checked(const wxCheckBox* box)
-{
-    return box && box->GetValue();
-}
-
 // The address part of an OSC channel string ("osc:" device ":" address [":" letters]).
 std::wstring addressOf(const std::wstring& channel)
 {
@@ -39,11 +28,8 @@ std::wstring addressOf(const std::wstring& channel)
 } // namespace
 
 // clang-format off
-wxBEGIN_EVENT_TABLE(OscMappingDialog, FixedDPIFontDialog)
+wxBEGIN_EVENT_TABLE(OscMappingDialog, MappingDialogFrame)
     EVT_BUTTON(XRCID("ID_LEARN_BUTTON"), OscMappingDialog::onLearn)
-    EVT_BUTTON(wxID_OK, OscMappingDialog::onOK)
-    EVT_BUTTON(wxID_APPLY, OscMappingDialog::onApply)
-    EVT_BUTTON(wxID_CANCEL, OscMappingDialog::onCancel)
     EVT_COMMAND_SCROLL(XRCID("ID_OSCMAP_SENSITIVITY_VALUE"), OscMappingDialog::onSensitivityChanged)
     EVT_COMMAND_SCROLL(XRCID("ID_OSCMAP_MINVALUE"), OscMappingDialog::onMinChanged)
     EVT_COMMAND_SCROLL(XRCID("ID_OSCMAP_MAXVALUE"), OscMappingDialog::onMaxChanged)
@@ -57,7 +43,7 @@ wxEND_EVENT_TABLE()
     // clang-format on
 
     OscMappingDialog::OscMappingDialog(MappingTarget& target, wxWindow* window)
-    : target_(target), window_(window)
+    : MappingDialogFrame(target, window)
 {
 }
 
@@ -90,11 +76,7 @@ bool OscMappingDialog::Init()
     sensitivityPair_.Find(*this, "ID_OSCMAP_SENSITIVITY_VALUE", "ID_OSCMAP_SENSITIVITY_DISPLAY", nullptr);
     minimumPair_.Find(*this, "ID_OSCMAP_MINVALUE", "ID_OSCMAP_MIN_DISPLAY", nullptr);
     maximumPair_.Find(*this, "ID_OSCMAP_MAXVALUE", "ID_OSCMAP_MAX_DISPLAY", nullptr);
-    learnButton_ = XRCCTRL(*this, "ID_LEARN_BUTTON", wxButton);
-    okButton_ = dynamic_cast<wxButton*>(FindWindow(wxID_OK));
-    applyButton_ = dynamic_cast<wxButton*>(FindWindow(wxID_APPLY));
-    if (!window_ && applyButton_)
-        applyButton_->Hide();
+    findButtons("ID_LEARN_BUTTON");
 
     const std::wstring copy = channel_;
     initFromChannelStr(copy);
@@ -198,8 +180,7 @@ std::wstring OscMappingDialog::BuildChannelString() const
 MappingRange OscMappingDialog::BuildRange() const
 {
     MappingRange range;
-    const bool relative = incrementalBox_ && incrementalBox_->IsEnabled() && incrementalBox_->GetValue();
-    range.sensitivity = relative ? sensitivityPair_.GetPosition() / 100.0f : 1.0f;
+    range.sensitivity = enabledAndChecked(incrementalBox_) ? sensitivityPair_.GetPosition() / 100.0f : 1.0f;
     range.minimum = minimumPair_.GetPosition() / 10000.0f;
     range.maximum = maximumPair_.GetPosition() / 10000.0f;
     return range;
@@ -216,8 +197,7 @@ void OscMappingDialog::applyValues()
 
 void OscMappingDialog::enableElements(bool on)
 {
-    for (wxButton* button : {learnButton_, okButton_, applyButton_})
-        enable(button, on);
+    enableButtons(on);
     enable(incrementalBox_, on);
     enable(circularBox_, on);
     enable(xyBox_, on);
@@ -278,27 +258,6 @@ void OscMappingDialog::onLearn(wxCommandEvent&)
     learning_ = true;
     if (wxWindow* cancel = FindWindow(wxID_CANCEL))
         cancel->SetFocus();
-}
-
-void OscMappingDialog::onOK(wxCommandEvent&)
-{
-    applyValues();
-    EndModal(wxID_OK);
-}
-
-void OscMappingDialog::onApply(wxCommandEvent&)
-{
-    applyValues();
-}
-
-void OscMappingDialog::onCancel(wxCommandEvent&)
-{
-    if (learning_)
-    {
-        stopSnitching();
-        return;
-    }
-    EndModal(wxID_CANCEL);
 }
 
 void OscMappingDialog::onSensitivityChanged(wxScrollEvent&)

@@ -5,10 +5,9 @@
 #include "Model/Mappings/ChannelMapping.h"
 #include "Model/Mappings/MappingTarget.h"
 #include "Services/OscSniffer.h"
-#include "UI/FixedDPIFontDialog.h"
+#include "UI/MappingDialogFrame.h"
 #include "UI/MappingRangeControls.h"
 
-class wxButton;
 class wxCheckBox;
 class wxCommandEvent;
 class wxRadioButton;
@@ -20,7 +19,7 @@ class wxTextCtrl;
 // the range and sensitivity. Written back as one undoable assignment, always on the first OSC
 // input. Loaded by the caller from "ID_OSC_MAPPING_DIALOG"; GUI thread only (the OSC service calls
 // it from the control tick).
-class OscMappingDialog : public FixedDPIFontDialog, public OscSniffer
+class OscMappingDialog : public MappingDialogFrame, public OscSniffer
 {
 public:
     OscMappingDialog(MappingTarget& target, wxWindow* window);
@@ -31,21 +30,17 @@ public:
     // "osc:" device ":" address ":" letters, the letters any of "+" (incremental), "*" (wrapping)
     // and "y" (second argument).
     void initFromChannelStr(const std::wstring& channel);
-    void applyValues();
+    void applyValues() override;
     void enableElements(bool enable);
-    void stopSnitching();
+    void stopSnitching() override;
     void OnOscEvent(const std::wstring& source, const std::wstring& address) override;
 
     // What applyValues writes, from the controls: empty when the address is.
     std::wstring BuildChannelString() const;
     MappingRange BuildRange() const;
-    bool IsLearning() const { return learning_; }
 
 private:
     void onLearn(wxCommandEvent& event);
-    void onOK(wxCommandEvent& event);
-    void onApply(wxCommandEvent& event);
-    void onCancel(wxCommandEvent& event);
     void onSensitivityChanged(wxScrollEvent& event);
     void onMinChanged(wxScrollEvent& event);
     void onMaxChanged(wxScrollEvent& event);
@@ -58,10 +53,7 @@ private:
     // The address heard by OnOscEvent, taken over once the service has finished calling its
     // listeners.
     void takeLearned();
-    bool isCell() const { return target_.GetKind() == MappingTarget::CellTrigger; }
 
-    MappingTarget& target_;
-    wxWindow* window_;
     std::wstring channel_;
     std::wstring displayText_;
     std::wstring device_;
@@ -81,12 +73,8 @@ private:
     MappingRangePair sensitivityPair_;
     MappingRangePair minimumPair_;
     MappingRangePair maximumPair_;
-    wxButton* learnButton_ = nullptr;
-    wxButton* okButton_ = nullptr;
-    wxButton* applyButton_ = nullptr;
 
-    bool learning_ = false; // registered with the OSC service
-    std::wstring learned_;  // heard, not taken over yet
+    std::wstring learned_; // heard, not taken over yet
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -95,9 +95,7 @@ std::wstring SaveMappingTemplateDialog::GetNewTemplateDescription() const
 
 std::wstring SaveMappingTemplateDialog::GetTemplateToUpdateName() const
 {
-    if (!templates_ || templates_->GetSelection() == wxNOT_FOUND)
-        return std::wstring();
-    return templates_->GetStringSelection().ToStdWstring();
+    return MappingTemplateTexts::SelectedName(templates_);
 }
 
 void SaveMappingTemplateDialog::enableActiveWidgets()

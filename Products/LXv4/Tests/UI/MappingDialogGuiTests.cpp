@@ -3,6 +3,7 @@
 // takes and ignores (the MIDI notes of the virtual pads, keys of the keyboard service, OSC
 // addresses), the OSC strings, and the assignment they leave in the model as one undo step.
 #include "../UIBase/BrowserTestSupport.h"
+#include "MappingDialogTestSupport.h"
 
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
+#include "../UIBase/OscOnLoopback.h"
 #include "../UIBase/PadsProject.h"
 #include "Application/CommandProcessor.h"
 #include "Application/Commands/AssignmentCommand.h"
@@ -32,6 +34,9 @@
 
 namespace
 {
+using mappingdialogtest::Control;
+using mappingdialogtest::Press;
+
 constexpr const wchar_t* kFader = L"/layer/1/TRANSPARENCY";
 
 class MappingDialogGuiTest : public KitGuiTest
@@ -76,19 +81,7 @@ protected:
         return Open<KeyboardMappingDialog>(L"ID_KEYBOARD_MAPPING_DIALOG", window);
     }
 
-    template <class T> static T& Control(wxWindow& dialog, const char* name)
-    {
-        T* found = dynamic_cast<T*>(dialog.FindWindow(XRCID(name)));
-        EXPECT_NE(found, nullptr) << name;
-        return *found;
-    }
-    // A button pressed or a box clicked, as the toolkit tells the dialog.
-    static void Press(wxWindow& dialog, int id)
-    {
-        wxCommandEvent click(wxEVT_BUTTON, id);
-        click.SetEventObject(dialog.FindWindow(id));
-        dialog.GetEventHandler()->ProcessEvent(click);
-    }
+    // A box clicked, as the toolkit tells the dialog.
     static void Toggle(wxWindow& dialog, const char* name, bool on)
     {
         auto& box = Control<wxCheckBox>(dialog, name);
@@ -362,22 +355,7 @@ TEST_F(MappingDialogGuiTest, OscLearnsAnAddressAndAnEmptyAddressClearsTheMapping
     Toggle(*dialog, "ID_OSCMAP_INCREMENTAL", true);
     EXPECT_EQ(dialog->BuildChannelString(), L"osc:0:/button:+");
 
-    struct OscOnLoopback
-    {
-        OscOnLoopback()
-        {
-            DatagramSocketService::Install(new OSXDatagramSocketService);
-            DatagramSocketService::Instance()->SetBindAddress("127.0.0.1");
-            OscService::Instance()->AddPort(0);
-            started = OscService::Instance()->Start();
-        }
-        ~OscOnLoopback()
-        {
-            T_Singleton<OscService>::Reset();
-            DatagramSocketService::Uninstall();
-        }
-        bool started = false;
-    } osc;
+    OscOnLoopback osc;
     ASSERT_TRUE(osc.started);
     const unsigned port = OscService::Instance()->GetPortAt(0)->GetBoundPort();
     ASSERT_NE(port, 0u);

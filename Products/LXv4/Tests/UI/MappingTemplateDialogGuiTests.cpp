@@ -3,6 +3,7 @@
 // preselected, the start dialog backing out while Escape is held, and the chooser's delete, edit,
 // export, import and reset.
 #include "../UIBase/BrowserTestSupport.h"
+#include "MappingDialogTestSupport.h"
 
 #include <deque>
 #include <fstream>
@@ -26,6 +27,9 @@
 
 namespace
 {
+using mappingdialogtest::Control;
+using mappingdialogtest::Press;
+
 std::string Template(const std::string& name, const std::string& description)
 {
     return "<MAPPINGTEMPLATE NAME=\"" + name + "\" DESCRIPTION=\"" + description +
@@ -92,18 +96,6 @@ protected:
     template <class Dialog> void Load(Dialog& dialog, const wchar_t* resource)
     {
         ASSERT_TRUE(FixedDPIFontDialog::LoadFromResources(dialog, frame_, resource)) << resource;
-    }
-    template <class T> static T& Control(wxWindow& dialog, const char* name)
-    {
-        T* found = dynamic_cast<T*>(dialog.FindWindow(XRCID(name)));
-        EXPECT_NE(found, nullptr) << name;
-        return *found;
-    }
-    static void Press(wxWindow& dialog, int id)
-    {
-        wxCommandEvent click(wxEVT_BUTTON, id);
-        click.SetEventObject(dialog.FindWindow(id));
-        dialog.GetEventHandler()->ProcessEvent(click);
     }
     // An entry of the dialog's template list chosen with the mouse: selected, or double-clicked.
     static void Choose(wxWindow& dialog, int entry, bool twice)
