@@ -105,11 +105,10 @@ void OscMappingDialog::initFromChannelStr(const std::wstring& text)
             device_ = field->text;
             field = field->next;
         }
+        // A string without an address (no such string is written) shows none.
+        channel_ = field ? std::wstring(field->text) : std::wstring();
         if (field)
-        {
-            channel_ = field->text;
             field = field->next;
-        }
         const std::wstring letters = field ? std::wstring(field->text) : std::wstring();
         for (std::size_t i = 0; i < letters.size() && i < 3; ++i)
         {

@@ -19,6 +19,9 @@
 #include "../UIBase/PadsProject.h"
 #include "Application/CommandProcessor.h"
 #include "Application/Commands/AssignmentCommand.h"
+#include "Model/Bank.h"
+#include "Model/BankSet.h"
+#include "Model/Cell.h"
 #include "Model/Control/ControlRoom.h"
 #include "Model/Mappings/NodeMapping.h"
 #include "Services/KeyboardService.h"
@@ -235,10 +238,18 @@ TEST_F(MappingDialogGuiTest, MidiLearningTakesTheFirstUsableMessageOnly)
     EXPECT_FALSE(dialog->IsLearning());
     EXPECT_EQ(dialog->BuildChannelString(), L"midi:all:0:note:62");
 
-    Press(*dialog, XRCID("ID_MIDI_LEARN_BUTTON"));
-    Press(*dialog, wxID_CANCEL);
-    EXPECT_FALSE(dialog->IsLearning());
-    EXPECT_TRUE(dialog->IsShown() || !dialog->IsModal()) << "the dialog stays";
+    // Inside the dialog's own loop: Cancel while learning leaves it open, a second Cancel closes it.
+    bool stayed = false;
+    dialog->CallAfter(
+        [&]
+        {
+            Press(*dialog, XRCID("ID_MIDI_LEARN_BUTTON"));
+            Press(*dialog, wxID_CANCEL);
+            stayed = dialog->IsModal() && !dialog->IsLearning();
+            Press(*dialog, wxID_CANCEL);
+        });
+    EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+    EXPECT_TRUE(stayed) << "the first Cancel only ends learning";
     for (const char* name : {"ID_MIDI_LEARN_BUTTON", "ID_MIDIMAP_CHANNEL", "ID_MIDIMAP_MINVALUE"})
         EXPECT_TRUE(dialog->FindWindow(XRCID(name))->IsEnabled()) << name;
     EXPECT_EQ(dialog->BuildChannelString(), L"midi:all:0:note:62");
@@ -270,6 +281,28 @@ TEST_F(MappingDialogGuiTest, MidiAssignmentLandsInTheModelAsOneUndoStep)
     EXPECT_FALSE(again->FindWindow(wxID_APPLY)->IsShown());
     EXPECT_EQ(Control<wxTextCtrl>(*again, "ID_MIDIMAP_MAX_DISPLAY").GetValue(), wxS("80.00"));
     EXPECT_EQ(again->BuildChannelString(), L"midi:all:0:cc:21");
+}
+
+// A cell's trigger carries no range: its range and controller-reading controls are off, and OK
+// writes the string alone.
+TEST_F(MappingDialogGuiTest, ACellTriggerOffersNoRange)
+{
+    LXv4::Cell& cell = Project::Instance()->GetBankSet(BankSetType_Matrix)->GetBank(0)->GetCell(3);
+    target_ = MappingTarget::ForCell(cell);
+    auto dialog = Midi(frame_);
+    dialog->initFromChannelStr(L"midi:all:0:cc+:7");
+    for (const char* name : {"ID_MIDIMAP_INCREMENTAL", "ID_MIDIMAP_HIGHRESOLUTION", "ID_MIDIMAP_CIRCULAR",
+                             "ID_MIDIMAP_MINVALUE", "ID_MIDIMAP_MAX_DISPLAY", "ID_MIDIMAP_SENSITIVITY_LABEL"})
+        EXPECT_FALSE(dialog->FindWindow(XRCID(name))->IsEnabled()) << name;
+    EXPECT_TRUE(Control<wxChoice>(*dialog, "ID_MIDIMAP_CHANNEL").IsEnabled());
+    EXPECT_EQ(dialog->BuildChannelString(), L"midi:all:0:cc:7") << "the disabled box adds no encoding";
+    EXPECT_FLOAT_EQ(dialog->BuildRange().sensitivity, 1.0f);
+    auto keys = Keys(frame_);
+    EXPECT_FALSE(Control<wxSlider>(*keys, "ID_MIDIMAP_MINVALUE").IsEnabled());
+    Press(*keys, XRCID("ID_LEARN_BUTTON"));
+    KeyboardService::Instance()->KeyDown('q', false);
+    EXPECT_TRUE(Control<wxSlider>(*keys, "ID_MIDIMAP_MINVALUE").IsEnabled())
+        << "a learning ends enabling them";
 }
 
 TEST_F(MappingDialogGuiTest, KeyLearningTakesAKeyButNotEscapeAndKeepsTheRange)
@@ -318,6 +351,7 @@ TEST_F(MappingDialogGuiTest, OscChannelStringsReadAndWrittenBack)
         {L"osc:0:/b:+", L"osc:0:/b:+", L"/b", true, false, false, false, true},
         {L"osc:0:/c", L"osc:0:/c:", L"/c", false, false, false, false, false},
         {L"osc:0:/d:q*", L"osc:0:/d:*", L"/d", false, true, false, false, false},
+        {L"osc:0", L"", L"", false, false, false, false, false},
     };
     for (const auto& c : cases)
     {
