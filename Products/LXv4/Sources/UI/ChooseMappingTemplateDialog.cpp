@@ -9,6 +9,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "Framework/Path.h"
+#include "Framework/Trace.h"
 #include "Model/Mappings/MappingTemplate.h"
 #include "Model/Mappings/MappingTemplateLibrary.h"
 #include "Model/Persistency/FileExtension.h"
@@ -35,7 +36,12 @@ wxEND_EVENT_TABLE()
     templates_ = XRCCTRL(*this, "ID_MAPPING_TEMPLATES_LIST", wxListBox);
     description_ = XRCCTRL(*this, "ID_MAPPING_TEMPLATE_DESCRIPTION", wxTextCtrl);
     if (templates_)
+    {
+        // The press is kept from the list, which would select the row under the pointer: the menu
+        // acts on the selected template.
+        templates_->Bind(wxEVT_RIGHT_DOWN, [](wxMouseEvent&) {});
         templates_->Bind(wxEVT_RIGHT_UP, &ChooseMappingTemplateDialog::OnRightUp, this);
+    }
     initList();
 }
 
@@ -206,5 +212,7 @@ bool ChooseMappingTemplateDialog::ExportSelectedTemplate(std::wstring file)
         DialogQuestion::Show(this, L"Failed exporting the mapping template file.", wxOK | wxICON_ERROR);
         return false;
     }
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Mapping template %ls exported to %ls", name.c_str(),
+                   file.c_str());
     return true;
 }
