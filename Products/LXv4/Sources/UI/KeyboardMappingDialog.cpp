@@ -19,6 +19,7 @@ wxBEGIN_EVENT_TABLE(KeyboardMappingDialog, MappingDialogFrame)
     EVT_TEXT(XRCID("ID_MIDIMAP_MAX_DISPLAY"), KeyboardMappingDialog::onMaxTextChanged)
     EVT_COMMAND_SCROLL(XRCID("ID_MIDIMAP_MINVALUE"), KeyboardMappingDialog::onMinChanged)
     EVT_COMMAND_SCROLL(XRCID("ID_MIDIMAP_MAXVALUE"), KeyboardMappingDialog::onMaxChanged)
+    EVT_CHAR_HOOK(KeyboardMappingDialog::onCharHook)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -143,4 +144,15 @@ void KeyboardMappingDialog::onMinChanged(wxScrollEvent&)
 void KeyboardMappingDialog::onMaxChanged(wxScrollEvent&)
 {
     maximumPair_.OnSlider();
+}
+
+void KeyboardMappingDialog::onCharHook(wxKeyEvent& event)
+{
+    if (!learning_ || event.GetKeyCode() == WXK_ESCAPE)
+    {
+        event.Skip();
+        return;
+    }
+    if (KeyboardService* keyboard = KeyboardService::Instance())
+        keyboard->PumpKeyDown(event);
 }

@@ -9,6 +9,7 @@
 
 class ChannelMapping;
 class wxCommandEvent;
+class wxKeyEvent;
 class wxScrollEvent;
 class wxTextCtrl;
 
@@ -36,6 +37,9 @@ private:
     void onMaxTextChanged(wxCommandEvent& event);
     void onMinChanged(wxScrollEvent& event);
     void onMaxChanged(wxScrollEvent& event);
+    // While learning, every key but Escape goes to the keyboard service alone: the focused button
+    // would otherwise take Space or Return as a click and close the dialog.
+    void onCharHook(wxKeyEvent& event);
 
     std::wstring channel_;
     float minimum_ = 0.0f;

@@ -327,12 +327,25 @@ TEST_F(MappingDialogGuiTest, KeyLearningTakesAKeyButNotEscapeAndKeepsTheRange)
     EXPECT_FLOAT_EQ(mapping->GetRange().minimum, 0.25f);
     EXPECT_FLOAT_EQ(mapping->GetRange().sensitivity, 1.0f);
 
+    // Space, which the focused button would take as a click, is learned and goes no further.
+    Press(*dialog, XRCID("ID_LEARN_BUTTON"));
+    wxKeyEvent space(wxEVT_CHAR_HOOK);
+    space.m_keyCode = WXK_SPACE;
+    space.SetEventObject(dialog.get());
+    dialog->GetEventHandler()->ProcessEvent(space);
+    EXPECT_FALSE(space.GetSkipped());
+    EXPECT_EQ(dialog->GetChannelString(), L"keyboard:0:SP");
+    wxKeyEvent after(wxEVT_CHAR_HOOK);
+    after.m_keyCode = WXK_SPACE;
+    dialog->GetEventHandler()->ProcessEvent(after);
+    EXPECT_TRUE(after.GetSkipped()) << "once learned, keys work the dialog again";
+
     // Learning again, cancelled: the key stays.
     Press(*dialog, XRCID("ID_LEARN_BUTTON"));
     Press(*dialog, wxID_CANCEL);
     EXPECT_FALSE(dialog->IsLearning());
     KeyboardService::Instance()->KeyDown('b', false);
-    EXPECT_EQ(dialog->GetChannelString(), L"keyboard:0:A");
+    EXPECT_EQ(dialog->GetChannelString(), L"keyboard:0:SP");
 }
 
 TEST_F(MappingDialogGuiTest, OscChannelStringsReadAndWrittenBack)
