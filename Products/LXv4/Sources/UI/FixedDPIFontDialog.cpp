@@ -53,7 +53,7 @@ void FixedDPIFontDialog::logParts()
     for (const auto& [id, name] : parts_)
     {
         const wxWindow* part = FindWindow(wxXmlResource::GetXRCID(id.c_str()));
-        if (!part)
+        if (!part || !part->IsShown())
             continue;
         const wxRect r(ScreenToClient(part->GetScreenPosition()), part->GetSize());
         text += wxString::Format(wxS(" %s at [x:%d, y:%d, w:%d, h:%d],"), name.c_str(), r.x, r.y, r.width,

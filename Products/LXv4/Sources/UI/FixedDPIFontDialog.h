@@ -28,7 +28,7 @@ public:
 protected:
     // From the next showing on, logs "<what> (WxH): <name> at [x:, y:, w:, h:], ..." with the size of
     // its inside and where the parts of the given resource identifiers are in it, again whenever it
-    // is resized: the window tests click them there. Parts not found are left out.
+    // is resized: the window tests click them there. Parts not found or hidden are left out.
     void LogPartsWhenShown(const std::wstring& what, std::vector<std::pair<std::string, std::string>> parts);
 
 private:

@@ -60,6 +60,7 @@
 #include "UI/LXApplication.h"
 #include "UI/LXSplashScreen.h"
 #include "UI/LayoutManager.h"
+#include "UI/MappingDialogs.h"
 #include "Application/MRUList.h"
 #include "UI/LXLayerPreviewPane.h"
 #include "UI/Panels/LXCrossFaderPanel.h"
@@ -108,18 +109,15 @@ void logged(const std::exception* e)
     Breakpad::Dump();
 }
 
-// While controllers are learned the mapping list follows the control that has the focus. The
-// mapping dialogs of one target come with the settings dialogs, which this build does not have yet:
-// asking for one is logged once.
+// While controllers are learned the mapping list follows the control that has the focus; the
+// controls' menus and the list's rows open the mapping dialogs of one target.
 class FrameMappingEditionHost : public MappingEditionHost
 {
 public:
     explicit FrameMappingEditionHost(LXMappingLibrary& list) : list_(list) {}
-    void ShowMappingDialog(int, MappingTarget&, wxWindow*) override
+    void ShowMappingDialog(int kind, MappingTarget& target, wxWindow* owner) override
     {
-        if (!told_)
-            log(L"Mapping dialogs: not available in this build");
-        told_ = true;
+        ::ShowMappingDialog(kind, target, owner);
     }
     void SetCurrentEditedMapping(const MappingTarget& target) override
     {
@@ -128,7 +126,6 @@ public:
 
 private:
     LXMappingLibrary& list_;
-    bool told_ = false;
 };
 
 // Moves the pages of a resource notebook into the new one, in order and with their texts, and puts

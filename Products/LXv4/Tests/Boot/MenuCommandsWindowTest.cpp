@@ -388,12 +388,15 @@ TEST_F(MenuCommandsWindowTest, ModeMenuSwitchesBetweenMixerAndLive)
 TEST_F(MenuCommandsWindowTest, MappingTemplateSavedFromTheMenuLoadsOnlyAfterYes)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    // A new template: its name typed into the dialog, Return for the dialog's Save button.
+    // A new template: its name and description typed over the fields' placeholders, the dialog's
+    // Save button by its mnemonic.
     choose(FileMenu, 7);
     ASSERT_TRUE(waitForWindow("Save Mapping Template", 15)) << log();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     x("xdotool key Tab sleep 0.3 type --delay 30 'Friday set'");
-    x("xdotool sleep 0.3 key Return");
+    x("xdotool sleep 0.3 key Tab sleep 0.3 type --delay 30 'Two banks'");
+    keep("mapping-template-save.png");
+    x("xdotool sleep 0.3 key alt+s");
     ASSERT_TRUE(waitForLog("]Mapping template Friday set saved", 10)) << log();
 
     // Loading asks first: No loads nothing, Yes loads the chosen template.
@@ -421,6 +424,42 @@ TEST_F(MenuCommandsWindowTest, MappingTemplateSavedFromTheMenuLoadsOnlyAfterYes)
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     EXPECT_TRUE(loaded) << log();
+}
+
+// The template chooser's context menu exports the selected template; a file the user agreed to
+// replace in the file chooser is replaced.
+TEST_F(MenuCommandsWindowTest, TheTemplateChooserExportsOverAFileTheUserAgreedToReplace)
+{
+    const std::string exported = home_ + "/projects/export.lxt";
+    std::ofstream(exported) << "<MAPPINGTEMPLATELIBRARY VERSION=\"2\"><MAPPINGTEMPLATE NAME=\"Old\" "
+                               "DESCRIPTION=\"o\" APPLICATIONMODE=\"1\" MATRIXLAYOUT=\"NORMAL\" "
+                               "KEYBOARDLAYOUT=\"NORMAL\" MATRIXWIDTH=\"8\" MATRIXHEIGHT=\"4\" "
+                               "MAPONLYSELECTEDLAYER=\"0\"/></MAPPINGTEMPLATELIBRARY>\n";
+    ASSERT_NO_FATAL_FAILURE(start());
+    choose(FileMenu, 6);
+    ASSERT_TRUE(waitForWindow("Load Mapping Template", 15)) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string id = CaptureOutput("DISPLAY=" + server_->Name() + " xdotool getactivewindow");
+    Rect chooser;
+    ASSERT_TRUE(geometryOf(id.substr(0, id.find('\n')), chooser)) << id;
+    // A right click on the list leaves the first template selected; "Export.." is the third entry.
+    x("xdotool mousemove " + std::to_string(chooser.x + 80) + " " + std::to_string(chooser.y + 60) +
+      " click 3 sleep 0.8 key Down sleep 0.15 key Down sleep 0.15 key Down sleep 0.15 key Return");
+    ASSERT_TRUE(waitForWindow("Choose a file", 15)) << log();
+    const std::string answer = home_ + "/answer.txt";
+    std::ofstream(answer, std::ios::trunc) << exported;
+    x("xclip -selection clipboard -i '" + answer + "' >/dev/null 2>&1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    x("xdotool key ctrl+a sleep 0.2 key ctrl+v sleep 0.8 key Return");
+    // The file chooser asks before replacing: Replace.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    keep("template-export-replace.png");
+    x("xdotool key alt+r");
+    ASSERT_TRUE(waitForLog("]Mapping template Empty exported to " + exported, 10)) << log();
+    EXPECT_EQ(CaptureOutput("xmllint --xpath 'string(/MAPPINGTEMPLATELIBRARY/MAPPINGTEMPLATE/@NAME)' '" +
+                            exported + "'"),
+              "Empty\n");
+    x("xdotool key Escape");
 }
 
 TEST_F(MenuCommandsWindowTest, QuitIsRefusedWhileTheOutputIsFullscreenOnTheOtherDisplay)

@@ -44,7 +44,6 @@
 #include "UI/MatrixSizeDialog.h"
 #include "UI/NetworkStreamDialog.h"
 #include "UI/RenameBankDialog.h"
-#include "UI/SaveMappingTemplateDialog.h"
 #include "UI/StartupDialog.h"
 #include "UI/VersionAvailableDialog.h"
 #include "UI/WindowPositioner.h"
@@ -240,32 +239,6 @@ TEST_F(ShellDialogTest, StartupButtonPressedWithEscapeHeldCancels)
     const int answer = dialog.ShowModal();
     RunCommand("DISPLAY=" + server_->Name() + " xdotool keyup Escape");
     EXPECT_EQ(answer, wxID_CANCEL);
-}
-
-TEST_F(ShellDialogTest, SaveTemplateDialogGivesANameTheLibraryCanReadBack)
-{
-    ASSERT_TRUE(wxXmlResource::Get()->Load(kResourceFile));
-    SaveMappingTemplateDialog dialog;
-    ASSERT_TRUE(wxXmlResource::Get()->LoadDialog(&dialog, nullptr, wxS("ID_SAVE_MAPPING_TEMPLATE_DIALOG")));
-    dialog.Init();
-    // An empty library leaves nothing to replace.
-    EXPECT_TRUE(dialog.IsNewTemplate());
-    EXPECT_FALSE(XRCCTRL(dialog, "ID_UPDATE_TEMPLATE", wxRadioButton)->IsEnabled());
-    EXPECT_EQ(dialog.GetTemplateToUpdateName(), L"");
-
-    auto* name = XRCCTRL(dialog, "ID_TEMPLATE_NAME", wxTextCtrl);
-    auto* description = XRCCTRL(dialog, "ID_TEMPLATE_DESCRIPTION", wxTextCtrl);
-    ASSERT_NE(name, nullptr);
-    ASSERT_NE(description, nullptr);
-    name->SetValue(wxS("  Friday set \t"));
-    description->SetValue(wxS("Two banks\nof loops"));
-    EXPECT_EQ(dialog.GetNewTemplateName(), L"Friday set");
-    EXPECT_EQ(dialog.GetNewTemplateDescription(), L"Two banks\nof loops");
-    // The library refuses longer texts when it reads its file: they are cut to what it reads.
-    name->SetValue(wxString(2000, wxS('n')));
-    description->SetValue(wxString(5000, wxS('d')));
-    EXPECT_EQ(dialog.GetNewTemplateName().size(), 1023u);
-    EXPECT_EQ(dialog.GetNewTemplateDescription().size(), 1023u);
 }
 
 TEST_F(ShellDialogTest, VersionDialogOffersTheLinkThroughTheSystemOpener)

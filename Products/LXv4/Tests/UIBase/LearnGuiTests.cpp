@@ -24,6 +24,7 @@
 #include "SystemAdapters/OSX/OSXDatagramSocketService.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
 #include "UIBase/Widgets/ZelHSlider.h"
+#include "OscOnLoopback.h"
 #include "VirtualPads.h"
 
 namespace
@@ -179,22 +180,7 @@ TEST_F(LearnGuiTest, NotesLearnedOnTheFocusedSliderLeaveOneUndoStepPerControl)
 // its address (with the ':' of an OSC assignment) in one undo step; undoing leaves no mapping.
 TEST_F(LearnGuiTest, AnOscMessageLearnedOnTheFocusedSliderIsAssignedAndUndone)
 {
-    struct OscOnLoopback
-    {
-        OscOnLoopback()
-        {
-            DatagramSocketService::Install(new OSXDatagramSocketService);
-            DatagramSocketService::Instance()->SetBindAddress("127.0.0.1");
-            OscService::Instance()->AddPort(0);
-            started = OscService::Instance()->Start();
-        }
-        ~OscOnLoopback()
-        {
-            T_Singleton<OscService>::Reset();
-            DatagramSocketService::Uninstall();
-        }
-        bool started = false;
-    } osc;
+    OscOnLoopback osc;
     ASSERT_TRUE(osc.started);
     const unsigned port = OscService::Instance()->GetPortAt(0)->GetBoundPort();
     ASSERT_NE(port, 0u);

@@ -476,8 +476,8 @@ void LXMappingLibrary::EditRow(long row)
     MappingEditionHost* host = MappingEditionHost::Instance();
     if (kind == 0 || !host)
         return;
-    wxWindow* main = ApplicationHost::Get().GetMainWindow();
-    host->ShowMappingDialog(kind, *item->target, main ? main : this);
+    // No control asked: the dialog stands over the main window and has no Apply.
+    host->ShowMappingDialog(kind, *item->target, nullptr);
 }
 
 bool LXMappingLibrary::DeleteSelectedRows()

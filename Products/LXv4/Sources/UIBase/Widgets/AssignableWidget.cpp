@@ -270,6 +270,13 @@ std::wstring AssignableWidget::GetOscSourceURL(const MappingTarget& target)
     return sourceURL(target, OscInput);
 }
 
+ChannelMapping* AssignableWidget::FindChannelMapping(const MappingTarget& target, int kind)
+{
+    if (kind < 1 || kind > 3)
+        return nullptr;
+    return findMapping(target, kind == 1 ? MidiInput : kind == 2 ? KeyboardInput : OscInput);
+}
+
 std::wstring AssignableWidget::GetMidiMappingString(const MappingTarget& target)
 {
     return GetMidiChannelString(GetMidiSourceURL(target).c_str());

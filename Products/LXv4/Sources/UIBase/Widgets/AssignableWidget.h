@@ -9,6 +9,7 @@
 #include "Model/Mappings/MappingTarget.h"
 #include "UIBase/Menus/MenuHelper.h"
 
+class ChannelMapping;
 class wxDC;
 class wxWindow;
 
@@ -61,6 +62,9 @@ public:
     static std::wstring GetMidiSourceURL(const MappingTarget& target);
     static std::wstring GetKeyboardSourceURL(const MappingTarget& target);
     static std::wstring GetOscSourceURL(const MappingTarget& target);
+    // The variable or control-path mapping of one input kind (1 MIDI, 2 keyboard, 3 OSC) of the
+    // target; null for a cell's trigger, which has no range, and for no mapping.
+    static ChannelMapping* FindChannelMapping(const MappingTarget& target, int kind);
     static std::wstring GetMidiMappingString(const MappingTarget& target);
     static std::wstring GetKeyboardMappingString(const MappingTarget& target);
     static std::wstring GetOscMappingString(const MappingTarget& target);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include "Model/Mappings/MappingTarget.h"
+#include "Services/KeyboardSniffer.h"
+#include "UI/MappingDialogFrame.h"
+#include "UI/MappingRangeControls.h"
+
+class ChannelMapping;
+class wxCommandEvent;
+class wxKeyEvent;
+class wxScrollEvent;
+class wxTextCtrl;
+
+// How one mapping target is driven by a key of the computer keyboard: the key, only ever learned,
+// and the range the key's channel is mapped into. Written back as one undoable assignment. Loaded
+// by the caller from "ID_KEYBOARD_MAPPING_DIALOG"; GUI thread only.
+class KeyboardMappingDialog : public MappingDialogFrame, public KeyboardSniffer
+{
+public:
+    KeyboardMappingDialog(MappingTarget& target, wxWindow* window);
+    ~KeyboardMappingDialog() override;
+
+    bool Init();
+    ChannelMapping* getMapping();
+    void applyValues() override;
+    void enableElements(bool enable);
+    void stopSnitching() override;
+    void OnKeyboardEvent(const std::wstring& key) override;
+
+    const std::wstring& GetChannelString() const { return channel_; }
+
+private:
+    void onLearn(wxCommandEvent& event);
+    void onMinTextChanged(wxCommandEvent& event);
+    void onMaxTextChanged(wxCommandEvent& event);
+    void onMinChanged(wxScrollEvent& event);
+    void onMaxChanged(wxScrollEvent& event);
+    // While learning, every key but Escape goes to the keyboard service alone: the focused button
+    // would otherwise take Space or Return as a click and close the dialog.
+    void onCharHook(wxKeyEvent& event);
+
+    std::wstring channel_;
+    float minimum_ = 0.0f;
+    float maximum_ = 10000.0f;
+    wxTextCtrl* keyDisplay_ = nullptr;
+    MappingRangePair minimumPair_;
+    MappingRangePair maximumPair_;
+
+    wxDECLARE_EVENT_TABLE();
+};

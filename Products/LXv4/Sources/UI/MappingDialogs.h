@@ -1,0 +1,9 @@
+#pragma once
+
+class MappingTarget;
+class wxWindow;
+
+// Opens the mapping dialog of one input kind (1 MIDI, 2 keyboard, 3 OSC) for a target, modally:
+// window is the control that asked (its parent and the window the assignment repaints), or none
+// from the mapping list, which parents the dialog on the main window and leaves out Apply.
+void ShowMappingDialog(int kind, MappingTarget& target, wxWindow* window);
