@@ -163,10 +163,10 @@ bool TaskWrapper::sendToProcess(const std::string& text)
 
 bool TaskWrapper::isRunning()
 {
-    if (pid_ <= 0 || outputEnded_)
+    if (pid_ <= 0)
         return false;
     reap(false);
-    return status_ < 0;
+    return status_ < 0 && !outputEnded_;
 }
 
 bool TaskWrapper::readTaskOutput(long timeoutMicroseconds)

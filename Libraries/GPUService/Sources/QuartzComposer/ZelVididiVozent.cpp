@@ -221,8 +221,17 @@ void ZelVididiVozent::helperGone()
     if (goneLogged_)
         return;
     goneLogged_ = true;
-    systemLog("%s Compohost has ended (status %d)", composition_name_,
-              quartz_task_ ? quartz_task_->exitStatus() : -1);
+    // Its output ends a moment before the system has its status.
+    for (int i = 0; i < 20 && quartz_task_ && quartz_task_->exitStatus() < 0; ++i)
+    {
+        quartz_task_->isRunning();
+        usleep(1000);
+    }
+    const int status = quartz_task_ ? quartz_task_->exitStatus() : -1;
+    if (status > 128)
+        systemLog("%s Compohost has ended (signal %d)", composition_name_, status - 128);
+    else
+        systemLog("%s Compohost has ended (status %d)", composition_name_, status);
 }
 
 void ZelVididiVozent::appendOutput(const char* data, size_t size)
