@@ -43,7 +43,8 @@ public:
     uint32_t currentSurfaceID() override { return surface ? surface + static_cast<uint32_t>(frames % 4) : 0; }
     int hasInput() override { return 1; }
     int numInputs() override { return static_cast<int>(ports.size()); }
-    void getInputNameAndType(int index, char* name, char* type, char* minimum, char* maximum, int length) override
+    void getInputNameAndType(int index, char* name, char* type, char* minimum, char* maximum,
+                             int length) override
     {
         const Port& port = ports[static_cast<size_t>(index)];
         std::snprintf(name, static_cast<size_t>(length), "%s", port.name.c_str());
@@ -111,7 +112,10 @@ protected:
             text.append(buffer, static_cast<size_t>(n));
         return text;
     }
-    void load(const std::string& path = "/c/Waves.fs") { send("#LOAD#" + QuartzComposerManager::toHex(path) + "#"); }
+    void load(const std::string& path = "/c/Waves.fs")
+    {
+        send("#LOAD#" + QuartzComposerManager::toHex(path) + "#");
+    }
 
     int out_[2] = {-1, -1};
     std::unique_ptr<QuartzComposerManager> manager_;
@@ -170,13 +174,13 @@ TEST_F(ManagerTest, SettersReachThePlayerAsTheirKinds)
     send("#SET_DOUBLE#" + amount + "#0.25##SET_INTEGER#" + amount + "#7##SET_COLOR#" + amount +
          "#1.0#0.5#0.0##SET_DOUBLE_TABLE#" + amount + "#0#" + "#SET_STRING#" + amount + "#" +
          QuartzComposerManager::toHex("hello") + "##SET_STRING#" +
-         QuartzComposerManager::toHex("_protocolInput_TrackInfo") + "#" + QuartzComposerManager::toHex("Song") +
-         "##SET_STRING#" + amount + "#FF#");
-    EXPECT_EQ(player_->calls, (std::vector<std::string>{"number amount 0.250000", "number amount 7.000000",
-                                                        "colour amount 1.000000 0.500000 0.000000 1.000000",
-                                                        "table amount", "text amount hello",
-                                                        "dictionary _protocolInput_TrackInfo name=Song",
-                                                        "text amount (none)"}));
+         QuartzComposerManager::toHex("_protocolInput_TrackInfo") + "#" +
+         QuartzComposerManager::toHex("Song") + "##SET_STRING#" + amount + "#FF#");
+    EXPECT_EQ(player_->calls,
+              (std::vector<std::string>{"number amount 0.250000", "number amount 7.000000",
+                                        "colour amount 1.000000 0.500000 0.000000 1.000000", "table amount",
+                                        "text amount hello", "dictionary _protocolInput_TrackInfo name=Song",
+                                        "text amount (none)"}));
 }
 
 TEST_F(ManagerTest, InputListNamesEachPortInHexWithItsTypeAndRange)
@@ -185,10 +189,7 @@ TEST_F(ManagerTest, InputListNamesEachPortInHexWithItsTypeAndRange)
     load();
     send("#HAS_INPUT##NUM_INPUTS#");
     EXPECT_EQ(replies(), "#HAS_INPUT#1#\n#NUM_INPUTS#3#\n#INPUT_VAR#0#616D6F756E74#FLOAT#0#10#\n"
-                         "#INPUT_VAR#1#C3A974C3A9#BOOLEAN#0#1#\n#INPUT_VAR#2##‌#0#1#\n"
-                         .substr(0, 0) +
-                             "#HAS_INPUT#1#\n#NUM_INPUTS#3#\n#INPUT_VAR#0#616D6F756E74#FLOAT#0#10#\n"
-                             "#INPUT_VAR#1#C3A974C3A9#BOOLEAN#0#1#\n#INPUT_VAR#2###0#1#\n");
+                         "#INPUT_VAR#1#C3A974C3A9#BOOLEAN#0#1#\n#INPUT_VAR#2###0#1#\n");
     // A long name makes a line longer than 255 bytes: it is cut there, without its line end.
     ports_ = {{std::string(120, 'n'), "FLOAT", "0", "1"}};
     load();
