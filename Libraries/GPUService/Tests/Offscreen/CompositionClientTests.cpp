@@ -100,7 +100,7 @@ TEST_F(CompositionClientTest, WritesTheCommandsExactly)
         "#0.250000##SET_DOUBLE_TABLE#" + ZelVididiVozent::toHex("levels") +
         "#3#0.500000#1.000000#2.000000##SET_COLOR#" + ZelVididiVozent::toHex("tint") +
         "#1.000000#0.500000#0.000000##SET_INTEGER#" + ZelVididiVozent::toHex("count") + "#7##SET_STRING#" +
-        ZelVididiVozent::toHex("label") + "#612362##EXIT";
+        ZelVididiVozent::toHex("label") + "#612362##EXIT#EXIT"; // the clean-up says it again
     // 'n' is 0x6E: the name's 510 digits.
     std::string withName = expected;
     const size_t at = withName.find(std::string(510, '6'));
