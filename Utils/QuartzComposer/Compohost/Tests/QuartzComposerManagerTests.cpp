@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -323,5 +324,25 @@ TEST(CompohostProgram, BrokenCompositionLoadsAsAPlayerWithoutInputsAndRendersNot
     EXPECT_EQ(helper.status(20), 3);
     // Its log lines went to standard error: standard output holds the replies only.
     EXPECT_EQ(helper.output_text(), "#HAS_INPUT#0#\n#NUM_INPUTS#0#\n#RNDR#0#1#\n");
+}
+TEST(CompohostProgram, EveryShippedCompositionCompilesAndDraws)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(COMPOSITIONS_DIR))
+    {
+        if (entry.path().extension() != ".fs")
+            continue;
+        ++count;
+        CompohostProcess helper;
+        ASSERT_GT(helper.pid, 0);
+        helper.send("#WIDTH#96#HEIGHT#64#LOAD#" + QuartzComposerManager::toHex(entry.path().string()) +
+                    "##RNDR#00000.500#0#1##NUM_INPUTS##EXIT");
+        EXPECT_EQ(helper.status(20), 3) << entry.path();
+        const std::string replies = helper.output_text();
+        EXPECT_EQ(replies.find("#RNDR#0#1#"), std::string::npos) << entry.path() << " drew nothing:\n"
+                                                                 << replies;
+        EXPECT_EQ(replies.find("#NUM_INPUTS#0#"), std::string::npos) << entry.path() << " publishes no input";
+    }
+    EXPECT_GE(count, 6) << "the compositions the program ships";
 }
 } // namespace
