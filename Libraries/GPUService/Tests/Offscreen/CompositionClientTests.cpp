@@ -229,4 +229,36 @@ TEST_F(CompositionClientTest, RealHelperTintsThePictureItIsGiven)
     SetCompohostExecutable("");
     SetCompohostErrorLog("");
 }
+TEST_F(CompositionClientTest, SpectrumTableRaisesTheBarsOfTheSpectrumComposition)
+{
+    SetCompohostExecutable(COMPOHOST_PATH);
+    SetCompohostErrorLog(folder_ + "/Compohost.log");
+    void* client =
+        CreateNewProcessQuartzComposerPlayer(COMPOSITIONS_DIR "/Visuals/Spectrum Bars.fs", 64, 32, 1);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(QuartzProcessHasInput(client), 0);
+    QuartzProcessGetNumberOfInputVariables(client);
+    ASSERT_EQ(QuartzProcessCheckInputVariable(client, "_protocolInput_AudioSpectrum"), 1);
+    // The bar of a band drawn up to its level (times the gain 2): the lower half of the picture.
+    const auto lit = [&](double level)
+    {
+        double bands[16];
+        std::fill(std::begin(bands), std::end(bands), level);
+        QuartzProcessSetVariable(client, "_protocolInput_AudioSpectrum", 16, bands);
+        RenderProcessQuartzComposerPlayer(client, 0.0);
+        QuartzProcessSnapshot* frame = QuartzProcessGetSnapshot(client);
+        if (!frame)
+            return -1;
+        // Rows bottom first: row 4 is near the bottom, in the middle of band 8.
+        const unsigned char* pixel = frame->q_data + 4 * frame->q_rowbytes + (8 * 4 + 2) * 4;
+        const int green = pixel[1];
+        QuartzProcessReleaseSnapshot(client, frame);
+        return green;
+    };
+    EXPECT_GT(lit(0.25), 200) << "a band at 0.25 lights half the height";
+    EXPECT_LT(lit(0.0), 10) << "silence draws no bar";
+    DeleteProcessQuartzComposerPlayer(client);
+    SetCompohostExecutable("");
+    SetCompohostErrorLog("");
+}
 } // namespace
