@@ -21,6 +21,9 @@ QuartzComposerPlayer::QuartzComposerPlayer(const Path& file) : file_(file)
 
 QuartzComposerPlayer::~QuartzComposerPlayer()
 {
+    // A source deleted without closing is not left in the library's list.
+    if (QuartzComposerService::Exists())
+        QuartzComposerService::Instance()->RemovePlayer(*this);
     deleteQuartzComposition();
     delete snapshotPictureSource_;
 }

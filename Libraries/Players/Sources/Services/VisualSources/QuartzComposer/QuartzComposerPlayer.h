@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -83,7 +84,7 @@ private:
          urlInput_ = false;
     GPU::Vector2DI snapshotSize_{0, 0};
     GPU::Renderer* renderer_ = nullptr; // set and read under frameMutex_
-    bool paused_ = false;
+    std::atomic<bool> paused_{false}; // set from the controlling thread, read on the worker
     std::unique_ptr<ZelBitmap> snapshot_;
     bool snapshotFromFile_ = false;
     VisualSource* snapshotPictureSource_ = nullptr; // owned
