@@ -84,7 +84,7 @@ private:
          urlInput_ = false;
     GPU::Vector2DI snapshotSize_{0, 0};
     GPU::Renderer* renderer_ = nullptr; // set and read under frameMutex_
-    std::atomic<bool> paused_{false}; // set from the controlling thread, read on the worker
+    std::atomic<bool> paused_{false};   // set from the controlling thread, read on the worker
     std::unique_ptr<ZelBitmap> snapshot_;
     bool snapshotFromFile_ = false;
     VisualSource* snapshotPictureSource_ = nullptr; // owned
