@@ -163,6 +163,22 @@ TEST_F(CompositionClientTest, RendersWaitHalfASecondForAnAnswerThatDoesNotCome)
     }
 }
 
+TEST_F(CompositionClientTest, HasInputWaitsFiveSecondsAtMostAndAsksAgainLater)
+{
+    ZelVididiVozent client;
+    ASSERT_TRUE(client.load("/c/x.fs", 64, 64, 1, Helper("silent", "sleep 20"), ""));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.hasInput(), 0);
+    const double waited = Seconds(start);
+    EXPECT_GE(waited, 4.9);
+    EXPECT_LT(waited, 8.0);
+    EXPECT_EQ(Lines("Time out"), 1);
+    EXPECT_EQ(Lines("waiting for HAS_INPUT"), 1);
+    // The answer arriving later is taken by the next question, which is asked again.
+    client.processCommand("#HAS_INPUT#1#\n");
+    EXPECT_EQ(client.hasInput(), 1);
+}
+
 TEST_F(CompositionClientTest, WaitsEndWhenTheHelperHasGone)
 {
     EXPECT_EQ(ZelVididiVozent::kHasInputTimeout, 5'000'000);
