@@ -261,7 +261,9 @@ TEST_F(CompositionClientTest, SpectrumTableRaisesTheBarsOfTheSpectrumComposition
         double bands[16];
         std::fill(std::begin(bands), std::end(bands), level);
         QuartzProcessSetVariable(client, "_protocolInput_AudioSpectrum", 16, bands);
-        RenderProcessQuartzComposerPlayer(client, 0.0);
+        // Three requests: on a loaded machine one may answer after its wait, in the next one's.
+        for (int frame = 0; frame < 3; ++frame)
+            RenderProcessQuartzComposerPlayer(client, 0.0);
         QuartzProcessSnapshot* frame = QuartzProcessGetSnapshot(client);
         if (!frame)
             return -1;

@@ -109,7 +109,7 @@ std::unique_ptr<Surface> Surface::Lookup(uint32_t id)
     if (id == 0)
         return nullptr;
     const std::string name = ObjectName(id);
-    const int fd = shm_open(name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
+    const int fd = shm_open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
     if (fd < 0)
         return nullptr;
     struct stat info;
@@ -119,7 +119,7 @@ std::unique_ptr<Surface> Surface::Lookup(uint32_t id)
         return nullptr;
     }
     const size_t bytes = static_cast<size_t>(info.st_size);
-    void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    void* map = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
     close(fd);
     if (map == MAP_FAILED)
         return nullptr;

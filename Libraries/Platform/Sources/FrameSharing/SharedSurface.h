@@ -28,8 +28,8 @@ class Surface
 public:
     // A new surface with a fresh id; null on failure (a size of 0 or beyond the limit included).
     static std::unique_ptr<Surface> Create(int width, int height);
-    // The surface with that id made by a process of this user; null when there is none or it
-    // fails the checks (owner, mode, header, size).
+    // The surface with that id made by a process of this user, mapped for reading only; null when
+    // there is none or it fails the checks (owner, mode, header, size).
     static std::unique_ptr<Surface> Lookup(uint32_t id);
     ~Surface(); // unmaps; the maker's surface is also unlinked
     Surface(const Surface&) = delete;
