@@ -69,7 +69,7 @@ morvane_package(wxWidgets TARGETS mrv_wx INCLUDES "wx/" USERS "^Base$" FROM_LAYE
 file(GLOB MRV_GL_HEADER_FOLDERS LIST_DIRECTORIES true "${OPENGL_INCLUDE_DIR}/GL" "${OPENGL_INCLUDE_DIR}/EGL"
      "${OPENGL_INCLUDE_DIR}/GLES*")
 morvane_package(OpenGL TARGETS OpenGL::OpenGL OpenGL::GL OpenGL::EGL OpenGL::GLX GLEW::GLEW GLEW::glew
-    INCLUDES "GL/|EGL/|GLES" USERS "^PlatformGL$" "^PlatformCg$" "^PlatformDisplay$" "^PlatformFrameSharing$" "^GPU" "^TestingGPU$"
+    INCLUDES "GL/|EGL/|GLES" USERS "^PlatformGL$" "^PlatformCg$" "^PlatformISF$" "^PlatformDisplay$" "^PlatformFrameSharing$" "^GPU" "^TestingGPU$"
     GUARD_HEADERS_IN ${MRV_GL_HEADER_FOLDERS})
 # Qt: the mapping program only.
 morvane_package(Qt TARGETS Qt5::Core Qt5::Gui Qt5::Widgets Qt5::OpenGL Qt5::Xml Qt5::Network

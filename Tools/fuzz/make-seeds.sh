@@ -6,7 +6,7 @@ set -euo pipefail
 out=${1:?seed folder}
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 rm -rf "$out"
-harnesses="xmldepth osc settings preferences project bank geometry picture thumbnail mapping morvaneprefs discovery outputs archive mixerstate shaderfx stream sharedmemory"
+harnesses="xmldepth osc settings preferences project bank geometry picture thumbnail mapping morvaneprefs discovery outputs archive mixerstate shaderfx stream sharedmemory compohost isf"
 for h in $harnesses; do mkdir -p "$out/$h"; done
 
 utf16() { printf '\xff\xfe' >"$2"; printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE >>"$2"; }
@@ -192,3 +192,8 @@ for h in $harnesses; do
         if [ -f "$f" ]; then cp "$f" "$out/$h/regression-$(basename "$f")"; fi
     done
 done
+
+# Compohost's commands as the client writes them; the shipped compositions.
+printf '%s' 'A#PARENT#1##WIDTH#64#HEIGHT#32#LOAD#2F612E6673##RNDR#00001.500#0#1##HAS_INPUT##NUM_INPUTS##SET_DOUBLE_TABLE#61#3#0.5#1#2##EXIT' >"$out/compohost/session"
+printf '%s' '#SET_COLOR#74696E74#1.000000#0.500000#0.000000##SET_STRING#61#C3A9#' >"$out/compohost/setters"
+for f in "$root"/Resources/Compositions/*/*.fs "$root"/Resources/Compositions/Defaults/*/*.fs; do cp "$f" "$out/isf/$(basename "$f" .fs | tr ' ' '_').fs"; done

@@ -7,7 +7,6 @@
 #include "Services/VisualSources/Cameras/CameraEnumerator.h"
 #include "Services/VisualSources/Cameras/CameraHandler.h"
 #include "Services/VisualSources/Cameras/V4L2CameraEnumerator.h"
-#include "Services/VisualSources/QuartzComposer/QuartzComposerService.h"
 
 namespace
 {
@@ -112,18 +111,4 @@ TEST(CaptureCardTest, ConnectionBitsHaveTheirNames)
         EXPECT_EQ(DeckLinkCamera::GetInputType(c.connection), c.name) << c.connection;
 }
 
-TEST(CompositionServiceTest, CompositionsAreFoundByFileNameWhenInitialised)
-{
-    QuartzComposerService service;
-    service.AddUserComposition(std::make_unique<QuartzComposerPlayer>(Path(L"/u/Waves.qtz"), false));
-    service.AddUserComposition(std::make_unique<QuartzComposerPlayer>(Path(L"/u/Rings.qtz"), true));
-    service.AddBuiltInComposition(std::make_unique<QuartzComposerPlayer>(Path(L"/s/Waves.qtz"), true));
-    ASSERT_NE(service.FindByName(L"Waves.qtz"), nullptr);
-    EXPECT_EQ(std::wstring(service.FindByName(L"Waves.qtz")->GetPath().GetPath()), L"/s/Waves.qtz");
-    EXPECT_EQ(std::wstring(service.FindByName(L"Rings.qtz")->GetPath().GetPath()), L"/u/Rings.qtz");
-    EXPECT_EQ(service.FindByName(L"rings.qtz"), nullptr);
-    EXPECT_EQ(service.FindByName(L"Rings"), nullptr);
-    service.Close();
-    EXPECT_TRUE(service.GetUserCompositions().empty());
-}
 } // namespace

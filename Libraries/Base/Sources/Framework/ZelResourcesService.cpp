@@ -169,6 +169,53 @@ bool ReadEntry(FILE* archive, const ZipFileEntry& entry, std::vector<unsigned ch
         return false;
     return crc32(0L, out.data(), static_cast<uInt>(out.size())) == entry.crc;
 }
+
+// The central directory that the end record at `end` describes; entries read before any damage
+// are kept.
+void ReadDirectory(FILE* file, const unsigned char* end, size_t position, std::vector<ZipFileEntry>& out)
+{
+    const unsigned entries = Le16(end + 10);
+    long offset = static_cast<long>(Le32(end + 16));
+    for (unsigned n = 0; n < entries; ++n)
+    {
+        unsigned char header[46];
+        if (!ReadAt(file, offset, header, sizeof header) || Le32(header) != kDirectoryHeader)
+            break;
+        const uint16_t nameLength = Le16(header + 28);
+        const uint16_t extraLength = Le16(header + 30);
+        const uint16_t commentLength = Le16(header + 32);
+        std::string raw(nameLength, '\0');
+        if (nameLength > 0 && !ReadAt(file, offset + 46, raw.data(), nameLength))
+            break;
+        ZipFileEntry entry;
+        entry.name = DecodeName(raw);
+        entry.method = Le16(header + 10);
+        entry.crc = Le32(header + 16);
+        entry.compressedSize = Le32(header + 20);
+        entry.uncompressedSize = Le32(header + 24);
+        entry.externalAttributes = Le32(header + 38);
+        entry.localHeaderOffset = Le32(header + 42);
+        entry.archive = position;
+        out.push_back(entry);
+        offset += 46 + nameLength + extraLength + commentLength;
+    }
+}
+
+// The end record of an open archive, read into `tail`; -1 when there is none.
+long FindEndRecord(FILE* file, std::vector<unsigned char>& tail)
+{
+    if (fseek(file, 0, SEEK_END) != 0)
+        return -1;
+    const long size = ftell(file);
+    // The end record sits in the last 22 bytes plus at most 65535 bytes of comment.
+    const long tailSize = size < 22 + 65535 ? size : 22 + 65535;
+    tail.assign(static_cast<size_t>(tailSize > 0 ? tailSize : 0), 0);
+    if (tailSize >= 22 && ReadAt(file, size - tailSize, tail.data(), tail.size()))
+        for (long i = tailSize - 22; i >= 0; --i)
+            if (Le32(&tail[static_cast<size_t>(i)]) == kEndOfDirectory)
+                return i;
+    return -1;
+}
 } // namespace
 
 ZelResourcesService::ZelResourcesService() = default;
@@ -196,56 +243,17 @@ void ZelResourcesService::AddZipResourceFile(const Path& archive)
     FILE* file = fopen(fileName.c_str(), "rb");
     if (file == nullptr)
         return;
-    if (fseek(file, 0, SEEK_END) != 0)
-    {
-        fclose(file);
-        return;
-    }
-    const long size = ftell(file);
-
-    // The end record sits in the last 22 bytes plus at most 65535 bytes of comment.
-    const long tailSize = size < 22 + 65535 ? size : 22 + 65535;
-    std::vector<unsigned char> tail(static_cast<size_t>(tailSize > 0 ? tailSize : 0));
-    long endRecord = -1;
-    if (tailSize >= 22 && ReadAt(file, size - tailSize, tail.data(), tail.size()))
-        for (long i = tailSize - 22; i >= 0; --i)
-            if (Le32(&tail[static_cast<size_t>(i)]) == kEndOfDirectory)
-            {
-                endRecord = i;
-                break;
-            }
+    std::vector<unsigned char> tail;
+    const long endRecord = FindEndRecord(file, tail);
     const size_t position = archives_.size();
     archives_.push_back(file);
     if (endRecord < 0)
         return;
-    const unsigned char* end = &tail[static_cast<size_t>(endRecord)];
-    const unsigned entries = Le16(end + 10);
-    long offset = static_cast<long>(Le32(end + 16));
-
-    // Entries read before any damage are kept.
-    for (unsigned n = 0; n < entries; ++n)
-    {
-        unsigned char header[46];
-        if (!ReadAt(file, offset, header, sizeof header) || Le32(header) != kDirectoryHeader)
-            break;
-        const uint16_t nameLength = Le16(header + 28);
-        const uint16_t extraLength = Le16(header + 30);
-        const uint16_t commentLength = Le16(header + 32);
-        std::string raw(nameLength, '\0');
-        if (nameLength > 0 && !ReadAt(file, offset + 46, raw.data(), nameLength))
-            break;
-        ZipFileEntry entry;
-        entry.name = DecodeName(raw);
-        entry.method = Le16(header + 10);
-        entry.crc = Le32(header + 16);
-        entry.compressedSize = Le32(header + 20);
-        entry.uncompressedSize = Le32(header + 24);
-        entry.localHeaderOffset = Le32(header + 42);
-        entry.archive = position;
+    std::vector<ZipFileEntry> entries;
+    ReadDirectory(file, &tail[static_cast<size_t>(endRecord)], position, entries);
+    for (ZipFileEntry& entry : entries)
         if (!entry.name.empty())
             index_.emplace(entry.name, entry);
-        offset += 46 + nameLength + extraLength + commentLength;
-    }
 }
 
 int ZelResourcesService::GetSysResourceType(const Path& path)
@@ -408,4 +416,41 @@ ZelBitmap* ZelResourcesService::CreateZelBitmap(const Path& path, long type)
     }
     blitter->Blit(*image, *bitmap);
     return bitmap;
+}
+
+bool ZelResourcesService::ReadArchive(
+    const Path& archive,
+    const std::function<bool(const ZipFileEntry&, const std::vector<unsigned char>*)>& visit)
+{
+    std::string fileName;
+    if (!archive.IsFile() || !StringService::Native_to_MultiByte(archive.GetPath(), fileName))
+        return false;
+    FILE* file = fopen(fileName.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    std::vector<unsigned char> tail;
+    const long endRecord = FindEndRecord(file, tail);
+    std::vector<ZipFileEntry> entries;
+    if (endRecord >= 0)
+        ReadDirectory(file, &tail[static_cast<size_t>(endRecord)], 0, entries);
+    bool ok = endRecord >= 0;
+    for (const ZipFileEntry& entry : entries)
+    {
+        if (!ok)
+            break;
+        if (!entry.name.empty() && entry.name.back() == L'/')
+        {
+            ok = visit(entry, nullptr);
+            continue;
+        }
+        std::vector<unsigned char> bytes;
+        if (!ReadEntry(file, entry, bytes))
+        {
+            ok = false;
+            break;
+        }
+        ok = visit(entry, &bytes);
+    }
+    fclose(file);
+    return ok;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,7 +27,8 @@ struct ZipFileEntry
     uint32_t uncompressedSize = 0;
     uint16_t method = 0; // 0 stored, 8 deflated
     uint32_t crc = 0;
-    size_t archive = 0; // position in the archive list
+    uint32_t externalAttributes = 0; // Unix permission bits in the upper 16
+    size_t archive = 0;              // position in the archive list
 };
 
 // Read-only files inside zip archives ("res:" paths marked as resources) and plain files,
@@ -59,6 +61,11 @@ public:
     void CreateWxBitmap(std::shared_ptr<wxBitmap>& out, const Path& path, long type);
     ZelBitmap* CreateZelBitmap(const Path& path, long type);
     std::vector<Path> GetDirContent(const Path& folder, const std::wstring& filter);
+    // Every entry of a zip archive file in order, with its bytes (null for a folder entry); stops
+    // with false at the first entry that cannot be read or that `visit` refuses.
+    static bool
+    ReadArchive(const Path& archive,
+                const std::function<bool(const ZipFileEntry&, const std::vector<unsigned char>*)>& visit);
 
     std::recursive_mutex& GetMutex() { return mutex_; }
 

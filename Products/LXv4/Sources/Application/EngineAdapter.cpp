@@ -42,6 +42,7 @@
 #include "Graph/RUDSourceElement.h"
 #include "Model/FourCC.h"
 #include "Model/MasterControl.h"
+#include "Services/VisualSources/QuartzComposer/QuartzComposerService.h"
 #include "Model/ModelHost.h"
 #include "Model/Preferences.h"
 #include "Model/VisualLibrary.h"
@@ -405,6 +406,7 @@ const wchar_t* EngineAdapter::startResources(GraphInitParams& params, int& perio
         {displayers, L"ERROR: Failed to start ddisplayer service"},
         {[&] { return effects_->OnGraphInit(params); }, L"ERROR: Failed initializing effect library"},
         {[&] { return transitions_->OnGraphInit(params); }, L"ERROR: Failed initializing transition library"},
+        {[&] { return QuartzComposerService::Instance()->OnRendererInit(*renderer_); }, L""},
         {pool, L"ERROR: Failed initializing render target pool"},
         {[&] { return graph_->Init(params); }, L"ERROR: Failed initializing the graph"},
         {[&] { return graph_->Start(); }, L"ERROR: Failed starting the graph"},
@@ -758,6 +760,7 @@ void EngineAdapter::closeEngine()
         SourceControllerService::Instance()->Close();
         effects_->OnGraphClose();
         transitions_->OnGraphClose();
+        QuartzComposerService::Instance()->OnRendererClose();
         GPUResourceService::Instance()->ReleaseResources();
         if (DisplayerService* displayers = DisplayerService::Instance())
             displayers->Close();

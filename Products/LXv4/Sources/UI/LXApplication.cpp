@@ -85,6 +85,9 @@
 #include "UI/LXSnapshotSizer.h"
 #include "UI/LXSplashScreen.h"
 #include "UI/StartupDialog.h"
+#include "Controllers/AudioAnalyzer.h"
+#include "Services/VisualSources/QuartzComposer/CompositionInputs.h"
+#include "Services/VisualSources/QuartzComposer/QuartzComposerService.h"
 #include "Application/MRUList.h"
 #include "UI/ThemeManager.h"
 #include "UIBase/Widgets/ZelBackBufferWidget.h"
@@ -827,9 +830,26 @@ bool LXApplication::InitServices(int forcedLevel)
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
                        L"Controller feedback: some devices could not be opened");
     startupLog(L"Initializing Quartz-Composer Sources Service", false);
-    notAvailable(L"Quartz-Composer sources");
+    InitCompositionSources();
     notAvailable(L"DMX output");
     return true;
+}
+
+void LXApplication::InitCompositionSources()
+{
+    // The compositions' audio inputs follow the analyser of the audio input.
+    CompositionInputs::SetSpectrumSource(
+        [](std::vector<unsigned char>& spectrum)
+        {
+            int count = 0;
+            return AudioAnalyzer::Exists() && AudioAnalyzer::Instance()->GetInputSpectrum(spectrum, count);
+        });
+    QuartzComposerService* compositions = QuartzComposerService::Instance();
+    compositions->Init();
+    const Path userFolder(L"userres:Quartz Composer/Visuals/");
+    compositions->CopyDefaultCompositionsInFolder(Path(L"res:QuartzComposerVisuals.dat"), userFolder);
+    compositions->LoadCompositionsFromFolder(userFolder);
+    compositions->LoadCompositionsFromResources(Path(L"res:QuartzComposerVisualLibrary.xml", true));
 }
 
 bool LXApplication::InitTQIntegrationAndRenderLayerManager()

@@ -80,6 +80,9 @@ public:
     // preferences changed.
     static void ApplyStreamPreferences();
     bool InitTQIntegrationAndRenderLayerManager();
+    // The composition sources: the default set unpacked into the user's folder, that folder and the
+    // built-in list opened.
+    void InitCompositionSources();
     void InitCrashReporterSpecific();
     void InitUISpecific();
     void PostInitSpecific();

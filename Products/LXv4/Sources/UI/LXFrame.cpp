@@ -83,6 +83,8 @@
 #include "UIBase/Widgets/MappingEditionHost.h"
 #include "UIBase/Widgets/RUDStaticBitmap.h"
 #include "UIBase/Widgets/ZelPanel.h"
+#include "Effects/EffectLibrary.h"
+#include "Effects/QuartzComposer/QuartzComposerEffect.h"
 
 namespace
 {
@@ -355,7 +357,12 @@ void LXFrame::registerBuiltInEffects()
     splash(L"Initializing effect library");
     EngineRegistries::BootEffects();
     log(L"Installing Quartz-Composer effects");
-    log(L"Quartz-Composer effects: not available in this build");
+    QuartzComposerEffectLoader* compositions = QuartzComposerEffectLoader::Instance();
+    compositions->Init(EffectLibrary::Instance());
+    const Path userFolder(L"userres:Quartz Composer/Effects");
+    compositions->CopyDefaultEffectsInFolder(Path(L"res:QuartzComposerEffects.dat"), userFolder);
+    compositions->LoadEffectsFromFolder(userFolder);
+    compositions->LoadEffectsFromResources(Path(L"res:QuartzComposerEffectLibrary.xml", true));
 
     log(L"Initialize transition library");
     splash(L"Initializing transition library");

@@ -352,9 +352,16 @@ TEST_F(BrowserTreeTest, SourcesAreListedFromEachServiceInTheirOrder)
     for (const char* name : {"Title.swf", "news.ticker.swf"})
         std::ofstream(texts + "/" + name) << "FWS";
     QuartzComposerService& compositions = *QuartzComposerService::Instance();
-    compositions.AddUserComposition(std::make_unique<QuartzComposerPlayer>(Path(L"/u/Mine.qtz"), true));
-    compositions.AddBuiltInComposition(std::make_unique<QuartzComposerPlayer>(Path(L"/s/Waves.qtz"), true));
-    compositions.AddBuiltInComposition(std::make_unique<QuartzComposerPlayer>(Path(L"/s/Rings.qtz"), true));
+    // Initialised, a composition source registers with the library (no helper runs before it starts).
+    const auto registered = [](const wchar_t* path)
+    {
+        auto player = std::make_unique<QuartzComposerPlayer>(Path(path));
+        player->Init();
+        return player;
+    };
+    compositions.AddUserComposition(registered(L"/u/Mine.fs"));
+    compositions.AddBuiltInComposition(registered(L"/s/Waves.fs"));
+    compositions.AddBuiltInComposition(registered(L"/s/Rings.fs"));
 
     auto* tree = MakeTree<ZelSourceLibrary>();
     ASSERT_TRUE(tree->Init());
@@ -366,8 +373,8 @@ TEST_F(BrowserTreeTest, SourcesAreListedFromEachServiceInTheirOrder)
         {L"GPU Live Inputs", {L"syphon in", L"From Syphon"}},
         {L"Live Generators", {L"Plasma", L"SYPHON Out", L"Noise"}},
         {L"Flash Texts Animations", {}},
-        {L"Quartz-Composer (User)", {L"Mine.qtz"}},
-        {L"Quartz-Composer (System)", {L"Waves.qtz", L"Rings.qtz"}},
+        {L"Quartz-Composer (User)", {L"Mine.fs"}},
+        {L"Quartz-Composer (System)", {L"Waves.fs", L"Rings.fs"}},
     };
     // The texts come in the folder's listing order; both are there, one cut at its last dot.
     Items textItems = content[3].items;
@@ -378,8 +385,8 @@ TEST_F(BrowserTreeTest, SourcesAreListedFromEachServiceInTheirOrder)
     EXPECT_EQ(tree->GetItemImage(FindItem(*tree, L"Live Inputs", L"USB Camera")), 1);
     EXPECT_EQ(tree->GetItemImage(FindItem(*tree, L"GPU Live Inputs", L"syphon in")), 2);
     EXPECT_EQ(tree->GetItemImage(FindItem(*tree, L"Flash Texts Animations", L"Title")), 3);
-    EXPECT_EQ(tree->GetItemImage(FindItem(*tree, L"Quartz-Composer (System)", L"Waves.qtz")), 4);
-    EXPECT_EQ(tree->GetItemImage(FindItem(*tree, L"Quartz-Composer (User)", L"Mine.qtz")), 5);
+    EXPECT_EQ(tree->GetItemImage(FindItem(*tree, L"Quartz-Composer (System)", L"Waves.fs")), 4);
+    EXPECT_EQ(tree->GetItemImage(FindItem(*tree, L"Quartz-Composer (User)", L"Mine.fs")), 5);
 
     // Items are found again by their text: previewing asks for their paths and origins.
     previewer_->autoPreview = false;
@@ -398,7 +405,7 @@ TEST_F(BrowserTreeTest, SourcesAreListedFromEachServiceInTheirOrder)
     // A composition whose file is not there is not previewed; categories never are.
     previewer_->requests.clear();
     SendTreeEvent(*tree, wxEVT_TREE_ITEM_ACTIVATED,
-                  FindItem(*tree, L"Quartz-Composer (System)", L"Waves.qtz"));
+                  FindItem(*tree, L"Quartz-Composer (System)", L"Waves.fs"));
     SendTreeEvent(*tree, wxEVT_TREE_ITEM_ACTIVATED, FindItem(*tree, L"Live Inputs", nullptr));
     EXPECT_TRUE(previewer_->requests.empty());
 }

@@ -52,17 +52,18 @@ struct ExtensionType
 };
 
 const ExtensionType kExtensions[] = {
-    {L"jpg", FILETYPE_JPEG},         {L"jpeg", FILETYPE_JPEG}, {L"bmp", FILETYPE_BMP},
-    {L"gif", FILETYPE_GIF},          {L"png", FILETYPE_PNG},   {L"avi", FILETYPE_AVI},
-    {L"mov", FILETYPE_QUICKTIME},    {L"mpg", FILETYPE_MPEG},  {L"mpeg", FILETYPE_MPEG},
-    {L"m2v", FILETYPE_MPEG},         {L"m4v", FILETYPE_MPEG},  {L"mkv", FILETYPE_MPEG},
-    {L"mp4", FILETYPE_MPEG},         {L"vob", FILETYPE_MPEG},  {L"ts", FILETYPE_MPEG},
-    {L"dv", FILETYPE_MPEG},          {L"mts", FILETYPE_MPEG},  {L"flv", FILETYPE_MPEG},
-    {L"f4v", FILETYPE_MPEG},         {L"m2ts", FILETYPE_MPEG}, {L"asf", FILETYPE_WINDOWSMEDIA},
-    {L"wmv", FILETYPE_WINDOWSMEDIA}, {L"swf", FILETYPE_FLASH}, {L"obj", FILETYPE_OBJ},
-    {L"qtz", FILETYPE_COMPOSITION},  {L"mp3", FILETYPE_MP3},   {L"flac", FILETYPE_FLAC},
-    {L"wav", FILETYPE_WAV},          {L"aif", FILETYPE_AIFF},  {L"aiff", FILETYPE_AIFF},
-    {L"ape", FILETYPE_APE},          {L"wma", FILETYPE_WMA},   {L"ogg", FILETYPE_OGG},
+    {L"jpg", FILETYPE_JPEG},         {L"jpeg", FILETYPE_JPEG},      {L"bmp", FILETYPE_BMP},
+    {L"gif", FILETYPE_GIF},          {L"png", FILETYPE_PNG},        {L"avi", FILETYPE_AVI},
+    {L"mov", FILETYPE_QUICKTIME},    {L"mpg", FILETYPE_MPEG},       {L"mpeg", FILETYPE_MPEG},
+    {L"m2v", FILETYPE_MPEG},         {L"m4v", FILETYPE_MPEG},       {L"mkv", FILETYPE_MPEG},
+    {L"mp4", FILETYPE_MPEG},         {L"vob", FILETYPE_MPEG},       {L"ts", FILETYPE_MPEG},
+    {L"dv", FILETYPE_MPEG},          {L"mts", FILETYPE_MPEG},       {L"flv", FILETYPE_MPEG},
+    {L"f4v", FILETYPE_MPEG},         {L"m2ts", FILETYPE_MPEG},      {L"asf", FILETYPE_WINDOWSMEDIA},
+    {L"wmv", FILETYPE_WINDOWSMEDIA}, {L"swf", FILETYPE_FLASH},      {L"obj", FILETYPE_OBJ},
+    {L"qtz", FILETYPE_COMPOSITION},  {L"fs", FILETYPE_COMPOSITION}, {L"isf", FILETYPE_COMPOSITION},
+    {L"mp3", FILETYPE_MP3},          {L"flac", FILETYPE_FLAC},      {L"wav", FILETYPE_WAV},
+    {L"aif", FILETYPE_AIFF},         {L"aiff", FILETYPE_AIFF},      {L"ape", FILETYPE_APE},
+    {L"wma", FILETYPE_WMA},          {L"ogg", FILETYPE_OGG},
 };
 
 const ExtensionType kMimeTypes[] = {

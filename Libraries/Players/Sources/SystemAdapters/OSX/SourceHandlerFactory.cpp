@@ -6,6 +6,7 @@
 #include "Services/VisualSources/ImageLoaders/GIFLoader.h"
 #include "Services/VisualSources/ImageLoaders/JPEGLoader.h"
 #include "Services/VisualSources/ImageLoaders/PNGLoader.h"
+#include "Services/VisualSources/QuartzComposer/QuartzComposerLoader.h"
 #include "Services/VisualSources/VisualSourceService.h"
 
 namespace
@@ -55,4 +56,5 @@ void SourceHandlerFactory::InstallHandlers(bool first, bool second)
     // Behind the movie handlers: a GIF opens as a movie (animated GIFs play) and falls back to a
     // still only when the movie player refuses it.
     service->AddVisualSourceHandler(new GIFLoader());
+    service->AddVisualSourceHandler(new QuartzComposerLoader());
 }

@@ -282,6 +282,14 @@ void ParameterPanel::buildPages()
     if (!ready_)
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
                        L"Error: the parameter panel's pages are incomplete, the panel stays empty");
+    // Moved with the window's panes, the panel says again where its parts are.
+    Bind(wxEVT_SIZE,
+         [this](wxSizeEvent& event)
+         {
+             event.Skip();
+             if (ready_ && (cell_ || layer_))
+                 CallAfter(&ParameterPanel::logLayout);
+         });
 }
 
 void ParameterPanel::buildVisualPage(Builder& b)
@@ -781,12 +789,17 @@ void ParameterPanel::logLayout()
     const auto onScreen = [](wxWindow* w)
     { return w && w->IsShownOnScreen() ? w->GetScreenRect() : wxRect(); };
     const wxString copyMode = c_->copyMode ? c_->copyMode->GetLabelText() : wxString();
+    wxString effectSliders;
+    for (size_t k = 0; k < std::size(c_->fxParam); ++k)
+        if (wxWindow* slider = c_->fxParam[k]; slider && slider->IsShownOnScreen())
+            effectSliders += wxString::Format(wxS(", effect parameter %d at "), static_cast<int>(k + 1)) +
+                             rect(slider->GetScreenRect());
     Trace::UserLog(
         __FILE_NAME__, __LINE__,
-        L"Parameters: %ls shown, page %ls, panel at %ls%ls, speed at %ls, copy mode \"%ls\" at %ls",
+        L"Parameters: %ls shown, page %ls, panel at %ls%ls, speed at %ls, copy mode \"%ls\" at %ls%ls",
         what.wc_str(), GetSelection() >= 0 ? GetPageText(GetSelection()).wc_str() : L"none",
         rect(GetScreenRect()).wc_str(), tabs.wc_str(), rect(onScreen(c_->speed)).wc_str(), copyMode.wc_str(),
-        rect(onScreen(c_->copyMode)).wc_str());
+        rect(onScreen(c_->copyMode)).wc_str(), effectSliders.wc_str());
 }
 
 void ParameterPanel::Reset()

@@ -6,51 +6,64 @@
 
 #include "Framework/Path.h"
 #include "Framework/T_Singleton.h"
+#include "Services/VisualSources/QuartzComposer/QuartzComposerPlayer.h"
 
-// A composition the program can play: the composition file and the path its visual source goes
-// by (the full path, aliases resolved).
-class QuartzComposerPlayer
+namespace GPU
 {
-public:
-    QuartzComposerPlayer(const Path& file, bool initialised);
-    const Path& GetFilePath() const { return file_; }
-    const Path& GetPath() const { return path_; }
-    bool IsInitialised() const { return initialised_; }
+class Renderer;
+}
 
-private:
-    Path file_;
-    Path path_;
-    bool initialised_;
-};
+// Unpacks a zip archive into a folder without overwriting: folder entries are made with their
+// permission bits, a file entry is written (through the safe save) only when no file of that name
+// exists. Entries named with ".." or from the root are refused (logged) and skipped. False when
+// the archive or the folder is missing or an entry cannot be read or written.
+bool CopyDefaultVisuals(const Path& archive, const Path& folder);
 
-// The compositions of the user's folder ("userres:Quartz Composer/Visuals/") and the built-in
-// ones, each in load order. Filled by the composition renderer at start-up; in this build nothing
-// renders compositions, so both lists stay empty unless a test fills them. UI thread only.
+// Every composition the program offers and every composition source alive: at start-up it unpacks
+// the default compositions into the user's folder and opens the compositions of that folder and of
+// the built-in list (with their snapshot pictures), in the order the source browser shows them. It
+// hands the renderer to every composition source.
+//
+// Threads: filled on the GUI thread at start-up; AddPlayer and RemovePlayer come from the sources'
+// initialisation and closing, the renderer hooks from the engine adapter. mutex_ guards players_
+// and renderer_.
 class QuartzComposerService : public T_Singleton<QuartzComposerService>
 {
 public:
     using PlayerList = std::vector<std::unique_ptr<QuartzComposerPlayer>>;
 
+    QuartzComposerService();
+    ~QuartzComposerService() override;
+
+    bool Init() { return true; }
+    void Close();
+    bool LoadCompositionsFromResources(const Path& list);
+    bool CopyDefaultCompositionsInFolder(const Path& archive, const Path& folder);
+    bool LoadCompositionsFromFolder(const Path& folder);
+
+    void AddPlayer(QuartzComposerPlayer* player);
+    void RemovePlayer(QuartzComposerPlayer& player);
+    bool OnRendererInit(GPU::Renderer& renderer);
+    void OnRendererClose();
+
     const PlayerList& GetUserCompositions() const { return user_; }
     const PlayerList& GetBuiltInCompositions() const { return builtIn_; }
-    void AddUserComposition(std::unique_ptr<QuartzComposerPlayer> player)
-    {
-        user_.push_back(std::move(player));
-    }
-    void AddBuiltInComposition(std::unique_ptr<QuartzComposerPlayer> player)
-    {
-        builtIn_.push_back(std::move(player));
-    }
-    // The first initialised player, user compositions first, whose file name equals the text
-    // exactly; null when none.
+    void AddUserComposition(std::unique_ptr<QuartzComposerPlayer> player);
+    void AddBuiltInComposition(std::unique_ptr<QuartzComposerPlayer> player);
+    // The first registered player whose file name equals the text exactly; null when none.
     QuartzComposerPlayer* FindByName(const wchar_t* fileName) const;
-    void Close()
-    {
-        user_.clear();
-        builtIn_.clear();
-    }
+    // Every registered player, in registration order.
+    std::vector<QuartzComposerPlayer*> GetPlayers() const;
+
+    // The composition file extensions (ISF): "fs" and "isf".
+    static bool IsCompositionName(const std::wstring& name);
 
 private:
-    PlayerList user_;
+    std::unique_ptr<QuartzComposerPlayer> open(const Path& path);
+
+    mutable std::recursive_mutex mutex_;
+    GPU::Renderer* renderer_ = nullptr;
+    std::vector<QuartzComposerPlayer*> players_; // not owned
     PlayerList builtIn_;
+    PlayerList user_;
 };

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Effects/Effect.h"
+#include "Effects/Processor.h"
+#include "Framework/Path.h"
+#include "Framework/T_Singleton.h"
+#include "GPU/Common/Vector2DI.h"
+
+class EffectLibrary;
+namespace GPU
+{
+class Texture2DOGL;
+}
+namespace PlatformGL
+{
+class GLContext;
+}
+
+// One effect parameter of a composition: the input it drives, its shown name and range.
+struct EffectMapping
+{
+    std::wstring key; // "param0" to "param3"
+    std::wstring inputName;
+    std::wstring displayName;
+    float minimum = 0.0f;
+    float maximum = 1.0f;
+    int type = 0; // 1 boolean, 2 index, 3 number, 5 colour
+};
+using EffectMappings = std::map<std::wstring, EffectMapping>;
+
+// A composition that takes an image, as a video effect of the library.
+class QuartzComposerEffect : public Effect
+{
+public:
+    QuartzComposerEffect(const Path& composition, const wchar_t* name, const EffectMappings& mappings);
+
+    bool InitResources() { return true; }
+    bool Init(GPU::Renderer& renderer) override;
+    void Close() override {}
+    Processor* CreateProcessor() override;
+    int GetParameterCount() const override { return static_cast<int>(mappings_.size()); }
+    const wchar_t* GetParameterName(int index) const override;
+    float GetPameterDefault(int) const override { return 0.5f; }
+
+    const Path& GetCompositionPath() const { return path_; }
+    const EffectMappings& GetMappings() const { return mappings_; }
+
+private:
+    Path path_;
+    EffectMappings mappings_;
+    GPU::Renderer* renderer_ = nullptr;
+};
+
+// One use of a composition effect: its own Compohost process at the renderer's size, fed the
+// layer's picture, the parameters and the audio analysis every frame. Engine thread only.
+class QuartzComposerEffectProcessor : public Processor
+{
+public:
+    QuartzComposerEffectProcessor(GPU::Renderer& renderer, const Path& composition,
+                                  const EffectMappings& mappings);
+    ~QuartzComposerEffectProcessor() override;
+
+    bool ProvidesOwnOutput() override { return ownOutput_; }
+    bool Start(GPU::Renderer& renderer, double& time) override;
+    void Stop() override;
+    void BeforeFrame(double& time) override { time_ = time; }
+    using Processor::ProcessFrame;
+    GPU::Texture2D* ProcessFrame(GPU::Renderer& renderer, GPU::Texture2D* input,
+                                 const RenderTargetProperties& properties, int count, float* values) override;
+    void AfterFrame() override {}
+    const EffectMapping* getParameterMapping(const wchar_t* key) const;
+
+    // What a parameter value v (0..1) sends to an input of `type`.
+    static int BooleanValue(float v) { return v >= 0.5f ? 1 : 0; }
+    static double NumberValue(float minimum, float maximum, float v)
+    {
+        return minimum + (static_cast<double>(maximum) - minimum) * v;
+    }
+    static void ColourValue(float v, double rgb[3]);
+    void* GetClient() const { return client_; }
+
+private:
+    void loadComposition();
+    void refreshInputFlags();
+    void sendVariables(int count, const float* values);
+
+    PlatformGL::GLContext* context_;
+    void* client_ = nullptr;
+    std::unique_ptr<GPU::Texture2DOGL> output_;
+    GPU::Vector2DI size_;
+    bool ownOutput_ = true;
+    bool imageInput_ = false, protocolImageInput_ = false, spectrumInput_ = false, peakInput_ = false;
+    std::vector<bool> parameterInputs_;
+    double time_ = 0.0;
+    bool started_ = false;
+    EffectMappings mappings_;
+    Path path_;
+    GPU::Renderer* renderer_;
+};
+
+// Finds the compositions that can serve as effects, probes their inputs and registers them.
+// GUI thread, at start-up.
+class QuartzComposerEffectLoader : public T_Singleton<QuartzComposerEffectLoader>
+{
+public:
+    bool Init(EffectLibrary* library);
+    void Close() { library_ = nullptr; }
+    bool CopyDefaultEffectsInFolder(const Path& archive, const Path& folder);
+    bool LoadEffectsFromFolder(const Path& folder);
+    bool LoadEffectsFromResources(const Path& list);
+    void load_Composition(EffectLibrary* library, const wchar_t* category, const Path& path,
+                          const wchar_t* name);
+    static std::wstring buildDisplayName(const std::wstring& inputName);
+    // False when the composition cannot be probed.
+    bool loadEffectParameters(const wchar_t* path, EffectMappings& mappings);
+
+private:
+    EffectLibrary* library_ = nullptr;
+};
+
+bool CopyDefaultEffects(const Path& archive, const Path& folder);

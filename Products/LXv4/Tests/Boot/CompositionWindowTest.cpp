@@ -1,0 +1,159 @@
+// Compositions in the running program: a composition cell plays on a layer, a composition effect
+// on a movie layer changes the master output as its shader says, its parameter slider changes
+// the frame, and a composition helper killed by hand leaves the program running.
+#include "WindowSession.h"
+
+#include <dirent.h>
+
+using namespace windowtest;
+
+namespace
+{
+// The program's composition helpers (children named Compohost).
+std::vector<pid_t> helpersOf(pid_t parent)
+{
+    std::vector<pid_t> found;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return found;
+    while (dirent* entry = readdir(proc))
+    {
+        const pid_t pid = std::atoi(entry->d_name);
+        if (pid <= 0)
+            continue;
+        const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos || stat.find("(Compohost)") == std::string::npos)
+            continue;
+        int ppid = 0;
+        char state = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent &&
+            state != 'Z')
+            found.push_back(pid);
+    }
+    closedir(proc);
+    return found;
+}
+
+bool near(const int rgb[3], int r, int g, int b, int tolerance = 16)
+{
+    return std::abs(rgb[0] - r) <= tolerance && std::abs(rgb[1] - g) <= tolerance &&
+           std::abs(rgb[2] - b) <= tolerance;
+}
+
+class CompositionWindowTest : public MorvaneWindowTest
+{
+protected:
+    bool trigger(const Rect& bank, int cell)
+    {
+        const wxPoint at = cellCentre(placeOf("matrix bank", bank), cell);
+        const std::string click =
+            "xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1";
+        const std::string triggered = "Cell " + std::to_string(cell + 1) + " of bank 1 triggered";
+        const int before = CountOccurrences(log(), triggered);
+        for (int attempt = 0; attempt < 3 && CountOccurrences(log(), triggered) == before; ++attempt)
+        {
+            x(click);
+            for (int i = 0; i < 100 && CountOccurrences(log(), triggered) == before; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return CountOccurrences(log(), triggered) > before;
+    }
+    // The last line the parameter panel logged.
+    std::string parameters() const
+    {
+        const std::string text = log();
+        const std::size_t last = text.rfind("]Parameters: ");
+        return last == std::string::npos ? std::string() : text.substr(last, text.find('\n', last) - last);
+    }
+    bool rectIn(const std::string& line, const std::string& name, Rect& r) const
+    {
+        std::smatch m;
+        if (!std::regex_search(line, m,
+                               std::regex(name + R"( at \[x:(-?\d+), y:(-?\d+), w:(\d+), h:(\d+)\])")))
+            return false;
+        r = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+        return true;
+    }
+    std::string program() const { return ReadWholeFile(home_ + "/program.txt"); }
+};
+} // namespace
+
+TEST_F(CompositionWindowTest, CompositionCellAndCompositionEffectPlayAndOutliveAKilledHelper)
+{
+    const std::string compositions =
+        std::filesystem::path(MRV_PROGRAM).parent_path().parent_path().string() + "/Resources/Compositions";
+    const std::string movie = home_ + "/red.mov", project = home_ + "/Compositions.lx";
+    ASSERT_EQ(0, RunCommand("ffmpeg -v error -y -f lavfi -i color=c=red:size=320x180:rate=30:duration=60 "
+                            "-c:v mjpeg -q:v 3 '" +
+                            movie + "'"));
+    ASSERT_EQ(0, RunCommand("'" MRV_LXDEMO "' '" + project + "' '" + compositions +
+                            "/Visuals/Color Field.fs' '" + movie + "=Tint.fs' > /dev/null"));
+    ASSERT_NO_FATAL_FAILURE(openProject(project));
+    ASSERT_NE(log().find(" -> Effect Tint.fs loaded successfully"), std::string::npos) << log();
+    Rect master, bank;
+    ASSERT_TRUE(parseRect(log(), "master preview", master)) << log();
+    ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
+    const auto centre = [&]
+    { return wxPoint(placeOf("master preview", master).cx(), placeOf("master preview", master).cy()); };
+    int rgb[3] = {0, 0, 0};
+
+    // The composition's own colour (0, 0.4, 1) on the output.
+    ASSERT_TRUE(trigger(bank, 0)) << log();
+    EXPECT_TRUE(shows(
+        centre(), [](const int* c) { return near(c, 0, 102, 255); }, rgb))
+        << rgb[0] << " " << rgb[1] << " " << rgb[2] << "\n"
+        << program();
+    keep("composition-cell.png");
+    ASSERT_EQ(helpersOf(program_).size(), 1u);
+
+    // Red through Tint at its defaults (amount 0.5, tint of hue 180: cyan) is grey.
+    ASSERT_TRUE(trigger(bank, 1)) << log();
+    EXPECT_TRUE(shows(
+        centre(), [](const int* c) { return near(c, 128, 128, 128); }, rgb))
+        << rgb[0] << " " << rgb[1] << " " << rgb[2] << "\n"
+        << program();
+    keep("composition-effect.png");
+
+    // The amount slider of the effect page dragged to its left end: no tint, red again.
+    Rect tab, amount;
+    ASSERT_TRUE(rectIn(parameters(), "tab Effect", tab)) << parameters();
+    for (int attempt = 0; attempt < 5 && !rectIn(parameters(), "effect parameter 1", amount); ++attempt)
+    {
+        ASSERT_TRUE(rectIn(parameters(), "tab Effect", tab)) << parameters();
+        x("xdotool mousemove " + std::to_string(tab.cx()) + " " + std::to_string(tab.cy()) +
+          " sleep 0.3 click 1");
+        for (int i = 0; i < 30 && !rectIn(parameters(), "effect parameter 1", amount); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(rectIn(parameters(), "effect parameter 1", amount)) << parameters();
+    const int from = amount.x + amount.w / 2, y = amount.cy();
+    x("xdotool mousemove " + std::to_string(from) + " " + std::to_string(y) +
+      " sleep 0.2 mousedown 1 sleep 0.2 mousemove " + std::to_string(from - 40) + " " + std::to_string(y) +
+      " sleep 0.2 mousemove " + std::to_string(amount.x - 30) + " " + std::to_string(y) +
+      " sleep 0.2 mouseup 1");
+    EXPECT_TRUE(shows(
+        centre(), [](const int* c) { return c[0] > 200 && c[1] < 50 && c[2] < 50; }, rgb))
+        << rgb[0] << " " << rgb[1] << " " << rgb[2] << "\n"
+        << program();
+    keep("composition-effect-amount-0.png");
+
+    // The effect's helper killed by hand: the client says so once, the program goes on showing the
+    // last frame, and a composition cell starts a new helper.
+    const std::vector<pid_t> helpers = helpersOf(program_);
+    ASSERT_EQ(helpers.size(), 1u);
+    kill(helpers[0], SIGKILL);
+    for (int i = 0; i < 100 && program().find("Tint.fs Compohost has ended") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(program().find("Tint.fs Compohost has ended"), std::string::npos) << program();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(waitpid(program_, nullptr, WNOHANG), 0) << "the program ended with its helper";
+    EXPECT_TRUE(shows(
+        centre(), [](const int* c) { return c[0] > 200 && c[1] < 50 && c[2] < 50; }, rgb, 8));
+    ASSERT_TRUE(trigger(bank, 0)) << log();
+    EXPECT_TRUE(shows(
+        centre(), [](const int* c) { return near(c, 0, 102, 255); }, rgb))
+        << rgb[0] << " " << rgb[1] << " " << rgb[2] << "\n"
+        << program();
+    EXPECT_EQ(log().find("Exception ["), std::string::npos) << log();
+}

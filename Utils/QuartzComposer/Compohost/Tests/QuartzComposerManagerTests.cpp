@@ -1,0 +1,348 @@
+// The command loop with a substitute player: what each command does, what each reply looks like,
+// commands cut across reads, and the real program through its pipes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Compohost/QuartzComposerIOSurfacePlayer.h"
+#include "Compohost/QuartzComposerManager.h"
+
+extern char** environ;
+
+namespace
+{
+// Records what the loop asks of it; answers from a list of inputs.
+class SubstitutePlayer : public I_CompositionPlayer
+{
+public:
+    struct Port
+    {
+        std::string name, type, minimum, maximum;
+    };
+    std::vector<std::string> calls;
+    std::vector<Port> ports;
+    uint32_t surface = 0;
+    int frames = 0;
+
+    void setInputImage(uint32_t id) override { calls.push_back("image " + std::to_string(id)); }
+    void renderForTime(double time) override
+    {
+        ++frames;
+        calls.push_back("render " + std::to_string(time));
+    }
+    uint32_t currentSurfaceID() override { return surface ? surface + static_cast<uint32_t>(frames % 4) : 0; }
+    int hasInput() override { return 1; }
+    int numInputs() override { return static_cast<int>(ports.size()); }
+    void getInputNameAndType(int index, char* name, char* type, char* minimum, char* maximum,
+                             int length) override
+    {
+        const Port& port = ports[static_cast<size_t>(index)];
+        std::snprintf(name, static_cast<size_t>(length), "%s", port.name.c_str());
+        std::snprintf(type, static_cast<size_t>(length), "%s", port.type.c_str());
+        std::snprintf(minimum, static_cast<size_t>(length), "%s", port.minimum.c_str());
+        std::snprintf(maximum, static_cast<size_t>(length), "%s", port.maximum.c_str());
+    }
+    void setInput(const std::string& key, double value) override
+    {
+        calls.push_back("number " + key + " " + std::to_string(value));
+    }
+    void setInput(const std::string& key, const std::string* text) override
+    {
+        calls.push_back("text " + key + " " + (text ? *text : "(none)"));
+    }
+    void setInputColor(const std::string& key, double r, double g, double b, double a) override
+    {
+        calls.push_back("colour " + key + " " + std::to_string(r) + " " + std::to_string(g) + " " +
+                        std::to_string(b) + " " + std::to_string(a));
+    }
+    void setInput(const std::string& key, const std::vector<double>& values) override
+    {
+        std::string call = "table " + key;
+        for (double v : values)
+            call += " " + std::to_string(v);
+        calls.push_back(call);
+    }
+    void setInputDictionary(const std::string& key, const std::string& name) override
+    {
+        calls.push_back("dictionary " + key + " name=" + name);
+    }
+};
+
+class ManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(pipe(out_), 0);
+        fcntl(out_[0], F_SETFL, O_NONBLOCK);
+        manager_ = std::make_unique<QuartzComposerManager>(
+            -1, out_[1],
+            [this](const std::string& path, uint64_t width, uint64_t height)
+            {
+                loads_.push_back(path + " " + std::to_string(width) + "x" + std::to_string(height));
+                auto player = std::make_unique<SubstitutePlayer>();
+                player->ports = ports_;
+                player->surface = 100;
+                player_ = player.get();
+                return player;
+            });
+    }
+    void TearDown() override
+    {
+        close(out_[0]);
+        close(out_[1]);
+    }
+    void send(const std::string& bytes) { manager_->inputMessage(bytes.data(), bytes.size()); }
+    std::string replies()
+    {
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(out_[0], buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        return text;
+    }
+    void load(const std::string& path = "/c/Waves.fs")
+    {
+        send("#LOAD#" + QuartzComposerManager::toHex(path) + "#");
+    }
+
+    int out_[2] = {-1, -1};
+    std::unique_ptr<QuartzComposerManager> manager_;
+    SubstitutePlayer* player_ = nullptr;
+    std::vector<SubstitutePlayer::Port> ports_;
+    std::vector<std::string> loads_;
+};
+
+TEST_F(ManagerTest, BeforeALoadRenderAnswersNoSurfaceAndQuestionsGoUnanswered)
+{
+    send("#RNDR#00001.500#0#7#");
+    send("#HAS_INPUT#");
+    send("#NUM_INPUTS#");
+    EXPECT_EQ(replies(), "#RNDR#0#7#\n");
+}
+
+TEST_F(ManagerTest, CommandsOfOneReadRunInOrderAndSizeCountsOnlyForTheNextLoad)
+{
+    send("#PARENT#4242##WIDTH#640#HEIGHT#360#LOAD#" + QuartzComposerManager::toHex("/c/Waves #1.fs") + "#");
+    EXPECT_EQ(manager_->GetParent(), 4242);
+    ASSERT_EQ(loads_, (std::vector<std::string>{"/c/Waves #1.fs 640x360"}));
+    send("#WIDTH#100#HEIGHT#100#");
+    send("#RNDR#00002.000#0#1#");
+    EXPECT_EQ(loads_.size(), 1u);
+    EXPECT_EQ(replies(), "#RNDR#101#1#\n");
+}
+
+TEST_F(ManagerTest, CommandsCutAcrossReadsRunOnceWhole)
+{
+    load();
+    const std::string command = "#RNDR#00001.250#77#3#";
+    for (char c : command)
+        send(std::string(1, c));
+    EXPECT_EQ(player_->calls, (std::vector<std::string>{"image 77", "render 1.250000"}));
+    EXPECT_EQ(replies(), "#RNDR#101#3#\n");
+    // A table whose values come later waits for them.
+    send("#SET_DOUBLE_TABLE#" + QuartzComposerManager::toHex("levels") + "#3#0.5#1");
+    EXPECT_EQ(player_->calls.size(), 2u);
+    send(".0#2#");
+    EXPECT_EQ(player_->calls.back(), "table levels 0.500000 1.000000 2.000000");
+    EXPECT_EQ(manager_->GetPendingBytes(), 0u);
+    // Words that are none of the loop's, and stray numbers, are skipped.
+    send("#HELLO#12#RNDR#00001.000#0#4#");
+    EXPECT_EQ(replies(), "#RNDR#102#4#\n");
+    send("#EX");
+    EXPECT_FALSE(manager_->IsStopped());
+    send("IT");
+    EXPECT_TRUE(manager_->IsStopped());
+}
+
+TEST_F(ManagerTest, SettersReachThePlayerAsTheirKinds)
+{
+    send("#SET_DOUBLE#" + QuartzComposerManager::toHex("amount") + "#0.25#");
+    load();
+    const std::string amount = QuartzComposerManager::toHex("amount");
+    send("#SET_DOUBLE#" + amount + "#0.25##SET_INTEGER#" + amount + "#7##SET_COLOR#" + amount +
+         "#1.0#0.5#0.0##SET_DOUBLE_TABLE#" + amount + "#0#" + "#SET_STRING#" + amount + "#" +
+         QuartzComposerManager::toHex("hello") + "##SET_STRING#" +
+         QuartzComposerManager::toHex("_protocolInput_TrackInfo") + "#" +
+         QuartzComposerManager::toHex("Song") + "##SET_STRING#" + amount + "#FF#");
+    EXPECT_EQ(player_->calls,
+              (std::vector<std::string>{"number amount 0.250000", "number amount 7.000000",
+                                        "colour amount 1.000000 0.500000 0.000000 1.000000", "table amount",
+                                        "text amount hello", "dictionary _protocolInput_TrackInfo name=Song",
+                                        "text amount (none)"}));
+}
+
+TEST_F(ManagerTest, InputListNamesEachPortInHexWithItsTypeAndRange)
+{
+    ports_ = {{"amount", "FLOAT", "0", "10"}, {"\xC3\xA9t\xC3\xA9", "BOOLEAN", "0", "1"}, {"", "", "0", "1"}};
+    load();
+    send("#HAS_INPUT##NUM_INPUTS#");
+    EXPECT_EQ(replies(), "#HAS_INPUT#1#\n#NUM_INPUTS#3#\n#INPUT_VAR#0#616D6F756E74#FLOAT#0#10#\n"
+                         "#INPUT_VAR#1#C3A974C3A9#BOOLEAN#0#1#\n#INPUT_VAR#2###0#1#\n");
+    // A long name makes a line longer than 255 bytes: it is cut there, without its line end.
+    ports_ = {{std::string(120, 'n'), "FLOAT", "0", "1"}};
+    load();
+    send("#NUM_INPUTS#");
+    const std::string text = replies();
+    const std::string line = text.substr(text.find("#INPUT_VAR#"));
+    EXPECT_EQ(line.size(), 255u);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+}
+
+TEST_F(ManagerTest, HexTextDecodesPairsAndRefusesWhatIsNoUtf8)
+{
+    EXPECT_EQ(QuartzComposerManager::toHex("abc"), "616263");
+    EXPECT_EQ(QuartzComposerManager::toHex("\xFF#"), "FF23");
+    EXPECT_EQ(QuartzComposerManager::stringFromHex("6162632"), std::optional<std::string>("abc"));
+    EXPECT_EQ(QuartzComposerManager::stringFromHex("C3A9"), std::optional<std::string>("\xC3\xA9"));
+    EXPECT_EQ(QuartzComposerManager::stringFromHex("4"), std::optional<std::string>(""));
+    EXPECT_FALSE(QuartzComposerManager::stringFromHex("C3").has_value());
+}
+
+TEST(CompohostPlayer, PublishedTypeWords)
+{
+    // float, bool, long, color, image, point2D, audioFFT: the words the client knows.
+    EXPECT_STREQ(QuartzComposerIOSurfacePlayer::TypeWord(3), "FLOAT");
+    EXPECT_STREQ(QuartzComposerIOSurfacePlayer::TypeWord(1), "BOOLEAN");
+    EXPECT_STREQ(QuartzComposerIOSurfacePlayer::TypeWord(2), "INDEX");
+    EXPECT_STREQ(QuartzComposerIOSurfacePlayer::TypeWord(5), "COLOR");
+    EXPECT_STREQ(QuartzComposerIOSurfacePlayer::TypeWord(6), "IMAGE");
+    EXPECT_STREQ(QuartzComposerIOSurfacePlayer::TypeWord(4), "STRUCT");
+    EXPECT_STREQ(QuartzComposerIOSurfacePlayer::TypeWord(8), "STRUCT");
+    EXPECT_STREQ(QuartzComposerIOSurfacePlayer::TypeWord(9), "");
+}
+
+// The real program: its exit status for each way it ends, and nothing but replies on its output.
+class CompohostProcess
+{
+public:
+    CompohostProcess()
+    {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        char* argv[] = {const_cast<char*>(COMPOHOST_PATH), nullptr};
+        if (posix_spawn(&pid, COMPOHOST_PATH, &actions, nullptr, argv, environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        input = in[1];
+        output = out[0];
+    }
+    ~CompohostProcess()
+    {
+        if (input >= 0)
+            close(input);
+        close(output);
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    void send(const std::string& text) { (void)!write(input, text.data(), text.size()); }
+    // The exit status within `seconds`, -1 when it still runs.
+    int status(int seconds)
+    {
+        for (int i = 0; i < seconds * 50; ++i)
+        {
+            int s = 0;
+            if (waitpid(pid, &s, WNOHANG) == pid)
+            {
+                pid = -1;
+                return WIFEXITED(s) ? WEXITSTATUS(s) : -2;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    std::string output_text()
+    {
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(output, buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        return text;
+    }
+    pid_t pid = -1;
+    int input = -1, output = -1;
+};
+
+TEST(CompohostProgram, EndsWithStatusThreeOnExitEndOfInputOrAGoneParent)
+{
+    {
+        CompohostProcess helper;
+        ASSERT_GT(helper.pid, 0);
+        helper.send("#EXIT");
+        EXPECT_EQ(helper.status(10), 3);
+    }
+    {
+        CompohostProcess helper;
+        close(helper.input);
+        helper.input = -1;
+        EXPECT_EQ(helper.status(10), 3);
+    }
+    {
+        // A parent that has already gone: a child of ours that ended.
+        pid_t gone = fork();
+        if (gone == 0)
+            _exit(0);
+        waitpid(gone, nullptr, 0);
+        CompohostProcess helper;
+        helper.send("#PARENT#" + std::to_string(gone) + "#");
+        EXPECT_EQ(helper.status(6), 3) << "within about 2 s of the parent's end";
+    }
+}
+
+TEST(CompohostProgram, BrokenCompositionLoadsAsAPlayerWithoutInputsAndRendersNothing)
+{
+    CompohostProcess helper;
+    ASSERT_GT(helper.pid, 0);
+    helper.send("#WIDTH#64#HEIGHT#64#LOAD#" + QuartzComposerManager::toHex("/nonexistent/None.fs") +
+                "##HAS_INPUT##NUM_INPUTS##RNDR#00000.000#0#1##EXIT");
+    EXPECT_EQ(helper.status(20), 3);
+    // Its log lines went to standard error: standard output holds the replies only.
+    EXPECT_EQ(helper.output_text(), "#HAS_INPUT#0#\n#NUM_INPUTS#0#\n#RNDR#0#1#\n");
+}
+TEST(CompohostProgram, EveryShippedCompositionCompilesAndDraws)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(COMPOSITIONS_DIR))
+    {
+        if (entry.path().extension() != ".fs")
+            continue;
+        ++count;
+        CompohostProcess helper;
+        ASSERT_GT(helper.pid, 0);
+        helper.send("#WIDTH#96#HEIGHT#64#LOAD#" + QuartzComposerManager::toHex(entry.path().string()) +
+                    "##RNDR#00000.500#0#1##NUM_INPUTS##EXIT");
+        EXPECT_EQ(helper.status(20), 3) << entry.path();
+        const std::string replies = helper.output_text();
+        EXPECT_EQ(replies.find("#RNDR#0#1#"), std::string::npos) << entry.path() << " drew nothing:\n"
+                                                                 << replies;
+        EXPECT_EQ(replies.find("#NUM_INPUTS#0#"), std::string::npos) << entry.path() << " publishes no input";
+    }
+    EXPECT_GE(count, 6) << "the compositions the program ships";
+}
+} // namespace
