@@ -22,6 +22,7 @@
 #include "Controllers/AudioControllerSource.h"
 #include "Model/Persistency/ProjectFile.h"
 #include "Effects/EffectLibrary.h"
+#include "Generators/GeneratorLibrary.h"
 #include "Framework/Breakpad.h"
 #include "Framework/Path.h"
 #include "Framework/SetupData.h"
@@ -430,6 +431,7 @@ bool LXFrame::Init(int, wchar_t**)
         audio->Start();
     log(L"Initialize generator library");
     splash(L"Initializing generator library");
+    GeneratorLibrary::Instance()->Init();
     splash(L"Loading medias");
     splash(L"Wiring controls");
 
