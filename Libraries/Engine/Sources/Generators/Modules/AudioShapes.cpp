@@ -120,7 +120,10 @@ void ShapeAudioProcessor::Process(double, GPU::RenderTarget2D*, const RenderTarg
     if (colour_.HasChanged())
         grid->SetColor(colour_.GetValue());
     renderer_->GetModelviewMatrix()->LoadIdentity();
-    renderer_->SetFaceVisibility(GPU::F_Front);
+    // Both faces: the flat grid faces the viewer, and in a render target (stored bottom up, with
+    // the renderer's clockwise front faces) it is seen from behind, so culling back faces would
+    // drop the whole grid.
+    renderer_->SetFaceVisibility(GPU::F_Both);
     grid->Display();
 }
 

@@ -159,7 +159,10 @@ void DeformatorProcessor::Process(double, GPU::RenderTarget2D*, const RenderTarg
     const float s = static_cast<float>(std::sin(static_cast<float>(clock ? clock->GetMilliSecs() : 0)));
     deform(GeneratorInputs::AnalyzerBass(), s);
     renderer_->SetRenderState(GPU::RST_DepthTest, false);
-    renderer_->SetFaceVisibility(GPU::F_Front);
+    // Both faces: the flat grid faces the viewer, and in a render target (stored bottom up, with
+    // the renderer's clockwise front faces) it is seen from behind, so culling back faces would
+    // drop the whole grid.
+    renderer_->SetFaceVisibility(GPU::F_Both);
     renderer_->SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_SrcAlpha, GPU::BDF_OneMinusSrcAlpha));
     grid_->Display();
 }
