@@ -27,7 +27,7 @@ public:
     int getInputNum();
 
     bool HasClient() const { return client_ != nullptr; }
-    bool HasReceivedTexture() const { return received_ != nullptr; }
+    const GPU::Texture2DOGL* GetReceivedTexture() const { return received_; }
 
 private:
     GPU::Quad* quad_ = nullptr;
