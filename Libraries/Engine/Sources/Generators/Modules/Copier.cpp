@@ -1,6 +1,8 @@
 #include "Generators/Modules/Copier.h"
 
+#include "Effects/Processor.h"
 #include "GPUService/GPUSurface.h"
+#include "GPUService/RenderTarget2D.h"
 #include "GPUService/Mapping.h"
 #include "GPUService/Mesh.h"
 #include "GPUService/Renderer.h"
@@ -67,7 +69,7 @@ void CopierProcessor::placeCorners()
     mesh->UpdateVertexBuffer();
 }
 
-void CopierProcessor::Process(double, GPU::RenderTarget2D*, const RenderTargetProperties&)
+void CopierProcessor::Process(double, GPU::RenderTarget2D* target, const RenderTargetProperties&)
 {
     if (!surface_)
         return;
@@ -76,7 +78,17 @@ void CopierProcessor::Process(double, GPU::RenderTarget2D*, const RenderTargetPr
         return;
     surface_->SetTexture(0, *texture);
     placeCorners();
-    ModuleDrawing::SetCopyMode(*renderer_, mode_);
+    const bool whole = a_.Get().x == -1.0f && a_.Get().y == 1.0f && b_.Get().x == -1.0f &&
+                       b_.Get().y == -1.0f && c_.Get().x == 1.0f && c_.Get().y == -1.0f &&
+                       d_.Get().x == 1.0f && d_.Get().y == 1.0f;
+    // Texel for pixel over the whole target samples nearest, as the engine's 1:1 passes do.
+    Processor::MatchFiltering(*surface_->GetMapping(), 0, *texture,
+                              whole && target ? target->GetSize() : GPU::Vector2DI(-1, -1));
+    // An opaque copy replaces what the target holds: the same result without the blend stage.
+    if (mode_ == GCM_Copy && factor_.Get() >= 1.0f)
+        renderer_->SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero));
+    else
+        ModuleDrawing::SetCopyMode(*renderer_, mode_);
     // The corners are placed here; the plain draw keeps them (the sized draw rebuilds positions).
     surface_->GPU::GraphicalObject::Display();
 }
