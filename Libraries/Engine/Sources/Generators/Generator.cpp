@@ -169,21 +169,10 @@ bool Generator::loadResources()
     const wchar_t* file = descriptionPath_.GetPath();
     ZelResourcesService* resources = T_Installable<ZelResourcesService>::Instance();
     // UTF-16 in either byte order, told by its mark (which is not text), else UTF-8.
-    std::vector<unsigned char> bytes;
+    const std::wstring text = resources ? resources->CreateBuffer(descriptionPath_, false) : std::wstring();
     std::string utf8;
-    if (resources && resources->ReadWhole(descriptionPath_, bytes))
-    {
-        const bool big = bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
-        const bool little = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
-        if (big || little)
-        {
-            if (!StringService::Native_to_MultiByte(
-                    StringService::DecodeUtf16(bytes.data() + 2, bytes.size() - 2, big), utf8))
-                utf8.clear();
-        }
-        else
-            utf8.assign(bytes.begin(), bytes.end());
-    }
+    if (!text.empty() && !StringService::Native_to_MultiByte(text, utf8))
+        utf8.clear();
     TiXmlDocument document;
     if (utf8.empty() || (document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8), document.Error()))
     {

@@ -394,6 +394,7 @@ TEST_F(GeneratorModuleTest, ParticlesCountLikeFloatsStayInTheirCubeAndStopOnBeat
     ASSERT_TRUE(Run(*g));
     AnimatedParticlesProcessor& swarm = *ProcessorOf<AnimatedParticlesProcessor>(*g);
     ASSERT_EQ(swarm.ParticleCount(), 11);
+    EXPECT_FLOAT_EQ(AnimatedParticlesProcessor::Pulse(), 0.1f) << "no bass pulse channel here";
     for (int step = 0; step < 200; ++step)
         swarm.Simulate(4.0f, 1.0f, false);
     for (int i = 0; i < 11; ++i)

@@ -22,7 +22,6 @@
 #include "Controllers/AudioControllerSource.h"
 #include "Model/Persistency/ProjectFile.h"
 #include "Effects/EffectLibrary.h"
-#include "Generators/GeneratorLibrary.h"
 #include "Framework/Breakpad.h"
 #include "Framework/Path.h"
 #include "Framework/SetupData.h"
@@ -431,7 +430,7 @@ bool LXFrame::Init(int, wchar_t**)
         audio->Start();
     log(L"Initialize generator library");
     splash(L"Initializing generator library");
-    GeneratorLibrary::Instance()->Init();
+    EngineRegistries::BootGenerators();
     splash(L"Loading medias");
     splash(L"Wiring controls");
 

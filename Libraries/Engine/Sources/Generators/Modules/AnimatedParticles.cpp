@@ -139,6 +139,14 @@ void AnimatedParticlesProcessor::Stop()
     mapping_ = nullptr;
 }
 
+float AnimatedParticlesProcessor::Pulse()
+{
+    float pulse = 0.1f;
+    if (!GeneratorInputs::ChannelValue(L"audio:0:basspulse", pulse))
+        pulse = 0.1f;
+    return pulse;
+}
+
 void AnimatedParticlesProcessor::Simulate(float f, float pulse, bool beat)
 {
     const int n = started_;
@@ -206,11 +214,8 @@ void AnimatedParticlesProcessor::Process(double time, GPU::RenderTarget2D*, cons
     const double dt = (time - previousTime_) / static_cast<double>(0.025f);
     previousTime_ = time;
     const float f = static_cast<float>(dt);
-    float pulse = 0.1f;
-    if (!GeneratorInputs::ChannelValue(L"audio:0:basspulse", pulse))
-        pulse = 0.1f;
-    // The beat is asked once per particle, as the simulation's loop does; one answer per frame.
-    Simulate(f, pulse, GeneratorInputs::IsBeatTime());
+    // The beat holds for the whole frame: asked once, it is the answer every particle would get.
+    Simulate(f, Pulse(), GeneratorInputs::IsBeatTime());
     ModuleDrawing::BindTexture(*mapping_, texture_);
     renderer_->ClearDepthBuffer(1.0f);
     renderer_->SetRenderState(GPU::RST_DepthTest, true);

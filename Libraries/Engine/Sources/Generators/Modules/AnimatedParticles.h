@@ -51,6 +51,8 @@ public:
 
     // One simulation step of `f` ticks of 25 ms with a pulse and beat state (Process's first part).
     void Simulate(float f, float pulse, bool beat);
+    // The bass pulse the pair pull follows: "audio:0:basspulse", or 0.1 without that channel.
+    static float Pulse();
     // Particles in use: i runs while i, as a float, is below the count (10.5 gives 11), at most 1024.
     int ParticleCount() const;
     Particle* GetParticle(int i) const { return particles_[static_cast<std::size_t>(i)]; }
