@@ -109,7 +109,11 @@ void GeneratorPass::Process(double time, const RenderTargetProperties& propertie
     GPU::RenderTarget2D* target = target_->GetRenderTarget();
     if (!renderer_ || !target)
         return;
-    renderer_->BeginScene(*target);
+    if (renderer_->BeginScene(*target) != 0)
+    {
+        renderer_->EndScene();
+        return;
+    }
     try
     {
         if (clear_)
