@@ -121,15 +121,9 @@ void GeneratorPass::Process(double time, const RenderTargetProperties& propertie
         renderer_->ClearDepthBuffer(1.0f);
         processor_->Process(time, target, properties);
     }
-    catch (const std::exception& e)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s]", e.what());
-        Breakpad::Dump();
-    }
     catch (...)
     {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Unknown exception");
-        Breakpad::Dump();
+        Breakpad::ReportException(__FILE_NAME__, __LINE__);
     }
     renderer_->EndScene();
 }

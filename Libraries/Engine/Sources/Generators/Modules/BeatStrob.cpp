@@ -60,9 +60,7 @@ bool BeatStrobProcessor::Start(double)
     if (!texture_ || !renderer_)
         return false;
     Stop();
-    mapping_ = GPU::Mapping::Create(*renderer_, 1);
-    quad_ = ModuleDrawing::MakeFullQuad(*renderer_, *mapping_);
-    ModuleDrawing::TextureTimesVertex(*mapping_, true);
+    ModuleDrawing::MakeTexturedQuad(*renderer_, mapping_, quad_);
     pattern_ = new SimpleStrobPattern2();
     pattern_->Start();
     return true;
@@ -93,9 +91,5 @@ void BeatStrobProcessor::Process(double, GPU::RenderTarget2D*, const RenderTarge
     renderer_->SetRenderState(GPU::RST_DepthTest, true);
     renderer_->SetFaceVisibility(GPU::F_Both);
     renderer_->SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_SrcAlpha, GPU::BDF_OneMinusSrcAlpha));
-    ModuleDrawing::FullFrameProjection(*renderer_);
-    GPU::TransformationMatrix* modelview = renderer_->GetModelviewMatrix();
-    modelview->LoadIdentity();
-    modelview->Translate(GPU::Vector3DF(0.0f, 0.0f, -1.0f));
-    quad_->Display();
+    ModuleDrawing::DrawFullFrame(*renderer_, *quad_);
 }

@@ -1,7 +1,5 @@
 #include "Generators/Modules/EffectModule.h"
 
-#include <exception>
-
 #include "Effects/Effect.h"
 #include "Effects/EffectLibrary.h"
 #include "Effects/Processor.h"
@@ -115,17 +113,9 @@ void EffectModuleProcessor::Process(double time, GPU::RenderTarget2D* target,
             renderer_->EndScene();
         }
     }
-    catch (const std::exception& e)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Exception [%s]", e.what());
-        Breakpad::Dump();
-        if (renderer_->IsInScene())
-            renderer_->EndScene();
-    }
     catch (...)
     {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Unknown exception");
-        Breakpad::Dump();
+        Breakpad::ReportException(__FILE_NAME__, __LINE__);
         if (renderer_->IsInScene())
             renderer_->EndScene();
     }

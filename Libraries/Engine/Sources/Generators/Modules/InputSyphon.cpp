@@ -35,9 +35,7 @@ bool InputSyphonProcessor::Start(double)
     if (!fallback_ || !renderer_)
         return false;
     Stop();
-    mapping_ = GPU::Mapping::Create(*renderer_, 1);
-    quad_ = ModuleDrawing::MakeFullQuad(*renderer_, *mapping_);
-    ModuleDrawing::TextureTimesVertex(*mapping_, true);
+    ModuleDrawing::MakeTexturedQuad(*renderer_, mapping_, quad_);
     return true;
 }
 
@@ -95,9 +93,5 @@ void InputSyphonProcessor::Process(double, GPU::RenderTarget2D*, const RenderTar
     renderer_->SetRenderState(GPU::RST_DepthTest, false);
     renderer_->SetFaceVisibility(GPU::F_Both);
     renderer_->SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_SrcAlpha, GPU::BDF_OneMinusSrcAlpha));
-    ModuleDrawing::FullFrameProjection(*renderer_);
-    GPU::TransformationMatrix* modelview = renderer_->GetModelviewMatrix();
-    modelview->LoadIdentity();
-    modelview->Translate(GPU::Vector3DF(0.0f, 0.0f, -1.0f));
-    quad_->Display();
+    ModuleDrawing::DrawFullFrame(*renderer_, *quad_);
 }

@@ -151,6 +151,22 @@ GPU::Quad* MakeFullQuad(GPU::Renderer& renderer, GPU::Mapping& mapping)
     return quad;
 }
 
+void MakeTexturedQuad(GPU::Renderer& renderer, GPU::Mapping*& mapping, GPU::Quad*& quad)
+{
+    mapping = GPU::Mapping::Create(renderer, 1);
+    quad = MakeFullQuad(renderer, *mapping);
+    TextureTimesVertex(*mapping, true);
+}
+
+void DrawFullFrame(GPU::Renderer& renderer, GPU::Quad& quad)
+{
+    FullFrameProjection(renderer);
+    GPU::TransformationMatrix* modelview = renderer.GetModelviewMatrix();
+    modelview->LoadIdentity();
+    modelview->Translate(GPU::Vector3DF(0.0f, 0.0f, -1.0f));
+    quad.Display();
+}
+
 void FullFrameProjection(GPU::Renderer& renderer)
 {
     GPU::TransformationMatrix* projection = renderer.GetProjectionMatrix();

@@ -64,6 +64,10 @@ GPU::GraphicalObject* MakeSolid(GPU::Renderer& renderer, GPU::Mapping& mapping, 
                                 bool normals);
 // The full-frame 2 x 2 quad of the flat modules: colours, normals, one 2D texture set.
 GPU::Quad* MakeFullQuad(GPU::Renderer& renderer, GPU::Mapping& mapping);
+// A mapping of one unit (colour and alpha: texture x vertex) and the full-frame quad on it.
+void MakeTexturedQuad(GPU::Renderer& renderer, GPU::Mapping*& mapping, GPU::Quad*& quad);
+// Draws a quad 1 unit away through FullFrameProjection, so that a 2 x 2 quad fills the target.
+void DrawFullFrame(GPU::Renderer& renderer, GPU::Quad& quad);
 // Perspective of 90 degrees, aspect 1, 0.01 to 100: a 2 x 2 quad 1 unit away fills the target.
 void FullFrameProjection(GPU::Renderer& renderer);
 // Binds the texture's current GPU texture to unit 0 of a mapping (clears the unit without one).
