@@ -24,36 +24,6 @@ bool GeneratorCameraModuleProcessor::LoadRessources(TiXmlElement& element)
     return true;
 }
 
-bool GeneratorCameraModuleLibrary::OnGraphInit(GraphInitParams& params)
-{
-    for (const auto& module : modules_)
-        module->OnGraphInit(params);
-    return true;
-}
-
-void GeneratorCameraModuleLibrary::OnGraphClose()
-{
-    for (const auto& module : modules_)
-        module->OnGraphClose();
-}
-
-GeneratorCameraModule* GeneratorCameraModuleLibrary::FindByName(const std::wstring& name)
-{
-    for (const auto& module : modules_)
-        if (module->GetName() == name)
-            return module.get();
-    return nullptr;
-}
-
-bool GeneratorCameraModuleLibrary::addToList(GeneratorCameraModule& module)
-{
-    if (FindByName(module.GetName()))
-        return false;
-    modules_.emplace_back(&module);
-    ++count_;
-    return true;
-}
-
 bool GeneratorCamera::LoadRessources(TiXmlElement& element)
 {
     std::wstring module, name;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Framework/T_Singleton.h"
+#include "Generators/GeneratorRegistry.h"
 
 class TiXmlElement;
 struct GraphInitParams;
@@ -59,21 +60,10 @@ protected:
     GPU::Renderer* renderer_ = nullptr;
 };
 
-class GeneratorCameraModuleLibrary : public T_Singleton<GeneratorCameraModuleLibrary>
+// The registry of camera modules, filled by the generator library's constructor.
+class GeneratorCameraModuleLibrary : public GeneratorRegistry<GeneratorCameraModule>,
+                                     public T_Singleton<GeneratorCameraModuleLibrary>
 {
-public:
-    bool Init() { return true; }
-    void Close() {}
-    bool OnGraphInit(GraphInitParams& params);
-    void OnGraphClose();
-    GeneratorCameraModule* FindByName(const std::wstring& name);
-    bool addToList(GeneratorCameraModule& module);
-    void append(GeneratorCameraModule& module) { modules_.emplace_back(&module); }
-    const std::vector<std::unique_ptr<GeneratorCameraModule>>& GetModules() const { return modules_; }
-
-private:
-    int count_ = 0;
-    std::vector<std::unique_ptr<GeneratorCameraModule>> modules_;
 };
 
 // A named camera of a generator, with the processor of its kind.

@@ -72,36 +72,6 @@ bool GeneratorModuleProcessor::getRenderTargetName(std::wstring& out, const std:
     return false;
 }
 
-bool GeneratorModuleLibrary::OnGraphInit(GraphInitParams& params)
-{
-    for (const auto& module : modules_)
-        module->OnGraphInit(params);
-    return true;
-}
-
-void GeneratorModuleLibrary::OnGraphClose()
-{
-    for (const auto& module : modules_)
-        module->OnGraphClose();
-}
-
-GeneratorModule* GeneratorModuleLibrary::FindByName(const std::wstring& name)
-{
-    for (const auto& module : modules_)
-        if (module->GetName() == name)
-            return module.get();
-    return nullptr;
-}
-
-bool GeneratorModuleLibrary::addToList(GeneratorModule& module)
-{
-    if (FindByName(module.GetName()))
-        return false;
-    modules_.emplace_back(&module);
-    ++count_;
-    return true;
-}
-
 namespace
 {
 std::wstring TrimBlanks(const std::wstring& text)

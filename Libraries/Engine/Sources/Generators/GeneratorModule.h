@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Framework/T_Singleton.h"
+#include "Generators/GeneratorRegistry.h"
 
 class TiXmlElement;
 class GeneratorTexture;
@@ -91,26 +92,10 @@ protected:
     GeneratorCameraList* cameras_ = nullptr;
 };
 
-// The registry of generator modules, filled by the generator library's constructor before the
-// engine starts and only read afterwards (no lock).
-class GeneratorModuleLibrary : public T_Singleton<GeneratorModuleLibrary>
+// The registry of generator modules, filled by the generator library's constructor.
+class GeneratorModuleLibrary : public GeneratorRegistry<GeneratorModule>,
+                               public T_Singleton<GeneratorModuleLibrary>
 {
-public:
-    bool Init() { return true; }
-    void Close() {}
-    bool OnGraphInit(GraphInitParams& params);
-    void OnGraphClose();
-    GeneratorModule* FindByName(const std::wstring& name);
-    // False when a module of that name is registered (the caller keeps it).
-    bool addToList(GeneratorModule& module);
-    // Without the name check: the built-in modules.
-    void append(GeneratorModule& module) { modules_.emplace_back(&module); }
-    const std::vector<std::unique_ptr<GeneratorModule>>& GetModules() const { return modules_; }
-    int GetCount() const { return count_; }
-
-private:
-    int count_ = 0;
-    std::vector<std::unique_ptr<GeneratorModule>> modules_;
 };
 
 // Splits parameter elements and resolves names of pictures, render targets and cameras.
