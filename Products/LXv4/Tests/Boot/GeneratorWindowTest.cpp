@@ -73,7 +73,6 @@ protected:
 TEST_F(GeneratorWindowTest, AGeneratorCellFollowsTheBeatAndTheSharedFrameShowsThroughItsInput)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(waitForLog("Beat Zoom", 5) || true);
     ASSERT_NO_FATAL_FAILURE(trigger(0));
 
     // "Beat Zoom": its picture (a gradient from orange to blue) always covers the centre; on a beat
