@@ -72,6 +72,12 @@ protected:
         return GPUTestSupport::ReadTexels(texture);
     }
 
+    // The texture a source of bitmaps hands out: one uploaded from its bitmap.
+    GPU::BitmapTexture2D* Uploaded()
+    {
+        return dynamic_cast<GPU::BitmapTexture2D*>(source_.GetTexture(*renderer_));
+    }
+
     DisplayProperties properties_;
     GPU::Renderer* renderer_ = nullptr;
     BitmapSource source_;
@@ -83,7 +89,7 @@ TEST_F(SourceTextureTest, UploadsOnceAndAgainOnlyWhenThePlayerMarksANewPicture)
     source_.bitmap = bitmap.get();
     source_.Start(true);
     source_.setUpdated(true);
-    GPU::BitmapTexture2D* texture = source_.GetTexture(*renderer_);
+    GPU::BitmapTexture2D* texture = Uploaded();
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(ReadBack(*texture)[8 * 2 + 3], 0xFF000203u);
 
@@ -105,10 +111,10 @@ TEST_F(SourceTextureTest, NewBitmapFromThePlayerRebuildsTheTexture)
     std::unique_ptr<ZelBitmap> second = Numbered(6, 2, 2);
     source_.Start(true);
     source_.bitmap = first.get();
-    GPU::BitmapTexture2D* texture = source_.GetTexture(*renderer_);
+    GPU::BitmapTexture2D* texture = Uploaded();
     ASSERT_NE(texture, nullptr);
     source_.bitmap = second.get();
-    texture = source_.GetTexture(*renderer_);
+    texture = Uploaded();
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetBitmap(), second.get());
     EXPECT_EQ(texture->GetSize().x, 6);
@@ -123,7 +129,7 @@ TEST_F(SourceTextureTest, DeInterlacingUploadsTheEvenRowsAtHalfHeight)
     source_.bitmap = bitmap.get();
     source_.Start(true);
     source_.SetDeInterlace(true);
-    GPU::BitmapTexture2D* texture = source_.GetTexture(*renderer_);
+    GPU::BitmapTexture2D* texture = Uploaded();
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetSize().x, 4);
     EXPECT_EQ(texture->GetSize().y, 3);
@@ -144,20 +150,20 @@ TEST_F(SourceTextureTest, ColourFormatFollowsAlphaExceptForPackedVideo)
     std::unique_ptr<ZelBitmap> rgba = Numbered(4, 2);
     source_.Start(true);
     source_.bitmap = rgba.get();
-    GPU::BitmapTexture2D* opaque = source_.GetTexture(*renderer_);
+    GPU::BitmapTexture2D* opaque = Uploaded();
     ASSERT_NE(opaque, nullptr);
     EXPECT_EQ(opaque->GetColorFormat(), GPU::TCF_RGB32);
 
     std::unique_ptr<ZelBitmap> other = Numbered(4, 2);
     source_.alpha = true;
     source_.bitmap = other.get();
-    GPU::BitmapTexture2D* withAlpha = source_.GetTexture(*renderer_);
+    GPU::BitmapTexture2D* withAlpha = Uploaded();
     ASSERT_NE(withAlpha, nullptr);
     EXPECT_EQ(withAlpha->GetColorFormat(), GPU::TCF_RGBA32);
 
     std::unique_ptr<ZelBitmap> video(ZelBitmap::CreateBitmap(4, 2, ZBT_UYVY, true));
     source_.bitmap = video.get();
-    GPU::BitmapTexture2D* packed = source_.GetTexture(*renderer_);
+    GPU::BitmapTexture2D* packed = Uploaded();
     ASSERT_NE(packed, nullptr);
     EXPECT_EQ(packed->GetColorFormat(), GPU::TCF_YCbCr422)
         << "packed video keeps its own format despite alpha";

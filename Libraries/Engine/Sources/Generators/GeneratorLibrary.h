@@ -1,46 +1,45 @@
 #pragma once
 
-#include <string>
-
 #include "Framework/Path.h"
 #include "Framework/T_SimpleList.h"
 #include "Framework/T_Singleton.h"
+#include "Generators/Generator.h"
 
-// A procedural visual source by name; its visual path is "#generator:" followed by the name.
-class Generator
-{
-public:
-    explicit Generator(const std::wstring& name);
-    virtual ~Generator() = default;
-    Generator(const Generator&) = delete;
-    Generator& operator=(const Generator&) = delete;
+class GeneratorModuleLibrary;
+class GeneratorCameraModuleLibrary;
+struct GraphInitParams;
 
-    const wchar_t* GetName() const { return name_.c_str(); }
-    const Path& GetPath() const { return path_; }
-
-    static constexpr const wchar_t* kPathPrefix = L"#generator:";
-
-private:
-    std::wstring name_;
-    Path path_;
-};
-
-// The loaded generators, in load order. The generator descriptions are read by the generator
-// loader, which this build does not have yet: the library starts empty. UI thread only.
+// The generators described by the "*.xml" files of "gen:", in listing order, each kept when it
+// loads, when the machine's GPU can run it and when no generator before it has its name. The
+// constructor registers the built-in modules and cameras.
+//
+// Threads: Init on the main thread at start-up, before the engine starts; OnGraphInit and
+// OnGraphClose on the engine thread; GetIterator and FindByName on the main thread. The list is
+// filled before the engine starts and never changes afterwards, so it needs no lock.
 class GeneratorLibrary : public T_Singleton<GeneratorLibrary>
 {
 public:
-    GeneratorLibrary() = default;
+    GeneratorLibrary();
+    ~GeneratorLibrary() override;
 
-    // Takes ownership; appended at the end.
-    void Add(Generator& generator) { generators_.Insert(generator); }
+    bool Init();
+    // Takes the generator when it is kept (true); otherwise the caller still owns it.
+    bool addToList(Generator* generator);
+    // Appends without the rules (tests and tools that make generators of their own).
+    void Add(Generator& generator);
     // A new iterator, deleted by the caller.
-    T_SimpleListIterator<Generator>* GetIterator(bool backward);
+    T_SimpleListIterator<Generator>* GetIterator(bool backwards);
     // The generator with exactly that name, or null.
     Generator* FindByName(const wchar_t* name);
-    int GetCount() const { return generators_.GetCount(); }
-    void Close() { generators_.Empty(); }
+    int GetCount() const { return count_; }
+    bool OnGraphInit(GraphInitParams& params);
+    void OnGraphClose();
+    void Close();
 
 private:
+    int count_ = 0;
     T_SimpleList<Generator> generators_{true, false};
+    GeneratorModuleLibrary* moduleLibrary_;
+    GeneratorCameraModuleLibrary* cameraModuleLibrary_;
+    Path folder_;
 };

@@ -4,6 +4,7 @@
 #include "Effects/EffectLibrary.h"
 #include "Effects/ShaderFXLoader/ShaderFXLoader.h"
 #include "Framework/Path.h"
+#include "Generators/GeneratorLibrary.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
 #include "Services/VisualSources/MoviePlayers/OSXAVMoviePlayer.h"
 #include "Services/VisualSources/VisualSourceService.h"
@@ -47,12 +48,18 @@ void BootTransitions()
     TransitionShaderFXLoader::Instance()->Initialize(transitions);
 }
 
+void BootGenerators()
+{
+    GeneratorLibrary::Instance()->Init();
+}
+
 void Boot()
 {
     InstallAliases();
     BootSources();
     BootEffects();
     BootTransitions();
+    BootGenerators();
 }
 
 void Release()

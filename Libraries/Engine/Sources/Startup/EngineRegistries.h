@@ -7,7 +7,8 @@
 // - the transitions: the three fades (index 0, the linear fade, is the transition of layers that
 //   have none), then those described in "tx:" files. The blend modes' shaders load with the
 //   transitions when the engine starts (TransitionLibrary::OnGraphInit);
-// - the visual sources: the movie loader and the source service's handlers.
+// - the visual sources: the movie loader and the source service's handlers;
+// - the generators described in "gen:" files (after the effects, which their "Effect" passes name).
 // Called once per run, on the UI thread, before the engine starts.
 namespace EngineRegistries
 {
@@ -16,6 +17,7 @@ void InstallAliases();
 void BootSources();
 void BootEffects();
 void BootTransitions();
+void BootGenerators();
 // All of the above, in that order (the program runs the steps apart, between its own).
 void Boot();
 // Lets go of the descriptions read at start-up.

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace PlatformAudio
@@ -28,6 +32,71 @@ Device& device()
     return d;
 }
 
+// The sound of a file played on the virtual input in real time, looped, while the input stream
+// runs: the file named by MRV_VIRTUAL_AUDIO_INPUT_FILE, raw interleaved 16-bit stereo at 44100 Hz.
+// It lets a whole program (not only a test driving FeedInput) hear a known sound.
+class FileFeeder
+{
+public:
+    ~FileFeeder() { Stop(); }
+    void Start(int frames)
+    {
+        Stop();
+        const char* file = std::getenv("MRV_VIRTUAL_AUDIO_INPUT_FILE");
+        if (!file || !*file || frames < 1)
+            return;
+        std::vector<std::int16_t> sound;
+        if (std::FILE* f = std::fopen(file, "rb"))
+        {
+            std::int16_t buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 2, 4096, f)) > 0;)
+                sound.insert(sound.end(), buffer, buffer + n);
+            std::fclose(f);
+        }
+        if (sound.size() < static_cast<std::size_t>(2 * frames))
+            return;
+        running_ = true;
+        thread_ = std::thread(
+            [this, frames, sound = std::move(sound)]
+            {
+                const std::size_t total = sound.size() / 2;
+                std::vector<std::int16_t> chunk(static_cast<std::size_t>(2 * frames));
+                std::size_t at = 0;
+                auto next = std::chrono::steady_clock::now();
+                const auto period =
+                    std::chrono::microseconds(static_cast<long long>(frames) * 1000000 / 44100);
+                while (running_)
+                {
+                    for (int i = 0; i < frames; ++i, at = (at + 1) % total)
+                    {
+                        chunk[2 * static_cast<std::size_t>(i)] = sound[2 * at];
+                        chunk[2 * static_cast<std::size_t>(i) + 1] = sound[2 * at + 1];
+                    }
+                    VirtualAudio::FeedInput(chunk.data(), frames);
+                    next += period;
+                    std::this_thread::sleep_until(next);
+                }
+            });
+    }
+    // Without the device mutex held: the thread takes it to feed.
+    void Stop()
+    {
+        running_ = false;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+};
+
+FileFeeder& feeder()
+{
+    static FileFeeder f;
+    return f;
+}
+
 class VirtualStream : public Stream
 {
 public:
@@ -40,21 +109,31 @@ public:
 
     bool Start() override
     {
-        std::lock_guard<std::mutex> lock(device().mutex);
-        VirtualStream*& slot = direction_ == Direction::Input ? device().input : device().output;
-        if (slot && slot != this)
-            return false;
-        slot = this;
+        {
+            std::lock_guard<std::mutex> lock(device().mutex);
+            VirtualStream*& slot = direction_ == Direction::Input ? device().input : device().output;
+            if (slot && slot != this)
+                return false;
+            slot = this;
+        }
+        if (direction_ == Direction::Input)
+            feeder().Start(frames_);
         return true;
     }
 
     void Stop() override
     {
-        std::lock_guard<std::mutex> lock(device().mutex);
-        VirtualStream*& slot = direction_ == Direction::Input ? device().input : device().output;
-        if (slot == this)
-            slot = nullptr;
-        pendingFrames_ = 0;
+        bool wasInput = false;
+        {
+            std::lock_guard<std::mutex> lock(device().mutex);
+            VirtualStream*& slot = direction_ == Direction::Input ? device().input : device().output;
+            wasInput = slot == this && direction_ == Direction::Input;
+            if (slot == this)
+                slot = nullptr;
+            pendingFrames_ = 0;
+        }
+        if (wasInput)
+            feeder().Stop();
     }
 
     bool IsActive() override

@@ -19,6 +19,7 @@
 #include "Application/TQIntegrationService.h"
 #include "Application/TextureToBitmapManager.h"
 #include "Effects/EffectLibrary.h"
+#include "Generators/GeneratorLibrary.h"
 #include "Framework/Breakpad.h"
 #include "Framework/Trace.h"
 #include "Framework/ZelBitmap.h"
@@ -407,6 +408,8 @@ const wchar_t* EngineAdapter::startResources(GraphInitParams& params, int& perio
         {[&] { return effects_->OnGraphInit(params); }, L"ERROR: Failed initializing effect library"},
         {[&] { return transitions_->OnGraphInit(params); }, L"ERROR: Failed initializing transition library"},
         {[&] { return QuartzComposerService::Instance()->OnRendererInit(*renderer_); }, L""},
+        // A generator that cannot initialise only cannot start: the engine starts without it.
+        {[&] { return GeneratorLibrary::Instance()->OnGraphInit(params) || true; }, L""},
         {pool, L"ERROR: Failed initializing render target pool"},
         {[&] { return graph_->Init(params); }, L"ERROR: Failed initializing the graph"},
         {[&] { return graph_->Start(); }, L"ERROR: Failed starting the graph"},
@@ -761,6 +764,7 @@ void EngineAdapter::closeEngine()
         effects_->OnGraphClose();
         transitions_->OnGraphClose();
         QuartzComposerService::Instance()->OnRendererClose();
+        GeneratorLibrary::Instance()->OnGraphClose();
         GPUResourceService::Instance()->ReleaseResources();
         if (DisplayerService* displayers = DisplayerService::Instance())
             displayers->Close();

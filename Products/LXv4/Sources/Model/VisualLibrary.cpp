@@ -5,6 +5,7 @@
 #include "Framework/Breakpad.h"
 #include "Framework/FileType.h"
 #include "Framework/T_Installable.h"
+#include "Generators/GeneratorLibrary.h"
 #include "Framework/Trace.h"
 #include "Model/LayerList.h"
 #include "Model/LocateFileDialog.h"
@@ -58,6 +59,22 @@ bool IsKnownMediaType(const Path& path)
 {
     SysFileSystem* files = T_Installable<SysFileSystem>::Instance();
     return files && files->GetMimeType(path.GetPath()) != FILETYPE_UNKNOWN;
+}
+
+// The generator after (before) the given one in the library's order, or the first (last) without
+// one; null when the given one is last (first) or not a generator of the library.
+VisualSource* adjacentGenerator(VisualSource* given, bool forward)
+{
+    std::unique_ptr<T_SimpleListIterator<Generator>> it(GeneratorLibrary::Instance()->GetIterator(!forward));
+    if (!given)
+        return it->IsDone() ? nullptr : it->CurrentItem();
+    for (; !it->IsDone(); it->Next())
+        if (it->CurrentItem() == given)
+        {
+            it->Next();
+            return it->IsDone() ? nullptr : it->CurrentItem();
+        }
+    return nullptr;
 }
 
 bool IsPseudoPath(const VisualSource* source)
@@ -159,9 +176,18 @@ VisualSource* VisualLibrary::GetVisual(const Path& path, bool notifyAdded, bool 
                 return item.source;
         }
     }
-    // Cameras, generators and compositions have no library in this program yet: their pseudo
-    // paths and files are opened like any other path.
+    // Cameras and compositions have no library in this program yet: their pseudo paths and files
+    // are opened like any other path.
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Loading visual %ls", path.GetPath());
+    // A generator path is the generator library's, found or not: no file is opened for it.
+    const std::wstring text = path.GetPath() ? path.GetPath() : L"";
+    if (text.size() >= 12 && text.rfind(Generator::kPathPrefix, 0) == 0)
+    {
+        VisualSource* generator = GeneratorLibrary::Instance()->FindByName(text.c_str() + 11);
+        if (!generator)
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Failed to load visual..");
+        return generator;
+    }
     VisualSource* source = loadVisual(path, false, false, previewerOnly);
     if (source && notifyAdded &&
         !(path.GetFileType() == FILETYPE_FLASH &&
@@ -431,9 +457,11 @@ VisualSource* VisualLibrary::walk(VisualSource* current, bool forward)
         }
         visited[category] = true;
         VisualSource* found = nullptr;
-        // Only files have a library in this program; the other categories are empty.
+        // Files and generators have libraries in this program; the other categories are empty.
         if (category == 0 && sources)
             found = forward ? sources->NextSource(given) : sources->PrevSource(given);
+        if (category == 2)
+            found = adjacentGenerator(given, forward);
         if (found)
             return found;
         category = forward ? nextOf[category] : previousOf[category];

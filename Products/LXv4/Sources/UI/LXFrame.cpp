@@ -460,6 +460,7 @@ bool LXFrame::Init(int, wchar_t**)
         audio->Start();
     log(L"Initialize generator library");
     splash(L"Initializing generator library");
+    EngineRegistries::BootGenerators();
     splash(L"Loading medias");
     splash(L"Wiring controls");
 

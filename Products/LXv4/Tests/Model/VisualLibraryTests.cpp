@@ -8,6 +8,7 @@
 #include "Model/Persistency/ProjectFile.h"
 #include "Model/LocateFileDialog.h"
 #include "Model/ModelLibrariesHost.h"
+#include "Generators/GeneratorLibrary.h"
 #include "Model/VisualLibrary.h"
 #include "Services/VisualSources/ImageLoaders/PNGLoader.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
@@ -276,4 +277,35 @@ TEST_F(VisualLibraryTest, AFailedVisualSaysWhichFileAndWhy)
         EXPECT_TRUE(trace_->Contains(L"Failed to load visual " + Wide(c.file) + L": " + c.reason)) << c.file;
     }
     chmod(unreadable.c_str(), 0644);
+}
+
+TEST_F(VisualLibraryTest, GeneratorPathsComeFromTheGeneratorLibraryAndTheWalkStepsThroughThem)
+{
+    T_Singleton<GeneratorLibrary>::Reset();
+    GeneratorLibrary& generators = *GeneratorLibrary::Instance();
+    for (const wchar_t* name : {L"Alpha", L"Beta"})
+        generators.Add(*new Generator(Path(name)));
+    Generator* alpha = generators.FindByName(L"Alpha");
+    Generator* beta = generators.FindByName(L"Beta");
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(library().GetVisual(Path(L"#generator:Beta"), true, false), beta);
+    EXPECT_TRUE(events_.kinds.empty()) << "a generator is no new item of the library";
+    EXPECT_EQ(library().GetCount(), 0);
+    EXPECT_EQ(library().GetVisual(Path(L"#generator:beta"), true, false), nullptr) << "names are exact";
+    EXPECT_FALSE(trace_->Contains(L"Failed to load visual #generator:beta")) << "no file is opened for it";
+    // Eleven characters are no generator path: that one goes to the files, and fails there.
+    EXPECT_EQ(library().GetVisual(Path(L"#generator:"), true, false), nullptr);
+    EXPECT_TRUE(trace_->Contains(L"Failed to load visual #generator::"));
+
+    // Files, then generators, forward; back the other way; wrapping through the empty categories.
+    VisualSource* file = library().GetVisual(Path(Wide(Picture("media/a.png"))), true, false);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(library().GetNextVisual(file), alpha);
+    EXPECT_EQ(library().GetNextVisual(alpha), beta);
+    EXPECT_EQ(library().GetNextVisual(beta), file) << "past the last generator: compositions and cameras "
+                                                      "are empty here, and the walk comes back to the files";
+    EXPECT_EQ(library().GetPreviousVisual(beta), alpha);
+    EXPECT_EQ(library().GetPreviousVisual(alpha), file);
+    EXPECT_EQ(library().GetPreviousVisual(file), beta);
+    T_Singleton<GeneratorLibrary>::Reset();
 }

@@ -345,7 +345,7 @@ TEST_F(BrowserTreeTest, SourcesAreListedFromEachServiceInTheirOrder)
     CameraHandler::Instance()->SetEnumerators(std::move(enumerators));
     GeneratorLibrary& generators = *GeneratorLibrary::Instance();
     for (const wchar_t* name : {L"Plasma", L"syphon in", L"SYPHON Out", L"From Syphon", L"Noise"})
-        generators.Add(*new Generator(name));
+        generators.Add(*new Generator(Path(name)));
     const std::string texts = home_ + "/res/texts";
     std::filesystem::create_directories(texts);
     Path::SetAlias(L"res", Wide(home_ + "/res").c_str());

@@ -6,6 +6,7 @@
 #include "Framework/SetupData.h"
 #include "Framework/TimeService.h"
 #include "Framework/ZelBitmap.h"
+#include "GPUService/BitmapTexture2D.h"
 #include "Services/VisualSources/Threading/VisualSourceThreader.h"
 #include "System/BlitterService.h"
 #include "System/SysImage.h"
@@ -184,7 +185,7 @@ void VisualSource::DestroyTexture()
     texture_.Release();
 }
 
-GPU::BitmapTexture2D* VisualSource::GetTexture(GPU::Renderer& renderer)
+GPU::Texture2D* VisualSource::GetTexture(GPU::Renderer& renderer)
 {
     ZelBitmap* bitmap = GetBitmap();
     if (bitmap != lastBitmap_)

@@ -18,6 +18,7 @@ namespace GPU
 {
 class Renderer;
 class BitmapTexture2D;
+class Texture2D;
 } // namespace GPU
 
 // Anything a layer can show: a still, a movie, a live input, a Flash movie, a generator.
@@ -78,7 +79,7 @@ public:
     virtual VisualSourceFrame* AllocateFrame() { return nullptr; }
     virtual void ReleaseFrame(VisualSourceFrame*) {}
     virtual ZelBitmap* GetBitmap() = 0;
-    virtual GPU::BitmapTexture2D* GetTexture(GPU::Renderer& renderer);
+    virtual GPU::Texture2D* GetTexture(GPU::Renderer& renderer);
     virtual void DestroyTexture();
     virtual VisualSourceType GetType() = 0;
     virtual bool IsThreadSafe() { return false; }
