@@ -56,6 +56,7 @@
 #include "Services/KeyboardService.h"
 #include "Services/MidiDevice.h"
 #include "Services/MidiService.h"
+#include "Services/ReWire/ReWireDevice.h"
 #include "Services/OscPort.h"
 #include "Services/OscService.h"
 #include "Services/TimeCode.h"
@@ -722,7 +723,19 @@ bool LXApplication::InitServices(int forcedLevel)
         else
             Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: could not open port %d", port);
     }
-    notAvailable(L"ReWire link");
+    {
+        // The transport device's link is listed only while a music host (a JACK server) runs; the
+        // MIDI service owns it from then on.
+        auto* link = new ReWireDevice();
+        MidiService* midi = MidiService::Instance();
+        if (midi && link->IsReWireMixerRunning())
+        {
+            midi->AddMidiInDevice(*link);
+            startupLog(L"ReWire: a music host runs, the transport link is a MIDI input", false);
+        }
+        else
+            delete link;
+    }
 
     startupLog(L"Initializing Audio", false);
     if (AudioService* audio = AudioService::Instance())
