@@ -186,9 +186,11 @@ struct ReWirePort
         buffer.resize(kReWireMaxMessageBytes);
         while (true)
         {
-            pollfd fds[3] = {{wakeFd, POLLIN, 0}, {listenFd, POLLIN, 0}, {clientFd, POLLIN, 0}};
-            const nfds_t count = clientFd >= 0 ? 3 : 2;
-            poll(fds, count, 100);
+            // One panel at a time: while one is there, the next waits in the listen queue (its
+            // connect and first messages are kept) until this one leaves.
+            const bool hasClient = clientFd >= 0;
+            pollfd fds[2] = {{wakeFd, POLLIN, 0}, {hasClient ? clientFd : listenFd, POLLIN, 0}};
+            poll(fds, 2, 100);
             if (fds[0].revents & POLLIN)
             {
                 eventfd_t value;
@@ -197,11 +199,10 @@ struct ReWirePort
             flushToPanel();
             if (stopping.load())
                 return;
-            if (fds[1].revents & POLLIN)
+            if (!hasClient && (fds[1].revents & POLLIN))
             {
                 const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-                // One panel at a time, and only of this user.
-                if (fd >= 0 && (clientFd >= 0 || !sameUser(fd)))
+                if (fd >= 0 && !sameUser(fd))
                     close(fd);
                 else if (fd >= 0)
                 {
@@ -212,7 +213,7 @@ struct ReWirePort
                     state.store(kReWireConnected);
                 }
             }
-            if (count == 3 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
+            else if (hasClient && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
             {
                 const ssize_t n = recv(clientFd, buffer.data(), buffer.size(), MSG_DONTWAIT);
                 if (n > 0)
