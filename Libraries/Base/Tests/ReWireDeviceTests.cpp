@@ -229,6 +229,10 @@ TEST(ReWireHostClock, FollowsTheClockRateAndStopsWhenTheClocksStop)
     }
     EXPECT_TRUE(clock.IsPlaying());
     EXPECT_NEAR(clock.GetTempo(), 100.0, 1.0);
+    const double measured = clock.GetTempo();
+    for (int tick = 1; tick <= 15; ++tick)
+        clock.OnClocks(0, t + tick * 0.030);
+    EXPECT_EQ(clock.GetTempo(), measured) << "the passes after the last clock leave the tempo alone";
     clock.Update(t + 0.4);
     EXPECT_TRUE(clock.IsPlaying());
     clock.Update(t + 0.6);

@@ -449,8 +449,9 @@ void LXApplication::CheckForUpdate()
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Update check: off in the preferences");
         return;
     }
-    std::wstring endpoint = kUpdateEndpoint;
-    SetupData::Instance()->ReadString(L"UPDATECHECKURL", endpoint);
+    std::wstring endpoint = kUpdateEndpoint, stored;
+    if (SetupData::Instance()->ReadString(L"UPDATECHECKURL", stored) && !stored.empty())
+        endpoint = stored;
     std::string narrow;
     StringService::Native_to_MultiByte(endpoint, narrow);
     WebWrapper web(narrow, "MRV", kUpdateMajor, kUpdateMinor);

@@ -266,3 +266,16 @@ TEST(JackHostSongPosition, BarBeatAndTickWhenGivenElseTheFrameAt120Bpm)
     position.frame_rate = 1;
     EXPECT_EQ(JackHost::SongPosition(position), 2147483647) << "a position beyond 32 bits stays at the end";
 }
+
+TEST(JackHostSongPosition, TheDeviceSeesTheMusicMoveNotTheJumps)
+{
+    JackHost host;
+    const jack_nframes_t frames = 512, rate = 48000;
+    EXPECT_EQ(host.FollowPosition(1000, frames, rate, true), 1000);
+    EXPECT_EQ(host.FollowPosition(1100, frames, rate, true), 1100) << "rolling: it moves";
+    EXPECT_EQ(host.FollowPosition(1200, frames, rate, false), 1100) << "stopped: a locate ahead is not music";
+    EXPECT_EQ(host.FollowPosition(1300, frames, rate, true), 1200);
+    EXPECT_EQ(host.FollowPosition(900000, frames, rate, true), 1200) << "a jump ahead while rolling";
+    EXPECT_EQ(host.FollowPosition(900100, frames, rate, true), 1300);
+    EXPECT_EQ(host.FollowPosition(100, frames, rate, true), 1300 - 900000) << "moving back passes";
+}

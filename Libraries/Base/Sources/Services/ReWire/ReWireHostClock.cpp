@@ -46,7 +46,10 @@ void ReWireHostClock::OnClocks(int count, double now)
         first_ = (first_ + 1) % kSamples;
         --count_;
     }
-    computeTempo();
+    // Measured at clocks only: the passes after the last clock of a transport that stops would
+    // pull the tempo down before the stop is seen.
+    if (count > 0)
+        computeTempo();
 }
 
 void ReWireHostClock::Update(double now)

@@ -2,6 +2,7 @@
 
 #include <jack/midiport.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -69,7 +70,31 @@ std::int32_t JackHost::SongPosition(const jack_position_t& position)
     return static_cast<std::int32_t>(units);
 }
 
-void JackHost::RunBlock(jack_nframes_t frames, const jack_position_t& position, void* midiBuffer)
+std::int32_t JackHost::FollowPosition(std::int32_t songPosition, jack_nframes_t frames, jack_nframes_t rate,
+                                      bool rolling)
+{
+    if (!followed_)
+    {
+        followed_ = true;
+        devicePosition_ = songPosition;
+    }
+    else
+    {
+        std::int64_t delta = std::int64_t(songPosition) - lastPosition_;
+        // More than 1000 quarter notes a minute is a jump, not music.
+        const double most = rate > 0 ? frames / double(rate) * 1000.0 / 60.0 * 3840.0 : 0.0;
+        if (delta > 0 && (!rolling || double(delta) > most))
+            delta = 0;
+        devicePosition_ =
+            std::clamp<std::int64_t>(devicePosition_ + delta, std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max());
+    }
+    lastPosition_ = songPosition;
+    return static_cast<std::int32_t>(devicePosition_);
+}
+
+void JackHost::RunBlock(jack_nframes_t frames, const jack_position_t& position, bool rolling,
+                        void* midiBuffer)
 {
     std::uint32_t count = 0;
     if (midiBuffer)
@@ -92,7 +117,10 @@ void JackHost::RunBlock(jack_nframes_t frames, const jack_position_t& position, 
             midi.data2 = event.size > 2 ? event.buffer[2] : 0;
         }
     }
-    ReWireDriveAudioInputParams input{SongPosition(position), frames, {count, kMaxEvents, eventsIn_}};
+    ReWireDriveAudioInputParams input{
+        FollowPosition(SongPosition(position), frames, position.frame_rate, rolling),
+        frames,
+        {count, kMaxEvents, eventsIn_}};
     ReWireDriveAudioOutputParams output{{0, sizeof(eventsOut_) / sizeof(eventsOut_[0]), eventsOut_}};
     RWDEFDriveAudio(&input, &output);
     for (std::uint32_t i = 0; i < output.eventsOut.count && client_; ++i)
@@ -109,8 +137,8 @@ int JackHost::process(jack_nframes_t frames, void* self)
 {
     auto* host = static_cast<JackHost*>(self);
     jack_position_t position;
-    jack_transport_query(host->client_, &position);
-    host->RunBlock(frames, position, jack_port_get_buffer(host->midiIn_, frames));
+    const bool rolling = jack_transport_query(host->client_, &position) == JackTransportRolling;
+    host->RunBlock(frames, position, rolling, jack_port_get_buffer(host->midiIn_, frames));
     return 0;
 }
 

@@ -37,7 +37,12 @@ public:
     static std::int32_t SongPosition(const jack_position_t& position);
     // One block: the device's work between the transport query and the transport requests. The
     // JACK process callback runs it; benchmarks run it without a server (client null).
-    void RunBlock(jack_nframes_t frames, const jack_position_t& position, void* midiBuffer);
+    void RunBlock(jack_nframes_t frames, const jack_position_t& position, bool rolling, void* midiBuffer);
+    // The position handed to the device: it moves with the transport while it rolls, and neither
+    // while it stands nor when it jumps ahead (a locate, a timebase master that comes or goes), so
+    // that the clock it makes is the music's, not a burst. Moving back passes unchanged.
+    std::int32_t FollowPosition(std::int32_t songPosition, jack_nframes_t frames, jack_nframes_t rate,
+                                bool rolling);
 
 private:
     static int process(jack_nframes_t frames, void* self);
@@ -46,6 +51,10 @@ private:
     jack_client_t* client_ = nullptr;
     jack_port_t* midiIn_ = nullptr;
     std::atomic<bool> shutDown_{false};
+    // The audio thread's own.
+    bool followed_ = false;
+    std::int32_t lastPosition_ = 0;
+    std::int64_t devicePosition_ = 0;
     // The audio thread's own lists.
     ReWireEvent eventsIn_[kMaxEvents] = {};
     ReWireEvent eventsOut_[16] = {};
