@@ -6,19 +6,12 @@
 
 #include "Framework/TimeService.h"
 #include "Framework/Trace.h"
+#include "ReWire/ReWireMessages.h"
 #include "ReWire/ReWirePipe.h"
 
 namespace
 {
-constexpr char kDeviceName[] = "Morvane";
-constexpr char kSignature[] = "MRVN";
-constexpr std::uint32_t kStopRequest = 1;
-constexpr std::uint32_t kPlayRequest = 2;
-constexpr std::uint32_t kHello = 3;
-constexpr std::uint32_t kGoodbye = 4;
-constexpr std::uint32_t kMidi = 0;
-constexpr std::uint32_t kGoodbyeAnswer = 6;
-constexpr std::uint32_t kQuit = 255;
+using namespace ReWireMessages;
 
 ReWireDevice* runningLink = nullptr; // GUI thread
 
@@ -201,7 +194,7 @@ void ReWireDevice::onIdle()
         std::uint32_t type = 0, count = 0;
         if (size >= 4)
             std::memcpy(&type, buffer_.data(), 4);
-        if (size >= 4 && type == kMidi && size >= 8)
+        if (size >= 4 && type == kMIDI && size >= 8)
         {
             std::memcpy(&count, buffer_.data() + 4, 4);
             // A count beyond what arrived would read past the message.
@@ -240,32 +233,27 @@ void ReWireDevice::onStop()
     hostClock_.Reset();
 }
 
-bool ReWireDevice::SendPlayRequest(void*)
+bool ReWireDevice::sendRequest(std::uint32_t type, const wchar_t* failure)
 {
     if (!running_link_)
         return false;
-    std::uint32_t play = kPlayRequest;
-    const int result = RWPComSend(pipe_, 0, sizeof(play), &play);
+    const int result = RWPComSend(pipe_, 0, sizeof(type), &type);
     if (result != kReWireOK)
     {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error seding ReWire Play request: %d", result);
+        Trace::UserLog(__FILE_NAME__, __LINE__, failure, result);
         return false;
     }
     return true;
 }
 
+bool ReWireDevice::SendPlayRequest(void*)
+{
+    return sendRequest(kPlayRequest, L"Error seding ReWire Play request: %d");
+}
+
 bool ReWireDevice::SendStopRequest(void*)
 {
-    if (!running_link_)
-        return false;
-    std::uint32_t stop = kStopRequest;
-    const int result = RWPComSend(pipe_, 0, sizeof(stop), &stop);
-    if (result != kReWireOK)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error seding ReWire Stop request: %d", result);
-        return false;
-    }
-    return true;
+    return sendRequest(kStopRequest, L"Error seding ReWire Stop request: %d");
 }
 
 void ReWireDevice::processBuffer(char* bytes, int n)

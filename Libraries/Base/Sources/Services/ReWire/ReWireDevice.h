@@ -49,6 +49,7 @@ protected:
 
 private:
     bool send(std::uint32_t type);
+    bool sendRequest(std::uint32_t type, const wchar_t* failure);
 
     bool apiOpen_ = false;
     bool running_link_ = false;

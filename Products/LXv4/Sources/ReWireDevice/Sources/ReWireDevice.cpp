@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr char kDeviceName[] = "Morvane";
+using ReWireMessages::kDeviceName;
 constexpr std::uint32_t kMessageDataBytes = kReWireMaxMessageBytes - 8;
 // A clock byte goes in while the message holds at most this many bytes, a whole event while it
 // holds at most kEventLimit: the message never exceeds 8 + 65527 bytes.
@@ -183,7 +183,7 @@ extern "C"
             ReWirePipeInfo info;
             ReWirePreparePipeInfo(&info, kReWireMaxMessageBytes, kReWireMaxMessageBytes);
             TRWDPortHandle made = nullptr;
-            result = RWDComCreate("MRVN", 1, &info, &made);
+            result = RWDComCreate(ReWireMessages::kSignature, 1, &info, &made);
             if (result == kReWireOK)
                 port.store(made);
             else

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ReWire/ReWireMessages.h"
 #include "ReWire/ReWireSDK.h"
 
 // The transport device: free functions over process-wide state, called by the host side of the
@@ -15,14 +16,14 @@
 // the audio starts, close and quit after it ended). RWDEFIdle may run while the audio does: the
 // port handle is atomic, and a port it forgets stays alive until the device is closed.
 
-// Pipe message ids.
-constexpr std::uint32_t kTapMessageMIDI = 0;
-constexpr std::uint32_t kTapMessageStopRequest = 1;
-constexpr std::uint32_t kTapMessagePlayRequest = 2;
-constexpr std::uint32_t kTapMessageHello = 3;
-constexpr std::uint32_t kTapMessageGoodbye = 4;
-constexpr std::uint32_t kTapMessageGoodbyeAnswer = 6;
-constexpr std::uint32_t kTapMessageQuit = 255;
+// Pipe message ids (ReWireMessages).
+constexpr std::uint32_t kTapMessageMIDI = ReWireMessages::kMIDI;
+constexpr std::uint32_t kTapMessageStopRequest = ReWireMessages::kStopRequest;
+constexpr std::uint32_t kTapMessagePlayRequest = ReWireMessages::kPlayRequest;
+constexpr std::uint32_t kTapMessageHello = ReWireMessages::kHello;
+constexpr std::uint32_t kTapMessageGoodbye = ReWireMessages::kGoodbye;
+constexpr std::uint32_t kTapMessageGoodbyeAnswer = ReWireMessages::kGoodbyeAnswer;
+constexpr std::uint32_t kTapMessageQuit = ReWireMessages::kQuit;
 
 constexpr std::int32_t kTapDeviceVersion = 1000000;
 // Song position units per MIDI clock (24 clocks a quarter note of 3840 units).
