@@ -162,13 +162,15 @@ void FullMessage(benchmark::State& state)
     block(state, 0, 2048);
 }
 
+// The host's glue around the device's block (song position, transport requests), with no panel
+// on the pipe: the device reads nothing and sends nothing.
 void JackHostBlockWithoutMidi(benchmark::State& state)
 {
-    Linked linked;
+    ReWireSetBackend(ReWireBackend::InProcess);
+    RWDEFOpenDevice();
     JackHost host;
     jack_position_t position{};
-    // One clock a period at 120 BPM.
-    position.frame_rate = 512 * 48;
+    position.frame_rate = 48000;
     long blocks = 0;
     allocations = locks = 0;
     for (auto _ : state)
@@ -178,13 +180,11 @@ void JackHostBlockWithoutMidi(benchmark::State& state)
         host.RunBlock(512, position, true, nullptr);
         counting = false;
         ++blocks;
-        state.PauseTiming();
-        for (int spin = 0; spin < 100000 && linked.received.load() < blocks - 8; ++spin)
-            std::this_thread::yield();
-        state.ResumeTiming();
     }
     state.counters["allocations/block"] = benchmark::Counter(double(allocations) / double(blocks));
     state.counters["locks/block"] = benchmark::Counter(double(locks) / double(blocks));
+    RWDEFCloseDevice();
+    ReWireSetBackend(ReWireBackend::Socket);
 }
 } // namespace
 
