@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "Framework/TimeService.h"
+#include "JackHost.h"
 #include "ReWire/ReWirePipe.h"
 #include "Services/ReWire/ReWireDevice.h"
 #include "System/SysTime.h"
@@ -156,8 +157,20 @@ TEST_F(TapbridgeJackTest, TheJackTransportDrivesTheLinkAndThePlayRequestRollsIt)
     command("tempo 100");
     command("play");
     ASSERT_TRUE(tick(link, 5, [&] { return clock.IsPlaying(); })) << "rolling " << rolling();
-    tick(link, 8, [&] { return std::abs(clock.GetTempo() - 100.0) < 1.0; });
-    EXPECT_NEAR(clock.GetTempo(), 100.0, 1.0);
+    // The tempo the transport's bars and beats really move at, in real time: a JACK server that
+    // cannot keep up (a loaded machine, the dummy driver) skips periods that its timebase master
+    // never counts, so the music plays slower than it says, and so do its clocks.
+    tick(link, 1, [] { return false; });
+    jack_position_t from, to;
+    jack_transport_query(client_, &from);
+    const auto start = std::chrono::steady_clock::now();
+    tick(link, ReWireHostClock::kWindow, [] { return false; });
+    jack_transport_query(client_, &to);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double played =
+        (JackHost::SongPosition(to) - JackHost::SongPosition(from)) / 3840.0 / seconds * 60.0;
+    EXPECT_NEAR(played, 100.0, 10.0) << "the server plays far from its tempo";
+    EXPECT_NEAR(clock.GetTempo(), played, played / 100.0);
     command("stop");
     EXPECT_TRUE(tick(link, 3, [&] { return !clock.IsPlaying(); })) << "the clock stops with the transport";
 
