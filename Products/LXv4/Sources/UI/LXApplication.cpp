@@ -57,6 +57,8 @@
 #include "Services/KeyboardService.h"
 #include "Services/MidiDevice.h"
 #include "Services/MidiService.h"
+#include "UI/VersionAvailableDialog.h"
+#include "Services/ReWire/ReWireDevice.h"
 #include "Services/OscPort.h"
 #include "Services/OscService.h"
 #include "Services/TimeCode.h"
@@ -436,6 +438,39 @@ void LXApplication::startupLog(const wchar_t* text, bool onSplash)
         splashLine(text);
 }
 
+bool LXApplication::IsNewerVersion(const WebWrapper::SoftwareVersion& version)
+{
+    return version.major == kUpdateMajor && version.updateIndex > kUpdateIndex;
+}
+
+void LXApplication::CheckForUpdate()
+{
+    // Off unless the user turned it on: a stage machine does not reach the network at start.
+    bool enabled = false;
+    SetupData::Instance()->ReadBool(L"CHECKFORUPDATES", enabled);
+    if (!enabled)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Update check: off in the preferences");
+        return;
+    }
+    std::wstring endpoint = kUpdateEndpoint, stored;
+    if (SetupData::Instance()->ReadString(L"UPDATECHECKURL", stored) && !stored.empty())
+        endpoint = stored;
+    std::string narrow;
+    StringService::Native_to_MultiByte(endpoint, narrow);
+    WebWrapper web(narrow, "MRV", kUpdateMajor, kUpdateMinor);
+    WebWrapper::SoftwareVersion version;
+    const WebWrapper::Result result = web.DoLatestVersion(version);
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Update check: %d %ls", result.code, result.message.c_str());
+    if (!IsNewerVersion(version))
+        return;
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Update check: Morvane %d.%d.%d is available", version.major,
+                   version.minor, version.sub);
+    VersionAvailableDialog dialog;
+    dialog.Init(version);
+    dialog.ShowModal();
+}
+
 bool LXApplication::Init(int argc, wchar_t** argv)
 {
     arguments_.clear();
@@ -444,7 +479,7 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     startupLog(L"Initializing application", false);
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Build from commit %s on %s", MRV_SOURCE_REVISION,
                    MRV_BUILD_DATE);
-    notAvailable(L"Update check");
+    CheckForUpdate();
 
     ZelResourcesService::Boot();
     if (Path(L"res:resources.dat").IsFile())
@@ -747,7 +782,19 @@ bool LXApplication::InitServices(int forcedLevel)
         else
             Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: could not open port %d", port);
     }
-    notAvailable(L"ReWire link");
+    {
+        // The transport device's link is listed only while a music host (a JACK server) runs; the
+        // MIDI service owns it from then on.
+        auto* link = new ReWireDevice();
+        MidiService* midi = MidiService::Instance();
+        if (midi && link->IsReWireMixerRunning())
+        {
+            midi->AddMidiInDevice(*link);
+            startupLog(L"ReWire: a music host runs, the transport link is a MIDI input", false);
+        }
+        else
+            delete link;
+    }
 
     startupLog(L"Initializing Audio", false);
     if (AudioService* audio = AudioService::Instance())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "System/WebWrapper.h"
 #include <boost/container/small_vector.hpp>
 #include "Model/ApplicationModes.h"
 #include <memory>
@@ -79,6 +80,14 @@ public:
     // server chosen), and its MIDI device "vst" in the MIDI service. At start-up and after the
     // preferences changed.
     static void ApplyStreamPreferences();
+    // The update check, when the settings turn it on ("CHECKFORUPDATES", with the service's
+    // address in "UPDATECHECKURL"): shows the version-available dialog for a newer release.
+    void CheckForUpdate();
+    static constexpr int kUpdateMajor = 2;
+    static constexpr int kUpdateMinor = 0;
+    static constexpr int kUpdateIndex = 14; // the release's update index; a higher one is newer
+    static constexpr const wchar_t* kUpdateEndpoint = L"https://updates.morvane.invalid/latestversion";
+    static bool IsNewerVersion(const WebWrapper::SoftwareVersion& version);
     bool InitTQIntegrationAndRenderLayerManager();
     // The composition sources: the default set unpacked into the user's folder, that folder and the
     // built-in list opened.

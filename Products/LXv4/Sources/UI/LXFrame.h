@@ -284,6 +284,9 @@ private:
     void onRemoveVisual(wxCommandEvent&);
     void onRemoveEffect(wxCommandEvent&);
     void onPurge(wxCommandEvent&);
+    // Mode menu: start or stop the linked music host's transport.
+    void onHostTransportPlay(wxCommandEvent&);
+    void onHostTransportStop(wxCommandEvent&);
     void onUpdateMenu(wxMenuEvent&);
     void clipboardCommand(wxEventType type);
     void removeCommand(wxEventType type, wxCommandEvent& menuEvent);

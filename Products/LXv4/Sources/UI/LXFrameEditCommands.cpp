@@ -11,6 +11,7 @@
 #include "Application/CommandProcessor.h"
 #include "Framework/Trace.h"
 #include "Model/Project.h"
+#include "Services/ReWire/ReWireDevice.h"
 #include "UI/FrameCommandRules.h"
 #include "UI/LXApplication.h"
 #include "UI/LXFrame.h"
@@ -148,6 +149,24 @@ void LXFrame::onPurge(wxCommandEvent&)
         application->PurgeVisuals();
 }
 
+void LXFrame::onHostTransportPlay(wxCommandEvent&)
+{
+    ReWireDevice* link = ReWireDevice::Running();
+    if (link && link->SendPlayRequest())
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Transport: play requested from the music host");
+    else if (!link)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Transport: no music host is linked");
+}
+
+void LXFrame::onHostTransportStop(wxCommandEvent&)
+{
+    ReWireDevice* link = ReWireDevice::Running();
+    if (link && link->SendStopRequest())
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Transport: stop requested from the music host");
+    else if (!link)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Transport: no music host is linked");
+}
+
 void LXFrame::onUpdateMenu(wxMenuEvent& event)
 {
     wxMenuBar* menus = GetMenuBar();
@@ -186,6 +205,11 @@ void LXFrame::onUpdateMenu(wxMenuEvent& event)
         selectedLayer->Enable(LXApplication::Instance() &&
                               LXApplication::Instance()->GetMode() == ApplicationMode_Mixer);
     }
+
+    // The host transport entries act on a linked music host only.
+    for (const char* id : {"ID_MENU_HOST_PLAY", "ID_MENU_HOST_STOP"})
+        if (wxMenuItem* entry = menus->FindItem(XRCID(id)))
+            entry->Enable(ReWireDevice::Running() != nullptr);
 
     updateUIFromKeyboardBank();
     updateUIFromMatrixBank();

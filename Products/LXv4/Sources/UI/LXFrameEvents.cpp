@@ -78,6 +78,8 @@ wxBEGIN_EVENT_TABLE(LXFrame, wxFrame)
     EVT_MENU(XRCID("ID_MENU_REMOVE_VISUAL"), LXFrame::onRemoveVisual)
     EVT_MENU(XRCID("ID_MENU_REMOVE_EFFECT"), LXFrame::onRemoveEffect)
     EVT_MENU(XRCID("ID_MENU_PURGE"), LXFrame::onPurge)
+    EVT_MENU(XRCID("ID_MENU_HOST_PLAY"), LXFrame::onHostTransportPlay)
+    EVT_MENU(XRCID("ID_MENU_HOST_STOP"), LXFrame::onHostTransportStop)
 
     EVT_MENU(XRCID("ID_MENU_FULLSCREEN"), LXFrame::onFullscreen)
     EVT_MENU(XRCID("ID_MENU_SHOW_HIDE_MATRIX"), LXFrame::onShowHideMatrix)

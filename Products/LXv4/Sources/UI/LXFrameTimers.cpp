@@ -355,6 +355,8 @@ void LXFrame::UpdatePlaybackCursor()
 void LXFrame::TriggerMasterControl(double now)
 {
     MasterControl::Instance()->Trigger(now);
+    if (masterPreviewPanel_)
+        masterPreviewPanel_->FollowHostTransport();
 }
 
 void LXFrame::NotifyFrameNotifier()

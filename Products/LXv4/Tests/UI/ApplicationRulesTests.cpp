@@ -308,3 +308,19 @@ TEST_F(ApplicationRulesTest, MixerModeLayersStayLockedAndAStoppedClipLeavesTheOt
     ApplicationHost::Uninstall();
     T_Singleton<Project>::Reset();
 }
+
+TEST(UpdateCheckRule, OnlyTheSameMajorVersionWithAnUpdateIndexAbove14IsNewer)
+{
+    struct Case
+    {
+        int major, updateIndex;
+        bool newer;
+    } cases[] = {{2, 15, true}, {2, 14, false}, {3, 99, false}, {0, 0, false}};
+    for (const Case& c : cases)
+    {
+        WebWrapper::SoftwareVersion version;
+        version.major = c.major;
+        version.updateIndex = c.updateIndex;
+        EXPECT_EQ(LXApplication::IsNewerVersion(version), c.newer) << c.major << "." << c.updateIndex;
+    }
+}

@@ -2,6 +2,7 @@
 #include "Model/ApplicationModes.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <wx/choice.h>
 #include <wx/dc.h>
@@ -21,6 +22,7 @@
 #include "Model/Preferences.h"
 #include "Model/RenderLayers/RenderLayerManagerService.h"
 #include "Services/Channel.h"
+#include "Services/ReWire/ReWireDevice.h"
 #include "Services/TempoService.h"
 #include "UI/Panels/AutopilotSettingsDialog.h"
 #include "UI/Panels/BankViewNotebook.h"
@@ -203,6 +205,29 @@ void LXMasterPreviewPanel::Init(BankViewNotebook* matrix, BankViewNotebook* keyb
         TempoService::Instance()->SetAutoplayTempo(bpmButton_->GetBPM());
     Layout();
     RefreshLayout();
+}
+
+void LXMasterPreviewPanel::FollowHostTransport()
+{
+    ReWireDevice* link = ReWireDevice::Running();
+    const bool playing = link && link->GetHostClock().IsPlaying();
+    if (playing != hostPlaying_)
+    {
+        hostPlaying_ = playing;
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       playing ? L"Transport: the music host plays" : L"Transport: the music host stopped");
+    }
+    const double tempo = playing ? link->GetHostClock().GetTempo() : 0.0;
+    if (!bpmButton_ || tempo <= 0.0)
+        return;
+    const int bpm = std::clamp(static_cast<int>(std::lround(tempo)), 1, 999);
+    if (bpm == bpmButton_->GetBPM())
+        return;
+    bpmButton_->SetBPM(bpm);
+    if (!autoplay_.GetBeatDetection())
+        TempoService::Instance()->SetAutoplayTempo(bpm);
+    bpmButton_->Refresh();
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Transport: the music host's tempo is %d BPM", bpm);
 }
 
 void LXMasterPreviewPanel::onContrastChange(wxScrollEvent& event)

@@ -42,6 +42,9 @@ public:
     // ", tempo at [x:…, y:…, w:…, h:…], global crossfader at […]" in screen coordinates (an empty
     // rectangle for a hidden control), for the main window's layout report.
     std::wstring LayoutReport() const;
+    // Once a control tick: while the linked music host's transport plays, the tempo button and the
+    // tempo service follow its clock, as after a tap.
+    void FollowHostTransport();
 
     // The tap clock (tests give their own).
     void SetTapClock(TapTempo::TapClock clock) { tapClock_ = std::move(clock); }
@@ -90,6 +93,7 @@ private:
     std::map<unsigned, unsigned> indexToZone_;
     std::map<unsigned, unsigned> zoneToIndex_;
     AutoPlay autoplay_;
+    bool hostPlaying_ = false; // the linked music host's transport, as last seen (GUI thread)
     TapTempo::TapClock tapClock_;
     wxTimer beatTimer_;
     wxTimer flashTimer_;
