@@ -1235,7 +1235,10 @@ void TQOutputEditorController::onMouseMoveMove(bool release, const Vector2DF& p)
         snapOnMove(increment);
     else
         increment = Vector2DF(0.0f, 0.0f);
-    const Vector2DF final = add(moveCommand->position, increment);
+    Vector2DF final = add(moveCommand->position, increment);
+    // Released within a ten-thousandth of the press: no move at all, whatever the moves in between.
+    if (std::fabs(d.x) <= 0.0001f && std::fabs(d.y) <= 0.0001f)
+        final = Vector2DF(0.0f, 0.0f);
     VirtScreenMoveCommand* command = moveCommand;
     moveCommand = nullptr;
     command->previousPosition = command->position;
