@@ -692,4 +692,98 @@ TEST_F(OutputEditorTest, TabNeverMovesTheFocus)
     view->Destroy();
 }
 
+// The selection box of two surfaces: its right-middle handle dragged one canvas pixel to the right
+// widens the box by two pixels about its centre and heightens it in proportion; a click on its
+// rotation handle without a move pushes nothing.
+TEST_F(OutputEditorTest, SelectionBoxHandlesResizeAboutTheCentreAndRotate)
+{
+    TQ::TQVirtualScreenOutput* a = Rect(-0.4f, 0.0f, 0.2f, 0.2f);
+    TQ::TQVirtualScreenOutput* b = Rect(0.4f, 0.1f, 0.2f, 0.2f);
+    Select({a, b});
+    const TQ::SRubberBand box = editor()->GetSelectionBox();
+    ASSERT_TRUE(box.active);
+    const V handle = editor()->GetHandlePoint(3);
+    const float step = 2.0f / 800.0f;
+    Drag(handle, V(handle.x + step, handle.y));
+    ASSERT_EQ(1, stack()->count());
+    const TQ::SRubberBand after = editor()->GetSelectionBox();
+    EXPECT_NEAR(box.halfSize.x + step, after.halfSize.x, 1e-5) << "two canvas pixels wider";
+    EXPECT_NEAR(box.halfSize.y * (box.halfSize.x + step) / box.halfSize.x, after.halfSize.y, 1e-5);
+    EXPECT_NEAR(box.centre.x, after.centre.x, 1e-5);
+    stack()->undo();
+    EXPECT_NEAR(-0.4f, Centre(a).x, 1e-5);
+
+    // The rotation handle: 15 pixels above the middle of the top edge.
+    const V top = editor()->GetHandlePoint(5);
+    const V rotation = Offset(top, 0.0f, 15.0f);
+    Click(rotation);
+    EXPECT_EQ(8, controller.GetGrabbedHandle());
+    EXPECT_EQ(0, stack()->index()) << "a click on the rotation handle pushes nothing";
+    EXPECT_NEAR(-0.4f, Centre(a).x, 1e-5);
+    // A quarter turn about the pivot swaps the surfaces' positions round it.
+    const V pivot = editor()->GetSelectionBox().centre;
+    Press(rotation);
+    EXPECT_EQ(8, controller.GetGrabbedHandle());
+    Move(V(pivot.x - 0.3f, pivot.y + 0.1f));
+    Release(V(pivot.x - 0.3f, pivot.y));
+    EXPECT_FALSE(controller.HasPendingCommand());
+    EXPECT_EQ(1, stack()->index()) << "the rotation is one step (the undone resize is gone)";
+    EXPECT_EQ("", stack()->text(0).toStdString());
+    EXPECT_GT(std::fabs(Centre(a).y - 0.0f), 0.05f) << "turned";
+}
+
+// A band over empty canvas selects the surfaces it holds whole, live; a band over nothing selects
+// nothing.
+TEST_F(OutputEditorTest, RubberBandSelectsTheSurfacesItHolds)
+{
+    TQ::TQVirtualScreenOutput* a = Rect(-0.5f, 0.0f, 0.1f, 0.1f);
+    TQ::TQVirtualScreenOutput* b = Rect(0.5f, 0.0f, 0.1f, 0.1f);
+    Rect(0.0f, 0.7f, 0.1f, 0.1f);
+    Press(V(-0.9f, -0.5f));
+    Move(V(0.0f, 0.3f));
+    EXPECT_EQ(std::set<unsigned int>{a->GetId()}, Selected()) << "the selection follows the band";
+    EXPECT_TRUE(editor()->GetRubberBand().active);
+    Move(V(0.9f, 0.3f));
+    Release(V(0.9f, 0.3f));
+    EXPECT_EQ((std::set<unsigned int>{a->GetId(), b->GetId()}), Selected());
+    EXPECT_FALSE(editor()->GetRubberBand().active);
+    EXPECT_EQ(0, stack()->count());
+    Drag(V(-0.9f, -0.9f), V(-0.8f, -0.8f));
+    EXPECT_TRUE(Selected().empty());
+}
+
+// A right-button band over a grid selects exactly the points inside it; a right click on a grid
+// with selected points only deselects them.
+TEST_F(OutputEditorTest, RightButtonBandSelectsGridPoints)
+{
+    TQ::TQVirtualScreenOutput* vs = Add(TQ::EVIRTSCREENTGEOMTYPE_GRID);
+    Select({vs});
+    auto& core = Grid(vs)->GetCoreData();
+    const V p00 = core.GetControlPointPointer(0, 0)->position;
+    core.GetControlPointPointer(1, 1)->selected = 1;
+    Drag(Offset(p00, -20.0f, 20.0f), Offset(p00, 20.0f, -20.0f), Qt::RightButton);
+    int selected = 0;
+    for (auto& row : core.rows)
+        for (auto& p : row.points)
+            selected += p.selected;
+    EXPECT_EQ(1, selected);
+    EXPECT_TRUE(core.GetControlPointPointer(0, 0)->selected);
+    Click(V(0.9f, 0.9f), Qt::RightButton);
+    EXPECT_FALSE(core.GetControlPointPointer(0, 0)->selected);
+    EXPECT_EQ(0, stack()->count());
+}
+
+TEST_F(OutputEditorTest, PlusKeyScalesATriangleAboutItsCentroidByOneCanvasPixel)
+{
+    TQ::TQVirtualScreenOutput* vs = Add(TQ::EVIRTSCREENTGEOMTYPE_TRIANGLE);
+    Select({vs});
+    TQ::TQGeometryTriangle* t = Triangle(vs);
+    const V g = t->GetCentre2D();
+    const float r = std::hypot(t->GetCorner(0).x - g.x, t->GetCorner(0).y - g.y);
+    Key(Qt::Key_Plus);
+    EXPECT_NEAR(r + 2.0f / 800.0f, std::hypot(t->GetCorner(0).x - g.x, t->GetCorner(0).y - g.y), 1e-5);
+    EXPECT_NEAR(g.x, t->GetCentre2D().x, 1e-5);
+    EXPECT_EQ(1, stack()->count());
+}
+
 } // namespace
