@@ -92,6 +92,7 @@ elif mode == "seam":
     w, h, _ = shot
     x0, y0 = projector_point(shot, 0.0, 0.75)
     _, y1 = projector_point(shot, 0.0, 0.15)
-    grey = sum(1 for j in range(y0, y1) for i in range(x0, x0 + 3) if is_grey(colour(shot, i, j)))
-    print("grey pixels on the seam: %d" % grey)
-    sys.exit(0 if grey > 10 else 1)
+    # Each of the two columns either side of x = 0 shows surface (no black column between them).
+    grey = [sum(1 for j in range(y0, y1) if is_grey(colour(shot, i, j))) for i in (x0 - 1, x0, x0 + 1)]
+    print("grey pixels in the columns at the seam: %s" % grey)
+    sys.exit(0 if min(grey) > 10 else 1)

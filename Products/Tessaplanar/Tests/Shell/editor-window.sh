@@ -141,9 +141,9 @@ undo
 shot scaled-undone
 [ "$(grey scaled-undone -0.25 0.45)" -gt 0 ] || fail "Ctrl+Z did not undo the scale"
 
-# With snapping on (Ctrl+G), the right surface dragged to 2 screen pixels from its neighbour lands on
-# the neighbour's edge: no gap is left between them. Ctrl+Z puts it back.
-xdotool key --clearmodifiers ctrl+g
+# Snapping is on at start: the right surface dragged to 2 screen pixels from its neighbour lands on
+# the neighbour's edge, leaving no gap between them. Ctrl+Z puts it back. With snapping off (Ctrl+G)
+# the same drag leaves the gap.
 gap=$(python3 -c "print(0.1 - 2 * 2.0 / $cw)")
 drag 0.5 0.45 "$(python3 -c "print(0.5 - $gap)")" 0.45
 shot snapped
@@ -152,6 +152,12 @@ python3 "$here/editor-window-read.py" seam "$work/snapped-projector.ppm" ||
 undo
 shot snapped-undone
 [ "$(grey snapped-undone 0.05 0.45 6)" -eq 0 ] || fail "Ctrl+Z did not undo the move"
+xdotool key --clearmodifiers ctrl+g
+drag 0.5 0.45 "$(python3 -c "print(0.5 - $gap)")" 0.45
+shot unsnapped
+python3 "$here/editor-window-read.py" seam "$work/unsnapped-projector.ppm" &&
+    fail "without snapping the drag closed the gap all the same (see $work/unsnapped-projector.png)"
+undo
 xdotool key --clearmodifiers ctrl+g
 
 # The warp grid: selected by a click, then its lower right point dragged in; the picture bends away
