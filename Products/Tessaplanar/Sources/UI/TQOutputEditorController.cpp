@@ -726,6 +726,20 @@ void TQOutputEditorController::showContextMenu()
         for (QAction* a : {sendBackwardsAction, sendToBottomAction})
             if (a)
                 a->setEnabled(canSendBackward);
+        // Hide or Show, Lock or Unlock: whichever the selected surface's state asks for now.
+        if (window_)
+        {
+            auto swap = [this](QAction*& shown, QAction* wanted)
+            {
+                if (!shown || !wanted || shown == wanted)
+                    return;
+                surfaceMenu->insertAction(shown, wanted);
+                surfaceMenu->removeAction(shown);
+                shown = wanted;
+            };
+            swap(visibilityAction, window_->GetVisibleSurfaceAction());
+            swap(lockAction, window_->GetLockedSurfaceAction());
+        }
         surfaceMenu->popup(QCursor::pos());
     }
     else if (showEditorMenu && editorMenu)
@@ -1068,8 +1082,10 @@ void TQOutputEditorController::initializeMenus()
         surfaceMenu->addActions(
             {sendToBottomAction, sendBackwardsAction, bringForwardsAction, bringToTopAction});
         surfaceMenu->addSeparator();
-        surfaceMenu->addAction(window_->GetVisibleSurfaceAction());
-        surfaceMenu->addAction(window_->GetLockedSurfaceAction());
+        visibilityAction = window_->GetVisibleSurfaceAction();
+        lockAction = window_->GetLockedSurfaceAction();
+        surfaceMenu->addAction(visibilityAction);
+        surfaceMenu->addAction(lockAction);
         surfaceMenu->addSeparator();
         surfaceMenu->addAction(window_->getCopyFromOutput());
         surfaceMenu->addAction(window_->getCopyFromSampling());

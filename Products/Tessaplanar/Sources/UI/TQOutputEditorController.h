@@ -201,6 +201,9 @@ private:
     QAction* bringForwardsAction = nullptr;
     QAction* sendToBottomAction = nullptr;
     QAction* bringToTopAction = nullptr;
+    // The window's Hide/Show and Lock/Unlock actions the "Surface" menu shows at present.
+    QAction* visibilityAction = nullptr;
+    QAction* lockAction = nullptr;
     bool showSurfaceMenu = false;
     bool showEditorMenu = false;
     QAbstractButton* fsCursorButton = nullptr;

@@ -6,10 +6,12 @@
 #include "Model/VirtualScreen/Geometry/TQGeometryRotRectangle.h"
 #include "Model/VirtualScreen/Geometry/TQGeometryTriangle.h"
 #include "Model/VirtualScreen/TQVirtualScreenSampling.h"
+#include "UI/TQMainwindow/TQMainWindow.h"
 #include "UI/TQOutputEditorController.h"
 #include "UI/TQOutputEditorWidget.h"
 #include "UI/TQSelectionController.h"
 #include "UI/TQUndoService.h"
+#include "ui_TQMainWindow.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -784,6 +786,57 @@ TEST_F(OutputEditorTest, PlusKeyScalesATriangleAboutItsCentroidByOneCanvasPixel)
     EXPECT_NEAR(r + 2.0f / 800.0f, std::hypot(t->GetCorner(0).x - g.x, t->GetCorner(0).y - g.y), 1e-5);
     EXPECT_NEAR(g.x, t->GetCentre2D().x, 1e-5);
     EXPECT_EQ(1, stack()->count());
+}
+
+// The started window's editor: its tool bar drives the view and the document's options, and the two
+// context menus hold their entries in order.
+TEST(OutputEditorWindowTest, ToolBarAndMenusOfTheWindowsEditor)
+{
+    ShellTest::App();
+    ShellTest::Document doc;
+    TQMainWindow window(nullptr, nullptr);
+    window.Init(doc.manager.get(), nullptr, nullptr, nullptr, nullptr);
+    Ui::TQMainWindow* ui = window.GetForm();
+    TQOutputEditorController* controller = window.GetOutputEditorController();
+    ASSERT_TRUE(controller);
+    auto names = [](QMenu* menu)
+    {
+        std::vector<std::string> out;
+        for (QAction* a : menu->actions())
+            out.push_back(a->isSeparator()            ? "-"
+                          : a->objectName().isEmpty() ? a->text().toStdString()
+                                                      : a->objectName().toStdString());
+        return out;
+    };
+    ASSERT_TRUE(controller->GetEditorMenu() && controller->GetSurfaceMenu());
+    EXPECT_EQ("Editor", controller->GetEditorMenu()->title().toStdString());
+    EXPECT_EQ((std::vector<std::string>{"Reset View", "-", "Show All", "Unlock All"}),
+              names(controller->GetEditorMenu()));
+    EXPECT_EQ(
+        (std::vector<std::string>{"actionSend_Surface_Bottom", "actionSend_Surface_Backwards",
+                                  "actionBring_Surface_Forwards", "actionBring_Surface_Top", "-",
+                                  "actionHide_Surface", "actionLock_Surface", "-", "actionCopyFromOutput",
+                                  "actionCopyFromSampling", "-", "Hide Other Surfaces", "Show All", "-"}),
+        names(controller->GetSurfaceMenu()));
+
+    TQ::TQOutputEditor* editor = doc.manager->GetOutputEditor();
+    ui->outputEditorZoomInButton->click();
+    EXPECT_FLOAT_EQ(0.95f, editor->GetEditorSpace().zoom);
+    ui->outputEditorZoomOutButton->click();
+    EXPECT_FLOAT_EQ(0.95f * 1.05f, editor->GetEditorSpace().zoom);
+    ui->outputEditorResetViewButton->click();
+    EXPECT_FLOAT_EQ(1.0f, editor->GetEditorSpace().zoom);
+    EXPECT_TRUE(ui->pshCheckerBoard->isCheckable());
+    ui->pshCheckerBoard->click();
+    EXPECT_TRUE(doc.manager->IsCheckerOverlay());
+    ui->pshFSEdit->setChecked(!doc.manager->IsFullScreenEditing());
+    const bool editing = ui->pshFSEdit->isChecked();
+    emit ui->pshFSEdit->clicked();
+    EXPECT_EQ(editing, doc.manager->IsFullScreenEditing());
+    ASSERT_TRUE(controller->GetCheckerSlider());
+    EXPECT_TRUE(ui->pshCheckerBoard->menu()) << "the opacity slider drops down from the checker button";
+    controller->GetCheckerSlider()->setValue(37);
+    EXPECT_FLOAT_EQ(0.37f, doc.manager->GetCheckerOverlayValue());
 }
 
 } // namespace
