@@ -108,6 +108,26 @@ std::list<ItemControlPointInfo> selectedPoints(TQ::SWGridObject& grid)
     return out;
 }
 
+// The next corner box of a surface in an arrow key's direction.
+void selectNextCornerBox(TQ::TQVirtualScreen& vs, int key)
+{
+    if (key == Qt::Key_Left)
+        vs.SelectNextCornerBoxLeft(true);
+    else if (key == Qt::Key_Up)
+        vs.SelectNextCornerBoxUp(true);
+    else if (key == Qt::Key_Right)
+        vs.SelectNextCornerBoxRight(true);
+    else
+        vs.SelectNextCornerBoxDown(true);
+}
+
+// Deletes a pending command (or menu) and forgets it.
+template <class T> void drop(T*& pointer)
+{
+    delete pointer;
+    pointer = nullptr;
+}
+
 bool isArrow(int key)
 {
     return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
@@ -168,8 +188,7 @@ void TQOutputEditorController::RegisterWidget(TQOutputEditorWidget& w)
 
 void TQOutputEditorController::UnRegisterWidget()
 {
-    delete editorMenu;
-    editorMenu = nullptr;
+    drop(editorMenu);
     resetViewAction = nullptr;
     surfaceMenu = nullptr;
     widget = nullptr;
@@ -248,20 +267,13 @@ bool TQOutputEditorController::HasPendingCommand() const
 // which may just have been replaced.
 void TQOutputEditorController::deletePendingCommands()
 {
-    delete moveCommand;
-    moveCommand = nullptr;
-    delete resizeCommand;
-    resizeCommand = nullptr;
-    delete rotateCommand;
-    rotateCommand = nullptr;
-    delete triangleCommand;
-    triangleCommand = nullptr;
-    delete rotRectangleCommand;
-    rotRectangleCommand = nullptr;
-    delete controlPointMoveCommand;
-    controlPointMoveCommand = nullptr;
-    delete gridResizeCommand;
-    gridResizeCommand = nullptr;
+    drop(moveCommand);
+    drop(resizeCommand);
+    drop(rotateCommand);
+    drop(triangleCommand);
+    drop(rotRectangleCommand);
+    drop(controlPointMoveCommand);
+    drop(gridResizeCommand);
     transformPending = false;
     rubberBandActive = false;
     controlPointBandActive = false;
@@ -861,16 +873,11 @@ void TQOutputEditorController::EnableGridAddControlPointMode(bool on)
     addPointMode = on;
     if (on)
     {
-        delete moveCommand;
-        moveCommand = nullptr;
-        delete resizeCommand;
-        resizeCommand = nullptr;
-        delete triangleCommand;
-        triangleCommand = nullptr;
-        delete rotRectangleCommand;
-        rotRectangleCommand = nullptr;
-        delete controlPointMoveCommand;
-        controlPointMoveCommand = nullptr;
+        drop(moveCommand);
+        drop(resizeCommand);
+        drop(triangleCommand);
+        drop(rotRectangleCommand);
+        drop(controlPointMoveCommand);
         transformPending = false;
         panning = false;
     }
@@ -1275,8 +1282,7 @@ void TQOutputEditorController::moveSelection(const Vector2DF& displacement)
     TQ::TQOutputGroup* group = outputEditor ? outputEditor->GetCurrentOutputGroup() : nullptr;
     if (!group || group->GetId() == kNoId || !selection_)
         return;
-    delete moveCommand;
-    moveCommand = nullptr;
+    drop(moveCommand);
     auto* command = new VirtScreenMoveCommand(*outputManager_, *selection_, ItemType_VirtualScreenOutput);
     for (const auto& [id, item] : selection_->GetSelectedVirtualScreenOutputsInfo())
         if (item.parentID == group->GetId())
@@ -1295,8 +1301,7 @@ void TQOutputEditorController::resizeSelectionByKey(float amount)
 {
     if (!selection_ || !outputEditor)
         return;
-    delete resizeCommand;
-    resizeCommand = nullptr;
+    drop(resizeCommand);
     auto* command = new VirtScreenResizeCommand(*outputManager_, *selection_, ItemType_VirtualScreenOutput);
     for (const auto& [id, item] : selection_->GetSelectedVirtualScreenOutputsInfo())
     {
@@ -1872,14 +1877,7 @@ bool TQOutputEditorController::onKeyPressVSTriangle(QKeyEvent* event, const Item
     const int key = event->key();
     if (tabHeld && isArrow(key))
     {
-        if (key == Qt::Key_Left)
-            vs->SelectNextCornerBoxLeft(true);
-        else if (key == Qt::Key_Up)
-            vs->SelectNextCornerBoxUp(true);
-        else if (key == Qt::Key_Right)
-            vs->SelectNextCornerBoxRight(true);
-        else
-            vs->SelectNextCornerBoxDown(true);
+        selectNextCornerBox(*vs, key);
         tabCombined = true;
         return true;
     }
@@ -1933,14 +1931,7 @@ bool TQOutputEditorController::onKeyPressVSRotRectangle(QKeyEvent* event, const 
     const int key = event->key();
     if (tabHeld && isArrow(key))
     {
-        if (key == Qt::Key_Left)
-            vs->SelectNextCornerBoxLeft(true);
-        else if (key == Qt::Key_Up)
-            vs->SelectNextCornerBoxUp(true);
-        else if (key == Qt::Key_Right)
-            vs->SelectNextCornerBoxRight(true);
-        else
-            vs->SelectNextCornerBoxDown(true);
+        selectNextCornerBox(*vs, key);
         tabCombined = true;
         return true;
     }
@@ -2018,8 +2009,7 @@ bool TQOutputEditorController::onMousePressVSGrid(const Vector2DF& p, const Item
         else
         {
             transformPending = false;
-            delete controlPointMoveCommand;
-            controlPointMoveCommand = nullptr;
+            drop(controlPointMoveCommand);
         }
     }
     return hit || handle;
@@ -2310,14 +2300,7 @@ bool TQOutputEditorController::onKeyPressVSGrid(QKeyEvent* event, const ItemIDIn
     {
         if (vs->GetSelectedCornerBox() >= 0)
         {
-            if (key == Qt::Key_Left)
-                vs->SelectNextCornerBoxLeft(true);
-            else if (key == Qt::Key_Up)
-                vs->SelectNextCornerBoxUp(true);
-            else if (key == Qt::Key_Right)
-                vs->SelectNextCornerBoxRight(true);
-            else
-                vs->SelectNextCornerBoxDown(true);
+            selectNextCornerBox(*vs, key);
         }
         else
         {
