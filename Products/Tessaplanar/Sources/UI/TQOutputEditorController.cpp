@@ -2208,6 +2208,9 @@ bool TQOutputEditorController::onKeyPressVSGrid(QKeyEvent* event, const ItemIDIn
     if (!grid)
         return false;
     const int key = event->key();
+    // While Tab is held only the arrows are the grid's (they step through its points or boxes).
+    if (tabHeld && !isArrow(key))
+        return false;
     auto push = [&](VirtScreenGridModCommand::EVSGRIDCOMMAND op)
     {
         auto* c = new VirtScreenGridModCommand(*outputManager_, *selection_, item, op, false);

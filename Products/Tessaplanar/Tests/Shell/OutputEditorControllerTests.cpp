@@ -547,6 +547,15 @@ TEST_F(OutputEditorTest, ControlPointSelectionAndGridKeys)
     Key(Qt::Key_F4);
     EXPECT_EQ(r0, Grid(vs)->GetCoreData().size.y);
     EXPECT_EQ(6, stack()->count());
+    // While Tab is held F6 is not the grid's; Tab with an arrow steps to another point.
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    controller.KeyPressTab(&tab);
+    const int steps = stack()->count();
+    Key(Qt::Key_F6);
+    EXPECT_EQ(steps, stack()->count());
+    Key(Qt::Key_Right);
+    EXPECT_EQ(steps, stack()->count()) << "a selection step, no edit";
+    controller.KeyReleaseTab(&tab);
     Key(Qt::Key_F6);
     EXPECT_EQ(TQ::ECONTROLPOINTTYPE_CURVED, Grid(vs)->GetCoreData().GetControlPointPointer(0, 0)->type);
     Key(Qt::Key_F6);
