@@ -152,7 +152,7 @@ void QuartzComposerPlayer::onTrigger(double& time, const RenderTargetProperties*
     takeFrame();
 }
 
-GPU::BitmapTexture2D* QuartzComposerPlayer::GetTexture(GPU::Renderer& renderer)
+GPU::Texture2D* QuartzComposerPlayer::GetTexture(GPU::Renderer& renderer)
 {
     // Called under the source's lock (frameMutex_).
     if (!frame_.GetDataPtr())

@@ -43,7 +43,7 @@ public:
     bool HasAlphaChannel() override { return true; }
     bool CanUnload() override { return false; }
     ZelBitmap* GetBitmap() override { return nullptr; }
-    GPU::BitmapTexture2D* GetTexture(GPU::Renderer& renderer) override;
+    GPU::Texture2D* GetTexture(GPU::Renderer& renderer) override;
     void DestroyTexture() override;
     VisualSourceType GetType() override { return VST_Live; }
     bool IsThreadSafe() override { return true; }
