@@ -222,7 +222,8 @@ while [ $minute -lt "$minutes" ]; do
         minute=$((minute + 1))
         if ! kill -0 "$app" 2>/dev/null; then echo "soak: the program ended" >&2; fail=1; break; fi
         rss=$(awk '/^VmRSS/ {print $2}' /proc/$app/status)
-        threads=$(awk '/^Threads/ {print $2}' /proc/$app/status)
+        # The fewest of a few looks here too: a save or a movie's open runs a short-lived thread.
+        threads=$(for _ in 1 2 3 4 5; do awk '/^Threads/ {print $2}' /proc/$app/status; sleep 0.1; done | sort -n | head -1)
         # The fewest of a few looks: a movie being opened as a cell swaps holds one more for a moment.
         fds=$(for _ in 1 2 3 4 5; do ls /proc/$app/fd | wc -l; sleep 0.1; done | sort -n | head -1)
         log_kb=$(( $(stat -c %s "$log") / 1024 ))
