@@ -49,9 +49,9 @@ void GeneratorTest::Tempo(float bpm)
     tempo_->tempo = bpm;
 }
 
-bool GeneratorTest::Picture(const std::string& file, const std::string& spec)
+bool GeneratorTest::Picture(const std::string& file, const std::string& recipe)
 {
-    return std::system(("convert " + spec + " '" + (folder_ / file).string() + "'").c_str()) == 0;
+    return std::system(("convert " + recipe + " '" + (folder_ / file).string() + "'").c_str()) == 0;
 }
 
 std::unique_ptr<Generator> GeneratorTest::Load(const std::string& name, const std::string& xml)

@@ -39,7 +39,7 @@ protected:
                                const std::string& textures = "<picture name=\"p\" file=\"p.png\"/>",
                                const std::string& cameras = "", const std::string& passAttributes = "");
     // A picture of the test's folder made by ImageMagick ("-size 8x8 xc:red").
-    bool Picture(const std::string& file, const std::string& spec);
+    bool Picture(const std::string& file, const std::string& recipe);
     // Graph-initialised with the test renderer and started; false when either fails.
     bool Run(Generator& generator);
     // One frame at a time, read back from the generator's picture.
