@@ -35,6 +35,7 @@ public:
     // The first row of that id (under the group of parentID when it is not 0); logs when none.
     TQItemWidget* GetItemWidget(unsigned int id, unsigned int parentID = 0) const;
     TQItemWidget* GetItemFromModelIndex(const QModelIndex& index) const;
+    QModelIndex IndexOfRow(QTreeWidgetItem* row) const { return indexFromItem(row); }
     int GetOutputCount(unsigned int groupID) const;
     void CloseOutputGroup(unsigned int groupID, bool closed);
 
