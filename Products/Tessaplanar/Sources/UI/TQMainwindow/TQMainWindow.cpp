@@ -179,6 +179,14 @@ void TQMainWindow::Init(TQ::TQOutputManager* manager, TQ::TQInputSourcePool* sou
     ui->displaySpanWidget->hide();
     ui->createGroupButton->hide();
     ui->browserTab->setCurrentIndex(1);
+    // The actions in no menu (Save, the editor toggle, the context menus' entries) are the window's
+    // too, so that their shortcuts work.
+    addActions({ui->actionCreate_Virtual_Screen, ui->actionSave, ui->actionMaximizeEditorToggle,
+                ui->actionDelete_Empty_Output, ui->actionSend_Surface_Backwards,
+                ui->actionBring_Surface_Forwards, ui->actionBring_Surface_Top, ui->actionSend_Surface_Bottom,
+                ui->actionHide_Surface, ui->actionLock_Surface, ui->actionDuplicate_Surface,
+                ui->actionCopyFromOutput, ui->actionCopyFromSampling, ui->actionMergeGroups,
+                ui->actionUnmergeGroups, ui->actionShow_Surface, ui->actionUnlock_Surface});
     auto* page = new QWidget();
     ui->tabWidget_2->addTab(page, "Display");
     auto* layout = new QVBoxLayout(page);
