@@ -84,8 +84,10 @@ void ScreenArrangementController::ObserveOutputGroup(unsigned int groupId)
 
 void ScreenArrangementController::UpdateOutputSetting(TQ::Observable&, TQ::ObservableData* data)
 {
+    // Attaching or detaching an output rebuilds the group's arrangement without an arrangement
+    // notification of its own, so those changes rebuild the view too.
     auto* d = dynamic_cast<TQ::TQOutputGroup::OutputManagementNotifier::Data*>(data);
-    if (d && (d->kind == 1 || d->kind == 3))
+    if (d && d->kind >= 1 && d->kind <= 4)
         scheduleRebuild();
 }
 

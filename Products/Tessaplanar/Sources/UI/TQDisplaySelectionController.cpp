@@ -99,7 +99,8 @@ void TQDisplaySelectionController::ObserveOutputGroup(unsigned int groupId)
 void TQDisplaySelectionController::UpdateOutputSetting(TQ::Observable&, TQ::ObservableData* data)
 {
     auto* d = dynamic_cast<TQ::TQOutputGroup::OutputManagementNotifier::Data*>(data);
-    if (!d || (d->kind != 0 && d->kind != 1 && d->kind != 3))
+    // Attaching or detaching an output changes the arrangement without a notification of its own.
+    if (!d || d->kind < 0 || d->kind > 4)
         return;
     if (TQ::TQOutputGroup* group = outputManager ? outputManager->GetOutputGroup(d->groupId) : nullptr)
         arrangementSize = group->GetScreenArrangement().size;
