@@ -660,6 +660,9 @@ void TQOutputGroup::saveContent(tinyxml2::XMLElement* e) const
     tinyxml2::XMLElement* z = doc->NewElement("VIRTUAL_SCREEN_OUTPUT_ZORDER");
     for (const TQVirtualScreenOutput* o : zOrder_)
     {
+        // Removed surfaces are not saved, so their places in the order are not either.
+        if (!o || o->IsRemoved())
+            continue;
         tinyxml2::XMLElement* c = doc->NewElement("VIRTUAL_SCREEN_OUTPUT");
         c->SetAttribute("ID", o->GetId());
         z->InsertEndChild(c);

@@ -283,7 +283,10 @@ TEST_F(TreeWindowTest, DelegateHitAreasAndNames)
     emptyRow->setData(0, ClosedRole, false);
     EXPECT_TRUE(delegate->editorEvent(&onAdd, tree->model(), groupOption, groupIndex));
     EXPECT_EQ(steps + 1, Steps()) << "the add-triangle button creates a surface";
-    EXPECT_EQ(1u, doc.manager->GetOutputGroup(empty)->GetNonRemovedVirtualScreenOutputCount());
+    ASSERT_EQ(1u, doc.manager->GetOutputGroup(empty)->GetNonRemovedVirtualScreenOutputCount());
+    const unsigned int added = doc.manager->GetOutputGroup(empty)->GetVirtualScreenOutputs().begin()->first;
+    EXPECT_EQ(Row(added), tree->currentItem()) << "the new surface is selected";
+    EXPECT_EQ(1u, selection->GetSelectedVirtualScreenOutputsInfo().count(added));
 
     // Only surface rows are renamed in place, in at most 127 characters.
     EXPECT_EQ(nullptr, delegate->createEditor(tree->viewport(), groupOption, groupIndex));

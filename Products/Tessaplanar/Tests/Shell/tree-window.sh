@@ -7,16 +7,6 @@
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/window-session.sh"
 
-# Places are given on the screen as the window manager puts the window (its geometry then reads
-# 69,52); a window put elsewhere moves them with it.
-origin() { eval "$(xdotool getwindowgeometry --shell "$window")"; ox=$((X - 69)); oy=$((Y - 52)); }
-at() { xdotool mousemove --sync $((ox + $1)) $((oy + $2)); }
-click() { at "$1" "$2"; sleep 0.2; xdotool click "${3:-1}"; sleep 0.4; }
-keys() {
-    xdotool windowactivate --sync "$window" >/dev/null 2>&1
-    for key in "$@"; do xdotool key --clearmodifiers "$key"; sleep 0.4; done
-}
-shot() { import -window root -depth 8 "$work/$1.png"; }
 # The display (GPU name of the first output) of the group holding a surface, in the saved mapping.
 group_of() {
     python3 - "$mapping" "$1" <<'PY'
@@ -44,19 +34,12 @@ at_start=$(group_of Wall)
 # group) are 40 pixels apart from y 269; the surface's row is the indented one: at x 115 it shows the
 # tree's background, as the empty area below the rows does.
 surface_row() {
-    shot rows
-    python3 - "$work/rows.png" $((ox + 115)) $((oy + 269)) $((oy + 400)) <<'PY'
-import subprocess, sys
-png, x, first, empty = sys.argv[1], *map(int, sys.argv[2:])
-def pixel(y):
-    return subprocess.run(["convert", png, "-format", "%%[pixel:p{%d,%d}]" % (x, y), "info:-"],
-                          capture_output=True, text=True, check=True).stdout
-background = pixel(empty)
-for row in range(3):
-    if pixel(first + 40 * row) == background:
-        print(first + 40 * row)
-        break
-PY
+    local rows
+    rows=$(tree_rows 3)
+    case "$rows" in
+    ?[bS]?) echo 309 ;;
+    ??[bS]) echo 349 ;;
+    esac
 }
 row=$(surface_row)
 case "$row" in

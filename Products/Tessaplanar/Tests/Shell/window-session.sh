@@ -122,3 +122,38 @@ if len(colours) < 20:
 EOF
 }
 
+# Places are given on the screen as the window manager puts the window (its geometry then reads
+# 69,52); a window put elsewhere moves them with it.
+origin() { eval "$(xdotool getwindowgeometry --shell "$window")"; ox=$((X - 69)); oy=$((Y - 52)); }
+at() { xdotool mousemove --sync $((ox + $1)) $((oy + $2)); }
+click() { at "$1" "$2"; sleep 0.2; xdotool click "${3:-1}"; sleep 0.4; }
+keys() {
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1
+    for key in "$@"; do xdotool key --clearmodifiers "$key"; sleep 0.4; done
+}
+shot() { import -window root -depth 8 "$work/$1.png"; }
+# The tree's rows from y 269, 40 pixels apart, read off a new screenshot, one letter a row: "r" a
+# group row, "b" an indented row (an output or a surface) or no row (at x 115 such a row shows the
+# tree's background, as the empty area below the rows does), "s" and "S" a selected group row or
+# indented row (blue at x 250).
+tree_rows() {
+    # The pointer off the tree: a hovered row looks like a selected one.
+    at 660 700
+    sleep 0.3
+    shot rows
+    python3 - "$work/rows.png" $((ox + 115)) $((ox + 250)) $((oy + 269)) $((oy + 740)) "${1:-8}" <<'PY'
+import subprocess, sys
+png, x, inner, first, empty, count = sys.argv[1], *map(int, sys.argv[2:])
+def column(at, y, n):
+    return subprocess.run(["convert", png, "-crop", "1x%d+%d+%d" % (n, at, y), "rgb:-"], capture_output=True,
+                          check=True).stdout
+edge, middle, bg = column(x, first, 40 * count), column(inner, first, 40 * count), column(x, empty, 1)
+out = ""
+for row in range(count):
+    indented = edge[120 * row:120 * row + 3] == bg
+    p = middle[120 * row:120 * row + 3]
+    selected = p[2] > p[0] + 60
+    out += ("S" if indented else "s") if selected else ("b" if indented else "r")
+print(out)
+PY
+}

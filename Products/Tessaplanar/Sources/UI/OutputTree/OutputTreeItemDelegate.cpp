@@ -230,6 +230,15 @@ bool OutputTreeItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* mode
     }
 }
 
+bool OutputTreeItemDelegate::IsOnButton(const QModelIndex& index, const QRect& row, const QPoint& position)
+{
+    // A move is consumed exactly where a click would be, and acts on nothing.
+    QMouseEvent move(QEvent::MouseMove, QPointF(position), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QStyleOptionViewItem option;
+    option.rect = row;
+    return editorEvent(&move, nullptr, option, index);
+}
+
 QWidget* OutputTreeItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                               const QModelIndex& index) const
 {

@@ -40,6 +40,9 @@ public:
     QRect AddTriangleRect(const QRect& row) const { return rightButton(row, addTriangleOffset); }
     QRect AddRectangleRect(const QRect& row) const { return rightButton(row, addRectangleOffset); }
 
+    // Whether a click at the position of the row falls on one of its buttons.
+    bool IsOnButton(const QModelIndex& index, const QRect& row, const QPoint& position);
+
     static bool GetCloseState(const QModelIndex& index);
     static bool GetConnectionState(const QModelIndex& index);
     static bool GetEyeState(const QModelIndex& index);

@@ -583,16 +583,59 @@ void TQOutputTree::contextMenuEvent(QContextMenuEvent* event)
 
 void TQOutputTree::mousePressEvent(QMouseEvent* event)
 {
-    if (!rowAt(event->pos()))
+    if (!rowAt(event->pos()) || pressButton(event))
         return;
     if (event->button() == Qt::LeftButton)
         dragStartPosition = event->pos();
     QTreeWidget::mousePressEvent(event);
 }
 
+// The view would select the pressed row once the release has run the button (a row already selected
+// is selected on release), undoing the selection that the button's command makes.
+bool TQOutputTree::pressButton(QMouseEvent* event)
+{
+    buttonPress = QPersistentModelIndex();
+    TQItemWidget* row = rowAt(event->pos());
+    if (!row || event->button() != Qt::LeftButton || !itemDelegate)
+        return false;
+    const QModelIndex index = indexFromItem(row);
+    QStyleOptionViewItem option;
+    option.rect = visualItemRect(row);
+    if (!itemDelegate->IsOnButton(index, option.rect, event->pos()))
+        return false;
+    buttonPress = index;
+    itemDelegate->editorEvent(event, model(), option, index);
+    return true;
+}
+
+void TQOutputTree::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A second click soon after the first, on a button, is a click of its own.
+    if (!pressButton(event))
+        QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+void TQOutputTree::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!buttonPress.isValid())
+    {
+        QTreeWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const QModelIndex index = buttonPress;
+    buttonPress = QPersistentModelIndex();
+    TQItemWidget* row = GetItemFromModelIndex(index);
+    if (row && row == rowAt(event->pos()) && itemDelegate)
+    {
+        QStyleOptionViewItem option;
+        option.rect = visualItemRect(row);
+        itemDelegate->editorEvent(event, model(), option, index);
+    }
+}
+
 void TQOutputTree::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!(event->buttons() & Qt::LeftButton))
+    if (!(event->buttons() & Qt::LeftButton) || buttonPress.isValid())
         return;
     if ((event->pos() - dragStartPosition).manhattanLength() < QApplication::startDragDistance())
         return;

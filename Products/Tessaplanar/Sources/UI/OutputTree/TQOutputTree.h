@@ -83,6 +83,8 @@ public:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -91,6 +93,8 @@ public:
 
 private:
     TQItemWidget* rowAt(const QPoint& position) const;
+    // A left press on a row's button goes to the button alone; true when it did.
+    bool pressButton(QMouseEvent* event);
     TQItemWidget* findRow(unsigned int id, unsigned int parentID) const;
     void fillGroup(TQItemWidget* groupRow);
     void refreshGroupRow(unsigned int groupID);
@@ -102,4 +106,6 @@ private:
     TQItemWidget* lastItemUnderMouse = nullptr;
     QPoint lastItemPosition{-1, -1};
     bool showAllOutputs = false;
+    // A press on a row's button: the button takes the click, the selection is left as it is.
+    QPersistentModelIndex buttonPress;
 };
