@@ -337,4 +337,26 @@ TEST_F(SurfaceCommandsTest, ACutNeverPastedIsDestroyedAndEmptiesTheClipboard)
     EXPECT_FALSE(left && left->hasFormat(TQDrag::MimeType()));
 }
 
+// An older cut that goes leaves the clipboard of a newer one alone; the newer one's payload is only
+// ever pasted as what it holds.
+TEST_F(SurfaceCommandsTest, AnOlderCutLeavesTheNewerCutsClipboard)
+{
+    const unsigned int first = Add(a), second = Add(a);
+    auto* older = new CutVirtualScreenCommand({static_cast<int>(a->GetId())}, {static_cast<int>(first)});
+    service()->Push(older, true);
+    auto* newer = new CutVirtualScreenCommand({static_cast<int>(a->GetId())}, {static_cast<int>(second)});
+    service()->Push(newer, true);
+    EXPECT_EQ(newer, service()->GetLastCutCommand());
+    EXPECT_FALSE(older->HoldsRemoved(a->GetId(), second));
+    EXPECT_TRUE(newer->HoldsRemoved(a->GetId(), second));
+    PushFillers(TQUndoService::kUndoLimit - 1);
+    EXPECT_EQ(nullptr, a->GetVirtualScreenOutput(first)) << "the older cut went with its command";
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    EXPECT_TRUE(data && data->hasFormat(TQDrag::MimeType())) << "the newer cut's payload stays";
+    PushFillers(2);
+    EXPECT_EQ(nullptr, service()->GetLastCutCommand()) << "a deleted cut is forgotten";
+    data = QApplication::clipboard()->mimeData();
+    EXPECT_FALSE(data && data->hasFormat(TQDrag::MimeType()));
+}
+
 } // namespace
