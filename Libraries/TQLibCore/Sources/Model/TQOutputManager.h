@@ -145,6 +145,9 @@ public:
     void SetSamplingEditingCropMode(const bool& on);
     bool IsForceToBlack() const { return forceToBlack_; }
     bool IsFullScreenMouse() const { return fullScreenMouse_; }
+    bool IsFullScreenEditing() const { return fullScreenEditing_; }
+    bool IsFullScreenSelection() const { return fullScreenSelection_; }
+    bool IsCheckerOverlay() const { return checkerOverlay_; }
     bool AreVirtualScreenNamesShown() const { return showNames_; }
     float GetCheckerOverlayValue() const { return checkerValue_; }
     // Option notifications, also sent by the sampling editor for its crop mode.

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QGuiApplication>
+
+#include <functional>
+#include <utility>
+
 class TQMainWindow;
 class TQSelectionController;
 namespace TQ
@@ -19,7 +24,28 @@ public:
     bool snapEnabled = false;
     bool linkSurfaces = false;
 
+    // The keyboard modifiers the editors compare as exact sets (Control is Qt's ControlModifier, the
+    // Command key of a Mac keyboard). Read from the application unless a test has installed its own
+    // source; the keypad flag of an arrow key is not a modifier here.
+    using ModifierSource = std::function<Qt::KeyboardModifiers()>;
+    static Qt::KeyboardModifiers KeyboardModifiers()
+    {
+        const Qt::KeyboardModifiers m =
+            modifierSource() ? modifierSource()() : QGuiApplication::keyboardModifiers();
+        return m & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+    }
+    // An empty source goes back to the application's.
+    static void SetKeyboardModifierSource(ModifierSource source) { modifierSource() = std::move(source); }
+    // True when the set is exactly the one modifier (Shift alone, Control alone ...).
+    static bool Only(Qt::KeyboardModifiers set, Qt::KeyboardModifier modifier) { return set == modifier; }
+
 protected:
+    static ModifierSource& modifierSource()
+    {
+        static ModifierSource source;
+        return source;
+    }
+
     void bind(TQMainWindow* window, TQ::TQOutputManager* manager, TQSelectionController* selection)
     {
         window_ = window;

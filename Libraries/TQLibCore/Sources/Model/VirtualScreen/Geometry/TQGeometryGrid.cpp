@@ -149,6 +149,14 @@ void TQGeometryGrid::setNewRectangle(float angle, const GPU::Rectangle& box)
     CalcOBBCornerBoxes();
 }
 
+void TQGeometryGrid::SetOrientedBox(float angle, const GPU::Rectangle& box)
+{
+    angle_ = angle;
+    boxCentre_ = Vector2DF(box.x, box.y);
+    boxHalf_ = Vector2DF(box.halfWidth, box.halfHeight);
+    placeCornerBoxes();
+}
+
 void TQGeometryGrid::ConstructGridFromRotRectangle(const Vertices& vertices, GPU::Rectangle box, float angle)
 {
     if (vertices.size() != 4)

@@ -32,6 +32,9 @@ public:
     // What moving the virtual screen to another group changes here.
     void RebindOutputGroup(unsigned int groupId, VirtScreenGridNotifier& notifier);
     void setNewRectangle(float angle, const GPU::Rectangle& box);
+    // Takes a box and angle as they are, leaving the control points where they are (an undo that
+    // puts a saved grid back gives it its saved box too).
+    void SetOrientedBox(float angle, const GPU::Rectangle& box);
     void ConstructGridFromRotRectangle(const Vertices& vertices, GPU::Rectangle box, float angle);
     void CalcOBBCornerBoxes();
     void calcRotationHandlePos();
