@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-ScreenArrangementController::ScreenArrangementController() : scene(nullptr) {}
+ScreenArrangementController::ScreenArrangementController() = default;
 
 ScreenArrangementController::~ScreenArrangementController()
 {
@@ -23,7 +23,7 @@ ScreenArrangementController::~ScreenArrangementController()
             UnregisterCallback(group->outputManagementNotifier);
     if (outputManager)
         UnregisterCallback(outputManager->groupManagementNotifier);
-    if (form && form->screenArrangementGraphicsView->scene() == &scene)
+    if (form && form->screenArrangementGraphicsView->scene() == scene.get())
         form->screenArrangementGraphicsView->setScene(nullptr);
 }
 
@@ -31,7 +31,8 @@ void ScreenArrangementController::Init(Ui::TQMainWindow* f, TQ::TQOutputManager*
 {
     form = f;
     outputManager = manager;
-    form->screenArrangementGraphicsView->setScene(&scene);
+    scene = std::make_unique<QGraphicsScene>();
+    form->screenArrangementGraphicsView->setScene(scene.get());
     form->screenArrangementGraphicsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (outputManager)
         RegisterCallback(outputManager->groupManagementNotifier,
@@ -42,7 +43,8 @@ void ScreenArrangementController::clearItems()
 {
     grid.clear();
     pendingSwap = nullptr;
-    scene.clear();
+    if (scene)
+        scene->clear();
     items.clear();
 }
 
@@ -127,9 +129,11 @@ void ScreenArrangementController::CreateOutput(unsigned int outputId)
     // An id that names no output of the group (an empty cell) gets no box.
     if (!output)
         return;
+    if (!scene)
+        return;
     auto* item = new OutputGraphicsItem(this, QString::fromStdString(output->GetName()), outputId, cellWidth,
                                         cellHeight);
-    scene.addItem(item);
+    scene->addItem(item);
     item->setFlag(QGraphicsItem::ItemIsMovable, true);
     items.push_back(item);
     int column = 0, row = 0;
@@ -194,9 +198,11 @@ void ScreenArrangementController::GridDimensionsChanged(int index)
 
 void ScreenArrangementController::FitViewToItems()
 {
+    if (!scene)
+        return;
     const float left = static_cast<float>(originX) - static_cast<float>(margin);
     const float top = static_cast<float>(originY) - static_cast<float>(margin);
-    scene.setSceneRect(left, top, -2.0f * left, -2.0f * top);
+    scene->setSceneRect(left, top, -2.0f * left, -2.0f * top);
 }
 
 void ScreenArrangementController::UpdateScreenArrangement()

@@ -6,6 +6,7 @@
 #include <QGraphicsScene>
 #include <QObject>
 
+#include <memory>
 #include <vector>
 
 class OutputGraphicsItem;
@@ -45,7 +46,7 @@ public:
     // The cell under a position, false when there is none.
     bool CellAt(QPointF position, QPoint& cell) const;
 
-    QGraphicsScene* GetScene() { return &scene; }
+    QGraphicsScene* GetScene() { return scene.get(); }
     const std::vector<OutputGraphicsItem*>& GetItems() const { return items; }
     double OriginX() const { return originX; }
     double OriginY() const { return originY; }
@@ -57,7 +58,8 @@ private:
     void scheduleRebuild();
 
     Ui::TQMainWindow* form = nullptr;
-    QGraphicsScene scene;
+    // Made by Init (a scene needs the toolkit running).
+    std::unique_ptr<QGraphicsScene> scene;
     TQ::TQOutputManager* outputManager = nullptr;
     bool observing = false;
     unsigned int currentGroup = 0;

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-TQDisplaySelectionController::TQDisplaySelectionController() : scene(nullptr) {}
+TQDisplaySelectionController::TQDisplaySelectionController() = default;
 
 TQDisplaySelectionController::~TQDisplaySelectionController()
 {
@@ -22,7 +22,7 @@ TQDisplaySelectionController::~TQDisplaySelectionController()
     if (form)
     {
         form->displaySelectionGraphicsView->removeEventFilter(this);
-        if (form->displaySelectionGraphicsView->scene() == &scene)
+        if (form->displaySelectionGraphicsView->scene() == scene.get())
             form->displaySelectionGraphicsView->setScene(nullptr);
     }
     CleanGraphics();
@@ -32,7 +32,8 @@ void TQDisplaySelectionController::Init(Ui::TQMainWindow* f, TQ::TQOutputManager
 {
     form = f;
     outputManager = manager;
-    form->displaySelectionGraphicsView->setScene(&scene);
+    scene = std::make_unique<QGraphicsScene>();
+    form->displaySelectionGraphicsView->setScene(scene.get());
     form->displaySelectionGraphicsView->installEventFilter(this);
     if (outputManager)
         RegisterCallback(outputManager->groupManagementNotifier,
@@ -119,7 +120,8 @@ void TQDisplaySelectionController::UpdateGroupDisplaySettings(TQ::Observable&, T
 
 void TQDisplaySelectionController::CleanGraphics()
 {
-    scene.clear();
+    if (scene)
+        scene->clear();
     displays.clear();
     groupBox = nullptr;
 }
@@ -127,7 +129,7 @@ void TQDisplaySelectionController::CleanGraphics()
 void TQDisplaySelectionController::UpdateGraphics()
 {
     CleanGraphics();
-    if (!form)
+    if (!form || !scene)
         return;
     const int columns = arrangementSize.x * span.x, rows = arrangementSize.y * span.y;
     const int w = form->displaySelectionGraphicsView->width(),
@@ -151,12 +153,12 @@ void TQDisplaySelectionController::UpdateGraphics()
                 box, false);
             display->setZValue(1.0);
             displays.push_back(display);
-            scene.addItem(display);
+            scene->addItem(display);
         }
     groupBox = new Element(this, origin, groupSize, true);
     groupBox->setZValue(0.5);
-    scene.addItem(groupBox);
-    scene.setSceneRect(0, 0, w, h);
+    scene->addItem(groupBox);
+    scene->setSceneRect(0, 0, w, h);
     if (selectionKind == 0)
         OverallSelected();
     else if (selectedDisplay >= 0 && selectedDisplay < static_cast<int>(displays.size()))

@@ -8,6 +8,7 @@
 #include <QGraphicsScene>
 #include <QObject>
 
+#include <memory>
 #include <vector>
 
 namespace Ui
@@ -95,7 +96,8 @@ private:
     void announce(int kind, int index);
 
     Ui::TQMainWindow* form = nullptr;
-    QGraphicsScene scene;
+    // Made by Init (a scene needs the toolkit running).
+    std::unique_ptr<QGraphicsScene> scene;
     TQ::TQOutputManager* outputManager = nullptr;
     bool observing = false;
     unsigned int currentGroup = 0;

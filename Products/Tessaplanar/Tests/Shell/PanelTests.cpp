@@ -497,6 +497,20 @@ TEST_F(ExportTest, GridsRemovedSurfacesNamesAndAnEmptyGroup)
                          .arg(group->GetVirtualScreenOutput(grid)->GetGeometry()->GetVertices().size())))
         << "the removed triangle adds nothing";
     EXPECT_EQ("a_b_c_", TQVirtualScreenOutputExporter::GroupName("a\tb c\x01").toStdString());
+
+    // A surface whose vertex array is shorter than its grid (a plain rectangle made without its
+    // partner's corners has none) is left out, with a log line, rather than written with faces that
+    // name vertices the file does not have.
+    ShellTest::LogCapture log;
+    const auto bare = static_cast<unsigned int>(
+        doc.manager->CreateNewVirtualScreen(group->GetId(), TQ::EVIRTSCREENTGEOMTYPE_RECTANGLE));
+    ASSERT_NE(nullptr, group->GetVirtualScreenOutput(bare));
+    ASSERT_LT(group->GetVirtualScreenOutput(bare)->GetGeometry()->GetVertices().size(), 4u);
+    group->GetVirtualScreenOutput(bare)->SetName("Bare", false);
+    const QString without = TQVirtualScreenOutputExporter::ExportText(*group, options);
+    EXPECT_FALSE(without.contains("\ng Bare"));
+    EXPECT_TRUE(log.Has("fewer vertices than its grid"));
+    EXPECT_TRUE(without.contains(QString("\n# %1 triangles total\n").arg(triangles)));
 }
 
 } // namespace

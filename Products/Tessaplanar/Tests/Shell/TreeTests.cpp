@@ -639,4 +639,33 @@ TEST_F(TreeWindowTest, PasteMovesOnlyWhatTheLastCutHoldsAndReadsNoPlainText)
     EXPECT_EQ(21u, ids.size()) << "clones made in the same second get ids of their own";
 }
 
+TEST_F(TreeWindowTest, DeletingAcrossGroupsAndUndoSelectsTheLastAndTheLimitStopsTheAddButtons)
+{
+    const std::vector<TQ::TQOutputGroup*> groups = doc.Groups(2);
+    TQ::TQOutputGroup* a = groups[0];
+    TQ::TQOutputGroup* b = groups[1];
+    const unsigned int a1 = doc.AddSurface(a)->GetId(), a2 = doc.AddSurface(a)->GetId(),
+                       b1 = doc.AddSurface(b)->GetId();
+    selection->SelectionChanged({Surface(a, a1), Surface(b, b1), Surface(a, a2)}, false);
+    ui->actionDeleteSelection->trigger();
+    EXPECT_EQ(nullptr, Row(a1));
+    EXPECT_EQ(nullptr, Row(b1));
+    TQUndoService::Instance()->undo();
+    for (const unsigned int id : {a1, a2, b1})
+        EXPECT_NE(nullptr, Row(id));
+    EXPECT_EQ(Row(a2), tree->currentItem()) << "the last of the selection is selected";
+
+    // Past 200 live surfaces the group row's add buttons and the window's create slots push nothing.
+    while (a->GetNonRemovedVirtualScreenOutputCount() + b->GetNonRemovedVirtualScreenOutputCount() <= 200)
+        doc.AddSurface(a);
+    const int before = Steps();
+    window->GetOutputTreeController()->AddSurfaceClicked(a->GetId(), true);
+    window->GetOutputTreeController()->AddSurfaceClicked(a->GetId(), false);
+    selection->SelectionChanged({Group(a->GetId())}, false);
+    window->CreateVirtualScreenTriangle();
+    window->CreateVirtualScreenRotRectangle();
+    EXPECT_EQ(before, Steps());
+    EXPECT_EQ(201u, a->GetNonRemovedVirtualScreenOutputCount() + b->GetNonRemovedVirtualScreenOutputCount());
+}
+
 } // namespace

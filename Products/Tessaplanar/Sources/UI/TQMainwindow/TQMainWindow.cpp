@@ -34,6 +34,7 @@
 #include "UI/TQToolbarController.h"
 #include "UI/TQUndoService.h"
 #include "UI/TQVirtualScreenOutputExporter.h"
+#include "UI/TQWarpGridCommands.h"
 #include "ui_TQMainWindow.h"
 
 #include <algorithm>
@@ -933,11 +934,49 @@ void TQMainWindow::DeleteItemSelection()
     const std::list<ItemIDInfo> selected = selectionController->GetSelectedItems();
     if (selected.empty())
         return;
+    // In the output editor, the selected points of the one selected warp grid go, not the surface.
+    const auto outputs = selectionController->GetSelectedVirtualScreenOutputsInfo();
+    if (ui->outputEditorWidget->hasFocus() && outputs.size() == 1)
+    {
+        ItemIDInfo item = outputs.begin()->second;
+        if (deleteControlPoints(item))
+            return;
+    }
     std::list<ItemIDInfo> surfaces;
     for (const ItemIDInfo& item : selected)
         if (item.itemType == ItemType_VirtualScreenOutput)
             surfaces.push_back(item);
     TQUndoService::Instance()->Push(new DeleteVirtualScreenSetCommand(surfaces));
+}
+
+bool TQMainWindow::deleteControlPoints(ItemIDInfo& item)
+{
+    TQ::TQOutputGroup* group = outputManager ? outputManager->GetOutputGroup(item.parentID) : nullptr;
+    TQ::TQVirtualScreen* vs = group ? group->GetVirtualScreen(item.itemID) : nullptr;
+    auto* grid = vs && vs->GetKind() == TQ::EVIRTSCREENTGEOMTYPE_GRID
+                     ? dynamic_cast<TQ::TQGeometryGrid*>(vs->GetGeometry())
+                     : nullptr;
+    if (!grid || !grid->GetGridObject() || !grid->GetGridObject()->AreThereAnyControlPointsSelected())
+        return false;
+    std::list<ItemControlPointInfo> points;
+    TQ::SWGridObjectCoreData& core = grid->GetGridObject()->GetCoreData();
+    int rows = 0, columns = 0;
+    core.GetControlPointArraySize(rows, columns);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            if (TQ::SWControlPoint* point = core.GetControlPointPointer(r, c); point && point->selected)
+            {
+                ItemControlPointInfo info;
+                info.gridIndex = GPU::Vector2DI(r, c);
+                info.controlPoint = point;
+                points.push_back(info);
+            }
+    auto* command =
+        new VirtScreenGridModCommand(*outputManager, *selectionController, item,
+                                     VirtScreenGridModCommand::EVSGRIDCOMMAND_DELETE_POINTS, false);
+    command->setControlPointIndexes(points);
+    TQUndoService::Instance()->Push(command);
+    return true;
 }
 
 void TQMainWindow::OnVSDuplicate()
