@@ -8,6 +8,7 @@
 #include "ShellTestSupport.h"
 
 #include "Model/TQInputSourcePool.h"
+#include "Model/VisualSources/TQSourcePool.h"
 #include "Model/TQOutput.h"
 #include "Model/VirtualScreen/TQVirtualScreenOutput.h"
 
@@ -511,6 +512,25 @@ TEST_F(ExportTest, GridsRemovedSurfacesNamesAndAnEmptyGroup)
     EXPECT_FALSE(without.contains("\ng Bare"));
     EXPECT_TRUE(log.Has("fewer vertices than its grid"));
     EXPECT_TRUE(without.contains(QString("\n# %1 triangles total\n").arg(triangles)));
+}
+
+// Test > "Set Output Test Screen": every group shows the built-in test picture.
+TEST(TestPatternTest, EveryGroupGetsTheBuiltInTestPicture)
+{
+    ShellTest::App();
+    ShellTest::Document doc{{{800, 600}, {640, 480}}};
+    TQ::TQMaskSourcePool masks;
+    auto window = std::make_unique<TQMainWindow>(nullptr, nullptr);
+    window->Init(doc.manager.get(), nullptr, &masks, nullptr, nullptr);
+    window->GetForm()->actionSet_Output_Test_Screen->trigger();
+    for (const auto& [id, group] : doc.manager->GetOutputGroups())
+    {
+        EXPECT_EQ(TQ::EGROUPTESTPATTERNMODE_IMAGE, group->GetGroupOutputTestScreenMode());
+        ASSERT_NE(nullptr, group->GetGroupOutputTestScreenSource());
+        EXPECT_EQ(L"testoutput.png", group->GetGroupOutputTestScreenSource()->GetPath().GetName());
+    }
+    window.reset();
+    TQUndoService::DestroyInstance();
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "Model/VirtualScreen/TQVirtualScreen.h"
 #include "Model/VirtualScreen/TQVirtualScreenOutput.h"
 #include "Model/VirtualScreen/TQVirtualScreenSampling.h"
+#include "Model/VisualSources/TQImageSource.h"
+#include "Model/VisualSources/TQSourcePool.h"
 
 #include "Application/ApplicationMode.h"
 #include "Application/TQApplication.h"
@@ -810,7 +812,16 @@ void TQMainWindow::ExportSelectedOutputToOBJ()
     if (!TQVirtualScreenOutputExporter::Export(TQ::Path(name.toStdWString()), *group, options))
         QMessageBox::warning(this, "Export Output", "The file " + name + " could not be written.");
 }
-void TQMainWindow::SetGroupOutputTestPattern() {}
+void TQMainWindow::SetGroupOutputTestPattern()
+{
+    if (!outputManager || !maskSourcePool)
+        return;
+    for (const auto& [id, group] : outputManager->GetOutputGroups())
+    {
+        group->SetGroupOutputTestScreenSource(maskSourcePool->LoadSourceImage(L":/data/testoutput.png"));
+        group->SetGroupOutputTestScreenMode(TQ::EGROUPTESTPATTERNMODE_IMAGE);
+    }
+}
 void TQMainWindow::CopyFromOutput() {}
 void TQMainWindow::CopyFromSampling() {}
 void TQMainWindow::OnHide_Other_Surfaces()
