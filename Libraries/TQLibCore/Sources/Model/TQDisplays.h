@@ -25,6 +25,9 @@ struct TQAdapterOutput
     // The identifier text of the display; display-settings outputs carry the same text.
     std::string uniqueIdentifier;
     TQDisplayMode currentMode;
+    // The display's top-left corner on the desktop, in pixels.
+    int desktopLeft = 0;
+    int desktopTop = 0;
     std::vector<TQDisplayMode> modes;
     bool modesGenerated = false;
     // The adapter's largest texture side.

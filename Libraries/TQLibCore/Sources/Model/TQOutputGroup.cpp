@@ -38,6 +38,15 @@ bool CompareTQResolution(const TQResolution& a, const TQResolution& b)
     return a.height < b.height;
 }
 
+std::vector<Dimensions> ScreenArrangement::GetPossibleDimensions(unsigned int count)
+{
+    std::vector<Dimensions> out;
+    for (unsigned int columns = 1; columns <= count; ++columns)
+        if (count % columns == 0)
+            out.push_back(Dimensions{static_cast<int>(columns), static_cast<int>(count / columns)});
+    return out;
+}
+
 void ScreenArrangement::Init(int columns, int rows)
 {
     Clear();
@@ -651,6 +660,9 @@ void TQOutputGroup::saveContent(tinyxml2::XMLElement* e) const
     tinyxml2::XMLElement* z = doc->NewElement("VIRTUAL_SCREEN_OUTPUT_ZORDER");
     for (const TQVirtualScreenOutput* o : zOrder_)
     {
+        // Removed surfaces are not saved, so their places in the order are not either.
+        if (!o || o->IsRemoved())
+            continue;
         tinyxml2::XMLElement* c = doc->NewElement("VIRTUAL_SCREEN_OUTPUT");
         c->SetAttribute("ID", o->GetId());
         z->InsertEndChild(c);

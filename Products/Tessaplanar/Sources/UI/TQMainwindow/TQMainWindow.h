@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LibBase/Framework/Notifications/T_CallbackObserver.h"
+#include "UI/ItemIDInfo.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -153,6 +154,13 @@ public:
     TQToolbarController* GetToolbarController() const { return toolbarController; }
     TQOutputEditorController* GetOutputEditorController() const { return outputEditorController; }
     TQSamplingEditorController* GetSamplingEditorController() const { return samplingEditorController; }
+    TQOutputTreeController* GetOutputTreeController() const { return outputTreeController; }
+    TQOutputInspectorController* GetOutputInspectorController() const { return outputInspectorController; }
+    ScreenArrangementController* GetScreenArrangementController() const
+    {
+        return screenArrangementController;
+    }
+    TQDisplaySelectionController* GetDisplaySelectionController() const { return displaySelectionController; }
     QAction* GetUndoAction() const { return undoAction; }
     QAction* GetRedoAction() const { return redoAction; }
     QTimer* GetAutoSaveTimer() const { return autoSaveTimer_; }
@@ -164,6 +172,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Deletes the selected control points of a warp grid as one step; false when it is no grid with
+    // selected points.
+    bool deleteControlPoints(ItemIDInfo& item);
     // The selected surfaces (either side) shown or hidden, locked or unlocked, with notification.
     void SetVSVisible(bool visible);
     void SetVSLocked(bool locked);
