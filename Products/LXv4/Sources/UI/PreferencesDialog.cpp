@@ -334,6 +334,7 @@ void PreferencesDialog::Init()
                                 Trace::UserLog(__FILE_NAME__, __LINE__, L"Preferences page: %ls",
                                                notebook_->GetPageText(event.GetSelection()).wc_str());
                                 CallAfter(&PreferencesDialog::logPages);
+                                CallAfter(&PreferencesDialog::logParts);
                             }
                             event.Skip();
                         });

@@ -8,8 +8,9 @@ RestartFlags ComputeRestartFlags(const PreferenceParams& edited, const Preferenc
 {
     RestartFlags flags;
     flags.engine = !(edited == stored) || edited.displayOutputMode != stored.displayOutputMode;
-    const bool audioOnOrOff = edited.audioOutputDevice != stored.audioOutputDevice &&
-                              (edited.audioOutputDevice == kNoAudio || stored.audioOutputDevice == kNoAudio);
+    // A device never chosen (empty) opens nothing, as "No Audio" does.
+    const auto off = [](const std::wstring& device) { return device.empty() || device == kNoAudio; };
+    const bool audioOnOrOff = off(edited.audioOutputDevice) != off(stored.audioOutputDevice);
     flags.application = edited.theme != stored.theme || audioOnOrOff ||
                         edited.displayOutputMode != stored.displayOutputMode ||
                         edited.enableOpenGLUI != stored.enableOpenGLUI ||

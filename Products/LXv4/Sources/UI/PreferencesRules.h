@@ -23,7 +23,8 @@ struct RestartFlags
 };
 // What storing `edited` over `stored` asks for. The program restarts for the theme, the output
 // mode, the interface drawn by the GPU, the AV Foundation choice, the time reference, and an audio
-// output that goes to or from "No Audio" (from one device to another the engine restart does).
+// output that goes to or from "No Audio" (from one device to another the engine restart does; a
+// device never chosen is "No Audio").
 RestartFlags ComputeRestartFlags(const PreferenceParams& edited, const PreferenceParams& stored);
 
 // A custom output size typed by the user: not a number gives 64, above the largest texture the

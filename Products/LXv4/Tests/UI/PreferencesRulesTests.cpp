@@ -41,6 +41,20 @@ TEST(PreferencesRulesTest, RestartsFollowWhatChanged)
              e.audioOutputDevice = L"system";
          },
          true, true},
+        {"output never chosen shown as No Audio",
+         [](PreferenceParams& s, PreferenceParams& e)
+         {
+             s.audioOutputDevice = L"";
+             e.audioOutputDevice = L"No Audio";
+         },
+         true, false},
+        {"output never chosen to a device",
+         [](PreferenceParams& s, PreferenceParams& e)
+         {
+             s.audioOutputDevice = L"";
+             e.audioOutputDevice = L"system";
+         },
+         true, true},
         {"input to No Audio",
          [](PreferenceParams&, PreferenceParams& e) { e.audioInputDevice = L"No Audio"; }, true, false},
         {"theme", [](PreferenceParams&, PreferenceParams& e) { e.theme = L"Light"; }, true, true},
