@@ -168,16 +168,26 @@ protected:
         closedir(proc);
         return found;
     }
+    // Presses a button of the restart question ("Morvane": Cancel on the left, OK on the right of
+    // its one row of buttons along the bottom).
+    bool answerQuestion(bool ok)
+    {
+        const std::string question = window("^Morvane$", 10);
+        Rect g;
+        if (question.empty() || !geometryOf(question, g))
+            return false;
+        click(g.x + (ok ? 3 : 1) * g.w / 4, g.y + g.h - 17);
+        return true;
+    }
     // Presses OK in the restart question and waits for the program started again in place of the
     // one that closed (a new log, which it begins anew) until its window is laid out for its project.
     bool confirmRestart(const std::string& project)
     {
-        if (window("^Morvane$", 10).empty())
-            return false;
         const auto firstLine = [](const std::string& text) { return text.substr(0, text.find('\n')); };
         const std::string first = firstLine(log());
         const pid_t old = program_;
-        x("xdotool search --onlyvisible --name '^Morvane$' windowactivate --sync key Return");
+        if (!answerQuestion(true))
+            return false;
         const std::string opened = std::filesystem::path(project).filename().string() + " opened";
         for (int i = 0; i < 900; ++i)
         {
@@ -446,6 +456,7 @@ TEST_F(JackPreferencesWindowTest, NoAudioAndBackRestartTheProgram)
 {
     preferences("AUDIODRIVERTYPE=\"JACK Audio Connection Kit\" AUDIOOUTPUTDEVICE=\"system\" "
                 "AUDIOINPUTDEVICE=\"No Audio\"");
+    const std::string before = stored();
     ASSERT_NO_FATAL_FAILURE(openProject());
     ASSERT_TRUE(playing(true, 20)) << ports() << log();
 
@@ -458,10 +469,10 @@ TEST_F(JackPreferencesWindowTest, NoAudioAndBackRestartTheProgram)
     click(ok.cx(), ok.cy());
     ASSERT_FALSE(window("^Morvane$", 10).empty()) << "the restart question\n" << log();
     keep("preferences-restart-question.png");
-    x("xdotool search --onlyvisible --name '^Morvane$' windowactivate --sync key Escape");
+    ASSERT_TRUE(answerQuestion(false));
     ASSERT_TRUE(gone("^Morvane$", 10));
     EXPECT_FALSE(window("^Preferences$", 2).empty()) << "declined: the dialog stays";
-    EXPECT_EQ(stored().find("No Audio\" AUDIOBUFFERSIZE"), std::string::npos) << "nothing stored";
+    EXPECT_EQ(stored(), before) << "nothing stored";
 
     x("xdotool windowactivate --sync " + dialog_);
     ok = part("ok");
