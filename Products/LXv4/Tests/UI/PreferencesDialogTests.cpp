@@ -9,6 +9,7 @@
 #include <string>
 
 #include <wx/checkbox.h>
+#include <wx/checklst.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -20,6 +21,8 @@
 #include "Model/FourCC.h"
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
+#include "Services/MidiDevice.h"
+#include "Services/MidiService.h"
 #include "System/StringService.h"
 #include "SystemAdapters/OSX/OSXStringService.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
@@ -32,6 +35,20 @@ namespace
 {
 const int kKeystone[8] = {MakeFourCC("TOLX"), MakeFourCC("TOLY"), MakeFourCC("TORX"), MakeFourCC("TORY"),
                           MakeFourCC("BOLX"), MakeFourCC("BOLY"), MakeFourCC("BORX"), MakeFourCC("BORY")};
+
+// A MIDI input as the ALSA sequencer layer gives one: running once it opened.
+class PreferencesMidiInput : public MidiDevice
+{
+public:
+    PreferencesMidiInput(const wchar_t* name, bool opens) : MidiDevice(name), opens_(opens) {}
+    bool Init() override { return true; }
+    void Close() override {}
+    bool Start() override { return running_ = opens_; }
+    void Stop() override { running_ = false; }
+
+private:
+    bool opens_;
+};
 
 class PreferencesDialogTest : public dialogtest::DialogGuiTest
 {
@@ -251,4 +268,45 @@ TEST_F(PreferencesDialogTest, StatisticsPageNamesTheLayersFromTheTop)
     EXPECT_EQ(
         text,
         wxS("[Layer 8]\n[Layer 7]\n[Layer 6]\n[Layer 5]\n[Layer 4]\n[Layer 3]\n[Layer 2]\n[Layer 1]\n"));
+}
+
+// An enabled input that did not open is listed as such, unchecked, and cannot be checked; OK stores
+// only the inputs the user unchecked, so the broken one stays enabled; the plug-in stream's MIDI is
+// not listed.
+TEST_F(PreferencesDialogTest, AMidiInputThatDidNotOpenStaysEnabled)
+{
+    MidiService::Install(new MidiService);
+    auto* keys = new PreferencesMidiInput(L"USB Keys", false);
+    auto* pads = new PreferencesMidiInput(L"Pads", true);
+    auto* stream = new PreferencesMidiInput(L"vst", true);
+    for (PreferencesMidiInput* device : {keys, pads, stream})
+    {
+        device->Start();
+        MidiService::Instance()->AddMidiInDevice(*device);
+    }
+    Preferences::Instance()->SetParams(PreferenceParams());
+    const int answer = run(
+        [&](PreferencesDialog& dialog)
+        {
+            auto* list = control<wxCheckListBox>(dialog, "ID_PREFS_MIDI_DEVICES");
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->GetCount(), 2u);
+            EXPECT_EQ(list->GetString(0), wxS("USB Keys (Could not be opened)"));
+            EXPECT_FALSE(list->IsChecked(0));
+            EXPECT_EQ(list->GetString(1), wxS("Pads"));
+            EXPECT_TRUE(list->IsChecked(1));
+            // The user checks the broken one (refused) and unchecks the pads.
+            list->Check(0, true);
+            wxCommandEvent toggled(wxEVT_CHECKLISTBOX, list->GetId());
+            toggled.SetInt(0);
+            toggled.SetEventObject(list);
+            list->GetEventHandler()->ProcessEvent(toggled);
+            EXPECT_FALSE(list->IsChecked(0));
+            list->Check(1, false);
+            press(dialog, &PreferencesDialog::onOK);
+        });
+    EXPECT_EQ(answer, wxID_OK);
+    EXPECT_EQ(Preferences::Instance()->GetParams().inactiveMidiDevices, std::vector<std::wstring>{L"Pads"});
+    EXPECT_TRUE(Preferences::Instance()->IsMIDIDeviceChecked(L"USB Keys"));
+    MidiService::Uninstall();
 }
