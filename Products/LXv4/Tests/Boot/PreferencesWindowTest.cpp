@@ -4,6 +4,7 @@
 // private JACK server, the audio output switched to "No Audio" and back with the program restarts
 // this asks for.
 #include "DemoProjects.h"
+#include "JackServer.h"
 #include "WindowSession.h"
 
 #include <arpa/inet.h>
@@ -395,57 +396,20 @@ TEST_F(PreferencesWindowTest, OutputSizeAndKeystoneChangeTheFullscreenOutput)
 
 namespace
 {
-// A private dummy JACK server, whose "system" output Morvane plays to.
-class JackPreferencesWindowTest : public PreferencesWindowTest
+class JackPreferencesWindowTest : public WithJackServer<PreferencesWindowTest>
 {
 protected:
-    void SetUp() override
-    {
-        PreferencesWindowTest::SetUp();
-        if (IsSkipped())
-            return;
-        server_name_ = "morvane-prefs-" + std::to_string(getpid());
-        env_.push_back("JACK_DEFAULT_SERVER=" + server_name_);
-        env_.push_back("JACK_NO_AUDIO_RESERVATION=1");
-        jackd_ =
-            spawn({"jackd", "--no-realtime", "-n", server_name_, "-d", "dummy", "-r", "44100", "-p", "512"},
-                  env_, home_ + "/jackd.txt");
-        if (!jackd_)
-            GTEST_SKIP() << "jackd is not installed";
-        for (int i = 0; i < 50 && ports().find("system:playback_1") == std::string::npos; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (ports().find("system:playback_1") == std::string::npos)
-            GTEST_SKIP() << "the JACK dummy server does not start here";
-    }
-    void TearDown() override
-    {
-        PreferencesWindowTest::TearDown();
-        if (jackd_ > 0)
-        {
-            kill(jackd_, SIGTERM);
-            waitpid(jackd_, nullptr, 0);
-        }
-    }
-    std::string ports() const
-    {
-        return CaptureOutput("HOME='" + home_ + "' JACK_DEFAULT_SERVER=" + server_name_ +
-                             " jack_lsp 2>/dev/null");
-    }
     // Whether Morvane's client has playback ports on the server, waited for.
     bool playing(bool wanted, int seconds)
     {
         for (int i = 0; i <= seconds * 5; ++i)
         {
-            const std::string p = ports();
-            if ((p.find("Morvane:") != std::string::npos) == wanted)
+            if ((jackPorts().find("Morvane:") != std::string::npos) == wanted)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         return false;
     }
-
-    std::string server_name_;
-    pid_t jackd_ = 0;
 };
 } // namespace
 
@@ -458,12 +422,12 @@ TEST_F(JackPreferencesWindowTest, NoAudioAndBackRestartTheProgram)
                 "AUDIOINPUTDEVICE=\"No Audio\"");
     const std::string before = stored();
     ASSERT_NO_FATAL_FAILURE(openProject());
-    ASSERT_TRUE(playing(true, 20)) << ports() << log();
+    ASSERT_TRUE(playing(true, 20)) << jackPorts() << log();
 
     ASSERT_NO_FATAL_FAILURE(openPreferences());
     ASSERT_NO_FATAL_FAILURE(page("Audio"));
     wheel(part("audio output"), true);
-    EXPECT_TRUE(playing(false, 10)) << "the output is closed at once\n" << ports();
+    EXPECT_TRUE(playing(false, 10)) << "the output is closed at once\n" << jackPorts();
     keep("preferences-no-audio.png");
     Rect ok = part("ok");
     click(ok.cx(), ok.cy());
@@ -479,16 +443,16 @@ TEST_F(JackPreferencesWindowTest, NoAudioAndBackRestartTheProgram)
     click(ok.cx(), ok.cy());
     ASSERT_TRUE(confirmRestart(MRV_DEMO_PROJECT)) << log();
     EXPECT_NE(stored().find("AUDIOOUTPUTDEVICE=\"No Audio\""), std::string::npos) << stored();
-    EXPECT_TRUE(playing(false, 5)) << ports();
+    EXPECT_TRUE(playing(false, 5)) << jackPorts();
 
     // Back to the JACK output: a restart again, after which the program plays to it.
     ASSERT_NO_FATAL_FAILURE(openPreferences());
     ASSERT_NO_FATAL_FAILURE(page("Audio"));
     wheel(part("audio output"), false);
-    EXPECT_TRUE(playing(true, 10)) << "the output opens at once\n" << ports();
+    EXPECT_TRUE(playing(true, 10)) << "the output opens at once\n" << jackPorts();
     ok = part("ok");
     click(ok.cx(), ok.cy());
     ASSERT_TRUE(confirmRestart(MRV_DEMO_PROJECT)) << log();
     EXPECT_NE(stored().find("AUDIOOUTPUTDEVICE=\"system\""), std::string::npos) << stored();
-    EXPECT_TRUE(playing(true, 20)) << ports();
+    EXPECT_TRUE(playing(true, 20)) << jackPorts();
 }
