@@ -34,7 +34,6 @@ protected:
     void logParts();
 
 private:
-
     std::wstring partsTitle_;
     std::vector<std::pair<std::string, std::string>> parts_; // resource identifier, name in the log
 };
