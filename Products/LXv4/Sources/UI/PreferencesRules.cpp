@@ -15,7 +15,9 @@ RestartFlags ComputeRestartFlags(const PreferenceParams& edited, const Preferenc
                         edited.displayOutputMode != stored.displayOutputMode ||
                         edited.enableOpenGLUI != stored.enableOpenGLUI ||
                         edited.avFoundation != stored.avFoundation ||
-                        edited.timingSource != stored.timingSource;
+                        edited.timingSource != stored.timingSource ||
+                        // The OSC input and the stream's discovery bind their sockets at start-up.
+                        edited.bindAddress != stored.bindAddress;
     return flags;
 }
 

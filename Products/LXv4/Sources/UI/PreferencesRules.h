@@ -22,7 +22,8 @@ struct RestartFlags
     bool application = false; // close and start the program again on the same project
 };
 // What storing `edited` over `stored` asks for. The program restarts for the theme, the output
-// mode, the interface drawn by the GPU, the AV Foundation choice, the time reference, and an audio
+// mode, the interface drawn by the GPU, the AV Foundation choice, the time reference, the address
+// the sockets listen on, and an audio
 // output that goes to or from "No Audio" (from one device to another the engine restart does; a
 // device never chosen is "No Audio").
 RestartFlags ComputeRestartFlags(const PreferenceParams& edited, const PreferenceParams& stored);

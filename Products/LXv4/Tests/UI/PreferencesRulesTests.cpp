@@ -63,6 +63,8 @@ TEST(PreferencesRulesTest, RestartsFollowWhatChanged)
         {"OpenGL interface", [](PreferenceParams&, PreferenceParams& e) { e.enableOpenGLUI = true; }, true,
          true},
         {"AV Foundation", [](PreferenceParams&, PreferenceParams& e) { e.avFoundation = true; }, true, true},
+        {"listening address", [](PreferenceParams&, PreferenceParams& e) { e.bindAddress = L"127.0.0.1"; },
+         true, true},
         {"output size", [](PreferenceParams&, PreferenceParams& e) { e.fullScreenWidth = 640; }, true, false},
         {"feedback rows only",
          [](PreferenceParams&, PreferenceParams& e) {
