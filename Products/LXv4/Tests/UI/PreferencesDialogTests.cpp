@@ -10,6 +10,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
+#include <wx/choice.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -308,5 +309,34 @@ TEST_F(PreferencesDialogTest, AMidiInputThatDidNotOpenStaysEnabled)
     EXPECT_EQ(answer, wxID_OK);
     EXPECT_EQ(Preferences::Instance()->GetParams().inactiveMidiDevices, std::vector<std::wstring>{L"Pads"});
     EXPECT_TRUE(Preferences::Instance()->IsMIDIDeviceChecked(L"USB Keys"));
+    MidiService::Uninstall();
+}
+
+// Reset fills the lists again from their services: each entry shows once however often it is pressed.
+TEST_F(PreferencesDialogTest, ResetShowsEachListEntryOnce)
+{
+    MidiService::Install(new MidiService);
+    auto* pads = new PreferencesMidiInput(L"Pads", true);
+    pads->Start();
+    MidiService::Instance()->AddMidiInDevice(*pads);
+    Preferences::Instance()->SetParams(PreferenceParams());
+    run(
+        [&](PreferencesDialog& dialog)
+        {
+            const char* const lists[] = {"ID_PREFS_AUDIO_BUFFERSIZE", "ID_FEEDBACK_TYPE_1",
+                                         "ID_FEEDBACK_DEVICE_4",      "ID_PREFS_VST_HOSTS",
+                                         "ID_PREFS_ACCURACY",         "ID_PREFS_PREVIEW_STYLE"};
+            std::vector<unsigned> counts;
+            for (const char* id : lists)
+                counts.push_back(control<wxChoice>(dialog, id)->GetCount());
+            EXPECT_EQ(counts[0], 4u) << "256, 512, 1024, 2048";
+            EXPECT_EQ(counts[3], 1u) << "<No Connection> without servers";
+            for (int i = 0; i < 2; ++i)
+                press(dialog, &PreferencesDialog::onResetPreferences);
+            for (std::size_t i = 0; i < counts.size(); ++i)
+                EXPECT_EQ(control<wxChoice>(dialog, lists[i])->GetCount(), counts[i]) << lists[i];
+            EXPECT_EQ(control<wxCheckListBox>(dialog, "ID_PREFS_MIDI_DEVICES")->GetCount(), 1u);
+            press(dialog, &PreferencesDialog::onCancel);
+        });
     MidiService::Uninstall();
 }
