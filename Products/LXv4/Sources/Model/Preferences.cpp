@@ -14,6 +14,7 @@
 
 #include <tinyxml.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
 
@@ -153,6 +154,38 @@ std::wstring Trim(const std::wstring& text)
     return text.substr(begin, end - begin + 1);
 }
 } // namespace
+
+bool PreferenceParams::operator==(const PreferenceParams& o) const
+{
+    // Unordered is also false for a NaN on either side, unlike a NaN bit pattern compared whole.
+    auto same = [](float a, float b) { return !std::isnan(a) && !std::isnan(b) && a == b; };
+    for (int i = 0; i < 8; ++i)
+        if (!same(keystone[i], o.keystone[i]))
+            return false;
+    return displayOutputMode == o.displayOutputMode && selectedMonitor == o.selectedMonitor &&
+           exclusiveMode == o.exclusiveMode && engineAccuracy == o.engineAccuracy &&
+           timingSource == o.timingSource && fullScreenWidth == o.fullScreenWidth &&
+           fullScreenHeight == o.fullScreenHeight && softEdgeX == o.softEdgeX && softEdgeY == o.softEdgeY &&
+           same(softEdgeCurve, o.softEdgeCurve) && same(softEdgeWidth, o.softEdgeWidth) &&
+           multiMonitorArrangement == o.multiMonitorArrangement && hideCursor == o.hideCursor &&
+           hideMenubar == o.hideMenubar && same(previewQuality, o.previewQuality) &&
+           previewStyle == o.previewStyle && saveMixerState == o.saveMixerState &&
+           mixerPauseMode == o.mixerPauseMode && autoPurgeTimer == o.autoPurgeTimer &&
+           autoPurgeMemory == o.autoPurgeMemory && inactiveMidiDevices == o.inactiveMidiDevices &&
+           keyboardBanksOmni == o.keyboardBanksOmni && keyboardBanksChannel == o.keyboardBanksChannel &&
+           oscPort == o.oscPort && displayOrder == o.displayOrder && fitToScreen == o.fitToScreen &&
+           streamHost == o.streamHost && streamSpeed == o.streamSpeed && streamAudio == o.streamAudio &&
+           streamMidi == o.streamMidi && oscFeedbackEnable == o.oscFeedbackEnable &&
+           oscFeedbackHost == o.oscFeedbackHost && oscFeedbackPort == o.oscFeedbackPort &&
+           audioBufferSize == o.audioBufferSize && same(masterVolume, o.masterVolume) &&
+           audioDriverType == o.audioDriverType && audioInputDevice == o.audioInputDevice &&
+           audioOutputDevice == o.audioOutputDevice && theme == o.theme &&
+           contextualInfo == o.contextualInfo && avFoundation == o.avFoundation &&
+           enableOpenGLUI == o.enableOpenGLUI &&
+           // The OSC and discovery sockets are bound again when the engine restarts.
+           bindAddress == o.bindAddress && alwaysStartLastProject == o.alwaysStartLastProject &&
+           startFullScreen == o.startFullScreen;
+}
 
 Preferences::Preferences()
 {

@@ -77,7 +77,11 @@ struct PreferenceParams
     bool alwaysStartLastProject = false; // ALWAYSSTARTLASTPROJECT
     bool startFullScreen = false;        // STARTFULLSCREEN
 
-    bool operator==(const PreferenceParams& other) const = default;
+    // Whether the preferences the engine reads are the same: every stored field but the mapping
+    // program's resolution and adapter, the best resolution and the feedback rows (those take effect
+    // without an engine restart); the display order, the theme and the AV Foundation choice take
+    // part. A float is equal only when neither is NaN.
+    bool operator==(const PreferenceParams& other) const;
 };
 
 // The observable of preference changes; its data carries the kind of change.

@@ -30,10 +30,10 @@ protected:
     // its inside and where the parts of the given resource identifiers are in it, again whenever it
     // is resized: the window tests click them there. Parts not found or hidden are left out.
     void LogPartsWhenShown(const std::wstring& what, std::vector<std::pair<std::string, std::string>> parts);
-
-private:
+    // Logs the parts now (a page of the dialog came to the front).
     void logParts();
 
+private:
     std::wstring partsTitle_;
     std::vector<std::pair<std::string, std::string>> parts_; // resource identifier, name in the log
 };

@@ -1156,6 +1156,23 @@ void LXApplication::ApplyBindAddress()
     }
 }
 
+std::vector<std::wstring> LXApplication::GetArguments()
+{
+    if (arguments_.empty())
+        return arguments_;
+    const LXCommandLine line = LXCommandLine::Parse(arguments_);
+    std::vector<std::wstring> arguments;
+    for (std::size_t i = 0; i < arguments_.size(); ++i)
+        if (i == 0 || arguments_[i].find(L".lx") == std::wstring::npos)
+            arguments.push_back(arguments_[i]);
+    std::wstring project = Project::Exists() ? Project::Instance()->GetProjectPath() : std::wstring();
+    if (project.empty() || !Path(project).IsFile())
+        project = line.pendingFile;
+    if (!project.empty())
+        arguments.push_back(project);
+    return arguments;
+}
+
 void LXApplication::OnPreferencesChanged()
 {
     Preferences* preferences = Preferences::Instance();

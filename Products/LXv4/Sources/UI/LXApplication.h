@@ -64,7 +64,9 @@ public:
     int GetVersionMajor() override { return 2; }
     int GetVersionMinor() override { return 2; }
     int GetSubVersion() override { return 1; }
-    std::vector<std::wstring> GetArguments() override { return arguments_; }
+    // The command line a restart runs again: the same program and options, on the project open now
+    // (when it is a file) in place of the one it was started with.
+    std::vector<std::wstring> GetArguments() override;
     bool GetRestartNeeded() override { return restartNeeded_; }
     void SetRestartNeeded(bool needed) { restartNeeded_ = needed; }
     int GetBuildNumber() const { return 4564; }

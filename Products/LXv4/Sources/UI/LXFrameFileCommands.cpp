@@ -299,7 +299,7 @@ void LXFrame::onPreferences(wxCommandEvent&)
             application->OnMappingChanged();
         LXApplication::ApplyStreamPreferences();
         wxToolTip::Enable(Preferences::Instance()->GetDisplayContextualInfo());
-        if (dialog->HasPreferencesChanged())
+        if (dialog->IsEngineRestartNeeded())
         {
             Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Preferences changed: the engine restarts");
             timer1_.Stop();
@@ -316,7 +316,7 @@ void LXFrame::onPreferences(wxCommandEvent&)
                 masterPreviewPanel_->RefreshLayout();
             }
         }
-        if (dialog->IsRestartNeeded())
+        if (dialog->IsApplicationRestartNeeded())
         {
             restartNeeded_ = true;
             Close(true);

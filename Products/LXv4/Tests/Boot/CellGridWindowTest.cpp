@@ -2,6 +2,7 @@
 // their pictures, a click that plays one, a computer key mapped to a cell, a cell copied to the X
 // clipboard and pasted back, crafted clipboard items, and files dropped from another program
 // through XDND.
+#include "DemoProjects.h"
 #include "WindowSession.h"
 
 #include <arpa/inet.h>
@@ -16,21 +17,6 @@ using namespace windowtest;
 
 namespace
 {
-// The demo project changed by `edit`, saved as `name` in the folder; empty when `edit` finds
-// nothing to change.
-std::string editedDemo(const std::string& folder, const std::string& name,
-                       const std::function<bool(std::string&)>& edit)
-{
-    const std::string utf8 = folder + "/edited.xml", project = folder + "/" + name;
-    RunCommand("iconv -f UTF-16 -t UTF-8 '" + std::string(MRV_DEMO_PROJECT) + "' > '" + utf8 + "'");
-    std::string text = ReadWholeFile(utf8);
-    if (!edit(text))
-        return std::string();
-    std::ofstream(utf8, std::ios::binary) << text;
-    RunCommand("iconv -f UTF-8 -t UTF-16 '" + utf8 + "' > '" + project + "'");
-    return project;
-}
-
 // The project's text switched to live mode, where a cell's release fades its layer (in mixer mode
 // the layers are locked and follow no cell).
 bool toLiveMode(std::string& text)
@@ -40,20 +26,6 @@ bool toLiveMode(std::string& text)
     if (at == std::string::npos)
         return false;
     text.replace(at, mixer.size(), "MODE=\"LX\"");
-    return true;
-}
-
-// The matrix's (the first bank set's) trigger mappings of one type with one mapping to its fifth
-// cell ("Plasma"); false when the project has no empty list of that type.
-bool mapFifthCell(std::string& text, const std::string& type, const std::string& mapping)
-{
-    const std::string empty = "<TRIGGERMAPPINGS TYPE=\"" + type + "\" />";
-    const std::size_t at = text.find(empty);
-    if (at == std::string::npos)
-        return false;
-    text.replace(at, empty.size(),
-                 "<TRIGGERMAPPINGS TYPE=\"" + type + "\"><CELLTRIGGERMAPPING MAPPING=\"" + mapping +
-                     "\" CELLID=\"4\" /></TRIGGERMAPPINGS>");
     return true;
 }
 

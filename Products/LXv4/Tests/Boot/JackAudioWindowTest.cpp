@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "JackWindowSession.h"
+#include "JackServer.h"
+#include "WindowSession.h"
 
 using namespace windowtest;
 
@@ -50,9 +51,7 @@ double BestCorrelation(const std::vector<int16_t>& recorded, std::size_t from, s
 
 // Morvane on the JACK driver of a private dummy JACK server: a ProRes cell with sound shows on the
 // master preview and its sound comes out of Morvane's JACK output ports.
-class JackAudioWindowTest : public JackWindowTest
-{
-};
+using JackAudioWindowTest = WithJackServer<MorvaneWindowTest>;
 
 TEST_F(JackAudioWindowTest, ProResCellWithSoundPlaysOnThePreviewAndOnTheJackOutput)
 {

@@ -810,8 +810,9 @@ TEST_F(MenuCommandsWindowTest, HelpEntriesOpenTheirDocumentsAndPagesThroughTheSy
     }
 }
 
-// Preferences: OK without a change restarts nothing; a change of what the engine reads (the pointer
-// over the output) is stored and restarts the engine, the window then running on.
+// Preferences: once an OK has stored what the dialog shows (the audio driver and devices in use, say,
+// over a file that names none), OK without a change restarts nothing; a change of what the engine
+// reads (the pointer over the output) is stored and restarts the engine, the window then running on.
 TEST_F(MenuCommandsWindowTest, PreferencesRestartTheEngineOnlyForAChangeItReads)
 {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -831,8 +832,10 @@ TEST_F(MenuCommandsWindowTest, PreferencesRestartTheEngineOnlyForAChangeItReads)
         }
         return std::string();
     };
-    for (bool change : {false, true})
+    int restarts = 0;
+    for (int round : {0, 1, 2})
     {
+        const bool change = round == 2;
         // A shortcut typed while the window is busy may go astray: typed again until the dialog shows.
         std::string id;
         for (int attempt = 0; attempt < 3 && id.empty(); ++attempt)
@@ -855,9 +858,19 @@ TEST_F(MenuCommandsWindowTest, PreferencesRestartTheEngineOnlyForAChangeItReads)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         ASSERT_TRUE(closed) << "the dialog closed\n" << log();
+        // The window logs a restart right after the dialog has gone.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        if (round == 0)
+            restarts = CountOccurrences(log(), restart);
+        if (round == 1)
+        {
+            EXPECT_EQ(CountOccurrences(log(), restart), restarts) << "OK without a change restarts nothing\n"
+                                                                  << log();
+        }
     }
-    ASSERT_TRUE(waitForLog(restart, 15)) << log();
-    EXPECT_EQ(CountOccurrences(log(), restart), 1) << "OK without a change restarts nothing\n" << log();
+    for (int i = 0; i < 150 && CountOccurrences(log(), restart) == restarts; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(CountOccurrences(log(), restart), restarts + 1) << log();
     const std::string stored = CaptureOutput("iconv -f UTF-16 -t UTF-8 '" + home_ +
                                              "/config/Morvane/Morvane_preferences.xml' 2>/dev/null");
     EXPECT_NE(stored.find("HIDECURSOR=\"1\""), std::string::npos) << stored;

@@ -9,13 +9,13 @@
 #include <regex>
 #include <string>
 
-#include "JackWindowSession.h"
+#include "JackServer.h"
 
 using namespace windowtest;
 
 namespace
 {
-class TransportWindowTest : public JackWindowTest
+class TransportWindowTest : public WithJackServer<MorvaneWindowTest>
 {
 protected:
     void TearDown() override
@@ -30,7 +30,7 @@ protected:
             kill(sequencer_, SIGTERM);
             waitpid(sequencer_, nullptr, 0);
         }
-        JackWindowTest::TearDown();
+        WithJackServer<MorvaneWindowTest>::TearDown();
     }
     void transport(const std::string& line)
     {

@@ -3,6 +3,7 @@
 #include "GPU/GPUEnginePreferencesService.h"
 #include "Model/FourCC.h"
 
+#include <cmath>
 #include <cstdio>
 
 using namespace modeltest;
@@ -283,4 +284,64 @@ TEST_F(PreferencesTest, UnreadableFileIsKeptAsideAndFailedSaveIsReported)
     EXPECT_EQ(ReadFile(file()), before);
     std::filesystem::permissions(file(),
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// The comparison that decides an engine restart: each field it takes part in makes a difference
+// alone, a NaN is never equal (not even to itself), and the fields that change nothing the engine
+// reads make none.
+TEST(PreferenceParamsTest, ComparisonTakesTheEngineFieldsAndLeavesTheOthers)
+{
+    const float nan = std::nanf("");
+    struct Case
+    {
+        const char* field;
+        void (*change)(PreferenceParams&);
+        bool equal;
+    } cases[] = {
+        {"DISPLAYOUTPUTMODE", [](PreferenceParams& p) { p.displayOutputMode = 1; }, false},
+        {"SELECTEDMONITOR case", [](PreferenceParams& p) { p.selectedMonitor = L"X"; }, false},
+        {"WIDTH", [](PreferenceParams& p) { p.fullScreenWidth = 1024; }, false},
+        {"SOFTEDGEWIDTH", [](PreferenceParams& p) { p.softEdgeWidth = 0.3f; }, false},
+        {"KEYSTONEY4", [](PreferenceParams& p) { p.keystone[7] = 0.1f; }, false},
+        {"INACTIVEMIDIDEVICES order",
+         [](PreferenceParams& p) {
+             p.inactiveMidiDevices = {L"B", L"A"};
+         },
+         false},
+        {"AUDIOOUTPUTDEVICE", [](PreferenceParams& p) { p.audioOutputDevice = L"No Audio"; }, false},
+        {"theme", [](PreferenceParams& p) { p.theme = L"Light"; }, false},
+        {"AV Foundation", [](PreferenceParams& p) { p.avFoundation = true; }, false},
+        {"display order", [](PreferenceParams& p) { p.displayOrder = 2; }, false},
+        {"STARTFULLSCREEN", [](PreferenceParams& p) { p.startFullScreen = true; }, false},
+        {"VSTHOST", [](PreferenceParams& p) { p.streamHost = L"<No Connection>"; }, false},
+        {"BINDADDRESS", [](PreferenceParams& p) { p.bindAddress = L"127.0.0.1"; }, false},
+        {"VIDEOMAPPINGRESOLUTIONX", [](PreferenceParams& p) { p.mappingWidth = 1; }, true},
+        {"VIDEOMAPPINGRESOLUTIONY", [](PreferenceParams& p) { p.mappingHeight = 1; }, true},
+        {"VIDEOMAPPINGGPUREFERENCES", [](PreferenceParams& p) { p.mappingGPUPreferences = 5; }, true},
+        {"VIDEOMAPPINGGPUADAPTERPREFERENCE", [](PreferenceParams& p) { p.mappingGPUAdapter = 2; }, true},
+        {"BESTRESWIDTH", [](PreferenceParams& p) { p.bestResWidth = 1600; }, true},
+        {"BESTRESHEIGHT", [](PreferenceParams& p) { p.bestResHeight = 900; }, true},
+        {"FEEDBACKMAPPING",
+         [](PreferenceParams& p) {
+             p.feedbackMappings = {{L"Generic", L"Out"}};
+         },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        PreferenceParams a, b;
+        c.change(b);
+        EXPECT_EQ(a == b, c.equal) << c.field;
+        EXPECT_EQ(b == a, c.equal) << c.field;
+    }
+    PreferenceParams withNan;
+    withNan.masterVolume = nan;
+    EXPECT_FALSE(withNan == withNan) << "a NaN volume differs even from itself";
+    withNan = PreferenceParams();
+    withNan.keystone[2] = nan;
+    EXPECT_FALSE(withNan == PreferenceParams());
+    withNan = PreferenceParams();
+    withNan.previewQuality = nan;
+    EXPECT_FALSE(PreferenceParams() == withNan);
+    EXPECT_TRUE(PreferenceParams() == PreferenceParams());
 }

@@ -49,6 +49,11 @@ public:
     VisualSource* NextSource(VisualSource* source);
     VisualSource* PrevSource(VisualSource* source);
     void SetDisplayStatistics(bool display);
+    bool GetDisplayStatistics() const
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return displayStatistics_;
+    }
     int GetLoadedSourceCount() const;
     bool CheckMemoryAvailable() const;
     unsigned AvailableVirtualMemoryInMB() const;
