@@ -47,8 +47,15 @@ def canvas(img):
 
 
 def is_grey(c):
+    # A surface's pixel: the checker overlay's grey over a black picture, or the grey test card the
+    # sources panel starts with.
+    # Both are near neutral (a little blue at most), unlike the blue guides and handles.
     r, g, b = c
-    return 35 <= r <= 90 and abs(r - g) < 8 and abs(r - b) < 8
+    return max(r, g, b) >= 35 and abs(r - g) < 12 and 0 <= b - r < 24
+
+
+def is_lit(c):
+    return max(c) >= 35
 
 
 def projector_point(img, x, y):
@@ -92,7 +99,8 @@ elif mode == "seam":
     w, h, _ = shot
     x0, y0 = projector_point(shot, 0.0, 0.75)
     _, y1 = projector_point(shot, 0.0, 0.15)
-    # Each of the two columns either side of x = 0 shows surface (no black column between them).
-    grey = [sum(1 for j in range(y0, y1) if is_grey(colour(shot, i, j))) for i in (x0 - 1, x0, x0 + 1)]
-    print("grey pixels in the columns at the seam: %s" % grey)
-    sys.exit(0 if min(grey) > 10 else 1)
+    # Each of the two columns either side of x = 0 shows surface or its outline (no black column
+    # between them).
+    lit = [sum(1 for j in range(y0, y1) if is_lit(colour(shot, i, j))) for i in (x0 - 1, x0, x0 + 1)]
+    print("lit pixels in the columns at the seam: %s" % lit)
+    sys.exit(0 if min(lit) > 10 else 1)
