@@ -272,6 +272,7 @@ void PreferencesDialog::Init()
     pauseMode_ = find<wxChoice>(*this, "ID_PREFS_MIXERPAUSEMODE");
     fill(pauseMode_, {L"Cut", L"Freeze"});
     contextualInfo_ = find<wxCheckBox>(*this, "ID_PREFS_CONTEXTUAL_INFO");
+    checkForUpdates_ = find<wxCheckBox>(*this, "ID_PREFS_CHECK_FOR_UPDATES");
     avFoundation_ = find<wxCheckBox>(*this, "D_PREFS_AV_FOUNDATION");
     keystone_ = find<ZelKeystoneControl>(*this, "ID_KEYSTONE");
     if (keystone_)
@@ -487,6 +488,9 @@ void PreferencesDialog::initControlsWith(const PreferenceParams& params)
     select(pauseMode_, params.mixerPauseMode);
     setChecked(contextualInfo_, params.contextualInfo);
     setChecked(avFoundation_, params.avFoundation);
+    bool updates = false;
+    SetupData::Instance()->ReadBool(L"CHECKFORUPDATES", updates);
+    setChecked(checkForUpdates_, updates);
     initMonitorResolutionsCombo();
 }
 
@@ -1242,6 +1246,9 @@ void PreferencesDialog::onOK(wxCommandEvent&)
                        L"Preferences: OK refused, the entries were corrected");
         return;
     }
+    // The update check runs at the next start; nothing restarts for it.
+    if (checkForUpdates_)
+        SetupData::Instance()->SaveBool(L"CHECKFORUPDATES", checkForUpdates_->GetValue());
     const RestartFlags flags = ComputeRestartFlags(params, stored);
     engineRestartNeeded = flags.engine;
     applicationRestartNeeded = flags.application;

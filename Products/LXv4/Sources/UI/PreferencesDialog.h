@@ -169,6 +169,7 @@ private:
     wxCheckBox* saveMixerState_ = nullptr;
     wxChoice* pauseMode_ = nullptr;
     wxCheckBox* contextualInfo_ = nullptr;
+    wxCheckBox* checkForUpdates_ = nullptr; // the settings key "CHECKFORUPDATES", off by default
     wxCheckBox* avFoundation_ = nullptr;
     wxCheckBox* statistics_ = nullptr;
     wxTextCtrl* statisticsLog_ = nullptr;

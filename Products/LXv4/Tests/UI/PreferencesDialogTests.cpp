@@ -17,6 +17,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "DialogTestSupport.h"
+#include "Framework/SetupData.h"
 #include "Framework/Path.h"
 #include "Framework/Trace.h"
 #include "Model/FourCC.h"
@@ -339,4 +340,27 @@ TEST_F(PreferencesDialogTest, ResetShowsEachListEntryOnce)
             press(dialog, &PreferencesDialog::onCancel);
         });
     MidiService::Uninstall();
+}
+
+// The update check's box shows the stored setting (off unless turned on) and OK stores it, for the
+// next start: nothing restarts for it.
+TEST_F(PreferencesDialogTest, TheUpdateCheckBoxStoresTheSettingForTheNextStart)
+{
+    SetupData::Instance()->SaveBool(L"CHECKFORUPDATES", false);
+    bool programRestart = true;
+    const int answer = run(
+        [&](PreferencesDialog& dialog)
+        {
+            auto* box = control<wxCheckBox>(dialog, "ID_PREFS_CHECK_FOR_UPDATES");
+            ASSERT_NE(box, nullptr);
+            EXPECT_FALSE(box->GetValue());
+            box->SetValue(true);
+            press(dialog, &PreferencesDialog::onOK);
+            programRestart = dialog.IsApplicationRestartNeeded();
+        });
+    EXPECT_EQ(answer, wxID_OK);
+    bool stored = false;
+    EXPECT_TRUE(SetupData::Instance()->ReadBool(L"CHECKFORUPDATES", stored));
+    EXPECT_TRUE(stored);
+    EXPECT_FALSE(programRestart);
 }
