@@ -29,6 +29,9 @@ struct TQAdapterOutput
     bool modesGenerated = false;
     // The adapter's largest texture side.
     int maxTextureSize = 16384;
+    // Where the display lies on its X screen's desktop (right and bottom exclusive), and that screen.
+    int desktopLeft = 0, desktopTop = 0, desktopRight = 0, desktopBottom = 0;
+    int screen = 0;
 };
 
 struct TQAdapter
