@@ -736,7 +736,13 @@ void TQSamplingEditorController::MouseRelease(QMouseEvent* event)
         VirtScreenMoveCommand* command = moveCommand;
         moveCommand = nullptr;
         if (final.x == 0.0f && final.y == 0.0f)
+        {
+            // The live moves are taken back before the command goes, so nothing is left moved.
+            command->previousPosition = command->position;
+            command->position = final;
+            command->redo();
             delete command;
+        }
         else
         {
             command->previousPosition = command->position;
@@ -752,6 +758,8 @@ void TQSamplingEditorController::MouseRelease(QMouseEvent* event)
         if (d.x == 0.0f && d.y == 0.0f)
         {
             resizeCommand = nullptr;
+            command->boxAfter = command->boxBefore;
+            command->redo();
             delete command;
         }
         else

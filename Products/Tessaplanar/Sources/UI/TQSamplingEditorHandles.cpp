@@ -434,7 +434,11 @@ void TQSamplingEditorController::onMouseMoveReleaseVSRotRectangle(bool release, 
     }
     rotRectangleCommand = nullptr;
     if (!changed)
+    {
+        // Back to the state at press (a drag may have changed it on the way), then nothing is kept.
+        c->undo();
         delete c;
+    }
     else
         TQUndoService::Instance()->Push(c);
 }
@@ -595,7 +599,11 @@ void TQSamplingEditorController::onMouseMoveReleaseVSGrid(bool release, GPU::Vec
     }
     gridResizeCommand = nullptr;
     if (!changed)
+    {
+        // Back to the state at press (a drag may have changed it on the way), then nothing is kept.
+        c->undo();
         delete c;
+    }
     else
         TQUndoService::Instance()->Push(c);
 }
@@ -617,6 +625,9 @@ void TQSamplingEditorController::controlPointMoveRelease(bool release, GPU::Vect
     controlPointMoveCommand = nullptr;
     if (d.x == 0.0f && d.y == 0.0f)
     {
+        c->setDiffPrevPosition(c->GetPosition());
+        c->setDiffPosition(d);
+        c->redo();
         delete c;
         return;
     }
