@@ -149,7 +149,7 @@ TEST(MaskThumbnail, AnEmptyThumbnailIsAGreySquareAndOnlyLeftAndRightReleasesSign
     const QImage empty = thumbnail.grab().toImage();
     EXPECT_EQ(QColor(100, 100, 100), empty.pixelColor(32, 32));
     EXPECT_EQ(QColor(Qt::black), empty.pixelColor(0, 0)) << "outlined with the default pen";
-    EXPECT_EQ(QColor(Qt::black), empty.pixelColor(63, 40));
+    EXPECT_EQ(QColor(Qt::black), empty.pixelColor(40, 0));
 
     QImage red(64, 64, QImage::Format_ARGB32);
     red.fill(Qt::red);
