@@ -71,8 +71,14 @@ void TQVirtualScreenInspectorController::DoConnect()
     };
     for (int role = 0; role < 7; ++role)
         if (QDoubleSpinBox* b = box(role))
+        {
+            // A typed number arrives once, when it is entered (Return or leaving the box), so that
+            // typing "960" is one undo step rather than three (9, 96, 960); the arrows still step
+            // at once.
+            b->setKeyboardTracking(false);
             QObject::connect(b, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
                              [this, slot = handlers[role]](double v) { (this->*slot)(v); });
+        }
 }
 
 void TQVirtualScreenInspectorController::BlockOutputNotifications(bool block)
