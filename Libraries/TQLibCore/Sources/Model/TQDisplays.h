@@ -25,12 +25,15 @@ struct TQAdapterOutput
     // The identifier text of the display; display-settings outputs carry the same text.
     std::string uniqueIdentifier;
     TQDisplayMode currentMode;
+    // The display's top-left corner on the desktop, in pixels.
+    int desktopLeft = 0;
+    int desktopTop = 0;
     std::vector<TQDisplayMode> modes;
     bool modesGenerated = false;
     // The adapter's largest texture side.
     int maxTextureSize = 16384;
-    // Where the display lies on its X screen's desktop (right and bottom exclusive), and that screen.
-    int desktopLeft = 0, desktopTop = 0, desktopRight = 0, desktopBottom = 0;
+    // Its right and bottom edges on the desktop (exclusive), and the X screen that holds it.
+    int desktopRight = 0, desktopBottom = 0;
     int screen = 0;
 };
 

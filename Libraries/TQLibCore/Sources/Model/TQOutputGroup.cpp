@@ -38,6 +38,15 @@ bool CompareTQResolution(const TQResolution& a, const TQResolution& b)
     return a.height < b.height;
 }
 
+std::vector<Dimensions> ScreenArrangement::GetPossibleDimensions(unsigned int count)
+{
+    std::vector<Dimensions> out;
+    for (unsigned int columns = 1; columns <= count; ++columns)
+        if (count % columns == 0)
+            out.push_back(Dimensions{static_cast<int>(columns), static_cast<int>(count / columns)});
+    return out;
+}
+
 void ScreenArrangement::Init(int columns, int rows)
 {
     Clear();

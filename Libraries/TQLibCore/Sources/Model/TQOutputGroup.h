@@ -39,9 +39,19 @@ struct TQResolution
 // Orders by width, then height; the refresh rate takes no part.
 bool CompareTQResolution(const TQResolution& a, const TQResolution& b);
 
+// One possible shape of an arrangement.
+struct Dimensions
+{
+    int columns = 0;
+    int rows = 0;
+};
+
 // The grid of columns and rows in which the outputs of a group stand (ids row by row, 0 = empty).
 struct ScreenArrangement
 {
+    // Every (columns, rows) of count cells, columns from 1 to count ascending; none for 0.
+    static std::vector<Dimensions> GetPossibleDimensions(unsigned int count);
+
     GPU::Vector2DI size{0, 0};
     std::vector<unsigned int> ids;
 

@@ -17,9 +17,12 @@ int OffscreenDisplays::CreateGPULayout(std::shared_ptr<TQDisplayLayout>& layout)
 {
     layout = std::make_shared<TQDisplayLayout>();
     layout->adapters.resize(1);
+    int left = 0;
     for (size_t i = 0; i < sizes_.size(); ++i)
     {
         TQAdapterOutput o;
+        o.desktopLeft = left;
+        left += sizes_[i].first;
         o.name = L"Offscreen " + std::to_wstring(i + 1);
         o.uniqueIdentifier = std::to_string(i + 1);
         o.currentMode = TQDisplayMode{sizes_[i].first, sizes_[i].second, 60};

@@ -19,6 +19,7 @@
 #include "UI/TQSelectionController.h"
 #include "UI/TQSurfaceCommands.h"
 #include "UI/TQUndoService.h"
+#include "UI/TQWarpGridCommands.h"
 #include "ui_TQMainWindow.h"
 
 #include <QAction>

@@ -1,5 +1,7 @@
 #include "UI/TQSegmentInterpolationEditor.h"
 
+#include "UI/TQWarpGridCommands.h"
+
 #include "LibBase/System/Debug/TQLog.h"
 
 #include <QMouseEvent>

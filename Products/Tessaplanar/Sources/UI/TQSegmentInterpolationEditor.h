@@ -1,13 +1,20 @@
 #pragma once
 
-#include "UI/TQWarpGridCommands.h"
-
 #include <QIcon>
 #include <QRect>
 #include <QWidget>
 
 #include <cstdint>
 #include <list>
+
+namespace TQ
+{
+struct SWControlPoint;
+}
+// Which part of a control point an element stands for (0 to 3 a segment slot, 4 all), as the grid
+// commands name it (TQWarpGridCommands.h); declared here without its values, so that the form's
+// header stays light.
+enum GRID_ELEMENT_CTRP : int32_t;
 
 // One clickable square of the segment interpolation editor.
 struct SegmentInterpolationElement
@@ -17,7 +24,7 @@ struct SegmentInterpolationElement
     bool active = false;
     // 0 straight, 1 curved, 2 mixed (the selected points differ) or absent.
     int32_t interpolation = 0;
-    GRID_ELEMENT_CTRP element = GRID_ELEMENT_CTRP_ALL;
+    GRID_ELEMENT_CTRP element = static_cast<GRID_ELEMENT_CTRP>(4);
 };
 
 // Shows, for the selected control points of a warp grid, whether the points and their four segments
@@ -57,5 +64,3 @@ private:
     bool cleared = false;
     bool hasIcon_ = false;
 };
-
-Q_DECLARE_METATYPE(GRID_ELEMENT_CTRP)

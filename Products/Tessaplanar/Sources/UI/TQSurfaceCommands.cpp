@@ -264,9 +264,11 @@ CutVirtualScreenCommand::CutVirtualScreenCommand(const std::vector<int>& groupId
 
 CutVirtualScreenCommand::~CutVirtualScreenCommand()
 {
+    const bool lastCut = undoService && undoService->GetLastCutCommand() == this;
+    if (lastCut)
+        undoService->ForgetCut(this);
     if (!done_ || !outputManager)
         return;
-    const bool lastCut = undoService && undoService->GetLastCutCommand() == this;
     for (size_t i = 0; i < groupIds_.size(); ++i)
     {
         // A surface pasted elsewhere is no longer in its group and stays.
@@ -280,6 +282,20 @@ CutVirtualScreenCommand::~CutVirtualScreenCommand()
         if (lastCut)
             QApplication::clipboard()->clear();
     }
+}
+
+bool CutVirtualScreenCommand::HoldsRemoved(unsigned int groupId, unsigned int virtualScreenId) const
+{
+    if (!done_)
+        return false;
+    for (size_t i = 0; i < groupIds_.size(); ++i)
+        if (static_cast<unsigned int>(groupIds_[i]) == groupId &&
+            static_cast<unsigned int>(virtualScreenIds_[i]) == virtualScreenId)
+        {
+            const TQ::TQVirtualScreenOutput* vs = findSurface(outputManager, groupId, virtualScreenId);
+            return vs && vs->IsRemoved();
+        }
+    return false;
 }
 
 void CutVirtualScreenCommand::redo()
@@ -508,4 +524,182 @@ void MergeOutputGroupsCommand::undo()
         deleteSource_->undo();
     }
     outputManager->UnMergeGroups(sourceGroupId_, targetGroupId_, movedVirtualScreens_, movedOutputs_);
+}
+
+RenameItemCommand::RenameItemCommand(int kind, const std::string& oldName, const std::string& newName,
+                                     unsigned int parentId, unsigned int id)
+    : oldName_(oldName), newName_(newName), parentId_(parentId), itemId_(id), kind_(kind)
+{
+    setText(QObject::tr("Rename Item"));
+}
+
+void RenameItemCommand::apply(const std::string& name)
+{
+    if (!outputManager)
+        return;
+    if (kind_ == ItemType_VirtualScreenOutput)
+    {
+        if (TQ::TQVirtualScreenOutput* vs = findSurface(outputManager, parentId_, itemId_))
+            vs->SetName(name, true);
+    }
+    else if (kind_ == ItemType_OutputGroup)
+        outputManager->SetOutputGroupName(itemId_, name);
+}
+
+ChangeOutputGroupCommand::ChangeOutputGroupCommand(unsigned int sourceGroupId, unsigned int outputId,
+                                                   unsigned int targetGroupId, TQOutputTree* tree,
+                                                   TQ::TQOutputManager* manager)
+    : sourceGroupId_(sourceGroupId), outputId_(outputId), targetGroupId_(targetGroupId), tree_(tree)
+{
+    setText(QObject::tr("Change Output Group"));
+    TQ::TQOutputGroup* source = manager ? manager->GetOutputGroup(sourceGroupId) : nullptr;
+    if (source && source->GetOutputCount() == 1)
+        deleteSource_ = std::make_unique<DeleteEmptyOutputGroupCommand>(sourceGroupId, tree);
+}
+
+void ChangeOutputGroupCommand::redo()
+{
+    if (tree_)
+        tree_->clearSelection();
+    if (!outputManager)
+        return;
+    outputManager->OutputChangeGroup(sourceGroupId_, outputId_, targetGroupId_);
+    if (deleteSource_)
+    {
+        deleteSource_->outputManager = outputManager;
+        deleteSource_->redo();
+    }
+}
+
+void ChangeOutputGroupCommand::undo()
+{
+    if (tree_)
+        tree_->clearSelection();
+    if (!outputManager)
+        return;
+    if (deleteSource_)
+    {
+        deleteSource_->outputManager = outputManager;
+        deleteSource_->undo();
+    }
+    outputManager->OutputChangeGroup(targetGroupId_, outputId_, sourceGroupId_);
+}
+
+EjectOutputCommand::EjectOutputCommand(unsigned int sourceGroupId, unsigned int outputId, TQOutputTree* tree)
+    : sourceGroupId_(sourceGroupId), outputId_(outputId), tree_(tree)
+{
+    setText(QObject::tr("Eject Output"));
+}
+
+void EjectOutputCommand::redo()
+{
+    if (tree_)
+        tree_->clearSelection();
+    if (!outputManager || !outputManager->GetOutputGroup(sourceGroupId_))
+        return;
+    madeGroupId_ = outputManager->CreateNewOutputGroup(false, false);
+    outputManager->OutputChangeGroup(sourceGroupId_, outputId_, madeGroupId_);
+}
+
+void EjectOutputCommand::undo()
+{
+    if (tree_)
+        tree_->clearSelection();
+    if (!outputManager || !madeGroupId_ || !outputManager->GetOutputGroup(madeGroupId_))
+        return;
+    outputManager->OutputChangeGroup(madeGroupId_, outputId_, sourceGroupId_);
+    outputManager->RemoveGroup(true, madeGroupId_);
+    outputManager->DestroyGroup(madeGroupId_);
+    madeGroupId_ = 0;
+}
+
+CloseOutputGroupCommand::CloseOutputGroupCommand(CommandType type, unsigned int groupId, TQOutputTree* tree)
+    : groupId_(groupId), type_(type), tree_(tree)
+{
+}
+
+CloseOutputGroupCommand::~CloseOutputGroupCommand()
+{
+    TQ::TQOutputGroup* group = closed_ && outputManager ? outputManager->GetOutputGroup(groupId_) : nullptr;
+    if (!group)
+        return;
+    for (const unsigned int id : removedSurfaces_)
+    {
+        const TQ::TQVirtualScreenOutput* vs = group->GetVirtualScreenOutput(id);
+        if (vs && vs->IsRemoved())
+            outputManager->DestroyVirtualScreen(groupId_, id);
+    }
+}
+
+void CloseOutputGroupCommand::redo()
+{
+    if (type_ == Close)
+        close();
+    else
+        open();
+}
+
+void CloseOutputGroupCommand::undo()
+{
+    if (type_ == Close)
+        open();
+    else
+        close();
+}
+
+void CloseOutputGroupCommand::close()
+{
+    TQ::TQOutputGroup* group = outputManager ? outputManager->GetOutputGroup(groupId_) : nullptr;
+    if (!group)
+        return;
+    if (type_ == Close)
+    {
+        removedSurfaces_.clear();
+        for (const auto& [id, vs] : group->GetVirtualScreenOutputs())
+            if (!vs->IsRemoved())
+                removedSurfaces_.push_back(id);
+    }
+    group->SetClose(true);
+    closed_ = true;
+}
+
+void CloseOutputGroupCommand::open()
+{
+    TQ::TQOutputGroup* group = outputManager ? outputManager->GetOutputGroup(groupId_) : nullptr;
+    if (!group)
+        return;
+    group->SetClose(false);
+    if (type_ == Close)
+        for (const unsigned int id : removedSurfaces_)
+            if (group->GetVirtualScreenOutput(id))
+                group->RemoveVirtualScreen(false, id);
+    closed_ = false;
+}
+
+MoveVirtualScreenGroupCommand::MoveVirtualScreenGroupCommand(unsigned int sourceGroupId,
+                                                             std::list<unsigned int>& ids,
+                                                             unsigned int targetGroupId, int sourceIndex,
+                                                             int targetIndex)
+    : sourceGroupId_(sourceGroupId), targetGroupId_(targetGroupId), ids_(ids), sourceIndex_(sourceIndex),
+      targetIndex_(targetIndex)
+{
+}
+
+void MoveVirtualScreenGroupCommand::redo()
+{
+    if (mainWindow)
+        mainWindow->ClearItemSelection();
+    if (outputManager)
+        outputManager->VirtualScreenChangeGroup(sourceGroupId_, ids_, targetGroupId_,
+                                                static_cast<unsigned int>(targetIndex_));
+}
+
+void MoveVirtualScreenGroupCommand::undo()
+{
+    if (mainWindow)
+        mainWindow->ClearItemSelection();
+    if (outputManager)
+        outputManager->VirtualScreenChangeGroup(
+            targetGroupId_, ids_, sourceGroupId_,
+            static_cast<unsigned int>(sourceIndex_ - static_cast<int>(ids_.size()) + 1));
 }

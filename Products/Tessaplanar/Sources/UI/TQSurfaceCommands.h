@@ -8,6 +8,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TQOutputTree;
@@ -115,6 +116,9 @@ public:
     void redo() override;
     int id() const override { return 7; }
 
+    // True when this cut is done and holds the surface removed, still in its group.
+    bool HoldsRemoved(unsigned int groupId, unsigned int virtualScreenId) const;
+
 private:
     std::vector<int> groupIds_;
     std::vector<int> virtualScreenIds_;
@@ -191,4 +195,109 @@ private:
     std::unique_ptr<DeleteEmptyOutputGroupCommand> deleteSource_;
     std::list<unsigned int> movedVirtualScreens_;
     std::list<unsigned int> movedOutputs_;
+};
+
+// Renames a surface (kind 2) or an output group (kind 0).
+class RenameItemCommand : public TQCommand
+{
+public:
+    RenameItemCommand(int kind, const std::string& oldName, const std::string& newName, unsigned int parentId,
+                      unsigned int id);
+    ~RenameItemCommand() override = default;
+    void undo() override { apply(oldName_); }
+    void redo() override { apply(newName_); }
+    int id() const override { return 1; }
+
+private:
+    void apply(const std::string& name);
+
+    std::string oldName_;
+    std::string newName_;
+    unsigned int parentId_;
+    unsigned int itemId_;
+    int kind_;
+};
+
+// Moves one output to another group; a source left with no output goes with the same step.
+class ChangeOutputGroupCommand : public TQCommand
+{
+public:
+    ChangeOutputGroupCommand(unsigned int sourceGroupId, unsigned int outputId, unsigned int targetGroupId,
+                             TQOutputTree* tree, TQ::TQOutputManager* manager);
+    ~ChangeOutputGroupCommand() override = default;
+    void undo() override;
+    void redo() override;
+    int id() const override { return 3; }
+
+private:
+    unsigned int sourceGroupId_;
+    unsigned int outputId_;
+    unsigned int targetGroupId_;
+    TQOutputTree* tree_;
+    std::unique_ptr<DeleteEmptyOutputGroupCommand> deleteSource_;
+};
+
+// Takes one output out of its group into a new group of its own; each redo makes a new group.
+class EjectOutputCommand : public TQCommand
+{
+public:
+    EjectOutputCommand(unsigned int sourceGroupId, unsigned int outputId, TQOutputTree* tree);
+    ~EjectOutputCommand() override = default;
+    void undo() override;
+    void redo() override;
+    int id() const override { return 5; }
+
+    unsigned int GetMadeGroup() const { return madeGroupId_; }
+
+private:
+    unsigned int sourceGroupId_;
+    unsigned int outputId_;
+    unsigned int madeGroupId_ = 0;
+    TQOutputTree* tree_;
+};
+
+// Closes (type Close) or opens (type Open) an output group; closing marks its surfaces removed.
+class CloseOutputGroupCommand : public TQCommand
+{
+public:
+    enum CommandType
+    {
+        Close = 0,
+        Open = 1,
+    };
+
+    CloseOutputGroupCommand(CommandType type, unsigned int groupId, TQOutputTree* tree);
+    ~CloseOutputGroupCommand() override;
+    void undo() override;
+    void redo() override;
+    int id() const override { return 4; }
+
+private:
+    void close();
+    void open();
+
+    unsigned int groupId_;
+    CommandType type_;
+    TQOutputTree* tree_;
+    std::vector<unsigned int> removedSurfaces_;
+    bool closed_ = false;
+};
+
+// Surfaces dropped into another group at a position of its drawing order.
+class MoveVirtualScreenGroupCommand : public TQCommand
+{
+public:
+    MoveVirtualScreenGroupCommand(unsigned int sourceGroupId, std::list<unsigned int>& ids,
+                                  unsigned int targetGroupId, int sourceIndex, int targetIndex);
+    ~MoveVirtualScreenGroupCommand() override = default;
+    void undo() override;
+    void redo() override;
+    int id() const override { return 11; }
+
+private:
+    unsigned int sourceGroupId_;
+    unsigned int targetGroupId_;
+    std::list<unsigned int> ids_;
+    int sourceIndex_;
+    int targetIndex_;
 };

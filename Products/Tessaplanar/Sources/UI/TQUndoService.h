@@ -46,6 +46,14 @@ public:
     TQ::TQOutputManager* GetOutputManager() const { return outputManager_; }
     TQMainWindow* GetMainWindow() const { return mainWindow_; }
     const TQCommand* GetLastCutCommand() const { return lastCutCommand_; }
+    // The last cut command as it is, or null once it has been deleted.
+    TQCommand* GetLastCut() const { return lastCutCommand_; }
+    // Called by a cut command that is being deleted.
+    void ForgetCut(const TQCommand* command)
+    {
+        if (lastCutCommand_ == command)
+            lastCutCommand_ = nullptr;
+    }
 
 private:
     TQUndoService();

@@ -19,7 +19,7 @@
 
 #include <cmath>
 
-namespace InspectorTest
+namespace SurfaceInspectorTest
 {
 
 // Both surface inspectors on a form of their own, over a group 1920 x 1080.
@@ -281,4 +281,4 @@ TEST_F(Inspectors, CopyingARectangleGeometryMakesOneStepAndAPlainRectangleNone)
     EXPECT_EQ(count, TQUndoService::Instance()->count()) << "a plain rectangle leaves no undo entry";
 }
 
-} // namespace InspectorTest
+} // namespace SurfaceInspectorTest

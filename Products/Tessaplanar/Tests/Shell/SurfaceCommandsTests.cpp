@@ -248,27 +248,51 @@ TEST(DragPayloadTest, WritesTheLineFormatAndReadsBackSkippingDamagedLines)
 {
     ShellTest::App();
     std::vector<int> types{2, 0}, parents{7, -1}, items{-5, 5};
-    QMimeData data;
-    TQDrag::WriteMimeStruct(types, parents, items, true, data);
     EXPECT_EQ("Drag_Type:2 ,ItemID:-5 ,ParentID:7 ,Action:Copy \nDrag_Type:0 ,ItemID:5 ,ParentID:-1 "
               ",Action:Copy \n",
-              data.text().toStdString());
+              TQDrag::WritePayloadText(types, parents, items, true).toStdString());
 
-    data.setText("Drag_Type:2 ,ItemID:-5 ,ParentID:7 ,Action:Copy \n"
-                 "Drag_Type:2 ,ItemID:3 ,ParentID:7 ,Action:Copy\n"  // no trailing space: a move
-                 "Drag_Type:2 ,ItemID:3 ,ParentID:7\n"               // three parts
-                 "Drag_Type:2 ,ItemID 3 ,ParentID:7 ,Action:Move \n" // a part without a colon
-                 "Drag_Type:x ,ItemID:3 ,ParentID:7 ,Action:Move \n");
+    const QString text = "Drag_Type:2 ,ItemID:-5 ,ParentID:7 ,Action:Copy \n"
+                         "Drag_Type:2 ,ItemID:3 ,ParentID:7 ,Action:Copy\n"  // no trailing space: a move
+                         "Drag_Type:2 ,ItemID:3 ,ParentID:7\n"               // three parts
+                         "Drag_Type:2 ,ItemID 3 ,ParentID:7 ,Action:Move \n" // a part without a colon
+                         "Drag_Type:x ,ItemID:3 ,ParentID:7 ,Action:Move \n";
     std::vector<int> t, p, i;
     std::vector<bool> copies;
-    ASSERT_TRUE(TQDrag::ReadMimeStruct(data, t, p, i, copies));
+    ASSERT_TRUE(TQDrag::ReadPayloadText(text, t, p, i, copies));
     EXPECT_EQ((std::vector<int>{2, 2}), t);
     EXPECT_EQ((std::vector<int>{-5, 3}), i);
     EXPECT_EQ((std::vector<int>{7, 7}), p);
     EXPECT_EQ((std::vector<bool>{true, false}), copies);
+    EXPECT_FALSE(TQDrag::ReadPayloadText("not a payload", t, p, i, copies));
+}
 
-    data.setText("not a payload");
-    EXPECT_FALSE(TQDrag::ReadMimeStruct(data, t, p, i, copies));
+// Only this program's type with the current document's token drives a paste or a drop: the same
+// lines as plain text (another program's clipboard), under a stale token or a foreign type do not.
+TEST(DragPayloadTest, OnlyThePrivateTypeWithTheDocumentTokenIsRead)
+{
+    ShellTest::App();
+    std::vector<int> types{2}, parents{7}, items{3};
+    QMimeData ours;
+    TQDrag::WriteMimeStruct(types, parents, items, false, ours);
+    EXPECT_FALSE(ours.hasText()) << "nothing for other programs to paste back as text";
+    const QString lines = TQDrag::WritePayloadText(types, parents, items, false);
+
+    QMimeData plain, stale, foreign;
+    plain.setText(lines);
+    stale.setData(TQDrag::MimeType(), ("not-the-token\n" + lines).toUtf8());
+    foreign.setData("text/x-other", (TQDrag::DocumentToken() + "\n" + lines).toUtf8());
+    std::vector<int> t, p, i;
+    std::vector<bool> copies;
+    for (const QMimeData* data : {&plain, &stale, &foreign})
+        EXPECT_FALSE(TQDrag::ReadMimeStruct(*data, t, p, i, copies));
+    EXPECT_TRUE(t.empty());
+    ASSERT_TRUE(TQDrag::ReadMimeStruct(ours, t, p, i, copies));
+    EXPECT_EQ((std::vector<int>{3}), i);
+
+    // A new mapping renews the token: what was copied from the old one is no longer read.
+    TQDrag::RenewDocumentToken();
+    EXPECT_FALSE(TQDrag::ReadMimeStruct(ours, t, p, i, copies));
 }
 
 TEST_F(SurfaceCommandsTest, CutAndPasteIntoAnotherGroupUndoInTurn)
@@ -281,7 +305,7 @@ TEST_F(SurfaceCommandsTest, CutAndPasteIntoAnotherGroupUndoInTurn)
     EXPECT_FALSE(Live(a, id));
     const QMimeData* data = QApplication::clipboard()->mimeData();
     ASSERT_NE(nullptr, data);
-    EXPECT_NE(std::string::npos, data->text().toStdString().find("Action:Move "));
+    EXPECT_NE(std::string::npos, data->data(TQDrag::MimeType()).toStdString().find("Action:Move "));
 
     service()->Push(new MoveVirtualScreenOutputCommand({{id, Item(a, id)}}, b->GetId()));
     EXPECT_EQ(nullptr, a->GetVirtualScreenOutput(id));
@@ -306,10 +330,11 @@ TEST_F(SurfaceCommandsTest, ACutNeverPastedIsDestroyedAndEmptiesTheClipboard)
     const unsigned int id = Add(a);
     service()->Push(new CutVirtualScreenCommand({static_cast<int>(a->GetId())}, {static_cast<int>(id)}),
                     true);
-    ASSERT_FALSE(QApplication::clipboard()->text().isEmpty());
+    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(TQDrag::MimeType()));
     PushFillers(TQUndoService::kUndoLimit);
     EXPECT_EQ(nullptr, a->GetVirtualScreenOutput(id));
-    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+    const QMimeData* left = QApplication::clipboard()->mimeData();
+    EXPECT_FALSE(left && left->hasFormat(TQDrag::MimeType()));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Persistency/TQFiles.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
@@ -30,8 +31,22 @@ bool TQImageSource::Init()
     const std::wstring& path = path_.GetPath();
     std::string bytes, error;
     QImage image;
-    const bool read =
-        TQFiles::ReadRegularFile(TQText::EncodeUtf8(path), TQFiles::kMaxImageFileBytes, bytes, error);
+    bool read = false;
+    if (path.rfind(L":/", 0) == 0)
+    {
+        // A picture compiled into the program (the built-in test cards).
+        QFile file(QString::fromStdWString(path));
+        if (file.open(QIODevice::ReadOnly) && file.size() <= static_cast<qint64>(TQFiles::kMaxImageFileBytes))
+        {
+            const QByteArray all = file.readAll();
+            bytes.assign(all.constData(), static_cast<size_t>(all.size()));
+            read = true;
+        }
+        else
+            error = "no such compiled-in picture";
+    }
+    else
+        read = TQFiles::ReadRegularFile(TQText::EncodeUtf8(path), TQFiles::kMaxImageFileBytes, bytes, error);
     if (read)
     {
         QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size()));

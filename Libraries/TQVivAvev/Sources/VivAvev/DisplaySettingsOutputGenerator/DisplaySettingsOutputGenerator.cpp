@@ -43,12 +43,15 @@ TQ::TQDisplayLayout GPUDisplayService::Convert(const GPU::GPULayout& layout)
             o.uniqueIdentifier =
                 output->uniqueIdentifier ? output->uniqueIdentifier->SaveToString() : std::string();
             o.currentMode = TQ::TQDisplayMode{output->width, output->height, output->refreshRate};
+            o.desktopLeft = output->left;
+            o.desktopTop = output->top;
             o.modesGenerated = output->displayModesValid;
             for (const auto& m : output->displayModes)
                 o.modes.push_back(TQ::TQDisplayMode{m.width, m.height, m.refreshRate});
             if (adapter->capabilities.maxTextureWidth > 0)
                 o.maxTextureSize = adapter->capabilities.maxTextureWidth;
-            output->GetDesktopCoordinates(o.desktopLeft, o.desktopRight, o.desktopTop, o.desktopBottom);
+            o.desktopRight = output->right;
+            o.desktopBottom = output->bottom;
             o.screen = output->screen;
             a.outputs.push_back(o);
         }

@@ -2,11 +2,37 @@
 
 #include <QMimeData>
 #include <QStringList>
+#include <QUuid>
 
 #include <algorithm>
 
-void TQDrag::WriteMimeStruct(std::vector<int>& types, std::vector<int>& parentIDs, std::vector<int>& itemIDs,
-                             bool copy, QMimeData& mimeData)
+namespace
+{
+QString& token()
+{
+    static QString value = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return value;
+}
+} // namespace
+
+const QString& TQDrag::MimeType()
+{
+    static const QString type = QStringLiteral("application/x-zentil-tessaplanar-items");
+    return type;
+}
+
+const QString& TQDrag::DocumentToken()
+{
+    return token();
+}
+
+void TQDrag::RenewDocumentToken()
+{
+    token() = QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString TQDrag::WritePayloadText(std::vector<int>& types, std::vector<int>& parentIDs,
+                                 std::vector<int>& itemIDs, bool copy)
 {
     QString text;
     const size_t n = std::min({types.size(), parentIDs.size(), itemIDs.size()});
@@ -16,14 +42,33 @@ void TQDrag::WriteMimeStruct(std::vector<int>& types, std::vector<int>& parentID
                     .arg(itemIDs[i])
                     .arg(parentIDs[i])
                     .arg(copy ? QStringLiteral("Copy") : QStringLiteral("Move"));
-    mimeData.setText(text);
+    return text;
+}
+
+void TQDrag::WriteMimeStruct(std::vector<int>& types, std::vector<int>& parentIDs, std::vector<int>& itemIDs,
+                             bool copy, QMimeData& mimeData)
+{
+    const QString text = DocumentToken() + '\n' + WritePayloadText(types, parentIDs, itemIDs, copy);
+    mimeData.setData(MimeType(), text.toUtf8());
 }
 
 bool TQDrag::ReadMimeStruct(const QMimeData& mimeData, std::vector<int>& types, std::vector<int>& parentIDs,
                             std::vector<int>& itemIDs, std::vector<bool>& copyFlags)
 {
+    if (!mimeData.hasFormat(MimeType()))
+        return false;
+    const QString text = QString::fromUtf8(mimeData.data(MimeType()));
+    const int end = text.indexOf('\n');
+    if (end < 0 || text.left(end) != DocumentToken())
+        return false;
+    return ReadPayloadText(text.mid(end + 1), types, parentIDs, itemIDs, copyFlags);
+}
+
+bool TQDrag::ReadPayloadText(const QString& text, std::vector<int>& types, std::vector<int>& parentIDs,
+                             std::vector<int>& itemIDs, std::vector<bool>& copyFlags)
+{
     bool read = false;
-    for (const QString& line : mimeData.text().split('\n', Qt::SkipEmptyParts))
+    for (const QString& line : text.split('\n', Qt::SkipEmptyParts))
     {
         const QStringList parts = line.split(',', Qt::SkipEmptyParts);
         if (parts.size() < 4)

@@ -2,10 +2,10 @@
 
 #include <QListWidget>
 
-// The list of input sources in the browser. Its rows, thumbnails and drags come with the sources
-// panel; until then it is the form's plain list.
+// The list of input sources in the browser, filled by the sources panel's controller.
 class TQSourceList : public QListWidget
 {
 public:
     explicit TQSourceList(QWidget* parent = nullptr) : QListWidget(parent) {}
+    QListWidgetItem* GetItemFromModelIndex(const QModelIndex& index) const { return itemFromIndex(index); }
 };

@@ -14,7 +14,9 @@
 #include "Application/TQApplication.h"
 #include "Application/TQPreferences.h"
 #include "LibBase/System/Debug/TQLog.h"
+#include "LibBase/System/FileSystem/Path.h"
 #include "UI/OutputTree/TQDrag.h"
+#include "UI/OutputTree/TQItemWidget.h"
 #include "UI/OutputTree/TQOutputTree.h"
 #include "UI/ScreenArrangementController.h"
 #include "UI/TQAboutDialog.h"
@@ -33,12 +35,15 @@
 #include "UI/TQSurfaceCommands.h"
 #include "UI/TQToolbarController.h"
 #include "UI/TQUndoService.h"
+#include "UI/TQVirtualScreenOutputExporter.h"
 #include "ui_TQMainWindow.h"
 
 #include <algorithm>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QMessageBox>
 #include <QSettings>
@@ -176,6 +181,14 @@ void TQMainWindow::Init(TQ::TQOutputManager* manager, TQ::TQInputSourcePool* sou
     ui->displaySpanWidget->hide();
     ui->createGroupButton->hide();
     ui->browserTab->setCurrentIndex(1);
+    // The actions in no menu (Save, the editor toggle, the context menus' entries) are the window's
+    // too, so that their shortcuts work.
+    addActions({ui->actionCreate_Virtual_Screen, ui->actionSave, ui->actionMaximizeEditorToggle,
+                ui->actionDelete_Empty_Output, ui->actionSend_Surface_Backwards,
+                ui->actionBring_Surface_Forwards, ui->actionBring_Surface_Top, ui->actionSend_Surface_Bottom,
+                ui->actionHide_Surface, ui->actionLock_Surface, ui->actionDuplicate_Surface,
+                ui->actionCopyFromOutput, ui->actionCopyFromSampling, ui->actionMergeGroups,
+                ui->actionUnmergeGroups, ui->actionShow_Surface, ui->actionUnlock_Surface});
     auto* page = new QWidget();
     ui->tabWidget_2->addTab(page, "Display");
     auto* layout = new QVBoxLayout(page);
@@ -403,17 +416,17 @@ void TQMainWindow::EngineIsLaunched()
 
 void TQMainWindow::SelectVirtualScreenOutput(unsigned int id)
 {
-    ui->OutputTree->SelectItem(id);
+    ui->OutputTree->SelectVirtualScreen(id);
 }
 
 void TQMainWindow::SelectOutputGroup(unsigned int id)
 {
-    ui->OutputTree->SelectItem(id);
+    ui->OutputTree->SelectVirtualScreen(id);
 }
 
 void TQMainWindow::ClearItemSelection()
 {
-    ui->OutputTree->clearSelection();
+    ui->OutputTree->ClearSelection();
 }
 
 void TQMainWindow::SelectFirstOutputGroup()
@@ -421,20 +434,25 @@ void TQMainWindow::SelectFirstOutputGroup()
     ClearItemSelection();
     if (!outputManager || !selectionController)
         return;
-    // Without rows in the tree the window opens on the first group that shows on a display of its
-    // own (the group under the interface is switched off), else on the first group.
+    // The window opens on the first group of the tree that shows on a display of its own (the group
+    // under the interface is switched off), else on the first group of the tree.
     unsigned int first = 0;
-    for (const auto& [id, group] : outputManager->GetOutputGroups())
+    for (int i = 0; i < ui->OutputTree->topLevelItemCount(); ++i)
     {
-        if (group->IsRemoved())
+        const unsigned int id = static_cast<TQItemWidget*>(ui->OutputTree->topLevelItem(i))->GetId();
+        TQ::TQOutputGroup* group = outputManager->GetOutputGroup(id);
+        if (!group || group->IsRemoved())
             continue;
-        // Selecting the row hands the group to the selection, as a click in the tree does.
-        if (ui->OutputTree->SelectItem(id))
-            return;
         if (!first || (group->GetDisplayInfo().enabled &&
                        !outputManager->GetOutputGroup(first)->GetDisplayInfo().enabled))
             first = id;
     }
+    // Selecting the row hands the group to the selection, as a click in the tree does.
+    if (first && ui->OutputTree->SelectItem(first))
+        return;
+    for (const auto& [id, group] : outputManager->GetOutputGroups())
+        if (!first && !group->IsRemoved())
+            first = id;
     if (first)
     {
         ItemIDInfo item;
@@ -447,13 +465,12 @@ void TQMainWindow::SelectFirstOutputGroup()
 
 void TQMainWindow::SelectTreeItemAbove(unsigned int id)
 {
-    if (const unsigned int above = GetTreeItemAbove(id))
-        ui->OutputTree->SelectItem(above);
+    ui->OutputTree->SelectTreeItemAbove(id);
 }
 
 unsigned int TQMainWindow::GetTreeItemAbove(unsigned int id) const
 {
-    return ui->OutputTree->GetItemAbove(id);
+    return ui->OutputTree->GetTreeItemAbove(id);
 }
 
 void TQMainWindow::ReloadMasksOfSelectedVirtualScreens()
@@ -732,6 +749,8 @@ void TQMainWindow::OnNewMapping()
         return;
     application->StopEngine();
     application->LaunchEngine(TQ::EENGINEADAPTERMODE_PREVIEW);
+    // Copied or cut items of the old mapping can no longer be pasted.
+    TQDrag::RenewDocumentToken();
     application->NewMapping();
     application->LaunchEngine(TQ::EENGINEADAPTERMODE_PREVIEW);
 }
@@ -774,7 +793,24 @@ void TQMainWindow::SelectAll()
 void TQMainWindow::ShowPreferencesDialog() {}
 void TQMainWindow::OnExportMapping() {}
 void TQMainWindow::OnImportMapping() {}
-void TQMainWindow::ExportSelectedOutputToOBJ() {}
+void TQMainWindow::ExportSelectedOutputToOBJ()
+{
+    TQ::TQOutputEditor* editor = outputManager ? outputManager->GetOutputEditor() : nullptr;
+    TQ::TQOutputGroup* group = editor ? editor->GetCurrentOutputGroup() : nullptr;
+    if (!group)
+        return;
+    const QString name = QFileDialog::getSaveFileName(this, tr("Export Output"), QDir::currentPath(),
+                                                      tr("Wavefront OBJ (*.OBJ)"));
+    // The dialog may have run the event loop: the group is looked up again.
+    group = editor->GetCurrentOutputGroup();
+    if (name.isNull() || !group)
+        return;
+    TQVirtualScreenOutputExporter::TQVirtualScreenOutputExporterOptions options;
+    options.flipV = false;
+    options.aspectCorrection = true;
+    if (!TQVirtualScreenOutputExporter::Export(TQ::Path(name.toStdWString()), *group, options))
+        QMessageBox::warning(this, "Export Output", "The file " + name + " could not be written.");
+}
 void TQMainWindow::SetGroupOutputTestPattern() {}
 // Copies the geometry between the two sides of every selected surface, in selection order: from the
 // output side to the sampling side (fromOutput) or back; one undo step.
@@ -969,7 +1005,8 @@ void TQMainWindow::moveSelectedSurfaceInOrder(int step)
         index = std::max(z - 1, 0);
         break;
     case 1:
-        index = std::min(z + 1, n);
+        // Clamped to the front-most position: one past it names no position of the drawing order.
+        index = std::min(z + 1, n - 1);
         break;
     case kToBottom:
         index = 0;
@@ -1046,9 +1083,15 @@ void TQMainWindow::OnPaste()
     else if (outputManager && outputManager->GetOutputEditor() &&
              outputManager->GetOutputEditor()->GetCurrentOutputGroup())
         target = outputManager->GetOutputEditor()->GetCurrentOutputGroup()->GetId();
+    const bool copy = copies.empty() || copies.front();
+    // A move pastes only surfaces that this process's last cut holds removed: a payload naming other
+    // surfaces must not take live ones out of their groups.
+    auto* cut = dynamic_cast<CutVirtualScreenCommand*>(TQUndoService::Instance()->GetLastCut());
     std::map<unsigned int, ItemIDInfo> surfaces;
     for (size_t i = 0; i < types.size(); ++i)
-        if (types[i] == ItemType_VirtualScreenOutput)
+        if (types[i] == ItemType_VirtualScreenOutput &&
+            (copy || (cut && cut->HoldsRemoved(static_cast<unsigned int>(parents[i]),
+                                               static_cast<unsigned int>(items[i])))))
         {
             ItemIDInfo item;
             item.itemID = static_cast<unsigned int>(items[i]);
@@ -1056,11 +1099,13 @@ void TQMainWindow::OnPaste()
             item.itemType = ItemType_VirtualScreenOutput;
             surfaces.emplace(item.itemID, item);
         }
-    if (copies.empty() || copies.front())
+    if (copy)
     {
         TQUndoService::Instance()->Push(new DuplicateVirtualScreenCommand(surfaces, target));
         return;
     }
+    if (surfaces.empty())
+        return;
     TQUndoService::Instance()->Push(new MoveVirtualScreenOutputCommand(surfaces, target));
     // Cut surfaces are pasted once.
     QApplication::clipboard()->clear();
@@ -1115,8 +1160,9 @@ void TQMainWindow::OnUnmergeGroups()
     if (!selectionController || !outputManager || selectionController->GetSelectionKind() != 2)
         return;
     const std::list<ItemIDInfo> selected = selectionController->GetSelectedItems();
-    if (selected.size() == 1 && outputManager->GetOutputGroup(selected.front().itemID))
-        TQUndoService::Instance()->Push(new UnmergeGroupCommand(selected.front().itemID, ui->OutputTree));
+    if (selected.size() == 1 && outputManager->GetOutputGroup(selected.front().itemID) &&
+        outputTreeController)
+        outputTreeController->UnmergeOutputGroups(selected.front().itemID);
 }
 
 void TQMainWindow::OnMergeGroups()
@@ -1126,8 +1172,9 @@ void TQMainWindow::OnMergeGroups()
     const std::list<ItemIDInfo> selected = selectionController->GetSelectedItems();
     if (selected.size() < 2 || !outputManager->GetOutputGroup(selected.front().itemID))
         return;
-    const unsigned int target = selected.front().itemID;
+    std::list<unsigned int> groups;
     for (auto it = std::next(selected.begin()); it != selected.end(); ++it)
-        TQUndoService::Instance()->Push(
-            new MergeOutputGroupsCommand(it->itemID, target, ui->OutputTree, outputManager));
+        groups.push_back(it->itemID);
+    if (outputTreeController)
+        outputTreeController->MergeOutputGroups(groups, selected.front().itemID);
 }

@@ -153,6 +153,13 @@ public:
     TQToolbarController* GetToolbarController() const { return toolbarController; }
     TQOutputEditorController* GetOutputEditorController() const { return outputEditorController; }
     TQSamplingEditorController* GetSamplingEditorController() const { return samplingEditorController; }
+    TQOutputTreeController* GetOutputTreeController() const { return outputTreeController; }
+    TQOutputInspectorController* GetOutputInspectorController() const { return outputInspectorController; }
+    ScreenArrangementController* GetScreenArrangementController() const
+    {
+        return screenArrangementController;
+    }
+    TQDisplaySelectionController* GetDisplaySelectionController() const { return displaySelectionController; }
     QAction* GetUndoAction() const { return undoAction; }
     QAction* GetRedoAction() const { return redoAction; }
     QTimer* GetAutoSaveTimer() const { return autoSaveTimer_; }

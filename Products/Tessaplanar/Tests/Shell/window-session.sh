@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Sourced by the window tests: the program as a user starts it, on a private X server with two
+# screens (the window on the first, the second one a display of its own), a window manager, a fresh
+# home and a /dev/shm of its own. Sets program, work, home, mapping, log, settings; offers fail,
+# start, quit and canvas. The caller passes PROGRAM WORK_FOLDER.
+# A /dev/shm of its own: the companion link's segment has one fixed name, and other programs on the
+# machine (tests running beside this one) must neither meet this one nor be met.
+if [ -z "${TQ_WINDOWTEST_OWN_SHM:-}" ] && command -v unshare >/dev/null; then
+    exec unshare -rm env TQ_WINDOWTEST_OWN_SHM=1 bash -c 'mount -t tmpfs tmpfs /dev/shm && exec bash "$0" "$@"' \
+        "$0" "$@"
+fi
+program=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work/home"
+home="$work/home"
+mapping="$home/.local/share/Zentil/Morvane/Tessaplanar/Mapping.xml"
+log="$home/.local/state/Zentil/Tessaplanar/log.txt"
+settings="$home/.config/Zentil/TessaplanarMRV.ini"
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$log" ] && tail -n 30 "$log" >&2
+    exit 1
+}
+
+Xvfb -displayfd 5 -nolisten tcp -noreset +extension GLX +extension RANDR \
+    -screen 0 1280x800x24 -screen 1 800x600x24 5>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+wm=
+app=
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null
+    kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "no X server"
+export DISPLAY=":$(head -n1 "$work/display").0"
+HOME="$home" openbox >/dev/null 2>&1 &
+wm=$!
+sleep 0.5
+
+# Starts the program, waits for its window (its id in "window") and for the engine.
+start() {
+    HOME="$home" XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_STATE_HOME= XDG_RUNTIME_DIR="$work" \
+        "$program" >"$work/out-$1.txt" 2>&1 &
+    app=$!
+    local id=
+    for _ in $(seq 300); do
+        id=$(xdotool search --onlyvisible --name '^Zentil Tessaplanar$' 2>/dev/null | head -n1)
+        [ -n "$id" ] && grep -q "Launched engine" "$log" 2>/dev/null && break
+        kill -0 "$app" 2>/dev/null || fail "the program ended at start ($(cat "$work/out-$1.txt" | tail -n 5))"
+        sleep 0.1
+    done
+    [ -n "$id" ] || fail "no window"
+    window=$id
+}
+
+# Ctrl+Q on the window; the program must end by itself with status 0.
+quit() {
+    # The key goes to the focused window; focus can come late, so the key is given again.
+    for _ in 1 2 3 4 5; do
+        xdotool windowactivate --sync "$1" >/dev/null 2>&1
+        xdotool windowfocus --sync "$1" >/dev/null 2>&1
+        xdotool key --clearmodifiers ctrl+q
+        for _ in $(seq 40); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+        kill -0 "$app" 2>/dev/null || break
+    done
+    kill -0 "$app" 2>/dev/null && fail "Ctrl+Q did not close the program"
+    wait "$app"
+    local rc=$?
+    app=
+    [ "$rc" -eq 0 ] || fail "the program ended with status $rc"
+}
+
+# The output editor's canvas on a screenshot (kept as NAME.png), of the shape W x H (800 x 600).
+canvas() {
+    import -window root -depth 8 "$work/screen.ppm" || fail "no screenshot"
+    convert "$work/screen.ppm" "$work/$1.png"
+    python3 - "$work/screen.ppm" "${2:-800}" "${3:-600}" <<'EOF' || fail "the output editor does not show the engine's canvas (see $work/$1.png)"
+import sys
+# The output editor clears its view to the margin colour and draws the group's canvas in it: the
+# widest stretch framed by margin on both sides is the canvas, of the group's shape (800 x 600),
+# with the source's picture and the default surface's name on it.
+MARGIN = (51, 58, 67)
+data = open(sys.argv[1], "rb").read()
+magic, size, depth, px = data.split(b"\n", 3)
+w, h = map(int, size.split())
+def colour(x, y):
+    i = 3 * (y * w + x)
+    return tuple(px[i:i + 3])
+def framed_run(line, length, at):
+    # The longest run of non-margin values with margin on both sides.
+    best, start = (0, 0), None
+    for i in range(length):
+        m = at(line, i) == MARGIN
+        if m and start is not None and i - start > best[1]:
+            best = (start, i - start)
+        start = i + 1 if m else start
+    return best
+best = (0, 0, 0)
+for y in range(0, h, 3):
+    x, n = framed_run(y, w, lambda line, i: colour(i, line))
+    if n > best[2]:
+        best = (x, y, n)
+x0, y0, width = best
+if width < 200:
+    sys.exit("no canvas: widest framed stretch %d" % width)
+top, height = framed_run(x0 + width // 2, h, lambda line, i: colour(line, i))
+ratio = width / height if height else 0
+want = int(sys.argv[2]) / int(sys.argv[3])
+print("canvas %dx%d at %d,%d, ratio %.3f (group %.3f)" % (width, height, x0, top, ratio, want))
+if abs(ratio - want) > 0.05:
+    sys.exit("the canvas does not have the group's shape")
+colours = {colour(x, y) for y in range(top + 2, top + height - 2, 3) for x in range(x0 + 2, x0 + width - 2, 3)}
+print("colours on the canvas: %d" % len(colours))
+if len(colours) < 20:
+    sys.exit("nothing drawn on the canvas")
+EOF
+}
+
