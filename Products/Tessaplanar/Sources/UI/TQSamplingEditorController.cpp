@@ -11,6 +11,7 @@
 #include "Model/VirtualScreen/TQVirtualScreenOutput.h"
 #include "Model/VirtualScreen/TQVirtualScreenSampling.h"
 #include "Model/TQInputSourcePool.h"
+#include "Model/VisualSources/TQImageSource.h"
 
 #include "LibBase/System/Debug/TQLog.h"
 #include "UI/TQGeometryCommands.h"
@@ -1081,5 +1082,10 @@ bool TQSamplingEditorController::FileDropped(QString const& path)
     const QFileInfo info(path);
     if (!info.isAbsolute() || !info.isFile())
         return false;
-    return sourcePool->LoadSourceImage(info.absoluteFilePath().toStdWString()) != nullptr;
+    // As the sources panel's "Load Image", the picture loaded becomes the one the surfaces take.
+    TQ::TQSource* source = sourcePool->LoadSourceImage(info.absoluteFilePath().toStdWString());
+    if (!source)
+        return false;
+    sourcePool->SelectSource(source->GetId());
+    return true;
 }

@@ -392,7 +392,9 @@ TEST_F(SamplingEditor, TheViewHandsTheFirstLocalFileAndTreeRowsToTheController)
     QMimeData two;
     two.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
     EXPECT_TRUE(drop(two));
-    EXPECT_TRUE(pool.GetSource(TQ::Path(first.toStdWString())));
+    ASSERT_TRUE(pool.GetSource(TQ::Path(first.toStdWString())));
+    EXPECT_EQ(pool.GetSource(TQ::Path(first.toStdWString())), pool.GetCurrentSource())
+        << "the surfaces take it";
     EXPECT_FALSE(pool.GetSource(TQ::Path(second.toStdWString()))) << "only the first file is read";
 
     struct Refused

@@ -87,13 +87,17 @@ is() { # SCREEN X Y "R G B": within 40 of the colour on each channel
     python3 -c 'import sys; g=list(map(int,sys.argv[1].split())); w=list(map(int,sys.argv[2].split())); sys.exit(0 if len(g)==3 and all(abs(a-b)<=40 for a,b in zip(g,w)) else 1)' "$got" "$4"
 }
 
-# 1. The identify button ("i" of the setup panel): an identifier on each display, shaped to its
-# letters, gone after three seconds.
-click 25 140
-sleep 0.8
 overlays() { # SCREEN SIZE: ids of the program's windows as large as the screen's display
     DISPLAY="$server.$1" xwininfo -root -tree | awk -v want=" $2 " 'index($0, want) && index($0, "\"Tessaplanar\"") {print $1}'
 }
+# 1. The identify button ("i" of the setup panel): an identifier on each display, shaped to its
+# letters, gone after three seconds.
+click 25 140
+for _ in $(seq 20); do
+    [ -n "$(overlays 0 1280x800+0+0)" ] && [ -n "$(overlays 1 1920x1080+0+0)" ] && break
+    sleep 0.1
+done
+sleep 0.3
 for screen in 0 1; do
     size=$([ "$screen" = 0 ] && echo "1280x800+0+0" || echo "1920x1080+0+0")
     ids=$(overlays "$screen" "$size")
