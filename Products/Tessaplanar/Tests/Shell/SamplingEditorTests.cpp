@@ -4,6 +4,8 @@
 #include "Model/TQSamplingEditor.h"
 #include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObject.h"
 #include "Model/VirtualScreen/Geometry/TQGeometryGrid.h"
+#include "Model/VirtualScreen/Geometry/TQGeometryRotRectangle.h"
+#include "Model/VirtualScreen/Geometry/TQGeometryTriangle.h"
 #include "Model/VirtualScreen/TQVirtualScreenSampling.h"
 #include "UI/OutputTree/TQDrag.h"
 #include "UI/TQAspectRatioHelper.h"
@@ -350,6 +352,69 @@ TEST_F(SamplingEditor, AnArrowMovesSelectedControlPointsOnePixelInOneStepAndTheL
         EXPECT_NEAR(outputBefore.x,
                     outputGeometry->GetGridObject()->GetCoreData().rows[0].points[0].position.x, 1e-6);
     }
+}
+
+TEST_F(SamplingEditor, ATriangleCornerIsGrabbedWithinEightPixelsAndShiftPastTheCentreShrinksIt)
+{
+    TQ::TQVirtualScreenSampling* t = AddSampling(groups[0], TQ::EVIRTSCREENTGEOMTYPE_TRIANGLE);
+    auto* triangle = dynamic_cast<TQ::TQGeometryTriangle*>(t->GetGeometry());
+    ASSERT_TRUE(triangle);
+    doc.manager->SetSamplingEditingCropMode(true);
+    doc.manager->GetSamplingEditor()->SetCurrentVirtualScreenSampling(groups[0]->GetId(), t->GetId(), true);
+    const GPU::Vector3DF c0 = triangle->GetCorner(0);
+    // 9 pixels beside corner 0 (and clear of the others) grabs nothing; 8 pixels grabs it.
+    const GPU::Vector2DF u = Unit();
+    Mouse(QEvent::MouseButtonPress, GPU::Vector2DF(c0.x - 9.5f * u.x, c0.y));
+    EXPECT_NE(0, controller.GetGrabbedHandle());
+    Mouse(QEvent::MouseButtonRelease, GPU::Vector2DF(c0.x - 9.5f * u.x, c0.y));
+    const int index = TQUndoService::Instance()->index();
+    Click(GPU::Vector2DF(c0.x - 7.5f * u.x, c0.y));
+    EXPECT_EQ(0, controller.GetGrabbedHandle());
+    EXPECT_EQ(index + 1, TQUndoService::Instance()->index())
+        << "a click on a corner pushes an unchanged triangle";
+    EXPECT_FLOAT_EQ(c0.x, triangle->GetCorner(0).x);
+
+    // Shift past the centroid: scaled by 0.001 of the press distance instead of mirrored.
+    const GPU::Vector2DF m = triangle->GetCentre2D();
+    const GPU::Vector2DF press(c0.x, c0.y);
+    TQEditorControllerBase::SetKeyboardModifierSource([]
+                                                      { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
+    Mouse(QEvent::MouseButtonPress, press, Qt::ShiftModifier);
+    Mouse(QEvent::MouseMove, GPU::Vector2DF(2 * m.x - press.x, 2 * m.y - press.y), Qt::ShiftModifier);
+    Mouse(QEvent::MouseButtonRelease, GPU::Vector2DF(2 * m.x - press.x, 2 * m.y - press.y),
+          Qt::ShiftModifier);
+    const float pressDistance = std::hypot(press.x - m.x, press.y - m.y);
+    const GPU::Vector3DF after = triangle->GetCorner(0);
+    EXPECT_NEAR(m.x + (c0.x - m.x) * 0.001f / pressDistance, after.x, 2e-3);
+    EXPECT_GT((after.x - m.x) * (c0.x - m.x), -1e-6) << "not mirrored";
+}
+
+TEST_F(SamplingEditor, CropModeEditsTheCurrentScreenWhateverIsSelectedAndAStillCornerBoxPushesNothing)
+{
+    TQ::TQVirtualScreenSampling* shown = AddSampling(groups[0]);
+    TQ::TQVirtualScreenSampling* other = AddSampling(groups[1]);
+    other->Move(GPU::Vector2DF(0.5f, 0.5f), true);
+    Click(Centre(other));
+    ASSERT_EQ(std::vector<unsigned int>{other->GetId()}, SelectedSamplings());
+    doc.manager->SetSamplingEditingCropMode(true);
+    doc.manager->GetSamplingEditor()->SetCurrentVirtualScreenSampling(groups[0]->GetId(), shown->GetId(),
+                                                                      true);
+    auto* rect = dynamic_cast<TQ::TQGeometryRotRectangle*>(shown->GetGeometry());
+    ASSERT_TRUE(rect);
+    const GPU::Rectangle box = rect->GetRectangle();
+    const GPU::Vector2DF corner = rect->GetCornerBox(4); // top right
+    const int index = TQUndoService::Instance()->index();
+    Click(corner);
+    EXPECT_EQ(4, controller.GetGrabbedHandle());
+    EXPECT_EQ(index, TQUndoService::Instance()->index()) << "a still press on a corner box pushes nothing";
+    Drag(corner, GPU::Vector2DF(corner.x + 0.1f, corner.y + 0.05f));
+    EXPECT_EQ(index + 1, TQUndoService::Instance()->index());
+    const GPU::Rectangle after = rect->GetRectangle();
+    EXPECT_NEAR(box.x - box.halfWidth, after.x - after.halfWidth, 3 * Unit().x)
+        << "the opposite corner stays";
+    EXPECT_NEAR(box.x + box.halfWidth + 0.1f, after.x + after.halfWidth, 3 * Unit().x);
+    EXPECT_EQ(std::vector<unsigned int>{other->GetId()}, SelectedSamplings())
+        << "crop mode leaves the selection";
 }
 
 TEST_F(SamplingEditor, AnOutputGroupRowDropMakesOneRectangleAndOtherRowsAreRefused)
