@@ -50,6 +50,27 @@ GPU::Vector2DF turn(const GPU::Vector2DF& v, float angle, float aspect)
     const float y = v.y / aspect;
     return GPU::Vector2DF(v.x * c - y * s, (y * c + v.x * s) * aspect);
 }
+// The displacement of an arrow key: f picture pixels left, up, right or down; false for other keys.
+bool arrowStep(int key, float f, const GPU::Vector2DF& step, GPU::Vector2DF& d)
+{
+    switch (key)
+    {
+    case Qt::Key_Left:
+        d = GPU::Vector2DF(-f * step.x, 0.0f);
+        return true;
+    case Qt::Key_Up:
+        d = GPU::Vector2DF(0.0f, f * step.y);
+        return true;
+    case Qt::Key_Right:
+        d = GPU::Vector2DF(f * step.x, 0.0f);
+        return true;
+    case Qt::Key_Down:
+        d = GPU::Vector2DF(0.0f, -f * step.y);
+        return true;
+    default:
+        return false;
+    }
+}
 // Where the rotation handle of a shape lies: its anchor plus its offset in editor pixels.
 GPU::Vector2DF handleAt(float ax, float ay, float ox, float oy, const GPU::Vector2DF& unit)
 {
@@ -456,16 +477,10 @@ bool TQSamplingEditorController::onKeyPressVSRotRectangle(QKeyEvent* event, Item
     switch (event->key())
     {
     case Qt::Key_Left:
-        d = GPU::Vector2DF(-factor * step.x, 0.0f);
-        break;
     case Qt::Key_Up:
-        d = GPU::Vector2DF(0.0f, factor * step.y);
-        break;
     case Qt::Key_Right:
-        d = GPU::Vector2DF(factor * step.x, 0.0f);
-        break;
     case Qt::Key_Down:
-        d = GPU::Vector2DF(0.0f, -factor * step.y);
+        arrowStep(event->key(), factor, step, d);
         break;
     case Qt::Key_Plus:
     case Qt::Key_Minus:
@@ -679,16 +694,10 @@ bool TQSamplingEditorController::onKeyPressVSGrid(QKeyEvent* event, ItemIDInfo c
     switch (event->key())
     {
     case Qt::Key_Left:
-        d = GPU::Vector2DF(-factor * step.x, 0.0f);
-        break;
     case Qt::Key_Up:
-        d = GPU::Vector2DF(0.0f, factor * step.y);
-        break;
     case Qt::Key_Right:
-        d = GPU::Vector2DF(factor * step.x, 0.0f);
-        break;
     case Qt::Key_Down:
-        d = GPU::Vector2DF(0.0f, -factor * step.y);
+        arrowStep(event->key(), factor, step, d);
         break;
     default:
         return false;

@@ -54,6 +54,8 @@ protected:
         p.segPrevColumn = left;
         return p;
     }
+    // The toolkit before the editor widget.
+    const bool started = (ShellTest::App(), true);
     TQSegmentInterpolationEditor editor;
     std::vector<GRID_ELEMENT_CTRP> signalled;
     TQ::SWControlSegment straight{TQ::ECONTROLPOINTTYPE_STRAIGHT}, curved{TQ::ECONTROLPOINTTYPE_CURVED};
