@@ -230,10 +230,10 @@ sleep 1
 DISPLAY="$server.0" import -window root "$work/typed.png"
 DISPLAY="$server.1" import -window root "$work/halved.png"
 # The surface keeps its centre: the projector shows it from 480 to 1440 (the crop's blue), black
-# beside it.
-got=$(quadrants 1 240 540 960 540 1700 540)
+# beside it (points off the centre lines the engine draws through a selected surface).
+got=$(quadrants 1 240 500 900 500 1700 500)
 [ "$got" = "other blue other" ] || fail "960 pixels of 1920 did not halve the surface: $got (see halved.png)"
-is 1 240 540 "0 0 0" || fail "beside the halved surface the projector is not black (see halved.png)"
+is 1 240 500 "0 0 0" || fail "beside the halved surface the projector is not black (see halved.png)"
 # Away from the box (its own line edit would take Ctrl+Z), onto the output editor's view; one undo
 # brings the whole width back.
 click 602 568
@@ -242,7 +242,7 @@ xdotool windowactivate --sync "$window" >/dev/null 2>&1
 xdotool key --clearmodifiers ctrl+z
 sleep 1
 DISPLAY="$server.1" import -window root "$work/undone.png"
-got=$(quadrants 1 240 540 960 540 1700 540)
+got=$(quadrants 1 240 500 900 500 1700 500)
 [ "$got" = "blue blue blue" ] || fail "one undo did not bring the whole width back: $got (see undone.png)"
 
 # Ctrl+Q saves the mapping: the whole width, the crop, the dropped picture among the sources.
