@@ -32,6 +32,9 @@ struct TQAdapterOutput
     bool modesGenerated = false;
     // The adapter's largest texture side.
     int maxTextureSize = 16384;
+    // Its right and bottom edges on the desktop (exclusive), and the X screen that holds it.
+    int desktopRight = 0, desktopBottom = 0;
+    int screen = 0;
 };
 
 struct TQAdapter

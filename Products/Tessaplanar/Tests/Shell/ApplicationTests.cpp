@@ -58,6 +58,8 @@ TEST(ApplicationModeTest, TheModeFileNamesTheCompanionAndTheStore)
     ShellTest::App();
     TempFolder dir;
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.path.string()));
+    // Qt reads the folder once per program: a window test before this one has already read it.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir.path.string()));
     struct Case
     {
         const char* name;

@@ -62,6 +62,8 @@ protected:
         vs->Resize(::GPU::Rectangle(x, y, hw, hh), false);
     }
 
+    // The toolkit before the arrangement controller, which makes widgets.
+    const bool started = (ShellTest::App(), true);
     ShellTest::Document doc{{{800, 600}, {640, 480}}};
     TQ::TQOutputGroup* groupA = nullptr;
     TQ::TQOutputGroup* groupB = nullptr;

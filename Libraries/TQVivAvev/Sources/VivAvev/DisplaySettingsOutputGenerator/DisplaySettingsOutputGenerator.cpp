@@ -50,6 +50,9 @@ TQ::TQDisplayLayout GPUDisplayService::Convert(const GPU::GPULayout& layout)
                 o.modes.push_back(TQ::TQDisplayMode{m.width, m.height, m.refreshRate});
             if (adapter->capabilities.maxTextureWidth > 0)
                 o.maxTextureSize = adapter->capabilities.maxTextureWidth;
+            o.desktopRight = output->right;
+            o.desktopBottom = output->bottom;
+            o.screen = output->screen;
             a.outputs.push_back(o);
         }
         out.adapters.push_back(a);

@@ -29,6 +29,8 @@
 #include "UI/TQOutputEditorWidget.h"
 #include "UI/TQOutputInspector.h"
 #include "UI/TQPanelControllers.h"
+#include "UI/TQSamplingInspectorController.h"
+#include "UI/TQVirtualScreenOutputInspectorController.h"
 #include "UI/TQSamplingEditorController.h"
 #include "UI/TQSamplingEditorWidget.h"
 #include "UI/TQSelectionController.h"
@@ -822,8 +824,38 @@ void TQMainWindow::SetGroupOutputTestPattern()
         group->SetGroupOutputTestScreenMode(TQ::EGROUPTESTPATTERNMODE_IMAGE);
     }
 }
-void TQMainWindow::CopyFromOutput() {}
-void TQMainWindow::CopyFromSampling() {}
+// Copies the geometry between the two sides of every selected surface, in selection order: from the
+// output side to the sampling side (fromOutput) or back; one undo step.
+namespace
+{
+void copySelectedGeometry(bool fromOutput, TQ::TQOutputManager* manager, TQSelectionController* selection,
+                          TQSamplingInspectorController* inspector)
+{
+    if (!manager || !selection || !inspector)
+        return;
+    std::list<std::pair<TQ::TQVirtualScreen*, TQ::TQVirtualScreen*>> pairs;
+    for (const ItemIDInfo& item : selection->GetSelectedItems())
+        if (TQ::TQOutputGroup* group = manager->GetOutputGroup(item.parentID))
+            if (TQ::TQVirtualScreenOutput* output = group->GetVirtualScreenOutput(item.itemID))
+                if (TQ::TQVirtualScreenSampling* sampling = output->GetSamplingVirtualScreen())
+                    pairs.emplace_back(
+                        fromOutput
+                            ? std::make_pair<TQ::TQVirtualScreen*, TQ::TQVirtualScreen*>(output, sampling)
+                            : std::make_pair<TQ::TQVirtualScreen*, TQ::TQVirtualScreen*>(sampling, output));
+    inspector->copyGeometry(pairs);
+    selection->RecalcMultiSelectionBoxes();
+}
+} // namespace
+
+void TQMainWindow::CopyFromOutput()
+{
+    copySelectedGeometry(true, outputManager, selectionController, samplingInspectorController);
+}
+
+void TQMainWindow::CopyFromSampling()
+{
+    copySelectedGeometry(false, outputManager, selectionController, samplingInspectorController);
+}
 void TQMainWindow::OnHide_Other_Surfaces()
 {
     const auto selected = selectionController ? selectionController->GetSelectedVirtualScreenOutputsInfo()
