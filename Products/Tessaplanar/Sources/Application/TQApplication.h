@@ -63,9 +63,11 @@ public:
     bool SaveMapping(const std::wstring& file);
     bool LoadMapping(TQ::Path& file, bool interactive);
     bool LoadMapping(const std::wstring& file, bool interactive);
-    // The archive export and import are built with the archive commands.
-    bool ExportMapping(TQ::Path&) { return false; }
-    bool ImportMapping(TQ::Path&) { return false; }
+    // The ".tqp" archive (TQApplicationArchive.cpp): export saves the mapping first; import
+    // replaces the mapping folder's two files all or nothing and loads the new mapping. False, with
+    // a log line, on any failure; an import then leaves the files and the loaded mapping as they were.
+    bool ExportMapping(TQ::Path& archive);
+    bool ImportMapping(TQ::Path& archive);
 
     std::wstring GetCurrentMappingPath() const { return workingFolder + L"/Tessaplanar/" + mappingFileName; }
     std::wstring GetCurrentPresetsPath() const { return workingFolder + L"/Tessaplanar/" + outputsFileName; }
