@@ -18,6 +18,7 @@
 #include "UI/OutputTree/TQOutputTree.h"
 #include "UI/ScreenArrangementController.h"
 #include "UI/TQAboutDialog.h"
+#include "UI/TQPreferencesDialog.h"
 #include "UI/TQDisplaySelectionController.h"
 #include "UI/TQIdentifierDisplayPanel.h"
 #include "UI/TQMonitorIdentifierController.h"
@@ -771,7 +772,15 @@ void TQMainWindow::SelectAll()
 
 // The commands below push undoable edits, built on the undo service with the surface and group
 // commands; until those exist they do nothing.
-void TQMainWindow::ShowPreferencesDialog() {}
+void TQMainWindow::ShowPreferencesDialog()
+{
+    if (!preferencesDialog)
+    {
+        preferencesDialog = new TQPreferencesDialog(this, application);
+        preferencesDialog->InitialInit(outputManager, preferences);
+    }
+    preferencesDialog->Launch();
+}
 void TQMainWindow::OnExportMapping()
 {
     QString file =
