@@ -14,17 +14,7 @@
 namespace fs = std::filesystem;
 using TQ::TQLog;
 
-namespace
-{
-std::string Narrow(const std::wstring& s)
-{
-    return TQ::TQStringConvert::Convert(s);
-}
-std::wstring Wide(const std::string& s)
-{
-    return TQ::TQStringConvert::Convert(s);
-}
-} // namespace
+using TQ::TQStringConvert;
 
 bool TQApplication::ExportMapping(TQ::Path& archive)
 {
@@ -34,28 +24,29 @@ bool TQApplication::ExportMapping(TQ::Path& archive)
         TQLog::UserLog(__FILE__, __LINE__, L"Error : could not save mapping in Library before exporting");
         return false;
     }
-    std::vector<std::string> files{Narrow(mapping)};
-    const std::string outputs = Narrow(GetCurrentPresetsPath());
+    std::vector<std::string> files{TQStringConvert::Convert(mapping)};
+    const std::string outputs = TQStringConvert::Convert(GetCurrentPresetsPath());
     std::error_code ec;
     if (fs::is_regular_file(outputs, ec))
         files.push_back(outputs);
-    const std::string target = Narrow(archive.GetPath());
+    const std::string target = TQStringConvert::Convert(archive.GetPath());
     std::string error;
     if (!TQMappingArchive::Write(target, files, error))
     {
         TQLog::UserLog(__FILE__, __LINE__, L"Error : Could not compress %ls and %ls to %ls (%ls)",
-                       Wide(files[0]).c_str(), files.size() > 1 ? Wide(files[1]).c_str() : L"",
-                       Wide(target).c_str(), Wide(error).c_str());
+                       TQStringConvert::Convert(files[0]).c_str(),
+                       files.size() > 1 ? TQStringConvert::Convert(files[1]).c_str() : L"",
+                       TQStringConvert::Convert(target).c_str(), TQStringConvert::Convert(error).c_str());
         return false;
     }
-    TQLog::UserLog(__FILE__, __LINE__, L"Mapping exported to %ls", Wide(target).c_str());
+    TQLog::UserLog(__FILE__, __LINE__, L"Mapping exported to %ls", TQStringConvert::Convert(target).c_str());
     return true;
 }
 
 bool TQApplication::ImportMapping(TQ::Path& archive)
 {
-    const std::string source = Narrow(archive.GetPath());
-    const std::string folder = Narrow(workingFolder + L"/Tessaplanar");
+    const std::string source = TQStringConvert::Convert(archive.GetPath());
+    const std::string folder = TQStringConvert::Convert(workingFolder + L"/Tessaplanar");
     // Whether the document was touched: a refused mapping may have been read in part.
     bool loaded = false;
     const auto validate = [&](const std::string& scratch, const std::vector<std::string>& taken)
@@ -80,16 +71,17 @@ bool TQApplication::ImportMapping(TQ::Path& archive)
         if (!fs::exists(mapping, ec))
             return true;
         loaded = true;
-        return LoadMapping(Wide(mapping), false);
+        return LoadMapping(TQStringConvert::Convert(mapping), false);
     };
     std::string error;
     if (TQMappingArchive::Import(source, folder, validate, error))
     {
-        TQLog::UserLog(__FILE__, __LINE__, L"Mapping imported from %ls", Wide(source).c_str());
+        TQLog::UserLog(__FILE__, __LINE__, L"Mapping imported from %ls",
+                       TQStringConvert::Convert(source).c_str());
         return true;
     }
     TQLog::UserLog(__FILE__, __LINE__, L"Error : the mapping archive %ls was not imported: %ls",
-                   Wide(source).c_str(), Wide(error).c_str());
+                   TQStringConvert::Convert(source).c_str(), TQStringConvert::Convert(error).c_str());
     if (loaded)
         LoadMapping(GetCurrentMappingPath(), false);
     return false;
