@@ -144,6 +144,8 @@ public:
     bool IsSamplingEditingCropModeEnabled() const;
     void SetSamplingEditingCropMode(const bool& on);
     bool IsForceToBlack() const { return forceToBlack_; }
+    bool IsMultiSampled() const { return multiSampled_; }
+    bool AreAnimationsEnabled() const { return animations_; }
     bool IsFullScreenMouse() const { return fullScreenMouse_; }
     bool IsFullScreenEditing() const { return fullScreenEditing_; }
     bool IsFullScreenSelection() const { return fullScreenSelection_; }

@@ -481,11 +481,17 @@ void TQApplication::applicationTimerTrigger()
         engineAdapter->RepositionFullscreenWindows();
 }
 
+bool TQApplication::WorkAreaChangeOnlyRepositions(bool engineRunning, const QDateTime& lastLaunch,
+                                                  const QDateTime& now)
+{
+    return engineRunning && (lastLaunch.isNull() || std::abs(lastLaunch.msecsTo(now)) < 1000);
+}
+
 void TQApplication::workAreaResized(int)
 {
-    if (engineAdapter && engineAdapter->GetState() == TQ::EngineAdapter::State_Running &&
-        (lastEngineLaunchTime.isNull() ||
-         std::abs(lastEngineLaunchTime.msecsTo(QDateTime::currentDateTime())) < 1000))
+    if (WorkAreaChangeOnlyRepositions(engineAdapter &&
+                                          engineAdapter->GetState() == TQ::EngineAdapter::State_Running,
+                                      lastEngineLaunchTime, QDateTime::currentDateTime()))
     {
         engineAdapter->RepositionFullscreenWindows();
         return;
@@ -689,8 +695,8 @@ void TQApplication::ActivateAllOutputGroupsExceptGUIOne()
             for (const auto& adapter : layout->adapters)
                 for (const auto& o : adapter->outputs)
                     if (o->uniqueIdentifier && o->uniqueIdentifier->SaveToString() == ref->uniqueIdentifier &&
-                        o->screen == guiScreen && o->left <= cx && cx <= o->left + o->width && o->top <= cy &&
-                        cy <= o->top + o->height)
+                        o->screen == guiScreen &&
+                        DisplayHoldsCentre(QRect(o->left, o->top, o->width, o->height), QPoint(cx, cy)))
                         onGui = true;
         }
         group->SetEnable(!onGui, true);
@@ -716,8 +722,11 @@ bool TQApplication::IsMaxNbOfVirtualScreensReached()
 
 void TQApplication::SetDebugHUD(bool on)
 {
-    if (engineAdapter)
-        engineAdapter->debugTools = on;
+    if (!engineAdapter)
+        return;
+    // The overlay is set up when the engine starts.
+    engineAdapter->debugTools = on;
+    engineAdapter->Restart();
 }
 
 bool TQApplication::IsDebugHUDEnabled() const
@@ -740,19 +749,35 @@ void TQApplication::RepositionMainWindowToWhereMouseCursorIs()
         for (const auto& adapter : layout->adapters)
             for (const auto& o : adapter->outputs)
                 if (ref && o->uniqueIdentifier &&
-                    o->uniqueIdentifier->SaveToString() == ref->uniqueIdentifier && o->left <= cursor.x() &&
-                    cursor.x() < o->left + o->width && o->top <= cursor.y() &&
-                    cursor.y() < o->top + o->height)
+                    o->uniqueIdentifier->SaveToString() == ref->uniqueIdentifier &&
+                    DisplayHoldsCursor(QRect(o->left, o->top, o->width, o->height), cursor))
                 {
                     left = o->left, top = o->top, width = o->width, height = o->height;
                     allowed = allowed || !ref->enabled;
                 }
     if (!allowed)
         return;
-    const int dx = cursor.x() - left, dy = cursor.y() - top;
-    mainWindow->setGeometry(left + (client.left() - frame.left()) + (dx < width - 100 ? dx : 0),
-                            top + (client.top() - frame.top()) + (dy < height - 100 ? dy : 0), client.width(),
-                            client.height());
+    const QPoint at =
+        RelocatedClientPosition(QRect(left, top, width, height), cursor,
+                                QPoint(client.left() - frame.left(), client.top() - frame.top()));
+    mainWindow->setGeometry(at.x(), at.y(), client.width(), client.height());
+}
+
+bool TQApplication::DisplayHoldsCentre(const QRect& d, const QPoint& c)
+{
+    return d.x() <= c.x() && c.x() <= d.x() + d.width() && d.y() <= c.y() && c.y() <= d.y() + d.height();
+}
+
+bool TQApplication::DisplayHoldsCursor(const QRect& d, const QPoint& c)
+{
+    return d.x() <= c.x() && c.x() < d.x() + d.width() && d.y() <= c.y() && c.y() < d.y() + d.height();
+}
+
+QPoint TQApplication::RelocatedClientPosition(const QRect& d, const QPoint& cursor, const QPoint& frameOffset)
+{
+    const int dx = cursor.x() - d.x(), dy = cursor.y() - d.y();
+    return QPoint(d.x() + frameOffset.x() + (dx < d.width() - 100 ? dx : 0),
+                  d.y() + frameOffset.y() + (dy < d.height() - 100 ? dy : 0));
 }
 
 bool TQApplication::GetMorvaneResourcesPath(std::wstring& folder)

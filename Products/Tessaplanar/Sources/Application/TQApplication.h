@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QPoint>
+#include <QRect>
 
 #include <memory>
 #include <set>
@@ -63,9 +65,11 @@ public:
     bool SaveMapping(const std::wstring& file);
     bool LoadMapping(TQ::Path& file, bool interactive);
     bool LoadMapping(const std::wstring& file, bool interactive);
-    // The archive export and import are built with the archive commands.
-    bool ExportMapping(TQ::Path&) { return false; }
-    bool ImportMapping(TQ::Path&) { return false; }
+    // The ".tqp" archive (TQApplicationArchive.cpp): export saves the mapping first; import
+    // replaces the mapping folder's two files all or nothing and loads the new mapping. False, with
+    // a log line, on any failure; an import then leaves the files and the loaded mapping as they were.
+    bool ExportMapping(TQ::Path& archive);
+    bool ImportMapping(TQ::Path& archive);
 
     std::wstring GetCurrentMappingPath() const { return workingFolder + L"/Tessaplanar/" + mappingFileName; }
     std::wstring GetCurrentPresetsPath() const { return workingFolder + L"/Tessaplanar/" + outputsFileName; }
@@ -77,6 +81,18 @@ public:
     bool IsMappingReady() const { return mappingReady_; }
 
     void applicationTimerTrigger();
+    // A work-area change within 1000 ms of an engine launch (either way round), the engine
+    // running, only repositions the fullscreen windows: the launch's own mode switch causes it.
+    static bool WorkAreaChangeOnlyRepositions(bool engineRunning, const QDateTime& lastLaunch,
+                                              const QDateTime& now);
+    // The rules of the two window-placement commands on a display's desktop rectangle (left, top,
+    // width, height): a group's display holds the window's centre edges included; a display holds
+    // the cursor with its right and bottom edges excluded; the relocated client area keeps the
+    // cursor's offset on each axis unless it is within 100 pixels of the far edge.
+    static bool DisplayHoldsCentre(const QRect& display, const QPoint& centre);
+    static bool DisplayHoldsCursor(const QRect& display, const QPoint& cursor);
+    static QPoint RelocatedClientPosition(const QRect& display, const QPoint& cursor,
+                                          const QPoint& frameOffset);
     void workAreaResized(int);
     void screenCountChanged(int);
     void gpuLayoutRegenerated(TQ::Observable&, TQ::ObservableData* data);

@@ -19,3 +19,21 @@ void TQPreferences::WriteSettings(QSettings* settings) const
     s.setValue("launchAtStartup", launchAtStartup);
     s.setValue("multisampling", multiSampling);
 }
+
+void TQPreferences::Destroy()
+{
+    preferredGPUID.reset();
+    preferredGPUIDLength = 0;
+}
+
+void TQPreferences::SetPreferredGPUID(std::unique_ptr<uint8_t[]> bytes, uint32_t length)
+{
+    preferredGPUID = std::move(bytes);
+    preferredGPUIDLength = preferredGPUID ? length : 0;
+}
+
+const uint8_t* TQPreferences::GetPreferredGPUID(uint32_t& length) const
+{
+    length = preferredGPUIDLength;
+    return preferredGPUID.get();
+}

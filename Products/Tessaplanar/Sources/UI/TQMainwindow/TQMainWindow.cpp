@@ -22,6 +22,7 @@
 #include "UI/OutputTree/TQOutputTree.h"
 #include "UI/ScreenArrangementController.h"
 #include "UI/TQAboutDialog.h"
+#include "UI/TQPreferencesDialog.h"
 #include "UI/TQDisplaySelectionController.h"
 #include "UI/TQIdentifierDisplayPanel.h"
 #include "UI/TQMonitorIdentifierController.h"
@@ -793,9 +794,47 @@ void TQMainWindow::SelectAll()
 
 // The commands below push undoable edits, built on the undo service with the surface and group
 // commands; until those exist they do nothing.
-void TQMainWindow::ShowPreferencesDialog() {}
-void TQMainWindow::OnExportMapping() {}
-void TQMainWindow::OnImportMapping() {}
+void TQMainWindow::ShowPreferencesDialog()
+{
+    if (!preferencesDialog)
+    {
+        preferencesDialog = new TQPreferencesDialog(this, application);
+        preferencesDialog->InitialInit(outputManager, preferences);
+    }
+    preferencesDialog->Launch();
+}
+void TQMainWindow::OnExportMapping()
+{
+    QString file =
+        QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(), tr("Mapping files (*.tqp)"));
+    if (file.isEmpty() || !application)
+        return;
+    if (!file.endsWith(".tqp", Qt::CaseInsensitive))
+        file += ".tqp";
+    TQ::Path archive(file.toStdWString());
+    if (!application->ExportMapping(archive))
+    {
+        TQ::TQLog::UserLog(__FILE__, __LINE__, L"Error : the mapping could not be exported");
+        QMessageBox::warning(nullptr, tr("Export"), tr("Error : the mapping could not be exported"));
+    }
+}
+
+void TQMainWindow::OnImportMapping()
+{
+    const QString file =
+        QFileDialog::getOpenFileName(nullptr, tr("Open File"), QDir::homePath(), tr("Mapping files (*.tqp)"));
+    if (file.isEmpty() || !application)
+        return;
+    ClearItemSelection();
+    TQUndoService::Instance()->ClearStack();
+    application->StopEngine();
+    TQ::Path archive(file.toStdWString());
+    const bool imported = application->ImportMapping(archive);
+    application->LaunchEngine(ui->actionGo_Fullscreen->isChecked() ? TQ::EENGINEADAPTERMODE_FULLSCREEN
+                                                                   : TQ::EENGINEADAPTERMODE_PREVIEW);
+    if (!imported)
+        QMessageBox::warning(nullptr, tr("Import"), tr("Error : the mapping could not be loaded"));
+}
 void TQMainWindow::ExportSelectedOutputToOBJ()
 {
     TQ::TQOutputEditor* editor = outputManager ? outputManager->GetOutputEditor() : nullptr;

@@ -19,6 +19,7 @@ class TQOutputEditorController;
 class TQOutputInspectorController;
 class TQOutputTreeController;
 class TQPreferences;
+class TQPreferencesDialog;
 class TQSamplingEditorController;
 class TQSamplingInspectorController;
 class TQSelectionController;
@@ -211,6 +212,8 @@ private:
     bool fullscreenGuard = false;
     QList<int> savedSplitterSizes{100, 100};
     TQPreferences* preferences = nullptr;
+    // Made at the first use of Preferences, a child of the window.
+    TQPreferencesDialog* preferencesDialog = nullptr;
     TQMonitorIdentifierController* monitorIdentifierController = nullptr;
     QTimer* autoSaveTimer_ = nullptr;
     bool lastSaveSucceeded_ = true;

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# File > Export and File > Import as a user reaches them: on a private X server with a window
+# manager and a fresh home, Ctrl+Shift+S writes a ".tqp" of the mapping folder's two files, Ctrl+O
+# refuses a hostile archive and one whose mapping does not load (each shown, the files unchanged,
+# the program running) and takes a good one.
+#   archive-window.sh PROGRAM WORK_FOLDER
+set -uo pipefail
+if [ -z "${TQ_WINDOWTEST_OWN_SHM:-}" ] && command -v unshare >/dev/null; then
+    exec unshare -rm env TQ_WINDOWTEST_OWN_SHM=1 bash -c 'mount -t tmpfs tmpfs /dev/shm && exec bash "$0" "$@"' \
+        "$0" "$@"
+fi
+program=$1
+work=$2
+rm -rf "$work"
+home="$work/home"
+folder="$home/.local/share/Zentil/Morvane/Tessaplanar"
+log="$home/.local/state/Zentil/Tessaplanar/log.txt"
+mkdir -p "$folder" "$work/out"
+printf '<Outputs first="1"/>\n' >"$folder/Outputs.xml"
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$log" ] && tail -n 30 "$log" >&2
+    exit 1
+}
+
+Xvfb -displayfd 5 -nolisten tcp -noreset +extension GLX +extension RANDR -screen 0 1280x800x24 \
+    5>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+wm=
+app=
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null
+    kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "no X server"
+export DISPLAY=":$(head -n1 "$work/display").0"
+HOME="$home" openbox >/dev/null 2>&1 &
+wm=$!
+sleep 0.5
+
+HOME="$home" XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_STATE_HOME= XDG_RUNTIME_DIR="$work" "$program" \
+    >"$work/out.txt" 2>&1 &
+app=$!
+window=
+for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name '^Zentil Tessaplanar$' 2>/dev/null | head -n1)
+    [ -n "$window" ] && grep -q "Launched engine" "$log" 2>/dev/null && break
+    kill -0 "$app" 2>/dev/null || fail "the program ended at start"
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window"
+sleep 1
+
+# Waits for a visible window titled $1; its id in "found".
+await() {
+    found=
+    for _ in $(seq 100); do
+        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+        [ -n "$found" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Presses KEY on the main window and answers the file dialog TITLE with PATH.
+choose() {
+    for _ in 1 2 3; do
+        xdotool windowactivate --sync "$window" >/dev/null 2>&1
+        xdotool key --clearmodifiers "$1"
+        await "$2" && break
+    done
+    [ -n "$found" ] || fail "$1 opened no \"$2\" dialog"
+    xdotool windowactivate --sync "$found" >/dev/null 2>&1
+    sleep 0.3
+    xdotool type --delay 5 "$3"
+    xdotool key Return
+}
+
+# Export: the two files, bare names, deflated, and the mapping as saved.
+choose ctrl+shift+s "Save File" "$work/out/show.tqp"
+for _ in $(seq 50); do [ -s "$work/out/show.tqp" ] && break; sleep 0.1; done
+[ -s "$work/out/show.tqp" ] || fail "no archive written"
+listing=$(unzip -Z "$work/out/show.tqp" | awk '/^[-ld]/ && NF == 9 {print $6, $9}' | tr '\n' ' ')
+[ "$listing" = "defN Mapping.xml defN Outputs.xml " ] || fail "the archive lists: $listing"
+unzip -p "$work/out/show.tqp" Mapping.xml | cmp -s - "$folder/Mapping.xml" || fail "the archive's mapping is not the saved file"
+cp "$folder/Mapping.xml" "$work/mapping-before.xml"
+
+python3 - "$work" <<'PY' || fail "no archives made"
+import sys, zipfile
+w = sys.argv[1]
+good = open(w + "/mapping-before.xml", "rb").read()
+with zipfile.ZipFile(w + "/hostile.tqp", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("Mapping.xml", good); z.writestr("../../evil", "x")
+with zipfile.ZipFile(w + "/broken.tqp", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("Mapping.xml", "<TESSAPLANAR"); z.writestr("Outputs.xml", "<Outputs broken=\"1\"/>")
+with zipfile.ZipFile(w + "/good.tqp", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("Tessaplanar/", ""); z.writestr("MAPPING.XML", "x")
+    z.writestr("Mapping.xml", good); z.writestr("Outputs.xml", "<Outputs second=\"1\"/>\n")
+PY
+
+# A refused import: shown, nothing changed, the program goes on.
+refused() {
+    choose ctrl+o "Open File" "$work/$1.tqp"
+    await "Import" || fail "$1: no message for the refused import"
+    xdotool windowactivate --sync "$found" >/dev/null 2>&1
+    xdotool key Return
+    grep -q "mapping archive .*$1.tqp was not imported: $2" "$log" || fail "$1: no log line \"$2\""
+    cmp -s "$folder/Mapping.xml" "$work/mapping-before.xml" || fail "$1 changed Mapping.xml"
+    grep -q 'first="1"' "$folder/Outputs.xml" || fail "$1 changed Outputs.xml"
+    kill -0 "$app" 2>/dev/null || fail "the program ended after $1"
+}
+refused hostile 'the entry "../../evil"'
+[ -e "$home/.local/share/Zentil/evil" ] && fail "the hostile entry was written"
+refused broken "the archive's mapping does not load"
+
+choose ctrl+o "Open File" "$work/good.tqp"
+for _ in $(seq 50); do grep -q "Mapping imported from .*good.tqp" "$log" && break; sleep 0.1; done
+grep -q "Mapping imported from .*good.tqp" "$log" || fail "the good archive was not imported"
+grep -q 'second="1"' "$folder/Outputs.xml" || fail "the good archive's Outputs.xml is not in place"
+ls "$folder/.." | grep -q 'import~' && fail "a scratch folder stayed"
+
+for _ in 1 2 3 4 5; do
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1
+    xdotool key --clearmodifiers ctrl+q
+    for _ in $(seq 40); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app" 2>/dev/null || break
+done
+kill -0 "$app" 2>/dev/null && fail "Ctrl+Q did not close the program"
+wait "$app"
+rc=$?
+app=
+[ "$rc" -eq 0 ] || fail "the program ended with status $rc"
+echo "archive window test passed"
