@@ -113,6 +113,10 @@ TEST_F(CaptureDeviceTest, TheWalkStopsAtTheEndsAndForUnlistedCameras)
     EXPECT_EQ(enumerator->Previous(other->First()), nullptr);
     enumerator->Insert(nullptr);
     EXPECT_EQ(enumerator->GetCameraNames().size(), 3u);
+    // Listed again: the cameras handed out stay the same objects.
+    ASSERT_TRUE(enumerator->Initialize());
+    EXPECT_EQ(enumerator->FindByName(L"One"), one);
+    EXPECT_EQ(enumerator->Last(), three);
     enumerator->Release();
     EXPECT_TRUE(enumerator->IsEmpty());
 }

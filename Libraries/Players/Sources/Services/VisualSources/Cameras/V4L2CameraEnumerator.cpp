@@ -116,16 +116,44 @@ void V4L2CameraEnumerator::InsertDevice(const CaptureDeviceInfo& device)
 
 bool V4L2CameraEnumerator::Initialize()
 {
-    Release();
     FilteredCameraEnumerator::Initialize();
-    if (!backend_)
-        return true;
     // A machine without the device folder simply has no cameras.
-    const std::vector<CaptureDeviceInfo> devices =
-        query_ ? ListNodes(folder_, query_) : backend_->ListDevices();
+    const std::vector<CaptureDeviceInfo> devices = !backend_ ? std::vector<CaptureDeviceInfo>()
+                                                   : query_  ? ListNodes(folder_, query_)
+                                                             : backend_->ListDevices();
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::vector<std::unique_ptr<Camera>> before;
+    before.swap(cameras_);
     for (const CaptureDeviceInfo& device : devices)
         InsertDevice(device);
+    // Cells and layers keep the cameras they were given: a camera listed again under the same name
+    // and device stays the same object, and one that is gone is kept aside (not listed) until the
+    // enumerator is released.
+    for (auto& camera : cameras_)
+        for (auto& old : before)
+            if (old && old->GetName() == camera->GetName() &&
+                static_cast<const CaptureDeviceCamera&>(*old).GetDeviceId() ==
+                    static_cast<const CaptureDeviceCamera&>(*camera).GetDeviceId())
+            {
+                camera = std::move(old);
+                break;
+            }
+    for (auto& old : before)
+        if (old)
+            retired_.push_back(std::move(old));
     return true;
+}
+
+void V4L2CameraEnumerator::Release()
+{
+    CameraEnumerator::Release();
+    std::vector<std::unique_ptr<Camera>> retired;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        retired.swap(retired_);
+    }
+    for (auto& camera : retired)
+        camera->Close();
 }
 
 std::string V4L2CameraEnumerator::GetDevice(const std::wstring& name) const
