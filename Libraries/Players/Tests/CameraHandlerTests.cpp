@@ -40,15 +40,15 @@ TEST_F(CameraTest, CaptureDevicesAreListedInNodeOrderWithDistinctNames)
     V4L2CameraEnumerator enumerator(dev, [&](const std::string& d, std::string& c)
                                     { return devices.Query(d, c); });
     EXPECT_TRUE(enumerator.Initialize());
-    const std::vector<std::wstring> expected = {L"Integrated Camera", L"USB Camera", L"USB Camera (2)",
+    const std::vector<std::wstring> expected = {L"Integrated Camera", L"USB Camera", L"USB Camera 2",
                                                 L"Capture \u00e9tape"};
     EXPECT_EQ(enumerator.GetCameraNames(), expected);
-    Camera* second = enumerator.FindByName(L"USB Camera (2)");
+    Camera* second = enumerator.FindByName(L"USB Camera 2");
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(std::wstring(second->GetPath().GetPath()), L"#camera:USB Camera (2)");
+    EXPECT_EQ(std::wstring(second->GetPath().GetPath()), L"#camera:USB Camera 2");
     EXPECT_EQ(second->Type(), Camera::CaptureDevice);
     EXPECT_FALSE(second->SupportMenuEntry(CSME_Setup));
-    EXPECT_EQ(enumerator.GetDevice(L"USB Camera (2)"), dev + "/video3");
+    EXPECT_EQ(enumerator.GetDevice(L"USB Camera 2"), dev + "/video3");
     EXPECT_EQ(enumerator.FindByName(L"usb camera"), nullptr);
 
     // Found again from scratch: a camera unplugged meanwhile is gone.
@@ -74,23 +74,24 @@ TEST_F(CameraTest, AMachineWithoutDevicesHasNoCameras)
 TEST_F(CameraTest, TheHandlerSearchesEveryEnumeratorAndSkipsEmptySlots)
 {
     CameraHandler handler;
-    ASSERT_EQ(handler.GetEnumerators().size(), 2u); // capture cards (none in this build), devices
-    EXPECT_EQ(handler.GetEnumerators()[0], nullptr);
+    ASSERT_EQ(handler.GetEnumerators().size(), 1u); // capture devices; no capture-card family here
+    EXPECT_EQ(handler.GetCameraEnumerator(Camera::CaptureCard), nullptr);
+    EXPECT_NE(handler.GetCameraEnumerator(Camera::CaptureDevice), nullptr);
 
     const std::string dev = File("dev");
     std::filesystem::create_directories(dev);
     std::ofstream(dev + "/video0") << "";
-    std::vector<std::unique_ptr<CameraEnumerator>> enumerators;
-    enumerators.push_back(nullptr);
-    enumerators.push_back(std::make_unique<V4L2CameraEnumerator>(dev,
-                                                                 [](const std::string&, std::string& card)
-                                                                 {
-                                                                     card = "Desk";
-                                                                     return true;
-                                                                 }));
+    std::map<int, std::unique_ptr<CameraEnumerator>> enumerators;
+    enumerators[Camera::CaptureDevice] =
+        (std::make_unique<V4L2CameraEnumerator>(dev,
+                                                [](const std::string&, std::string& card)
+                                                {
+                                                    card = "Desk";
+                                                    return true;
+                                                }));
     handler.SetEnumerators(std::move(enumerators));
     EXPECT_TRUE(handler.Initialize());
-    EXPECT_TRUE(trace_->Contains(L"Camera Enumerators: 2"));
+    EXPECT_TRUE(trace_->Contains(L"Camera Enumerators: 1"));
     EXPECT_TRUE(trace_->Contains(L"Done Initializing cameras"));
     ASSERT_NE(handler.FindByName(L"Desk"), nullptr);
     EXPECT_EQ(handler.FindByName(L"Desk")->GetName(), L"Desk");

@@ -13,6 +13,9 @@
 #include "Model/PreviewerControl.h"
 #include "Model/Project.h"
 #include "Model/TextLibrary.h"
+#include "Services/VisualSources/Cameras/Camera.h"
+#include "Services/VisualSources/Cameras/CameraEnumerator.h"
+#include "Services/VisualSources/Cameras/CameraHandler.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/VisualHandler.h"
 #include "Services/VisualSources/VisualSource.h"
@@ -176,8 +179,18 @@ VisualSource* VisualLibrary::GetVisual(const Path& path, bool notifyAdded, bool 
                 return item.source;
         }
     }
-    // Cameras and compositions have no library in this program yet: their pseudo paths and files
-    // are opened like any other path.
+    // Compositions are opened like any other path. A camera belongs to its enumerator: it is answered, never added.
+    if (path.GetFileType() == FILETYPE_CAMERA)
+    {
+        CameraHandler* cameras = CameraHandler::Instance();
+        // A project may name a camera before the source browser has listed them.
+        if (cameras && !cameras->IsInitialised())
+            cameras->Initialize();
+        VisualSource* camera = cameras ? cameras->CreateSource(path) : nullptr;
+        if (!camera && notifyAdded)
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Failed to load visual..");
+        return camera;
+    }
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Loading visual %ls", path.GetPath());
     // A generator path is the generator library's, found or not: no file is opened for it.
     const std::wstring text = path.GetPath() ? path.GetPath() : L"";
@@ -457,16 +470,30 @@ VisualSource* VisualLibrary::walk(VisualSource* current, bool forward)
         }
         visited[category] = true;
         VisualSource* found = nullptr;
-        // Files and generators have libraries in this program; the other categories are empty.
+        // Files, generators and cameras have libraries in this program; the other categories are empty.
         if (category == 0 && sources)
             found = forward ? sources->NextSource(given) : sources->PrevSource(given);
-        if (category == 2)
+        else if (category == 2)
             found = adjacentGenerator(given, forward);
+        else if (category == 3)
+            found = walkCameras(given, forward);
         if (found)
             return found;
         category = forward ? nextOf[category] : previousOf[category];
         given = nullptr;
     }
+}
+
+VisualSource* VisualLibrary::walkCameras(VisualSource* given, bool forward)
+{
+    // Every enumerator that lists cameras is asked in turn; the last one asked answers.
+    VisualSource* found = nullptr;
+    if (CameraHandler* cameras = CameraHandler::Instance())
+        for (CameraEnumerator* enumerator : cameras->GetEnumerators())
+            if (!enumerator->IsEmpty())
+                found = given ? (forward ? enumerator->Next(given) : enumerator->Previous(given))
+                              : (forward ? enumerator->First() : enumerator->Last());
+    return found;
 }
 
 VisualSource* VisualLibrary::GetNextVisual(VisualSource* current)

@@ -107,6 +107,7 @@ private:
     void releaseLater(VisualSource* source);
     void notify(VisualLibraryEventType kind, VisualSource* source);
     VisualSource* walk(VisualSource* current, bool forward);
+    VisualSource* walkCameras(VisualSource* given, bool forward);
 
     std::vector<std::wstring> foundFolders_;
     bool stopLoading_ = false;

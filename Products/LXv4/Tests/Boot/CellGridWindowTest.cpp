@@ -565,3 +565,80 @@ TEST_F(CellGridWindowTest, EveryQuickTapOfAMappedKeyIsSeen)
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     EXPECT_EQ(triggers(), taps) << log();
 }
+
+namespace
+{
+// The demo project with its fifth matrix cell ("Plasma") on the camera "Desk Cam".
+std::string projectWithCameraCell(const std::string& folder)
+{
+    return editedDemo(folder, "Camera.lx",
+                      [](std::string& text)
+                      {
+                          const std::size_t picture = text.find("Plasma.png\"");
+                          const std::size_t value = text.rfind("VALUE=\"", picture);
+                          if (picture == std::string::npos || value == std::string::npos)
+                              return false;
+                          text.replace(value, picture + 11 - value, "VALUE=\"#camera:Desk Cam\"");
+                          return true;
+                      });
+}
+
+std::string utf8Of(const std::string& file, const std::string& folder)
+{
+    RunCommand("iconv -f UTF-16 -t UTF-8 '" + file + "' > '" + folder + "/saved-utf8.xml'");
+    return ReadWholeFile(folder + "/saved-utf8.xml");
+}
+} // namespace
+
+// A live camera in a cell: the in-process capture backend's moving colour bars on the master
+// output, and the cell still on the camera after the project is saved and opened again.
+TEST_F(CellGridWindowTest, ACameraCellShowsTheLivePictureAndComesBackAfterSavingAndReopening)
+{
+    const std::string project = projectWithCameraCell(home_);
+    ASSERT_FALSE(project.empty());
+    env_.push_back("MRV_CAMERA_BACKEND=pattern");
+    env_.push_back("MRV_CAMERA_PATTERN_DEVICES=Desk Cam");
+    const auto playsTheCamera = [&](const char* when)
+    {
+        int rgb[3];
+        mouseTo(4);
+        x("xdotool click 1");
+        if (!waitForLog("Cell 5 of bank 1 triggered", 10))
+            x("xdotool click 1");
+        ASSERT_TRUE(waitForLog("Cell 5 of bank 1 triggered", 10)) << when << log();
+        ASSERT_TRUE(shown(rgb)) << when << log();
+        // The bars scroll: the middle of the output goes through several colours.
+        std::vector<int> colours;
+        for (int i = 0; i < 40 && colours.size() < 3; ++i)
+        {
+            if (pixel(shot("camera.png"), master().cx(), master().cy(), rgb) && brightness(rgb) >= 0x20)
+            {
+                const int colour = (rgb[0] > 0x80) << 2 | (rgb[1] > 0x80) << 1 | (rgb[2] > 0x80);
+                if (std::find(colours.begin(), colours.end(), colour) == colours.end())
+                    colours.push_back(colour);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        EXPECT_GE(colours.size(), 3u) << when << ": the picture does not move";
+    };
+    ASSERT_NO_FATAL_FAILURE(open(project));
+    ASSERT_NO_FATAL_FAILURE(playsTheCamera("opened"));
+    keep("camera-playing.png");
+
+    // Saved: the cell still names the camera.
+    const auto written = std::filesystem::last_write_time(project);
+    x("xdotool key ctrl+s");
+    for (int i = 0; i < 100 && std::filesystem::last_write_time(project) == written; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_NE(std::filesystem::last_write_time(project), written) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_NE(utf8Of(project, home_).find("VALUE=\"#camera:Desk Cam\""), std::string::npos);
+
+    // Opened again in a new run of the program: the cell plays the camera.
+    kill(program_, SIGKILL);
+    waitpid(program_, nullptr, 0);
+    program_ = 0;
+    std::filesystem::remove(home_ + "/state/Zentil/Morvane/log.txt");
+    ASSERT_NO_FATAL_FAILURE(open(project));
+    ASSERT_NO_FATAL_FAILURE(playsTheCamera("reopened"));
+}

@@ -4,12 +4,17 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 
 #include "Model/Persistency/ProjectFile.h"
 #include "Model/LocateFileDialog.h"
 #include "Model/ModelLibrariesHost.h"
 #include "Generators/GeneratorLibrary.h"
 #include "Model/VisualLibrary.h"
+#include "Services/VisualSources/Cameras/Camera.h"
+#include "Services/VisualSources/Cameras/CameraHandler.h"
+#include "Services/VisualSources/Cameras/CaptureBackend.h"
+#include "Services/VisualSources/Cameras/V4L2CameraEnumerator.h"
 #include "Services/VisualSources/ImageLoaders/PNGLoader.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/VisualSource.h"
@@ -91,6 +96,34 @@ protected:
     ScriptedLocateDialog* dialog_ = nullptr;
     EventRecorder events_;
 };
+
+TEST_F(VisualLibraryTest, CameraPathsAnswerTheHandlersCamerasAndTheWalkGoesThroughThem)
+{
+    CameraHandler::Reset();
+    std::map<int, std::unique_ptr<CameraEnumerator>> cameras;
+    cameras[Camera::CaptureDevice] = std::make_unique<V4L2CameraEnumerator>(
+        std::make_shared<PatternCaptureBackend>(std::vector<std::string>{"Cam A", "Cam B"}));
+    CameraHandler::Instance()->SetEnumerators(std::move(cameras));
+    // Not listed yet: the first camera path lists them.
+    VisualSource* b = library().GetVisual(Path(L"#camera:Cam B", false), true, false);
+    ASSERT_NE(b, nullptr);
+    VisualSource* a = CameraHandler::Instance()->FindByName(L"Cam A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(library().GetVisual(Path(L"#camera:Nobody", false), true, false), nullptr);
+    EXPECT_EQ(library().GetCount(), 0); // cameras belong to their enumerator
+    EXPECT_TRUE(events_.kinds.empty());
+
+    VisualSource* file = library().GetVisual(Path(Wide(Picture("media/one.png"))), true, false);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(library().GetNextVisual(file), a);
+    EXPECT_EQ(library().GetNextVisual(a), b);
+    EXPECT_EQ(library().GetNextVisual(b), file);
+    EXPECT_EQ(library().GetPreviousVisual(file), b);
+    EXPECT_EQ(library().GetPreviousVisual(b), a);
+    EXPECT_EQ(library().GetPreviousVisual(a), file);
+    EXPECT_EQ(library().GetPreviousVisual(nullptr), b);
+    CameraHandler::Reset();
+}
 
 TEST_F(VisualLibraryTest, KeepsOneSourcePerExactPath)
 {

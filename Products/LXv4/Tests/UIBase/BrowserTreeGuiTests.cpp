@@ -1,5 +1,6 @@
 // The tree browsers under a private X server: what they list from the registries and services,
 // in what order, and what a selection, a press, an activation and a drag ask of the previewer.
+#include <map>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -86,7 +87,7 @@ protected:
         T_Singleton<EffectLibrary>::Reset();
         T_Singleton<TransitionLibrary>::Reset();
         T_Singleton<GeneratorLibrary>::Reset();
-        T_Singleton<CameraHandler>::Reset();
+        CameraHandler::Reset();
         T_Singleton<QuartzComposerService>::Reset();
         T_Singleton<TextLibrary>::Reset();
         BrowserGuiTest::TearDown();
@@ -332,15 +333,15 @@ public:
             cameras_.emplace_back(camera);
     }
     bool Initialize() override { return true; }
+    bool Refresh() override { return true; }
 };
 
 TEST_F(BrowserTreeTest, SourcesAreListedFromEachServiceInTheirOrder)
 {
-    std::vector<std::unique_ptr<CameraEnumerator>> enumerators;
-    enumerators.push_back(
-        std::make_unique<FixedEnumerator>(std::vector<Camera*>{new FakeCard(L"DeckLink Mini")}));
-    enumerators.push_back(nullptr);
-    enumerators.push_back(std::make_unique<FixedEnumerator>(
+    std::map<int, std::unique_ptr<CameraEnumerator>> enumerators;
+    enumerators[Camera::CaptureCard] =
+        std::make_unique<FixedEnumerator>(std::vector<Camera*>{new FakeCard(L"DeckLink Mini")});
+    enumerators[Camera::CaptureDevice] = (std::make_unique<FixedEnumerator>(
         std::vector<Camera*>{new FakeDevice(L"Integrated Camera"), new FakeDevice(L"USB Camera")}));
     CameraHandler::Instance()->SetEnumerators(std::move(enumerators));
     GeneratorLibrary& generators = *GeneratorLibrary::Instance();
@@ -423,8 +424,8 @@ TEST_F(BrowserTreeTest, WithoutEnumeratorsThereAreNoLiveInputsAndWithoutCamerasT
                        {L"Quartz-Composer (System)", {}}});
     tree->Destroy();
 
-    std::vector<std::unique_ptr<CameraEnumerator>> enumerators;
-    enumerators.push_back(std::make_unique<FixedEnumerator>(std::vector<Camera*>{}));
+    std::map<int, std::unique_ptr<CameraEnumerator>> enumerators;
+    enumerators[Camera::CaptureDevice] = std::make_unique<FixedEnumerator>(std::vector<Camera*>{});
     CameraHandler::Instance()->SetEnumerators(std::move(enumerators));
     tree = MakeTree<ZelSourceLibrary>();
     tree->Init();
@@ -488,8 +489,9 @@ TEST_F(BrowserTreeTest, DragsThatFindNothingToCarryStartNoDragAndLeaveAPreviewPl
 
     // The source browser: a category is selected and drags nothing; a camera that has gone since
     // the tree was built stops the preview and drags nothing.
-    std::vector<std::unique_ptr<CameraEnumerator>> enumerators;
-    enumerators.push_back(std::make_unique<FixedEnumerator>(std::vector<Camera*>{new FakeDevice(L"Desk")}));
+    std::map<int, std::unique_ptr<CameraEnumerator>> enumerators;
+    enumerators[Camera::CaptureDevice] =
+        std::make_unique<FixedEnumerator>(std::vector<Camera*>{new FakeDevice(L"Desk")});
     CameraHandler::Instance()->SetEnumerators(std::move(enumerators));
     auto* sources = MakeTree<ZelSourceLibrary>();
     ASSERT_TRUE(sources->Init());

@@ -4,6 +4,7 @@
 // what previews it.
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,10 @@
 #include "Model/Layer.h"
 #include "Model/LayerList.h"
 #include "Model/ModelLibrariesHost.h"
+#include "Services/VisualSources/Cameras/Camera.h"
+#include "Services/VisualSources/Cameras/CameraHandler.h"
+#include "Services/VisualSources/Cameras/CaptureBackend.h"
+#include "Services/VisualSources/Cameras/V4L2CameraEnumerator.h"
 #include "Services/VisualSources/ImageLoaders/PNGLoader.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
@@ -31,26 +36,6 @@
 
 namespace
 {
-// A live input as the camera handler gives one: a picture under a "#camera:" path.
-class LiveInputHandler : public VisualHandler
-{
-public:
-    explicit LiveInputHandler(std::wstring picture) : picture_(std::move(picture)) {}
-    VisualSource* CreateSource(const Path& path) const override
-    {
-        VisualSource* source = PNGLoader().CreateSource(Path(picture_));
-        if (source && source->Init())
-            source->SetPath(path);
-        return source;
-    }
-    bool HandleType(ZelFileType type) const override { return type == FILETYPE_CAMERA; }
-    int32_t GetFourCC() const override { return MakeFourCC("LIVE"); }
-    const wchar_t* GetName() const override { return L"Live input"; }
-
-private:
-    std::wstring picture_;
-};
-
 class VisualLibraryGuiTest : public BrowserGuiTest
 {
 protected:
@@ -79,6 +64,7 @@ protected:
     void TearDown() override
     {
         DestroyFrame();
+        CameraHandler::Reset();
         T_Singleton<CommandProcessor>::Reset();
         modeltest::ResetModel();
         T_Installable<MemoryManagedSourceService>::Uninstall();
@@ -145,11 +131,15 @@ TEST_F(VisualLibraryGuiTest, ProjectVisualsAreRowsInLibraryOrderPaintedWithTheir
     // A previewer-only item is no project visual and makes no row.
     VisualLibrary::Instance()->GetVisual(Path(Wide(Picture("media/green.png", "-size 8x6 xc:lime"))), false,
                                          true);
-    // Nor are live inputs: their paths name no file.
-    VisualSourceService::Instance()->AddVisualSourceHandler(
-        new LiveInputHandler(Wide(Picture("media/grey.png", "-size 8x6 xc:grey"))));
+    // Nor are live inputs: the camera handler answers their paths with its own cameras.
+    std::map<int, std::unique_ptr<CameraEnumerator>> cameras;
+    cameras[Camera::CaptureDevice] = std::make_unique<V4L2CameraEnumerator>(
+        std::make_shared<PatternCaptureBackend>(std::vector<std::string>{"Desk"}));
+    CameraHandler::Instance()->SetEnumerators(std::move(cameras));
+    ASSERT_TRUE(CameraHandler::Instance()->Initialize());
     VisualSource* live = Add("#camera:Desk");
     ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live, CameraHandler::Instance()->FindByName(L"Desk"));
     ASSERT_EQ(std::wstring(live->GetPath().GetPath()), L"#camera:Desk");
     EXPECT_TRUE(list_->IsDirty());
     Draw();

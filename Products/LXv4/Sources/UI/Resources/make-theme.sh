@@ -455,3 +455,11 @@ mkdir -p "$out/buttons/transition"
 for n in 1 2 3 4 5 6 7 8 9 10; do
   button "trans_preset_$n" "$n" "#d9822b" 22 buttons/transition
 done
+# The camera icons (a camera's snapshot in the browsers): a camera body, its lens and its number.
+mkdir -p "$out/cameras"
+for n in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16; do
+  convert -size 160x120 xc:"#26282e" -fill "#5d616b" -draw "roundrectangle 30,38 118,96 8,8" \
+    -draw "polygon 118,55 140,44 140,90 118,79" -fill "#121212" -draw "circle 74,67 74,49" \
+    -fill "#d9822b" "${fontarg[@]}" -pointsize 18 -gravity northwest -annotate +8+6 "$n" \
+    -quality 90 "JPEG:$out/cameras/camera$n.jpg"
+done

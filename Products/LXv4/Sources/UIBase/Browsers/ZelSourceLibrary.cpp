@@ -69,7 +69,7 @@ BrowserTreeContent ZelSourceLibrary::Content()
 {
     BrowserTreeContent content;
     CameraHandler* cameras = CameraHandler::Instance();
-    if (!cameras->GetEnumerators().empty())
+    if (cameras && !cameras->GetEnumerators().empty())
     {
         BrowserCategory live{kCategoryNames[LiveInputs], kCameraImage, {}};
         for (const auto& enumerator : cameras->GetEnumerators())
@@ -120,7 +120,8 @@ bool ZelSourceLibrary::Init()
                             L"bitmap:skin/texts.png", L"bitmap:skin/quartz-composer.png",
                             L"bitmap:skin/quartz-composer.png"},
                            false);
-    CameraHandler::Instance()->Initialize();
+    if (CameraHandler* cameras = CameraHandler::Instance())
+        cameras->Initialize();
     TextLibrary::Instance()->Init();
     const BrowserTreeContent content = Content();
     const std::vector<wxTreeItemId> items = BrowserTree::Fill(*this, L"rootItem", content);
@@ -144,7 +145,8 @@ bool ZelSourceLibrary::FindSource(const std::wstring& category, const std::wstri
         return true;
     };
     if (category == kCategoryNames[LiveInputs])
-        return take(CameraHandler::Instance()->FindByName(text.c_str()), SPO_Camera, true);
+        return take(CameraHandler::Instance() ? CameraHandler::Instance()->FindByName(text.c_str()) : nullptr,
+                    SPO_Camera, true);
     if (category == kCategoryNames[GPULiveInputs] || category == kCategoryNames[LiveGenerators])
         return take(GeneratorLibrary::Instance()->FindByName(text.c_str()), SPO_Generator, false);
     if (text.empty())
@@ -184,7 +186,8 @@ Camera* ZelSourceLibrary::findCamera(const wxTreeItemId& item) const
 {
     if (!item.IsOk() || !categories_[LiveInputs].IsOk() || GetItemParent(item) != categories_[LiveInputs])
         return nullptr;
-    return CameraHandler::Instance()->FindByName(GetItemText(item).wc_str());
+    CameraHandler* cameras = CameraHandler::Instance();
+    return cameras ? cameras->FindByName(GetItemText(item).wc_str()) : nullptr;
 }
 
 void ZelSourceLibrary::SetSourcePreview(const wxTreeItemId& item)

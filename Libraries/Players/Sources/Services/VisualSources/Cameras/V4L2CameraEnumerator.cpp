@@ -12,18 +12,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "Services/VisualSources/Cameras/Camera.h"
+#include "Services/VisualSources/Cameras/CaptureBackend.h"
+#include "Services/VisualSources/Cameras/CaptureDeviceCamera.h"
 #include "System/StringService.h"
 
 namespace
 {
-class V4L2Camera : public Camera
-{
-public:
-    using Camera::Camera;
-    int Type() const override { return CaptureDevice; }
-};
-
 // The N of "videoN", or -1.
 long nodeNumber(const std::string& name)
 {
@@ -38,14 +32,22 @@ long nodeNumber(const std::string& name)
 }
 } // namespace
 
-V4L2CameraEnumerator::V4L2CameraEnumerator()
-    : V4L2CameraEnumerator("/dev", &V4L2CameraEnumerator::QueryDevice)
+V4L2CameraEnumerator::V4L2CameraEnumerator() : backend_(CaptureBackend::CreateDefault()) {}
+
+V4L2CameraEnumerator::V4L2CameraEnumerator(std::shared_ptr<CaptureBackend> backend)
+    : backend_(std::move(backend))
 {
 }
 
 V4L2CameraEnumerator::V4L2CameraEnumerator(std::string deviceFolder, Query query)
-    : folder_(std::move(deviceFolder)), query_(std::move(query))
+    : backend_(std::make_shared<V4L2CaptureBackend>(deviceFolder)), folder_(std::move(deviceFolder)),
+      query_(std::move(query))
 {
+}
+
+V4L2CameraEnumerator::~V4L2CameraEnumerator()
+{
+    Release();
 }
 
 bool V4L2CameraEnumerator::QueryDevice(const std::string& device, std::string& cardName)
@@ -72,42 +74,93 @@ bool V4L2CameraEnumerator::QueryDevice(const std::string& device, std::string& c
     return true;
 }
 
-bool V4L2CameraEnumerator::Initialize()
+std::vector<CaptureDeviceInfo> V4L2CameraEnumerator::ListNodes(const std::string& folder, const Query& query)
 {
-    cameras_.clear();
-    devices_.clear();
     std::vector<std::pair<long, std::string>> nodes;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end;
-         it.increment(error))
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
     {
         const long n = nodeNumber(it->path().filename().string());
         if (n >= 0)
             nodes.emplace_back(n, it->path().string());
     }
     std::sort(nodes.begin(), nodes.end());
+    std::vector<CaptureDeviceInfo> devices;
     for (const auto& node : nodes)
     {
         std::string card;
-        if (!query_ || !query_(node.second, card))
-            continue;
-        std::wstring base = StringService::Convert(card);
-        if (base.empty())
-            base = L"Camera";
-        std::wstring name = base;
-        for (int copy = 2; FindByName(name.c_str()); ++copy)
-            name = base + L" (" + std::to_wstring(copy) + L")";
-        cameras_.push_back(std::make_unique<V4L2Camera>(name));
-        devices_.push_back(node.second);
+        if (query && query(node.second, card))
+            devices.push_back({card, node.second});
     }
+    return devices;
+}
+
+void V4L2CameraEnumerator::InsertDevice(const CaptureDeviceInfo& device)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const std::string id = CaptureBackend::LimitId(device.id);
+    for (const auto& camera : cameras_)
+        if (static_cast<const CaptureDeviceCamera&>(*camera).GetDeviceId() == id)
+            return;
+    std::wstring name = StringService::Convert(device.name);
+    if (name.empty())
+        name = L"Camera";
+    int containing = 0;
+    for (const auto& camera : cameras_)
+        if (camera->GetName().find(name) != std::wstring::npos)
+            ++containing;
+    if (containing > 0)
+        name += L" " + std::to_wstring(containing + 1);
+    Insert(new CaptureDeviceCamera(name, id, backend_));
+}
+
+bool V4L2CameraEnumerator::Initialize()
+{
+    FilteredCameraEnumerator::Initialize();
     // A machine without the device folder simply has no cameras.
+    const std::vector<CaptureDeviceInfo> devices = !backend_ ? std::vector<CaptureDeviceInfo>()
+                                                   : query_  ? ListNodes(folder_, query_)
+                                                             : backend_->ListDevices();
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::vector<std::unique_ptr<Camera>> before;
+    before.swap(cameras_);
+    for (const CaptureDeviceInfo& device : devices)
+        InsertDevice(device);
+    // Cells and layers keep the cameras they were given: a camera listed again under the same name
+    // and device stays the same object, and one that is gone is kept aside (not listed) until the
+    // enumerator is released.
+    for (auto& camera : cameras_)
+        for (auto& old : before)
+            if (old && old->GetName() == camera->GetName() &&
+                static_cast<const CaptureDeviceCamera&>(*old).GetDeviceId() ==
+                    static_cast<const CaptureDeviceCamera&>(*camera).GetDeviceId())
+            {
+                camera = std::move(old);
+                break;
+            }
+    for (auto& old : before)
+        if (old)
+            retired_.push_back(std::move(old));
     return true;
+}
+
+void V4L2CameraEnumerator::Release()
+{
+    CameraEnumerator::Release();
+    std::vector<std::unique_ptr<Camera>> retired;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        retired.swap(retired_);
+    }
+    for (auto& camera : retired)
+        camera->Close();
 }
 
 std::string V4L2CameraEnumerator::GetDevice(const std::wstring& name) const
 {
-    for (std::size_t i = 0; i < cameras_.size(); ++i)
-        if (cameras_[i]->GetName() == name)
-            return devices_[i];
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    for (const auto& camera : cameras_)
+        if (camera->GetName() == name)
+            return static_cast<const CaptureDeviceCamera&>(*camera).GetDeviceId();
     return std::string();
 }
