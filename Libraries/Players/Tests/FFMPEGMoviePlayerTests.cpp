@@ -361,10 +361,14 @@ TEST_F(FFMPEGMoviePlayerTest, SeeksOnlyBackwardsOrMoreThanHalfASecondAhead)
     EXPECT_EQ(player->GetSeekCount(), seeks + 1);
     EXPECT_EQ(player->GetPerformanceJumpCount(), 1);
 
-    grab.At(1.0); // backwards: a seek, no jump
+    grab.At(1.1); // backwards within the pictures the jump decoded from its key frame: kept
+    EXPECT_EQ(player->GetSeekCount(), seeks + 1);
+    EXPECT_NEAR(player->GetFramePosition(), 1.1, 0.03);
+
+    grab.At(0.9); // backwards past them: a seek, no jump
     EXPECT_EQ(player->GetSeekCount(), seeks + 2);
     EXPECT_EQ(player->GetPerformanceJumpCount(), 1);
-    EXPECT_NEAR(player->GetFramePosition(), 1.0, 0.03);
+    EXPECT_NEAR(player->GetFramePosition(), 0.9, 0.03);
     player->Stop();
 }
 
@@ -373,6 +377,8 @@ TEST_F(FFMPEGMoviePlayerTest, SeekLandingOnANonKeyPacketMakesLaterSeeksStartAGop
     // Seeks in an MPEG transport stream land on any packet, not only on key frames.
     auto player = Open("h264.ts");
     ASSERT_NE(player, nullptr);
+    // Keeping no pictures for playing backwards, every grab back seeks.
+    player->SetReverseCacheLimit(0);
     ASSERT_TRUE(player->Start(true));
     Grabber grab(*player);
     grab.At(0.0);

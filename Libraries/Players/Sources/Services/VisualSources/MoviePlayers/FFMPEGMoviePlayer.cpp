@@ -492,8 +492,11 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
                                 lastTargetPts_ = target;
                                 return;
                             }
-                            // Decoding forward moves the decoder past the kept pictures.
+                            // Decoding forward moves the decoder past the kept pictures; a
+                            // grab that seeks keeps the pictures of its run (playing backwards
+                            // usually starts with one).
                             cache_.Clear();
+                            keepRun_ = false;
                             bool sought = seekIfNeeded(time);
                             if (video)
                             {
@@ -549,6 +552,8 @@ bool FFMPEGMoviePlayer::runGrabLoop(int64_t target)
         {
             ++pictures;
             picture = true;
+            if (keepRun_)
+                cache_.Add(decoder_.GetPicture(), pts);
             if (pts >= endPts_)
                 break;
             continue;
@@ -566,6 +571,7 @@ bool FFMPEGMoviePlayer::runGrabLoop(int64_t target)
         seek(position);
         streamFlushBuffers();
         lastDecodedPts_ = -1;
+        cache_.Begin(position == 0);
     }
     statistics_.CountGrabPictures(pictures);
     return picture;
@@ -666,6 +672,9 @@ bool FFMPEGMoviePlayer::seekBefore(int64_t target, int64_t further)
     if (seek(position) == 0)
         streamFlushBuffers();
     lastDecodedPts_ = -1;
+    // The pictures from here on are a run the grab may keep.
+    cache_.Begin(toStart);
+    keepRun_ = true;
     return toStart;
 }
 

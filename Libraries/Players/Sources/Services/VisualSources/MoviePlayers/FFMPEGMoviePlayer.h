@@ -140,6 +140,7 @@ private:
     FFMPEGVideoDecoder decoder_;
     FFMPEGPlayerStatistics statistics_;
     FFMPEGPictureCache cache_;
+    bool keepRun_ = false; // the grab sought: the pictures it decodes go into cache_
     // Held while a frame's pixels are written and while the source is locked.
     std::recursive_mutex frameMutex_;
 
