@@ -304,6 +304,34 @@ void CommandDecode(benchmark::State& state, const char* clip)
     rates[std::string("ffmpeg ") + clip] = static_cast<double>(frames) / seconds;
 }
 
+// The whole clip through one player, frame after frame, forward or from the last frame back to
+// the first, as a layer playing at the clip's rate asks for it: frames per second, the player's
+// open and start left out. `keepNothing` takes the bound of the pictures kept for playing
+// backwards to nothing: every grab backwards then decodes from the key frame before it.
+double PlayerPassFps(const std::string& clip, bool backward, bool keepNothing = false)
+{
+    const std::wstring path(clip.begin(), clip.end());
+    FFMPEGMoviePlayer player(path.c_str(), true, true);
+    if (keepNothing)
+        player.SetReverseCacheLimit(0);
+    if (!player.Init() || !player.Start(true))
+        return 0.0;
+    VisualSourceFrame* frame = player.AllocateFrame();
+    if (!frame)
+        return 0.0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < ClipFrames; ++i)
+    {
+        player.RequestFrame(*frame, (backward ? ClipFrames - 1 - i : i) / ClipRate);
+        player.WaitForFrame();
+    }
+    const double seconds = Seconds(start);
+    player.ReleaseFrame(frame);
+    player.Stop();
+    player.Close();
+    return ClipFrames / seconds;
+}
+
 class QuietTrace : public Trace
 {
 public:
@@ -393,6 +421,32 @@ int main(int argc, char** argv)
         std::printf("prores.mov x8 second readers %7.1f fps, 8 x ffmpeg -threads 1 %7.1f fps, ratio "
                     "readers/ffmpeg %.2f\n",
                     reader, command, command > 0.0 ? reader / command : 0.0);
+    }
+    // Backwards against forwards on the same clip, alternating over three rounds; medians. The
+    // long-GOP clip is the same picture with one key frame in all its 120 frames.
+    {
+        const std::string longGop =
+            "ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v " +
+            std::to_string(ClipFrames) + " -c:v libx264 -preset veryfast -g 250 -pix_fmt yuv420p " +
+            ClipPath("h264-g250.mp4");
+        const bool haveLongGop = std::system(longGop.c_str()) == 0;
+        for (const char* clip : {"h264.mp4", "h264-g250.mp4"})
+        {
+            if (std::string(clip) == "h264-g250.mp4" && !haveLongGop)
+                continue;
+            std::vector<double> forward, backward, uncached;
+            for (int round = 0; round < 3; ++round)
+            {
+                forward.push_back(PlayerPassFps(ClipPath(clip), false));
+                backward.push_back(PlayerPassFps(ClipPath(clip), true));
+                uncached.push_back(PlayerPassFps(ClipPath(clip), true, true));
+            }
+            const double ahead = Median(forward), back = Median(backward), bare = Median(uncached);
+            std::printf("%-13s player backwards %7.1f fps, forwards %7.1f fps, ratio backwards/forwards %.2f "
+                        "(keeping no pictures %.2f)\n",
+                        clip, back, ahead, ahead > 0.0 ? back / ahead : 0.0,
+                        ahead > 0.0 ? bare / ahead : 0.0);
+        }
     }
     // Eight at once, alternating the two sides over three rounds; medians.
     if (MakeUserClip())

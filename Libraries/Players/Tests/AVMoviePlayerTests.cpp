@@ -791,3 +791,63 @@ TEST_F(AVMoviePlayerWithAudioTest, FfmpegPlayerCrossFadesPastFifteenThousandFram
         player.Stop();
     }
 }
+
+// Backwards, the FFmpeg player's sound is the track played backwards, across key frames: pink
+// noise (which matches itself at one lag only) pulled a frame's worth at a time while the
+// picture steps back, read in reverse, is the track between where the read head ended and began.
+TEST_F(AVMoviePlayerWithAudioTest, FfmpegPlayerPlaysTheSoundBackwards)
+{
+    const std::string path = clips_->Folder() + "/noise-g25.mp4";
+    ASSERT_TRUE(MakeMovie("-f lavfi -i testsrc2=size=64x48:rate=25:duration=3 -f lavfi -i "
+                          "anoisesrc=color=pink:duration=3:sample_rate=48000:amplitude=0.5 -ac 2 "
+                          "-c:v libx264 -g 25 -pix_fmt yuv420p -c:a aac",
+                          path));
+    const std::vector<int16_t> reference = ReferenceSound(path, kMixerRate);
+    FFMPEGMoviePlayerWithAudio player(Wide(path).c_str(), true, true);
+    ASSERT_TRUE(player.Init());
+    ASSERT_TRUE(player.HasAudio());
+    ASSERT_TRUE(player.Start(true));
+    player.SetVolume(1.0f);
+    player.SetSpeedHint(-1.0f);
+    std::vector<int16_t> mixed;
+    int64_t firstRead = -1;
+    {
+        MovieGrabber grab(player);
+        // From 2.6 s down to 0.6 s: two key frames on the way.
+        for (int k = 0; k <= 50; ++k)
+        {
+            const double t = 2.6 - k * 0.04;
+            grab.At(t);
+            player.SetTimeHint(t);
+            VisualSourceService::Instance()->OnFramePresented();
+            std::vector<int16_t> buffer(kPull * 2, 0);
+            player.addAudioSamples(reinterpret_cast<unsigned char*>(buffer.data()), kPull, 1.0f);
+            if (k == 0)
+            {
+                // The first pull ramps the gain up from 0: left out.
+                firstRead = player.GetRingState().readHead;
+                continue;
+            }
+            // Each pull's frames, newest first, put back in time order in front of the others.
+            std::vector<int16_t> forwards;
+            for (int i = kPull - 1; i >= 0; --i)
+                forwards.insert(forwards.end(), {buffer[2 * i], buffer[2 * i + 1]});
+            mixed.insert(mixed.begin(), forwards.begin(), forwards.end());
+        }
+    }
+    const FFMPEGMoviePlayerWithAudio::RingState ring = player.GetRingState();
+    player.Stop();
+    EXPECT_EQ(ring.resyncs, 0);
+    ASSERT_GT(firstRead, ring.readHead);
+    EXPECT_EQ(static_cast<int64_t>(mixed.size()), (firstRead - ring.readHead) * 2);
+    const std::vector<int16_t> played(reference.begin() + ring.readHead * 2,
+                                      reference.begin() + firstRead * 2);
+    EXPECT_GT(BestCorrelation(mixed, played, 0), 0.9);
+    // Every stretch is the track's: no silence and no stale block across the key frames.
+    for (size_t from = 0; from + kPull * 2 <= mixed.size(); from += kPull * 2)
+    {
+        const std::vector<int16_t> part(mixed.begin() + from, mixed.begin() + from + kPull * 2);
+        const std::vector<int16_t> expected(played.begin() + from, played.begin() + from + kPull * 2);
+        EXPECT_GT(BestCorrelation(part, expected, 0), 0.8) << "frames " << ring.readHead + from / 2;
+    }
+}

@@ -183,8 +183,10 @@ TEST_F(FFMPEGMoviePlayerTest, PresentsTheFramesFfprobeListsForEachTime)
 int FrameCode(ZelBitmap& bitmap)
 {
     int code = 0;
+    // Clips scaled up from the 64-pixel picture keep the columns in proportion.
+    const int scale = std::max(1, bitmap.GetWidth() / 64);
     for (int bit = 0; bit < 8; ++bit)
-        if (Channel(bitmap, bit * 8 + 4, bitmap.GetHeight() / 2, 1) > 128)
+        if (Channel(bitmap, (bit * 8 + 4) * scale, bitmap.GetHeight() / 2, 1) > 128)
             code |= 1 << bit;
     return code;
 }
@@ -218,6 +220,120 @@ TEST_F(FFMPEGMoviePlayerTest, ShowsThePicturePresentedAtEachTimeWhateverTheReord
     }
 }
 
+namespace
+{
+// The frame number clip of the clip folder with other encoder settings.
+const char* const kFrameCodeSource = "-f lavfi -i \"nullsrc=size=64x16:rate=25:duration=3,format=gray,"
+                                     "geq=lum='if(bitand(N\\,pow(2\\,floor(X/8)))\\,235\\,16)'\"";
+
+// The frame the player shows at `time` of a 25 frames a second clip of `frames` frames: the first
+// at or after the time less half a frame.
+int FrameAt(double time, int frames)
+{
+    const int64_t threshold = static_cast<int64_t>(time * 1000000.0) - 20000;
+    const int64_t frame = threshold <= 0 ? 0 : (threshold + 39999) / 40000;
+    return static_cast<int>(std::min<int64_t>(frame, frames - 1));
+}
+} // namespace
+
+// Backwards, a grab past the kept pictures decodes forward once from the key frame before it and
+// keeps the run; the grabs after it are served from the run. Every frame must come, newest to
+// oldest, at its time, across key frames, with B-frames, with short and long GOPs, and with a bound
+// small enough to split a GOP into several runs; then forward again.
+TEST_F(FFMPEGMoviePlayerTest, PlaysBackwardsEveryFrameAtItsTimeFromTheKeptPictures)
+{
+    const std::string shortGop = clips_->Folder() + "/framecode-g5.mp4";
+    const std::string longGop = clips_->Folder() + "/framecode-g250.mp4";
+    ASSERT_TRUE(MakeMovie(std::string(kFrameCodeSource) + " -c:v libx264 -g 5 -pix_fmt yuv420p", shortGop));
+    ASSERT_TRUE(MakeMovie(std::string(kFrameCodeSource) + " -c:v libx264 -g 250 -pix_fmt yuv420p", longGop));
+    struct Case
+    {
+        std::string clip;
+        int keptPictures; // 0: the player's own bound
+    };
+    for (const Case& c :
+         {Case{Clip("framecode.mp4"), 0}, Case{Clip("framecode.mkv"), 0}, Case{Clip("framecode.ts"), 0},
+          Case{shortGop, 0}, Case{longGop, 0}, Case{longGop, 8}})
+    {
+        SCOPED_TRACE(c.clip + " kept " + std::to_string(c.keptPictures));
+        FFMPEGMoviePlayer player(Wide(c.clip).c_str(), true, true);
+        ASSERT_TRUE(player.Init());
+        ASSERT_TRUE(player.Start(true));
+        {
+            Grabber grab(player);
+            constexpr int frames = 75;
+            grab.At(2.96);
+            ASSERT_EQ(FrameCode(grab.Bitmap()), 74);
+            grab.At(2.92);
+            ASSERT_EQ(FrameCode(grab.Bitmap()), 73);
+            if (c.keptPictures > 0)
+                player.SetReverseCacheLimit(player.GetReverseCacheBytes() / player.GetReverseCacheCount() *
+                                            c.keptPictures);
+            const int decodedBefore = player.GetDecodedPictureCount();
+            // A 30 frames a second layer playing backwards: times between the clip's frames too.
+            int shown = 74;
+            for (int step = 1; step <= 88; ++step)
+            {
+                const double time = std::max(0.0, 2.92 - step / 30.0);
+                grab.At(time);
+                const int expected = FrameAt(time, frames);
+                ASSERT_EQ(FrameCode(grab.Bitmap()), expected) << "at " << time;
+                EXPECT_NEAR(player.GetFramePosition(), expected * 0.04, 1e-5) << "at " << time;
+                EXPECT_LE(expected, shown);
+                shown = expected;
+            }
+            EXPECT_EQ(shown, 0);
+            EXPECT_LE(player.GetReverseCachePeakBytes(), player.GetReverseCacheLimit());
+            if (c.keptPictures > 0)
+                EXPECT_LE(player.GetReverseCachePeakCount(), c.keptPictures + 1);
+            else
+                // Each GOP is decoded about once (the first run from the key frame before 2.88 s).
+                EXPECT_LE(player.GetDecodedPictureCount() - decodedBefore, 2 * frames);
+
+            // Forward again, as before, to the end: past the kept pictures, which go.
+            for (int frame = 1; frame < frames; ++frame)
+            {
+                grab.At(frame * 0.04);
+                ASSERT_EQ(FrameCode(grab.Bitmap()), frame);
+                EXPECT_NEAR(player.GetFramePosition(), frame * 0.04, 1e-5);
+            }
+            EXPECT_EQ(player.GetReverseCacheCount(), 0);
+        }
+        player.Stop();
+    }
+}
+
+// A 1080p clip of one 100-picture GOP played backwards from its end: the kept pictures stay
+// within the bound.
+TEST_F(FFMPEGMoviePlayerTest, PicturesKeptForPlayingBackwardsStayWithinTheBound)
+{
+    const std::string clip = clips_->Folder() + "/framecode-1080.mp4";
+    ASSERT_TRUE(MakeMovie("-f lavfi -i \"nullsrc=size=64x16:rate=25:duration=4,format=gray,"
+                          "geq=lum='if(bitand(N\\,pow(2\\,floor(X/8)))\\,235\\,16)',"
+                          "scale=1920x1080:flags=neighbor\" -c:v libx264 -preset ultrafast -g 250 "
+                          "-pix_fmt yuv420p",
+                          clip));
+    FFMPEGMoviePlayer player(Wide(clip).c_str(), true, true);
+    ASSERT_TRUE(player.Init());
+    ASSERT_TRUE(player.Start(true));
+    {
+        Grabber grab(player);
+        grab.At(3.96);
+        ASSERT_EQ(FrameCode(grab.Bitmap()), 99);
+        for (int frame = 98; frame >= 0; frame -= 7)
+        {
+            grab.At(frame * 0.04);
+            ASSERT_EQ(FrameCode(grab.Bitmap()), frame);
+        }
+        EXPECT_EQ(player.GetReverseCacheLimit(), FFMPEGPictureCache::DefaultLimitBytes);
+        EXPECT_GT(player.GetReverseCachePeakCount(), 8);
+        EXPECT_LE(player.GetReverseCachePeakCount(), FFMPEGPictureCache::MaximumPictures);
+        EXPECT_LE(player.GetReverseCachePeakBytes(), player.GetReverseCacheLimit());
+    }
+    player.Stop();
+    EXPECT_EQ(player.GetReverseCacheBytes(), 0u);
+}
+
 TEST_F(FFMPEGMoviePlayerTest, SeeksOnlyBackwardsOrMoreThanHalfASecondAhead)
 {
     auto player = Open("h264.mp4");
@@ -245,10 +361,14 @@ TEST_F(FFMPEGMoviePlayerTest, SeeksOnlyBackwardsOrMoreThanHalfASecondAhead)
     EXPECT_EQ(player->GetSeekCount(), seeks + 1);
     EXPECT_EQ(player->GetPerformanceJumpCount(), 1);
 
-    grab.At(1.0); // backwards: a seek, no jump
+    grab.At(1.1); // backwards within the pictures the jump decoded from its key frame: kept
+    EXPECT_EQ(player->GetSeekCount(), seeks + 1);
+    EXPECT_NEAR(player->GetFramePosition(), 1.1, 0.03);
+
+    grab.At(0.9); // backwards past them: a seek, no jump
     EXPECT_EQ(player->GetSeekCount(), seeks + 2);
     EXPECT_EQ(player->GetPerformanceJumpCount(), 1);
-    EXPECT_NEAR(player->GetFramePosition(), 1.0, 0.03);
+    EXPECT_NEAR(player->GetFramePosition(), 0.9, 0.03);
     player->Stop();
 }
 
@@ -257,6 +377,8 @@ TEST_F(FFMPEGMoviePlayerTest, SeekLandingOnANonKeyPacketMakesLaterSeeksStartAGop
     // Seeks in an MPEG transport stream land on any packet, not only on key frames.
     auto player = Open("h264.ts");
     ASSERT_NE(player, nullptr);
+    // Keeping no pictures for playing backwards, every grab back seeks.
+    player->SetReverseCacheLimit(0);
     ASSERT_TRUE(player->Start(true));
     Grabber grab(*player);
     grab.At(0.0);

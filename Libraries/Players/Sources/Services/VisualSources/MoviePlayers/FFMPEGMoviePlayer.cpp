@@ -255,6 +255,7 @@ bool FFMPEGMoviePlayer::allocateFrameBuffer()
 
 void FFMPEGMoviePlayer::releaseFrameBuffer()
 {
+    cache_.Clear();
     decoder_.ReleasePictures();
     frameValid_ = false;
     lastDecodedPts_ = -1;
@@ -295,6 +296,8 @@ void FFMPEGMoviePlayer::onStop()
         service_->RemoveObserver(*this);
         observing_ = false;
     }
+    // A stopped player keeps no pictures; the seek below moves the decoder away from them anyway.
+    cache_.Clear();
     if (GetStartCount() == 0)
         releaseFrameBuffer();
     if (file_.IsOpen())
@@ -473,7 +476,10 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
     {
         // The picture is there, but not in this frame.
         std::lock_guard<std::recursive_mutex> lock(frameMutex_);
-        convertFrame(*frame);
+        if (const AVFrame* kept = cache_.FindExact(presentedPts_))
+            convertFrame(*frame, kept, presentedPts_);
+        else
+            convertFrame(*frame);
         setUpdated(true);
     }
     if (!skipDecode)
@@ -481,6 +487,16 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
         Breakpad::Guard(__FILE_NAME__, __LINE__,
                         [&]
                         {
+                            if (video && grabFromCache(target, *frame))
+                            {
+                                lastTargetPts_ = target;
+                                return;
+                            }
+                            // Decoding forward moves the decoder past the kept pictures; a
+                            // grab that seeks keeps the pictures of its run (playing backwards
+                            // usually starts with one).
+                            cache_.Clear();
+                            keepRun_ = false;
                             bool sought = seekIfNeeded(time);
                             if (video)
                             {
@@ -536,6 +552,8 @@ bool FFMPEGMoviePlayer::runGrabLoop(int64_t target)
         {
             ++pictures;
             picture = true;
+            if (keepRun_)
+                cache_.Add(decoder_.GetPicture(), pts);
             if (pts >= endPts_)
                 break;
             continue;
@@ -553,9 +571,75 @@ bool FFMPEGMoviePlayer::runGrabLoop(int64_t target)
         seek(position);
         streamFlushBuffers();
         lastDecodedPts_ = -1;
+        cache_.Begin(position == 0);
     }
     statistics_.CountGrabPictures(pictures);
     return picture;
+}
+
+bool FFMPEGMoviePlayer::grabFromCache(int64_t target, VisualSourceFrame& frame)
+{
+    int64_t pts = -1;
+    const AVFrame* picture = cache_.Find(target, frameDuration_, pts);
+    if (!picture)
+    {
+        // Only a grab that goes back decodes a run to keep: forward, the decoder goes on.
+        const bool backward = lastTargetPts_ != -1 && target < lastTargetPts_;
+        if (!backward || stillPicture_ || !fillCache(target))
+            return false;
+        picture = cache_.Find(target, frameDuration_, pts);
+        if (!picture)
+            return false;
+    }
+    std::lock_guard<std::recursive_mutex> lock(frameMutex_);
+    convertFrame(frame, picture, pts);
+    frameValid_ = true;
+    setUpdated(true);
+    return true;
+}
+
+bool FFMPEGMoviePlayer::fillCache(int64_t target)
+{
+    // As a forward grab does, a seek that lets the decoder start past the target is redone
+    // further back, a second at a time.
+    for (int64_t further = 0; further <= 4 * HalfSecond * 2; further += HalfSecond * 2)
+    {
+        const bool fromStart = seekBefore(target, further);
+        cache_.Begin(fromStart);
+        int pictures = 0;
+        bool reachedEnd = false;
+        int64_t wanted = target;
+        for (;;)
+        {
+            int64_t pts = 0;
+            if (!getNextFrame(&pts))
+            {
+                reachedEnd = pictures > 0;
+                break;
+            }
+            ++pictures;
+            if (!cache_.Add(decoder_.GetPicture(), pts))
+                break;
+            if (endPts_ < wanted)
+                wanted = endPts_ - frameDuration_ / 4;
+            if (pts >= wanted - frameDuration_ / 2)
+                break;
+            if (pts >= endPts_)
+            {
+                reachedEnd = true;
+                break;
+            }
+        }
+        statistics_.CountGrabPictures(pictures);
+        cache_.SetReachedEnd(reachedEnd);
+        int64_t pts = -1;
+        if (cache_.Find(target, frameDuration_, pts))
+            return true;
+        if (fromStart || pictures == 0)
+            break;
+    }
+    cache_.Clear();
+    return false;
 }
 
 bool FFMPEGMoviePlayer::seekIfNeeded(double time)
@@ -588,6 +672,9 @@ bool FFMPEGMoviePlayer::seekBefore(int64_t target, int64_t further)
     if (seek(position) == 0)
         streamFlushBuffers();
     lastDecodedPts_ = -1;
+    // The pictures from here on are a run the grab may keep.
+    cache_.Begin(toStart);
+    keepRun_ = true;
     return toStart;
 }
 
@@ -647,9 +734,10 @@ bool FFMPEGMoviePlayer::getNextFrame(int64_t* pts)
     return picture;
 }
 
-void FFMPEGMoviePlayer::convertFrame(VisualSourceFrame& frame)
+void FFMPEGMoviePlayer::convertFrame(VisualSourceFrame& frame, const AVFrame* picture, int64_t pts)
 {
-    if (!decoder_.Convert(frame.bitmap_ ? frame.bitmap_->GetDataPtr() : nullptr))
+    unsigned char* buffer = frame.bitmap_ ? frame.bitmap_->GetDataPtr() : nullptr;
+    if (!(picture ? decoder_.Convert(picture, buffer) : decoder_.Convert(buffer)))
         return;
     lastFilledFrame_ = &frame;
     if (statistics_.IsEnabled())
@@ -657,7 +745,7 @@ void FFMPEGMoviePlayer::convertFrame(VisualSourceFrame& frame)
         statistics_.Refresh();
         drawPlayerVariables(frame);
     }
-    presentedPts_ = lastDecodedPts_;
+    presentedPts_ = picture ? pts : lastDecodedPts_;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "Framework/Observer.h"
 #include "Framework/ZelBitmap.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieFile.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGPictureCache.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGPlayerStatistics.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGVideoDecoder.h"
 #include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
@@ -21,7 +22,10 @@ struct TextRenderer;
 // worker thread: it seeks only when it must (backwards, or more than half a second ahead),
 // decodes forward to the wanted time (FFMPEGVideoDecoder) and converts the picture into the
 // requested frame as 32-bit BGRA or packed UYVY 4:2:2. What the grabs did is counted in
-// FFMPEGPlayerStatistics.
+// FFMPEGPlayerStatistics. Playing backwards, a grab that goes back past the pictures it holds
+// decodes forward once from the key frame before the time and keeps the run's last pictures
+// (FFMPEGPictureCache, bounded in bytes); the grabs after it are served from them, newest to
+// oldest, with no decoding, until the run's first picture is passed.
 //
 // Threads: onInit and onClose on the caller's thread; onStart, onStop and every grab on the
 // source's worker. The engine thread reads a frame between Lock and Unlock, which hold the frame
@@ -68,6 +72,13 @@ public:
     int GetOutputRowBytes() const { return decoder_.GetOutputRowBytes(); }
     int GetDecoderGopSize() const { return decoder_.GetGopSize(); }
     int GetDecoderThreadCount() const { return decoder_.GetThreadCount(); }
+    // The pictures kept for playing backwards: their bound, and what they take.
+    void SetReverseCacheLimit(size_t bytes) { cache_.SetLimitBytes(bytes); }
+    size_t GetReverseCacheLimit() const { return cache_.GetLimitBytes(); }
+    size_t GetReverseCacheBytes() const { return cache_.GetBytes(); }
+    size_t GetReverseCachePeakBytes() const { return cache_.GetPeakBytes(); }
+    int GetReverseCachePeakCount() const { return cache_.GetPeakCount(); }
+    int GetReverseCacheCount() const { return cache_.GetCount(); }
 
 protected:
     bool onInit() override;
@@ -115,13 +126,21 @@ private:
     // when that is the start of the file.
     bool seekBefore(int64_t target, int64_t further = 0);
     bool getNextFrame(int64_t* pts);
-    void convertFrame(VisualSourceFrame& frame);
+    // The picture for the target from the pictures kept for playing backwards, decoding a new run
+    // of them when the target goes back past them; false when the grab is left to decoding forward.
+    bool grabFromCache(int64_t target, VisualSourceFrame& frame);
+    // Decodes the run that ends with the target's picture; true when it holds that picture.
+    bool fillCache(int64_t target);
+    // The decoder's last picture, or `picture` of time `pts` when given.
+    void convertFrame(VisualSourceFrame& frame, const AVFrame* picture = nullptr, int64_t pts = -1);
     // The statistics lines over the frame's top-left corner.
     void drawPlayerVariables(VisualSourceFrame& frame);
 
     FFMPEGMovieFile file_;
     FFMPEGVideoDecoder decoder_;
     FFMPEGPlayerStatistics statistics_;
+    FFMPEGPictureCache cache_;
+    bool keepRun_ = false; // the grab sought: the pictures it decodes go into cache_
     // Held while a frame's pixels are written and while the source is locked.
     std::recursive_mutex frameMutex_;
 

@@ -181,6 +181,7 @@ void FFMPEGMoviePlayerWithAudio::streamFlushBuffers()
         avcodec_flush_buffers(audio_.get());
     audioDrained_ = false;
     packets_.Clear();
+    backwardSoundEnd_ = -1;
     videoClock_ = -1;
     audioTriggerPending_ = true;
     resyncPending_ = true;
@@ -194,10 +195,11 @@ void FFMPEGMoviePlayerWithAudio::grabFrame(VisualSourceFrame* frame, double time
     onTriggerAudio(audioTime);
 }
 
-void FFMPEGMoviePlayerWithAudio::onTriggerAudio(double&)
+void FFMPEGMoviePlayerWithAudio::onTriggerAudio(double& time)
 {
     if (!audio_ || !ring_.storage)
         return;
+    triggerClock_ = static_cast<int64_t>(time * mixerRate_);
     if (audioTriggerPending_)
     {
         audioTriggerPending_ = false;
@@ -216,9 +218,10 @@ void FFMPEGMoviePlayerWithAudio::audioFillRingBuffer()
 
 bool FFMPEGMoviePlayerWithAudio::fillOnce()
 {
-    // Playing backwards the ring is not filled: the sound stops until playing forwards again.
-    if (GetSpeedHint() < 0.0f)
-        return false;
+    // Backwards only what the picture's runs queued is decoded: reading the file here would
+    // take the sound further from the picture.
+    const bool backward = GetSpeedHint() < 0.0f;
+    if (!backward)
     {
         std::lock_guard<std::mutex> lock(audioMutex_);
         const int64_t half = ring_.capacity / 2;
@@ -233,7 +236,16 @@ bool FFMPEGMoviePlayerWithAudio::fillOnce()
             break;
         if (received != AVERROR(EAGAIN) || audioDrained_)
             return false;
-        if (playerReadFrame(audioStreamIndex_, audioPacket_.get()) < 0)
+        if (backward)
+        {
+            // The sound just above the picture, where the read head starts, can lie past what the
+            // run read: the file is read on for that much and no more.
+            if (!packets_.TakeQueued(audioStreamIndex_, audioPacket_.get()) &&
+                (backwardSoundEnd_ >= triggerClock_ + 2 * BackwardLead ||
+                 playerReadFrame(audioStreamIndex_, audioPacket_.get()) < 0))
+                return false;
+        }
+        else if (playerReadFrame(audioStreamIndex_, audioPacket_.get()) < 0)
         {
             avcodec_send_packet(context, nullptr);
             audioDrained_ = true;
@@ -277,6 +289,24 @@ bool FFMPEGMoviePlayerWithAudio::fillOnce()
             ? -1
             : (av_rescale_q(pts, stream->time_base, AV_TIME_BASE_Q) - GetStartPts()) * mixerRate_ / 1000000;
     std::lock_guard<std::mutex> lock(audioMutex_);
+    const size_t frameBytes = static_cast<size_t>(mixerChannels_) * 2;
+    if (backward)
+    {
+        afterFlush_ = false;
+        if (clock < 0)
+            return true;
+        // The read head goes down from just above the picture: the block goes in where it is still
+        // to be played, never over the slots of the frames just above it.
+        const int64_t top = triggerClock_ + 2 * BackwardLead;
+        const int64_t bottom = top - static_cast<int64_t>(ring_.capacity) + BackwardLead;
+        const int64_t from = std::max(clock, bottom);
+        const int64_t to = std::min(clock + converted, top);
+        backwardSoundEnd_ = std::max(backwardSoundEnd_, clock + converted);
+        if (to > from)
+            MovieSoundRing::Write(ring_, from, converter_.getOutput() + (from - clock) * frameBytes,
+                                  to - from);
+        return true;
+    }
     int64_t position = ring_.writeHead;
     int64_t skip = 0;
     if (clock >= 0 && afterFlush_)
@@ -297,7 +327,6 @@ bool FFMPEGMoviePlayerWithAudio::fillOnce()
             position = ring_.writeHead = clock;
     }
     afterFlush_ = false;
-    const size_t frameBytes = static_cast<size_t>(mixerChannels_) * 2;
     MovieSoundRing::Write(ring_, position, converter_.getOutput() + skip * frameBytes, converted - skip);
     return true;
 }

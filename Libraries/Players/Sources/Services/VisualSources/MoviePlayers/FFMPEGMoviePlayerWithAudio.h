@@ -18,7 +18,11 @@
 // (AudioConverter) and written into a three-second ring on the movie's clock, from which the audio
 // mixer pulls as a track at the speed hint's pace. The read head is put at the presented picture
 // when playing starts, after a seek and when the direction turns, and cross-faded to it when they
-// drift more than 15000 frames apart (unless audio has priority).
+// drift more than 15000 frames apart (unless audio has priority). Playing backwards the sound
+// comes from the packets the picture's backward runs read (each run decodes forward from a key
+// frame, and the sound packets met on the way wait in their queue): they are decoded and written
+// at their times into the part of the ring that the read head, going down from the picture, has
+// still to play; the file is never read ahead for them.
 //
 // Threads: the worker decodes and fills (grabs, triggers); the mixer's output thread pulls; the
 // presentation thread sets the pending read head and video clock (atomics) that only the pull
@@ -85,7 +89,9 @@ private:
     std::atomic<bool> resyncPending_{false};
     bool audioTriggerPending_ = false;
     bool audioFilling_ = false;
-    bool afterFlush_ = true; // the next block places the write head
+    int64_t triggerClock_ = 0;      // the last trigger's time, in frames at the mixer's rate
+    int64_t backwardSoundEnd_ = -1; // backwards: the end of the sound decoded since the last seek
+    bool afterFlush_ = true;        // the next block places the write head
     bool lastForward_ = true;
     std::atomic<bool> audioPriority_{false};
     std::atomic<int64_t> videoClock_{-1};

@@ -19,15 +19,8 @@ int FFMPEGPacketQueues::Read(AVFormatContext* file, int stream, int other, AVPac
 {
     if (!file || stream < 0)
         return AVERROR_EOF;
-    std::deque<AVPacket*>& mine = queue(stream);
-    if (!mine.empty())
-    {
-        AVPacket* queued = mine.front();
-        mine.pop_front();
-        av_packet_move_ref(packet, queued);
-        av_packet_free(&queued);
+    if (TakeQueued(stream, packet))
         return 0;
-    }
     for (;;)
     {
         const int read = av_read_frame(file, packet);
@@ -48,6 +41,18 @@ int FFMPEGPacketQueues::Read(AVFormatContext* file, int stream, int other, AVPac
         }
         av_packet_unref(packet);
     }
+}
+
+bool FFMPEGPacketQueues::TakeQueued(int stream, AVPacket* packet)
+{
+    std::deque<AVPacket*>& mine = queue(stream);
+    if (mine.empty())
+        return false;
+    AVPacket* queued = mine.front();
+    mine.pop_front();
+    av_packet_move_ref(packet, queued);
+    av_packet_free(&queued);
+    return true;
 }
 
 void FFMPEGPacketQueues::Clear()

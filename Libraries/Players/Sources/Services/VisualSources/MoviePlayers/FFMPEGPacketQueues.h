@@ -25,6 +25,8 @@ public:
     // A packet of `stream` into `packet` (0), or av_read_frame's negative result at the end.
     // Packets of `other` (-1: none) are kept for its own reads.
     int Read(AVFormatContext* file, int stream, int other, AVPacket* packet);
+    // A queued packet of `stream` into `packet` without reading the file; false when none waits.
+    bool TakeQueued(int stream, AVPacket* packet);
     // Drops every queued packet (after a seek).
     void Clear();
 

@@ -302,21 +302,21 @@ bool FFMPEGVideoDecoder::NextPicture(PacketReader& reader, FFMPEGPlayerStatistic
     return picture;
 }
 
-bool FFMPEGVideoDecoder::Convert(unsigned char* buffer)
+bool FFMPEGVideoDecoder::Convert(const AVFrame* picture, unsigned char* buffer)
 {
-    if (!decoded_ || !decoded_->data[0] || !buffer)
+    if (!picture || !picture->data[0] || !buffer)
         return false;
     // A stream may change its picture format or size midway: the scaler follows the picture, and
     // the output keeps its own size.
-    scaler_.reset(sws_getCachedContext(scaler_.release(), decoded_->width, decoded_->height,
-                                       static_cast<AVPixelFormat>(decoded_->format), width_, height_,
+    scaler_.reset(sws_getCachedContext(scaler_.release(), picture->width, picture->height,
+                                       static_cast<AVPixelFormat>(picture->format), width_, height_,
                                        static_cast<AVPixelFormat>(outputPixelFormat_), SWS_FAST_BILINEAR,
                                        nullptr, nullptr, nullptr));
     if (!scaler_)
         return false;
-    FFMPEG::UsePictureColours(scaler_.get(), decoded_.get());
+    FFMPEG::UsePictureColours(scaler_.get(), picture);
     uint8_t* planes[4] = {buffer, nullptr, nullptr, nullptr};
     int lines[4] = {outputRowBytes_, 0, 0, 0};
-    sws_scale(scaler_.get(), decoded_->data, decoded_->linesize, 0, decoded_->height, planes, lines);
+    sws_scale(scaler_.get(), picture->data, picture->linesize, 0, picture->height, planes, lines);
     return true;
 }

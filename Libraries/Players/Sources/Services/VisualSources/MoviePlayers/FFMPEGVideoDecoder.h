@@ -54,7 +54,11 @@ public:
     bool NextPicture(PacketReader& reader, FFMPEGPlayerStatistics& statistics, int64_t& streamTime,
                      bool& endOfInput);
     // The last decoded picture into a buffer of the output format, size and row bytes.
-    bool Convert(unsigned char* buffer);
+    bool Convert(unsigned char* buffer) { return Convert(decoded_.get(), buffer); }
+    // A picture of this stream (the decoded one, or one kept from it) the same way.
+    bool Convert(const AVFrame* picture, unsigned char* buffer);
+    // The last decoded picture, owned by the decoder (null before the pictures are allocated).
+    const AVFrame* GetPicture() const { return decoded_.get(); }
 
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
