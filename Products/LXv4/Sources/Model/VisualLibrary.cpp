@@ -179,7 +179,8 @@ VisualSource* VisualLibrary::GetVisual(const Path& path, bool notifyAdded, bool 
                 return item.source;
         }
     }
-    // Compositions are opened like any other path. A camera belongs to its enumerator: it is answered, never added.
+    // Compositions are opened like any other path. A camera belongs to its enumerator: it is answered, never
+    // added.
     if (path.GetFileType() == FILETYPE_CAMERA)
     {
         CameraHandler* cameras = CameraHandler::Instance();
