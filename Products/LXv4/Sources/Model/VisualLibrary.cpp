@@ -17,6 +17,8 @@
 #include "Services/VisualSources/Cameras/CameraEnumerator.h"
 #include "Services/VisualSources/Cameras/CameraHandler.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/QuartzComposer/QuartzComposerPlayer.h"
+#include "Services/VisualSources/QuartzComposer/QuartzComposerService.h"
 #include "Services/VisualSources/VisualHandler.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "Services/VisualSources/VisualSourceService.h"
@@ -77,6 +79,48 @@ VisualSource* adjacentGenerator(VisualSource* given, bool forward)
             it->Next();
             return it->IsDone() ? nullptr : it->CurrentItem();
         }
+    return nullptr;
+}
+
+// The composition after (before) the given one: the built-in list, then the user folder's (the user
+// folder's, then the built-in list backwards); without one, the first built-in (the last of the
+// user folder); none past the end, and none when the list to start from is empty (the walk goes on
+// to the next category, so that a project without compositions still steps through its files).
+VisualSource* adjacentComposition(VisualSource* given, bool forward)
+{
+    QuartzComposerService* service =
+        QuartzComposerService::Exists() ? QuartzComposerService::Instance() : nullptr;
+    if (!service)
+        return nullptr;
+    const QuartzComposerService::PlayerList& first =
+        forward ? service->GetBuiltInCompositions() : service->GetUserCompositions();
+    const QuartzComposerService::PlayerList& second =
+        forward ? service->GetUserCompositions() : service->GetBuiltInCompositions();
+    const auto pick = [forward](const QuartzComposerService::PlayerList& list) -> VisualSource*
+    { return list.empty() ? nullptr : (forward ? list.front() : list.back()).get(); };
+    if (!given)
+        return pick(first);
+    const auto indexIn = [given](const QuartzComposerService::PlayerList& list)
+    {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].get() == given)
+                return static_cast<long>(i);
+        return -1L;
+    };
+    const auto step = [forward](const QuartzComposerService::PlayerList& list, long i) -> VisualSource*
+    {
+        const long j = forward ? i + 1 : i - 1;
+        return j >= 0 && j < static_cast<long>(list.size()) ? list[static_cast<std::size_t>(j)].get()
+                                                            : nullptr;
+    };
+    if (const long i = indexIn(first); i >= 0)
+    {
+        if (VisualSource* next = step(first, i))
+            return next;
+        return pick(second);
+    }
+    if (const long i = indexIn(second); i >= 0)
+        return step(second, i);
     return nullptr;
 }
 
@@ -471,9 +515,10 @@ VisualSource* VisualLibrary::walk(VisualSource* current, bool forward)
         }
         visited[category] = true;
         VisualSource* found = nullptr;
-        // Files, generators and cameras have libraries in this program; the other categories are empty.
         if (category == 0 && sources)
             found = forward ? sources->NextSource(given) : sources->PrevSource(given);
+        else if (category == 1)
+            found = adjacentComposition(given, forward);
         else if (category == 2)
             found = adjacentGenerator(given, forward);
         else if (category == 3)

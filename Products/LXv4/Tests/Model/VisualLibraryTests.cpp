@@ -13,6 +13,8 @@
 #include "Model/VisualLibrary.h"
 #include "Services/VisualSources/Cameras/Camera.h"
 #include "Services/VisualSources/Cameras/CameraHandler.h"
+#include "Services/VisualSources/QuartzComposer/QuartzComposerPlayer.h"
+#include "Services/VisualSources/QuartzComposer/QuartzComposerService.h"
 #include "Services/VisualSources/Cameras/CaptureBackend.h"
 #include "Services/VisualSources/Cameras/V4L2CameraEnumerator.h"
 #include "Services/VisualSources/ImageLoaders/PNGLoader.h"
@@ -123,6 +125,35 @@ TEST_F(VisualLibraryTest, CameraPathsAnswerTheHandlersCamerasAndTheWalkGoesThrou
     EXPECT_EQ(library().GetPreviousVisual(a), file);
     EXPECT_EQ(library().GetPreviousVisual(nullptr), b);
     CameraHandler::Reset();
+}
+
+// Next and previous visual step through the compositions between the generators and the cameras:
+// the built-in list, then the user folder's (backwards the other way round).
+TEST_F(VisualLibraryTest, TheWalkGoesThroughTheBuiltInThenTheUsersCompositions)
+{
+    T_Singleton<QuartzComposerService>::Reset();
+    QuartzComposerService& compositions = *QuartzComposerService::Instance();
+    for (const char* name : {"A.fs", "B.fs", "C.fs"})
+        std::ofstream(home_ + "/" + name) << "/*{}*/ void main() {}";
+    for (const char* name : {"A.fs", "B.fs"})
+        compositions.AddBuiltInComposition(
+            std::make_unique<QuartzComposerPlayer>(Path(Wide(home_ + "/" + name))));
+    compositions.AddUserComposition(std::make_unique<QuartzComposerPlayer>(Path(Wide(home_ + "/C.fs"))));
+    VisualSource* a = compositions.GetBuiltInCompositions()[0].get();
+    VisualSource* b = compositions.GetBuiltInCompositions()[1].get();
+    VisualSource* c = compositions.GetUserCompositions()[0].get();
+
+    VisualSource* file = library().GetVisual(Path(Wide(Picture("media/one.png"))), true, false);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(library().GetNextVisual(file), a);
+    EXPECT_EQ(library().GetNextVisual(a), b);
+    EXPECT_EQ(library().GetNextVisual(b), c);
+    EXPECT_EQ(library().GetNextVisual(c), file);
+    EXPECT_EQ(library().GetPreviousVisual(file), c);
+    EXPECT_EQ(library().GetPreviousVisual(c), b);
+    EXPECT_EQ(library().GetPreviousVisual(b), a);
+    EXPECT_EQ(library().GetPreviousVisual(a), file);
+    T_Singleton<QuartzComposerService>::Reset();
 }
 
 TEST_F(VisualLibraryTest, KeepsOneSourcePerExactPath)
