@@ -1,5 +1,7 @@
 #include "UI/TQVirtualScreenOutputInspectorController.h"
 
+#include "UI/TQOutputEditorController.h"
+
 // The document model first: the GPU layer's headers declare a namespace of the same name.
 #include "Model/TQOutputGroup.h"
 #include "Model/TQOutputManager.h"
@@ -47,6 +49,11 @@ void TQVirtualScreenOutputInspectorController::Init(Ui::TQMainWindow* form, TQ::
         maskMenu->addAction(clearMaskAction);
     }
     DoConnect();
+    // The add-point button follows the output editor's add-point mode, also when the editor leaves it.
+    if (outputEditorController)
+        RegisterCallback(outputEditorController->notifier,
+                         static_cast<Method>(
+                             &TQVirtualScreenOutputInspectorController::OutputEditorControllerNotification));
     UI_ShowInspectorContent(false);
 }
 
@@ -329,7 +336,17 @@ void TQVirtualScreenOutputInspectorController::GridDeleteControlPointClicked()
 
 void TQVirtualScreenOutputInspectorController::GridAddRandomPointClicked()
 {
-    // The add-point mode belongs to the output editor's controller.
+    // The add-point mode belongs to the output editor's controller, which tells the button back.
+    if (outputEditorController && ui)
+        outputEditorController->EnableGridAddControlPointMode(ui->pshOutputGridAddRandomPoint->isChecked());
+}
+
+void TQVirtualScreenOutputInspectorController::OutputEditorControllerNotification(TQ::Observable&,
+                                                                                  TQ::ObservableData* data)
+{
+    const auto* mode = dynamic_cast<TQOutputEditorController::OutputEditorControllerNotifier::Data*>(data);
+    if (mode && ui)
+        ui->pshOutputGridAddRandomPoint->setChecked(mode->addPointMode);
 }
 
 // Masks

@@ -55,6 +55,7 @@ public:
     void vsGridCurveTypeChanged(TQ::ECONTROLPOINTTYPE type);
     void vsGridSegmentInterpolChanged(GRID_ELEMENT_CTRP element);
     void GridAddRandomPointClicked();
+    void OutputEditorControllerNotification(TQ::Observable& observable, TQ::ObservableData* data);
     void GridDeleteControlPointClicked();
     void MaskModeBlackClicked();
     void MaskModeTransparentClicked();

@@ -8,6 +8,7 @@
 #include "UI/TQSamplingInspectorController.h"
 #include "UI/TQSelectionController.h"
 #include "UI/TQUndoService.h"
+#include "UI/TQOutputEditorController.h"
 #include "UI/TQVirtualScreenOutputInspectorController.h"
 #include "ui_TQMainWindow.h"
 
@@ -281,4 +282,42 @@ TEST_F(Inspectors, CopyingARectangleGeometryMakesOneStepAndAPlainRectangleNone)
     EXPECT_EQ(count, TQUndoService::Instance()->count()) << "a plain rectangle leaves no undo entry";
 }
 
+} // namespace SurfaceInspectorTest
+
+namespace SurfaceInspectorTest
+{
+// The output inspector's add-point button switches the output editor's add-point mode, and follows
+// the mode when the editor leaves it (a release, Escape, a right press).
+TEST(OutputInspectorAddPoint, TheButtonDrivesAndFollowsTheEditorsAddPointMode)
+{
+    ShellTest::App();
+    ShellTest::Document doc{{{1920, 1080}}};
+    QMainWindow host;
+    Ui::TQMainWindow form;
+    form.setupUi(&host);
+    TQUndoService::Instance()->SetOutputManager(doc.manager.get());
+    TQSelectionController selection;
+    selection.Init(nullptr, nullptr, nullptr, doc.manager.get());
+    TQ::TQMaskSourcePool masks;
+    TQOutputEditorController editor;
+    editor.Init(nullptr, doc.manager.get(), &selection);
+    {
+        TQVirtualScreenOutputInspectorController output;
+        output.Init(&form, doc.manager.get(), &selection, &masks, &editor);
+        QPushButton* button = form.pshOutputGridAddRandomPoint;
+        button->setEnabled(true);
+        button->click();
+        EXPECT_TRUE(button->isChecked());
+        EXPECT_TRUE(editor.IsAddPointMode());
+        editor.EnableGridAddControlPointMode(false);
+        EXPECT_FALSE(button->isChecked()) << "the editor left the mode";
+        editor.EnableGridAddControlPointMode(true);
+        EXPECT_TRUE(button->isChecked());
+        button->click();
+        EXPECT_FALSE(editor.IsAddPointMode());
+    }
+    // The inspector gone, the editor notifies no one.
+    editor.EnableGridAddControlPointMode(true);
+    TQUndoService::DestroyInstance();
+}
 } // namespace SurfaceInspectorTest
