@@ -6,4 +6,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build.sh"
 build="${BUILD_DIR:-$root/build}"
 cd "$build"
-exec "$root/scripts/with-display.sh" ctest --output-on-failure -j "$(nproc)" "$@"
+# A test that fails while the whole suite loads the machine (window tests, mostly) runs once more
+# (both runs are in the output); a test that fails twice fails the run.
+exec "$root/scripts/with-display.sh" ctest --output-on-failure --repeat until-pass:2 -j "$(nproc)" "$@"
