@@ -475,7 +475,10 @@ int RWPLoadDevice(const char* name)
     self[length] = '\0';
     std::string program(self);
     program = program.substr(0, program.rfind('/') + 1) + "Tapbridge";
-    char* argv[] = {program.data(), nullptr};
+    // Started here, the device ends with this program, however this program ends.
+    std::string parent = std::to_string(getpid());
+    char parentOption[] = "--parent";
+    char* argv[] = {program.data(), parentOption, parent.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
         return kReWireNotFound;

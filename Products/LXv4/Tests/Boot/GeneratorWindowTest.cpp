@@ -38,8 +38,9 @@ protected:
                              project + "'"),
                   0);
         const std::string opened = "Generators.lx opened";
+        // The publisher ends by itself well after the test (it is not the program's child).
         program_ = spawn({"unshare", "-rm", "sh", "-c",
-                          "mount -t tmpfs tmpfs /dev/shm && { \"$0\" publish 'Test Pattern' 256 256 600 "
+                          "mount -t tmpfs tmpfs /dev/shm && { \"$0\" publish 'Test Pattern' 256 256 90 "
                           ">/dev/null 2>&1 & } && exec \"$1\" \"$2\"",
                           MRV_FRAMESHARING, MRV_PROGRAM, project},
                          env_, home_ + "/program.txt");

@@ -1,9 +1,13 @@
 // Tapbridge: follows the JACK transport and a JACK MIDI input for Morvane. Started by the user or
-// by Morvane; runs until it is told to stop (SIGINT, SIGTERM) or the JACK server goes away.
+// by Morvane (then with --parent: it ends with Morvane); runs until it is told to stop (SIGINT,
+// SIGTERM), the JACK server goes away or the Morvane that started it ends.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <unistd.h>
+#include <sys/prctl.h>
 #include <string>
 #include <thread>
 
@@ -23,19 +27,29 @@ void onSignal(int)
 int main(int argc, char** argv)
 {
     std::string name = "Tapbridge";
+    pid_t parent = 0;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--name") == 0 && i + 1 < argc)
             name = argv[++i];
+        else if (std::strcmp(argv[i], "--parent") == 0 && i + 1 < argc)
+            parent = static_cast<pid_t>(std::strtol(argv[++i], nullptr, 10));
         else
         {
-            std::fprintf(stderr, "usage: %s [--name <JACK client name>]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--name <JACK client name>] [--parent <pid>]\n", argv[0]);
             return 64;
         }
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     std::signal(SIGPIPE, SIG_IGN);
+    // Started by Morvane: told to stop when Morvane ends, even by a crash or SIGKILL.
+    if (parent > 0)
+    {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            return 0;
+    }
 
     const int opened = RWDEFOpenDevice();
     if (opened != 1)
@@ -52,7 +66,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::fprintf(stderr, "Tapbridge: following the JACK transport as \"%s\"\n", name.c_str());
-    while (!stopRequested && !host.HasShutDown())
+    while (!stopRequested && !host.HasShutDown() && (parent <= 0 || getppid() == parent))
     {
         RWDEFIdle();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
