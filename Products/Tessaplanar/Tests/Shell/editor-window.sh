@@ -7,74 +7,15 @@
 # marks where the surfaces are); screenshots stay in the work folder.
 #   editor-window.sh PROGRAM WORK_FOLDER
 set -uo pipefail
-if [ -z "${TQ_WINDOWTEST_OWN_SHM:-}" ] && command -v unshare >/dev/null; then
-    exec unshare -rm env TQ_WINDOWTEST_OWN_SHM=1 bash -c 'mount -t tmpfs tmpfs /dev/shm && exec bash "$0" "$@"' \
-        "$0" "$@"
-fi
-program=$1
-work=$2
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work"
-mkdir -p "$work/home"
-home="$work/home"
-mapping="$home/.local/share/Zentil/Morvane/Tessaplanar/Mapping.xml"
-log="$home/.local/state/Zentil/Tessaplanar/log.txt"
-
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$log" ] && tail -n 20 "$log" >&2
-    exit 1
-}
-
-Xvfb -displayfd 5 -nolisten tcp -noreset +extension GLX +extension RANDR \
-    -screen 0 1280x800x24 -screen 1 800x600x24 5>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-wm=
-app=
-cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null
-    [ -n "$wm" ] && kill "$wm" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null
-}
-trap cleanup EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "no X server"
+# The private X server, window manager, home and /dev/shm; fail, start and quit.
+source "$here/window-session.sh"
 number=$(head -n1 "$work/display")
-export DISPLAY=":$number.0"
-HOME="$home" openbox >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
-
-start() {
-    HOME="$home" XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_STATE_HOME= XDG_RUNTIME_DIR="$work" \
-        "$program" >"$work/out-$1.txt" 2>&1 &
-    app=$!
-    window=
-    for _ in $(seq 300); do
-        window=$(xdotool search --onlyvisible --name '^Zentil Tessaplanar$' 2>/dev/null | head -n1)
-        [ -n "$window" ] && grep -q "Launched engine" "$log" 2>/dev/null && break
-        kill -0 "$app" 2>/dev/null || fail "the program ended at start"
-        sleep 0.1
-    done
-    [ -n "$window" ] || fail "no window"
-}
-quit() {
-    for _ in 1 2 3 4 5; do
-        xdotool windowactivate --sync "$window" >/dev/null 2>&1
-        xdotool key --clearmodifiers ctrl+q
-        for _ in $(seq 40); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-        kill -0 "$app" 2>/dev/null || break
-    done
-    kill -0 "$app" 2>/dev/null && fail "Ctrl+Q did not close the program"
-    wait "$app"
-    app=
-}
 
 # A first start writes the mapping; the group shown in the editor then gets the test's surfaces.
 start 1
 sleep 1
-quit
+quit "$window"
 [ -f "$mapping" ] || fail "no mapping saved"
 python3 "$here/editor-window-mapping.py" "$mapping" || fail "could not write the test mapping"
 mv "$log" "$work/log-1.txt"
@@ -173,5 +114,5 @@ shot warped
 undo
 shot warped-undone
 [ "$(grey warped-undone 0.85 -0.85)" -gt 0 ] || fail "Ctrl+Z did not undo the warp"
-quit
+quit "$window"
 echo "ok: click selects, handle scales, drag snaps, grid point bends the projector's picture, Ctrl+Z undoes each"
