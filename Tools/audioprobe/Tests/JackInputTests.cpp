@@ -3,17 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <jack/jack.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <chrono>
 #include <functional>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -23,8 +19,8 @@
 #include "Services/Channel.h"
 #include "Services/OSXAudioToolboxService.h"
 #include "System/SysTime.h"
-
-extern char** environ;
+#include "Testing/DummyJackServer.h"
+#include "Testing/TempHome.h"
 
 namespace
 {
@@ -76,35 +72,32 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds)
 
 TEST(JackInput, AudioPlayedIntoTheInputReachesTheAnalysis)
 {
-    std::string server = "mrvtest" + std::to_string(getpid());
-    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
-    const char* argv[] = {"jackd", "-n", server.c_str(), "-d", "dummy", "-r", "44100", "-p", "512", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t jackd = 0;
-    ASSERT_EQ(posix_spawnp(&jackd, "jackd", &actions, nullptr, const_cast<char**>(argv), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    struct Reap
+    const std::string folder = MakeTemporaryFolder("jackinput");
+    struct RemoveFolder
     {
-        pid_t pid;
-        ~Reap()
+        std::string path;
+        ~RemoveFolder()
         {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
         }
-    } reap{jackd};
+    } removeFolder{folder};
+    const std::string server = "mrvtest" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    DummyJackServer jackd;
+    if (!jackd.Start(server, 44100, folder + "/jackd.txt"))
+        GTEST_SKIP() << "jackd is not installed";
 
     jack_set_error_function([](const char*) {}); // the connection attempts while jackd starts
     ToneClient tone;
-    ASSERT_TRUE(waitFor(
-        [&]
-        {
-            tone.client = jack_client_open("tone", JackNoStartServer, nullptr);
-            return tone.client != nullptr;
-        },
-        5000));
+    if (!waitFor(
+            [&]
+            {
+                tone.client = jack_client_open("tone", JackNoStartServer, nullptr);
+                return tone.client != nullptr;
+            },
+            10000))
+        GTEST_SKIP() << "the JACK dummy server does not start here: " << jackd.Log();
     tone.ports[0] = jack_port_register(tone.client, "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     tone.ports[1] = jack_port_register(tone.client, "out_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     jack_set_process_callback(tone.client, ToneClient::process, &tone);

@@ -4,12 +4,15 @@
 // whose "system" ports Morvane's JACK driver plays to; skipped where jackd is missing or does not
 // start.
 
+#include <chrono>
 #include <csignal>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "Testing/DummyJackServer.h"
 #include "WindowSession.h"
 
 namespace windowtest
@@ -25,33 +28,39 @@ protected:
         server_name_ = "morvane-test-" + std::to_string(getpid());
         this->env_.push_back("JACK_DEFAULT_SERVER=" + server_name_);
         this->env_.push_back("JACK_NO_AUDIO_RESERVATION=1");
-        jackd_ =
-            spawn({"jackd", "--no-realtime", "-n", server_name_, "-d", "dummy", "-r", "44100", "-p", "512"},
-                  this->env_, this->home_ + "/jackd.txt");
-        if (!jackd_)
+        if (!jackd_.Start(server_name_, 44100, this->home_ + "/jackd.txt", &this->env_))
             GTEST_SKIP() << "jackd is not installed";
         for (int i = 0; i < 50 && jackPorts().find("system:playback_1") == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         if (jackPorts().find("system:playback_1") == std::string::npos)
-            GTEST_SKIP() << "the JACK dummy server does not start here: "
-                         << ReadWholeFile(this->home_ + "/jackd.txt");
+            GTEST_SKIP() << "the JACK dummy server does not start here: " << jackd_.Log();
     }
     void TearDown() override
     {
         Base::TearDown();
-        if (jackd_ > 0)
-        {
-            kill(jackd_, SIGTERM);
-            waitpid(jackd_, nullptr, 0);
-        }
+        // The server ends only once it has let go of the killed program's clients (a restarted
+        // program is not this test's child, and the server notices a client's end late): a server
+        // asked to end while it still writes to a gone client dies without leaving JACK's registry.
+        for (int i = 0; i < 50 && hasClients(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        jackd_.Stop();
     }
     std::string jack(const std::string& command) const
     {
         return "HOME='" + this->home_ + "' JACK_DEFAULT_SERVER=" + server_name_ + " " + command;
     }
     std::string jackPorts() const { return CaptureOutput(jack("jack_lsp 2>/dev/null")); }
+    // Ports of any client but the server's own.
+    bool hasClients() const
+    {
+        std::istringstream ports(jackPorts());
+        for (std::string port; std::getline(ports, port);)
+            if (!port.empty() && port.rfind("system:", 0) != 0)
+                return true;
+        return false;
+    }
 
     std::string server_name_;
-    pid_t jackd_ = 0;
+    DummyJackServer jackd_;
 };
 } // namespace windowtest

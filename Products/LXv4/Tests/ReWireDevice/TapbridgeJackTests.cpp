@@ -23,6 +23,7 @@
 #include "ReWire/ReWirePipe.h"
 #include "Services/ReWire/ReWireDevice.h"
 #include "System/SysTime.h"
+#include "Testing/DummyJackServer.h"
 
 extern char** environ;
 
@@ -80,9 +81,7 @@ protected:
         setenv("JACK_DEFAULT_SERVER", server_.c_str(), 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         ReWireSetBackend(ReWireBackend::Socket);
-        jackd_ = spawn({"jackd", "--no-realtime", "-n", server_, "-d", "dummy", "-r", "48000", "-p", "512"},
-                       home_ + "/jackd.txt");
-        if (!jackd_)
+        if (!jackd_.Start(server_, 48000, home_ + "/jackd.txt"))
             GTEST_SKIP() << "jackd is not installed";
         char running = 0;
         for (int i = 0; i < 50 && !running; ++i)
@@ -91,7 +90,7 @@ protected:
             RWPIsReWireMixerAppRunning(&running);
         }
         if (!running)
-            GTEST_SKIP() << "the JACK dummy server does not start here";
+            GTEST_SKIP() << "the JACK dummy server does not start here: " << jackd_.Log();
         SysTime::Install(new SteadyTime);
         TimeService::Reset();
         TimeService::Instance();
@@ -109,7 +108,7 @@ protected:
         end(sequencer_);
         if (client_)
             jack_client_close(client_);
-        end(jackd_);
+        jackd_.Stop();
         TimeService::Reset();
         SysTime::Uninstall();
         std::filesystem::remove_all(home_);
@@ -138,7 +137,8 @@ protected:
     bool rolling() { return jack_transport_query(client_, nullptr) == JackTransportRolling; }
 
     std::string home_, server_;
-    pid_t jackd_ = 0, sequencer_ = 0;
+    DummyJackServer jackd_;
+    pid_t sequencer_ = 0;
     FILE* transport_ = nullptr;
     jack_client_t* client_ = nullptr;
 };

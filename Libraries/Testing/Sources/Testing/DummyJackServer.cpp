@@ -1,0 +1,112 @@
+#include "Testing/DummyJackServer.h"
+
+#include "Testing/TempHome.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+bool DummyJackServer::Installed()
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':'))
+        if (!folder.empty() && access((folder + "/jackd").c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+bool DummyJackServer::Start(const std::string& name, int rate, const std::string& logPath,
+                            const std::vector<std::string>* environment)
+{
+    Stop();
+    if (!Installed())
+        return false;
+    name_ = name;
+    log_ = logPath;
+    // The shell sets SIGPIPE to ignored and replaces itself with jackd, which keeps it ignored.
+    std::vector<std::string> args = {"/bin/sh",
+                                     "-c",
+                                     "trap '' PIPE; exec jackd \"$@\"",
+                                     "jackd",
+                                     "--no-realtime",
+                                     "-n",
+                                     name,
+                                     "-d",
+                                     "dummy",
+                                     "-r",
+                                     std::to_string(rate),
+                                     "-p",
+                                     "512"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> env;
+    if (environment)
+        env = *environment;
+    else
+        for (char** e = environ; *e; ++e)
+            env.emplace_back(*e);
+    env.emplace_back("JACK_NO_AUDIO_RESERVATION=1");
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int result = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0)
+        return false;
+    pid_ = pid;
+    return true;
+}
+
+void DummyJackServer::Stop()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 250 && !ended; ++i)
+    {
+        ended = waitpid(pid_, &status, WNOHANG) == pid_;
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!ended)
+    {
+        std::fprintf(stderr, "the JACK server %s did not end within 5 s of SIGTERM\n", name_.c_str());
+        kill(pid_, SIGKILL);
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+    }
+    // A server that did not leave the registry: say so, for the test that meets a full one later.
+    if (WIFSIGNALED(status) && WTERMSIG(status) != SIGTERM)
+        std::fprintf(stderr, "the JACK server %s ended by signal %d\n", name_.c_str(), WTERMSIG(status));
+    pid_ = 0;
+}
+
+std::string DummyJackServer::Log() const
+{
+    return log_.empty() ? std::string() : ReadWholeFile(log_);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// A JACK server of the test's own on the dummy driver ("jackd --no-realtime -d dummy"), under the
+// name the test gives (JACK_DEFAULT_SERVER for its clients), its output in a file.
+//
+// The server runs with SIGPIPE ignored: a dummy server whose client the test killed writes to
+// that client's socket on its way out and would die of SIGPIPE before it leaves JACK's registry in
+// /dev/shm; the registry holds eight servers, and a stale entry is only reclaimed by a server of
+// the same name, so after a few such runs no JACK server starts on the machine at all.
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class DummyJackServer
+{
+public:
+    DummyJackServer() = default;
+    DummyJackServer(const DummyJackServer&) = delete;
+    DummyJackServer& operator=(const DummyJackServer&) = delete;
+    ~DummyJackServer() { Stop(); }
+
+    // False when jackd is not installed or cannot be run. The environment is the given one
+    // ("NAME=value" entries), or the process's own when none is given; JACK_NO_AUDIO_RESERVATION
+    // is added either way (no D-Bus device reservation for a dummy driver).
+    bool Start(const std::string& name, int rate, const std::string& logPath,
+               const std::vector<std::string>* environment = nullptr);
+    // SIGTERM, then SIGKILL when the server has not ended within five seconds.
+    void Stop();
+
+    const std::string& Name() const { return name_; }
+    pid_t Pid() const { return pid_; }
+    // What the server printed so far (for the message of a test that skips or fails).
+    std::string Log() const;
+
+    static bool Installed();
+
+private:
+    std::string name_;
+    std::string log_;
+    pid_t pid_ = 0;
+};
