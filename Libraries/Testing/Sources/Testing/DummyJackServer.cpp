@@ -35,20 +35,8 @@ bool DummyJackServer::Start(const std::string& name, int rate, const std::string
         return false;
     name_ = name;
     log_ = logPath;
-    // The shell sets SIGPIPE to ignored and replaces itself with jackd, which keeps it ignored.
-    std::vector<std::string> args = {"/bin/sh",
-                                     "-c",
-                                     "trap '' PIPE; exec jackd \"$@\"",
-                                     "jackd",
-                                     "--no-realtime",
-                                     "-n",
-                                     name,
-                                     "-d",
-                                     "dummy",
-                                     "-r",
-                                     std::to_string(rate),
-                                     "-p",
-                                     "512"};
+    std::vector<std::string> args = {"jackd", "--no-realtime",      "-n", name, "-d", "dummy",
+                                     "-r",    std::to_string(rate), "-p", "512"};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -71,7 +59,7 @@ bool DummyJackServer::Start(const std::string& name, int rate, const std::string
     posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
-    const int result = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int result = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0)
         return false;

@@ -3,10 +3,10 @@
 // A JACK server of the test's own on the dummy driver ("jackd --no-realtime -d dummy"), under the
 // name the test gives (JACK_DEFAULT_SERVER for its clients), its output in a file.
 //
-// The server runs with SIGPIPE ignored: a dummy server whose client the test killed writes to
-// that client's socket on its way out and would die of SIGPIPE before it leaves JACK's registry in
-// /dev/shm; the registry holds eight servers, and a stale entry is only reclaimed by a server of
-// the same name, so after a few such runs no JACK server starts on the machine at all.
+// Stop the server only once its clients are gone: a server asked to end while it still writes to a
+// client that was killed dies of SIGPIPE before it leaves JACK's registry in /dev/shm. The registry
+// holds eight servers and a stale entry is reclaimed only by a server of the same name, so after a
+// few such ends no JACK server starts on the machine at all. Stop says when a server ended so.
 
 #include <string>
 #include <sys/types.h>
