@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -72,6 +73,9 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds)
 
 TEST(JackInput, AudioPlayedIntoTheInputReachesTheAnalysis)
 {
+    const std::string shared = DummyJackServer::EnterPrivateDevShm();
+    if (!shared.empty())
+        std::printf("the JACK server shares the machine's /dev/shm (%s)\n", shared.c_str());
     const std::string folder = MakeTemporaryFolder("jackinput");
     struct RemoveFolder
     {

@@ -35,6 +35,13 @@ public:
 
     static bool Installed();
 
+    // Moves this process into a user and mount namespace of its own with an empty /dev/shm, so
+    // that the servers and clients it starts share a JACK registry with nobody (one left full by
+    // servers that died elsewhere stops every server). Call it first in the test, while the
+    // process has a single thread. Empty when done, else why not (the test goes on with the
+    // machine's /dev/shm).
+    static std::string EnterPrivateDevShm();
+
 private:
     std::string name_;
     std::string log_;

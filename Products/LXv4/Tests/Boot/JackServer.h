@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -22,6 +23,9 @@ template <class Base> class WithJackServer : public Base
 protected:
     void SetUp() override
     {
+        const std::string shared = DummyJackServer::EnterPrivateDevShm();
+        if (!shared.empty())
+            std::printf("the JACK server shares the machine's /dev/shm (%s)\n", shared.c_str());
         Base::SetUp();
         if (this->IsSkipped())
             return;

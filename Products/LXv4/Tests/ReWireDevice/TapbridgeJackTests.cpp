@@ -72,6 +72,9 @@ class TapbridgeJackTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        const std::string shared = DummyJackServer::EnterPrivateDevShm();
+        if (!shared.empty())
+            std::printf("the JACK server shares the machine's /dev/shm (%s)\n", shared.c_str());
         char folder[] = "/tmp/tapbridge-test-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         home_ = folder;
