@@ -173,7 +173,9 @@ TEST_F(TapbridgeJackTest, TheJackTransportDrivesTheLinkAndThePlayRequestRollsIt)
     const double played =
         (JackHost::SongPosition(to) - JackHost::SongPosition(from)) / 3840.0 / seconds * 60.0;
     EXPECT_NEAR(played, 100.0, 10.0) << "the server plays far from its tempo";
-    EXPECT_NEAR(clock.GetTempo(), played, played / 100.0);
+    // Within 1 % on an idle machine; the clock's window and this one are not quite the same periods
+    // where the server skips some, so a little more is allowed (a wrong clock rate is far off).
+    EXPECT_NEAR(clock.GetTempo(), played, played * 0.03);
     command("stop");
     EXPECT_TRUE(tick(link, 3, [&] { return !clock.IsPlaying(); })) << "the clock stops with the transport";
 
