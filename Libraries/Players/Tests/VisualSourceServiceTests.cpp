@@ -169,8 +169,8 @@ TEST_F(VisualSourceServiceTest, MovieHandlersSitBetweenThePngAndGifLoaders)
     SourceHandlerFactory::SetMovieLoaderMaker(MakeFourCC("FFMG"), MakeFakeFFmpeg);
     SourceHandlerFactory::SetMovieLoaderMaker(MakeFourCC("AV  "), MakeFakePlatformMovies);
     Service().Boot(true, true);
-    EXPECT_EQ(HandlerNames(Service()),
-              (std::vector<std::wstring>{L"JPEG", L"BMP ", L"PNG ", L"FFMG", L"AV  ", L"GIF ", L"TXM_", L"QTZ_"}));
+    EXPECT_EQ(HandlerNames(Service()), (std::vector<std::wstring>{L"JPEG", L"BMP ", L"PNG ", L"FFMG", L"AV  ",
+                                                                  L"GIF ", L"TXM_", L"QTZ_"}));
 }
 
 TEST_F(VisualSourceServiceTest, QtFirstSettingPutsThePlatformMovieHandlerBeforeFFmpeg)
@@ -179,8 +179,8 @@ TEST_F(VisualSourceServiceTest, QtFirstSettingPutsThePlatformMovieHandlerBeforeF
     SourceHandlerFactory::SetMovieLoaderMaker(MakeFourCC("FFMG"), MakeFakeFFmpeg);
     SourceHandlerFactory::SetMovieLoaderMaker(MakeFourCC("AV  "), MakeFakePlatformMovies);
     Service().Boot(true, true);
-    EXPECT_EQ(HandlerNames(Service()),
-              (std::vector<std::wstring>{L"JPEG", L"BMP ", L"PNG ", L"AV  ", L"FFMG", L"GIF ", L"TXM_", L"QTZ_"}));
+    EXPECT_EQ(HandlerNames(Service()), (std::vector<std::wstring>{L"JPEG", L"BMP ", L"PNG ", L"AV  ", L"FFMG",
+                                                                  L"GIF ", L"TXM_", L"QTZ_"}));
 }
 
 TEST_F(VisualSourceServiceTest, ForceRgbaSettingIsReadWhenASourceIsMade)
