@@ -81,7 +81,7 @@ TEST_F(TextMoviePlayerTest, DrawsTheTypedTextInsideItsBoxOnBlack)
     ASSERT_TRUE(movie.Init());
     EXPECT_TRUE(movie.HasEditableText());
     EXPECT_FALSE(movie.HasAlphaChannel());
-    EXPECT_EQ(movie.GetParameterCount(), 2);
+    EXPECT_EQ(movie.GetParameterCount(), 0);
     EXPECT_DOUBLE_EQ(movie.GetDuration(), TextMoviePlayer::kDeclaredDuration);
     movie.SetText(L"HELLO WORLD");
     Drawn(movie,
@@ -141,14 +141,9 @@ TEST_F(TextMoviePlayerTest, ZoomsANewLineFromHalfToFullSize)
     EXPECT_DOUBLE_EQ(movie.CurrentLook(now + 2.0).zoom, 100.0);
     EXPECT_EQ(movie.CurrentLook(now).backgroundLuminance, 0);
 
-    // The parameters size and colour the text.
-    movie.SetParameter(0, 0.5f);
-    movie.SetParameter(1, 1.0f / 3.0f);
-    double t = 0.0;
-    movie.Trigger(t, nullptr); // not started: the variables are pushed on the caller's thread
-    const TextMovieLook look = movie.CurrentLook(now + 2.0);
-    EXPECT_EQ(look.textSize, static_cast<int>(0.5 * 432 / 2.0));
-    EXPECT_EQ(look.colour, 0x00FF00u);
+    // A colour the movie is given.
+    movie.SetVariableValue(L"text_colour", L"#00FF00");
+    EXPECT_EQ(movie.CurrentLook(now).colour, 0x00FF00u);
 }
 
 TEST_F(TextMoviePlayerTest, KeysByBrightness)

@@ -67,39 +67,6 @@ std::wstring number(double value)
     return text;
 }
 
-// Full saturation and value at a hue in 0..1.
-uint32_t hueColour(double hue)
-{
-    const double h = std::fmod(std::max(0.0, hue), 1.0) * 6.0;
-    const int sector = static_cast<int>(h);
-    const double f = h - sector;
-    const int up = static_cast<int>(std::lround(f * 255));
-    const int down = 255 - up;
-    int r = 0, g = 0, b = 0;
-    switch (sector)
-    {
-    case 0:
-        r = 255, g = up;
-        break;
-    case 1:
-        r = down, g = 255;
-        break;
-    case 2:
-        g = 255, b = up;
-        break;
-    case 3:
-        g = down, b = 255;
-        break;
-    case 4:
-        r = up, b = 255;
-        break;
-    default:
-        r = 255, b = down;
-        break;
-    }
-    return static_cast<uint32_t>(r << 16 | g << 8 | b);
-}
-
 } // namespace
 
 TextMoviePlayer::TextMoviePlayer(const wchar_t* path) : FlashMoviePlayer(path) {}
@@ -236,18 +203,11 @@ TextMovieLook TextMoviePlayer::CurrentLook(double now)
     look.backgroundLuminance =
         std::clamp(static_cast<int>(numberVariable(L"background_luminance", 0)), 0, 255);
     look.textSize = std::clamp(static_cast<int>(numberVariable(L"text_size", 0)), 0, 4 * height_);
-    // The first parameter sizes the text (percent of half the box's height), the second colours it.
-    const double sizeParameter = numberVariable(L"parameter1", 0);
-    if (sizeParameter > 0)
-        look.textSize = std::max(1, static_cast<int>(sizeParameter / 100.0 * look.boxHeight / 2.0));
     // Subtitles keep a reading size; a text movie fills its box.
     look.maxAutoSize = lumaAlpha_ || GetSubtitleSettings().isSubtitleMovie ? height_ / 14 : 0;
     const std::wstring colour = values_[L"text_colour"];
     if (colour.size() == 7 && colour[0] == L'#')
         look.colour = static_cast<uint32_t>(std::wcstoul(colour.c_str() + 1, nullptr, 16));
-    const double colourParameter = numberVariable(L"parameter2", 0);
-    if (colourParameter > 0)
-        look.colour = hueColour(colourParameter / 100.0);
     const double zoomStart = numberVariable(L"zoom_start", 100);
     const double zoomEnd = numberVariable(L"zoom_end", 100);
     const double zoomTime = numberVariable(L"zoom_time", 0);

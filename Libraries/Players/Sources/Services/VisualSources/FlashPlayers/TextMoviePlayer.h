@@ -12,8 +12,8 @@ class ZelBitmap;
 
 // A text or subtitle movie drawn by our own text renderer: a movie whose program is this class. It
 // answers the movie variables a text movie has ("statement", the subtitle settings "text_font",
-// "text_box_width" ..., "text_colour", "parameter1" (size) and "parameter2" (colour), the standard
-// variables and a declared "duration") and draws its statement with that look on every trigger.
+// "text_box_width" ..., "text_colour" ("#RRGGBB"), the standard variables and a declared
+// "duration"; it offers no cell parameters) and draws its statement with that look on every trigger.
 // A subtitle movie (its name follows the subtitle rule) is keyed by brightness.
 //
 // It is no seekable movie: the engine triggers it every frame and reads its picture (GetBitmap),
