@@ -31,7 +31,7 @@ struct TextMoviePlayer::Frame : VisualSourceFrame
 namespace
 {
 // The variables a text movie has, besides the standard ones of every movie it takes: the
-// statement, the subtitle settings, its colour and the two parameters it offers.
+// statement, the subtitle settings and its colour.
 const std::set<std::wstring>& movieVariables()
 {
     static const std::set<std::wstring> names = {L"statement",
@@ -54,9 +54,7 @@ const std::set<std::wstring>& movieVariables()
                                                  L"moviespeed",
                                                  L"tempo",
                                                  L"beattime",
-                                                 L"beatcount",
-                                                 L"parameter1",
-                                                 L"parameter2"};
+                                                 L"beatcount"};
     return names;
 }
 
