@@ -132,7 +132,7 @@ TEST_F(TextWindowTest, TypedTextShowsInsideTheTextMoviesBoxOnTheMaster)
 }
 
 // A SubRip file (converted by ffmpeg from WebVTT) with a line from 0 to 5 s and one from 10 s on,
-// shown by a transparent subtitle movie on layer 7 over a dark blue movie on layer 8: white text in
+// shown by a transparent subtitle movie on layer 8 over a dark blue movie on layer 7: white text in
 // the lower part of the picture while a line is due, the movie alone between the lines, the movie
 // above the text all along.
 TEST_F(TextWindowTest, SubtitleFileShowsItsLinesAtTheirTimesOverAMovie)
@@ -154,15 +154,23 @@ TEST_F(TextWindowTest, SubtitleFileShowsItsLinesAtTheirTimesOverAMovie)
     ASSERT_NO_FATAL_FAILURE(openProject(project));
     ASSERT_TRUE(parseRect(log(), "master preview", master_)) << log();
     ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
-    Rect layer7;
-    ASSERT_TRUE(parseRect(log(), "layer preview 7", layer7)) << log();
-    click(cellCentre(bank(), 0));
-    ASSERT_TRUE(waitForLog("Cell 1 of bank 1 triggered", 10) ||
-                (click(cellCentre(bank(), 0)), waitForLog("Cell 1 of bank 1 triggered", 10)))
-        << log();
-    click(wxPoint(placeOf("layer preview 7", layer7).cx(), placeOf("layer preview 7", layer7).cy()));
-    click(cellCentre(bank(), 1));
-    ASSERT_TRUE(waitForLog("Cell 2 of bank 1 triggered", 10)) << log();
+    // Layer 8 is drawn over layer 7: the movie on 7, the subtitles on 8. A click may be lost on a
+    // loaded machine: each trigger is tried again until the log says it happened.
+    const auto playOn = [this](int layer, int cell)
+    {
+        const std::string name = "layer preview " + std::to_string(layer);
+        const std::string said = "Cell " + std::to_string(cell + 1) + " of bank 1 triggered";
+        for (int attempt = 0; attempt < 3 && !waitForLog(said, attempt == 0 ? 0 : 10); ++attempt)
+        {
+            Rect preview;
+            ASSERT_TRUE(parseRect(log(), name, preview)) << log();
+            click(wxPoint(preview.cx(), preview.cy()));
+            click(cellCentre(bank(), cell));
+        }
+        ASSERT_TRUE(waitForLog(said, 10)) << log();
+    };
+    ASSERT_NO_FATAL_FAILURE(playOn(7, 0));
+    ASSERT_NO_FATAL_FAILURE(playOn(8, 1));
     const auto started = std::chrono::steady_clock::now();
 
     // The subtitle box of the lower layout: 3/4 of the width, from 10/16 of the height down.
