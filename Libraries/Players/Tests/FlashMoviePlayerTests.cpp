@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -256,7 +257,12 @@ TEST_F(FlashMoviePlayerTest, ShowsTheDueLineOfATextFile)
     lines.SetText(L"x");
     lines.SetText(Wide(txt).c_str());
     EXPECT_EQ(lines.GetText(), L"zero");
-    // A text that is no file stays literal.
+    // A text that is no file stays literal, and so does a file's bare name in the working folder.
     lines.SetText(L"/no/such/file.txt");
     EXPECT_EQ(lines.GetText(), L"/no/such/file.txt");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    lines.SetText(L"three.txt");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(lines.GetText(), L"three.txt");
 }

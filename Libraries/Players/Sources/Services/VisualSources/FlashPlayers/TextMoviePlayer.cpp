@@ -88,7 +88,9 @@ bool TextMoviePlayer::onInit()
         std::lock_guard<std::mutex> lock(variablesMutex_);
         // The movie's own defaults: a centred box, our sans font, white, no zoom.
         values_.clear();
-        values_[L"statement"] = L"";
+        // Shown until the cell's text is pushed (snapshots of the movie); a subtitle movie says
+        // "Subtitle" itself.
+        values_[L"statement"] = L"Text";
         values_[L"text_font"] = L"DejaVu Sans";
         values_[L"text_box_position_x"] = number(width_ / 2);
         values_[L"text_box_position_y"] = number(height_ / 2);
