@@ -220,60 +220,55 @@ void TextPlayer::addLine(TextLine& line)
     lines[lineCount++] = line;
 }
 
-void TextPlayer::compactDialogNumbers()
+// One walk over the lines, pair by pair: a matching pair becomes one entry and the walk goes on
+// after it; otherwise the line stays as it is. Entries move down in place.
+template <class Match, class Merge> void TextPlayer::compactPairs(Match match, Merge merge)
 {
     int kept = 0;
     for (int i = 0; i < lineCount;)
     {
-        if (i + 1 < lineCount && lines[i].number != 0 && hasTime(lines[i + 1]))
+        if (i + 1 < lineCount && match(lines[i], lines[i + 1]))
         {
-            TextLine merged = lines[i + 1];
-            merged.number = lines[i].number;
-            lines[kept++] = merged;
+            lines[kept++] = merge(lines[i], lines[i + 1]);
             i += 2;
         }
         else
             lines[kept++] = lines[i++];
     }
     lineCount = kept;
+}
+
+void TextPlayer::compactDialogNumbers()
+{
+    compactPairs([](const TextLine& a, const TextLine& b) { return a.number != 0 && hasTime(b); },
+                 [](const TextLine& a, TextLine b)
+                 {
+                     b.number = a.number;
+                     return b;
+                 });
 }
 
 void TextPlayer::compactTimes()
 {
-    int kept = 0;
-    for (int i = 0; i < lineCount;)
-    {
-        if (i + 1 < lineCount && hasTime(lines[i]) && !hasTime(lines[i + 1]))
-        {
-            TextLine merged = lines[i + 1];
-            merged.startMs = lines[i].startMs;
-            merged.endMs = lines[i].endMs;
-            merged.number = lines[i].number;
-            lines[kept++] = merged;
-            i += 2;
-        }
-        else
-            lines[kept++] = lines[i++];
-    }
-    lineCount = kept;
+    compactPairs([](const TextLine& a, const TextLine& b) { return hasTime(a) && !hasTime(b); },
+                 [](const TextLine& a, TextLine b)
+                 {
+                     b.startMs = a.startMs;
+                     b.endMs = a.endMs;
+                     b.number = a.number;
+                     return b;
+                 });
 }
 
 void TextPlayer::compactLines()
 {
-    int kept = 0;
-    for (int i = 0; i < lineCount;)
-    {
-        if (i + 1 < lineCount && hasTime(lines[i]) && !hasTime(lines[i + 1]))
-        {
-            TextLine merged = lines[i];
-            merged.byteLength = static_cast<int>(lines[i + 1].text + lines[i + 1].byteLength - lines[i].text);
-            lines[kept++] = merged;
-            i += 2;
-        }
-        else
-            lines[kept++] = lines[i++];
-    }
-    lineCount = kept;
+    // The entry spans both lines and the line break between them in the buffer.
+    compactPairs([](const TextLine& a, const TextLine& b) { return hasTime(a) && !hasTime(b); },
+                 [](TextLine a, const TextLine& b)
+                 {
+                     a.byteLength = static_cast<int>(b.text + b.byteLength - a.text);
+                     return a;
+                 });
 }
 
 int TextPlayer::timeStringToMs(const std::wstring& time)

@@ -76,6 +76,7 @@ private:
         bool racy = false; // modified too close to the read to be trusted
     };
     void clearStats() { stats = FileStats(); }
+    template <class Match, class Merge> void compactPairs(Match match, Merge merge);
 
     char* buffer = nullptr;
     int bufferLength = 0;
