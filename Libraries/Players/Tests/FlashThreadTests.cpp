@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "Framework/Breakpad.h"
-#include "Services/VisualSources/FlashPlayer/OSXFlashThreadMessenger.h"
-#include "Services/VisualSources/FlashPlayer/OSXFlashThreader.h"
+#include "Services/VisualSources/FlashPlayers/OSXFlashThreadMessenger.h"
+#include "Services/VisualSources/FlashPlayers/OSXFlashThreader.h"
 #include "Testing/CapturingTrace.h"
 
 using MozillaHost::OSXMovieThreaderMessage;

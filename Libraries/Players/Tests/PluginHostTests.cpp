@@ -15,10 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "PlayersTestEnvironment.h"
-#include "Services/VisualSources/FlashPlayer/CNPObjectWrapper.h"
-#include "Services/VisualSources/FlashPlayer/FlashPlayerNetworkManager.h"
-#include "Services/VisualSources/FlashPlayer/FlashPlugin.h"
-#include "Services/VisualSources/FlashPlayer/HostFunctions.h"
+#include "Services/VisualSources/FlashPlayers/CNPObjectWrapper.h"
+#include "Services/VisualSources/FlashPlayers/FlashPlayerNetworkManager.h"
+#include "Services/VisualSources/FlashPlayers/FlashPlugin.h"
+#include "Services/VisualSources/FlashPlayers/HostFunctions.h"
 
 extern char** environ;
 

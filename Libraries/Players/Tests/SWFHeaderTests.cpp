@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "PlayersTestEnvironment.h"
-#include "Services/VisualSources/FlashPlayer/FlashFileHeader.h"
+#include "Services/VisualSources/FlashPlayers/FlashFileHeader.h"
 
 namespace
 {

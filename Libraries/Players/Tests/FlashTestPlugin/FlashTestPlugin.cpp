@@ -3,16 +3,17 @@
 //
 // The movie file is a real SWF header followed by lines of settings after a "#MRVTEST" line:
 //   var NAME=VALUE      a movie variable
-//   noscript            no scripting object
 //   totalframes=fail    TotalFrames fails
 //   gotoframe=fail      GotoFrame fails
 //   zel                 answers zelGetVariable / zelSetVariable through CallFunction
 //   writeready=N        accepts at most N bytes per write of the streams it asks for
-// It draws each frame as one colour: blue = frame & 255, green = frame >> 8, red = 64, alpha = 255.
-// Variables kept by the plug-in itself for the tests (read with GetVariable):
+// With FLASH_TEST_PLUGIN_NOSCRIPT set in the environment it offers no scripting object (the host
+// asks for it before it has the movie). It draws each frame as one colour: blue = frame & 255, green = frame
+// >> 8, red = 64, alpha = 255. Variables kept by the plug-in itself for the tests (read with GetVariable):
 //   frame, updates, window ("WxH"), args ("name=value;..."), movieurl, movielength, stops,
-//   setcount:NAME, loaded:URL (the bytes received), reason:URL (the URLNotify reason),
-//   destroyed:URL (the NPP_DestroyStream reason), writes:URL (the offsets of the writes, "0,100,...").
+//   setcount:NAME, lastset (the last zelSetVariable request), loaded:URL (the bytes received), reason:URL
+//   (the URLNotify reason), destroyed:URL (the NPP_DestroyStream reason), writes:URL (the offsets of the
+//   writes, "0,100,...").
 // Setting the variable "load" to an address asks the host for that stream.
 
 #include <cstdlib>
@@ -21,7 +22,7 @@
 #include <sstream>
 #include <string>
 
-#include "Services/VisualSources/FlashPlayer/PluginInterface.h"
+#include "Services/VisualSources/FlashPlayers/PluginInterface.h"
 
 namespace
 {
@@ -33,7 +34,6 @@ struct Movie
     std::map<std::string, std::string> own; // what the plug-in reports about itself
     std::string data;                       // the movie file
     bool gotMovie = false;
-    bool script = true;
     bool totalFramesFails = false;
     bool gotoFrameFails = false;
     bool zel = false;
@@ -116,8 +116,6 @@ void readSettings(Movie& movie)
             if (eq != std::string::npos)
                 movie.vars[line.substr(4, eq - 4)] = line.substr(eq + 1);
         }
-        else if (line == "noscript")
-            movie.script = false;
         else if (line == "totalframes=fail")
             movie.totalFramesFails = true;
         else if (line == "gotoframe=fail")
@@ -159,7 +157,48 @@ void setVariable(NPP instance, Movie& movie, const std::string& name, const std:
     movie.vars[name] = value;
 }
 
-// The text between the n-th "<string>" and the "</string>" after it.
+std::string xmlEncode(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string xmlDecode(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        static const char* const entities[][2] = {
+            {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}};
+        bool done = false;
+        for (const auto& e : entities)
+            if (text.compare(i, std::strlen(e[0]), e[0]) == 0)
+            {
+                out += e[1];
+                i += std::strlen(e[0]) - 1;
+                done = true;
+                break;
+            }
+        if (!done)
+            out += text[i];
+    }
+    return out;
+}
+
+// The text between the n-th "<string>" and the "</string>" after it, its entities decoded.
 std::string xmlString(const std::string& request, int n)
 {
     size_t at = 0;
@@ -171,7 +210,7 @@ std::string xmlString(const std::string& request, int n)
         at += 8;
     }
     const size_t end = request.find("</string>", at);
-    return end == std::string::npos ? std::string() : request.substr(at, end - at);
+    return end == std::string::npos ? std::string() : xmlDecode(request.substr(at, end - at));
 }
 
 bool hasMethod(NPObject* object, NPIdentifier name)
@@ -238,17 +277,17 @@ bool invoke(NPObject* object, NPIdentifier name, const NPVariant* args, uint32_t
         if (!movie.zel || count < 1)
             return false;
         const std::string request = argText(args[0]);
-        movie.own["lastcall"] = request;
         if (request.find("name=\"zelGetVariable\"") != std::string::npos)
         {
             std::string value;
             if (!getVariable(movie, xmlString(request, 0), value))
                 return false;
-            returnString(result, "<string>" + value + "</string>");
+            returnString(result, "<string>" + xmlEncode(value) + "</string>");
             return true;
         }
         if (request.find("name=\"zelSetVariable\"") != std::string::npos)
         {
+            movie.own["lastset"] = request;
             setVariable(instanceOf(movie), movie, xmlString(request, 0), xmlString(request, 1));
             returnString(result, "<undefined/>");
             return true;
@@ -412,7 +451,7 @@ NPError pluginGetValue(NPP instance, NPPVariable variable, void* value)
     Movie* movie = movieOf(instance);
     if (!movie || variable != NPPVpluginScriptableNPObject)
         return NPERR_GENERIC_ERROR;
-    if (!movie->script)
+    if (std::getenv("FLASH_TEST_PLUGIN_NOSCRIPT"))
         return NPERR_GENERIC_ERROR;
     if (!movie->scriptable)
     {

@@ -2,6 +2,7 @@
 
 #include "Framework/Path.h"
 #include "Framework/Trace.h"
+#include "Services/VisualSources/FlashPlayers/FlashMoviePlayer.h"
 #include "Services/VisualSources/VisualHandler.h"
 #include "Services/VisualSources/VisualSizer.h"
 #include "Services/VisualSources/VisualSource.h"
@@ -94,6 +95,7 @@ void VisualSourceService::SetSnapshotSizer(VisualSizer* sizer)
 void VisualSourceService::SetFlashFrameRateDivider(int divider)
 {
     flashFrameRateDivider_ = divider > 0 ? divider : 1;
+    FlashMoviePlayer::SetFrameRateDivider(flashFrameRateDivider_);
 }
 
 void VisualSourceService::OnFramePresented()

@@ -2,6 +2,7 @@
 
 #include "Framework/SetupData.h"
 #include "Framework/FourCC.h"
+#include "Services/VisualSources/FlashPlayers/OSXFlashMovieLoader.h"
 #include "Services/VisualSources/ImageLoaders/BMPLoader.h"
 #include "Services/VisualSources/ImageLoaders/GIFLoader.h"
 #include "Services/VisualSources/ImageLoaders/JPEGLoader.h"
@@ -56,5 +57,6 @@ void SourceHandlerFactory::InstallHandlers(bool first, bool second)
     // Behind the movie handlers: a GIF opens as a movie (animated GIFs play) and falls back to a
     // still only when the movie player refuses it.
     service->AddVisualSourceHandler(new GIFLoader());
+    service->AddVisualSourceHandler(new OSXFlashMovieLoader());
     service->AddVisualSourceHandler(new QuartzComposerLoader());
 }

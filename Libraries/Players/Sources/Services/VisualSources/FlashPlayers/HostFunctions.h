@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/VisualSources/FlashPlayer/PluginInterface.h"
+#include "Services/VisualSources/FlashPlayers/PluginInterface.h"
 
 // The browser side of the plug-in interface: what a movie plug-in calls back into. Just enough to
 // play local movies offscreen: no document, no windows; the stubs answer success or nothing.

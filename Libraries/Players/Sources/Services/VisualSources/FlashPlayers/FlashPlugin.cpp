@@ -1,4 +1,4 @@
-#include "Services/VisualSources/FlashPlayer/FlashPlugin.h"
+#include "Services/VisualSources/FlashPlayers/FlashPlugin.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include "Framework/Path.h"
 #include "Framework/Trace.h"
-#include "Services/VisualSources/FlashPlayer/HostFunctions.h"
+#include "Services/VisualSources/FlashPlayers/HostFunctions.h"
 #include "System/StringService.h"
 
 namespace MozillaHost

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/VisualSources/FlashPlayer/PluginInterface.h"
+#include "Services/VisualSources/FlashPlayers/PluginInterface.h"
 
 namespace MozillaHost
 {

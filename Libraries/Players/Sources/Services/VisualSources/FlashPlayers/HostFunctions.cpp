@@ -1,11 +1,11 @@
-#include "Services/VisualSources/FlashPlayer/HostFunctions.h"
+#include "Services/VisualSources/FlashPlayers/HostFunctions.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
-#include "Services/VisualSources/FlashPlayer/CNPObjectWrapper.h"
-#include "Services/VisualSources/FlashPlayer/FlashPlugin.h"
+#include "Services/VisualSources/FlashPlayers/CNPObjectWrapper.h"
+#include "Services/VisualSources/FlashPlayers/FlashPlugin.h"
 
 namespace MozillaHost
 {

@@ -1,4 +1,4 @@
-#include "Services/VisualSources/FlashPlayer/OSXFlashThreadMessenger.h"
+#include "Services/VisualSources/FlashPlayers/OSXFlashThreadMessenger.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "Services/VisualSources/FlashPlayer/OSXMovieThreaderMessage.h"
+#include "Services/VisualSources/FlashPlayers/OSXMovieThreaderMessage.h"
 
 // The Flash thread: the one thread that enters the movie plug-in, for every hosted movie of the
 // process. Requests go through a mailbox of one slot; posters from other threads are admitted one

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "Services/VisualSources/FlashPlayer/PluginInterface.h"
+#include "Services/VisualSources/FlashPlayers/PluginInterface.h"
 
 typedef void CURL;
 typedef void CURLM;

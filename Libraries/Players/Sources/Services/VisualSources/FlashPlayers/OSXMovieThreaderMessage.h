@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/VisualSources/FlashPlayer/FlashThreadClient.h"
+#include "Services/VisualSources/FlashPlayers/FlashThreadClient.h"
 #include "Services/VisualSources/Threading/T_ThreaderMessage.h"
 
 namespace MozillaHost

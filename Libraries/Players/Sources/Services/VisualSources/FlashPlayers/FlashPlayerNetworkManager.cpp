@@ -1,4 +1,4 @@
-#include "Services/VisualSources/FlashPlayer/FlashPlayerNetworkManager.h"
+#include "Services/VisualSources/FlashPlayers/FlashPlayerNetworkManager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,8 +9,8 @@
 #include <pthread.h>
 
 #include "Framework/Trace.h"
-#include "Services/VisualSources/FlashPlayer/FlashPlugin.h"
-#include "Services/VisualSources/FlashPlayer/HostFunctions.h"
+#include "Services/VisualSources/FlashPlayers/FlashPlugin.h"
+#include "Services/VisualSources/FlashPlayers/HostFunctions.h"
 
 namespace MozillaHost
 {

@@ -1,9 +1,9 @@
-#include "Services/VisualSources/FlashPlayer/CNPObjectWrapper.h"
+#include "Services/VisualSources/FlashPlayers/CNPObjectWrapper.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Services/VisualSources/FlashPlayer/HostFunctions.h"
+#include "Services/VisualSources/FlashPlayers/HostFunctions.h"
 
 namespace MozillaHost
 {

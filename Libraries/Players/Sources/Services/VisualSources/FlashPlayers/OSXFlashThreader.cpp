@@ -1,8 +1,8 @@
-#include "Services/VisualSources/FlashPlayer/OSXFlashThreader.h"
+#include "Services/VisualSources/FlashPlayers/OSXFlashThreader.h"
 
 #include <mutex>
 
-#include "Services/VisualSources/FlashPlayer/OSXFlashThreadMessenger.h"
+#include "Services/VisualSources/FlashPlayers/OSXFlashThreadMessenger.h"
 
 OSXFlashThreader::OSXFlashThreader() : thread_(new OSXFlashThreadMessenger()) {}
 

@@ -1,4 +1,4 @@
-#include "Services/VisualSources/FlashPlayer/FlashFileHeader.h"
+#include "Services/VisualSources/FlashPlayers/FlashFileHeader.h"
 
 #include <cstdio>
 #include <memory>
