@@ -436,7 +436,8 @@ TEST_F(PluginHostTest, FeedsFilesBesideTheMovieInBlocksAndRefusesOthers)
 
     for (const std::string& url :
          {std::string("../secret.txt"), std::string("data/../../secret.txt"), "file://" + File("secret.txt"),
-          std::string("data/link.txt"), std::string("data/missing.xml"), std::string("%2e%2e/secret.txt")})
+          std::string("data/link.txt"), std::string("data/missing.xml"), std::string("%2e%2e/secret.txt"),
+          std::string("data/%zz.xml")})
     {
         EXPECT_EQ(Host_NPN_GetURLNotify(&movie.instance_, url.c_str(), nullptr, nullptr), NPERR_GENERIC_ERROR)
             << url;

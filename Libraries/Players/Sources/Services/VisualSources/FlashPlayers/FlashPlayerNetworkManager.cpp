@@ -1,6 +1,7 @@
 #include "Services/VisualSources/FlashPlayers/FlashPlayerNetworkManager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <curl/curl.h>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "Framework/Trace.h"
 #include "Services/VisualSources/FlashPlayers/FlashPlugin.h"
 #include "Services/VisualSources/FlashPlayers/HostFunctions.h"
+#include "System/StringService.h"
 
 namespace MozillaHost
 {
@@ -40,20 +42,10 @@ bool startsWith(const char* text, const char* prefix)
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+// Log text of a UTF-8 address or reason.
 std::wstring wide(const std::string& text)
 {
-    return std::wstring(text.begin(), text.end());
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return StringService::Convert(text);
 }
 
 // False for a malformed escape or an escaped NUL.
@@ -69,11 +61,12 @@ bool percentDecode(const std::string& text, std::string& out)
         }
         if (i + 2 >= text.size())
             return false;
-        const int high = hexValue(text[i + 1]);
-        const int low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0 || (high == 0 && low == 0))
+        unsigned value = 0;
+        const char* digits = text.data() + i + 1;
+        const auto [end, error] = std::from_chars(digits, digits + 2, value, 16);
+        if (error != std::errc() || end != digits + 2 || value == 0)
             return false;
-        out += static_cast<char>(high * 16 + low);
+        out += static_cast<char>(value);
         i += 2;
     }
     return true;
