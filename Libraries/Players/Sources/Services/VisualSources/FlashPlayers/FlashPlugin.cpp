@@ -1,6 +1,7 @@
 #include "Services/VisualSources/FlashPlayers/FlashPlugin.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <string>
@@ -30,7 +31,12 @@ bool FlashPlugin::initPlugInIfNeeded()
 {
     if (isLoaded())
         return true;
-    // A copy in the program's resources comes before the system's.
+    // A plug-in named by MRV_FLASH_PLUGIN comes first, then a copy in the program's resources,
+    // then the system's.
+    if (const char* named = std::getenv("MRV_FLASH_PLUGIN"); named && *named && readable(named))
+        initPlugin(named);
+    if (isLoaded())
+        return true;
     std::wstring resources = Path(L"res:").GetPath();
     if (!resources.empty() && resources.back() != L'/')
         resources += L'/';

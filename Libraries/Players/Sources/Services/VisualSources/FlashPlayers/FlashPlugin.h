@@ -5,8 +5,8 @@
 namespace MozillaHost
 {
 // The movie plug-in module, loaded once per process with dlopen from the first place it is found:
-// the resource folder's "plugins/libflashplayer.so", then the system's
-// "/usr/lib/mozilla/plugins/libflashplayer.so". Once loaded it stays loaded; a failed search is
+// the file MRV_FLASH_PLUGIN names, the resource folder's "plugins/libflashplayer.so", then the
+// system's "/usr/lib/mozilla/plugins/libflashplayer.so". Once loaded it stays loaded; a failed search is
 // repeated at the next instance.
 //
 // Thread: the Flash thread (every instance is made there).

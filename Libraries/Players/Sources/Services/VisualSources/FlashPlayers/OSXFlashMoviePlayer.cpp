@@ -289,6 +289,9 @@ bool OSXFlashMoviePlayer::invoke(const char* method, uint32_t count)
 
 bool OSXFlashMoviePlayer::t_Init()
 {
+    // An instance left open (a source initialised again while started) goes first.
+    if (instanceCreated)
+        t_Close();
     initFailure = IF_Other;
     instance.pdata = nullptr;
     instanceCreated = false;
@@ -539,14 +542,14 @@ void OSXFlashMoviePlayer::t_GrabFrame(double t)
         if (target >= totalFrames)
             target = totalFrames - 1;
     }
-    callResult.type = NPVariantType_Null;
-    arguments[0].type = NPVariantType_Int32;
-    arguments[0].value.intValue = target;
-    if (!invoke("GotoFrame", 1))
-        return;
-    Host_NPN_ReleaseVariantValue(&callResult);
     try
     {
+        callResult.type = NPVariantType_Null;
+        arguments[0].type = NPVariantType_Int32;
+        arguments[0].value.intValue = target;
+        if (!invoke("GotoFrame", 1))
+            return; // nothing drawn: the frame keeps its picture, the source is not updated
+        Host_NPN_ReleaseVariantValue(&callResult);
         const double d = GetFrameDuration();
         framePosition = d > 0 ? static_cast<int>(std::floor(t / d + 0.499)) * d : 0.0;
         drawingContext = frame->context;
@@ -713,6 +716,9 @@ ZelBitmap* OSXFlashMoviePlayer::GetSnapshot(float position)
 {
     if (HasCachedSnapshot(position))
         return GetCachedSnapshotBitmap();
+    // A playing source is not closed under its player: its snapshot is taken at the size it plays at.
+    if (GetStartCount() > 0)
+        return MoviePlayer::GetSnapshot(position);
     Close();
     width = height = 0;
     snapshotMode = true;
