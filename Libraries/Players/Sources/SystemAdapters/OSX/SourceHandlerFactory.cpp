@@ -2,6 +2,7 @@
 
 #include "Framework/SetupData.h"
 #include "Framework/FourCC.h"
+#include "Services/VisualSources/FlashPlayers/TextMovieLoader.h"
 #include "Services/VisualSources/FlashPlayers/OSXFlashMovieLoader.h"
 #include "Services/VisualSources/ImageLoaders/BMPLoader.h"
 #include "Services/VisualSources/ImageLoaders/GIFLoader.h"
@@ -57,6 +58,8 @@ void SourceHandlerFactory::InstallHandlers(bool first, bool second)
     // Behind the movie handlers: a GIF opens as a movie (animated GIFs play) and falls back to a
     // still only when the movie player refuses it.
     service->AddVisualSourceHandler(new GIFLoader());
+    // The text movies, drawn by our own renderer, before any other Flash movie handler.
+    service->AddVisualSourceHandler(new TextMovieLoader());
     service->AddVisualSourceHandler(new OSXFlashMovieLoader());
     service->AddVisualSourceHandler(new QuartzComposerLoader());
 }

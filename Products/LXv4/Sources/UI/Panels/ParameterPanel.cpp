@@ -794,12 +794,18 @@ void ParameterPanel::logLayout()
         if (wxWindow* slider = c_->fxParam[k]; slider && slider->IsShownOnScreen())
             effectSliders += wxString::Format(wxS(", effect parameter %d at "), static_cast<int>(k + 1)) +
                              rect(slider->GetScreenRect());
+    // The Flash text field, where a text movie's text is typed.
+    const wxString text = c_->text
+                              ? wxString::Format(wxS(", text (%s) at "),
+                                                 c_->text->IsEditable() ? wxS("editable") : wxS("locked")) +
+                                    rect(onScreen(c_->text))
+                              : wxString();
     Trace::UserLog(
         __FILE_NAME__, __LINE__,
-        L"Parameters: %ls shown, page %ls, panel at %ls%ls, speed at %ls, copy mode \"%ls\" at %ls%ls",
+        L"Parameters: %ls shown, page %ls, panel at %ls%ls, speed at %ls, copy mode \"%ls\" at %ls%ls%ls",
         what.wc_str(), GetSelection() >= 0 ? GetPageText(GetSelection()).wc_str() : L"none",
         rect(GetScreenRect()).wc_str(), tabs.wc_str(), rect(onScreen(c_->speed)).wc_str(), copyMode.wc_str(),
-        rect(onScreen(c_->copyMode)).wc_str(), effectSliders.wc_str());
+        rect(onScreen(c_->copyMode)).wc_str(), effectSliders.wc_str(), text.wc_str());
 }
 
 void ParameterPanel::Reset()

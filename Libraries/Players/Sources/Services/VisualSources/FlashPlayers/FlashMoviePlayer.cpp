@@ -189,7 +189,11 @@ bool FlashMoviePlayer::SetText(const wchar_t* newText)
     if (!processTextInputVariable(given))
     {
         text = given;
-        if (textFile.loadText(given))
+        // Only a full path names a file: a word typed into a cell is never looked up in the
+        // program's working folder.
+        if (given[0] != L'/')
+            textFile.freeText();
+        else if (textFile.loadText(given))
         {
             TextLine line;
             bool due = false;

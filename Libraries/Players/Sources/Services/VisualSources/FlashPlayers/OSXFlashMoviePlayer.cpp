@@ -14,6 +14,7 @@
 #include "Framework/ZelBitmap.h"
 #include "Services/VisualSources/FlashPlayers/FlashPlugin.h"
 #include "Services/VisualSources/FlashPlayers/HostFunctions.h"
+#include "Services/VisualSources/FlashPlayers/LumaAlpha.h"
 #include "Services/VisualSources/FlashPlayers/OSXFlashThreadMessenger.h"
 #include "Services/VisualSources/FlashPlayers/OSXFlashThreader.h"
 #include "Services/VisualSources/FlashPlayers/OSXMovieThreaderMessage.h"
@@ -575,14 +576,8 @@ void OSXFlashMoviePlayer::t_GrabFrame(double t)
         Breakpad::Dump();
     }
     if (lumaAlpha && frame->context.pixels)
-    {
-        for (int y = 0; y < frame->context.height; ++y)
-        {
-            unsigned char* p = frame->context.pixels + static_cast<size_t>(y) * frame->context.rowBytes;
-            for (int x = 0; x < frame->context.width; ++x, p += 4)
-                p[3] = static_cast<unsigned char>((2 * p[0] + p[1] + p[2]) >> 2);
-        }
-    }
+        ApplyLumaAlpha(frame->context.pixels, frame->context.width, frame->context.height,
+                       frame->context.rowBytes);
     lock.unlock();
     setUpdated(true);
     // What arrived for the movie's streams goes in between frames.

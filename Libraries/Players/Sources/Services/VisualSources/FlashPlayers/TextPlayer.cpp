@@ -348,10 +348,15 @@ bool TextPlayer::getLineAtMillisecTime(TextLine& out, int t) const
     return false;
 }
 
+// Time is cut into intervals from one subtitle's start to the next one's. Before the first start
+// the next event is the first subtitle; from the last start on, the previous one is the one before
+// it, so that stepping works at both ends of the file.
 int TextPlayer::getDeltaTimeToNextEvent(int t) const
 {
     if (lineCount < 2)
         return 0;
+    if (t < lines[0].startMs)
+        return lines[0].startMs - t;
     for (int i = 0; i + 1 < lineCount; ++i)
         if (lines[i].startMs <= t && t < lines[i + 1].startMs)
             return lines[i + 1].startMs - t;
@@ -365,6 +370,8 @@ int TextPlayer::getDeltaTimeToPreviousEvent(int t) const
     for (int i = 0; i + 1 < lineCount; ++i)
         if (lines[i].startMs <= t && t < lines[i + 1].startMs)
             return i > 0 ? t - lines[i - 1].startMs : 0;
+    if (t >= lines[lineCount - 1].startMs)
+        return t - lines[lineCount - 2].startMs;
     return 0;
 }
 
