@@ -158,7 +158,7 @@ TEST_F(VisualSourceServiceTest, BootInstallsTheStillLoadersInTheirFixedOrder)
 {
     EXPECT_TRUE(Service().Boot(true, true));
     EXPECT_EQ(HandlerNames(Service()),
-              (std::vector<std::wstring>{L"JPEG", L"BMP ", L"PNG ", L"GIF ", L"TXM_", L"QTZ_"}));
+              (std::vector<std::wstring>{L"JPEG", L"BMP ", L"PNG ", L"GIF ", L"TXM_", L"SWF_", L"QTZ_"}));
     EXPECT_STREQ(Service().GetHandler(MakeFourCC("PNG "))->GetName(), L"PNG Loader");
     EXPECT_STREQ(Service().GetHandler(MakeFourCC("GIF "))->GetName(), L"GIF Loader");
     EXPECT_EQ(Service().GetHandler(MakeFourCC("FFMG")), nullptr);
@@ -170,7 +170,7 @@ TEST_F(VisualSourceServiceTest, MovieHandlersSitBetweenThePngAndGifLoaders)
     SourceHandlerFactory::SetMovieLoaderMaker(MakeFourCC("AV  "), MakeFakePlatformMovies);
     Service().Boot(true, true);
     EXPECT_EQ(HandlerNames(Service()), (std::vector<std::wstring>{L"JPEG", L"BMP ", L"PNG ", L"FFMG", L"AV  ",
-                                                                  L"GIF ", L"TXM_", L"QTZ_"}));
+                                                                  L"GIF ", L"TXM_", L"SWF_", L"QTZ_"}));
 }
 
 TEST_F(VisualSourceServiceTest, QtFirstSettingPutsThePlatformMovieHandlerBeforeFFmpeg)
@@ -180,7 +180,7 @@ TEST_F(VisualSourceServiceTest, QtFirstSettingPutsThePlatformMovieHandlerBeforeF
     SourceHandlerFactory::SetMovieLoaderMaker(MakeFourCC("AV  "), MakeFakePlatformMovies);
     Service().Boot(true, true);
     EXPECT_EQ(HandlerNames(Service()), (std::vector<std::wstring>{L"JPEG", L"BMP ", L"PNG ", L"AV  ", L"FFMG",
-                                                                  L"GIF ", L"TXM_", L"QTZ_"}));
+                                                                  L"GIF ", L"TXM_", L"SWF_", L"QTZ_"}));
 }
 
 TEST_F(VisualSourceServiceTest, ForceRgbaSettingIsReadWhenASourceIsMade)
@@ -196,7 +196,7 @@ TEST_F(VisualSourceServiceTest, GifOpensThroughTheMovieHandlerFirst)
     SourceHandlerFactory::SetMovieLoaderMaker(MakeFourCC("FFMG"), MakeFakeFFmpeg);
     Service().Boot(true, true);
     Service().AddVisualSourceHandler(nullptr);
-    EXPECT_EQ(Service().GetHandlers().size(), 7u) << "a null handler is ignored";
+    EXPECT_EQ(Service().GetHandlers().size(), 8u) << "a null handler is ignored";
     int fourCC = 0;
     std::unique_ptr<VisualSource> source(Service().GetSource(Path(MakeGif()), &fourCC, true));
     ASSERT_NE(source, nullptr);

@@ -274,6 +274,7 @@ void PreferencesDialog::Init()
     contextualInfo_ = find<wxCheckBox>(*this, "ID_PREFS_CONTEXTUAL_INFO");
     checkForUpdates_ = find<wxCheckBox>(*this, "ID_PREFS_CHECK_FOR_UPDATES");
     avFoundation_ = find<wxCheckBox>(*this, "D_PREFS_AV_FOUNDATION");
+    flashNetwork_ = find<wxCheckBox>(*this, "ID_PREFS_FLASH_NETWORK");
     keystone_ = find<ZelKeystoneControl>(*this, "ID_KEYSTONE");
     if (keystone_)
         keystone_->Init(L"background.png", L"sizer.png", L"grid.png");
@@ -491,6 +492,9 @@ void PreferencesDialog::initControlsWith(const PreferenceParams& params)
     bool updates = false;
     SetupData::Instance()->ReadBool(L"CHECKFORUPDATES", updates);
     setChecked(checkForUpdates_, updates);
+    bool flashNetwork = false;
+    SetupData::Instance()->ReadBool(L"FLASHALLOWNETWORK", flashNetwork);
+    setChecked(flashNetwork_, flashNetwork);
     initMonitorResolutionsCombo();
 }
 
@@ -1249,6 +1253,9 @@ void PreferencesDialog::onOK(wxCommandEvent&)
     // The update check runs at the next start; nothing restarts for it.
     if (checkForUpdates_)
         SetupData::Instance()->SaveBool(L"CHECKFORUPDATES", checkForUpdates_->GetValue());
+    // Read by each Flash movie when it starts.
+    if (flashNetwork_)
+        SetupData::Instance()->SaveBool(L"FLASHALLOWNETWORK", flashNetwork_->GetValue());
     const RestartFlags flags = ComputeRestartFlags(params, stored);
     engineRestartNeeded = flags.engine;
     applicationRestartNeeded = flags.application;

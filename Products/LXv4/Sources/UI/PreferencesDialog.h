@@ -171,6 +171,7 @@ private:
     wxCheckBox* contextualInfo_ = nullptr;
     wxCheckBox* checkForUpdates_ = nullptr; // the settings key "CHECKFORUPDATES", off by default
     wxCheckBox* avFoundation_ = nullptr;
+    wxCheckBox* flashNetwork_ = nullptr; // the settings key "FLASHALLOWNETWORK", off by default
     wxCheckBox* statistics_ = nullptr;
     wxTextCtrl* statisticsLog_ = nullptr;
 

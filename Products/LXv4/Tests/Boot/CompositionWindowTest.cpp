@@ -44,21 +44,6 @@ bool near(const int rgb[3], int r, int g, int b, int tolerance = 16)
 class CompositionWindowTest : public MorvaneWindowTest
 {
 protected:
-    bool trigger(const Rect& bank, int cell)
-    {
-        const wxPoint at = cellCentre(placeOf("matrix bank", bank), cell);
-        const std::string click =
-            "xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1";
-        const std::string triggered = "Cell " + std::to_string(cell + 1) + " of bank 1 triggered";
-        const int before = CountOccurrences(log(), triggered);
-        for (int attempt = 0; attempt < 3 && CountOccurrences(log(), triggered) == before; ++attempt)
-        {
-            x(click);
-            for (int i = 0; i < 100 && CountOccurrences(log(), triggered) == before; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return CountOccurrences(log(), triggered) > before;
-    }
     // The last line the parameter panel logged.
     std::string parameters() const
     {

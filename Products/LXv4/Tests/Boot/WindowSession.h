@@ -117,6 +117,8 @@ inline int brightness(const int rgb[3])
     return (rgb[0] + rgb[1] + rgb[2]) / 3;
 }
 
+inline wxPoint cellCentre(const Rect& bank, int index);
+
 class MorvaneWindowTest : public ::testing::Test
 {
 protected:
@@ -330,6 +332,23 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // Clicks a cell of the matrix bank (laid out at `bank`) until the log says it was triggered.
+    bool trigger(const Rect& bank, int cell)
+    {
+        const wxPoint at = cellCentre(placeOf("matrix bank", bank), cell);
+        const std::string click =
+            "xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1";
+        const std::string triggered = "Cell " + std::to_string(cell + 1) + " of bank 1 triggered";
+        const int before = CountOccurrences(log(), triggered);
+        for (int attempt = 0; attempt < 3 && CountOccurrences(log(), triggered) == before; ++attempt)
+        {
+            x(click);
+            for (int i = 0; i < 100 && CountOccurrences(log(), triggered) == before; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return CountOccurrences(log(), triggered) > before;
     }
 
     // Waits until the screen's pixel at a point passes the test: `tries` screenshots a quarter of a

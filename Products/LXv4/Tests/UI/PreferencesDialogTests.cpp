@@ -342,25 +342,34 @@ TEST_F(PreferencesDialogTest, ResetShowsEachListEntryOnce)
     MidiService::Uninstall();
 }
 
-// The update check's box shows the stored setting (off unless turned on) and OK stores it, for the
-// next start: nothing restarts for it.
-TEST_F(PreferencesDialogTest, TheUpdateCheckBoxStoresTheSettingForTheNextStart)
+// The update check's box and the Flash movies' network box show their stored setting (off unless
+// turned on) and OK stores it, for the next start (of the program, of a movie): nothing restarts.
+TEST_F(PreferencesDialogTest, TheUpdateCheckAndFlashNetworkBoxesStoreTheirSettings)
 {
-    SetupData::Instance()->SaveBool(L"CHECKFORUPDATES", false);
-    bool programRestart = true;
-    const int answer = run(
-        [&](PreferencesDialog& dialog)
-        {
-            auto* box = control<wxCheckBox>(dialog, "ID_PREFS_CHECK_FOR_UPDATES");
-            ASSERT_NE(box, nullptr);
-            EXPECT_FALSE(box->GetValue());
-            box->SetValue(true);
-            press(dialog, &PreferencesDialog::onOK);
-            programRestart = dialog.IsApplicationRestartNeeded();
-        });
-    EXPECT_EQ(answer, wxID_OK);
-    bool stored = false;
-    EXPECT_TRUE(SetupData::Instance()->ReadBool(L"CHECKFORUPDATES", stored));
-    EXPECT_TRUE(stored);
-    EXPECT_FALSE(programRestart);
+    const struct
+    {
+        const char* box;
+        const wchar_t* key;
+    } cases[] = {{"ID_PREFS_CHECK_FOR_UPDATES", L"CHECKFORUPDATES"},
+                 {"ID_PREFS_FLASH_NETWORK", L"FLASHALLOWNETWORK"}};
+    for (const auto& c : cases)
+    {
+        SetupData::Instance()->SaveBool(c.key, false);
+        bool programRestart = true;
+        const int answer = run(
+            [&](PreferencesDialog& dialog)
+            {
+                auto* box = control<wxCheckBox>(dialog, c.box);
+                ASSERT_NE(box, nullptr) << c.box;
+                EXPECT_FALSE(box->GetValue());
+                box->SetValue(true);
+                press(dialog, &PreferencesDialog::onOK);
+                programRestart = dialog.IsApplicationRestartNeeded();
+            });
+        EXPECT_EQ(answer, wxID_OK);
+        bool stored = false;
+        EXPECT_TRUE(SetupData::Instance()->ReadBool(c.key, stored));
+        EXPECT_TRUE(stored) << c.box;
+        EXPECT_FALSE(programRestart);
+    }
 }

@@ -3,6 +3,7 @@
 #include "Framework/SetupData.h"
 #include "Framework/FourCC.h"
 #include "Services/VisualSources/FlashPlayers/TextMovieLoader.h"
+#include "Services/VisualSources/FlashPlayers/OSXFlashMovieLoader.h"
 #include "Services/VisualSources/ImageLoaders/BMPLoader.h"
 #include "Services/VisualSources/ImageLoaders/GIFLoader.h"
 #include "Services/VisualSources/ImageLoaders/JPEGLoader.h"
@@ -59,5 +60,6 @@ void SourceHandlerFactory::InstallHandlers(bool first, bool second)
     service->AddVisualSourceHandler(new GIFLoader());
     // The text movies, drawn by our own renderer, before any other Flash movie handler.
     service->AddVisualSourceHandler(new TextMovieLoader());
+    service->AddVisualSourceHandler(new OSXFlashMovieLoader());
     service->AddVisualSourceHandler(new QuartzComposerLoader());
 }

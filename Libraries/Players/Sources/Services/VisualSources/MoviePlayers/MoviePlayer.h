@@ -76,6 +76,7 @@ protected:
     void SetInfo(const std::wstring& info) { info_ = info; }
     std::wstring& Info() { return info_; }
     ZelBitmap* GetCachedSnapshotBitmap() const { return cachedSnapshot_; }
+    bool HasCachedSnapshot(float position) const { return cachedSnapshot_ && position == snapshotPosition_; }
     // Takes ownership and deletes the previous snapshot.
     void SetCachedSnapshotBitmap(ZelBitmap* snapshot);
 
