@@ -53,6 +53,7 @@
 #include "System/DisplayProperties.h"
 #include "System/Monitor.h"
 #include "System/MonitorService.h"
+#include "Framework/TimeService.h"
 #include "System/SysTime.h"
 #include "Transitions/TransitionLibrary.h"
 
@@ -575,8 +576,16 @@ void EngineAdapter::runFrame(int period, uint32_t& last)
         }
         RenderTargetPool::Instance()->SanityCheck();
         // Counted once the frame has reached the outputs.
-        frames_.fetch_add(1);
+        const long reached = frames_.fetch_add(1) + 1;
         frame.reset();
+        // Every ten seconds the count goes to the log with the program's clock, so that the rate
+        // of the frames reaching the outputs can be read off any stretch of a run.
+        if (reached == 1 || Milliseconds() - lastFramesLogged_ >= 10000u)
+        {
+            lastFramesLogged_ = Milliseconds();
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"Engine: %ld frames on the outputs at %.3f s", reached,
+                           TimeService::Instance()->GetTime());
+        }
 
         const uint32_t elapsed = Milliseconds() - last;
         if (elapsed != 0 && static_cast<int>(period - elapsed) > 0)
