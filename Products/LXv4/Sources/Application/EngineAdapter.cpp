@@ -385,7 +385,8 @@ const wchar_t* EngineAdapter::startResources(GraphInitParams& params, int& perio
     auto displayers = [&]
     {
         converter_ = std::make_unique<TextureToBitmapManager>(*renderer_);
-        converter_->RegisterBitmapSize(outputSize());
+        converterSize_ = outputSize();
+        converter_->RegisterBitmapSize(converterSize_);
         TextureToBitmapManagerPool::Instance()->AddConverter("output", converter_.get());
         DisplayerService* service = DisplayerService::Instance();
         return !service || service->Init(*renderer_);
@@ -629,6 +630,19 @@ int EngineAdapter::updatePreviewWindows()
     if (masterPreviewTexture_ && converter_)
     {
         Timed timed(timings_, EngineFrameTimings::ReadBacks);
+        // The master is read back no larger than its window shows it: reduced by the draw into the
+        // converter, a full-size read-back and its reduction on this thread cost more than the
+        // whole graph of a layer.
+        GPU::Vector2DI size = outputSize();
+        const GPU::Vector2DI shown = displayers->GetMasterPictureSize();
+        if (shown.x > 0 && shown.y > 0)
+            size = GPU::Vector2DI(std::min(size.x, shown.x), std::min(size.y, shown.y));
+        if (size.x > 0 && size.y > 0 && !(size == converterSize_))
+        {
+            converter_->RegisterBitmapSize(size);
+            converter_->UnregisterBitmapSize(converterSize_);
+            converterSize_ = size;
+        }
         readBack = converter_->Update(*masterPreviewTexture_) == 0;
     }
     if (readBack)
