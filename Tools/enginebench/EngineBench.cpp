@@ -423,29 +423,34 @@ private:
     double position_ = 0.0;
 };
 
-// The ceiling: all eight layers blended in one full-screen pass with nearest sampling, each mode
-// as the blender mixes it.
+// The ceiling: all the layers (up to eight) blended in one full-screen pass with nearest
+// sampling, each mode as the blender mixes it.
 class FusedPass
 {
 public:
-    FusedPass()
+    explicit FusedPass(int layers = 8) : layers_(std::clamp(layers, 1, 8))
     {
         static const char* vertex =
             "#version 120\n"
             "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = gl_Vertex; }\n";
         std::string modes;
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < layers_; ++i)
             modes += (i ? ", " : "") + std::to_string(kModes[i]);
+        const std::string count = std::to_string(layers_);
         const std::string fragment =
             "#version 120\n"
-            "uniform sampler2D layers[8];\n"
-            "const int modes[8] = int[8](" +
-            modes +
+            "uniform sampler2D layers[" +
+            count +
+            "];\n"
+            "const int modes[" +
+            count + "] = int[" + count + "](" + modes +
             ");\n"
             "float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }\n"
             "void main() {\n"
             "  vec4 a = vec4(0.0);\n"
-            "  for (int i = 0; i < 8; ++i) {\n"
+            "  for (int i = 0; i < " +
+            count +
+            "; ++i) {\n"
             "    vec4 b = texture2D(layers[i], gl_TexCoord[0].st); int mode = modes[i]; vec3 m = b.rgb;\n"
             "    if (mode == 2) m = a.rgb * b.rgb;\n"
             "    else if (mode == 3) m = a.rgb + b.rgb;\n"
@@ -471,7 +476,7 @@ public:
         }
         glLinkProgram(program_);
         glUseProgram(program_);
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < layers_; ++i)
             glUniform1i(glGetUniformLocation(program_, ("layers[" + std::to_string(i) + "]").c_str()), i);
         glUseProgram(0);
     }
@@ -500,6 +505,7 @@ public:
     }
 
 private:
+    int layers_;
     GLuint program_ = 0;
 };
 
@@ -795,6 +801,7 @@ int main(int argc, char** argv)
         }
     }
     double movieFps8 = 0.0;
+    std::vector<double> movieFps(9, 0.0); // by layer count
     for (int layers : layerCounts)
     {
         if (!runs("movie"))
@@ -840,6 +847,7 @@ int main(int argc, char** argv)
                                          }));
         }
         const double fps = graphFps.Fps(), baseline = plainFps.Fps();
+        movieFps[layers] = fps;
         if (layers == 8)
             movieFps8 = fps;
         std::printf("layers=%d source=movie fps=%.1f baseline=%.1f ratio=%.2f draws=%ld targets=%zu "
@@ -848,12 +856,18 @@ int main(int argc, char** argv)
                     graphFps.CpuMs(), plainFps.CpuMs());
         std::fflush(stdout);
     }
-    if (runs("fused"))
+    // The ceiling of each layer count the run has; eight when it has none of the movie case.
+    std::vector<int> fusedCounts = layerCounts;
+    if (!runs("movie"))
+        fusedCounts = {8};
+    for (int layers : fusedCounts)
     {
+        if (!runs("fused"))
+            break;
         MovieFeed feed;
-        if (!feed.Open(clips, 8, width, height))
+        if (!feed.Open(clips, layers, width, height))
             return 1;
-        FusedPass fused;
+        FusedPass fused(layers);
         GLuint output = PlainLoop::MakeTexture(width, height, nullptr, width), framebuffer = 0;
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -870,8 +884,8 @@ int main(int argc, char** argv)
         glDeleteFramebuffers(1, &framebuffer);
         glDeleteTextures(1, &output);
         const double ceiling = fusedFps.Fps();
-        std::printf("layers=8 source=fused-ceiling fps=%.1f movie_ratio=%.2f\n", ceiling,
-                    ceiling > 0 ? movieFps8 / ceiling : 0.0);
+        std::printf("layers=%d source=fused-ceiling fps=%.1f movie_ratio=%.2f\n", layers, ceiling,
+                    ceiling > 0 ? movieFps[layers] / ceiling : 0.0);
         std::fflush(stdout);
     }
     if (runs("ffmpeg"))

@@ -1,6 +1,7 @@
 #include "Framework/Variable.h"
 
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 
 namespace
@@ -99,6 +100,25 @@ void Variable::CopyFrom(const Variable& other)
         break;
     }
     onChange();
+}
+
+bool Variable::Holds(const Variable& other) const
+{
+    if (name_ != other.name_ || id_ != other.id_ || type_ != other.type_)
+        return false;
+    switch (type_)
+    {
+    case TYPE_BOOL:
+        return value_.b == other.value_.b;
+    case TYPE_LIST:
+        return value_.choices == other.value_.choices && choiceCount_ == other.choiceCount_ &&
+               selection_ == other.selection_;
+    case TYPE_STRING:
+        return text_ == other.text_;
+    default:
+        // Bit for bit, as CopyFrom copies it (a NaN holds itself).
+        return std::memcmp(&value_, &other.value_, sizeof value_) == 0;
+    }
 }
 
 void Variable::SetFloat(float f)

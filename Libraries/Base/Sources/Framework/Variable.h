@@ -41,6 +41,8 @@ public:
     void SetString(const wchar_t* s);
     void SetPointer(void* p);
     void CopyFrom(const Variable& other);
+    // What CopyFrom would copy is already here: the same name, identifier, type and value.
+    bool Holds(const Variable& other) const;
 
     float GetFloat() const;
     int GetInt() const;

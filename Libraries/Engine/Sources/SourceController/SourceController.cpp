@@ -79,9 +79,11 @@ SourceController::~SourceController()
 bool SourceController::Init(GPU::Renderer* renderer)
 {
     renderer_ = renderer;
+    framePeriod_ = 0.0;
     if (!renderer)
     {
         displayPeriod_ = 0.0166667;
+        refreshKnown_ = false;
         return true;
     }
     const GPU::Vector2DF one(1.0f, 1.0f);
@@ -104,7 +106,8 @@ bool SourceController::Init(GPU::Renderer* renderer)
     if (!surfaceA_ || surfaceA_->GetStatus() != 0 || (surfaceB_ && surfaceB_->GetStatus() != 0))
         return false;
     const int frequency = renderer->GetFrequency();
-    displayPeriod_ = frequency > 0 ? 1.0 / frequency : 0.0166667;
+    refreshKnown_ = frequency > 0;
+    displayPeriod_ = refreshKnown_ ? 1.0 / frequency : 0.0166667;
     return true;
 }
 
@@ -292,6 +295,17 @@ void SourceController::SetLoop(double first, double start, double end)
 
 void SourceController::SetSpeed(float speed)
 {
+    // Turning round, the frames decoded ahead lie behind: only the one shown stays, and a frame
+    // on its way is not kept.
+    if ((speed_ > 0.0f && speed < 0.0f) || (speed_ < 0.0f && speed > 0.0f))
+    {
+        while (frameStack_.size() > 1)
+        {
+            freeFrame(frameStack_.back());
+            frameStack_.pop_back();
+        }
+        staleRequest_ = frameServer_.HasRequest();
+    }
     speed_ = speed;
     MoviePlayer* movie = player();
     if (!movie)
@@ -436,6 +450,14 @@ void SourceController::Trigger(double time, bool)
     MRV_ASSERT_ENGINE_THREAD();
     if (finished_)
         return;
+    if (lastTriggerTime_ != -1.0)
+    {
+        // The engine's own frame period: a controller shared by two layers is triggered twice
+        // with the same time, and a gap of a second or more is a pause, not a frame.
+        const double elapsed = time - lastTriggerTime_;
+        if (elapsed > 0.0 && elapsed < 1.0)
+            framePeriod_ = framePeriod_ > 0.0 ? framePeriod_ * 0.75 + elapsed * 0.25 : elapsed;
+    }
     if (!paused_ && lastTriggerTime_ != -1.0)
     {
         double dt = time - lastTriggerTime_;
@@ -481,12 +503,17 @@ void SourceController::Trigger(double time, bool)
             staleRequest_ = frameServer_.HasRequest();
         }
     }
+    lastTriggerTime_ = time;
     if (!paused_ && !finished_ && isSeekableMovie())
     {
         player()->SetTimeHint(position_);
+        // A frame decoded since the last frame goes into the stack now, so that the next one is
+        // asked for before any layer's picture is resolved: every layer's decode then runs at
+        // once, while the engine draws, and none waits for another's.
+        takeCompletedRequest(false);
         prepareForTime(position_, false);
+        predict();
     }
-    lastTriggerTime_ = time;
 }
 
 double SourceController::toPlayerTime(double time) const
@@ -511,12 +538,21 @@ void SourceController::prepareForTime(double time, bool predict)
     const double wanted = toPlayerTime(time);
     double requested = wanted;
     const bool ahead = direction_ * speed_ >= 0.0f;
-    const bool drop = frameStackSize_ == 1 ? predict : (!predict && speed_ != 0.0f);
+    // Dropping never empties the stack (the last frame stays until a newer one is there), so
+    // a one-frame stack drops at the trigger too.
+    const bool drop = speed_ != 0.0f && (!predict || frameStackSize_ == 1);
     if (drop)
         dropPassedFrames(wanted);
 
+    // A last frame the wanted time has passed is shown until its successor is there, but it is no
+    // frame ahead: it leaves room for the request.
+    const int aheadCount = static_cast<int>(frameStack_.size()) - (lastFramePassed(wanted) ? 1 : 0);
     bool request = true;
-    if (static_cast<int>(frameStack_.size()) >= frameStackSize_)
+    if (aheadCount >= frameStackSize_)
+        request = false;
+    // With frames in the stack the next one is asked for ahead, by the prediction; only an empty
+    // stack asks for the frame of this very time.
+    else if (!predict && !frameStack_.empty())
         request = false;
     else if (!frameStack_.empty())
     {
@@ -567,18 +603,18 @@ bool SourceController::dropPassedFrames(double wanted)
         frameStack_.pop_front();
         dropped = true;
     }
-    if (frameStack_.size() == 1)
-    {
-        const double frameDuration = movie->GetFrameDuration();
-        const double t = frameStack_.front()->time;
-        if (ahead ? wanted - (t + frameDuration) > -kEpsilon : wanted - (t - frameDuration) < kEpsilon)
-        {
-            freeFrame(frameStack_.front());
-            frameStack_.pop_front();
-            dropped = true;
-        }
-    }
     return dropped;
+}
+
+bool SourceController::lastFramePassed(double wanted) const
+{
+    MoviePlayer* movie = player();
+    if (!movie || frameStack_.empty())
+        return false;
+    const bool ahead = direction_ * speed_ >= 0.0f;
+    const double frameDuration = movie->GetFrameDuration();
+    const double t = frameStack_.back()->time;
+    return ahead ? wanted - (t + frameDuration) > -kEpsilon : wanted - (t - frameDuration) < kEpsilon;
 }
 
 SCFrame* SourceController::allocateFrame()
@@ -611,12 +647,15 @@ SCFrame* SourceController::allocateFrame()
     return frame;
 }
 
-void SourceController::takeCompletedRequest()
+void SourceController::takeCompletedRequest(bool wait)
 {
     if (!frameServer_.HasRequest())
         return;
-    if (frameStack_.empty())
+    if (wait && frameStack_.empty() && !frameServer_.IsCompleted())
+    {
+        ++waits_;
         frameServer_.WaitForCompletion();
+    }
     if (!frameServer_.IsCompleted())
         return;
     SCFrame* frame = frameServer_.GetFrame();
@@ -663,13 +702,13 @@ void SourceController::ResolveTexture(const RenderTargetProperties& properties)
     }
     if (finished_)
         return;
+    // A late frame is not waited for while the stack holds one to show.
     takeCompletedRequest();
-    // A frame asked for at an earlier speed, direction or position may be one the position has
-    // already passed, or none may be on its way: the frame for the position is then asked for
-    // and waited for at once.
     MoviePlayer* movie = player();
     if (speed_ != 0.0f)
         dropPassedFrames(toPlayerTime(position_));
+    // With nothing decoded at all (a start, a jump, a wrap), the frame for the position is asked
+    // for, when none is on its way, and waited for.
     if (frameStack_.empty() && !frameServer_.HasRequest())
         if (SCFrame* frame = allocateFrame())
         {
@@ -781,9 +820,16 @@ void SourceController::predict()
 {
     if (speed_ == 0.0f || paused_ || finished_ || frameServer_.HasRequest())
         return;
-    const Step next = ComputeMoviePosition(position_ + speed_ * direction_ * displayPeriod_);
+    const Step next = ComputeMoviePosition(position_ + speed_ * direction_ * GetPredictionPeriod());
     if (!next.wrapped && !next.bounced && !next.finished)
         prepareForTime(next.position, true);
+}
+
+double SourceController::GetPredictionPeriod() const
+{
+    if (framePeriod_ > 0.0 && (!refreshKnown_ || framePeriod_ > displayPeriod_))
+        return framePeriod_;
+    return displayPeriod_;
 }
 
 void SourceController::Close()

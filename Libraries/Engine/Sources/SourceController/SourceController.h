@@ -98,6 +98,12 @@ public:
     void SetTimingSource(int source) { timingSource_ = source; }
     int GetTimingSource() const { return timingSource_; }
     double GetDisplayPeriod() const { return displayPeriod_; }
+    // How far ahead the next frame is asked for: the display's period, or the engine's own frame
+    // period (the smoothed time between triggers) where the display's rate is unknown or the
+    // engine runs slower than the display.
+    double GetPredictionPeriod() const;
+    // How often the controller waited for a decode: only when it had no decoded frame to show.
+    long GetWaitCount() const { return waits_; }
     void SetVolume(float volume);
 
     // Advances the position to the frame time and asks for the frames it will need.
@@ -121,14 +127,20 @@ private:
     void prepareForTime(double time, bool predict);
     // Asks for the frame one display period ahead, unless a request is on its way.
     void predict();
-    // Drops the frames the wanted time (player's time base) has passed; true when any went.
+    // Drops the frames the wanted time (player's time base) has passed, as long as a newer one is
+    // there to show: the last frame stays until another takes its place. True when any went.
     bool dropPassedFrames(double wanted);
+    // The last frame of the stack is a frame duration behind the wanted time (player's time
+    // base): it is still shown, but no longer counts as a frame decoded ahead.
+    bool lastFramePassed(double wanted) const;
     SCFrame* allocateFrame();
     void freeFrame(SCFrame* frame);
     void finishPendingRequest();
     void emptyStack();
     void freePool();
-    void takeCompletedRequest();
+    // Takes the frame of a finished request into the stack; waits for it only when `wait` and
+    // the stack is empty (nothing decoded to show).
+    void takeCompletedRequest(bool wait = true);
     void choosePicture(const RenderTargetProperties& properties);
     void blendFrames(SCFrame& first, SCFrame& second, float factor, const RenderTargetProperties& properties);
     // Controller seconds into the player's time base and back.
@@ -153,6 +165,9 @@ private:
     bool staleRequest_ = false; // the pending request was made before a jump
     double position_ = 0.0;
     double displayPeriod_ = 0.0;
+    bool refreshKnown_ = false; // the display reported its rate
+    double framePeriod_ = 0.0;  // smoothed time between triggers; 0 until measured
+    long waits_ = 0;
     bool finished_ = false;
     bool frozen_ = false;
     int playOnceMode_ = 0;

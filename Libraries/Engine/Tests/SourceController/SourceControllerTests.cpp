@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Framework/ZelBitmap.h"
@@ -38,18 +42,40 @@ private:
     double duration_;
 };
 
+// How many grabs of a set of movies run at the same time, and the most that ever did.
+struct GrabsInFlight
+{
+    std::atomic<int> now{0};
+    std::atomic<int> most{0};
+    void Enter()
+    {
+        const int n = ++now;
+        int seen = most.load();
+        while (n > seen && !most.compare_exchange_weak(seen, n))
+        {
+        }
+    }
+    void Leave() { --now; }
+};
+
 // A one-second movie of frames a tenth of a second long, grabbed on its worker; a grab waits while
-// the gate is shut. Each frame's picture is its own bitmap, so the one shown tells its frame.
+// the gate is shut, and takes `decode` besides. Each frame's picture is its own bitmap, so the one
+// shown tells its frame.
 class GatedMovie : public MoviePlayer
 {
 public:
-    GatedMovie() : MoviePlayer(L"/clips/gated.mov") {}
+    explicit GatedMovie(double duration = 1.0, double frame = 0.1, std::chrono::milliseconds decode = {},
+                        GrabsInFlight* inFlight = nullptr)
+        : MoviePlayer(L"/clips/gated.mov"), duration_(duration), frame_(frame), decode_(decode),
+          inFlight_(inFlight)
+    {
+    }
     ~GatedMovie() override { Open(); }
     int GetWidth() override { return 4; }
     int GetHeight() override { return 4; }
     ZelBitmap* GetBitmap() override { return nullptr; }
     bool IsThreadSafe() override { return true; }
-    double GetFrameDuration() override { return 0.1; }
+    double GetFrameDuration() override { return frame_; }
     double GetFramePosition() override { return grabbed_; }
     VisualSourceFrame* AllocateFrame() override
     {
@@ -81,14 +107,19 @@ public:
 protected:
     bool onInit() override
     {
-        SetDuration(1.0);
+        SetDuration(duration_);
         return true;
     }
     void grabFrame(VisualSourceFrame*, double time) override
     {
+        if (inFlight_)
+            inFlight_->Enter();
+        std::this_thread::sleep_for(decode_);
         std::unique_lock<std::mutex> lock(mutex_);
         gate_.wait(lock, [this] { return !shut_; });
-        grabbed_ = std::floor(time * 10.0 + 1e-6) / 10.0;
+        grabbed_ = std::floor(time / frame_ + 1e-6) * frame_;
+        if (inFlight_)
+            inFlight_->Leave();
     }
 
 private:
@@ -97,6 +128,9 @@ private:
         Frame() { bitmap_ = &picture; }
         ZelBitmap picture{1, 1, ZBT_ARGB};
     };
+    double duration_, frame_;
+    std::chrono::milliseconds decode_;
+    GrabsInFlight* inFlight_;
     std::vector<std::unique_ptr<Frame>> frames_; // engine (test) thread
     double grabbed_ = 0.0;                       // worker
     std::mutex mutex_;
@@ -252,9 +286,9 @@ TEST(SourceControllerTest, AFrameOnItsWayWhenThePositionWrapsIsNotShownAfterTheW
     controller.ResolveTexture(properties);
     EXPECT_DOUBLE_EQ(movie.PositionOf(controller.GetBitmap()), 0.7);
     // At 0.85 the frame of 0.8 shows and the one of 0.9 is asked for; its grab waits at the gate.
-    controller.Trigger(10.1, false);
     movie.WaitForFrame();
     movie.Shut();
+    controller.Trigger(10.1, false);
     controller.ResolveTexture(properties);
     EXPECT_DOUBLE_EQ(movie.PositionOf(controller.GetBitmap()), 0.8);
     ASSERT_TRUE(controller.HasPendingRequest());
@@ -265,6 +299,136 @@ TEST(SourceControllerTest, AFrameOnItsWayWhenThePositionWrapsIsNotShownAfterTheW
     controller.ResolveTexture(properties);
     EXPECT_DOUBLE_EQ(movie.PositionOf(controller.GetBitmap()), 0.0);
     controller.Close();
+}
+
+// The engine runs slower than the clip's frames and the decode of the next one is late: the layer
+// shows the newest frame it holds and the engine goes on, until the late frame is there.
+TEST(SourceControllerTest, ALateFrameShowsTheFrameItHoldsWithoutWaiting)
+{
+    GatedMovie movie;
+    ASSERT_TRUE(movie.Init());
+    SourceController controller;
+    ASSERT_TRUE(controller.Init(nullptr));
+    controller.SetSource(&movie);
+    controller.SetLoop(0.0, 0.0, 1.0);
+    controller.SetTimingSource(SourceController::TS_SystemClock);
+    const RenderTargetProperties properties(GPU::Vector2DI(4, 4), false);
+    controller.Trigger(10.0, false);
+    controller.ResolveTexture(properties);
+    EXPECT_DOUBLE_EQ(movie.PositionOf(controller.GetBitmap()), 0.0);
+    EXPECT_EQ(controller.GetWaitCount(), 1); // the first frame: nothing to show before it
+    movie.WaitForFrame();                    // the frame asked for ahead (0.1)
+    movie.Shut();
+    // Should a frame wait for the worker, the gate opens after 5 s and the test fails.
+    std::atomic<bool> rescued{false}, done{false};
+    std::thread watchdog(
+        [&]
+        {
+            for (int i = 0; i < 500 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!done)
+            {
+                rescued = true;
+                movie.Open();
+            }
+        });
+    for (double time : {10.2, 10.4, 10.6})
+    {
+        controller.Trigger(time, false);
+        controller.ResolveTexture(properties);
+        EXPECT_DOUBLE_EQ(movie.PositionOf(controller.GetBitmap()), 0.1) << time;
+    }
+    EXPECT_FALSE(rescued);
+    EXPECT_EQ(controller.GetWaitCount(), 1);
+    // The frame asked for at 0.2 with the engine's period ahead (0.4) arrives and takes over.
+    done = true;
+    watchdog.join();
+    movie.Open();
+    movie.WaitForFrame();
+    controller.Trigger(10.8, false);
+    controller.ResolveTexture(properties);
+    EXPECT_DOUBLE_EQ(movie.PositionOf(controller.GetBitmap()), 0.4);
+    EXPECT_EQ(controller.GetWaitCount(), 1);
+    controller.Close();
+}
+
+// The display's rate unknown (no renderer), the prediction looks one engine frame ahead, however
+// long it is; a pause of seconds between triggers is no frame.
+TEST(SourceControllerTest, ThePredictionLooksAheadByTheEnginesOwnFramePeriod)
+{
+    const struct
+    {
+        double step;
+        double period;
+    } cases[] = {{0.1, 0.1}, {0.25, 0.25}, {0.005, 0.005}, {3.0, 0.0166667}};
+    for (const auto& c : cases)
+    {
+        TimelineMovie movie(100.0);
+        ASSERT_TRUE(movie.Init());
+        SourceController controller;
+        ASSERT_TRUE(controller.Init(nullptr));
+        controller.SetSource(&movie);
+        controller.SetLoop(0, 0, 100);
+        double time = 1.0;
+        for (int i = 0; i < 6; ++i)
+            controller.Trigger(time += c.step, false);
+        EXPECT_NEAR(controller.GetPredictionPeriod(), c.period, 1e-6) << c.step;
+        controller.Close();
+    }
+}
+
+// Eight layers whose decodes take 30 ms each, in an engine slower than their frames: every
+// layer's next frame is asked for before any picture is resolved, so the eight decodes run at
+// once and no frame waits; a layer waiting for each decode in turn would take eight times as long.
+TEST(SourceControllerTest, EveryLayersDecodeRunsAtOnceAndNoneIsWaitedFor)
+{
+    constexpr int kLayers = 8;
+    GrabsInFlight inFlight;
+    std::vector<std::unique_ptr<GatedMovie>> movies;
+    std::vector<std::unique_ptr<SourceController>> controllers;
+    for (int i = 0; i < kLayers; ++i)
+    {
+        movies.push_back(std::make_unique<GatedMovie>(10.0, 0.04, std::chrono::milliseconds(30), &inFlight));
+        ASSERT_TRUE(movies.back()->Init());
+        controllers.push_back(std::make_unique<SourceController>());
+        ASSERT_TRUE(controllers.back()->Init(nullptr));
+        controllers.back()->SetSource(movies.back().get());
+        controllers.back()->SetLoop(0.0, 0.0, 10.0);
+        controllers.back()->SetTimingSource(SourceController::TS_SystemClock);
+    }
+    const RenderTargetProperties properties(GPU::Vector2DI(4, 4), false);
+    double time = 10.0;
+    long firstWaits = 0;
+    // One engine frame as the render graph runs it: every layer's trigger, then every picture,
+    // then the preparation of the next; the drawing takes 40 ms.
+    auto frame = [&]
+    {
+        for (auto& c : controllers)
+            c->Trigger(time, false);
+        for (auto& c : controllers)
+        {
+            c->ResolveTexture(properties);
+            EXPECT_NE(c->GetBitmap(), nullptr);
+        }
+        for (auto& c : controllers)
+            c->TriggerPredict(time, properties);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        time += 0.1;
+    };
+    frame();
+    frame();
+    for (auto& c : controllers)
+        firstWaits += c->GetWaitCount();
+    inFlight.most = 0;
+    for (int i = 0; i < 6; ++i)
+        frame();
+    long waits = -firstWaits;
+    for (auto& c : controllers)
+        waits += c->GetWaitCount();
+    EXPECT_EQ(waits, 0);
+    EXPECT_GE(inFlight.most.load(), kLayers - 2);
+    for (auto& c : controllers)
+        c->Close();
 }
 
 TEST(SourceControllerTest, StreamsThatCannotSeekTakeTheLoopSpeedAndModeThemselves)

@@ -53,6 +53,7 @@
 #include "System/DisplayProperties.h"
 #include "System/Monitor.h"
 #include "System/MonitorService.h"
+#include "Framework/TimeService.h"
 #include "System/SysTime.h"
 #include "Transitions/TransitionLibrary.h"
 
@@ -384,7 +385,8 @@ const wchar_t* EngineAdapter::startResources(GraphInitParams& params, int& perio
     auto displayers = [&]
     {
         converter_ = std::make_unique<TextureToBitmapManager>(*renderer_);
-        converter_->RegisterBitmapSize(outputSize());
+        converterSize_ = outputSize();
+        converter_->RegisterBitmapSize(converterSize_);
         TextureToBitmapManagerPool::Instance()->AddConverter("output", converter_.get());
         DisplayerService* service = DisplayerService::Instance();
         return !service || service->Init(*renderer_);
@@ -575,8 +577,16 @@ void EngineAdapter::runFrame(int period, uint32_t& last)
         }
         RenderTargetPool::Instance()->SanityCheck();
         // Counted once the frame has reached the outputs.
-        frames_.fetch_add(1);
+        const long reached = frames_.fetch_add(1) + 1;
         frame.reset();
+        // Every ten seconds the count goes to the log with the program's clock, so that the rate
+        // of the frames reaching the outputs can be read off any stretch of a run.
+        if (reached == 1 || Milliseconds() - lastFramesLogged_ >= 10000u)
+        {
+            lastFramesLogged_ = Milliseconds();
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"Engine: %ld frames on the outputs at %.3f s", reached,
+                           TimeService::Instance()->GetTime());
+        }
 
         const uint32_t elapsed = Milliseconds() - last;
         if (elapsed != 0 && static_cast<int>(period - elapsed) > 0)
@@ -620,6 +630,19 @@ int EngineAdapter::updatePreviewWindows()
     if (masterPreviewTexture_ && converter_)
     {
         Timed timed(timings_, EngineFrameTimings::ReadBacks);
+        // The master is read back no larger than its window shows it: reduced by the draw into the
+        // converter, a full-size read-back and its reduction on this thread cost more than the
+        // whole graph of a layer.
+        GPU::Vector2DI size = outputSize();
+        const GPU::Vector2DI shown = displayers->GetMasterPictureSize();
+        if (shown.x > 0 && shown.y > 0)
+            size = GPU::Vector2DI(std::min(size.x, shown.x), std::min(size.y, shown.y));
+        if (size.x > 0 && size.y > 0 && !(size == converterSize_))
+        {
+            converter_->RegisterBitmapSize(size);
+            converter_->UnregisterBitmapSize(converterSize_);
+            converterSize_ = size;
+        }
         readBack = converter_->Update(*masterPreviewTexture_) == 0;
     }
     if (readBack)

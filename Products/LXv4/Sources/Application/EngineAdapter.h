@@ -172,6 +172,8 @@ private:
     std::unique_ptr<TQIntegrationServiceEngine> integrationEngine_; // UI thread creates and frees it
     std::atomic<int> period_{0};
     std::atomic<long> frames_{0};
+    uint32_t lastFramesLogged_ = 0; // engine thread: when the frame count last went to the log
+    GPU::Vector2DI converterSize_;  // engine thread: the size the master is read back at
     std::atomic<long long> layerPreviewNanoseconds_{0};
     std::atomic<bool> failureNotified_{false};
     std::atomic<long> threadId_{0};

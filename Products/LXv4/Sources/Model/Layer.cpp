@@ -486,7 +486,7 @@ void Layer::UpdateLayerMapping(bool selected)
 void Layer::CopyFrom(Layer& layer)
 {
     LayerState* own = state_;
-    list_->CopyFrom(*layer.list_, true);
+    list_->CopyFrom(*layer.list_, true, true);
     *own = *layer.state_;
     vars_[V_LAYERPROPS]->SetPointer(own);
     state_ = own;

@@ -186,28 +186,30 @@ ControlVariable* PropertyList::FindControlVariable(const std::wstring& name)
     return nullptr;
 }
 
-void PropertyList::CopyFrom(PropertyList& other, bool force)
+void PropertyList::CopyFrom(PropertyList& other, bool force, bool changesOnly)
 {
     ModelHost& host = ModelHost::Get();
+    // Lists made alike hold their variables in the same order: a variable's own index is the
+    // hint, found at once.
     int k = 0;
     for (ControlVariable& v : variables().controls)
     {
+        const int index = k++;
         if (force || host.IsPropertyGroupActive(v.GetPropertyGroup()))
         {
-            ControlVariable* source = other.FindControlVariable(v.GetID(), k);
-            ++k;
-            if (source)
+            ControlVariable* source = other.FindControlVariable(v.GetID(), index);
+            if (source && !(changesOnly && v.Holds(*source)))
                 v.CopyFrom(*source);
         }
     }
     int w = 0;
     for (LX4WatchedVariable& v : variables().watched)
     {
+        const int index = w++;
         if (force || host.IsPropertyGroupActive(v.GetPropertyGroup()))
         {
-            LX4WatchedVariable* source = other.FindWatchedVariable(v.GetID(), w);
-            ++w;
-            if (source)
+            LX4WatchedVariable* source = other.FindWatchedVariable(v.GetID(), index);
+            if (source && !(changesOnly && v.Holds(*source)))
                 v.CopyFrom(*source);
         }
     }

@@ -115,8 +115,10 @@ public:
     ControlVariable* FindControlVariable(const std::wstring& name);
 
     // Copies the values of the other list's variables of the same identifiers; without force only
-    // the property groups the application reports active.
-    void CopyFrom(PropertyList& other, bool force);
+    // the property groups the application reports active. With `changesOnly` a variable that
+    // already holds the other's value is left alone (no change is told): the engine's private
+    // copies of the layers, refreshed every frame.
+    void CopyFrom(PropertyList& other, bool force, bool changesOnly = false);
     // Sets EFFECT; an effect also resets up to four effect parameters to its defaults.
     void SetEffect(Effect* effect);
 

@@ -310,7 +310,7 @@ LX4WatchedVariable* TQOutput::GetCrossFaderTransVariable(int slot)
 
 void TQOutput::CopyFrom(TQOutput& other)
 {
-    list_->CopyFrom(*other.list_, true);
+    list_->CopyFrom(*other.list_, true, true);
     for (int n = 0; n < kSlotCount; ++n)
         slots_[n]->SetTransition(other.slots_[n]->GetTransition());
 }

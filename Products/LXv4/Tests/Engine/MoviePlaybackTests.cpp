@@ -171,14 +171,15 @@ TEST_F(MoviePlaybackTest, FollowsSpeedChangesAndRestartsWhenTriggered)
     for (int i = 0; i < 10; ++i)
         Step();
     EXPECT_EQ(Step(), 11);
-    // Twice as fast: two clip frames a step.
+    // Twice as fast: two clip frames a step. The frame asked for ahead at the old speed (12)
+    // shows once, in place of waiting for the one of the new position; then the new speed's.
     Set(VarID::MOVIESPEED, SpeedValue(2.0f));
-    EXPECT_EQ(Step(), 13);
-    Step();
+    EXPECT_EQ(Step(), 12);
+    EXPECT_EQ(Step(), 15);
     EXPECT_EQ(Step(), 17);
-    // Backwards at normal speed.
+    // Backwards at normal speed: the last frame forward shows once, then the frames backwards.
     Set(VarID::MOVIESPEED, SpeedValue(-1.0f));
-    EXPECT_EQ(Step(), 16);
+    EXPECT_EQ(Step(), 17);
     EXPECT_EQ(Step(), 15);
     // A quarter speed holds each clip frame for four steps.
     Set(VarID::MOVIESPEED, SpeedValue(0.25f));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "ModelTestSupport.h"
 
 #include "Model/FourCC.h"
@@ -187,6 +188,45 @@ TEST_F(PropertyListTest, ChangesReachObserversWithTheVariable)
     list.FindVariable(VarID::TEXT)->SetString(L"x");
     list.RemoveObserver(recorder);
     EXPECT_EQ(recorder.ids, (std::vector<int>{VarID::FADE, VarID::TEXT}));
+}
+
+// The engine's copies of the layers are refreshed every frame: only what changed is told.
+TEST_F(PropertyListTest, ACopyOfChangesOnlyTellsTheVariablesThatChanged)
+{
+    struct Recorder : Observer
+    {
+        std::vector<int> ids;
+        void ObserverUpdate(Observable&, ObservableData* data) override
+        {
+            if (auto* e = dynamic_cast<PropertyChangedEvent*>(data))
+                ids.push_back(e->GetVariable().GetID());
+        }
+    } recorder;
+    PropertyList from, to;
+    from.AddDefaultVariables();
+    to.AddDefaultVariables();
+    from.FindVariable(VarID::TRANSPARENCY)->SetFloat(0.3f);
+    from.FindVariable(VarID::TEXT)->SetString(L"hello");
+    to.CopyFrom(from, true, true);
+    to.AddObserver(recorder);
+    to.CopyFrom(from, true, true); // nothing changed
+    from.FindVariable(VarID::TEXT)->SetString(L"world");
+    from.FindVariable(VarID::POSITIONX)->SetFloat(0.25f);
+    to.CopyFrom(from, true, true);
+    to.RemoveObserver(recorder);
+    std::sort(recorder.ids.begin(), recorder.ids.end());
+    std::vector<int> changed{VarID::TEXT, VarID::POSITIONX};
+    std::sort(changed.begin(), changed.end());
+    EXPECT_EQ(recorder.ids, changed);
+    EXPECT_FLOAT_EQ(to.FindVariable(VarID::TRANSPARENCY)->GetFloat(), 0.3f);
+    EXPECT_FLOAT_EQ(to.FindVariable(VarID::POSITIONX)->GetFloat(), 0.25f);
+    EXPECT_EQ(to.FindVariable(VarID::TEXT)->GetString(), L"world");
+    // A plain copy still tells every variable it copies.
+    to.AddObserver(recorder);
+    recorder.ids.clear();
+    to.CopyFrom(from, true);
+    to.RemoveObserver(recorder);
+    EXPECT_GT(recorder.ids.size(), changed.size());
 }
 
 TEST_F(PropertyListTest, AttachFollowsAssignableNodesOnceUntilDetached)

@@ -52,6 +52,10 @@ public:
     void Close() override;
     bool MustUpdatePreviews() override { return masterActive_.load() || previewsActive_.load(); }
     int UpdateMaster(ZelBitmap& picture) override;
+    GPU::Vector2DI GetMasterPictureSize() override
+    {
+        return GPU::Vector2DI(targetWidth_.load(), targetHeight_.load());
+    }
     // The preview graph's output (null: nothing plays), read back at the window's size; pictures
     // with alpha are laid over the transparency background ("bitmap:AlphaBG.png").
     int UpdateVisualPreview(GPU::Texture2D* texture, bool alpha) override;

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# programbench: the frame rate of the program a performer starts, beside the render graph's and the
+# fused ceiling on the same clips, in the same run. See README.md.
+#
+#     Tools/programbench/programbench.sh [BUILD-DIR] [LAYERS] [SECONDS]
+#
+# For each layer count N (default 1,4,8) it writes a project of N live 1080p H.264 cells with
+# lxdemo, starts Morvane on it under a private Xvfb with openbox and a private HOME, triggers the
+# N cells through the program's OSC input (oscsend to loopback, as a controller would), reads the
+# count of frames reaching the outputs off the engine's log over SECONDS (default 20) and prints
+#
+#     layers=N program=F graph=G ceiling=C ratio=R
+#
+# with G and C enginebench's live-movie graph and its fused ceiling for N layers on the same clips,
+# measured in the same run, and R = F / G. Run it under `taskset -c 0,1` for the two-core figures.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+layers=${2:-1,4,8}
+seconds=${3:-20}
+bin=$build/Morvane/bin
+for tool in Xvfb openbox oscsend python3 ffmpeg; do
+    command -v $tool >/dev/null || { echo "programbench: $tool is not installed" >&2; exit 2; }
+done
+for p in "$bin/Morvane" "$bin/enginebench" "$bin/lxdemo"; do
+    [ -x "$p" ] || { echo "programbench: no program at $p (build first)" >&2; exit 2; }
+done
+
+work=$(mktemp -d /tmp/morvane-programbench-XXXXXX)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+    if [ "${PROGRAMBENCH_KEEP:-}" ]; then echo "programbench: kept $work" >&2; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 +extension GLX -nolisten tcp >"$work/xvfb.txt" 2>&1 &
+pids+=($!)
+read -r -t 20 display <&3 || { echo "programbench: Xvfb did not start" >&2; exit 2; }
+exec 3<&-
+export DISPLAY=:$display GDK_BACKEND=x11
+openbox >"$work/openbox.txt" 2>&1 &
+pids+=($!)
+
+# The graph (enginebench's live movies) and the ceiling for N layers; enginebench makes the clips
+# in its folder the first time, the program then plays the same files.
+graph_and_ceiling() { # N -> "G C"
+    "$bin/enginebench" --cases movie,fused --layers "$1" --frames 60 >"$work/engine-$1.txt" 2>"$work/engine-$1.err" || true
+    local g c
+    g=$(sed -n 's/^layers=[0-9]* source=movie fps=\([0-9.]*\).*/\1/p' "$work/engine-$1.txt" | head -1)
+    c=$(sed -n 's/^layers=[0-9]* source=fused-ceiling fps=\([0-9.]*\).*/\1/p' "$work/engine-$1.txt" | head -1)
+    echo "${g:-0} ${c:-0}"
+}
+
+# The rate of the frames reaching the outputs between two of the engine's count lines at least
+# SECONDS apart, after the cells have played for a few seconds.
+program_rate() { # N -> F
+    local n=$1 home=$work/home-$1 clips=() i port app log first
+    for i in $(seq 0 $((n - 1))); do clips+=("${TMPDIR:-/tmp}/enginebench/clip$i-1920x1080.mp4"); done
+    mkdir -p "$home/config/Morvane" "$home/state" "$home/data" "$home/cache"
+    "$bin/lxdemo" "$work/bench-$n.lx" "${clips[@]}" >"$work/lxdemo-$n.txt" 2>&1
+    # The soak bench's project helper: live mode, the cells on /soak/1../soak/16.
+    python3 "$root/Tools/soak/soaklog.py" project "$work/bench-$n.lx" "$home/Bench.lx"
+    port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    # The outputs at the clips' size, as enginebench renders.
+    printf '<?xml version="1.0"?>\n<MORVANE_preferences><DATA OSCPORT="%s" WIDTH="1920" HEIGHT="1080"/></MORVANE_preferences>\n' \
+        "$port" >"$home/config/Morvane/Morvane_preferences.xml"
+    log=$home/state/Zentil/Morvane/log.txt
+    HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state \
+        XDG_CACHE_HOME=$home/cache "$bin/Morvane" "$home/Bench.lx" >"$home/program.txt" 2>&1 &
+    app=$!
+    pids=("$app" "${pids[@]}")
+    wait_log() { # PATTERN SECONDS
+        for _ in $(seq $(($2 * 4))); do
+            grep -q "$1" "$log" 2>/dev/null && return 0
+            kill -0 "$app" 2>/dev/null || return 1
+            sleep 0.25
+        done
+        return 1
+    }
+    if ! wait_log "Bench.lx opened" 90 || ! wait_log "First frame on the output" 60 ||
+        ! wait_log "OSC: listening on port $port" 30; then
+        echo "programbench: the program did not open the project" >&2
+        tail -5 "$log" >&2 || true
+        kill "$app" 2>/dev/null || true
+        echo 0
+        return
+    fi
+    sleep 3
+    for i in $(seq 1 "$n"); do oscsend 127.0.0.1 "$port" "/soak/$i" f 1.0; done
+    sleep 5
+    count_lines() { grep -o 'Engine: [0-9]* frames on the outputs at [0-9.]* s' "$log" || true; }
+    # The rate between the first count line after the cells settled and the first one SECONDS or
+    # more after it; nothing while there is no such pair yet.
+    rate_so_far() {
+        count_lines | tail -n +"$((first + 1))" | python3 -c '
+import re, sys
+seconds = float(sys.argv[1])
+marks = [tuple(map(float, re.findall(r"[0-9.]+", line))) for line in sys.stdin]
+for frames, at in marks[1:]:
+    if at - marks[0][1] >= seconds - 0.5:
+        print("%.1f" % ((frames - marks[0][0]) / (at - marks[0][1])))
+        break
+' "$seconds"
+    }
+    first=$(count_lines | wc -l)
+    local rate=
+    for _ in $(seq $((seconds + 40))); do
+        rate=$(rate_so_far)
+        [ -n "$rate" ] && break
+        kill -0 "$app" 2>/dev/null || break
+        sleep 1
+    done
+    kill -TERM "$app" 2>/dev/null || true
+    for _ in $(seq 80); do kill -0 "$app" 2>/dev/null || break; sleep 0.25; done
+    kill -9 "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+    echo "${rate:-0}"
+}
+
+IFS=, read -r -a counts <<<"$layers"
+for n in "${counts[@]}"; do
+    read -r g c < <(graph_and_ceiling "$n")
+    f=$(program_rate "$n")
+    python3 -c 'import sys; n, f, g, c = sys.argv[1:]; f, g, c = float(f), float(g), float(c)
+print("layers=%s program=%.1f graph=%.1f ceiling=%.1f ratio=%.2f" % (n, f, g, c, f / g if g > 0 else 0.0))' \
+        "$n" "$f" "$g" "$c"
+done
