@@ -390,7 +390,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make the clips with ffmpeg\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
+    // "--readers": the second reader's lines only (with the reader and ffmpeg benchmarks alone).
+    bool readersOnly = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--readers") == 0)
+        {
+            readersOnly = true;
+            std::copy(argv + i + 1, argv + argc + 1, argv + i);
+            --argc;
+            break;
+        }
+    std::string filter = "--benchmark_filter=ProRes|HAP";
+    std::vector<char*> arguments(argv, argv + argc);
+    if (readersOnly)
+        arguments.push_back(filter.data());
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const char* clip : {"h264.mp4", "mjpeg.avi"})
@@ -421,6 +437,13 @@ int main(int argc, char** argv)
         std::printf("prores.mov x8 second readers %7.1f fps, 8 x ffmpeg -threads 1 %7.1f fps, ratio "
                     "readers/ffmpeg %.2f\n",
                     reader, command, command > 0.0 ? reader / command : 0.0);
+    }
+    if (readersOnly)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        Trace::Uninstall();
+        return 0;
     }
     // Backwards against forwards on the same clip, alternating over three rounds; medians. The
     // long-GOP clip is the same picture with one key frame in all its 120 frames.

@@ -851,3 +851,153 @@ TEST_F(AVMoviePlayerWithAudioTest, FfmpegPlayerPlaysTheSoundBackwards)
         EXPECT_GT(BestCorrelation(part, expected, 0), 0.8) << "frames " << ring.readHead + from / 2;
     }
 }
+
+// The ring graph's cells and markers, on a ring of 48000 bytes (cells of 400 frames, 36 of them,
+// from 3000 frames below the held range).
+TEST(FfmpegRingGraph, CellsShowTheHeldRangeTheLastWriteTheNextPullAndTheMarkers)
+{
+    FFMPEGMoviePlayerWithAudio::RingGraph graph;
+    graph.length = 48000;
+    graph.firstHeld = 3000; // origin 0
+    graph.lastHeld = 8000;
+    graph.writtenStart = 6000;
+    graph.writtenEnd = 8000;
+    graph.readHead = 4000;
+    graph.readStep = 800;
+    graph.videoClock = 4100;     // cell 10, over '*'
+    graph.writeHead = 8000;      // cell 20
+    graph.firstQueued = 8500;    // cell 21
+    graph.queued = {8500, 8900}; // the first raises the 'F' of cell 21
+    char line[64];
+    FFMPEGMoviePlayerWithAudio::PrintRingGraph(graph, line, sizeof(line));
+    EXPECT_STREQ(line, "--------**TR***SSSSSWGQ-------------");
+
+    // Backwards (a negative step); a marker past the line goes to its last cell.
+    graph.readStep = -800; // cells strictly between 3200 and 4000: 9
+    graph.videoClock = 100000;
+    graph.writeHead = 2000;
+    graph.firstQueued = -1;
+    graph.queued.clear();
+    FFMPEGMoviePlayerWithAudio::PrintRingGraph(graph, line, sizeof(line));
+    EXPECT_STREQ(line, "-----W--*R*****SSSSS---------------T");
+    // A marker before the origin goes to cell 0 (origin 1000 here).
+    graph.firstHeld = 4000;
+    graph.writeHead = 500;
+    FFMPEGMoviePlayerWithAudio::PrintRingGraph(graph, line, sizeof(line));
+    EXPECT_STREQ(line, "W-----RR*****SSSSS-----------------T");
+
+    // A ring of fewer than 120 bytes draws nothing.
+    graph.length = 119;
+    FFMPEGMoviePlayerWithAudio::PrintRingGraph(graph, line, sizeof(line));
+    EXPECT_STREQ(line, "");
+    // A short buffer is cut: both markers land on the last cell, the second raising the first.
+    graph.length = 48000;
+    graph.firstHeld = 3000;
+    graph.writeHead = 2000;
+    FFMPEGMoviePlayerWithAudio::PrintRingGraph(graph, line, 5);
+    EXPECT_STREQ(line, "---U");
+}
+
+// With statistics on, the FFmpeg player with sound adds its ring lines and the ring graph to the
+// five lines of the player: in GetStatistics and in the picture, as the text's ninth row.
+TEST_F(AVMoviePlayerWithAudioTest, FfmpegPlayerShowsItsRingLinesAndGraph)
+{
+    const std::string path = clips_->Folder() + "/black-noise.mp4";
+    ASSERT_TRUE(MakeMovie("-f lavfi -i color=black:size=640x360:rate=25:duration=2 -f lavfi -i "
+                          "anoisesrc=color=pink:duration=2:sample_rate=44100:amplitude=0.5 -ac 2 "
+                          "-c:v libx264 -pix_fmt yuv420p -c:a aac",
+                          path));
+    // The text's rows are 16 pixels high: which of the rows 4 to 9 have lit pixels, and where the
+    // ninth row's last lit pixel is.
+    struct Rows
+    {
+        bool lit[10] = {};
+        int lastLitX = -1;
+    };
+    auto readRows = [](ZelBitmap& bitmap)
+    {
+        Rows rows;
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 320; ++x)
+            {
+                const uint8_t* pixel =
+                    bitmap.GetDataPtr() + static_cast<size_t>(y) * bitmap.GetRowBytes() + x * 4;
+                if (pixel[1] <= 128)
+                    continue;
+                rows.lit[y / 16] = true;
+                if (y / 16 == 8)
+                    rows.lastLitX = std::max(rows.lastLitX, x);
+            }
+        return rows;
+    };
+
+    {
+        // The player without sound: five lines.
+        FFMPEGMoviePlayer plain(Wide(path).c_str(), true, true);
+        ASSERT_TRUE(plain.Init());
+        plain.DisplayStatistics(true);
+        ASSERT_TRUE(plain.Start(true));
+        MovieGrabber grab(plain);
+        grab.At(0.2);
+        const Rows rows = readRows(grab.Bitmap());
+        EXPECT_TRUE(rows.lit[4]);
+        EXPECT_FALSE(rows.lit[5] || rows.lit[8]);
+        plain.Stop();
+    }
+
+    FFMPEGMoviePlayerWithAudio player(Wide(path).c_str(), true, true);
+    ASSERT_TRUE(player.Init());
+    ASSERT_TRUE(player.HasAudio());
+    player.DisplayStatistics(true);
+    ASSERT_TRUE(player.Start(true));
+    player.SetVolume(1.0f);
+    player.SetSpeedHint(1.0f);
+    Rows rows;
+    {
+        MovieGrabber grab(player);
+        for (int k = 0; k < 10; ++k)
+        {
+            const double t = k * 0.04;
+            grab.At(t);
+            player.SetTimeHint(t);
+            VisualSourceService::Instance()->OnFramePresented();
+            std::vector<int16_t> buffer(kPull * 2, 0);
+            player.addAudioSamples(reinterpret_cast<unsigned char*>(buffer.data()), kPull, 1.0f);
+        }
+        grab.At(0.4);
+        rows = readRows(grab.Bitmap());
+    }
+    char text[512] = {};
+    ASSERT_EQ(player.GetStatistics(text, sizeof(text)), 1);
+    player.Stop();
+
+    std::vector<std::string> lines;
+    for (std::string rest = text; !rest.empty();)
+    {
+        const size_t end = rest.find('\n');
+        lines.push_back(rest.substr(0, end));
+        rest = end == std::string::npos ? "" : rest.substr(end + 1);
+    }
+    ASSERT_EQ(lines.size(), 9u) << text;
+    EXPECT_EQ(lines[5], "video resync evnt 000000 000000 acc. ms");
+    EXPECT_EQ(lines[6].rfind("audio resyncs     000000 ", 0), 0u) << lines[6];
+    // Ten pulls, all inside the held sound.
+    EXPECT_EQ(lines[7], "ring buffer evnts 000000 000010");
+    // Three seconds of stereo at 44100 Hz: cells of 4410 frames, 36 of them; the sound is held
+    // from the start, and the read head and the picture are inside it.
+    const std::string& graph = lines[8];
+    ASSERT_EQ(graph.size(), 36u) << graph;
+    EXPECT_EQ(graph.find_first_not_of("-*SRTWFQ"
+                                      "UVXYZ"),
+              std::string::npos)
+        << graph;
+    EXPECT_NE(graph.find_first_of("*S"), std::string::npos) << graph;
+    EXPECT_NE(graph.find_first_of("TUVWX"), std::string::npos) << graph;
+
+    // In the picture, the ring lines and the graph fill rows 6 to 9; the graph's 36 cells end
+    // before x = 288.
+    EXPECT_TRUE(rows.lit[5] && rows.lit[6] && rows.lit[7] && rows.lit[8]);
+    EXPECT_FALSE(rows.lit[9]);
+    EXPECT_GE(rows.lastLitX, 8 * 30);
+    EXPECT_LT(rows.lastLitX, 8 * 36);
+}

@@ -1,6 +1,7 @@
 #include "Services/VisualSources/MoviePlayers/AVMovieReader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@ extern "C"
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
@@ -27,6 +29,27 @@ extern "C"
 
 namespace
 {
+// Readers with an open video decoder, in the whole process.
+std::atomic<int> decodingReaders{0};
+
+// The decoder's threads. The machine's cores are shared between the readers decoding at once
+// (counted when this one opens, itself included, at least two threads each): eight readers each
+// with a thread per core (and a picture in flight per frame thread) spend their time switching
+// and fighting over memory. Intra-only codecs (ProRes, DNxHD, HAP, MJPEG…) decode slices in
+// parallel, which keeps no pictures in flight; the others decode whole frames in parallel, as the
+// reader only ever decodes forward.
+void ChooseThreads(AVCodecContext& context, const AVCodec& codec, int readers)
+{
+    const int cores = std::max(1, av_cpu_count());
+    context.thread_count = std::clamp(cores / std::max(1, readers), std::min(2, cores), cores);
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec.id);
+    const bool intraOnly = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
+    if (intraOnly && (codec.capabilities & AV_CODEC_CAP_SLICE_THREADS))
+        context.thread_type = FF_THREAD_SLICE;
+    else
+        context.thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+}
+
 struct ResamplerFreer
 {
     void operator()(SwrContext* context) const { swr_free(&context); }
@@ -264,12 +287,11 @@ bool ZEL_AV_Player::openReader()
         if (!context || avcodec_parameters_to_context(context.get(), parameters) < 0)
             return false;
         context->pkt_timebase = file_->streams[videoStream_]->time_base;
-        // Whole frames in parallel: the reader only ever decodes forward.
-        context->thread_count = 0;
-        context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        ChooseThreads(*context, *codec, decodingReaders.load() + 1);
         if (avcodec_open2(context.get(), codec, nullptr) < 0)
             return false;
         video_ = std::move(context);
+        ++decodingReaders;
     }
     if (doAudio_ && audioStream_ >= 0 && audioSetUp_.sample_rate_ > 0 && audioSetUp_.channels_ > 0)
     {
@@ -296,6 +318,8 @@ bool ZEL_AV_Player::openReader()
 
 void ZEL_AV_Player::closeReader()
 {
+    if (video_)
+        --decodingReaders;
     video_.reset();
     audio_.reset();
     resampler_.reset();

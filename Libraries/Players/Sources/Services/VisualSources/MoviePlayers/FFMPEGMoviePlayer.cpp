@@ -742,7 +742,7 @@ void FFMPEGMoviePlayer::convertFrame(VisualSourceFrame& frame, const AVFrame* pi
     lastFilledFrame_ = &frame;
     if (statistics_.IsEnabled())
     {
-        statistics_.Refresh();
+        refreshStatisticsText();
         drawPlayerVariables(frame);
     }
     presentedPts_ = picture ? pts : lastDecodedPts_;
@@ -773,10 +773,20 @@ void FFMPEGMoviePlayer::generatePlayerStatistics(char* buffer, int size)
     statistics_.Write(buffer, size);
 }
 
+void FFMPEGMoviePlayer::refreshStatisticsText()
+{
+    // The display's text is 512 bytes with its 8-byte terminal prefix.
+    char lines[504];
+    generatePlayerStatistics(lines, sizeof(lines));
+    statistics_.Refresh(lines);
+}
+
 int FFMPEGMoviePlayer::GetStatistics(char* destination, int length)
 {
     if (GetStartCount() <= 0)
         return 0;
+    if (statistics_.IsEnabled() && !statistics_.HasText())
+        refreshStatisticsText();
     return statistics_.Copy(destination, length);
 }
 

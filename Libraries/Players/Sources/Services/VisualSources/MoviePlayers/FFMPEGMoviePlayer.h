@@ -98,6 +98,9 @@ protected:
     virtual int seek(int64_t& position);
     virtual void clearStatistics();
     virtual void generatePlayerStatistics(char* buffer, int size);
+    // The display's text from generatePlayerStatistics.
+    void refreshStatisticsText();
+    bool statisticsShown() const { return statistics_.IsEnabled(); }
 
     int GetAudioStream() const { return file_.GetAudioStream(); }
     AVFormatContext* GetFormatContext() const { return file_.GetFormatContext(); }

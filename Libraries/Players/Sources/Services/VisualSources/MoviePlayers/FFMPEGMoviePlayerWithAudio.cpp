@@ -211,9 +211,32 @@ void FFMPEGMoviePlayerWithAudio::onTriggerAudio(double& time)
 
 void FFMPEGMoviePlayerWithAudio::audioFillRingBuffer()
 {
+    const bool shown = statisticsShown();
+    if (shown)
+        rememberQueuedPackets();
     for (int i = 0; i < MaxBlocksPerFill && fillOnce(); ++i)
     {
     }
+    if (shown)
+        rememberQueuedPackets();
+}
+
+int64_t FFMPEGMoviePlayerWithAudio::packetClock(int64_t pts) const
+{
+    const AVStream* stream = GetFormatContext()->streams[audioStreamIndex_];
+    return (av_rescale_q(pts, stream->time_base, AV_TIME_BASE_Q) - GetStartPts()) * mixerRate_ / 1000000;
+}
+
+void FFMPEGMoviePlayerWithAudio::rememberQueuedPackets()
+{
+    // As many as the graph can show.
+    packets_.QueuedTimes(audioStreamIndex_, queuedTimes_, 64);
+    std::lock_guard<std::mutex> lock(audioMutex_);
+    queuedClocks_.clear();
+    for (long long pts : queuedTimes_)
+        queuedClocks_.push_back(packetClock(pts));
+    if (firstQueued_ < 0 && !queuedClocks_.empty())
+        firstQueued_ = queuedClocks_.front();
 }
 
 bool FFMPEGMoviePlayerWithAudio::fillOnce()
@@ -281,13 +304,9 @@ bool FFMPEGMoviePlayerWithAudio::fillOnce()
         return false;
 
     // The block on the movie's clock, whose 0 is the first picture.
-    const AVStream* stream = GetFormatContext()->streams[audioStreamIndex_];
     const int64_t pts =
         frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
-    const int64_t clock =
-        pts == AV_NOPTS_VALUE
-            ? -1
-            : (av_rescale_q(pts, stream->time_base, AV_TIME_BASE_Q) - GetStartPts()) * mixerRate_ / 1000000;
+    const int64_t clock = pts == AV_NOPTS_VALUE ? -1 : packetClock(pts);
     std::lock_guard<std::mutex> lock(audioMutex_);
     const size_t frameBytes = static_cast<size_t>(mixerChannels_) * 2;
     if (backward)
@@ -303,8 +322,12 @@ bool FFMPEGMoviePlayerWithAudio::fillOnce()
         const int64_t to = std::min(clock + converted, top);
         backwardSoundEnd_ = std::max(backwardSoundEnd_, clock + converted);
         if (to > from)
+        {
             MovieSoundRing::Write(ring_, from, converter_.getOutput() + (from - clock) * frameBytes,
                                   to - from);
+            writtenStart_ = from;
+            writtenEnd_ = to;
+        }
         return true;
     }
     int64_t position = ring_.writeHead;
@@ -328,6 +351,8 @@ bool FFMPEGMoviePlayerWithAudio::fillOnce()
     }
     afterFlush_ = false;
     MovieSoundRing::Write(ring_, position, converter_.getOutput() + skip * frameBytes, converted - skip);
+    writtenStart_ = position;
+    writtenEnd_ = position + converted - skip;
     return true;
 }
 
@@ -365,6 +390,7 @@ void FFMPEGMoviePlayerWithAudio::addAudioSamples(unsigned char* buffer, int fram
     if (clock > 0)
         maxDrift_ = std::max<int64_t>(maxDrift_, std::llabs(ring_.readHead - clock));
     const float volume = volume_;
+    readStep_ = MovieSoundRing::Step(frames * static_cast<double>(GetSpeedHint()));
     if (MovieSoundRing::Pull(ring_, buffer, frames, GetSpeedHint(), pan_, previousVolume_ * masterVolume,
                              volume * masterVolume, clock, !audioPriority_))
         ++resyncs_;
@@ -392,8 +418,106 @@ double FFMPEGMoviePlayerWithAudio::GetAudioDrift()
 
 void FFMPEGMoviePlayerWithAudio::RememberAudioDriftForStatistics(double drift)
 {
+    std::lock_guard<std::mutex> lock(audioMutex_);
     ++videoResyncCount_;
     videoResyncSum_ += drift;
+}
+
+void FFMPEGMoviePlayerWithAudio::clearStatistics()
+{
+    FFMPEGMoviePlayer::clearStatistics();
+    std::lock_guard<std::mutex> lock(audioMutex_);
+    ring_.misses = ring_.mixes = 0;
+    resyncs_ = 0;
+    videoResyncCount_ = 0;
+    videoResyncSum_ = 0.0;
+    maxDrift_ = 0;
+}
+
+void FFMPEGMoviePlayerWithAudio::generatePlayerStatistics(char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return;
+    FFMPEGMoviePlayer::generatePlayerStatistics(buffer, size);
+    int used = static_cast<int>(std::strlen(buffer));
+    auto append = [&](int written)
+    {
+        if (written > 0)
+            used = std::min(size - 1, used + written);
+    };
+    RingGraph graph;
+    {
+        std::lock_guard<std::mutex> lock(audioMutex_);
+        const int64_t clock = videoClock_;
+        append(std::snprintf(buffer + used, size - used, "video resync evnt %06d %06d acc. ms\n",
+                             videoResyncCount_, static_cast<int>(videoResyncSum_ * 1000.0)));
+        append(std::snprintf(buffer + used, size - used, "audio resyncs     %06d %06d %06d\n", resyncs_,
+                             static_cast<int>(clock >= 0 ? std::llabs(ring_.readHead - clock) : 0),
+                             maxDrift_));
+        append(std::snprintf(buffer + used, size - used, "ring buffer evnts %06u %06u\n", ring_.misses,
+                             ring_.mixes));
+        graph.length = ring_.storage ? ring_.storageSize : 0;
+        graph.firstHeld = ring_.firstHeld == MovieSoundRing::NoFrame ? -1 : ring_.firstHeld;
+        graph.lastHeld = ring_.lastHeld == MovieSoundRing::NoFrame ? -1 : ring_.lastHeld;
+        graph.writtenStart = writtenStart_;
+        graph.writtenEnd = writtenEnd_;
+        graph.readHead = ring_.readHead;
+        graph.readStep = readStep_;
+        graph.videoClock = clock;
+        graph.writeHead = ring_.writeHead;
+        graph.firstQueued = firstQueued_;
+        graph.queued = queuedClocks_;
+        // Each graph shows what was written and queued since the last one.
+        writtenStart_ = writtenEnd_ = -1;
+        firstQueued_ = -1;
+    }
+    PrintRingGraph(graph, buffer + used, size - used);
+    buffer[size - 1] = 0;
+}
+
+void FFMPEGMoviePlayerWithAudio::PrintRingGraph(const RingGraph& graph, char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return;
+    buffer[0] = 0;
+    if (graph.length < 120)
+        return;
+    const int64_t origin = graph.firstHeld - BackwardLead;
+    const int64_t width = graph.length / 120;
+    const int64_t cells = std::min<int64_t>(graph.length / 4 / width + 6, size - 1);
+    if (cells <= 0)
+        return;
+    const int64_t readEnd = graph.readHead + graph.readStep;
+    for (int64_t i = 0; i < cells; ++i)
+    {
+        const int64_t p = origin + i * width;
+        char c = '-';
+        if (graph.firstHeld < p && p < graph.lastHeld)
+            c = '*';
+        if (graph.writtenStart >= 0 && graph.writtenStart <= p && p < graph.writtenEnd)
+            c = 'S';
+        if (std::min(graph.readHead, readEnd) < p && p < std::max(graph.readHead, readEnd))
+            c = 'R';
+        buffer[i] = c;
+    }
+    buffer[cells] = 0;
+    auto mark = [&](int64_t position, char letter)
+    {
+        if (position < 0)
+            return;
+        const int64_t cell =
+            std::clamp<int64_t>(position < origin ? 0 : (position - origin) / width, 0, cells - 1);
+        char& c = buffer[cell];
+        if (c >= 'A' && c < 'Z')
+            ++c;
+        else if (c != 'Z')
+            c = letter;
+    };
+    mark(graph.videoClock, 'T');
+    mark(graph.writeHead, 'W');
+    mark(graph.firstQueued, 'F');
+    for (int64_t q : graph.queued)
+        mark(q, 'Q');
 }
 
 FFMPEGMoviePlayerWithAudio::RingState FFMPEGMoviePlayerWithAudio::GetRingState()

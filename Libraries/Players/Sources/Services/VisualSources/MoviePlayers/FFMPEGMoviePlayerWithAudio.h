@@ -55,6 +55,24 @@ public:
     };
     RingState GetRingState();
 
+    // The ring graph of the statistics display: one line of cells, each `cellWidth` ring frames
+    // wide from `origin` (3000 frames below the held range's start): '-' outside the held range,
+    // '*' inside it, 'S' in the span written last, 'R' where the next pull reads; then a letter
+    // at the video clock ('T'), the write head ('W'), the first queued sound packet ('F') and each
+    // queued packet ('Q'), a letter already in a cell going up by one instead. Nothing for a ring
+    // of fewer than 120 bytes.
+    struct RingGraph
+    {
+        int64_t length = 0; // bytes of the ring
+        int64_t firstHeld = -1, lastHeld = -1;
+        int64_t writtenStart = -1, writtenEnd = -1;
+        int64_t readHead = 0;
+        int64_t readStep = 0;
+        int64_t videoClock = -1, writeHead = -1, firstQueued = -1;
+        std::vector<int64_t> queued;
+    };
+    static void PrintRingGraph(const RingGraph& graph, char* buffer, int size);
+
 protected:
     bool onInit() override;
     void onClose() override;
@@ -65,8 +83,13 @@ protected:
     void onFramePresented() override;
     int playerReadFrame(int streamIndex, AVPacket* packet) override;
     void streamFlushBuffers() override;
+    void clearStatistics() override;
+    void generatePlayerStatistics(char* buffer, int size) override;
 
 private:
+    int64_t packetClock(int64_t pts) const;
+    // The graph's packet markers, from the queue (worker, under audioMutex_).
+    void rememberQueuedPackets();
     bool openAudioCodec();
     void closeAudioCodec();
     void audioFillRingBuffer();
@@ -101,10 +124,16 @@ private:
     std::atomic<float> volume_{0.0f};
     std::atomic<float> pan_{0.5f};
     float previousVolume_ = 0.0f; // mixer thread
-    int resyncs_ = 0;             // under audioMutex_
-    int maxDrift_ = 0;            // under audioMutex_
+    // Under audioMutex_: the statistics and the graph's markers.
+    int resyncs_ = 0;
+    int maxDrift_ = 0;
     int videoResyncCount_ = 0;
     double videoResyncSum_ = 0.0;
+    int64_t readStep_ = 0;                        // ring frames the last pull read
+    int64_t writtenStart_ = -1, writtenEnd_ = -1; // the span written last
+    int64_t firstQueued_ = -1;                    // the first queued sound packet at the last fill
+    std::vector<int64_t> queuedClocks_;           // the queued sound packets
+    std::vector<long long> queuedTimes_;          // worker: read from the queue
     AudioRingBuffer ring_;
     std::mutex audioMutex_;
 };

@@ -55,6 +55,20 @@ bool FFMPEGPacketQueues::TakeQueued(int stream, AVPacket* packet)
     return true;
 }
 
+void FFMPEGPacketQueues::QueuedTimes(int stream, std::vector<long long>& times, std::size_t most) const
+{
+    times.clear();
+    for (const auto& entry : queues_)
+        if (entry.first == stream)
+            for (const AVPacket* packet : entry.second)
+            {
+                if (times.size() >= most)
+                    return;
+                if (packet->pts != AV_NOPTS_VALUE)
+                    times.push_back(packet->pts);
+            }
+}
+
 void FFMPEGPacketQueues::Clear()
 {
     for (auto& entry : queues_)

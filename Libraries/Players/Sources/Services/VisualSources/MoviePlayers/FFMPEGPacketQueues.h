@@ -27,6 +27,9 @@ public:
     int Read(AVFormatContext* file, int stream, int other, AVPacket* packet);
     // A queued packet of `stream` into `packet` without reading the file; false when none waits.
     bool TakeQueued(int stream, AVPacket* packet);
+    // The presentation times of the packets of `stream` waiting in its queue (those that have one),
+    // oldest first, at most `most` of them.
+    void QueuedTimes(int stream, std::vector<long long>& times, std::size_t most) const;
     // Drops every queued packet (after a seek).
     void Clear();
 

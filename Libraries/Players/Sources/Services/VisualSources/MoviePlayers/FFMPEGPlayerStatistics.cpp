@@ -138,13 +138,22 @@ void FFMPEGPlayerStatistics::Write(char* buffer, int size)
     buffer[size - 1] = 0;
 }
 
-void FFMPEGPlayerStatistics::Refresh()
+void FFMPEGPlayerStatistics::Refresh(const char* lines)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     // The display's terminal prefix: bold, then clear the screen.
     static const char prefix[8] = {0x1B, 0x5B, 0x31, 0x6D, 0x1B, 0x5B, 0x32, 0x4A};
     std::memcpy(text_, prefix, sizeof(prefix));
-    Write(text_ + 8, static_cast<int>(sizeof(text_)) - 8);
+    const size_t room = sizeof(text_) - 8 - 1;
+    const size_t count = lines ? std::min(room, std::strlen(lines)) : 0;
+    std::memcpy(text_ + 8, lines, count);
+    text_[8 + count] = 0;
+}
+
+bool FFMPEGPlayerStatistics::HasText() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return text_[8] != 0;
 }
 
 void FFMPEGPlayerStatistics::CopyDisplayText(char* destination, int size)

@@ -40,8 +40,11 @@ public:
 
     // The display's lines into `buffer` (at most `size` bytes, ended by a zero).
     void Write(char* buffer, int size);
-    // Renews the display's text after a picture was shown.
-    void Refresh();
+    // Renews the display's text after a picture was shown: the player's lines (its Write and what
+    // it adds), at most 503 bytes of them.
+    void Refresh(const char* lines);
+    // The display has a text (a picture was shown since the last Clear).
+    bool HasText() const;
     // The display's text with its terminal prefix, for the overlay (at most `size` - 1 bytes).
     void CopyDisplayText(char* destination, int size);
     // The display's text for the reader: 0 when the display is off or there is nowhere to write,

@@ -6,18 +6,15 @@
 
 #include "Services/ZelMemoryAllocator.h"
 
-namespace
+namespace MovieSoundRing
 {
-// Ring frames a pull takes: at least two, so that slow speeds still move.
+// At least two, so that slow speeds still move.
 int Step(double frames)
 {
     const int step = static_cast<int>(frames);
     return step >= -1 && step <= 1 ? 2 : step;
 }
-} // namespace
 
-namespace MovieSoundRing
-{
 bool Allocate(AudioRingBuffer& ring, uint32_t capacity, int rate, int channels)
 {
     const uint32_t bytes = capacity * static_cast<uint32_t>(channels) * 2;

@@ -12,6 +12,8 @@ constexpr uint32_t NoFrame = 0xffffffffu;
 // The pull cross-fades to the picture beyond this drift (frames).
 constexpr int64_t DriftLimit = 15000;
 
+// Ring frames a pull of `frames` output frames reads at a speed's pace: -1, 0 and 1 become 2.
+int Step(double frames);
 // Storage for `capacity` frames of 16-bit samples, zeroed; a ring of that capacity is reused.
 // False (and no storage) when it cannot be had.
 bool Allocate(AudioRingBuffer& ring, uint32_t capacity, int rate, int channels);

@@ -8,6 +8,8 @@
 #include "Framework/Path.h"
 #include "Framework/Trace.h"
 #include "Framework/ZelBitmap.h"
+#include "GPUService/Texture2DOGL.h"
+#include "GPUService/WorkerTextures.h"
 #include "Services/AudioService.h"
 #include "Services/VisualSources/MoviePlayers/OSXAVMoviePlayerWithAudio.h"
 #include "Services/VisualSources/VisualSourceService.h"
@@ -25,8 +27,32 @@ OSXAVMoviePlayer::OSXAVMoviePlayer(const wchar_t* path)
 {
 }
 
+namespace
+{
+// The reader's texture uploads, through the context the renderer handed over.
+class SharedContextUpload : public AV_TextureContext
+{
+public:
+    explicit SharedContextUpload(GPU::WorkerTextures& context) : context_(context) {}
+    bool Upload(uint32_t texture, const unsigned char* pixels, int width, int height, int rowBytes,
+                Zel_AV_Format format) override
+    {
+        uploaded = format == AV_FORMAT_BGRA && context_.Upload(texture, pixels, width, height, rowBytes);
+        return uploaded;
+    }
+    bool uploaded = false;
+
+private:
+    GPU::WorkerTextures& context_;
+};
+} // namespace
+
 OSXAVMoviePlayer::~OSXAVMoviePlayer()
 {
+    {
+        std::lock_guard<std::mutex> lock(rendererMutex_);
+        deleteTextures();
+    }
     if (observing_)
         service_->RemoveObserver(*this);
     // A source whose initialisation failed is deleted without Close.
@@ -130,6 +156,63 @@ void OSXAVMoviePlayer::t_Stop()
         lastFilled_->bitmapHeld = false;
     lastFilled_ = nullptr;
     AV_Purge(avFile_);
+    // Made again at the next texture grab.
+    std::lock_guard<std::mutex> lock(rendererMutex_);
+    deleteTextures();
+}
+
+ZelBitmap* OSXAVMoviePlayer::GetSnapshot(float position)
+{
+    const bool textures = provideTextures_.exchange(false);
+    ZelBitmap* snapshot = MoviePlayer::GetSnapshot(position);
+    provideTextures_ = textures;
+    return snapshot;
+}
+
+bool OSXAVMoviePlayer::ProvidesTextures() const
+{
+    std::lock_guard<std::mutex> lock(rendererMutex_);
+    return provideTextures_ && renderer_ && sharedContext_;
+}
+
+void OSXAVMoviePlayer::OnRendererInit(GPU::Renderer& renderer)
+{
+    std::lock_guard<std::mutex> lock(rendererMutex_);
+    renderer_ = &renderer;
+}
+
+void OSXAVMoviePlayer::OnRendererInit(GPU::WorkerTextures& sharedContext)
+{
+    std::lock_guard<std::mutex> lock(rendererMutex_);
+    sharedContext_ = &sharedContext;
+}
+
+void OSXAVMoviePlayer::OnRendererClose()
+{
+    std::lock_guard<std::mutex> lock(rendererMutex_);
+    deleteTextures();
+    renderer_ = nullptr;
+    sharedContext_ = nullptr;
+}
+
+void OSXAVMoviePlayer::deleteTextures()
+{
+    for (EngineTexture& texture : textures_)
+    {
+        texture.engineTexture.reset();
+        if (texture.glName && sharedContext_)
+            sharedContext_->DeleteTexture(texture.glName);
+        texture.glName = 0;
+    }
+    lastTexture_ = -1;
+}
+
+bool OSXAVMoviePlayer::genTexture(EngineTexture& texture)
+{
+    if (!sharedContext_ || &sharedContext_->GetRenderer() != renderer_)
+        return false;
+    texture.engineTexture.reset(sharedContext_->MakeTexture(GPU::Vector2DI(width_, height_), texture.glName));
+    return texture.engineTexture != nullptr;
 }
 
 void OSXAVMoviePlayer::ObserverUpdate(Observable&, ObservableData*)
@@ -142,6 +225,8 @@ VisualSourceFrame* OSXAVMoviePlayer::AllocateFrame()
     auto* frame = new (std::nothrow) OSXAVFrame();
     if (!frame)
         return nullptr;
+    if (ProvidesTextures())
+        return frame;
     frame->bitmap_ = ZelBitmap::CreateBitmap(width_, height_, ZBT_ARGB, false);
     if (!frame->bitmap_)
     {
@@ -193,7 +278,50 @@ void OSXAVMoviePlayer::t_GrabFrame(VisualSourceFrame* frame, double time)
     auto* av = dynamic_cast<OSXAVFrame*>(frame);
     if (!av || !avFile_)
         return;
-    t_GrabFrame_BitMap(*av, time);
+    if (ProvidesTextures())
+        t_GrabFrame_Texture(*av, time);
+    else if (av->bitmap_)
+        t_GrabFrame_BitMap(*av, time);
+}
+
+void OSXAVMoviePlayer::t_GrabFrame_Texture(OSXAVFrame& frame, double time)
+{
+    std::lock_guard<std::mutex> lock(rendererMutex_);
+    if (!sharedContext_ || !renderer_)
+        return;
+    if (!textures_[0].engineTexture && (!genTexture(textures_[0]) || !genTexture(textures_[1])))
+    {
+        deleteTextures();
+        return;
+    }
+    returnHolds(frame);
+    const int next = texturesDelivered_ % 2 == 1 ? 0 : 1;
+    SharedContextUpload upload(*sharedContext_);
+    ZEL_AVF_Texture record;
+    record.context_ = &upload;
+    record.texture_ = textures_[next].glName;
+    // The next whole millisecond: a picture starting within it is shown.
+    const int64_t ms = static_cast<int64_t>(time * 1000.0 + 1.0);
+    const bool moved = AV_MoveToTime(avFile_, Zel_AV_time{ms, 1000}, record);
+    int shown = -1;
+    if (moved && record.slot_ >= 0 && upload.uploaded)
+    {
+        ++texturesDelivered_;
+        lastTexture_ = shown = next;
+        frame.textureHeld = true;
+        frame.textureRecord = record;
+        frame.textureRecord.context_ = nullptr;
+        presentedTime_ = record.time_.Seconds();
+    }
+    else if (moved && record.slot_ < 0 && lastTexture_ >= 0)
+        shown = lastTexture_; // the picture last delivered still covers the time
+    if (shown < 0)
+        return;
+    const bool changed = frame.texture_ != textures_[shown].glName || shown == next;
+    frame.texture_ = textures_[shown].glName;
+    frame.engineTexture = textures_[shown].engineTexture.get();
+    if (changed)
+        setUpdated(true);
 }
 
 void OSXAVMoviePlayer::t_GrabFrame_BitMap(OSXAVFrame& frame, double time)

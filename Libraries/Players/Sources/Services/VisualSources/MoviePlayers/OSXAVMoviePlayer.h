@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "Framework/Observer.h"
@@ -10,14 +12,23 @@
 #include "Services/VisualSources/VisualSourceFrame.h"
 
 class VisualSourceService;
+namespace GPU
+{
+class Renderer;
+class Texture2D;
+class Texture2DOGL;
+class WorkerTextures;
+} // namespace GPU
 
 // A frame of the "AV  " players: its bitmap borrows the reader's pixels of the frame it holds
-// (no copy) until the hold is returned.
+// (no copy) until the hold is returned; a texture frame has no bitmap and names one of the
+// player's two textures (texture_ is its GL name, engineTexture the engine's texture of it).
 class OSXAVFrame : public VisualSourceFrame
 {
 public:
     ~OSXAVFrame() override;
 
+    GPU::Texture2D* engineTexture = nullptr; // not owned: the player's
     bool bitmapHeld = false;
     ZEL_AVF_Bitmap bitmapRecord;
     bool textureHeld = false;
@@ -26,7 +37,11 @@ public:
 
 // QuickTime and MPEG-family movies through the second movie reader (AVMovieReader.h): every codec
 // FFmpeg decodes (ProRes, HEVC, MPEG-2, DNxHD, VP9, AV1, HAP, DXV, ...). Frames are handed out as
-// BGRA bitmaps that borrow the reader's pixels.
+// BGRA bitmaps that borrow the reader's pixels, or, once the renderer and a context sharing its
+// objects were handed over (OnRendererInit) and unless textures were switched off, as textures:
+// the reader uploads each new picture into one of the player's two textures in turn (the first
+// into B, the next into A, ...), so that the renderer draws the previous one while the next is
+// filled.
 //
 // Threads: onInit and onClose on the caller's thread; start, stop and grabs on the source's
 // worker (IsThreadSafe); the engine reads a frame between Lock and Unlock. The reader is used by
@@ -47,9 +62,11 @@ public:
     const wchar_t* GetPlayerName() override { return L"AV Fondation Player"; }
     bool UseAppleTextureUpload() const override { return false; }
     void ForceUsingBitmapAndNotTexture() override { provideTextures_ = false; }
+    // Snapshots are bitmaps, whatever the frames of playing are.
+    ZelBitmap* GetSnapshot(float position) override;
     // Frames are textures only once a renderer is known; until then they are bitmaps, and the
     // engine must upload them.
-    bool ProvidesTextures() const override { return false; }
+    bool ProvidesTextures() const override;
     double GetFrameDuration() override { return frameDurationSeconds_; }
     double GetFramePosition() override { return presentedTime_; }
     void EndRequestFrame(VisualSourceFrame& frame) override;
@@ -58,6 +75,15 @@ public:
 
     // The reader, for the tests and the probe tool.
     ZEL_AV_Player* GetReader() const { return avFile_; }
+
+    // The renderer's hand-over (from the thread that starts and stops the renderer): the renderer
+    // the textures are made for, the context the worker fills them in; OnRendererClose forgets
+    // both and drops the textures.
+    void OnRendererInit(GPU::Renderer& renderer);
+    void OnRendererInit(GPU::WorkerTextures& sharedContext);
+    void OnRendererClose();
+    // Texture frames delivered since construction.
+    int GetTexturesDelivered() const { return texturesDelivered_; }
 
 protected:
     bool onInit() override;
@@ -79,7 +105,17 @@ protected:
     ZEL_AV_AudioSetUp audioSetUp_;
 
 private:
+    struct EngineTexture
+    {
+        unsigned int glName = 0;
+        std::unique_ptr<GPU::Texture2DOGL> engineTexture;
+    };
+
     void t_GrabFrame_BitMap(OSXAVFrame& frame, double time);
+    void t_GrabFrame_Texture(OSXAVFrame& frame, double time);
+    bool genTexture(EngineTexture& texture);
+    // Deletes both textures (under rendererMutex_).
+    void deleteTextures();
     void returnHolds(OSXAVFrame& frame);
 
     int width_ = 0;
@@ -87,10 +123,17 @@ private:
     bool alphaChannel_ = false;
     double frameDurationSeconds_ = 0.0;
     double presentedTime_ = 0.0;
-    bool provideTextures_ = true;
+    std::atomic<bool> provideTextures_{true};
     bool observing_ = false;
     OSXAVFrame* lastFilled_ = nullptr; // the frame that holds the picture last handed out
     std::mutex lockMutex_;
+    // Guards the hand-over's pointers and the textures; taken by the texture grab.
+    mutable std::mutex rendererMutex_;
+    GPU::Renderer* renderer_ = nullptr;
+    GPU::WorkerTextures* sharedContext_ = nullptr;
+    EngineTexture textures_[2]; // A, then B
+    int lastTexture_ = -1;      // the texture of the picture last delivered
+    int texturesDelivered_ = 0; // even: the next goes into B, odd: into A
     VisualSourceService* service_;
 };
 
