@@ -21,11 +21,14 @@
 # Bounds (exit 1 when broken), on the minute lines from minute 2 on (the first round trip, at 1:30,
 # loads the mapping the program then keeps; a 1-minute run uses minute 1):
 #   - resident size: the median of the last five lines no more than 5 % above the median of the
-#     first five (minutes 2-6 and 26-30 of a 30-minute run). Each round trip (the mapping loaded
-#     again) and the movies' swaps move the resident size up and down by some 10 % as the
-#     allocator reuses what they freed; a median of five minutes holds one round trip's cycle, so
-#     a peak or a trough does not decide, and a leak of 5 % over the run does. The least-squares
-#     slope over all the lines, projected to 30 minutes, is printed with it;
+#     first five (minutes 2-6 and 26-30 of a 30-minute run). The resident size moves up and down
+#     by up to some 10 % without growing: a round trip loads the mapping again (some 10 MB held
+#     for a few seconds), each movie swap ends a source worker and its decoder and starts
+#     another, and what they free stays in the allocator's per-thread arenas for a while before
+#     it is reused or returned. Five minutes hold one round trip's cycle, so a peak or a trough
+#     does not decide, and a growth of 5 % over the run does. The least-squares slope over all
+#     the lines, projected to 30 minutes, is printed with it (it is not a bound: a short run's
+#     slope is mostly its first minutes');
 #   - threads: the program's own (all but the source workers) never above minute 2's, and all of
 #     them: the fewest of the last five lines not above the fewest of the first five;
 #   - open fds never above minute 2's;
@@ -39,7 +42,7 @@
 #   MAPPING_S=60 scripts/soak.sh 10          (a round trip every minute from 1:30 on)
 set -u
 if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]] || [ "$1" -lt 1 ]; then
-    sed -n '2,39p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,42p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
 if [ -z "${SOAK_PRIVATE:-}" ]; then
