@@ -14,18 +14,35 @@
 # pair, a private /dev/shm): the plug-in's announcements and the programs' shared segments never
 # leave it.
 # Prints one line a minute:
-#   minute=N rss_mb=R fds=F threads=T log_kb=L triggers_ok=K/K saves_ok=S/S stream=S mapping_ok=M/M
-# Bounds (exit 1 when broken): from minute 2 on, the resident size grows no more than 5 % over
-# minute 2's, and the open fds and threads never exceed minute 2's; at the end every trigger sent
-# is in the log ("Cell N of bank 1 triggered") and every save acknowledged, the stream connected
-# and never closed, every mapping round trip done; the program still runs and ends within 20 s of
-# SIGTERM. Exit 2: it could not start.
+#   minute=N rss_mb=R fds=F threads=T source_threads=W log_kb=L triggers_ok=K/K saves_ok=S/S
+#   stream=S mapping_ok=M/M
+# (threads: the fewest of five looks; source_threads: how many of them are the cells' source
+# workers, "source N", which each movie swap starts and ends), then a line with the bounds' figures.
+# Bounds (exit 1 when broken), on the minute lines from minute 2 on (the first round trip, at 1:30,
+# loads the mapping the program then keeps; a 1-minute run uses minute 1):
+#   - resident size: the median of the last five lines no more than 5 % above the median of the
+#     first five (minutes 2-6 and 26-30 of a 30-minute run). The resident size moves up and down
+#     by up to some 10 % without growing: a round trip loads the mapping again (some 10 MB held
+#     for a few seconds), each movie swap ends a source worker and its decoder and starts
+#     another, and what they free stays in the allocator's per-thread arenas for a while before
+#     it is reused or returned. Five minutes hold one round trip's cycle, so a peak or a trough
+#     does not decide, and a growth of 5 % over the run does. The least-squares slope over all
+#     the lines, projected to 30 minutes, is printed with it (it is not a bound: a short run's
+#     slope is mostly its first minutes');
+#   - threads: the program's own (all but the source workers) never above minute 2's, and all of
+#     them: the fewest of the last five lines not above the fewest of the first five;
+#   - open fds never above minute 2's;
+# and at the end every trigger sent is in the log ("Cell N of bank 1 triggered") and every save
+# acknowledged, the stream connected and never closed, every mapping round trip done; the program
+# still runs and ends within 20 s of SIGTERM. Exit 2: it could not start. A run of fewer than ten
+# minutes compares overlapping windows: it shows the program runs, not that it does not grow.
 #
 #   scripts/soak.sh MINUTES [BUILD_DIR]      (BUILD_DIR defaults to ./build)
 #   OSC_MS=500 scripts/soak.sh 1             (a lower OSC rate)
+#   MAPPING_S=60 scripts/soak.sh 10          (a round trip every minute from 1:30 on)
 set -u
 if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]] || [ "$1" -lt 1 ]; then
-    sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,42p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
 if [ -z "${SOAK_PRIVATE:-}" ]; then
@@ -163,9 +180,11 @@ sent=$(triggers) # whatever the start-up triggered itself
 saves_sent=0 saves_ok=0 save_due=0 save_before=
 osc=0 midi=0
 fail=0
-rss0=0 fds0=0 threads0=0
+fds0=0 own0=0
+rss_series=() threads_series=()
 start=$(date +%s%N)
 next_osc=$start next_midi=$start next_save=$((start + 30000000000)) next_minute=$((start + 60000000000))
+mapping_s=${MAPPING_S:-300}
 next_mapping=$((start + 90000000000))
 minute=0
 # A trigger logs when it fades a cell in; one on a cell that plays fades it out. So each trigger
@@ -203,7 +222,7 @@ while [ $minute -lt "$minutes" ]; do
     if [ "$now" -ge "$next_mapping" ] && [ "$save_due" -eq 0 ]; then
         mapping_sent=$((mapping_sent + 1))
         round_trip && mapping_ok=$((mapping_ok + 1))
-        next_mapping=$((next_mapping + 300000000000))
+        next_mapping=$((next_mapping + mapping_s * 1000000000))
         # The triggers and saves due meanwhile go on from now.
         now=$(date +%s%N)
         next_osc=$now next_midi=$now
@@ -223,20 +242,29 @@ while [ $minute -lt "$minutes" ]; do
         if ! kill -0 "$app" 2>/dev/null; then echo "soak: the program ended" >&2; fail=1; break; fi
         rss=$(awk '/^VmRSS/ {print $2}' /proc/$app/status)
         # The fewest of a few looks here too: a save or a movie's open runs a short-lived thread.
-        threads=$(for _ in 1 2 3 4 5; do awk '/^Threads/ {print $2}' /proc/$app/status; sleep 0.1; done | sort -n | head -1)
+        # Each look counts the threads and the source workers among them.
+        looks=$(for _ in 1 2 3 4 5; do
+            cat /proc/$app/task/*/comm 2>/dev/null | awk '{n++} /^source [0-9]+$/ {w++} END {print n + 0, w + 0}'
+            sleep 0.1
+        done)
+        threads=$(sort -n <<<"$looks" | head -1 | cut -d' ' -f1)
+        workers=$(sort -n <<<"$looks" | head -1 | cut -d' ' -f2)
+        own=$(awk '{print $1 - $2}' <<<"$looks" | sort -n | head -1)
         # The fewest of a few looks: a movie being opened as a cell swaps holds one more for a moment.
         fds=$(for _ in 1 2 3 4 5; do ls /proc/$app/fd | wc -l; sleep 0.1; done | sort -n | head -1)
         log_kb=$(( $(stat -c %s "$log") / 1024 ))
         got=$(triggers)
         stream=down
         [ "$(stream_opened)" -gt 0 ] && [ "$(stream_closed)" -eq 0 ] && stream=connected
-        echo "minute=$minute rss_mb=$((rss / 1024)) fds=$fds threads=$threads log_kb=$log_kb triggers_ok=$got/$sent saves_ok=$saves_ok/$saves_sent stream=$stream mapping_ok=$mapping_ok/$mapping_sent"
-        if [ $minute -eq 2 ] || { [ $minute -eq 1 ] && [ "$minutes" -lt 2 ]; }; then
-            rss0=$rss fds0=$fds threads0=$threads
-        elif [ $minute -gt 2 ]; then
-            if [ $((rss * 100)) -gt $((rss0 * 105)) ]; then echo "soak: RSS grew beyond 5 % of minute 2's ($((rss0 / 1024)) MB)" >&2; fail=1; fi
-            [ "$fds" -gt "$fds0" ] && { echo "soak: fds grew from $fds0 to $fds" >&2; fail=1; }
-            [ "$threads" -gt "$threads0" ] && { echo "soak: threads grew from $threads0 to $threads" >&2; fail=1; }
+        echo "minute=$minute rss_mb=$((rss / 1024)) fds=$fds threads=$threads source_threads=$workers log_kb=$log_kb triggers_ok=$got/$sent saves_ok=$saves_ok/$saves_sent stream=$stream mapping_ok=$mapping_ok/$mapping_sent"
+        if [ $minute -ge 2 ] || [ "$minutes" -lt 2 ]; then
+            rss_series+=("$((rss / 1024))") threads_series+=("$threads")
+            if [ ${#rss_series[@]} -eq 1 ]; then
+                fds0=$fds own0=$own
+            else
+                [ "$fds" -gt "$fds0" ] && { echo "soak: fds grew from $fds0 to $fds" >&2; fail=1; }
+                [ "$own" -gt "$own0" ] && { echo "soak: the program's own threads grew from $own0 to $own" >&2; fail=1; }
+            fi
         fi
         next_minute=$((next_minute + 60000000000))
     fi
@@ -260,6 +288,19 @@ if kill -0 "$app" 2>/dev/null; then
     fi
 else
     echo "soak: the program ended" >&2; fail=1
+fi
+if [ ${#rss_series[@]} -gt 0 ]; then
+    read -r rss_first rss_last rss_growth rss_slope < <(python3 "$helper" trend "${rss_series[@]}")
+    n=${#rss_series[@]}
+    w=$(( n < 5 ? n : 5 ))
+    first_min=$(printf '%s\n' "${threads_series[@]:0:w}" | sort -n | head -1)
+    last_min=$(printf '%s\n' "${threads_series[@]:n-w}" | sort -n | head -1)
+    base=$(( minutes < 2 ? 1 : 2 ))
+    echo "bounds: rss_mb median of minutes $base-$((base + w - 1)) $rss_first, of minutes $((base + n - w))-$((base + n - 1)) $rss_last (${rss_growth} %, bound 5 %), slope ${rss_slope} % per 30 minutes; threads fewest $first_min, then $last_min; own threads at minute $base $own0"
+    if python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 5 else 1)" "$rss_growth"; then
+        echo "soak: RSS grew by $rss_growth % (median of the last five minutes against the first five)" >&2; fail=1
+    fi
+    [ "$last_min" -gt "$first_min" ] && { echo "soak: threads grew from $first_min to $last_min (fewest of five minutes)" >&2; fail=1; }
 fi
 stream_lost=$(stream_closed)
 kill -TERM "$streamer_pid" 2>/dev/null

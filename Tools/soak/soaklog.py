@@ -7,6 +7,10 @@
                                         and the cells 13-16 on the MIDI notes 12..15
     soaklog.py count LOG PATTERN        how many log entries match the regular expression,
                                         counting "last message repeated N times" after a match
+    soaklog.py trend V1 V2 ...          of a series of minute values: the median of the first five,
+                                        the median of the last five, the growth between them in
+                                        per cent, and the least-squares slope projected to 30
+                                        minutes in per cent of the first median
 """
 import re
 import sys
@@ -75,10 +79,29 @@ def count(log, pattern):
     print(n)
 
 
+def trend(values):
+    def median(v):
+        v = sorted(v)
+        n = len(v)
+        return v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
+    first = median(values[:5])
+    last = median(values[-5:])
+    n = len(values)
+    mean_x = (n - 1) / 2
+    mean_y = sum(values) / n
+    sxx = sum((x - mean_x) ** 2 for x in range(n))
+    slope = sum((x - mean_x) * (y - mean_y) for x, y in enumerate(values)) / sxx if sxx else 0.0
+    growth = (last - first) * 100 / first if first else 0.0
+    projected = slope * 30 * 100 / first if first else 0.0
+    print("%g %g %.1f %.1f" % (first, last, growth, projected))
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 4 and sys.argv[1] == "project":
         project(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 4 and sys.argv[1] == "count":
         count(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) > 2 and sys.argv[1] == "trend":
+        trend([float(v) for v in sys.argv[2:]])
     else:
         sys.exit(__doc__)

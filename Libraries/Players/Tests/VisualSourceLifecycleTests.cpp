@@ -2,14 +2,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "Framework/ZelBitmap.h"
 #include "PlayersTestEnvironment.h"
 #include "Services/VisualSources/Threading/VisualSourceThreader.h"
 #include "Services/VisualSources/VisualSource.h"
+#include "Testing/ThreadNames.h"
 
 namespace
 {
@@ -234,6 +237,37 @@ TEST_F(VisualSourceLifecycleTest, WorkerExistsExactlyWhileTheThreadedSourceIsSta
     source.Start(true);
     EXPECT_TRUE(source.HasWorker());
     source.Stop();
+}
+
+// A cell that swaps its movie stops one source and starts another: each worker thread ("source N")
+// is gone when its source's stop returns, however many swaps, with several sources playing at once.
+TEST_F(VisualSourceLifecycleTest, EveryWorkerThreadEndsWithItsSourceAcrossManySwaps)
+{
+    const int before = CountThreadsNamed("source ");
+    std::vector<std::unique_ptr<CountingSource>> playing;
+    for (int i = 0; i < 8; ++i)
+    {
+        playing.push_back(std::make_unique<CountingSource>(true));
+        ASSERT_TRUE(playing.back()->Start(true));
+    }
+    EXPECT_EQ(CountThreadsNamed("source "), before + 8) << "one named worker a started source";
+    for (int swap = 0; swap < 200; ++swap)
+    {
+        std::unique_ptr<CountingSource>& cell = playing[swap % playing.size()];
+        cell->Stop();
+        cell = std::make_unique<CountingSource>(true);
+        ASSERT_TRUE(cell->Start(swap % 2 == 0)) << "swap " << swap;
+        double time = swap;
+        cell->Trigger(time, nullptr);
+    }
+    for (auto& cell : playing)
+        cell->WaitForFrame();
+    EXPECT_EQ(CountThreadsNamed("source "), before + 8) << "the swapped-out sources' workers ended";
+    for (auto& cell : playing)
+        cell->Stop();
+    EXPECT_EQ(CountThreadsNamed("source "), before) << "nothing lingers after the last stop";
+    playing.clear();
+    EXPECT_EQ(CountThreadsNamed("source "), before);
 }
 
 TEST_F(VisualSourceLifecycleTest, TriggerReturnsAtOnceAndIsWaitingForFrameHoldsWhileTheWorkerTriggers)

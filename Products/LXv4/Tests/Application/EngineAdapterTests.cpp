@@ -4,8 +4,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <dirent.h>
-#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -34,31 +32,12 @@
 #include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
 #include "Testing/CapturingTrace.h"
 #include "Testing/GPU/GPUTestSupport.h"
+#include "Testing/ThreadNames.h"
 #include "Testing/WaitUntil.h"
 
 namespace
 {
 const std::string gHome = GPUTestSupport::UseTemporaryHome("engine-adapter-tests");
-
-// The names of this process's threads.
-std::vector<std::string> ThreadNames()
-{
-    std::vector<std::string> names;
-    if (DIR* tasks = opendir("/proc/self/task"))
-    {
-        while (dirent* entry = readdir(tasks))
-        {
-            if (entry->d_name[0] == '.')
-                continue;
-            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-            std::string name;
-            std::getline(comm, name);
-            names.push_back(name);
-        }
-        closedir(tasks);
-    }
-    return names;
-}
 
 class Recorder : public Observer
 {

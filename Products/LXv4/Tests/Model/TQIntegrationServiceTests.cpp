@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -209,6 +210,51 @@ TEST_F(TQIntegrationServiceTest, StandaloneMappingLoadsTheMappingFileThroughTheL
     EXPECT_EQ(trace_->Count(L"Tessaplanar/Mapping.xml is not used:"), 1u);
     EXPECT_EQ(trace_->Count(L"Failed to load TQ Mapping file"), 1u);
     EXPECT_TRUE(service_.GetRenderZones().empty());
+}
+
+// The soak's round trip, many times: the mapping program starts (linked, its zone), quits (the
+// mapping file's zones again). Each time the link lets the segment go and the linked zone leaves
+// the render-layer manager; nothing of a trip is kept into the next.
+TEST_F(TQIntegrationServiceTest, RoundTripsWithTheMappingProgramKeepNothingOfTheLink)
+{
+    WriteMapping(MappingFileMaker::Xml("1", 64, 48, MappingFileMaker::LeftAndRight()));
+    ASSERT_EQ(Init(), 0);
+    ManagedLayers layers(service_);
+    service_.SetVideoMappingMode(1);
+    ASSERT_EQ(service_.GetMode(), 2);
+    const auto segmentMappings = [this]
+    {
+        std::ifstream maps("/proc/self/maps");
+        int count = 0;
+        for (std::string line; std::getline(maps, line);)
+            count += line.find(service_.segmentName) != std::string::npos ? 1 : 0;
+        return count;
+    };
+    ASSERT_EQ(segmentMappings(), 0);
+    const int32_t whole[8] = {1920, 1080, 0, 0, 0, 0, 1920, 1080};
+    for (int trip = 0; trip < 20; ++trip)
+    {
+        auto server = TQSharedMemoryServer::Create(service_.segmentName);
+        ASSERT_NE(server, nullptr);
+        server->SetCanvas(1920, 1080, false);
+        server->SetZones({TQSharedMemoryServer::MakeZone(5 + trip, L"Whole", whole)});
+        server->Post(TQ_IPC_DATA::UT_RenderZoneList);
+        Tick();
+        Tick();
+        ASSERT_EQ(service_.GetMode(), 1) << "trip " << trip;
+        ASSERT_EQ(service_.GetRenderZones().size(), 1u) << "trip " << trip;
+        EXPECT_NE(layers.manager.GetCurrentList()->FindRenderZone(5 + trip), nullptr) << "trip " << trip;
+
+        server.reset();
+        Tick();
+        Tick();
+        ASSERT_EQ(service_.GetMode(), 2) << "trip " << trip;
+        EXPECT_EQ(segmentMappings(), 0) << "the link still maps the segment after trip " << trip;
+        EXPECT_EQ(service_.GetRenderZones().size(), 2u) << "the mapping file's zones, trip " << trip;
+        EXPECT_EQ(layers.manager.GetCurrentList()->FindRenderZone(5 + trip), nullptr) << "trip " << trip;
+        EXPECT_NE(layers.manager.GetCurrentList()->FindRenderZone(202), nullptr) << "trip " << trip;
+    }
+    EXPECT_EQ(trace_->Count(L"Failed to load TQ Mapping file"), 0u);
 }
 
 // Without a usable library file the program goes on: one line says why, and loads answer that
