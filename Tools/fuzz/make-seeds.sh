@@ -6,7 +6,7 @@ set -euo pipefail
 out=${1:?seed folder}
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 rm -rf "$out"
-harnesses="xmldepth osc settings preferences project bank geometry picture thumbnail mapping morvaneprefs discovery outputs archive mixerstate shaderfx stream sharedmemory compohost isf"
+harnesses="xmldepth osc settings preferences project bank geometry picture thumbnail mapping morvaneprefs discovery outputs archive mixerstate shaderfx stream sharedmemory compohost isf subtitle"
 for h in $harnesses; do mkdir -p "$out/$h"; done
 
 utf16() { printf '\xff\xfe' >"$2"; printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE >>"$2"; }
@@ -23,6 +23,11 @@ printf '%s' "$settings" >"$out/settings/utf8.xml"
 utf16 "$settings" "$out/settings/utf16.xml"
 printf 'key\tvalue\nother\t\\t\\n\\\\\n' >"$out/preferences/prefs"
 printf '' >"$out/preferences/empty"
+
+# Subtitle and text files as the text player tests write them.
+printf '1\r\n00:00:01,000 --> 00:00:04,000\r\nHello\r\nagain\r\n\r\n2\r\n00:00:05,500 --> 00:00:07,000\r\nWorld' >"$out/subtitle/two.srt"
+utf16 "$(printf '1\r\n00:00:01,000 --> 00:00:02,000\r\nA\xc3\xa9')" "$out/subtitle/utf16.srt"
+printf 'one\n\n12\ncaf\xe9\n99999999999\n' >"$out/subtitle/lines.txt"
 
 # The tool test's geometry files.
 sed -n '/file(WRITE/,/]=])/p' "$root/Tools/tqgeometry/RunToolTest.cmake" |

@@ -175,6 +175,14 @@ TEST_F(TextPlayerTest, ReadsTimesAndRefusesOddTimingLines)
     TextLine line;
     player.getLineAtIndex(line, 0);
     EXPECT_EQ(line.number, 0);
+
+    // A line of four million digits is one text line.
+    TextPlayer digits;
+    Load(digits, std::string(4 << 20, '7') + "\n00:00:01,000 --> 00:00:02,000\nx\n");
+    ASSERT_EQ(digits.getNumLines(), 2);
+    digits.getLineAtIndex(line, 0);
+    EXPECT_EQ(line.byteLength, 4 << 20);
+    EXPECT_EQ(line.number, 0);
 }
 
 TEST_F(TextPlayerTest, ReadsAFileAgainOnlyWhenItChanged)

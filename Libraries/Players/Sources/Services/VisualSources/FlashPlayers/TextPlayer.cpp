@@ -183,6 +183,10 @@ bool TextPlayer::decodeSrt(TextLine& line)
     {
         std::wstring text;
         copyText(text, line);
+        // A timing line has 29 characters and a dialogue number that fits 32 bits at most 10: a
+        // longer line is text, and never goes through the (recursive) regular expressions.
+        if (text.size() > 29)
+            return false;
         std::wsmatch match;
         if (std::regex_match(text, number))
         {
