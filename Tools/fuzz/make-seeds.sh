@@ -6,7 +6,7 @@ set -euo pipefail
 out=${1:?seed folder}
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 rm -rf "$out"
-harnesses="xmldepth osc settings preferences project bank geometry picture thumbnail mapping morvaneprefs discovery outputs archive mixerstate shaderfx stream sharedmemory compohost isf subtitle"
+harnesses="xmldepth osc settings preferences project bank geometry picture thumbnail mapping morvaneprefs discovery outputs archive mixerstate shaderfx stream sharedmemory compohost isf subtitle swfheader"
 for h in $harnesses; do mkdir -p "$out/$h"; done
 
 utf16() { printf '\xff\xfe' >"$2"; printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE >>"$2"; }
@@ -41,6 +41,10 @@ convert -size 4x4 xc:'rgba(255,0,0,0.0)' "png32:$out/picture/alpha.png"
 convert -size 5x3 xc:green -type palette "bmp3:$out/picture/palette.bmp"
 convert -size 6x4 xc:gray "$out/picture/gray.tga" 2>/dev/null || true
 convert -size 16x12 gradient:red-blue -depth 8 "png24:$out/thumbnail/thumb.png"
+# Flash movie headers: uncompressed (RECT fields of 15 bits), compressed, cut short.
+printf 'FWS\012\100\234\000\000\170\000\005\137\000\000\017\240\000\000\036\054\001' >"$out/swfheader/fws.swf"
+printf 'CWS\012\100\234\000\000\170\332' >"$out/swfheader/cws.swf"
+printf 'FWS\012\100\234\000\000\370' >"$out/swfheader/cut.swf"
 convert -size 16x12 gradient:red-blue -set comment "x" "png24:$out/thumbnail/comment.png"
 
 python3 - "$out/osc" <<'PY'

@@ -316,8 +316,17 @@ _CURLStream* FlashPlayerNetworkManager::newStream(NPP instance, const char* url,
         toAdd_.push_back(stream);
     }
     launchThread();
-    if (transfers_)
+    if (thread_.joinable())
         curl_multi_wakeup(transfers_);
+    else
+    {
+        // No poll thread: the stream ends at the next delivery, as a failed transfer.
+        std::lock_guard<std::mutex> lock(mutex_);
+        toAdd_.remove(stream);
+        stream->finished = true;
+        stream->reason = NPRES_NETWORK_ERR;
+        stream->failure = "the transfer could not start";
+    }
     return stream;
 }
 

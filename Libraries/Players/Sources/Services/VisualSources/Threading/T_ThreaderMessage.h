@@ -3,6 +3,23 @@
 #include <cstring>
 #include <string>
 
+// Eight bytes read as whichever type was written last.
+struct ThreaderMessageSlot
+{
+    template <class T> void Set(T value)
+    {
+        std::memset(bytes, 0, sizeof(bytes));
+        std::memcpy(bytes, &value, sizeof(T));
+    }
+    template <class T> T Get() const
+    {
+        T value;
+        std::memcpy(&value, bytes, sizeof(T));
+        return value;
+    }
+    unsigned char bytes[8] = {};
+};
+
 // One request handed to the thread where a player's platform objects must run, with its answer. It lives on
 // the requesting thread's stack for the duration of the request.
 template <class Type, class Source> class T_ThreaderMessage
@@ -46,27 +63,10 @@ public:
     const wchar_t* GetTextResult() const { return textResult_.empty() ? nullptr : textResult_.c_str(); }
 
 private:
-    // Eight bytes read as whichever type was written last.
-    struct Slot
-    {
-        template <class T> void Set(T value)
-        {
-            std::memset(bytes, 0, sizeof(bytes));
-            std::memcpy(bytes, &value, sizeof(T));
-        }
-        template <class T> T Get() const
-        {
-            T value;
-            std::memcpy(&value, bytes, sizeof(T));
-            return value;
-        }
-        unsigned char bytes[8] = {};
-    };
-
-    Slot argument_;
+    ThreaderMessageSlot argument_;
     std::wstring textArgument_;
     std::wstring textArguments_[2];
-    Slot result_;
+    ThreaderMessageSlot result_;
     std::wstring textResult_;
     Type type_;
     Source* source_ = nullptr; // not owned
