@@ -28,9 +28,12 @@
 #     it is reused or returned. Five minutes hold one round trip's cycle, so a peak or a trough
 #     does not decide, and a growth of 5 % over the run does. The least-squares slope over all
 #     the lines, projected to 30 minutes, is printed with it (it is not a bound: a short run's
-#     slope is mostly its first minutes');
-#   - threads: the program's own (all but the source workers) never above minute 2's, and all of
-#     them: the fewest of the last five lines not above the fewest of the first five;
+#     slope is mostly its first minutes'). Its level depends on the machine's load (frames
+#     late, more of the engine's textures live at once): the run is compared with itself;
+#   - threads: the program's own (all but the source workers) never above minute 2's, and the
+#     source workers never more than two a layer (16: the source a layer plays and the one it
+#     fades out). Which workers are alive at a look is chance (0 to 2 with the triggers here),
+#     so their count is bounded, not compared between minutes;
 #   - open fds never above minute 2's;
 # and at the end every trigger sent is in the log ("Cell N of bank 1 triggered") and every save
 # acknowledged, the stream connected and never closed, every mapping round trip done; the program
@@ -42,7 +45,7 @@
 #   MAPPING_S=60 scripts/soak.sh 10          (a round trip every minute from 1:30 on)
 set -u
 if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]] || [ "$1" -lt 1 ]; then
-    sed -n '2,42p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,45p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
 if [ -z "${SOAK_PRIVATE:-}" ]; then
@@ -180,7 +183,7 @@ sent=$(triggers) # whatever the start-up triggered itself
 saves_sent=0 saves_ok=0 save_due=0 save_before=
 osc=0 midi=0
 fail=0
-fds0=0 own0=0
+fds0=0 own0=0 own_most=0 workers_most=0 max_workers=16
 rss_series=() threads_series=()
 start=$(date +%s%N)
 next_osc=$start next_midi=$start next_save=$((start + 30000000000)) next_minute=$((start + 60000000000))
@@ -265,6 +268,9 @@ while [ $minute -lt "$minutes" ]; do
                 [ "$fds" -gt "$fds0" ] && { echo "soak: fds grew from $fds0 to $fds" >&2; fail=1; }
                 [ "$own" -gt "$own0" ] && { echo "soak: the program's own threads grew from $own0 to $own" >&2; fail=1; }
             fi
+            [ "$workers" -gt "$max_workers" ] && { echo "soak: $workers source workers, more than $max_workers" >&2; fail=1; }
+            [ "$own" -gt "$own_most" ] && own_most=$own
+            [ "$workers" -gt "$workers_most" ] && workers_most=$workers
         fi
         next_minute=$((next_minute + 60000000000))
     fi
@@ -296,11 +302,10 @@ if [ ${#rss_series[@]} -gt 0 ]; then
     first_min=$(printf '%s\n' "${threads_series[@]:0:w}" | sort -n | head -1)
     last_min=$(printf '%s\n' "${threads_series[@]:n-w}" | sort -n | head -1)
     base=$(( minutes < 2 ? 1 : 2 ))
-    echo "bounds: rss_mb median of minutes $base-$((base + w - 1)) $rss_first, of minutes $((base + n - w))-$((base + n - 1)) $rss_last (${rss_growth} %, bound 5 %), slope ${rss_slope} % per 30 minutes; threads fewest $first_min, then $last_min; own threads at minute $base $own0"
+    echo "bounds: rss_mb median of minutes $base-$((base + w - 1)) $rss_first, of minutes $((base + n - w))-$((base + n - 1)) $rss_last (${rss_growth} %, bound 5 %), slope ${rss_slope} % per 30 minutes; own threads $own0 at minute $base, most $own_most; source workers most $workers_most (bound $max_workers); threads fewest $first_min, then $last_min"
     if python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 5 else 1)" "$rss_growth"; then
         echo "soak: RSS grew by $rss_growth % (median of the last five minutes against the first five)" >&2; fail=1
     fi
-    [ "$last_min" -gt "$first_min" ] && { echo "soak: threads grew from $first_min to $last_min (fewest of five minutes)" >&2; fail=1; }
 fi
 stream_lost=$(stream_closed)
 kill -TERM "$streamer_pid" 2>/dev/null
