@@ -26,8 +26,11 @@
 #include "Graph/Base/GraphInitParams.h"
 #include "Graph/RUDBlenderElement.h"
 #include "Graph/RUDGraph.h"
+#include "Graph/RUDLayerElement.h"
+#include "Graph/RUDSourceElement.h"
 #include "Model/FourCC.h"
 #include "Model/LayerList.h"
+#include "Model/Preferences.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/RenderLayers/RenderLayerManagerService.h"
 #include "Testing/GPU/OffscreenRendererTest.h"
@@ -243,6 +246,11 @@ TEST_F(RenderGraphTest, EffectLayersKeepTheBatch)
     Mirror mirror;
     for (BuiltInEffect* effect : std::initializer_list<BuiltInEffect*>{&contrast, &invert, &mirror})
         ASSERT_TRUE(effect->Init(*renderer_));
+    // Previews of the source: the effect's picture has no other reader than the blender.
+    const PreferenceParams kept = ::Preferences::Instance()->GetParams();
+    PreferenceParams params = kept;
+    params.previewStyle = 1;
+    ::Preferences::Instance()->SetParams(params);
     struct Setup
     {
         LayerSetup layer;
@@ -344,6 +352,15 @@ TEST_F(RenderGraphTest, EffectLayersKeepTheBatch)
     LayerList::Instance()->GetLayer(5).FindVariable(VarID::POSITIONX)->SetFloat(0.25f);
     Frame();
     EXPECT_GT(Frame(), 2);
+    // Previews of the processed picture read the effect's own: it is drawn as before.
+    LayerList::Instance()->GetLayer(5).FindVariable(VarID::POSITIONX)->SetFloat(0.0f);
+    params.previewStyle = 2;
+    ::Preferences::Instance()->SetParams(params);
+    Frame();
+    EXPECT_GE(Frame(), 3); // the two effects' passes and the mix
+    EXPECT_NE(graph_->GetLayerElement(7)->GetLayerPreviewPin()->GetTexture(),
+              graph_->GetLayerElement(7)->GetSourceElement()->GetPinOut()->GetTexture());
+    ::Preferences::Instance()->SetParams(kept);
     for (int i = 0; i < LayerList::kLayerCount; ++i)
         LayerList::Instance()->GetLayer(i).Kill();
     Frame();
