@@ -1,4 +1,4 @@
-// enginebench [--frames N] [--size WxH] [--rounds R] [--cases still,movie,fused,ffmpeg]
+// enginebench [--frames N] [--size WxH] [--rounds R] [--cases still,movie,fused,effect,ffmpeg]
 //
 // Frames per second of the render graph over 1, 4 and 8 layers of stills and of live H.264 movies
 // in blend modes, beside the same pass structure drawn by a plain GL loop in the same run, the
