@@ -10,6 +10,7 @@
 #include "Audio/VirtualAudio.h"
 #include "Controllers/AudioAnalyzer.h"
 #include "Services/AudioMixer.h"
+#include "Services/Channel.h"
 #include "Services/OSXAudioToolboxService.h"
 
 using PlatformAudio::VirtualAudio;
@@ -30,8 +31,16 @@ struct AnalyzerCloseTest : ::testing::Test
     void TearDown() override
     {
         StopCallbacks();
+        // The analyzer is the program's one: what it took and measured here goes with the test
+        // (a change of the block size empties its copies).
+        AudioAnalyzer::Instance()->Init();
+        if (AudioService* service = AudioService::Instance())
+            service->SetFrameCount(512);
         AudioAnalyzer::Instance()->Close();
         AudioMixer::Instance()->Close();
+        for (const wchar_t* name : {L"volume", L"bass", L"mid", L"high", L"basspulse", L"out_volume"})
+            if (Channel* channel = AudioAnalyzer::Instance()->GetChannel(name))
+                channel->SetValue(0.0f, true);
         if (AudioService* service = AudioService::Instance())
         {
             service->Stop();
