@@ -1,4 +1,4 @@
-// enginebench [--frames N] [--size WxH] [--rounds R] [--cases still,movie,fused,ffmpeg]
+// enginebench [--frames N] [--size WxH] [--rounds R] [--cases still,movie,fused,effect,ffmpeg]
 //
 // Frames per second of the render graph over 1, 4 and 8 layers of stills and of live H.264 movies
 // in blend modes, beside the same pass structure drawn by a plain GL loop in the same run, the
@@ -18,6 +18,7 @@
 
 #include <time.h>
 
+#include "Effects/Contrast/Contrast.h"
 #include "Framework/Path.h"
 #include "Framework/T_Installable.h"
 #include "Framework/TimeService.h"
@@ -423,35 +424,43 @@ private:
     double position_ = 0.0;
 };
 
-// The ceiling: all the layers (up to eight) blended in one full-screen pass with nearest
-// sampling, each mode as the blender mixes it.
+// The contrast effect the effect case puts on every layer: brightness 0.6, contrast 0.3, as the
+// engine's "Contrast" maps them, (c + v) * (1 + k) with v = (0.6 - 0.5) - 0.5 * 0.3.
+constexpr float kEffectBrightness = 0.6f, kEffectContrast = 0.3f;
+const char* kEffectLine = "b.rgb = clamp((b.rgb + vec3(-0.05)) * 1.3, 0.0, 1.0);\n";
+
+// The ceiling: all the layers (eight unless told) blended in one full-screen pass with nearest
+// sampling, each mode as the blender mixes it; with `effect` each layer's picture goes through
+// the contrast effect first, in the same pass.
 class FusedPass
 {
 public:
-    explicit FusedPass(int layers = 8) : layers_(std::clamp(layers, 1, 8))
+    explicit FusedPass(int count = 8, bool effect = false) : count_(count)
     {
         static const char* vertex =
             "#version 120\n"
             "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = gl_Vertex; }\n";
         std::string modes;
-        for (int i = 0; i < layers_; ++i)
+        for (int i = 0; i < count; ++i)
             modes += (i ? ", " : "") + std::to_string(kModes[i]);
-        const std::string count = std::to_string(layers_);
+        const std::string n = std::to_string(count);
         const std::string fragment =
             "#version 120\n"
             "uniform sampler2D layers[" +
-            count +
+            n +
             "];\n"
             "const int modes[" +
-            count + "] = int[" + count + "](" + modes +
+            n + "] = int[" + n + "](" + modes +
             ");\n"
             "float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }\n"
             "void main() {\n"
             "  vec4 a = vec4(0.0);\n"
             "  for (int i = 0; i < " +
-            count +
+            n +
             "; ++i) {\n"
-            "    vec4 b = texture2D(layers[i], gl_TexCoord[0].st); int mode = modes[i]; vec3 m = b.rgb;\n"
+            "    vec4 b = texture2D(layers[i], gl_TexCoord[0].st); int mode = modes[i];\n" +
+            (effect ? std::string("    ") + kEffectLine : std::string()) +
+            "    vec3 m = b.rgb;\n"
             "    if (mode == 2) m = a.rgb * b.rgb;\n"
             "    else if (mode == 3) m = a.rgb + b.rgb;\n"
             "    else if (mode == 4) m = a.rgb - b.rgb;\n"
@@ -476,7 +485,7 @@ public:
         }
         glLinkProgram(program_);
         glUseProgram(program_);
-        for (int i = 0; i < layers_; ++i)
+        for (int i = 0; i < count; ++i)
             glUniform1i(glGetUniformLocation(program_, ("layers[" + std::to_string(i) + "]").c_str()), i);
         glUseProgram(0);
     }
@@ -488,13 +497,13 @@ public:
         glViewport(0, 0, width, height);
         glDisable(GL_BLEND);
         glUseProgram(program_);
-        for (size_t i = 0; i < textures.size() && i < 8; ++i)
+        for (size_t i = 0; i < textures.size() && i < static_cast<size_t>(count_); ++i)
         {
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
             glBindTexture(GL_TEXTURE_2D, textures[i]);
         }
         DrawFullScreenQuad();
-        for (int i = 7; i >= 0; --i)
+        for (int i = count_ - 1; i >= 0; --i)
         {
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
             glBindTexture(GL_TEXTURE_2D, 0);
@@ -505,8 +514,80 @@ public:
     }
 
 private:
-    int layers_;
+    int count_;
     GLuint program_ = 0;
+};
+
+// The plain loop's effect: the contrast effect drawn from each layer's texture into a target of
+// its own, nearest sampling, one pass per layer, as an effect element draws it.
+class EffectPasses
+{
+public:
+    EffectPasses(int count, int width, int height) : width_(width), height_(height)
+    {
+        static const char* vertex =
+            "#version 120\n"
+            "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = gl_Vertex; }\n";
+        const std::string fragment = std::string("#version 120\n"
+                                                 "uniform sampler2D layer;\n"
+                                                 "void main() {\n"
+                                                 "  vec4 b = texture2D(layer, gl_TexCoord[0].st);\n  ") +
+                                     kEffectLine + "  gl_FragColor = b;\n}\n";
+        program_ = glCreateProgram();
+        for (auto [type, source] : {std::pair<GLenum, const char*>(GL_VERTEX_SHADER, vertex),
+                                    std::pair<GLenum, const char*>(GL_FRAGMENT_SHADER, fragment.c_str())})
+        {
+            GLuint shader = glCreateShader(type);
+            glShaderSource(shader, 1, &source, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program_, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(program_);
+        glUseProgram(program_);
+        glUniform1i(glGetUniformLocation(program_, "layer"), 0);
+        glUseProgram(0);
+        for (int i = 0; i < count; ++i)
+        {
+            textures.push_back(PlainLoop::MakeTexture(width, height, nullptr, width));
+            GLuint framebuffer = 0;
+            glGenFramebuffers(1, &framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures.back(), 0);
+            framebuffers_.push_back(framebuffer);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    ~EffectPasses()
+    {
+        glDeleteProgram(program_);
+        glDeleteFramebuffers(static_cast<GLsizei>(framebuffers_.size()), framebuffers_.data());
+        glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+    }
+
+    void Frame(const std::vector<GLuint>& inputs)
+    {
+        glDisable(GL_BLEND);
+        glViewport(0, 0, width_, height_);
+        glUseProgram(program_);
+        glActiveTexture(GL_TEXTURE0);
+        for (size_t i = 0; i < framebuffers_.size() && i < inputs.size(); ++i)
+        {
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffers_[i]);
+            glBindTexture(GL_TEXTURE_2D, inputs[i]);
+            DrawFullScreenQuad();
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glUseProgram(0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    std::vector<GLuint> textures; // the effect's pictures, one per layer
+
+private:
+    int width_, height_;
+    GLuint program_ = 0;
+    std::vector<GLuint> framebuffers_;
 };
 
 // The user's offline alternative: ffmpeg's blend filters over the same eight clips, to nowhere.
@@ -609,7 +690,7 @@ struct Rounds
 int main(int argc, char** argv)
 {
     int frames = 30, rounds = 3, width = 1920, height = 1080;
-    std::string cases = "still,movie,fused,ffmpeg";
+    std::string cases = "still,movie,fused,effect,ffmpeg";
     std::vector<int> layerCounts = {1, 4, 8};
     for (int i = 1; i < argc; ++i)
     {
@@ -886,6 +967,85 @@ int main(int argc, char** argv)
         const double ceiling = fusedFps.Fps();
         std::printf("layers=%d source=fused-ceiling fps=%.1f movie_ratio=%.2f\n", layers, ceiling,
                     ceiling > 0 ? movieFps[layers] / ceiling : 0.0);
+        std::fflush(stdout);
+    }
+    // Live movies each through the contrast effect: the graph, the plain loop (an effect pass per
+    // layer, then the blend passes) and the ceiling (effects and blends in one pass), alternating.
+    for (int layers : layerCounts)
+    {
+        if (!runs("effect"))
+            break;
+        Contrast contrast;
+        if (!contrast.Init(*renderer))
+        {
+            std::fprintf(stderr, "enginebench: the contrast effect did not start\n");
+            return 1;
+        }
+        for (int i = 0; i < LayerList::kLayerCount; ++i)
+            LayerList::Instance()->GetLayer(i).Kill();
+        for (int i = 0; i < layers; ++i)
+        {
+            Layer& layer = LayerList::Instance()->GetLayer(7 - i);
+            layer.StartVisualSource(movies[i].get());
+            layer.SetCopyMode(kModes[i]);
+            layer.FindVariable(VarID::TRANSPARENCY)->SetFloat(1.0f);
+            layer.FindVariable(VarID::EFFECT)->SetPointer(&contrast);
+            layer.FindVariable(VarID::FXPARAM1)->SetFloat(kEffectBrightness);
+            layer.FindVariable(VarID::FXPARAM2)->SetFloat(kEffectContrast);
+        }
+        MovieFeed feed;
+        if (!feed.Open(clips, layers, width, height))
+        {
+            std::fprintf(stderr, "enginebench: the plain loop's players did not start\n");
+            return 1;
+        }
+        EffectPasses effects(layers, width, height);
+        FusedPass fused(layers, true);
+        GLuint output = PlainLoop::MakeTexture(width, height, nullptr, width), framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        Rounds graphFps, plainFps, fusedFps;
+        long draws = 0;
+        for (int round = 0; round < rounds; ++round)
+        {
+            const long before = renderer->GetDrawCount();
+            graphFps.Add(FramesPerSecond(frames,
+                                         [&]
+                                         {
+                                             clock->now += kClipFrameMs;
+                                             graph->ProcessFrame();
+                                             glFinish();
+                                         }));
+            draws = (renderer->GetDrawCount() - before) / (frames + 3);
+            plainFps.Add(FramesPerSecond(frames,
+                                         [&]
+                                         {
+                                             feed.Next();
+                                             effects.Frame(feed.textures);
+                                             plain.Frame(layers, effects.textures, true);
+                                         }));
+            fusedFps.Add(FramesPerSecond(frames,
+                                         [&]
+                                         {
+                                             feed.Next();
+                                             fused.Frame(width, height, framebuffer, feed.textures);
+                                         }));
+        }
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &output);
+        for (int i = 0; i < LayerList::kLayerCount; ++i)
+            LayerList::Instance()->GetLayer(i).Kill();
+        // The layers let go of their processors before the effect goes.
+        graph->ProcessFrame();
+        graph->ProcessFrame();
+        contrast.Close();
+        const double fps = graphFps.Fps(), baseline = plainFps.Fps(), ceiling = fusedFps.Fps();
+        std::printf("layers=%d source=movie-effect fps=%.1f baseline=%.1f ratio=%.2f ceiling=%.1f "
+                    "ceiling_ratio=%.2f draws=%ld cpu_ms=%.3f\n",
+                    layers, fps, baseline, baseline > 0 ? fps / baseline : 0.0, ceiling,
+                    ceiling > 0 ? fps / ceiling : 0.0, draws, graphFps.CpuMs());
         std::fflush(stdout);
     }
     if (runs("ffmpeg"))

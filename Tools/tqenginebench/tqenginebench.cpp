@@ -5,8 +5,10 @@
 // showing one 1920 x 1080 picture is loaded from a generated mapping file. Each engine frame
 // (messages, the graph, the group's render target, present) and each plain frame (clear, the same
 // vertex arrays in the same order with one textured program, alpha blending) ends with glFinish.
-// Prints the median frame times and their ratio (plain / engine); the two runs alternate in blocks
-// so that both see the same machine load. Fails when the two pictures differ.
+// Prints the median frame times and their ratio (plain / engine); the runs alternate in blocks so
+// that all see the same machine load. Fails when the two pictures differ. The engine's frame is
+// also timed reading only the picture's level 0 (as before it was mipmapped): the ratio of the
+// two is the mip levels' gain; the plain draw samples trilinear, as the engine does.
 
 #include "Model/TQOutputGroup.h"
 #include "Model/TQOutputManager.h"
@@ -250,7 +252,8 @@ public:
         gl::UseProgram(program_);
         gl::ActiveTexture(GL_TEXTURE0);
         gl::BindTexture(GL_TEXTURE_2D, texture_);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        // Trilinear, as the engine samples a picture that has mip levels.
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl::Uniform1i(gl::GetUniformLocation(program_, "tex"), 0);
         for (const Mesh& m : meshes_)
@@ -434,20 +437,36 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The picture's mip levels are what the engine made; "without" reads only its level 0, as the
+    // engine sampled it before it had them (set on the plain draw's context: the texture is shared,
+    // and the engine's renderer keeps a record of what it bound).
+    const GLuint sampled = texture->GetOGLName();
+    auto useLevels = [&](bool all)
+    {
+        plainContext->MakeCurrent();
+        gl::BindTexture(GL_TEXTURE_2D, sampled);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, all ? 1000 : 0);
+        gl::BindTexture(GL_TEXTURE_2D, 0);
+        gl::Finish();
+    };
     using Clock = std::chrono::steady_clock;
-    std::vector<double> engineTimes, plainTimes;
+    std::vector<double> engineTimes, baseTimes, plainTimes;
+    std::vector<unsigned char> baseDrawn;
     const int block = 10;
     for (int done = 0; done < frames; done += block)
-        for (int pass = 0; pass < 2; ++pass)
+        for (int pass = 0; pass < 3; ++pass)
         {
-            if (pass == 0)
+            if (pass < 2)
+            {
+                useLevels(pass == 0);
                 renderer->ReclaimCurrentContext();
+            }
             else
                 plainContext->MakeCurrent();
             for (int i = 0; i < block; ++i)
             {
                 const auto t0 = Clock::now();
-                if (pass == 0)
+                if (pass < 2)
                 {
                     engine.run();
                     gl::Finish();
@@ -455,27 +474,40 @@ int main(int argc, char** argv)
                 else
                     plain.Frame();
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-                (pass == 0 ? engineTimes : plainTimes).push_back(ms);
+                (pass == 0 ? engineTimes : pass == 1 ? baseTimes : plainTimes).push_back(ms);
             }
+            if (pass == 1 && baseDrawn.empty())
+                baseDrawn = readGroup(engine);
         }
     // Both draw the same picture: a faster engine that drew less would not be faster.
+    useLevels(true);
     const std::vector<unsigned char> plainDrawn = plain.Read();
     renderer->ReclaimCurrentContext();
+    engine.run();
+    gl::Finish();
     const std::vector<unsigned char> drawn = readGroup(engine);
-    size_t differing = 0;
-    for (size_t i = 0; i + 3 < drawn.size() && drawn.size() == plainDrawn.size(); i += 4)
-        for (size_t c = 0; c < 4; ++c)
-            if (std::abs(int(drawn[i + c]) - int(plainDrawn[i + c])) > 8)
-            {
-                ++differing;
-                break;
-            }
-    const double differingShare = drawn.empty() ? 1.0 : double(differing) / double(size_t(kW) * kH);
-    const double e = median(engineTimes), p = median(plainTimes);
+    auto share = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int limit)
+    {
+        size_t differing = 0;
+        for (size_t i = 0; i + 3 < a.size() && a.size() == b.size(); i += 4)
+            for (size_t c = 0; c < 4; ++c)
+                if (std::abs(int(a[i + c]) - int(b[i + c])) > limit)
+                {
+                    ++differing;
+                    break;
+                }
+        return a.empty() || a.size() != b.size() ? 1.0 : double(differing) / double(size_t(kW) * kH);
+    };
+    const double differingShare = share(drawn, plainDrawn, 8);
+    const double e = median(engineTimes), p = median(plainTimes), b = median(baseTimes);
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)));
     std::printf("1920x1080 group, 8 surfaces (4 curved 31x31 grids, vertex grids %dx%d), %d frames each\n",
                 meshes[1].second.first, meshes[1].second.second, int(engineTimes.size()));
     std::printf("engine frame  %.2f ms (median)\n", e);
+    std::printf("engine frame without mip levels %.2f ms (median)\n", b);
+    std::printf("ratio mipmapped/without %.3f\n", b > 0 ? e / b : 0.0);
+    std::printf("pixels that differ from the picture without mip levels by more than 32 of 255: %.3f%%\n",
+                share(drawn, baseDrawn, 32) * 100.0);
     std::printf("plain GL draw %.2f ms (median)\n", p);
     std::printf("ratio plain/engine %.3f\n", e > 0 ? p / e : 0.0);
     std::printf("pixels that differ by more than 8 of 255: %.3f%%\n", differingShare * 100.0);

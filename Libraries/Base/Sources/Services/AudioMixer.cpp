@@ -16,22 +16,13 @@ AudioMixer::~AudioMixer()
 
 bool AudioMixer::Init()
 {
-    if (!registered_)
-        if (AudioService* service = AudioService::Instance())
-        {
-            service->AddObserver(*this);
-            registered_ = true;
-        }
+    registration_.Add(*this);
     return true;
 }
 
 void AudioMixer::Close()
 {
-    if (!registered_)
-        return;
-    if (AudioService* service = AudioService::Instance())
-        service->RemoveObserver(*this);
-    registered_ = false;
+    registration_.Remove(*this);
 }
 
 bool AudioMixer::isTrackInPool(AudioMixerTrack* track) const

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "Framework/Observer.h"
+#include "Services/AudioService.h"
 #include "Framework/T_Singleton.h"
 
 class AudioMixerTrack;
@@ -50,5 +51,5 @@ private:
     std::atomic<float> masterVolume_{0.5f};
     std::atomic<bool> mixing_{false};
     std::atomic<unsigned> mixes_{0};
-    bool registered_ = false; // GUI thread
+    AudioServiceRegistration registration_; // GUI thread
 };

@@ -44,3 +44,26 @@ void AudioService::FilterInput(std::int16_t* samples, int count)
     }
     dcEstimate_ = dc;
 }
+
+bool AudioServiceRegistration::Add(Observer& observer)
+{
+    if (registered_)
+        return true;
+    const std::shared_ptr<AudioService>& installed = AudioService::instance_();
+    if (!installed)
+        return false;
+    installed->AddObserver(observer);
+    service_ = installed;
+    registered_ = true;
+    return true;
+}
+
+void AudioServiceRegistration::Remove(Observer& observer)
+{
+    if (!registered_)
+        return;
+    registered_ = false;
+    if (std::shared_ptr<AudioService> service = service_.lock())
+        service->RemoveObserver(observer);
+    service_.reset();
+}

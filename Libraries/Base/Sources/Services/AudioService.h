@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Framework/Observable.h"
@@ -81,4 +82,20 @@ private:
 
     float dcEstimate_ = 0.0f; // input thread
     std::atomic<float> inputGain_{1.0f};
+};
+
+// An observer's place in the installed audio service. Remove takes the observer out of the service
+// it was added to, and does nothing once that service is gone (uninstalled or replaced, or freed
+// at the end of the run before the observer, whose close then must not reach it). GUI thread.
+class AudioServiceRegistration
+{
+public:
+    // With the installed service; false without one.
+    bool Add(Observer& observer);
+    void Remove(Observer& observer);
+    bool IsRegistered() const { return registered_; }
+
+private:
+    std::weak_ptr<AudioService> service_;
+    bool registered_ = false;
 };

@@ -33,11 +33,8 @@ bool BeatDetection::Init()
     int frames = service ? service->GetFrameCount() : 512;
     if (!makeTracker(rate, frames))
         return false;
-    if (service && !registered_)
-    {
-        service->AddObserver(*this);
-        registered_ = true;
-    }
+    if (service)
+        registration_.Add(*this);
     return true;
 }
 
@@ -47,12 +44,7 @@ void BeatDetection::Close()
         std::lock_guard<std::mutex> lock(trackerMutex_);
         tracker_.reset();
     }
-    if (registered_)
-    {
-        if (AudioService* service = AudioService::Instance())
-            service->RemoveObserver(*this);
-        registered_ = false;
-    }
+    registration_.Remove(*this);
 }
 
 bool BeatDetection::Trigger()

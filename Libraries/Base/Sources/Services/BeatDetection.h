@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Framework/Observer.h"
+#include "Services/AudioService.h"
 #include "Services/TempoSource.h"
 
 class BeatTracker;
@@ -51,6 +52,6 @@ private:
     std::atomic<bool> beatTime_{false};
     std::atomic<float> tempo_{120.0f};
     std::atomic<long> beats_{0};
-    bool registered_ = false; // GUI thread
+    AudioServiceRegistration registration_; // GUI thread
     bool preferSingleBeat_ = true;
 };

@@ -51,22 +51,13 @@ bool TimeCode::Init()
     }
     if (!service)
         return false;
-    if (!registered_)
-    {
-        service->AddObserver(*this);
-        registered_ = true;
-    }
+    registration_.Add(*this);
     return true;
 }
 
 void TimeCode::Close()
 {
-    if (registered_)
-    {
-        if (AudioService* service = AudioService::Instance())
-            service->RemoveObserver(*this);
-        registered_ = false;
-    }
+    registration_.Remove(*this);
     std::lock_guard<std::recursive_mutex> lock(decoderMutex_);
     if (decoder_)
         ltc_decoder_free(decoder_);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Framework/Observer.h"
+#include "Services/AudioService.h"
 
 struct LTCDecoder;
 struct LTCFrame;
@@ -88,7 +89,7 @@ private:
     std::int64_t samplesWritten_ = 0;                                              // decoderMutex_
     std::vector<unsigned char> samples8_ = std::vector<unsigned char>(kMaxFrames); // decoderMutex_
     double lastPosition_ = 0.0;                                                    // decoderMutex_
-    bool registered_ = false;                                                      // GUI thread
+    AudioServiceRegistration registration_;                                        // GUI thread
 
     std::atomic<int> frameRate_{24};
     std::atomic<int> decoded_{0};

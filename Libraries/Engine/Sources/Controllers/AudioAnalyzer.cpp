@@ -44,12 +44,7 @@ bool AudioAnalyzer::Init()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     TimeService::Instance();
-    if (!registered_)
-        if (AudioService* service = AudioService::Instance())
-        {
-            service->AddObserver(*this);
-            registered_ = true;
-        }
+    registration_.Add(*this);
     return true;
 }
 
@@ -57,12 +52,7 @@ void AudioAnalyzer::Close()
 {
     DisconnectVSTInput();
     // Not under mutex_: removing waits for a callback in progress, which may be trying mutex_.
-    if (registered_)
-    {
-        if (AudioService* service = AudioService::Instance())
-            service->RemoveObserver(*this);
-        registered_ = false;
-    }
+    registration_.Remove(*this);
 }
 
 void AudioAnalyzer::ConnectVSTInput()

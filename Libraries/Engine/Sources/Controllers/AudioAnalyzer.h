@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Framework/Observer.h"
+#include "Services/AudioService.h"
 #include "Framework/T_Singleton.h"
 
 class Channel;
@@ -32,7 +33,7 @@ public:
 
     bool Init();
     void Close();
-    bool IsRegistered() const { return registered_; }
+    bool IsRegistered() const { return registration_.IsRegistered(); }
 
     // Analyse the network stream's audio (VSTinput) in place of the audio input, or stop (GUI
     // thread). While connected the audio service's input buffers are ignored.
@@ -67,7 +68,7 @@ private:
     std::array<float, 80> pulseHistory_{};
     double pulseClock_ = -1.0;
     std::recursive_mutex mutex_;
-    bool registered_ = false;
+    AudioServiceRegistration registration_;
     std::atomic<long> skipped_{0};
     // Set by the GUI thread, read by the audio threads. Connecting and disconnecting are serialised
     // by streamMutex_, never by mutex_: removing an observer waits for a callback in progress.

@@ -44,3 +44,8 @@ void Processor::MatchFiltering(GPU::Mapping& mapping, unsigned char unit, const 
         texture.GetSize() == drawSize ? GPU::SFP_Point : GPU::SFP_Linear;
     mapping.SetSamplerFiltering(unit, GPU::SamplerFiltering(mode, mode));
 }
+
+bool Processor::GetColourStage(int, const float*, ColourStage&)
+{
+    return false;
+}

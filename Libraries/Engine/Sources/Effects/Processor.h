@@ -4,6 +4,7 @@
 
 #include "GPU/Common/Vector2DF.h"
 #include "GPU/Common/Vector2DI.h"
+#include "GPU/Common/Vector4DF.h"
 #include "GPUService/RenderTargetProperties.h"
 
 namespace GPU
@@ -13,6 +14,16 @@ class Renderer;
 class RenderTarget2D;
 class Texture2D;
 } // namespace GPU
+
+// A change of each pixel's colour that reads nothing but that pixel of the input picture: the
+// layer blender can apply it while it mixes the layer, in place of the effect's own pass.
+struct ColourStage
+{
+    // GLSL text of "vec4 stage(vec4 c, vec4 p)": the colour made of input colour c (not
+    // premultiplied, as sampled), p the parameters. Programs are made per text.
+    const char* function = nullptr;
+    GPU::Vector4DF parameters;
+};
 
 // The per-use half of an effect: bound to the engine's renderer, it draws one input texture into
 // an output render target every frame. Engine thread only.
@@ -39,6 +50,11 @@ public:
                               const GPU::Vector2DF& position, const GPU::Vector2DF& size, int count,
                               float* values);
     virtual void AfterFrame() = 0;
+    // The colour stage that the first ProcessFrame draws at these values, for a processor whose
+    // drawing is one; false where it draws anything else or nothing at these values (the caller
+    // then draws, or passes the input through, as before). The stage gives the same picture as
+    // the pass where the input is drawn texel for pixel.
+    virtual bool GetColourStage(int count, const float* values, ColourStage& stage);
 
     GPU::Renderer& GetRenderer() const { return renderer_; }
     bool DoStart(double& time) { return Start(renderer_, time); }

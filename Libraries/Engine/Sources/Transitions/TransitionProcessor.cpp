@@ -183,6 +183,8 @@ public:
         float factorA, factorB;
         GPU::Vector4DF rectangle;
         TransitionProcessor* processor; // the layer's, alive for the frame
+        const char* stage;              // the colour stage the picture goes through, or null
+        GPU::Vector4DF stageParameters;
     };
 
     GPU::Renderer* renderer = nullptr;
@@ -194,16 +196,9 @@ public:
     bool IsOpenOn(const GPU::RenderTarget2D& on) const { return target == &on && !layers.empty(); }
     int Units() const { return static_cast<int>(layers.size()) + (below ? 1 : 0); }
 
-    // The key of the program for the layers so far followed by one in `next` (BCM_Count: none).
-    std::string Key(BlenderCopyMode next) const
-    {
-        std::string key(1, below ? 'b' : 'n');
-        for (const Layer& layer : layers)
-            key += static_cast<char>('a' + layer.mode);
-        if (next != BCM_Count)
-            key += static_cast<char>('a' + next);
-        return key;
-    }
+    // The program for the layers so far followed by one in `next` through `nextStage` (next
+    // BCM_Count: none), made the first time it is asked for; null where it does not compile.
+    Resources::BatchProgram* Program(BlenderCopyMode next, const char* nextStage = nullptr) const;
 
     void FinishPendingDrawing() override { Draw(); }
     void Draw();
@@ -232,21 +227,28 @@ int MaxBatchUnits(GPU::Renderer& renderer)
     return units < static_cast<uint32_t>(most) ? static_cast<int>(units) : most;
 }
 
-// The program mixing the modes of `modes` over a picture below (below) or nothing, made the first
-// time it is asked for; null where it does not compile (that batch is never formed).
-Resources::BatchProgram* BatchProgramFor(GPU::Renderer& renderer, const std::string& key)
+// The program mixing `modes` (each picture through its stage, where it has one) over a picture
+// below (below) or nothing, made the first time it is asked for; null where it does not compile
+// (that batch is never formed).
+Resources::BatchProgram* BatchProgramFor(GPU::Renderer& renderer, bool below,
+                                         const std::vector<BlenderCopyMode>& modes,
+                                         const std::vector<const char*>& stages)
 {
     Resources& r = Shared();
     if (&renderer != r.batchRenderer)
         return nullptr;
+    std::string key(1, below ? 'b' : 'n');
+    for (size_t i = 0; i < modes.size(); ++i)
+    {
+        key += static_cast<char>('a' + modes[i]);
+        if (stages[i])
+            key += std::string("{") + stages[i] + "}";
+    }
     auto found = r.batchPrograms.find(key);
     if (found != r.batchPrograms.end())
         return found->second.program ? &found->second : nullptr;
-    std::vector<BlenderCopyMode> modes;
-    for (size_t i = 1; i < key.size(); ++i)
-        modes.push_back(static_cast<BlenderCopyMode>(key[i] - 'a'));
     std::wstring source =
-        BlendShaderSources::GetBatch(key[0] == 'b', modes.data(), static_cast<int>(modes.size()));
+        BlendShaderSources::GetBatch(below, modes.data(), static_cast<int>(modes.size()), stages.data());
     Resources::BatchProgram& made = r.batchPrograms[key];
     if (source.empty())
         return nullptr;
@@ -262,6 +264,25 @@ Resources::BatchProgram* BatchProgramFor(GPU::Renderer& renderer, const std::str
     return made.program ? &made : nullptr;
 }
 
+Resources::BatchProgram* OpenBatch::Program(BlenderCopyMode next, const char* nextStage) const
+{
+    if (!renderer)
+        return nullptr;
+    std::vector<BlenderCopyMode> modes;
+    std::vector<const char*> stages;
+    for (const Layer& layer : layers)
+    {
+        modes.push_back(layer.mode);
+        stages.push_back(layer.stage);
+    }
+    if (next != BCM_Count)
+    {
+        modes.push_back(next);
+        stages.push_back(nextStage);
+    }
+    return BatchProgramFor(*renderer, below != nullptr, modes, stages);
+}
+
 void OpenBatch::Draw()
 {
     if (layers.empty() || !renderer || !target)
@@ -271,7 +292,7 @@ void OpenBatch::Draw()
     }
     Resources& r = Shared();
     GPU::Renderer& drawer = *renderer;
-    Resources::BatchProgram* program = BatchProgramFor(drawer, Key(BCM_Count));
+    Resources::BatchProgram* program = Program(BCM_Count);
     const int units = Units();
     std::unique_ptr<GPUSurface>& quad = r.batchQuads[units - 1];
     if (!quad && program)
@@ -290,8 +311,8 @@ void OpenBatch::Draw()
     Clear();
     // A layer left alone is drawn as it would have been unbatched: its mode's own shader (or
     // one-texture form over nothing) keeps the rasteriser's fast paths that the batch's clamps
-    // between layers lose.
-    if (mixed.size() == 1)
+    // between layers lose; one with a colour stage needs the batch's program for it.
+    if (mixed.size() == 1 && !mixed.front().stage)
     {
         const Layer& layer = mixed.front();
         layer.processor->SetCopyMode(layer.mode);
@@ -334,6 +355,9 @@ void OpenBatch::Draw()
                 const std::string n = std::to_string(i);
                 program->shader->SetParameter(GPU::ShaderFloat("factor_A_" + n, layer.factorA));
                 program->shader->SetParameter(GPU::ShaderFloat("factor_B_" + n, layer.factorB));
+                if (layer.stage)
+                    program->shader->SetParameter(
+                        GPU::ShaderFloat4("stage_param_" + n, layer.stageParameters));
             }
             drawer.BindShaderProgram(*program->program, false);
             quad->Display(size);
@@ -577,11 +601,15 @@ bool TransitionProcessor::batchWeights(const GPU::RenderTarget2D& target,
 bool TransitionProcessor::BeginBatch(GPU::Renderer& renderer, GPU::RenderTarget2D& target,
                                      GPU::Texture2D* below, GPU::Texture2D* b, const float& level,
                                      const float& opacity, const GPU::Vector4DF& rectangleB,
-                                     const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize)
+                                     const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize,
+                                     const ColourStage* stage)
 {
     float factorA = 0.0f, factorB = 0.0f;
     if (!batchWeights(target, viewportOrigin, viewportSize, level, opacity, factorA, factorB))
         return false;
+    // A stage applies to the layer's picture, not to the transparent one that stands for none.
+    if (!b)
+        stage = nullptr;
     Resources& r = Shared();
     if (!b)
         b = r.transparentTexture;
@@ -596,21 +624,24 @@ bool TransitionProcessor::BeginBatch(GPU::Renderer& renderer, GPU::RenderTarget2
     batch.Clear();
     batch.renderer = &renderer;
     batch.below = below;
-    if (!BatchProgramFor(renderer, batch.Key(mode_)))
+    const char* function = stage ? stage->function : nullptr;
+    if (!batch.Program(mode_, function))
     {
         batch.Clear();
         return false;
     }
     batch.target = &target;
     batch.viewportSize = viewportSize;
-    batch.layers.push_back({b, mode_, factorA, factorB, rectangleB, this});
+    batch.layers.push_back({b, mode_, factorA, factorB, rectangleB, this, function,
+                            stage ? stage->parameters : GPU::Vector4DF()});
     GPU::Renderer::SetPendingDrawing(&batch);
     return true;
 }
 
 bool TransitionProcessor::AddToBatch(GPU::RenderTarget2D& target, GPU::Texture2D* b, const float& level,
                                      const float& opacity, const GPU::Vector4DF& rectangleB,
-                                     const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize)
+                                     const GPU::Vector2DI& viewportOrigin, const GPU::Vector2DI& viewportSize,
+                                     const ColourStage* stage)
 {
     OpenBatch& batch = tBatch;
     float factorA = 0.0f, factorB = 0.0f;
@@ -621,10 +652,15 @@ bool TransitionProcessor::AddToBatch(GPU::RenderTarget2D& target, GPU::Texture2D
         return false;
     Resources& r = Shared();
     if (!b)
+    {
         b = r.transparentTexture;
-    if (!b || b == &target || !BatchProgramFor(*batch.renderer, batch.Key(mode_)))
+        stage = nullptr;
+    }
+    const char* function = stage ? stage->function : nullptr;
+    if (!b || b == &target || !batch.Program(mode_, function))
         return false;
-    batch.layers.push_back({b, mode_, factorA, factorB, rectangleB, this});
+    batch.layers.push_back({b, mode_, factorA, factorB, rectangleB, this, function,
+                            stage ? stage->parameters : GPU::Vector4DF()});
     return true;
 }
 

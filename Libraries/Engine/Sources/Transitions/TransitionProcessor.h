@@ -83,14 +83,16 @@ public:
     // GPU level 2, for a processor that does not mix through RenderDefaultCopy, a viewport that
     // is not the whole target, or (AddToBatch) no batch open on target or no unit left; the
     // caller then draws as before. The mix is the same as ProcessFrame's, but kept unrounded
-    // between the layers.
+    // between the layers. With a stage, B goes through that colour stage of the layer's effect
+    // before it is mixed, and the effect draws no pass of its own (the stage's text must live as
+    // long as the frame).
     bool BeginBatch(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D* below,
                     GPU::Texture2D* b, const float& level, const float& opacity,
                     const GPU::Vector4DF& rectangleB, const GPU::Vector2DI& viewportOrigin,
-                    const GPU::Vector2DI& viewportSize);
+                    const GPU::Vector2DI& viewportSize, const ColourStage* stage = nullptr);
     bool AddToBatch(GPU::RenderTarget2D& target, GPU::Texture2D* b, const float& level, const float& opacity,
                     const GPU::Vector4DF& rectangleB, const GPU::Vector2DI& viewportOrigin,
-                    const GPU::Vector2DI& viewportSize);
+                    const GPU::Vector2DI& viewportSize, const ColourStage* stage = nullptr);
     static void FlushBatch();
     // Whether this processor's frames at this level and opacity can be batched at all.
     bool CanBatch(const float& level, const float& opacity) const;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -8,6 +10,9 @@
 #include <vector>
 
 #include "BlendFormula.h"
+#include "Effects/Contrast/Contrast.h"
+#include "Effects/Invert/Invert.h"
+#include "Effects/Mirror/Mirror.h"
 #include "EngineGraphFixture.h"
 #include "Testing/CapturingTrace.h"
 #include "Framework/Path.h"
@@ -21,8 +26,11 @@
 #include "Graph/Base/GraphInitParams.h"
 #include "Graph/RUDBlenderElement.h"
 #include "Graph/RUDGraph.h"
+#include "Graph/RUDLayerElement.h"
+#include "Graph/RUDSourceElement.h"
 #include "Model/FourCC.h"
 #include "Model/LayerList.h"
+#include "Model/Preferences.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/RenderLayers/RenderLayerManagerService.h"
 #include "Testing/GPU/OffscreenRendererTest.h"
@@ -109,6 +117,15 @@ protected:
         layer.StartVisualSource(Source(setup.source, colour));
         layer.SetCopyMode(setup.mode);
         layer.FindVariable(VarID::TRANSPARENCY)->SetFloat(setup.transparency);
+    }
+
+    // An effect on a running layer, with its first two parameters.
+    static void SetEffect(int index, Effect* effect, float first, float second)
+    {
+        Layer& layer = LayerList::Instance()->GetLayer(index);
+        layer.FindVariable(VarID::EFFECT)->SetPointer(effect);
+        layer.FindVariable(VarID::FXPARAM1)->SetFloat(first);
+        layer.FindVariable(VarID::FXPARAM2)->SetFloat(second);
     }
 
     std::unique_ptr<ImageSource> stills_[2];
@@ -220,6 +237,135 @@ TEST_F(RenderGraphTest, CompositeFollowsTheBlendFormulasLayerByLayer)
                 << expected << " got " << got;
         }
     }
+}
+
+TEST_F(RenderGraphTest, EffectLayersKeepTheBatch)
+{
+    Contrast contrast;
+    Invert invert;
+    Mirror mirror;
+    for (BuiltInEffect* effect : std::initializer_list<BuiltInEffect*>{&contrast, &invert, &mirror})
+        ASSERT_TRUE(effect->Init(*renderer_));
+    // Previews of the source: the effect's picture has no other reader than the blender.
+    const PreferenceParams kept = ::Preferences::Instance()->GetParams();
+    PreferenceParams params = kept;
+    params.previewStyle = 1;
+    ::Preferences::Instance()->SetParams(params);
+    struct Setup
+    {
+        LayerSetup layer;
+        uint32_t colour; // of a solid source
+        Effect* effect;
+        float first, second;
+    };
+    // Bottom first: a colour-only effect on every layer, two with a stretch that clamps.
+    const std::vector<Setup> layers = {
+        {{7, 0, BCM_None, 1.0f}, 0, &contrast, 0.6f, 0.5f},
+        {{5, 1, BCM_Multiply, 1.0f}, 0, &invert, 0.0f, 0.0f},
+        {{3, 2, BCM_Exclusion, 0.6f}, 0x80C83232u, &contrast, 0.3f, 1.5f},
+        {{1, 3, BCM_Difference, 1.0f}, 0xFF2850C8u, &invert, 0.0f, 0.0f},
+    };
+    for (const Setup& setup : layers)
+    {
+        Start(setup.layer, setup.colour);
+        SetEffect(setup.layer.layer, setup.effect, setup.first, setup.second);
+    }
+    Frame();
+    // The four effects are mixed in the one pass that blends the four layers.
+    EXPECT_EQ(Frame(), 1);
+    const std::vector<uint32_t> master = ReadMaster();
+    ASSERT_EQ(master.size(), static_cast<size_t>(kW * kH));
+    const int points[][2] = {{2, 2}, {31, 10}, {50, 24}, {12, 40}, {63, 47}};
+    for (const auto& p : points)
+    {
+        float below[4] = {0, 0, 0, 0};
+        for (const Setup& setup : layers)
+        {
+            float layer[4];
+            const int source = setup.layer.source;
+            ToFloats(source < 2 ? Pixel(*stills_[source]->GetBitmap(), p[0], p[1]) : setup.colour, layer);
+            if (source < 2)
+                layer[3] = 1.0f;
+            for (int i = 0; i < 3; ++i)
+            {
+                if (setup.effect == &invert)
+                    layer[i] = 1.0f - layer[i];
+                else
+                {
+                    const float v = (setup.first - 0.5f) - 0.5f * setup.second;
+                    layer[i] = std::clamp((layer[i] + v) * (1.0f + setup.second), 0.0f, 1.0f);
+                }
+            }
+            float out[4];
+            BlendFormula::Mix(setup.layer.mode, below, layer, 1.0f - setup.layer.transparency,
+                              setup.layer.transparency, out);
+            for (int i = 0; i < 4; ++i)
+                below[i] = out[i];
+        }
+        auto byte = [](float v) { return static_cast<uint32_t>(std::lround(v * 255.0f)); };
+        const uint32_t expected =
+            byte(below[3]) << 24 | byte(below[0]) << 16 | byte(below[1]) << 8 | byte(below[2]);
+        const uint32_t got = master[p[1] * kW + p[0]];
+        EXPECT_LE(GPUTestSupport::ChannelDistance(expected, got), 4)
+            << std::hex << "at " << std::dec << p[0] << "," << p[1] << std::hex << " expected " << expected
+            << " got " << got;
+    }
+
+    // An effect that reads other pixels draws its own pass, before the batch is opened: the three
+    // layers are still mixed in one pass, not in one per layer broken by each effect's pass. Its
+    // picture is what the effect draws alone: the layer mirrored, then mixed.
+    for (int i = 0; i < LayerList::kLayerCount; ++i)
+        LayerList::Instance()->GetLayer(i).Kill();
+    Start({6, 0, BCM_None, 1.0f}, 0);
+    SetEffect(6, &mirror, 0.7f, 0.5f);
+    Frame();
+    const long mirrorDraws = Frame() - 1; // the effect's quads, the layer's one-texture copy
+    ASSERT_GT(mirrorDraws, 0);
+    const std::vector<uint32_t> alone = ReadMaster();
+    for (int index : {4, 2})
+    {
+        Start({index, 0, BCM_Lighten, 1.0f}, 0);
+        SetEffect(index, &mirror, 0.7f, 0.5f);
+    }
+    Frame();
+    const long passes = TransitionProcessor::GetBatchPassCount();
+    const long batched = TransitionProcessor::GetBatchedLayerCount();
+    EXPECT_EQ(Frame(), 3 * mirrorDraws + 1);
+    EXPECT_EQ(TransitionProcessor::GetBatchPassCount() - passes, 1);
+    EXPECT_EQ(TransitionProcessor::GetBatchedLayerCount() - batched, 3);
+    // Lighten over the same picture is that picture: the master is the one mirrored layer.
+    const std::vector<uint32_t> mirrored = ReadMaster();
+    ASSERT_EQ(mirrored.size(), alone.size());
+    for (const auto& p : points)
+        EXPECT_LE(GPUTestSupport::ChannelDistance(mirrored[p[1] * kW + p[0]], alone[p[1] * kW + p[0]]), 1)
+            << p[0] << "," << p[1];
+
+    // Moved, the layer's effect is drawn as its own pass again; the others stay in the batch.
+    for (int i = 0; i < LayerList::kLayerCount; ++i)
+        LayerList::Instance()->GetLayer(i).Kill();
+    Start({7, 0, BCM_None, 1.0f}, 0);
+    SetEffect(7, &contrast, 0.6f, 0.5f);
+    Start({5, 1, BCM_Multiply, 1.0f}, 0);
+    SetEffect(5, &invert, 0.0f, 0.0f);
+    Frame();
+    EXPECT_EQ(Frame(), 1);
+    LayerList::Instance()->GetLayer(5).FindVariable(VarID::POSITIONX)->SetFloat(0.25f);
+    Frame();
+    EXPECT_GT(Frame(), 2);
+    // Previews of the processed picture read the effect's own: it is drawn as before.
+    LayerList::Instance()->GetLayer(5).FindVariable(VarID::POSITIONX)->SetFloat(0.0f);
+    params.previewStyle = 2;
+    ::Preferences::Instance()->SetParams(params);
+    Frame();
+    EXPECT_GE(Frame(), 3); // the two effects' passes and the mix
+    EXPECT_NE(graph_->GetLayerElement(7)->GetLayerPreviewPin()->GetTexture(),
+              graph_->GetLayerElement(7)->GetSourceElement()->GetPinOut()->GetTexture());
+    ::Preferences::Instance()->SetParams(kept);
+    for (int i = 0; i < LayerList::kLayerCount; ++i)
+        LayerList::Instance()->GetLayer(i).Kill();
+    Frame();
+    for (BuiltInEffect* effect : std::initializer_list<BuiltInEffect*>{&contrast, &invert, &mirror})
+        effect->Close();
 }
 
 TEST_F(RenderGraphTest, EveryLayerRunsOncePerFrameBottomFirstAndEmptyLayersDrawNothing)

@@ -46,6 +46,41 @@ TEST_F(EngineRenderTest, AFullCanvasScreenShowsThePictureTheRightWayUp)
     EXPECT_EQ(0, GroupPixel(w / 8, h / 8)[3]) << "outside the screen the canvas stays transparent";
 }
 
+TEST_F(EngineRenderTest, APictureDrawnSmallerIsSampledThroughItsMipLevels)
+{
+    // White where neither the column nor the row is every third: 4/9 white, 113 on average. The
+    // screen shows the 2048 x 1536 picture on 32 x 24 pixels, 64 x 64 texels to a pixel, more
+    // than the sampler's probes of the whole picture cover: read there, pixels would be 0, 85,
+    // 170 or 255, or averages of a few lines, depending on where they fall.
+    const int w = 2048, h = 1536;
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, x % 3 == 2 || y % 3 == 2 ? 0xff000000u : 0xffffffffu);
+    const std::string path = dir + "/stripes.png";
+    ASSERT_TRUE(image.save(QString::fromStdString(path)));
+    TQImageSource* source = pool.LoadSourceImage(std::wstring(path.begin(), path.end()));
+    ASSERT_NE(nullptr, source);
+    pool.SelectSource(source->GetId());
+    mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_ROTRECTANGLE);
+    ASSERT_EQ(0, Start());
+    engine->run();
+    engine->run();
+    ASSERT_FALSE(engine->GetGraphData()->GetSamplingsById().empty());
+    const TQ::GPU::Texture2D* sampled =
+        engine->GetGraphData()->GetSamplingsById().begin()->second->GetSamplingTexture();
+    ASSERT_NE(nullptr, sampled);
+    EXPECT_EQ(1, sampled->GetDescriptor().MipMapped) << "the picture has its mip levels";
+    for (int y = kHeight / 4 + 2; y < 3 * kHeight / 4 - 2; y += 3)
+        for (int x = kWidth / 4 + 2; x < 3 * kWidth / 4 - 2; x += 3)
+        {
+            const std::array<int, 4> p = GroupPixel(x, y);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(p[c], 113, 20) << x << "," << y << " channel " << c << " value " << p[c];
+            EXPECT_EQ(255, p[3]) << x << "," << y;
+        }
+}
+
 TEST_F(EngineRenderTest, ScreensWithoutPictureAreBlackAndHiddenOnesAreNotDrawn)
 {
     mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_ROTRECTANGLE);

@@ -54,6 +54,20 @@ bool ContrastProcessorGPULevel1::ProcessFrame(GPU::Renderer& renderer, GPU::Rend
     return Guarded(renderer, [&] { return Draw(renderer, *target, *input, properties, v, k); });
 }
 
+bool ContrastProcessorGPULevel1::GetColourStage(int count, const float* values, ColourStage& stage)
+{
+    float v = 0.0f, k = 0.0f;
+    if (!shader_ || !program_ || !ContrastValues(effect_, count, values, v, k))
+        return false;
+    // The shader's own formula.
+    stage.function = "vec4 stage(vec4 c, vec4 p)\n"
+                     "{\n"
+                     "    return vec4(clamp((c.rgb + vec3(p.x)) * (1.0 + p.y), 0.0, 1.0), c.a);\n"
+                     "}\n";
+    stage.parameters = GPU::Vector4DF(v, k, 0.0f, 0.0f);
+    return true;
+}
+
 bool ContrastProcessorGPULevel1::Draw(GPU::Renderer& renderer, GPU::RenderTarget2D& target,
                                       GPU::Texture2D& input, const RenderTargetProperties& properties,
                                       float v, float k)

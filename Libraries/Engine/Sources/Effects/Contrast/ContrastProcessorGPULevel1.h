@@ -22,6 +22,7 @@ public:
     void Stop() override;
     bool ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* input,
                       const RenderTargetProperties& properties, int count, float* values) override;
+    bool GetColourStage(int count, const float* values, ColourStage& stage) override;
 
 protected:
     virtual bool Draw(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D& input,

@@ -42,6 +42,16 @@ bool InvertProcessor::ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D*
     return Guarded(renderer, [&] { return Draw(renderer, *target, *input, properties); });
 }
 
+bool InvertProcessor::GetColourStage(int, const float*, ColourStage& stage)
+{
+    if (!surface_)
+        return false;
+    // The combiner's white minus the picture, its alpha kept.
+    stage.function = "vec4 stage(vec4 c, vec4 p)\n{\n    return vec4(vec3(1.0) - c.rgb, c.a);\n}\n";
+    stage.parameters = GPU::Vector4DF(0.0f, 0.0f, 0.0f, 0.0f);
+    return true;
+}
+
 bool InvertProcessor::Draw(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D& input,
                            const RenderTargetProperties& properties)
 {

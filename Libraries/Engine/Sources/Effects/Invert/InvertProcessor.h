@@ -16,6 +16,7 @@ public:
     void Stop() override;
     bool ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* input,
                       const RenderTargetProperties& properties, int count, float* values) override;
+    bool GetColourStage(int count, const float* values, ColourStage& stage) override;
 
 protected:
     // The drawing step, inside the exception guard.

@@ -39,7 +39,7 @@ void GraphElement::Process()
     state_ = Processing;
     for (Pin* pin : pins_)
     {
-        if (!pin || pin->GetDirection() == PD_Output)
+        if (!pin || pin->GetDirection() == PD_Output || !PullsInput(*pin))
             continue;
         if (Pin* source = pin->GetConnection())
             GuardedProcess(source->GetOwner());

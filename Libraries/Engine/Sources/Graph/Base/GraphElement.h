@@ -38,6 +38,9 @@ public:
     virtual void ProcessFrame() = 0;
     virtual void AfterFrame() = 0;
     virtual bool IsTerminal() { return false; }
+    // Whether a pull of this element first pulls what feeds this input of its (an element that
+    // reads only some of its inputs pulls those itself, in ProcessFrame).
+    virtual bool PullsInput(const Pin&) { return true; }
 
     int32_t GetState() const { return state_; }
     // Takes ownership of the pin.

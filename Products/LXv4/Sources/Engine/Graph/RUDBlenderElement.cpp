@@ -8,6 +8,7 @@
 #include "GPU/RenderLayerListEngine.h"
 #include "GPU/RenderTargetPool.h"
 #include "Graph/Base/GraphInitParams.h"
+#include "Graph/RUDEffectElement.h"
 #include "Graph/RUDGraph.h"
 #include "Model/Cell.h"
 #include "Model/FourCC.h"
@@ -272,11 +273,21 @@ void RUDBlenderElement::processFrameInRenderZones(bool alpha)
         const GPU::Vector2DF size = layer_.GetSize();
         const GPU::Vector4DF full(0, 0, 1, 1);
         const bool opaque = isOpaqueAndUnmoved(alpha);
+        RUDEffectElement* effect = element ? element->GetEffect() : nullptr;
         for (RenderZoneEngine* zone : renderLayer->zones)
         {
             if (!zone)
                 continue;
             GPU::Texture2D* b = inB_->GetTexture();
+            // The layer's colour-only effect left to this mix: taken into a batch, or drawn now
+            // where the layer is mixed otherwise.
+            const ColourStage* stage = effect ? effect->GetPendingColourStage(b) : nullptr;
+            auto withoutStage = [&]
+            {
+                if (stage)
+                    b = effect->ResolveColourStage();
+                stage = nullptr;
+            };
             processor->SetCopyMode(static_cast<BlenderCopyMode>(copyMode_));
             auto drawnInto = [&](GPU::RenderTarget2D* into)
             {
@@ -293,12 +304,14 @@ void RUDBlenderElement::processFrameInRenderZones(bool alpha)
             const bool drawnBelow = zone->GetAccumulatedRenderTarget(accumulated);
             if (whole && drawnBelow &&
                 processor->AddToBatch(*accumulated, b, fadeLevel_, transparency_, zone->frameSourceRectangle,
-                                      zone->framePosition, zone->frameSize))
+                                      zone->framePosition, zone->frameSize, stage))
             {
                 drawnInto(accumulated);
                 continue;
             }
             const bool batchable = whole && processor->CanBatch(fadeLevel_, transparency_);
+            if (!batchable)
+                withoutStage();
             // Over a picture already drawn this frame and covering the zone's target, a mode GL's
             // blending can do is drawn onto that picture: one texture read and no other target.
             if (!batchable && drawnBelow && whole && zone->frameSize == accumulated->GetSize() &&
@@ -315,13 +328,14 @@ void RUDBlenderElement::processFrameInRenderZones(bool alpha)
                 continue;
             if (!previous)
                 previous = transparent;
-            if (batchable &&
-                processor->BeginBatch(*renderer_, *target, previous, b, fadeLevel_, transparency_,
-                                      zone->frameSourceRectangle, zone->framePosition, zone->frameSize))
+            if (batchable && processor->BeginBatch(*renderer_, *target, previous, b, fadeLevel_,
+                                                   transparency_, zone->frameSourceRectangle,
+                                                   zone->framePosition, zone->frameSize, stage))
             {
                 drawnInto(target);
                 continue;
             }
+            withoutStage();
             processor->ProcessFrame(*renderer_, target, previous, b, zone->allocationProperties, fadeLevel_,
                                     transparency_, zone->frameTargetRectangle, zone->frameSourceRectangle,
                                     zone->framePosition, zone->frameSize,

@@ -163,6 +163,7 @@ void RUDEffectElement::reportException() const
 void RUDEffectElement::ProcessFrame()
 {
     target_.reset();
+    stageInput_ = nullptr;
     RenderLayerEngine* renderLayer = renderLayer_ ? *renderLayer_ : nullptr;
     if (bypass_ || !renderLayer)
         return Forward(*out_, *in_);
@@ -188,6 +189,15 @@ void RUDEffectElement::ProcessFrame()
                 Forward(*out_, *in_);
             return;
         }
+        // A colour-only effect over a picture drawn texel for pixel: the blender mixes the
+        // picture through the effect's stage, in its batch, and this pass is not drawn.
+        if (allowStage_ && in->GetSize() == properties.size &&
+            processor->GetColourStage(count, parameters, stage_) && stage_.function)
+        {
+            stageInput_ = in;
+            out_->SetTexture(in);
+            return;
+        }
         target_ = RenderTargetPool::Instance()->Allocate(properties);
         if (target_ && processor->ProcessFrame(*renderer_, target_.get(), in, properties, count, parameters))
             out_->SetTexture(target_.get());
@@ -203,8 +213,46 @@ void RUDEffectElement::ProcessFrame()
     }
 }
 
+const ColourStage* RUDEffectElement::GetPendingColourStage(const GPU::Texture2D* picture) const
+{
+    return stageInput_ && picture == stageInput_ ? &stage_ : nullptr;
+}
+
+GPU::Texture2D* RUDEffectElement::ResolveColourStage()
+{
+    GPU::Texture2D* in = stageInput_;
+    if (!in)
+        return out_->GetTexture();
+    stageInput_ = nullptr;
+    RenderLayerEngine* renderLayer = renderLayer_ ? *renderLayer_ : nullptr;
+    Processor* processor = getProcessor();
+    Effect* effect = layer_.GetEffect();
+    if (!renderLayer || !processor || !effect)
+        return in;
+    const int count = std::min(effect->GetParameterCount(), 4);
+    const RenderTargetProperties properties = renderLayer->GetRenderTargetProperties();
+    try
+    {
+        target_ = RenderTargetPool::Instance()->Allocate(properties);
+        if (target_ && processor->ProcessFrame(*renderer_, target_.get(), in, properties, count,
+                                               layer_.GetEffectParamArray()))
+        {
+            out_->SetTexture(target_.get());
+            return target_.get();
+        }
+        target_.reset();
+    }
+    catch (...)
+    {
+        reportException();
+    }
+    return in;
+}
+
 void RUDEffectElement::AfterFrame()
 {
+    // A stage taken into a batch was copied there; none is left for the next frame.
+    stageInput_ = nullptr;
     if (Processor* processor = getProcessor())
         processor->AfterFrame();
 }
@@ -219,12 +267,14 @@ void RUDEffectElement::Stop()
         info_ = nullptr;
     }
     target_.reset();
+    stageInput_ = nullptr;
 }
 
 void RUDEffectElement::Close()
 {
     ClosePins();
     target_.reset();
+    stageInput_ = nullptr;
     if (info_)
     {
         stopProcessor();

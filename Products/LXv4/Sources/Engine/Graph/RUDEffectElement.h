@@ -4,11 +4,11 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include "Effects/Processor.h"
 #include "GPUService/RenderTarget2D.h"
 #include "Graph/RUDEffectInfo.h"
 #include "Graph/RUDElement.h"
 
-class Processor;
 struct RenderLayerEngine;
 
 // Applies the layer's effect to the picture from the switcher. It owns the effect's processor,
@@ -42,6 +42,17 @@ public:
     RUDSharedBitmapPin* GetPinOut() const { return out_; }
     bool IsBypassed() const { return bypass_; }
 
+    // Set by the layer element each frame before the pull: the element's output reaches the
+    // layer's blender unchanged (no masking, no placement, no preview of it) in live mode, so a
+    // colour-only effect may leave its drawing to the blender's batch.
+    void AllowColourStage(bool allow) { allowStage_ = allow; }
+    // The colour stage this frame's picture still has to go through, when picture is the one the
+    // element handed on in place of its own pass; null otherwise.
+    const ColourStage* GetPendingColourStage(const GPU::Texture2D* picture) const;
+    // Draws the pending stage's pass now (for a blender that cannot take the stage) and returns
+    // its picture, or the picture handed on when the pass did not draw.
+    GPU::Texture2D* ResolveColourStage();
+
 protected:
     // Whether the element keeps a processor for the layer's effect this frame.
     virtual bool wantsProcessor() { return true; }
@@ -57,6 +68,10 @@ private:
     RUDSharedBitmapPin* out_;
     RUDSharedBitmapPin* in_;
     boost::intrusive_ptr<GPU::RenderTarget2D> target_; // this frame's output, held until the next
+    bool allowStage_ = false;
+    // This frame's stage left to the blender, and the picture it applies to (null: none).
+    ColourStage stage_;
+    GPU::Texture2D* stageInput_ = nullptr;
 };
 
 // The deck B chain's effect: the same work on the deck B picture, its record kept on the layer's

@@ -21,6 +21,7 @@
 #include "Graph/RUDPlumbing.h"
 #include "Graph/RUDSourceElement.h"
 #include "Model/Layer.h"
+#include "Model/Preferences.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "SourceController/SourceController.h"
 
@@ -197,6 +198,11 @@ void RUDLayerElement::BeforeFrame(double& time)
     altPlacement_->BypassFullProcessing(deckBBypass_);
     altSwitcher_->SelectPinA(!copy.GetSource());
     SubGraphElement::BeforeFrame(time);
+    // The effect's picture goes straight into the blender only in live mode, over the layer's
+    // own source, unmasked and unmoved, and not shown as the layer's preview.
+    effect_->AllowColourStage(!RUDGraph::Instance()->IsApplicationInMixerMode() && copy.GetSource() &&
+                              !IsMovieFinished() && masking_->IsBypassed() && placement_->IsBypassed() &&
+                              Preferences::Instance()->GetPreviewStyle() != 2);
 }
 
 RUDSharedBitmapPin* RUDLayerElement::GetLayerPreviewPin() const

@@ -24,7 +24,15 @@ bool RUDSwitcher::selectAPin()
 
 void RUDSwitcher::ProcessFrame()
 {
-    Forward(*out_, selectAPin() ? *inA_ : *inB_);
+    RUDSharedBitmapPin& in = selectAPin() ? *inA_ : *inB_;
+    if (Pin* feeding = in.GetConnection())
+        GuardedProcess(feeding->GetOwner());
+    // The pull can finish a movie, which turns the choice over to the other input.
+    RUDSharedBitmapPin& chosen = selectAPin() ? *inA_ : *inB_;
+    if (&chosen != &in)
+        if (Pin* feeding = chosen.GetConnection())
+            GuardedProcess(feeding->GetOwner());
+    Forward(*out_, chosen);
 }
 
 RUDTee::RUDTee(Layer& layer, const wchar_t* name)

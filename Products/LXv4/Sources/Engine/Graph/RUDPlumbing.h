@@ -4,11 +4,14 @@
 
 class SubGraphElement;
 
-// Output = input A's texture when selectAPin(), else input B's.
+// Output = input A's texture when selectAPin(), else input B's. Only the input it hands on is
+// pulled: a layer's own picture (source and effect) is then made without pulling the layers
+// below, so every effect pass is drawn before the blenders open their batch.
 class RUDSwitcher : public RUDElement
 {
 public:
     RUDSwitcher(Layer& layer, const wchar_t* name);
+    bool PullsInput(const Pin&) override { return false; }
     void ProcessFrame() override;
     // The layer copy has a visual source and its movie has not finished.
     virtual bool selectAPin();
@@ -27,6 +30,8 @@ class RUDAltSwitcher : public RUDSwitcher
 {
 public:
     explicit RUDAltSwitcher(Layer& layer) : RUDSwitcher(layer, L"RUDAltSwitcher") {}
+    // Both inputs, as every element does: the deck B chain on its A input has no other reader.
+    bool PullsInput(const Pin&) override { return true; }
     bool selectAPin() override { return selectA_; }
     void SelectPinA(bool selectA) { selectA_ = selectA; }
 

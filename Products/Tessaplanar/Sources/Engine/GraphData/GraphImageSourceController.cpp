@@ -25,6 +25,10 @@ int GraphImageSourceController::Init(SSourceControllerParams& params)
     d.Width = static_cast<uint32_t>(w);
     d.Height = static_cast<uint32_t>(h);
     d.Format = TQ::GPU::ZEL_GPU_FORMAT_RGBA8;
+    // Surfaces mostly show a picture smaller than it is: sampled through its mip levels (made once
+    // here, a third more memory) it stays sharp without shimmering, and the smaller levels are
+    // read faster than the whole picture. Drawn at its size or larger only level 0 is read.
+    d.MipMapped = 1;
     TQ::GPU::ZEL_GPU_DESC_TEXTURE_DATA pixels;
     pixels.RowPitch = static_cast<uint32_t>(rowBytes);
     pixels.pData = data.data();

@@ -159,7 +159,7 @@ std::wstring GetOnto(BlenderCopyMode mode)
                  colour + ", s);\n}\n");
 }
 
-std::wstring GetBatch(bool below, const BlenderCopyMode* modes, int count)
+std::wstring GetBatch(bool below, const BlenderCopyMode* modes, int count, const char* const* stages)
 {
     const int units = count + (below ? 1 : 0);
     if (count < 1 || units > 8)
@@ -177,6 +177,14 @@ std::wstring GetBatch(bool below, const BlenderCopyMode* modes, int count)
             return std::wstring();
         text += "uniform float factor_A_" + std::to_string(i) + ";\nuniform float factor_B_" +
                 std::to_string(i) + ";\n";
+        if (stages && stages[i])
+        {
+            std::string function = stages[i];
+            if (function.find("vec4 stage(") == std::string::npos)
+                return std::wstring();
+            Replace(function, "vec4 stage(", "vec4 stage_" + std::to_string(i) + "(");
+            text += "uniform vec4 stage_param_" + std::to_string(i) + ";\n" + function;
+        }
         if (emitted[mode] || mode == BCM_NoneNoAlpha)
             continue;
         emitted[mode] = true;
@@ -192,6 +200,8 @@ std::wstring GetBatch(bool below, const BlenderCopyMode* modes, int count)
         const BlenderCopyMode mode = modes[i];
         const std::string unit = std::to_string(i + (below ? 1 : 0)), n = std::to_string(i);
         text += "    b = TEX_" + unit + "_2D_DIRECT(gl_TexCoord[" + unit + "].xy);\n";
+        if (stages && stages[i])
+            text += "    b = stage_" + n + "(b, stage_param_" + n + ");\n";
         if (mode == BCM_NoneNoAlpha)
         {
             text += "    a = clamp(a * factor_A_" + n + " + b * factor_B_" + n + ", 0.0, 1.0);\n";

@@ -28,6 +28,9 @@ std::wstring GetOnto(BlenderCopyMode mode);
 // Several layers mixed in one pass, each as Get's shader mixes it over the result of the one
 // before (clamped to 0..1 as a target would keep it): with `below`, A on unit 0 and the layers
 // on the units after it, else the layers from unit 0 over a transparent picture. Layer i's
-// weights are "factor_A_i" and "factor_B_i". Empty for more layers than units.
-std::wstring GetBatch(bool below, const BlenderCopyMode* modes, int count);
+// weights are "factor_A_i" and "factor_B_i". Where stages[i] is given (a colour stage's
+// "vec4 stage(vec4 c, vec4 p)"), layer i's picture goes through it, with "stage_param_i" as p,
+// before it is mixed. Empty for more layers than units.
+std::wstring GetBatch(bool below, const BlenderCopyMode* modes, int count,
+                      const char* const* stages = nullptr);
 } // namespace BlendShaderSources
