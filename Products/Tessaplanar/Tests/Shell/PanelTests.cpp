@@ -19,6 +19,7 @@
 #include "UI/TQDisplaySelectionController.h"
 #include "UI/TQIdentifierDisplayPanel.h"
 #include "UI/TQMainwindow/TQMainWindow.h"
+#include "UI/TQMaskThumbnailWidget.h"
 #include "UI/TQOutputInspector.h"
 #include "UI/TQOutputInspectorController.h"
 #include "UI/TQOutputTreeController.h"
@@ -31,7 +32,9 @@
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -529,6 +532,56 @@ TEST(TestPatternTest, EveryGroupGetsTheBuiltInTestPicture)
         ASSERT_NE(nullptr, group->GetGroupOutputTestScreenSource());
         EXPECT_EQ(L"testoutput.png", group->GetGroupOutputTestScreenSource()->GetPath().GetName());
     }
+    window.reset();
+    TQUndoService::DestroyInstance();
+}
+
+// The group inspector's test-pattern thumbnail shows the group's picture, and a click on it opens
+// another, as the "Open ..." button does: the group takes it and the "Bitmap" mode.
+TEST(TestPatternTest, TheInspectorsThumbnailShowsTheGroupsPictureAndAClickChangesIt)
+{
+    ShellTest::App();
+    ShellTest::Document doc{{{800, 600}}};
+    TQ::TQMaskSourcePool masks;
+    auto window = std::make_unique<TQMainWindow>(nullptr, nullptr);
+    window->Init(doc.manager.get(), nullptr, &masks, nullptr, nullptr);
+    Ui::TQMainWindow* ui = window->GetForm();
+    TQ::TQOutputGroup* group = doc.Groups(1)[0];
+    ItemIDInfo item;
+    item.itemID = group->GetId();
+    window->GetSelectionController()->SelectionChanged({item}, false);
+    TQMaskThumbnailWidget* thumbnail = ui->groupTestPatternThumbnail;
+    EXPECT_FALSE(thumbnail->HasImage()) << "no picture yet";
+
+    QTemporaryDir folder;
+    const QString red = folder.filePath("red.png"), green = folder.filePath("green.png");
+    for (const auto& [file, colour] : {std::pair{red, Qt::red}, std::pair{green, Qt::green}})
+    {
+        QImage picture(80, 60, QImage::Format_ARGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(file));
+    }
+    const auto click = [&]
+    {
+        QMouseEvent e(QEvent::MouseButtonRelease, QPointF(32, 32), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(thumbnail, &e);
+    };
+    TQOutputInspectorController* inspector = window->GetOutputInspectorController();
+    for (const auto& [file, colour] : {std::pair{red, QColor(Qt::red)}, std::pair{green, QColor(Qt::green)}})
+    {
+        inspector->SetChosenFilesForTest({file});
+        click();
+        ASSERT_NE(nullptr, group->GetGroupOutputTestScreenSource());
+        EXPECT_EQ(file.toStdWString(), group->GetGroupOutputTestScreenSource()->GetPath().GetPath());
+        EXPECT_EQ(TQ::EGROUPTESTPATTERNMODE_IMAGE, group->GetGroupOutputTestScreenMode());
+        EXPECT_EQ(2, ui->groupTestPatternMode->currentIndex()) << "\"Bitmap\"";
+        ASSERT_TRUE(thumbnail->HasImage());
+        EXPECT_EQ(colour, thumbnail->GetImage().pixelColor(32, 32));
+    }
+    // The thumbnail follows the group: its picture taken away in the model empties it.
+    group->SetGroupOutputTestScreenSource(nullptr);
+    EXPECT_FALSE(thumbnail->HasImage());
     window.reset();
     TQUndoService::DestroyInstance();
 }
