@@ -209,6 +209,40 @@ TEST_F(InspectorTest, TheGroupFollowsTheSelectionAndNothingIsSentWithoutAMode)
     doc.manager->DestroyGroup(group->GetId());
 }
 
+class MixedDisplaysInspectorTest : public PanelWindowTest
+{
+protected:
+    MixedDisplaysInspectorTest() : PanelWindowTest({{800, 600}, {1280, 800}}) {}
+};
+
+// A display of other modes grouped with an 800 x 600 one: the group keeps running at 800 x 600
+// and the inspector never shows a mode the group does not run at (it showed the 1280 x 800 display's
+// mode, the entry that the stale mode index named in the new list).
+TEST_F(MixedDisplaysInspectorTest, AGroupedDisplayOfOtherModesNeverShowsAModeTheGroupDoesNotRun)
+{
+    const std::vector<TQ::TQOutputGroup*> groups = doc.Groups(2);
+    TQ::TQOutputGroup* small = groups[0]->GetDisplayInfo().width == 800 ? groups[0] : groups[1];
+    TQ::TQOutputGroup* large = small == groups[0] ? groups[1] : groups[0];
+    window->GetOutputTreeController()->MergeOutputGroups({large->GetId()}, small->GetId());
+    ASSERT_EQ(2u, small->GetOutputCount());
+    const TQ::OutputGroupDisplayInfo& info = small->GetDisplayInfo();
+    EXPECT_EQ(800u, info.width);
+    EXPECT_EQ(600u, info.height);
+    EXPECT_EQ(-1, info.currentResolutionIndex) << "the new list has no 800 x 600";
+    selection->SelectionChanged({Group(small->GetId())}, false);
+    EXPECT_EQ("1600 x 600", ui->groupResolutionValue->text().toStdString());
+    EXPECT_EQ(-1, ui->resolutionComboBox->currentIndex())
+        << ui->resolutionComboBox->currentText().toStdString();
+
+    // The listed mode chosen: the group runs at it, and the inspector shows it.
+    ui->forceResolutionCheckBox->setChecked(true);
+    ui->resolutionComboBox->setCurrentIndex(0);
+    EXPECT_EQ(1280u, small->GetDisplayInfo().width);
+    EXPECT_EQ("2560 x 800", ui->groupResolutionValue->text().toStdString());
+    EXPECT_EQ(0, small->GetDisplayInfo().currentResolutionIndex);
+    EXPECT_EQ(0, ui->resolutionComboBox->currentIndex());
+}
+
 class ArrangementTest : public PanelWindowTest
 {
 protected:
