@@ -1,16 +1,22 @@
 // tqdisplays                  print every display: RandR output id, name, bounds, current mode, modes
 // tqdisplays --show SECONDS   also open a fullscreen output window on every display, clear each to
 //                             its own colour (red, green, blue, ...) and keep them for SECONDS
-// tqdisplays --switch WxH     ask the first display for that mode (and report what the server says)
+// tqdisplays --switch WxH [N] ask display N (0: the first) for that mode (and report what the server says)
+// tqdisplays --add-mode WxH [N]  give display N one more mode of that size (60 Hz), as a driver
+//                             would list it, and stay until ended (the server forgets the mode with
+//                             the tool's connection)
 
 #include "GPU/Renderer/Renderer.h"
 #include "GPU/Service/GPUService.h"
+#include "Testing/XrandrModes.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace TQ::GPU;
 
@@ -53,13 +59,32 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tqdisplays: some mode lists could not be read\n");
     print(*layout);
 
-    if (argc >= 3 && std::strcmp(argv[1], "--switch") == 0)
+    const bool switching = argc >= 3 && std::strcmp(argv[1], "--switch") == 0;
+    const bool adding = argc >= 3 && std::strcmp(argv[1], "--add-mode") == 0;
+    if (switching || adding)
     {
         int w = 0, h = 0;
-        if (std::sscanf(argv[2], "%dx%d", &w, &h) != 2 || layout->adapters.empty() ||
-            layout->adapters[0]->outputs.empty())
+        const size_t n = argc >= 4 ? size_t(std::atoi(argv[3])) : 0;
+        if (std::sscanf(argv[2], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || layout->adapters.empty() ||
+            layout->adapters[0]->outputs.size() <= n)
             return 2;
-        const int r = service.SwitchDisplayMode(*layout->adapters[0]->outputs[0], w, h, 0);
+        const GPUAdapterOutput& display = *layout->adapters[0]->outputs[n];
+        if (adding)
+        {
+            auto* dpy = static_cast<::Display*>(GPUXDisplay());
+            const RRMode mode =
+                AddModeToOutput(dpy, display.screen, RROutput(display.displayID), unsigned(w), unsigned(h));
+            std::printf("mode %dx%d added to display %u: %s\n", w, h, display.displayID,
+                        mode ? "done" : "refused");
+            std::fflush(stdout);
+            if (!mode)
+                return 3;
+            // The server forgets a mode with the connection of the client that made it: the tool
+            // stays until it is ended, as a driver that lists the mode would.
+            for (;;)
+                pause();
+        }
+        const int r = service.SwitchDisplayMode(display, w, h, 0);
         std::printf("switch to %dx%d: %s\n", w, h, r < 0 ? "refused" : "done");
         return r < 0 ? 3 : 0;
     }

@@ -789,3 +789,52 @@ TEST(SourcePools, LoadingTheSameFileAgainReplacesItAndIdsGrowAcrossPools)
     EXPECT_EQ(other->GetId(), secondId + 1u);
     std::filesystem::remove(png);
 }
+
+namespace TQ
+{
+namespace
+{
+// Counts the rebuilds of the manager's layout (the notification sent before each).
+struct LayoutRebuilds : T_CallbackObserver<LayoutRebuilds>
+{
+    explicit LayoutRebuilds(TQOutputManager& manager)
+    {
+        RegisterCallback(manager.gpuLayoutNotifier, &LayoutRebuilds::seen);
+    }
+    void seen(Observable&, ObservableData* data)
+    {
+        if (auto* d = dynamic_cast<TQOutputManager::GPULayoutNotifier::Data*>(data); d && d->phase == 0)
+            ++count;
+    }
+    int count = 0;
+};
+} // namespace
+
+// A display change the desktop reports rebuilds the layout when a display's mode or place changed,
+// not when nothing did: the groups then take the display's new bounds and modes.
+TEST(MappingDisplays, AModeOrPlaceChangeIsANewLayoutAndNoChangeIsNot)
+{
+    MappingFixture f;
+    f.displays.AddDisplay(0, "60", L"Desk", 1280, 800);
+    f.displays.AddDisplay(0, "89", L"Beamer", 800, 600);
+    f.Detect();
+    LayoutRebuilds rebuilds(*f.manager);
+    f.Detect();
+    EXPECT_EQ(0, rebuilds.count) << "nothing changed";
+    TQAdapterOutput& beamer = f.displays.machine.adapters[0].outputs[1];
+    beamer.currentMode = TQDisplayMode{640, 480, 60};
+    f.Detect();
+    EXPECT_EQ(1, rebuilds.count) << "a new mode";
+    beamer.currentMode.refreshRate = 50;
+    f.Detect();
+    EXPECT_EQ(2, rebuilds.count) << "a new rate";
+    beamer.desktopLeft = 1280;
+    f.Detect();
+    EXPECT_EQ(3, rebuilds.count) << "a new place";
+    f.Detect();
+    EXPECT_EQ(3, rebuilds.count) << "the same again";
+    ASSERT_NE(nullptr, f.manager->GetGPULayout());
+    EXPECT_EQ(640, f.manager->GetGPULayout()->adapters[0].outputs[1].currentMode.width);
+}
+
+} // namespace TQ

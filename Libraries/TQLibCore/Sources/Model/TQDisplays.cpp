@@ -19,8 +19,18 @@ bool TQDisplayLayout::IsExactlyTheSame(const TQDisplayLayout& other) const
         return false;
     for (size_t i = 0; i < adapters.size(); ++i)
         for (size_t j = 0; j < adapters[i].outputs.size(); ++j)
-            if (adapters[i].outputs[j].uniqueIdentifier != other.adapters[i].outputs[j].uniqueIdentifier)
+        {
+            // The same display at the same place and mode: a display whose mode or place changed is
+            // a new layout (its groups take the new bounds and modes).
+            const TQAdapterOutput& a = adapters[i].outputs[j];
+            const TQAdapterOutput& b = other.adapters[i].outputs[j];
+            if (a.uniqueIdentifier != b.uniqueIdentifier || a.name != b.name ||
+                a.currentMode.width != b.currentMode.width || a.currentMode.height != b.currentMode.height ||
+                a.currentMode.refreshRate != b.currentMode.refreshRate || a.desktopLeft != b.desktopLeft ||
+                a.desktopTop != b.desktopTop || a.desktopRight != b.desktopRight ||
+                a.desktopBottom != b.desktopBottom || a.screen != b.screen)
                 return false;
+        }
     return true;
 }
 

@@ -48,6 +48,7 @@ struct TQDisplayLayout
     std::vector<TQAdapter> adapters;
 
     bool HasTheSameNumberOfAdaptersAndOutputs(const TQDisplayLayout& other) const;
+    // The same displays in the same order, each at the same place, size, mode, name and X screen.
     bool IsExactlyTheSame(const TQDisplayLayout& other) const;
     // The display output with that identifier, with its indices; null when none has it.
     const TQAdapterOutput* Find(const std::string& uniqueIdentifier, unsigned int* adapterIndex,

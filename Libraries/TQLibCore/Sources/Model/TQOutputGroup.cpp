@@ -523,6 +523,9 @@ void TQOutputGroup::MergeSupportedResolutionLists(const std::vector<TQDisplayMod
         list.push_back(TQResolution{m.width, m.height, m.refreshRate});
     std::stable_sort(list.begin(), list.end(), CompareTQResolution);
     displayInfo_.supportedResolutions = list;
+    // The index of the mode in force names an entry of the new list (-1 when it lists no such mode),
+    // never the entry that had that place in the old one.
+    displayInfo_.RecalcCurrentResolutionIndex();
 }
 
 void TQOutputGroup::restoreGroupDisplayInfo(OutputGroupDisplayInfo& info)

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-// Gives the output of a screen one more mode (60 Hz), as a driver would list it.
-inline RRMode AddMode(::Display* dpy, int screen, unsigned width, unsigned height)
+// Gives a RandR output of a screen one more mode (60 Hz), as a driver would list it; the mode stays
+// with the output after this connection closes. None when it cannot be made.
+inline RRMode AddModeToOutput(::Display* dpy, int screen, RROutput output, unsigned width, unsigned height)
 {
     ::Window root = RootWindow(dpy, screen);
-    XRRScreenResources* res = XRRGetScreenResources(dpy, root);
     XRRModeInfo info;
     std::memset(&info, 0, sizeof info);
     info.width = width;
@@ -24,8 +24,23 @@ inline RRMode AddMode(::Display* dpy, int screen, unsigned width, unsigned heigh
     info.name = name.data();
     info.nameLength = static_cast<unsigned>(name.size());
     RRMode mode = XRRCreateMode(dpy, root, &info);
-    XRRAddOutputMode(dpy, res->outputs[0], mode);
+    if (mode != None)
+        XRRAddOutputMode(dpy, output, mode);
     XSync(dpy, False);
+    return mode;
+}
+
+// Gives the first output of a screen one more mode (60 Hz).
+inline RRMode AddMode(::Display* dpy, int screen, unsigned width, unsigned height)
+{
+    XRRScreenResources* res = XRRGetScreenResources(dpy, RootWindow(dpy, screen));
+    if (!res || res->noutput < 1)
+    {
+        if (res)
+            XRRFreeScreenResources(res);
+        return None;
+    }
+    const RRMode mode = AddModeToOutput(dpy, screen, res->outputs[0], width, height);
     XRRFreeScreenResources(res);
     return mode;
 }

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <fstream>
 
+#include "Framework/FourCC.h"
+
 using namespace windowtest;
 
 namespace
@@ -26,12 +28,12 @@ protected:
     }
     // The link's segment has one fixed name: the two programs get a /dev/shm of their own, so that
     // programs beside this test neither meet them nor are met.
-    void startMorvane()
+    void startMorvane(const std::string& project = MRV_DEMO_PROJECT)
     {
         preferences("DISPLAYOUTPUTMODE=\"1\"");
-        const std::string opened = std::filesystem::path(MRV_DEMO_PROJECT).filename().string() + " opened";
+        const std::string opened = std::filesystem::path(project).filename().string() + " opened";
         program_ = spawn({"unshare", "-rm", "sh", "-c", "mount -t tmpfs tmpfs /dev/shm && exec \"$0\" \"$@\"",
-                          MRV_PROGRAM, MRV_DEMO_PROJECT},
+                          MRV_PROGRAM, project},
                          env_, home_ + "/program.txt");
         ASSERT_GT(program_, 0);
         ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log() << ReadWholeFile(home_ + "/program.txt");
@@ -61,6 +63,48 @@ protected:
         return text.empty() || (close != std::string::npos && text.compare(close, 3, ") Z") == 0);
     }
     std::string mapperLog() const { return ReadWholeFile(home_ + "/state/Zentil/Tessaplanar/log.txt"); }
+    // View > "Edit in Tessaplanar" (the View menu by its title, then its tenth and last entry); the
+    // mapping program's window once it shows, and its process.
+    std::string editInTessaplanar()
+    {
+        Rect menuBar;
+        if (!parseRect(log(), "menu bar", menuBar))
+            return std::string();
+        const int left = menuBar.x + kViewTitleX, top = menuBar.cy();
+        x("xdotool mousemove " + std::to_string(left) + " " + std::to_string(top) +
+          " sleep 0.3 click 1 sleep 0.8");
+        x("xdotool mousemove " + std::to_string(left + 40) + " " +
+          std::to_string(top + 10 * kEntryHeight / 10) + " sleep 0.3 click 1");
+        std::string window;
+        for (int i = 0; i < 600 && window.empty(); ++i)
+        {
+            window = mapperWindow();
+            if (window.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!window.empty())
+            mapper_ = static_cast<pid_t>(std::atoi(
+                CaptureOutput("DISPLAY=" + server_->Name() + " xdotool getwindowpid " + window).c_str()));
+        return window;
+    }
+    // Morvane's window above the mapping program's, which opens over it.
+    void raiseMorvane()
+    {
+        x("xdotool search --onlyvisible --pid " + std::to_string(program_) +
+          " --name '^Zentil Morvane' windowactivate --sync %@ >/dev/null 2>&1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    // Ctrl+Q on the mapping program's window until it has ended.
+    void quitTessaplanar(const std::string& window)
+    {
+        for (int attempt = 0; attempt < 5 && !ended(mapper_); ++attempt)
+        {
+            x("xdotool windowactivate --sync " + window + " windowfocus --sync " + window +
+              " key --clearmodifiers ctrl+q");
+            for (int i = 0; i < 40 && !ended(mapper_); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
 
     pid_t mapper_ = 0;
 };
@@ -69,25 +113,8 @@ protected:
 TEST_F(MappingProgramWindowTest, EditInTessaplanarStartsItAndTheLinkConnects)
 {
     ASSERT_NO_FATAL_FAILURE(startMorvane());
-    Rect menuBar;
-    ASSERT_TRUE(parseRect(log(), "menu bar", menuBar)) << log();
-    // The View menu by its title, then its tenth and last entry, "Edit in Tessaplanar".
-    const int left = menuBar.x + kViewTitleX, top = menuBar.cy();
-    x("xdotool mousemove " + std::to_string(left) + " " + std::to_string(top) +
-      " sleep 0.3 click 1 sleep 0.8");
-    x("xdotool mousemove " + std::to_string(left + 40) + " " + std::to_string(top + 10 * kEntryHeight / 10) +
-      " sleep 0.3 click 1");
-
-    std::string window;
-    for (int i = 0; i < 600 && window.empty(); ++i)
-    {
-        window = mapperWindow();
-        if (window.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    std::string window = editInTessaplanar();
     ASSERT_FALSE(window.empty()) << "no Tessaplanar window\n" << log() << mapperLog();
-    mapper_ = static_cast<pid_t>(
-        std::atoi(CaptureOutput("DISPLAY=" + server_->Name() + " xdotool getwindowpid " + window).c_str()));
     ASSERT_GT(mapper_, 0);
     EXPECT_TRUE(waitForLog("IPC: Connected to Tessaplanar!", 60)) << log() << mapperLog();
     // The link opens before Tessaplanar's engine starts.
@@ -100,13 +127,7 @@ TEST_F(MappingProgramWindowTest, EditInTessaplanarStartsItAndTheLinkConnects)
     keep("mapping-program.png");
 
     // Ctrl+Q on Tessaplanar's window: it saves the mapping where Morvane reads it, and Morvane runs on.
-    for (int attempt = 0; attempt < 5 && !ended(mapper_); ++attempt)
-    {
-        x("xdotool windowactivate --sync " + window + " windowfocus --sync " + window +
-          " key --clearmodifiers ctrl+q");
-        for (int i = 0; i < 40 && !ended(mapper_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    quitTessaplanar(window);
     EXPECT_TRUE(ended(mapper_)) << mapperLog();
     const std::string mapping = ReadWholeFile(home_ + "/data/Zentil/Morvane/Tessaplanar/Mapping.xml");
     EXPECT_EQ(mapping.rfind("<TESSAPLANAR version=\"5.1\">", 0), 0u) << mapping.substr(0, 200);
@@ -119,20 +140,8 @@ TEST_F(MappingProgramWindowTest, EditInTessaplanarStartsItAndTheLinkConnects)
     // The menu entry follows the link: unchecked once Tessaplanar has gone, so the same entry
     // starts it again (it stayed checked, and the second click only unchecked it).
     ASSERT_TRUE(waitForLog("Mapping program gone: its toggle is off", 30)) << log();
-    x("xdotool mousemove " + std::to_string(left) + " " + std::to_string(top) +
-      " sleep 0.3 click 1 sleep 0.8");
-    x("xdotool mousemove " + std::to_string(left + 40) + " " + std::to_string(top + 10 * kEntryHeight / 10) +
-      " sleep 0.3 click 1");
-    window.clear();
-    for (int i = 0; i < 600 && window.empty(); ++i)
-    {
-        window = mapperWindow();
-        if (window.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    window = editInTessaplanar();
     ASSERT_FALSE(window.empty()) << "Tessaplanar did not start a second time\n" << log();
-    mapper_ = static_cast<pid_t>(
-        std::atoi(CaptureOutput("DISPLAY=" + server_->Name() + " xdotool getwindowpid " + window).c_str()));
     for (int i = 0; i < 600 && CountOccurrences(log(), "IPC: Connected to Tessaplanar!") < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(CountOccurrences(log(), "IPC: Connected to Tessaplanar!"), 2) << log();
@@ -177,4 +186,171 @@ TEST_F(MappingProgramWindowTest, ATerminationRequestDuringAMessageBoxCancelsItAn
     const std::string text = log();
     EXPECT_NE(text.find("Termination: cancelling the open dialogs first"), std::string::npos) << text;
     EXPECT_NE(text.find("]LXApplication::Close"), std::string::npos) << text;
+}
+
+// Morvane and Tessaplanar together as a performer uses them: a movie cell triggered in Morvane shows
+// on Tessaplanar's fullscreen output through a warped surface (a trapezoid, the whole width at the
+// bottom and half of it at the top), Morvane's blackout blacks it out and back, and when Morvane
+// stops the mapping program's companion source turns black while it goes on running.
+TEST_F(MappingProgramWindowTest, AMovieCellShowsWarpedOnTheMappingProgramsFullscreenOutput)
+{
+    // A movie whose left quarter is red and the rest blue, as the first cell of a project, with the
+    // eight layers sending their output to the mapping.
+    const std::string movie = home_ + "/quarter.mp4", project = home_ + "/Quarter.lx";
+    ASSERT_EQ(0, RunCommand("ffmpeg -v error -y -f lavfi -i "
+                            "'color=c=blue:s=320x240:r=25:d=60,drawbox=x=0:y=0:w=80:h=240:color=red:t=fill' "
+                            "-c:v mpeg4 -q:v 2 -g 25 '" +
+                            movie + "'"));
+    ASSERT_EQ(0, RunCommand("'" MRV_LXDEMO "' '" + project + "' '" + movie + "' > /dev/null"));
+    std::string layer = "<LAYER><RENDERLAYEROUTPUTENABLED ID=\"" + std::to_string(MakeFourCC("RLEN")) +
+                        "\" VALUE=\"1\"/></LAYER>",
+                layers;
+    for (int i = 0; i < 8; ++i)
+        layers += layer;
+    std::filesystem::create_directories(home_ + "/config/Morvane");
+    std::ofstream(home_ + "/config/Morvane/Morvane_mixer_state.xml")
+        << "<?xml version=\"1.0\"?>\n<MIXERSTATE><LAYERS>" << layers << "</LAYERS></MIXERSTATE>\n";
+    ASSERT_NO_FATAL_FAILURE(startMorvane(project));
+
+    // A first start of the mapping program writes its mapping (a default surface on the projector's
+    // group); the surface is then warped into the trapezoid and the program started again.
+    std::string window = editInTessaplanar();
+    ASSERT_FALSE(window.empty()) << "no Tessaplanar window\n" << log() << mapperLog();
+    ASSERT_TRUE(waitForLog("IPC: Connected to Tessaplanar!", 60)) << log() << mapperLog();
+    for (int i = 0; i < 300 && mapperLog().find("Launched engine") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    quitTessaplanar(window);
+    ASSERT_TRUE(ended(mapper_)) << mapperLog();
+    const std::string mapping = home_ + "/data/Zentil/Morvane/Tessaplanar/Mapping.xml";
+    ASSERT_EQ(0, RunCommand("python3 '" MRV_WARPED_MAPPING "' '" + mapping + "'")) << ReadWholeFile(mapping);
+    ASSERT_TRUE(waitForLog("Mapping program gone: its toggle is off", 30)) << log();
+    window = editInTessaplanar();
+    ASSERT_FALSE(window.empty()) << "Tessaplanar did not start a second time\n" << log();
+    for (int i = 0; i < 600 && CountOccurrences(log(), "IPC: Connected to Tessaplanar!") < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(CountOccurrences(log(), "IPC: Connected to Tessaplanar!"), 2) << log();
+    for (int i = 0; i < 300 && mapperLog().find("Launched engine") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    // The movie cell plays in Morvane.
+    Rect bank, blackout;
+    ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
+    ASSERT_TRUE(parseRect(log(), "blackout", blackout)) << log();
+    const wxPoint first = cellCentre(bank, 0);
+    const std::string cell =
+        "xdotool mousemove " + std::to_string(first.x) + " " + std::to_string(first.y) + " click 1";
+    raiseMorvane();
+    x(cell);
+    if (!waitForLog("Cell 1 of bank 1 triggered", 10))
+    {
+        raiseMorvane();
+        x(cell);
+    }
+    ASSERT_TRUE(waitForLog("Cell 1 of bank 1 triggered", 10)) << log();
+
+    // Fullscreen in the mapping program (Ctrl+F): its output covers the 640 x 480 projector.
+    x("xdotool windowactivate --sync " + window + " windowfocus --sync " + window +
+      " key --clearmodifiers ctrl+f");
+    // Canvas coordinates (-1..1, y up) on the projector's pixels.
+    const auto at = [](double cx, double cy) { return wxPoint(int((cx + 1) * 320), int((1 - cy) * 240)); };
+    // At height y the trapezoid spans |x| <= 0.75 - 0.25 y; the movie's red quarter ends at its
+    // column 0.25: x = -0.5 (0.75 - 0.25 y), -0.3125 at y 0.5 and -0.4375 at y -0.5. So the same x
+    // of -0.375 is red in the upper half and blue in the lower half (an unwarped surface would
+    // show one colour at both), and x -0.7 is inside at the bottom (in the red quarter, column 0.1)
+    // but outside at the top.
+    const wxPoint redUp = at(-0.375, 0.5), blueDown = at(-0.375, -0.5), outsideUp = at(-0.7, 0.5),
+                  insideDown = at(-0.7, -0.5), corner = at(-0.9, 0.9), blueUp = at(0.3, 0.5);
+    const std::string output = home_ + "/projector.png";
+    struct Look
+    {
+        int red[3], blueDown[3], outsideUp[3], insideDown[3], corner[3], blueUp[3];
+    } look{};
+    const auto projector = [&]
+    {
+        x("import -display " + server_->Name() + ".1 -window root '" + output + "'");
+        return pixel(output, redUp.x, redUp.y, look.red) &&
+               pixel(output, blueDown.x, blueDown.y, look.blueDown) &&
+               pixel(output, outsideUp.x, outsideUp.y, look.outsideUp) &&
+               pixel(output, insideDown.x, insideDown.y, look.insideDown) &&
+               pixel(output, corner.x, corner.y, look.corner) &&
+               pixel(output, blueUp.x, blueUp.y, look.blueUp);
+    };
+    const auto isRed = [](const int c[3]) { return c[0] >= 0xA0 && c[1] < 0x50 && c[2] < 0x50; };
+    const auto isBlue = [](const int c[3]) { return c[2] >= 0xA0 && c[0] < 0x50 && c[1] < 0x50; };
+    const auto isBlack = [](const int c[3]) { return brightness(c) < 0x18; };
+    const auto warpedMovie = [&]
+    {
+        return isRed(look.red) && isBlue(look.blueDown) && isRed(look.insideDown) && isBlue(look.blueUp) &&
+               isBlack(look.outsideUp) && isBlack(look.corner);
+    };
+    bool shown = false;
+    for (int i = 0; i < 80 && !shown; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        shown = projector() && warpedMovie();
+    }
+    keep(output, "companion-projector.png");
+    keep("companion-morvane.png");
+    const auto describe = [&]
+    {
+        std::string text;
+        for (const int* c :
+             {look.red, look.blueDown, look.outsideUp, look.insideDown, look.corner, look.blueUp})
+            text += std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) + "  ";
+        return text;
+    };
+    ASSERT_TRUE(shown) << "red up, blue down, black outside up, red inside down, black corner, blue up: "
+                       << describe() << "\n"
+                       << mapperLog();
+
+    // Morvane's blackout reaches the projector, and its end brings the movie back.
+    raiseMorvane();
+    x("xdotool mousemove " + std::to_string(blackout.cx()) + " " + std::to_string(blackout.cy()) +
+      " click 1");
+    ASSERT_TRUE(waitForLog("]Blackout on", 10)) << log();
+    bool dark = false;
+    for (int i = 0; i < 40 && !dark; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        dark = projector() && isBlack(look.red) && isBlack(look.blueDown);
+    }
+    EXPECT_TRUE(dark) << describe();
+    x("xdotool mousemove " + std::to_string(blackout.cx()) + " " + std::to_string(blackout.cy()) +
+      " click 1");
+    shown = false;
+    for (int i = 0; i < 40 && !shown; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        shown = projector() && warpedMovie();
+    }
+    EXPECT_TRUE(shown) << "after the blackout: " << describe();
+
+    // Morvane stops: its companion source goes, Morvane's picture with it, and the surface takes the
+    // pool's first listed source (the built-in test card, grey); the mapping program goes on.
+    ASSERT_EQ(kill(program_, SIGTERM), 0);
+    int status = 0;
+    pid_t gone = 0;
+    for (int i = 0; i < 200 && gone == 0; ++i)
+    {
+        gone = waitpid(program_, &status, WNOHANG);
+        if (gone == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(gone, program_) << "Morvane still runs 20 s after the request\n" << log();
+    program_ = 0;
+    const auto isGrey = [](const int c[3]) {
+        return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) < 0x30 && brightness(c) >= 0x20;
+    };
+    bool card = false;
+    for (int i = 0; i < 60 && !card; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        card = projector() && isGrey(look.red) && isGrey(look.blueDown) && isGrey(look.blueUp) &&
+               isBlack(look.outsideUp) && isBlack(look.corner);
+    }
+    keep(output, "companion-gone-projector.png");
+    EXPECT_TRUE(card) << "after Morvane stopped: " << describe() << "\n" << mapperLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(kill(mapper_, 0), 0) << "the mapping program ended with Morvane\n" << mapperLog();
+    EXPECT_FALSE(ended(mapper_)) << mapperLog();
 }

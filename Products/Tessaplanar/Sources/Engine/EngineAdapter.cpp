@@ -112,16 +112,13 @@ int EngineAdapterMessageDispatcher::apply(
         auto mine = settings->GetDisplaySettingsOutputWithSameUniqueId(o);
         if (!mine)
             continue;
-        // The swap chain of an X11 window follows the window; the engine's record takes the size.
+        // The swap chain of an X11 window follows the window; the engine's record takes the size
+        // (a view of no size is kept at 1 x 1 and not drawn until it has one).
         mine->width = o->width;
         mine->height = o->height;
-        if (renderer && mine->uniqueIdentifier)
-            if (TQ::GPU::SwapChain* chain = renderer->GetSwapChain(*mine->uniqueIdentifier))
-            {
-                chain->width = o->width;
-                chain->height = o->height;
-                chain->Release();
-            }
+        mine->refreshRate = o->refreshRate;
+        if (renderer)
+            renderer->ResizeSwapChain(*mine);
     }
     return 0;
 }

@@ -97,6 +97,13 @@ void TQOutputInspector::UpdateGroupDisplaySettings(TQ::Observable&, TQ::Observab
             chosen = Mode{mode.width, mode.height, mode.refreshRate};
             form->resolutionComboBox->setCurrentIndex(static_cast<int>(entryOfMode[static_cast<size_t>(i)]));
         }
+        else
+        {
+            // The group runs at a size its displays do not list (a display of other modes grouped
+            // with it): no entry is chosen, rather than the first one the rebuilt list shows.
+            chosen = Mode{-1, -1, 0};
+            form->resolutionComboBox->setCurrentIndex(-1);
+        }
         UpdateFrequencyComboBox(&info, false);
     }
     if (kind == 0 || kind == 1 || kind == 5)

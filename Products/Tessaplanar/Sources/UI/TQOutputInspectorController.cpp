@@ -73,6 +73,8 @@ void TQOutputInspectorController::DoConnect()
             [this](int i) { GroupTestPatternModeChange(i); });
     connect(form->groupTestPatternOpenBitmap, &QPushButton::clicked, this,
             [this] { GroupTestPatternOpenBitmap(); });
+    connect(form->groupTestPatternThumbnail, &TQMaskThumbnailWidget::clicked, this,
+            [this] { GroupTestPatternOpenBitmap(); });
     using Spin = void (QDoubleSpinBox::*)(double);
     connect(form->displaySpanH, static_cast<Spin>(&QDoubleSpinBox::valueChanged), this,
             [this](double v) { UpdateSpanH(v); });
@@ -232,6 +234,8 @@ void TQOutputInspectorController::updateGroupTestPatternGUI()
         observing && outputManager ? outputManager->GetOutputGroup(currentGroup) : nullptr;
     if (!group)
         return;
+    TQ::TQSource* source = group->GetGroupOutputTestScreenSource();
+    form->groupTestPatternThumbnail->SetThumbNail(source ? source->GetQtThumbnail() : nullptr);
     // Reaches GroupTestPatternModeChange, which the group ignores for its own mode.
     form->groupTestPatternMode->setCurrentIndex(static_cast<int>(group->GetGroupOutputTestScreenMode()));
 }

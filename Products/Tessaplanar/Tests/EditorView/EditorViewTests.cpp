@@ -293,6 +293,43 @@ TEST_F(EditorViewTest, OutputEditorShowsTheCanvasInsideItsMarginWithTheSelection
     EXPECT_THAT(WindowPixel(outputWindow, c.X(0.25), c.Y(-0.3)), Near(255, 255, 255));
 }
 
+// An editor's view that has no size yet (a window not laid out) gets a 1 x 1 swap chain and is not
+// drawn; once the view gets its size the swap chain takes it and the next frames draw the view.
+TEST_F(EditorViewTest, AViewOfNoSizeIsNotDrawnUntilItGetsOne)
+{
+    OneScreen(false);
+    TQEditor& editor = *mapping.manager->GetOutputEditor();
+    boost::intrusive_ptr<TQ::GPU::DisplaySettingsOutput> view;
+    for (auto& o : settings->outputs)
+        if (auto* v = dynamic_cast<TQ::GPU::DispSet_UniqueIdentifier_GUIX11*>(o->uniqueIdentifier.get()))
+            if (v->view == outputWindow)
+                view = o;
+    ASSERT_TRUE(view) << "the output editor's view in the engine's settings";
+    view->width = 0;
+    ASSERT_EQ(0, Start(EENGINEADAPTERMODE_PREVIEW));
+    const auto& renderer = engine->GetRenderer();
+    ASSERT_TRUE(renderer);
+    EXPECT_EQ(-10, renderer->IsSwapchainReadyForDrawing(*view));
+    TQ::GPU::SwapChain* chain = renderer->GetSwapChain(*view->uniqueIdentifier);
+    ASSERT_NE(nullptr, chain);
+    EXPECT_EQ(1, chain->width);
+    EXPECT_EQ(1, chain->height);
+    EXPECT_FALSE(engine->GetGraph()->GetOutputEditorElement()->IsTerminal()) << "not drawn without a size";
+    Frames();
+    EXPECT_THAT(WindowPixel(outputWindow, 4, 4), Near(0, 0, 0))
+        << "the window's own black, not the view's margin";
+
+    editor.ResizeView(kOutW, kOutH);
+    Frames();
+    EXPECT_EQ(0, renderer->IsSwapchainReadyForDrawing(*view));
+    EXPECT_EQ(kOutW, chain->width);
+    EXPECT_EQ(kOutH, chain->height);
+    EXPECT_TRUE(engine->GetGraph()->GetOutputEditorElement()->IsTerminal());
+    Frames();
+    EXPECT_THAT(WindowPixel(outputWindow, 4, 4), Near(kClear[0], kClear[1], kClear[2])) << "the margin drawn";
+    chain->Release();
+}
+
 TEST_F(EditorViewTest, SamplingEditorDimsThePictureAroundTheScreenAndShowsTheCropImageWithoutOne)
 {
     OneScreen(true);

@@ -19,6 +19,7 @@
 #include "UI/TQDisplaySelectionController.h"
 #include "UI/TQIdentifierDisplayPanel.h"
 #include "UI/TQMainwindow/TQMainWindow.h"
+#include "UI/TQMaskThumbnailWidget.h"
 #include "UI/TQOutputInspector.h"
 #include "UI/TQOutputInspectorController.h"
 #include "UI/TQOutputTreeController.h"
@@ -31,7 +32,9 @@
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -204,6 +207,40 @@ TEST_F(InspectorTest, TheGroupFollowsTheSelectionAndNothingIsSentWithoutAMode)
     doc.manager->RemoveGroup(true, group->GetId());
     EXPECT_FALSE(inspector->IsObserving());
     doc.manager->DestroyGroup(group->GetId());
+}
+
+class MixedDisplaysInspectorTest : public PanelWindowTest
+{
+protected:
+    MixedDisplaysInspectorTest() : PanelWindowTest({{800, 600}, {1280, 800}}) {}
+};
+
+// A display of other modes grouped with an 800 x 600 one: the group keeps running at 800 x 600
+// and the inspector never shows a mode the group does not run at (it showed the 1280 x 800 display's
+// mode, the entry that the stale mode index named in the new list).
+TEST_F(MixedDisplaysInspectorTest, AGroupedDisplayOfOtherModesNeverShowsAModeTheGroupDoesNotRun)
+{
+    const std::vector<TQ::TQOutputGroup*> groups = doc.Groups(2);
+    TQ::TQOutputGroup* small = groups[0]->GetDisplayInfo().width == 800 ? groups[0] : groups[1];
+    TQ::TQOutputGroup* large = small == groups[0] ? groups[1] : groups[0];
+    window->GetOutputTreeController()->MergeOutputGroups({large->GetId()}, small->GetId());
+    ASSERT_EQ(2u, small->GetOutputCount());
+    const TQ::OutputGroupDisplayInfo& info = small->GetDisplayInfo();
+    EXPECT_EQ(800u, info.width);
+    EXPECT_EQ(600u, info.height);
+    EXPECT_EQ(-1, info.currentResolutionIndex) << "the new list has no 800 x 600";
+    selection->SelectionChanged({Group(small->GetId())}, false);
+    EXPECT_EQ("1600 x 600", ui->groupResolutionValue->text().toStdString());
+    EXPECT_EQ(-1, ui->resolutionComboBox->currentIndex())
+        << ui->resolutionComboBox->currentText().toStdString();
+
+    // The listed mode chosen: the group runs at it, and the inspector shows it.
+    ui->forceResolutionCheckBox->setChecked(true);
+    ui->resolutionComboBox->setCurrentIndex(0);
+    EXPECT_EQ(1280u, small->GetDisplayInfo().width);
+    EXPECT_EQ("2560 x 800", ui->groupResolutionValue->text().toStdString());
+    EXPECT_EQ(0, small->GetDisplayInfo().currentResolutionIndex);
+    EXPECT_EQ(0, ui->resolutionComboBox->currentIndex());
 }
 
 class ArrangementTest : public PanelWindowTest
@@ -529,6 +566,56 @@ TEST(TestPatternTest, EveryGroupGetsTheBuiltInTestPicture)
         ASSERT_NE(nullptr, group->GetGroupOutputTestScreenSource());
         EXPECT_EQ(L"testoutput.png", group->GetGroupOutputTestScreenSource()->GetPath().GetName());
     }
+    window.reset();
+    TQUndoService::DestroyInstance();
+}
+
+// The group inspector's test-pattern thumbnail shows the group's picture, and a click on it opens
+// another, as the "Open ..." button does: the group takes it and the "Bitmap" mode.
+TEST(TestPatternTest, TheInspectorsThumbnailShowsTheGroupsPictureAndAClickChangesIt)
+{
+    ShellTest::App();
+    ShellTest::Document doc{{{800, 600}}};
+    TQ::TQMaskSourcePool masks;
+    auto window = std::make_unique<TQMainWindow>(nullptr, nullptr);
+    window->Init(doc.manager.get(), nullptr, &masks, nullptr, nullptr);
+    Ui::TQMainWindow* ui = window->GetForm();
+    TQ::TQOutputGroup* group = doc.Groups(1)[0];
+    ItemIDInfo item;
+    item.itemID = group->GetId();
+    window->GetSelectionController()->SelectionChanged({item}, false);
+    TQMaskThumbnailWidget* thumbnail = ui->groupTestPatternThumbnail;
+    EXPECT_FALSE(thumbnail->HasImage()) << "no picture yet";
+
+    QTemporaryDir folder;
+    const QString red = folder.filePath("red.png"), green = folder.filePath("green.png");
+    for (const auto& [file, colour] : {std::pair{red, Qt::red}, std::pair{green, Qt::green}})
+    {
+        QImage picture(80, 60, QImage::Format_ARGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(file));
+    }
+    const auto click = [&]
+    {
+        QMouseEvent e(QEvent::MouseButtonRelease, QPointF(32, 32), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(thumbnail, &e);
+    };
+    TQOutputInspectorController* inspector = window->GetOutputInspectorController();
+    for (const auto& [file, colour] : {std::pair{red, QColor(Qt::red)}, std::pair{green, QColor(Qt::green)}})
+    {
+        inspector->SetChosenFilesForTest({file});
+        click();
+        ASSERT_NE(nullptr, group->GetGroupOutputTestScreenSource());
+        EXPECT_EQ(file.toStdWString(), group->GetGroupOutputTestScreenSource()->GetPath().GetPath());
+        EXPECT_EQ(TQ::EGROUPTESTPATTERNMODE_IMAGE, group->GetGroupOutputTestScreenMode());
+        EXPECT_EQ(2, ui->groupTestPatternMode->currentIndex()) << "\"Bitmap\"";
+        ASSERT_TRUE(thumbnail->HasImage());
+        EXPECT_EQ(colour, thumbnail->GetImage().pixelColor(32, 32));
+    }
+    // The thumbnail follows the group: its picture taken away in the model empties it.
+    group->SetGroupOutputTestScreenSource(nullptr);
+    EXPECT_FALSE(thumbnail->HasImage());
     window.reset();
     TQUndoService::DestroyInstance();
 }

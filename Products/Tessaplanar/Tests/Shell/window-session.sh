@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sourced by the window tests: the program as a user starts it, on a private X server with two
-# screens (the window on the first, the second one a display of its own), a window manager, a fresh
+# screens (the window on the first, the second one a display of its own; TQ_WINDOWTEST_SCREENS gives
+# others), a window manager, a fresh
 # home and a /dev/shm of its own. Sets program, work, home, mapping, log, settings; offers fail,
 # start, quit and canvas. The caller passes PROGRAM WORK_FOLDER.
 # A /dev/shm of its own: the companion link's segment has one fixed name, and other programs on the
@@ -24,8 +25,15 @@ fail() {
     exit 1
 }
 
+# The screens: TQ_WINDOWTEST_SCREENS (sizes, the first one the window's) or two.
+screens=()
+n=0
+for size in ${TQ_WINDOWTEST_SCREENS:-1280x800x24 800x600x24}; do
+    screens+=(-screen "$n" "$size")
+    n=$((n + 1))
+done
 Xvfb -displayfd 5 -nolisten tcp -noreset +extension GLX +extension RANDR \
-    -screen 0 1280x800x24 -screen 1 800x600x24 5>"$work/display" >/dev/null 2>&1 &
+    "${screens[@]}" 5>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 wm=
 app=
@@ -76,11 +84,12 @@ quit() {
     [ "$rc" -eq 0 ] || fail "the program ended with status $rc"
 }
 
-# The output editor's canvas on a screenshot (kept as NAME.png), of the shape W x H (800 x 600).
+# The output editor's canvas on a screenshot (kept as NAME.png), of the shape W x H (800 x 600),
+# with at least MIN colours drawn on it (20; 0 for an empty canvas).
 canvas() {
     import -window root -depth 8 "$work/screen.ppm" || fail "no screenshot"
     convert "$work/screen.ppm" "$work/$1.png"
-    python3 - "$work/screen.ppm" "${2:-800}" "${3:-600}" <<'EOF' || fail "the output editor does not show the engine's canvas (see $work/$1.png)"
+    python3 - "$work/screen.ppm" "${2:-800}" "${3:-600}" "${4:-20}" <<'EOF' || fail "the output editor does not show the engine's canvas (see $work/$1.png)"
 import sys
 # The output editor clears its view to the margin colour and draws the group's canvas in it: the
 # widest stretch framed by margin on both sides is the canvas, of the group's shape (800 x 600),
@@ -117,7 +126,7 @@ if abs(ratio - want) > 0.05:
     sys.exit("the canvas does not have the group's shape")
 colours = {colour(x, y) for y in range(top + 2, top + height - 2, 3) for x in range(x0 + 2, x0 + width - 2, 3)}
 print("colours on the canvas: %d" % len(colours))
-if len(colours) < 20:
+if len(colours) < int(sys.argv[4]):
     sys.exit("nothing drawn on the canvas")
 EOF
 }

@@ -34,6 +34,15 @@ public:
     std::unique_ptr<PlatformGL::GLContext> context;
     int width = 0;
     int height = 0;
+    // The output had no width or height: it is drawn as 1 x 1 and not ready until it has a size.
+    bool zeroSized = false;
+    // The display of a fullscreen output (the renderer's layout holds it), or null.
+    GPUAdapterOutput* adapterOutput = nullptr;
+    // The display's mode before the output switched it, and the mode the output asked for.
+    int previousWidth = 0, previousHeight = 0, previousRefreshRate = 0;
+    int requestedWidth = 0, requestedHeight = 0, requestedRefreshRate = 0;
+    // The display's mode was switched and goes back at shutdown.
+    bool resolutionSwitched = false;
 };
 
 // What is bound: render targets, textures, samplers, states, viewport, program and the matrices.
@@ -159,6 +168,11 @@ public:
     int SetSamplerState(ShaderTexture* parameter, SamplerState* sampler);
     // The first swap chain of an enabled output, with one reference for the caller; null without.
     virtual SwapChain* GetFirstActiveSwapChain() { return nullptr; }
+    // 0 when the swap chain of that output can be drawn, -10 while the output has no size (it is
+    // drawn as 1 x 1), -3 when no swap chain draws that output.
+    virtual int IsSwapchainReadyForDrawing(const DisplaySettingsOutput&) { return 0; }
+    // The swap chains of that output take its new size; a size of 0 makes them 1 x 1 and not ready.
+    virtual int ResizeSwapChain(const DisplaySettingsOutput&) { return 0; }
     int CreateTexture2D(ZEL_GPU_DESC_TEXTURE& descriptor, const ZEL_GPU_DESC_TEXTURE_DATA* data,
                         Texture2D** out);
     int CreateRenderTarget(ZEL_GPU_DESC_TEXTURE& descriptor, RenderTarget2D** out);
@@ -334,7 +348,8 @@ protected:
 
 // The renderer of the mapping program on X11: one context per enabled output window (all sharing
 // objects with the first), a hidden offscreen context when no output is enabled, a swap chain per
-// output, presenting every swap chain at the end of a frame.
+// output, presenting every swap chain at the end of a frame. A fullscreen output of its own mode
+// switches its display to the size and rate it asks for; Shutdown switches the display back.
 class X11OGLRenderer : public OGLRenderer
 {
 public:
@@ -356,6 +371,8 @@ public:
     using OGLRenderer::SetRenderTarget;
     SwapChain* GetSwapChain(const DispSet_UniqueIdentifier& identifier) override;
     SwapChain* GetFirstActiveSwapChain() override;
+    int IsSwapchainReadyForDrawing(const DisplaySettingsOutput& output) override;
+    int ResizeSwapChain(const DisplaySettingsOutput& output) override;
     // Waits for the display's vertical blank on every swap chain (1) or not (0).
     void SetSwapInterval(int interval);
     // Makes the context this renderer last made current current again, its recorded state intact:
@@ -365,6 +382,10 @@ public:
 
 private:
     void makeCurrent(PlatformGL::GLContext* context);
+    // Switches the display of a fullscreen output to the mode it asked for, or back (restore).
+    void switchResolution(SwapChain& chain, bool restore);
+    // Puts every fullscreen output's window on its display's top-left corner.
+    void repositionFullscreenWindows();
 
     std::unique_ptr<PlatformGL::GLContext> mainContext_;
     std::vector<SwapChain*> swapChains_;

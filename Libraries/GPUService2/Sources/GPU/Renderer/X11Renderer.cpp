@@ -1,7 +1,10 @@
 #include "GL/GLContext.h"
 #include "GPU/OpenGL/GLApi.h"
 #include "GPU/Renderer/Renderer.h"
+#include "GPU/Service/GPUService.h"
 #include "LibBase/System/Debug/TQLog.h"
+
+#include <X11/Xlib.h>
 
 namespace TQ::GPU
 {
@@ -45,6 +48,14 @@ int X11OGLRenderer::Create(ZEL_GPU_DESC_RENDERER& description, const boost::intr
     {
         if (!output || !output->enabled || !output->window || output->window->GetNativeWindow() == 0)
             continue;
+        // An output without a size is drawn as 1 x 1 and reported not ready until it gets one.
+        const bool zeroSized = output->width == 0 || output->height == 0;
+        if (zeroSized)
+            output->width = output->height = 1;
+        GPUAdapterOutput* display =
+            layout_ && output->outputType != DisplaySettingsOutput::OutputType_View
+                ? DisplaySettings::GetCorrespondingGPUAdapterOutput(layout_, output, nullptr, nullptr)
+                : nullptr;
         auto context = PlatformGL::GLContext::Create(output->width, output->height,
                                                      mainContext_ ? mainContext_.get() : host,
                                                      output->window->GetNativeWindow(), &error);
@@ -59,6 +70,23 @@ int X11OGLRenderer::Create(ZEL_GPU_DESC_RENDERER& description, const boost::intr
         swapChain->width = output->width;
         swapChain->height = output->height;
         swapChain->context = std::move(context);
+        swapChain->zeroSized = zeroSized;
+        swapChain->adapterOutput = display;
+        // A fullscreen output of its own mode: the display takes the size and rate the output asks
+        // for (a rate of 0 on either side is any rate).
+        if (display && output->outputType == DisplaySettingsOutput::OutputType_FullscreenOwnMode &&
+            (display->width != output->width || display->height != output->height ||
+             (display->refreshRate != 0 && output->refreshRate != 0 &&
+              display->refreshRate != output->refreshRate)))
+        {
+            swapChain->previousWidth = display->width;
+            swapChain->previousHeight = display->height;
+            swapChain->previousRefreshRate = display->refreshRate;
+            swapChain->requestedWidth = output->width;
+            swapChain->requestedHeight = output->height;
+            swapChain->requestedRefreshRate = output->refreshRate;
+            switchResolution(*swapChain, false);
+        }
         if (!mainContext_)
         {
             // Objects are shared with the first output's context; it stays the renderer's own.
@@ -72,6 +100,7 @@ int X11OGLRenderer::Create(ZEL_GPU_DESC_RENDERER& description, const boost::intr
                 if (!masterOutput_)
                     masterOutput_ = a;
     }
+    repositionFullscreenWindows();
     if (!mainContext_)
         mainContext_ = PlatformGL::GLContext::Create(16, 16, host, 0, &error);
     if (!mainContext_ || !mainContext_->MakeCurrent())
@@ -85,8 +114,46 @@ int X11OGLRenderer::Create(ZEL_GPU_DESC_RENDERER& description, const boost::intr
     return CreateOGL();
 }
 
+void X11OGLRenderer::switchResolution(SwapChain& chain, bool restore)
+{
+    if (!chain.adapterOutput || !service_)
+        return;
+    const int width = restore ? chain.previousWidth : chain.requestedWidth;
+    const int height = restore ? chain.previousHeight : chain.requestedHeight;
+    const int rate = restore ? chain.previousRefreshRate : chain.requestedRefreshRate;
+    const std::wstring& name = chain.adapterOutput->displayName;
+    if (service_->SwitchDisplayMode(*chain.adapterOutput, width, height, rate) < 0)
+    {
+        TQLog::UserLog(__FILE__, __LINE__, L"Renderer: display %ls keeps its mode (%dx%d refused)",
+                       name.c_str(), width, height);
+        return;
+    }
+    TQLog::UserLog(__FILE__, __LINE__, L"Renderer: display %ls %ls %dx%d", name.c_str(),
+                   restore ? L"back to" : L"switched to", width, height);
+    if (!restore)
+        chain.resolutionSwitched = true;
+}
+
+void X11OGLRenderer::repositionFullscreenWindows()
+{
+    if (!layout_ || !settings_)
+        return;
+    for (const auto& o : settings_->outputs)
+        if (o && o->enabled && o->window && o->outputType != DisplaySettingsOutput::OutputType_View)
+            if (GPUAdapterOutput* d =
+                    DisplaySettings::GetCorrespondingGPUAdapterOutput(layout_, o, nullptr, nullptr))
+                o->window->MoveWindow(d->left, d->top);
+}
+
 void X11OGLRenderer::Shutdown()
 {
+    // Displays switched for an output get their mode back first.
+    for (auto* s : swapChains_)
+        if (s->resolutionSwitched)
+        {
+            switchResolution(*s, true);
+            s->resolutionSwitched = false;
+        }
     makeCurrent(mainContext_.get());
     OGLRenderer::Shutdown();
     for (auto* s : swapChains_)
@@ -164,6 +231,50 @@ SwapChain* X11OGLRenderer::GetFirstActiveSwapChain()
             return s;
         }
     return nullptr;
+}
+
+int X11OGLRenderer::IsSwapchainReadyForDrawing(const DisplaySettingsOutput& output)
+{
+    if (!output.uniqueIdentifier)
+        return GPU_FAILED;
+    for (auto* s : swapChains_)
+        if (s->output && s->output->uniqueIdentifier &&
+            s->output->uniqueIdentifier->IsTheSame(*output.uniqueIdentifier))
+        {
+            if (s->output->width == 0 || s->output->height == 0)
+            {
+                // The size the view's window has now.
+                DisplaySettingsOutput sized(*s->output);
+                sized.width = sized.height = 0;
+                XWindowAttributes wa{};
+                auto* dpy = static_cast<Display*>(GPUXDisplay());
+                if (dpy && s->output->window && s->output->window->GetNativeWindow() &&
+                    XGetWindowAttributes(dpy, s->output->window->GetNativeWindow(), &wa))
+                    sized.width = wa.width, sized.height = wa.height;
+                ResizeSwapChain(sized);
+            }
+            return s->zeroSized ? GPU_WRONG_API : 0;
+        }
+    return GPU_FAILED;
+}
+
+int X11OGLRenderer::ResizeSwapChain(const DisplaySettingsOutput& output)
+{
+    if (!output.uniqueIdentifier)
+        return 0;
+    const int width = output.width, height = output.height, rate = output.refreshRate;
+    for (auto* s : swapChains_)
+        if (s->output && s->output->uniqueIdentifier &&
+            s->output->uniqueIdentifier->IsTheSame(*output.uniqueIdentifier))
+        {
+            s->zeroSized = width <= 0 || height <= 0;
+            s->output->width = s->zeroSized ? 1 : width;
+            s->output->height = s->zeroSized ? 1 : height;
+            s->output->refreshRate = rate;
+            s->width = s->output->width;
+            s->height = s->output->height;
+        }
+    return 0;
 }
 
 void X11OGLRenderer::SetSwapInterval(int interval)

@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -212,36 +213,140 @@ int GPUService::GenerateAvailableDisplayModes(const boost::intrusive_ptr<GPULayo
     return result;
 }
 
+namespace
+{
+// The screen size that just holds every CRTC of the screen with `crtc` showing `width` x `height`,
+// as xrandr sizes the screen; false when the screen's limits cannot be read.
+bool screenSizeFor(Display* dpy, Window root, XRRScreenResources* res, RRCrtc changed, int width, int height,
+                   int& outWidth, int& outHeight)
+{
+    int minW = 0, minH = 0, maxW = 0, maxH = 0;
+    if (!XRRGetScreenSizeRange(dpy, root, &minW, &minH, &maxW, &maxH))
+        return false;
+    int w = 0, h = 0;
+    for (int c = 0; c < res->ncrtc; ++c)
+    {
+        XRRCrtcInfo* info = XRRGetCrtcInfo(dpy, res, res->crtcs[c]);
+        if (!info)
+            continue;
+        if (res->crtcs[c] == changed)
+        {
+            w = std::max(w, info->x + width);
+            h = std::max(h, info->y + height);
+        }
+        else if (info->mode != None)
+        {
+            w = std::max(w, info->x + int(info->width));
+            h = std::max(h, info->y + int(info->height));
+        }
+        XRRFreeCrtcInfo(info);
+    }
+    outWidth = std::clamp(w, minW, maxW);
+    outHeight = std::clamp(h, minH, maxH);
+    return w > 0 && h > 0;
+}
+
+// The screen's size now (this connection's own record of it is not updated: it reads no events).
+void screenSize(Display* dpy, int screen, int& width, int& height)
+{
+    Window root = None;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (XGetGeometry(dpy, RootWindow(dpy, screen), &root, &x, &y, &w, &h, &border, &depth))
+        width = int(w), height = int(h);
+    else
+        width = DisplayWidth(dpy, screen), height = DisplayHeight(dpy, screen);
+}
+
+void setScreenSize(Display* dpy, int screen, int width, int height)
+{
+    int currentW = 0, currentH = 0;
+    screenSize(dpy, screen, currentW, currentH);
+    if (width == currentW && height == currentH)
+        return;
+    // The physical size keeps the screen's pixel density (as the connection first saw it).
+    const int mmW = std::max(1, DisplayWidthMM(dpy, screen) * width / std::max(1, DisplayWidth(dpy, screen)));
+    const int mmH =
+        std::max(1, DisplayHeightMM(dpy, screen) * height / std::max(1, DisplayHeight(dpy, screen)));
+    XRRSetScreenSize(dpy, RootWindow(dpy, screen), width, height, mmW, mmH);
+}
+
+// A failed request is answered by an error event, not a status: caught here while the mode changes.
+int gModeSwitchError = 0;
+int catchModeSwitchError(Display*, XErrorEvent* e)
+{
+    gModeSwitchError = e->error_code;
+    return 0;
+}
+} // namespace
+
 int GPUService::SwitchDisplayMode(const GPUAdapterOutput& output, int width, int height, int refreshRate)
 {
     auto* dpy = static_cast<Display*>(GPUXDisplay());
     if (!dpy || gpuApi_ != SZELGPUAPI_OPENGL)
         return GPU_WRONG_API;
-    const GPUAdapterOutput_DisplayMode* chosen = nullptr;
-    for (const auto& m : output.displayModes)
-        if (m.width == width && m.height == height && (refreshRate == 0 || m.refreshRate == refreshRate))
-        {
-            chosen = &m;
-            break;
-        }
-    if (!chosen)
+    if (output.screen < 0 || output.screen >= ScreenCount(dpy))
         return GPU_FAILED;
-    XRRScreenResources* res = XRRGetScreenResourcesCurrent(dpy, RootWindow(dpy, output.screen));
+    const Window root = RootWindow(dpy, output.screen);
+    XRRScreenResources* res = XRRGetScreenResourcesCurrent(dpy, root);
     if (!res)
         return GPU_FAILED;
-    XRRCrtcInfo* crtc = XRRGetCrtcInfo(dpy, res, RRCrtc(output.crtc));
+    // The display's own modes as the server lists them now: the mode of that size at that rate, else
+    // (no rate asked, or none at that rate) the fastest of that size.
+    RRMode chosen = None;
+    int chosenRate = -1;
+    if (XRROutputInfo* info = XRRGetOutputInfo(dpy, res, RROutput(output.displayID)))
+    {
+        for (int m = 0; m < info->nmode; ++m)
+            if (const XRRModeInfo* mode = findMode(res, info->modes[m]))
+                if (int(mode->width) == width && int(mode->height) == height)
+                {
+                    const int rate = refreshOf(*mode);
+                    if (refreshRate != 0 && rate == refreshRate)
+                    {
+                        chosen = mode->id;
+                        break;
+                    }
+                    if (rate > chosenRate)
+                        chosen = mode->id, chosenRate = rate;
+                }
+        XRRFreeOutputInfo(info);
+    }
+    XRRCrtcInfo* crtc = chosen != None ? XRRGetCrtcInfo(dpy, res, RRCrtc(output.crtc)) : nullptr;
     int result = GPU_FAILED;
+    int status = -1;
     if (crtc)
     {
+        XSync(dpy, False);
+        gModeSwitchError = 0;
+        XErrorHandler previous = XSetErrorHandler(catchModeSwitchError);
+        int screenW = 0, screenH = 0;
+        bool sized = screenSizeFor(dpy, root, res, RRCrtc(output.crtc), width, height, screenW, screenH);
+        // A larger screen before a larger mode, a smaller one after a smaller mode.
+        int currentW = 0, currentH = 0;
+        screenSize(dpy, output.screen, currentW, currentH);
+        if (sized && (screenW > currentW || screenH > currentH))
+            setScreenSize(dpy, output.screen, std::max(screenW, currentW), std::max(screenH, currentH));
         RROutput target = RROutput(output.displayID);
         const Status s = XRRSetCrtcConfig(dpy, res, RRCrtc(output.crtc), CurrentTime, crtc->x, crtc->y,
-                                          RRMode(chosen->modeId), crtc->rotation, &target, 1);
-        result = s == Success ? GPU_OK : GPU_FAILED;
+                                          chosen, crtc->rotation, &target, 1);
+        XSync(dpy, False);
+        status = gModeSwitchError ? 100 + gModeSwitchError : int(s);
+        result = s == Success && gModeSwitchError == 0 ? GPU_OK : GPU_FAILED;
+        // The screen fits what the displays show now, the old mode when the new one was refused.
+        if (result < 0)
+            sized = screenSizeFor(dpy, root, res, RRCrtc(output.crtc), int(crtc->width), int(crtc->height),
+                                  screenW, screenH);
+        if (sized)
+            setScreenSize(dpy, output.screen, screenW, screenH);
+        XSync(dpy, False);
+        XSetErrorHandler(previous);
         XRRFreeCrtcInfo(crtc);
     }
     XRRFreeScreenResources(res);
     if (result < 0)
-        TQLog::UserLog(__FILE__, __LINE__, L"GPUService: the display refused the mode %dx%d", width, height);
+        TQLog::UserLog(__FILE__, __LINE__, L"GPUService: the display refused the mode %dx%d (%ls %d)", width,
+                       height, chosen == None ? L"no such mode" : L"status", status);
     return result;
 }
 

@@ -28,7 +28,9 @@ public:
     int CreateGPULayout(boost::intrusive_ptr<GPULayout>& out);
     // Fills every output's list of modes from its RandR output; -10 before Init, -100 on failure.
     int GenerateAvailableDisplayModes(const boost::intrusive_ptr<GPULayout>& layout);
-    // Sets the display's CRTC to the mode of that size and rate; negative when the server refuses.
+    // Sets the display's CRTC to its mode of that size and rate (any rate for 0, or when none of that
+    // size has it: the fastest), the screen sized to hold every display as xrandr sizes it; negative
+    // when the display has no such mode or the server refuses.
     int SwitchDisplayMode(const GPUAdapterOutput& output, int width, int height, int refreshRate);
 
     int CreateRenderer(const boost::intrusive_ptr<GPULayout>& layout,

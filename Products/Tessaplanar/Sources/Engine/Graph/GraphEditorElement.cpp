@@ -36,6 +36,9 @@ TQ::GPU::SwapChain* GraphEditorElement::viewSwapChain() const
     const TQ::GPU::DisplaySettingsOutput* view = editorData_->GetView();
     if (!view || !view->enabled || !view->uniqueIdentifier)
         return nullptr;
+    // A view without a size yet is not drawn.
+    if (initParams.renderer->IsSwapchainReadyForDrawing(*view) < 0)
+        return nullptr;
     return initParams.renderer->GetSwapChain(*view->uniqueIdentifier);
 }
 
