@@ -390,9 +390,9 @@ TEST_F(ParameterWindowTest, CopyModePopupSetsTheCellsCopyMode)
 }
 
 // A drag of the speed slider is one edit for the command processor: one Ctrl+Z gives the cell
-// its speed from before the drag back, Ctrl+Shift+Z the speed the drag left. The title marks the
-// project modified after the edit, loses the mark with each save and gets it again with the redo.
-// The saved project holds each value.
+// its speed from before the drag back, Ctrl+Shift+Z the speed the drag left, and Edit > Undo,
+// which names the step, takes it back again. The title marks the project modified after each of
+// them and loses the mark with each save. The saved project holds each value.
 TEST_F(ParameterWindowTest, DraggedSpeedSliderIsOneUndoStepAndTheTitleMarksTheEdit)
 {
     const std::string project = home_ + "/Undo.lx";
@@ -451,8 +451,8 @@ TEST_F(ParameterWindowTest, DraggedSpeedSliderIsOneUndoStepAndTheTitleMarksTheEd
     ASSERT_GT(modifiedCount(), modifiedBefore) << log();
     EXPECT_TRUE(titleMarked(true)) << title();
 
-    at(cellCentre(bank(), 12));
-    x("xdotool click 1 sleep 0.3 key ctrl+z");
+    // Ctrl+Z right after the drag, with the focus where the drag left it.
+    x("xdotool key ctrl+z");
     ASSERT_TRUE(waitForLog("]Undo (Change Movie Speed)", 10)) << log();
     ASSERT_NO_FATAL_FAILURE(save(2));
     EXPECT_NEAR(firstCellValue(project, "MSPD"), before, 0.001f) << "one undo takes the whole drag back";
@@ -464,6 +464,19 @@ TEST_F(ParameterWindowTest, DraggedSpeedSliderIsOneUndoStepAndTheTitleMarksTheEd
     ASSERT_NO_FATAL_FAILURE(save(3));
     EXPECT_NEAR(firstCellValue(project, "MSPD"), 1.0f, 0.01f);
     EXPECT_TRUE(titleMarked(false)) << title();
-    // One edit was made, so one undo was there to take.
-    EXPECT_EQ(CountOccurrences(log(), "]Undo ("), 1) << log();
+
+    // The Edit menu names the step and undoes it as the key did.
+    ASSERT_TRUE(parseRect(log(), "menu bar", menuBar_)) << log();
+    const std::string state = menuState(EditMenu);
+    EXPECT_NE(state.find("[Undo (Change Movie Speed)] [Nothing to Redo] off"), std::string::npos) << state;
+    choose(EditMenu, 1);
+    for (int i = 0; i < 100 && CountOccurrences(log(), "]Undo (Change Movie Speed)") < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(CountOccurrences(log(), "]Undo (Change Movie Speed)"), 2) << log();
+    EXPECT_TRUE(titleMarked(true)) << title();
+    ASSERT_NO_FATAL_FAILURE(save(4));
+    EXPECT_NEAR(firstCellValue(project, "MSPD"), before, 0.001f);
+    // One edit was made, so there was one step to undo and redo.
+    EXPECT_EQ(CountOccurrences(log(), "]Undo ("), 2) << log();
+    EXPECT_EQ(CountOccurrences(log(), "]Redo ("), 1) << log();
 }
