@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/tooltip.h>
@@ -587,6 +588,17 @@ bool LXApplication::Init(int argc, wchar_t** argv)
 
     startupLog(L"Showing frame", true);
     PostInitSpecific();
+    // The window's first show waits for the window manager to tell the frame's borders; the
+    // toolkit then lays the window out at the allocation it has. Left at GTK's default of one
+    // pixel (widened to 2 by the toolkit), the menu bar does not fit, which GTK reports as a
+    // Gtk-CRITICAL on every start, and the window manager places a window of that size. The
+    // window is given its own size first.
+    if (GtkWidget* window = frame_->GetHandle(); window && !gtk_widget_get_realized(window))
+    {
+        const wxSize size = frame_->GetSize();
+        GtkAllocation allocation{0, 0, size.x, size.y};
+        gtk_widget_set_allocation(window, &allocation);
+    }
     frame_->Show();
     // A termination request (a logout, a service stop, a show controller's shutdown) closes the
     // program as an ending session does: the mixer state and preferences are saved, nothing is

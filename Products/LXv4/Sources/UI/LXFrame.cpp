@@ -557,6 +557,10 @@ bool LXFrame::Init(int, wchar_t**)
     currentProjectPath_.clear();
     updateTitle(L"Untitled");
     updateMRU();
+    // Redo answers Ctrl+Shift+Z as well as its own Ctrl+Y.
+    if (wxMenuBar* menus = GetMenuBar())
+        if (wxMenuItem* redo = menus->FindItem(XRCID("ID_MENU_REDO")))
+            redo->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z'));
     LayoutManager::Instance()->Init(this);
     if (ControllerService* controllers = ControllerService::Instance())
     {

@@ -126,7 +126,8 @@ public:
     // State updates: the window follows the model, the modes and the layout.
     // The recent projects, numbered from 1 with the identifiers 10 on, just above "Quit".
     void updateMRU();
-    // "<text> - <application name and version>".
+    // "<text> - <application name and version>", with "*" before the text while the project has
+    // unsaved changes.
     void updateTitle(const wchar_t* text);
     void OnProjectChanged();
     void OnModeChanged();
@@ -335,7 +336,9 @@ private:
     std::atomic<bool> engineChanged_{false}; // set from the engine thread, cleared by the heartbeat
     Project* project_ = nullptr;
     std::wstring currentProjectPath_;
-    std::wstring previousProjectPath_; // the open project's path while another one is being opened
+    std::wstring titleText_ = L"Untitled"; // the project's name in the title, without its mark
+    bool titleMarked_ = false;             // whether the title shows the modified mark
+    std::wstring previousProjectPath_;     // the open project's path while another one is being opened
     ZelOutputEditionDialog* outputEditionDialog_ = nullptr;
     LXEventRecorderDialog* eventRecorderDialog_ = nullptr;
 

@@ -74,7 +74,10 @@ void LXFrame::onUndo(wxCommandEvent&)
 {
     CommandProcessor* commands = CommandProcessor::Instance();
     if (commands->CanUndo())
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Undo (%ls)", commands->GetLastUndoName().c_str());
         commands->Undo();
+    }
     else if (wxMenuBar* menus = GetMenuBar())
         menus->Enable(XRCID("ID_MENU_UNDO"), false);
 }
@@ -83,7 +86,10 @@ void LXFrame::onRedo(wxCommandEvent&)
 {
     CommandProcessor* commands = CommandProcessor::Instance();
     if (commands->CanRedo())
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Redo (%ls)", commands->GetLastRedoName().c_str());
         commands->Redo();
+    }
 }
 
 void LXFrame::clipboardCommand(wxEventType type)

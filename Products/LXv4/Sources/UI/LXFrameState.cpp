@@ -86,11 +86,13 @@ void LXFrame::updateMRU()
 
 void LXFrame::updateTitle(const wchar_t* text)
 {
-    const std::wstring application = LXApplication::Instance()
-                                         ? LXApplication::Instance()->GetApplicationName(true)
-                                         : std::wstring(L"Morvane");
+    LXApplication* app = LXApplication::Instance();
+    const std::wstring application = app ? app->GetApplicationName(true) : std::wstring(L"Morvane");
+    titleText_ = text ? text : L"";
+    titleMarked_ = app && app->IsModified();
     wchar_t title[2048];
-    std::swprintf(title, 2048, L"%ls - %ls", text ? text : L"", application.c_str());
+    std::swprintf(title, 2048, L"%ls%ls - %ls", titleMarked_ ? L"*" : L"", titleText_.c_str(),
+                  application.c_str());
     SetTitle(wxString(title));
 }
 

@@ -330,6 +330,12 @@ void LXFrame::TriggerAudioMonitors(double now)
 
 void LXFrame::UpdateActivityLamps()
 {
+    // The title's modified mark is a lamp too: an edit lights it, a save puts it out.
+    if (LXApplication* app = LXApplication::Instance(); app && app->IsModified() != titleMarked_)
+    {
+        const std::wstring text = titleText_;
+        updateTitle(text.c_str());
+    }
     for (auto [lamp, channel] : {std::pair{midiLamp_, midiActivity_}, std::pair{oscLamp_, oscActivity_}})
     {
         if (!lamp || !channel)

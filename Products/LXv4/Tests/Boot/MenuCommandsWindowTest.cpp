@@ -14,19 +14,6 @@ using namespace windowtest;
 
 namespace
 {
-// Where the menu bar puts its titles and entries (GTK's default theme at its default font).
-constexpr int kTitleX[] = {21, 59, 106, 156, 205}; // File, Edit, Mode, View, Help
-constexpr int kEntryHeight = 253;                  // tenths of a pixel, separators included
-
-enum Menu
-{
-    FileMenu = 0,
-    EditMenu = 1,
-    ModeMenu = 2,
-    ViewMenu = 3,
-    HelpMenu = 4
-};
-
 class MenuCommandsWindowTest : public MorvaneWindowTest
 {
 protected:
@@ -48,62 +35,6 @@ protected:
         ASSERT_TRUE(parseRect(log(), "master preview", master_)) << log();
     }
 
-    // Clicks a menu's title, then its entry (from 1, disabled entries counted).
-    void choose(Menu menu, int entry)
-    {
-        const int left = menuBar_.x + kTitleX[menu];
-        const int top = menuBar_.cy();
-        ASSERT_TRUE(openMenu(menu)) << "the menu did not open";
-        x("xdotool mousemove " + std::to_string(left + 40) + " " +
-          std::to_string(top + entry * kEntryHeight / 10) + " sleep 0.3 click 1 sleep 0.3");
-    }
-    // Clicks a menu's title until the menu shows: its light box below the title, where the window's
-    // dark toolbar is otherwise.
-    bool openMenu(Menu menu)
-    {
-        const int left = menuBar_.x + kTitleX[menu];
-        const int top = menuBar_.cy();
-        for (int attempt = 0; attempt < 3; ++attempt)
-        {
-            x("xdotool mousemove " + std::to_string(left) + " " + std::to_string(top) + " sleep 0.3 click 1");
-            for (int i = 0; i < 12; ++i)
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(250));
-                // Beside the first entry's check box (checked, it is dark) and beyond its label.
-                const std::string png = shot("menu.png");
-                for (int px : {left - 10, left + 90})
-                {
-                    int rgb[3];
-                    if (pixel(png, px, top + kEntryHeight / 10, rgb) && brightness(rgb) > 0xC0)
-                        return true;
-                }
-            }
-        }
-        return false;
-    }
-    // Opens a menu to let the window set its entries, and closes it again: what the window logged
-    // of the Edit entries ("]Menu state: ") or of the area entries ("]Menu areas:"). The window
-    // writes the two lines one after the other each time, so neither repeats the line before it.
-    std::string menuState(Menu menu, const std::string& what = "]Menu state: ")
-    {
-        const std::size_t before = log().rfind(what);
-        if (!openMenu(menu))
-            return "the menu did not open";
-        std::string line;
-        for (int i = 0; i < 100 && line.empty(); ++i)
-        {
-            const std::string text = log();
-            const std::size_t at = text.rfind(what);
-            if (at != std::string::npos && at != before)
-                line = text.substr(at + what.size(), text.find('\n', at) - at - what.size());
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        // A click beside the menu closes it (the menu takes no keys from the test's X input).
-        x("xdotool mousemove " + std::to_string(menuBar_.cx()) + " " + std::to_string(menuBar_.y - 10) +
-          " sleep 0.2 click 1 sleep 0.3");
-        return line;
-    }
     // "Quit": below the recent projects the File menu lists (the window logs how many).
     int quitEntry() const
     {
@@ -182,7 +113,7 @@ protected:
     }
 
     std::string project_;
-    Rect menuBar_, bank_, master_;
+    Rect bank_, master_;
 };
 } // namespace
 

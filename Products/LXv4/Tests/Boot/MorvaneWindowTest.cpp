@@ -9,6 +9,11 @@ TEST_F(MorvaneWindowTest, ShowsTheWindowTogglesBlackoutByClickAndClosesByItsClos
     ASSERT_GT(program_, 0);
     ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
     ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
+    // The start warns of nothing on the program's own output (the toolkit's deferred first show
+    // used to lay the menu bar out in a window 2 pixels wide).
+    const std::string output = ReadWholeFile(home_ + "/program.txt");
+    EXPECT_EQ(output.find("Gtk-CRITICAL"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Gtk-WARNING"), std::string::npos) << output;
     const std::string text = log();
     Rect window, master, blackout;
     ASSERT_TRUE(parseRect(text, "window", window)) << text;

@@ -287,3 +287,95 @@ TEST_F(ParameterWindowTest, CopyModePopupSetsTheCellsCopyMode)
     EXPECT_NE(parameters().find("copy mode \"Multiply\""), std::string::npos) << parameters();
     EXPECT_GT(modifiedCount(), modifiedBefore) << log();
 }
+
+// A drag of the speed slider is one edit for the command processor: one Ctrl+Z gives the cell
+// its speed from before the drag back, Ctrl+Shift+Z the speed the drag left, and Edit > Undo,
+// which names the step, takes it back again. The title marks the project modified after each of
+// them and loses the mark with each save. The saved project holds each value.
+TEST_F(ParameterWindowTest, DraggedSpeedSliderIsOneUndoStepAndTheTitleMarksTheEdit)
+{
+    const std::string project = home_ + "/Undo.lx";
+    std::filesystem::copy_file(MRV_DEMO_PROJECT, project);
+    open(project);
+    // Saved first, the project holds the cell's speed from before any edit. (The window takes keys
+    // once clicked: on an empty cell, which plays nothing and edits nothing.)
+    const auto save = [&](int count)
+    {
+        at(cellCentre(bank(), 12));
+        x("xdotool click 1 sleep 0.3 key ctrl+s");
+        for (int i = 0; i < 150 && CountOccurrences(log(), "]Project saved to " + project) < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(CountOccurrences(log(), "]Project saved to " + project), count) << log();
+    };
+    ASSERT_NO_FATAL_FAILURE(save(1));
+    // (-1 when the cell keeps its default speed, which the file leaves out.)
+    const float before = firstCellValue(project, "MSPD");
+    ASSERT_LT(before, 0.9f);
+    for (int attempt = 0; attempt < 3 && parameters().find("cell 1 of bank 1 shown") == std::string::npos;
+         ++attempt)
+    {
+        at(cellCentre(bank(), 0));
+        x("xdotool click 1");
+        for (int i = 0; i < 100 && parameters().find("cell 1 of bank 1 shown") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(parameters().find("cell 1 of bank 1 shown"), std::string::npos) << parameters();
+    ASSERT_NO_FATAL_FAILURE(makeRoomForThePages());
+    Rect speed;
+    ASSERT_TRUE(rectIn(parameters(), "speed", speed)) << parameters();
+    ASSERT_GT(speed.w * speed.h, 0) << parameters();
+    const auto title = [&]
+    {
+        const std::string names = CaptureOutput("DISPLAY=" + server_->Name() +
+                                                " xdotool search --name ' - Morvane ' getwindowname %@");
+        return names.substr(0, names.find('\n'));
+    };
+    const auto titleMarked = [&](bool marked)
+    {
+        for (int i = 0; i < 40; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(100)))
+            if (title().rfind(marked ? "*Undo.lx - Morvane " : "Undo.lx - Morvane ", 0) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(titleMarked(false)) << title();
+    const int modifiedBefore = modifiedCount();
+
+    x("xdotool mousemove " + std::to_string(speed.x + speed.w / 2) + " " + std::to_string(speed.cy()) +
+      " mousedown 1 sleep 0.2 mousemove " + std::to_string(speed.x + speed.w * 5 / 8) + " " +
+      std::to_string(speed.cy()) + " sleep 0.2 mousemove " + std::to_string(speed.x + speed.w * 3 / 4) + " " +
+      std::to_string(speed.cy()) + " sleep 0.2 mousemove " + std::to_string(speed.x + speed.w + 30) + " " +
+      std::to_string(speed.cy()) + " sleep 0.2 mouseup 1");
+    for (int i = 0; i < 100 && modifiedCount() <= modifiedBefore; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_GT(modifiedCount(), modifiedBefore) << log();
+    EXPECT_TRUE(titleMarked(true)) << title();
+
+    // Ctrl+Z right after the drag, with the focus where the drag left it.
+    x("xdotool key ctrl+z");
+    ASSERT_TRUE(waitForLog("]Undo (Change Movie Speed)", 10)) << log();
+    ASSERT_NO_FATAL_FAILURE(save(2));
+    EXPECT_NEAR(firstCellValue(project, "MSPD"), before, 0.001f) << "one undo takes the whole drag back";
+    EXPECT_TRUE(titleMarked(false)) << title();
+
+    x("xdotool key ctrl+shift+z");
+    ASSERT_TRUE(waitForLog("]Redo (Change Movie Speed)", 10)) << log();
+    EXPECT_TRUE(titleMarked(true)) << title();
+    ASSERT_NO_FATAL_FAILURE(save(3));
+    EXPECT_NEAR(firstCellValue(project, "MSPD"), 1.0f, 0.01f);
+    EXPECT_TRUE(titleMarked(false)) << title();
+
+    // The Edit menu names the step and undoes it as the key did.
+    ASSERT_TRUE(parseRect(log(), "menu bar", menuBar_)) << log();
+    const std::string state = menuState(EditMenu);
+    EXPECT_NE(state.find("[Undo (Change Movie Speed)] [Nothing to Redo] off"), std::string::npos) << state;
+    choose(EditMenu, 1);
+    for (int i = 0; i < 100 && CountOccurrences(log(), "]Undo (Change Movie Speed)") < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(CountOccurrences(log(), "]Undo (Change Movie Speed)"), 2) << log();
+    EXPECT_TRUE(titleMarked(true)) << title();
+    ASSERT_NO_FATAL_FAILURE(save(4));
+    EXPECT_NEAR(firstCellValue(project, "MSPD"), before, 0.001f);
+    // One edit was made, so there was one step to undo and redo.
+    EXPECT_EQ(CountOccurrences(log(), "]Undo ("), 2) << log();
+    EXPECT_EQ(CountOccurrences(log(), "]Redo ("), 1) << log();
+}

@@ -278,6 +278,76 @@ protected:
         x("import -window root '" + file + "'");
         return file;
     }
+
+    // The menu bar: where it puts its titles and entries (GTK's default theme at its default
+    // font), its place (menuBar_, from the layout line "menu bar at ..."), and a menu opened and
+    // chosen from as a user would.
+    enum Menu
+    {
+        FileMenu = 0,
+        EditMenu = 1,
+        ModeMenu = 2,
+        ViewMenu = 3,
+        HelpMenu = 4
+    };
+    static constexpr int kMenuTitleX[] = {21, 59, 106, 156, 205}; // File, Edit, Mode, View, Help
+    static constexpr int kMenuEntryHeight = 253;                  // tenths of a pixel, separators included
+    // Clicks a menu's title, then its entry (from 1, disabled entries counted).
+    void choose(Menu menu, int entry)
+    {
+        const int left = menuBar_.x + kMenuTitleX[menu];
+        const int top = menuBar_.cy();
+        ASSERT_TRUE(openMenu(menu)) << "the menu did not open";
+        x("xdotool mousemove " + std::to_string(left + 40) + " " +
+          std::to_string(top + entry * kMenuEntryHeight / 10) + " sleep 0.3 click 1 sleep 0.3");
+    }
+    // Clicks a menu's title until the menu shows: its light box below the title, where the window's
+    // dark toolbar is otherwise.
+    bool openMenu(Menu menu)
+    {
+        const int left = menuBar_.x + kMenuTitleX[menu];
+        const int top = menuBar_.cy();
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            x("xdotool mousemove " + std::to_string(left) + " " + std::to_string(top) + " sleep 0.3 click 1");
+            for (int i = 0; i < 12; ++i)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                // Beside the first entry's check box (checked, it is dark) and beyond its label.
+                const std::string png = shot("menu.png");
+                for (int px : {left - 10, left + 90})
+                {
+                    int rgb[3];
+                    if (pixel(png, px, top + kMenuEntryHeight / 10, rgb) && brightness(rgb) > 0xC0)
+                        return true;
+                }
+            }
+        }
+        return false;
+    }
+    // Opens a menu to let the window set its entries, and closes it again: what the window logged
+    // of the Edit entries ("]Menu state: ") or of the area entries ("]Menu areas:"). The window
+    // writes the two lines one after the other each time, so neither repeats the line before it.
+    std::string menuState(Menu menu, const std::string& what = "]Menu state: ")
+    {
+        const std::size_t before = log().rfind(what);
+        if (!openMenu(menu))
+            return "the menu did not open";
+        std::string line;
+        for (int i = 0; i < 100 && line.empty(); ++i)
+        {
+            const std::string text = log();
+            const std::size_t at = text.rfind(what);
+            if (at != std::string::npos && at != before)
+                line = text.substr(at + what.size(), text.find('\n', at) - at - what.size());
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        // A click beside the menu closes it (the menu takes no keys from the test's X input).
+        x("xdotool mousemove " + std::to_string(menuBar_.cx()) + " " + std::to_string(menuBar_.y - 10) +
+          " sleep 0.2 click 1 sleep 0.3");
+        return line;
+    }
     // Clicks a part of a dialog that logs its parts ("<what> (WxH): <part> at [...], ..."), where it
     // says it put it inside itself, once the dialog (the X window `window`) has had the size it
     // logged last for a few looks in a row: the toolkit and the window manager may still size it
@@ -369,6 +439,7 @@ protected:
     std::vector<std::string> env_;
     pid_t windowManager_ = 0;
     pid_t program_ = 0;
+    Rect menuBar_;
 };
 
 // The screen rectangle of a cell's picture in the matrix bank of the demo projects (8 x 2 cells).

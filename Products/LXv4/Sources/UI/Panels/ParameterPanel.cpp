@@ -1,3 +1,4 @@
+#include "UI/Panels/EditGesture.h"
 #include "UI/Panels/ParameterPanel.h"
 #include "Model/ApplicationModes.h"
 
@@ -175,7 +176,8 @@ wxMenuItem* getMenuItemValue(wxMenu* menu, int id, const wxString& label, const 
 ParameterPanel::ParameterPanel(wxWindow* parent, LXFrame* frame, wxWindowID id, const wxPoint& position,
                                const wxSize& size, long style)
     : ZelAUINoteBook(parent, id, position, size, style), frame_(frame), parent_(parent),
-      c_(std::make_unique<Controls>()), copyModeMenu_(std::make_unique<wxMenu>())
+      c_(std::make_unique<Controls>()), copyModeMenu_(std::make_unique<wxMenu>()),
+      gesture_(std::make_unique<EditGesture>(*this))
 {
     textColour_ = ThemeManager::Instance()->GetReadableTextColor(themeColour(27));
     BitmapResourceService* bitmaps = BitmapResourceService::Instance();

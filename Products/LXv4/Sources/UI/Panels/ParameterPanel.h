@@ -15,6 +15,7 @@
 #include "UIBase/DnD/ZelDropWindow.h"
 #include "UIBase/Widgets/ZelAUINoteBook.h"
 
+class EditGesture;
 class Layer;
 class LXFrame;
 class LXScratchWheelButton;
@@ -200,6 +201,10 @@ private:
 
     // Handlers.
     void writeValue(wxScrollEvent& event, int id);
+    // Writes a value into a shown variable as an undoable edit through the command processor: the
+    // writes of one gesture (a drag, or one input event) join the edit its first write made.
+    void edit(Variable* variable, const Variable& value);
+    PropertyList* listOf(const Variable& variable) const;
     void onValueControl(wxScrollEvent& event);
     void onPriorityChange(wxCommandEvent& event);
     void onLayerAssignmentChange(wxCommandEvent& event);
@@ -262,6 +267,10 @@ private:
     Layer* layer_ = nullptr;
     std::shared_ptr<const wxBitmap> noVisual_, noEffect_, noTransition_;
     bool updating_ = false;
+    // The gesture that the last parameter edit belongs to, and that edit's serial.
+    std::unique_ptr<EditGesture> gesture_;
+    unsigned long long editMark_ = 0;
+    unsigned editSerial_ = 0;
     wxColour textColour_;
     std::map<unsigned, unsigned> entryToRenderLayer_, renderLayerToEntry_;
     std::array<wxString, 2> perspectives_;

@@ -8,9 +8,12 @@
 #include <wx/xrc/xmlres.h>
 
 #include "Application/ApplicationHost.h"
+#include "Application/CommandProcessor.h"
+#include "Application/Commands/ParameterEditCommand.h"
 #include "Model/PresetManagers.h"
 #include "Effects/EffectLibrary.h"
 #include "Framework/FourCC.h"
+#include "Framework/Trace.h"
 #include "Framework/WatchedVariable.h"
 #include "Model/Cell.h"
 #include "Model/Control/AssignableControlNode.h"
@@ -24,6 +27,7 @@
 #include "Services/VisualSources/VisualSource.h"
 #include "Transitions/TransitionLibrary.h"
 #include "UI/LXFrame.h"
+#include "UI/Panels/EditGesture.h"
 #include "UI/Panels/ParameterPanelControls.h"
 #include "UIBase/Widgets/LXScratchWheelButton.h"
 #include "UIBase/Widgets/RUDMaskingControl.h"
@@ -144,32 +148,70 @@ void ParameterPanel::bindHandlers()
 
 void ParameterPanel::updateFloatProperty(Variable* variable, float v)
 {
-    if (!variable)
-        return;
-    updating_ = true;
-    variable->SetFloat(v);
-    ApplicationHost::Get().SetModified(true);
-    updating_ = false;
+    edit(variable, Variable(L"", 0, v));
 }
 
 void ParameterPanel::updateStringProperty(Variable* variable, const wchar_t* v)
 {
-    if (!variable)
-        return;
-    updating_ = true;
-    variable->SetString(v);
-    ApplicationHost::Get().SetModified(true);
-    updating_ = false;
+    edit(variable, Variable(L"", 0, v ? v : L""));
 }
 
 void ParameterPanel::updateIntProperty(Variable* variable, int v)
 {
+    edit(variable, Variable(L"", 0, v));
+}
+
+PropertyList* ParameterPanel::listOf(const Variable& variable) const
+{
+    for (PropertyList* list : {list_, outputList_})
+        if (list && list->FindVariable(variable.GetID()) == &variable)
+            return list;
+    return nullptr;
+}
+
+void ParameterPanel::edit(Variable* variable, const Variable& value)
+{
     if (!variable)
         return;
     updating_ = true;
-    variable->SetInt(v);
-    ApplicationHost::Get().SetModified(true);
+    PropertyList* list = listOf(*variable);
+    if (!list)
+    {
+        // Not one of the shown lists' variables: written as it is, not undone.
+        switch (value.GetType())
+        {
+        case Variable::TYPE_STRING:
+            variable->SetString(value.GetString().c_str());
+            break;
+        case Variable::TYPE_FLOAT:
+            variable->SetFloat(value.GetFloat());
+            break;
+        default:
+            variable->SetInt(value.GetInt());
+            break;
+        }
+    }
+    else
+    {
+        const unsigned long long mark = gesture_->Mark();
+        CommandProcessor* commands = CommandProcessor::Instance();
+        auto* last = dynamic_cast<ParameterEditCommand*>(commands->GetLastUndoCommand());
+        if (last && last->GetSerial() == editSerial_ && mark == editMark_)
+            last->Add(*list, variable->GetID(), value);
+        else
+        {
+            auto* command = new ParameterEditCommand(*list, variable->GetID(), value);
+            const unsigned serial = command->GetSerial();
+            if (commands->Execute(*command))
+            {
+                editSerial_ = serial;
+                editMark_ = mark;
+            }
+        }
+        gesture_->Written();
+    }
     updating_ = false;
+    ApplicationHost::Get().SetModified(true);
 }
 
 // Value controls ------------------------------------------------------------------------------
@@ -342,10 +384,7 @@ void ParameterPanel::onCreateThumb(wxCommandEvent& event)
     if (event.GetInt() != 0)
         return;
     if (WatchedVariable* snapshot = var(id("MLAS")))
-    {
-        snapshot->SetFloat(c_->playback->GetBeginFrame());
-        ApplicationHost::Get().SetModified(true);
-    }
+        updateFloatProperty(snapshot, c_->playback->GetBeginFrame());
 }
 
 void ParameterPanel::onTextChanged(wxCommandEvent&)
@@ -608,10 +647,7 @@ void ParameterPanel::applyMixingPreset(int index, bool throughMenu)
     else if (WatchedVariable* copy = var(id("CPMD"));
              copy && PropertyList::CopyModeToFloat(p.copyMode) != copy->GetFloat())
     {
-        updating_ = true;
-        copy->SetFloat(PropertyList::CopyModeToFloat(p.copyMode));
-        updating_ = false;
-        ApplicationHost::Get().SetModified(true);
+        updateFloatProperty(copy, PropertyList::CopyModeToFloat(p.copyMode));
         wxString label = menuLabel(p.copyMode + 1);
         c_->copyMode->SetLabelText(label);
     }

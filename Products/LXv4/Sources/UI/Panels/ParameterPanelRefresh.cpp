@@ -560,12 +560,7 @@ void ParameterPanel::setCopyMode(int mode, bool write)
 {
     if (WatchedVariable* copy = write ? var(id("CPMD")) : nullptr;
         copy && PropertyList::CopyModeToFloat(mode) != copy->GetFloat())
-    {
-        updating_ = true;
-        copy->SetFloat(PropertyList::CopyModeToFloat(mode));
-        updating_ = false;
-        ApplicationHost::Get().SetModified(true);
-    }
+        updateFloatProperty(copy, PropertyList::CopyModeToFloat(mode));
     wxString label = menuLabel(mode + 1);
     c_->copyMode->SetLabelText(label);
     c_->copyMode->Refresh();
@@ -575,12 +570,7 @@ void ParameterPanel::setMaskingMode(int mode, bool write)
 {
     if (WatchedVariable* type = write ? var(id("MSKT")) : nullptr;
         type && PropertyList::MaskingModeToFloat(mode) != type->GetFloat())
-    {
-        updating_ = true;
-        type->SetFloat(PropertyList::MaskingModeToFloat(mode));
-        updating_ = false;
-        ApplicationHost::Get().SetModified(true);
-    }
+        updateFloatProperty(type, PropertyList::MaskingModeToFloat(mode));
     select(c_->maskMode, mode);
     const int editorMode = MaskEditorMode(mode);
     if (editorMode >= 0)
@@ -592,9 +582,7 @@ void ParameterPanel::setPlaybackMode(int mode, bool write)
     if (WatchedVariable* play = write ? var(id("MLPM")) : nullptr;
         play && PropertyList::PlaybackModeToFloat(mode) != play->GetFloat())
     {
-        updating_ = true;
-        play->SetFloat(PropertyList::PlaybackModeToFloat(mode));
-        updating_ = false;
+        updateFloatProperty(play, PropertyList::PlaybackModeToFloat(mode));
         setTimeCodeEditable(PropertyList::FloatToPlaybackMode(play->GetFloat()));
     }
     select(c_->play, mode);
@@ -604,12 +592,7 @@ void ParameterPanel::setShape(int shape, bool write)
 {
     if (WatchedVariable* v = write ? var(id("SHAP")) : nullptr;
         v && PropertyList::ShapeToFloat(shape) != v->GetFloat())
-    {
-        updating_ = true;
-        v->SetFloat(PropertyList::ShapeToFloat(shape));
-        updating_ = false;
-        ApplicationHost::Get().SetModified(true);
-    }
+        updateFloatProperty(v, PropertyList::ShapeToFloat(shape));
     select(c_->shape, shape);
 }
 
