@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "PlayersTestEnvironment.h"
+#include "Services/Channel.h"
+#include "Services/ControllerSource.h"
 #include "Services/VisualSources/FlashPlayers/FlashMoviePlayer.h"
 
 namespace
@@ -83,6 +85,20 @@ private:
 
 class FlashMoviePlayerTest : public PlayersTest
 {
+};
+
+// An audio input with a bass channel.
+class BassSource : public ControllerSource
+{
+public:
+    BassSource() : ControllerSource(L"audio", L"Bass") { bass.SetValue(0.5f, false); }
+    bool IsRunning() override { return true; }
+    Channel* GetChannel(const std::wstring& selector) override
+    {
+        return selector == L"bass" ? &bass : nullptr;
+    }
+    void Trigger(double) override {}
+    Channel bass{L"bass"};
 };
 } // namespace
 
@@ -265,4 +281,19 @@ TEST_F(FlashMoviePlayerTest, ShowsTheDueLineOfATextFile)
     lines.SetText(L"three.txt");
     std::filesystem::current_path(before);
     EXPECT_EQ(lines.GetText(), L"three.txt");
+}
+
+TEST_F(FlashMoviePlayerTest, PushesAnAudioChannelThatAppearsAfterTheMovieAndForgetsOneThatGoes)
+{
+    RecordingFlashMovie movie(L"/m/a.swf", {L"audiolow"});
+    movie.OnInit();
+    EXPECT_EQ(movie.Pushes(L"audiolow"), 0);
+    {
+        BassSource input;
+        movie.GetVariables().Update(0.1);
+        EXPECT_EQ(movie.Last(L"audiolow"), L"50.000");
+    }
+    // The input and its channels are gone: nothing is read from them.
+    movie.GetVariables().Update(0.2);
+    EXPECT_EQ(movie.Pushes(L"audiolow"), 1);
 }

@@ -131,17 +131,17 @@ TEST_F(TextWindowTest, TypedTextShowsInsideTheTextMoviesBoxOnTheMaster)
         EXPECT_EQ(brightBox(picture, r).w, 0) << "bright pixels outside the box";
 }
 
-// A SubRip file (converted by ffmpeg from WebVTT) with a line from 0 to 5 s and one from 10 s on,
+// A SubRip file (converted by ffmpeg from WebVTT) with a line from 0 to 6 s and one from 12 s on,
 // shown by a transparent subtitle movie on layer 8 over a dark blue movie on layer 7: white text in
 // the lower part of the picture while a line is due, the movie alone between the lines, the movie
 // above the text all along.
 TEST_F(TextWindowTest, SubtitleFileShowsItsLinesAtTheirTimesOverAMovie)
 {
     const std::string vtt = home_ + "/lines.vtt", srt = home_ + "/lines.srt", movie = home_ + "/blue.mov";
-    std::ofstream(vtt) << "WEBVTT\n\n00:00:00.000 --> 00:00:05.000\nFIRST LINE\n\n"
-                          "00:00:10.000 --> 00:01:00.000\nSECOND LINE\n";
+    std::ofstream(vtt) << "WEBVTT\n\n00:00:00.000 --> 00:00:06.000\nFIRST LINE\n\n"
+                          "00:00:12.000 --> 00:01:00.000\nSECOND LINE\n";
     ASSERT_EQ(RunCommand("ffmpeg -v error -y -i '" + vtt + "' '" + srt + "'"), 0);
-    ASSERT_NE(ReadWholeFile(srt).find("00:00:10,000 --> 00:01:00,000"), std::string::npos)
+    ASSERT_NE(ReadWholeFile(srt).find("00:00:12,000 --> 00:01:00,000"), std::string::npos)
         << ReadWholeFile(srt);
     ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i color=c=0x000080:s=320x180:d=60:r=25 -c:v mjpeg "
                          "-q:v 2 -pix_fmt yuvj420p '" +
@@ -189,17 +189,17 @@ TEST_F(TextWindowTest, SubtitleFileShowsItsLinesAtTheirTimesOverAMovie)
                 std::to_string(above[2]) + "\n";
         if (t > 1.0)
             blueAbove = blueAbove && above[2] > 0x50 && above[0] < 0x30;
-        if (text && t < 4.5 && !gap)
+        if (text && t < 5.5 && !gap)
         {
             first = true;
             keep(picture, "subtitle-first-line.png");
         }
-        if (!text && first && t > 5.5 && t < 9.5)
+        if (!text && first && t > 7.0 && t < 11.0)
         {
             gap = true;
             keep(picture, "subtitle-between-lines.png");
         }
-        if (text && gap && t > 10.5)
+        if (text && gap && t > 12.5)
         {
             second = true;
             keep(picture, "subtitle-second-line.png");

@@ -141,23 +141,31 @@ void FlashVariable::FillFlashVars(bool value, std::wstring& vars)
     vars += name + L"=" + formatBool(value) + L"&";
 }
 
-ChannelFlashVariable::ChannelFlashVariable(const wchar_t* variableName, const wchar_t* address,
+ChannelFlashVariable::ChannelFlashVariable(const wchar_t* variableName, const wchar_t* channelAddress,
                                            FlashMoviePlayer* owner)
-    : FlashVariable(variableName, owner)
+    : FlashVariable(variableName, owner), address(channelAddress ? channelAddress : L"")
 {
-    if (ControllerService* service = ControllerService::Instance())
-        channel = service->GetChannel(address);
+    resolve();
+}
+
+// Looked up at each push, as the other readers of the audio channels do: the analyser that owns
+// them may start after the movie was made, or be replaced when the audio input changes.
+bool ChannelFlashVariable::resolve()
+{
+    ControllerService* service = ControllerService::Instance();
+    channel = service ? service->GetChannel(address) : nullptr;
+    return channel != nullptr;
 }
 
 void ChannelFlashVariable::Update()
 {
-    if (channel)
+    if (resolve())
         FlashVariable::Update(static_cast<float>(channel->GetValue() * 100.0));
 }
 
 void ChannelFlashVariable::FillFlashVars(std::wstring& vars)
 {
-    if (channel)
+    if (resolve())
         FlashVariable::FillFlashVars(static_cast<float>(channel->GetValue() * 100.0), vars);
 }
 

@@ -54,7 +54,7 @@ protected:
     FlashMoviePlayer* player; // not owned
 };
 
-// The value of a control channel ("audio:0:bass" ...) × 100; nothing when the channel was not found.
+// The value of a control channel ("audio:0:bass" ...) × 100; nothing while the channel is not found.
 class ChannelFlashVariable final : public FlashVariable
 {
 public:
@@ -65,7 +65,10 @@ public:
     void FillFlashVars(std::wstring& vars);
 
 private:
-    Channel* channel = nullptr; // not owned; resolved once at construction
+    bool resolve();
+
+    std::wstring address;
+    Channel* channel = nullptr; // not owned; the channel of the last push
 };
 
 // A cell parameter (0..1) × 100.
