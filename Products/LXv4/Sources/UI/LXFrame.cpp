@@ -435,6 +435,10 @@ bool LXFrame::Init(int, wchar_t**)
     if (!matrixMappingNotebook_ || !keyboardMappingNotebook_ || !layerMappingNotebook_)
         return false;
     wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    // No window here updates itself from update-UI events: without this, every idle pass (one
+    // after each engine frame's repaint request) sent one to each of the window's thousands of
+    // controls and kept the GUI thread busy the whole time.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
 
     if (!toolbarPhaseTwo())
         return false;
