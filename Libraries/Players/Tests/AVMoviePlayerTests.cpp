@@ -950,21 +950,11 @@ TEST_F(AVMoviePlayerWithAudioTest, FfmpegPlayerShowsItsRingLinesAndGraph)
     ASSERT_TRUE(player.HasAudio());
     player.DisplayStatistics(true);
     ASSERT_TRUE(player.Start(true));
-    player.SetVolume(1.0f);
-    player.SetSpeedHint(1.0f);
+    PlayAndPull(player);
     Rows rows;
     {
         MovieGrabber grab(player);
-        for (int k = 0; k < 10; ++k)
-        {
-            const double t = k * 0.04;
-            grab.At(t);
-            player.SetTimeHint(t);
-            VisualSourceService::Instance()->OnFramePresented();
-            std::vector<int16_t> buffer(kPull * 2, 0);
-            player.addAudioSamples(reinterpret_cast<unsigned char*>(buffer.data()), kPull, 1.0f);
-        }
-        grab.At(0.4);
+        grab.At(1.6);
         rows = readRows(grab.Bitmap());
     }
     char text[512] = {};
@@ -981,8 +971,8 @@ TEST_F(AVMoviePlayerWithAudioTest, FfmpegPlayerShowsItsRingLinesAndGraph)
     ASSERT_EQ(lines.size(), 9u) << text;
     EXPECT_EQ(lines[5], "video resync evnt 000000 000000 acc. ms");
     EXPECT_EQ(lines[6].rfind("audio resyncs     000000 ", 0), 0u) << lines[6];
-    // Ten pulls, all inside the held sound.
-    EXPECT_EQ(lines[7], "ring buffer evnts 000000 000010");
+    // Forty pulls, all inside the held sound.
+    EXPECT_EQ(lines[7], "ring buffer evnts 000000 000040");
     // Three seconds of stereo at 44100 Hz: cells of 4410 frames, 36 of them; the sound is held
     // from the start, and the read head and the picture are inside it.
     const std::string& graph = lines[8];
