@@ -33,9 +33,9 @@ bool sameValue(const Variable& a, const Variable& b)
         return a.GetInt() == b.GetInt();
     }
 }
+} // namespace
 
-// The value written as the variable's own type takes it.
-void assign(Variable& variable, const Variable& value)
+void ParameterEditCommand::Assign(Variable& variable, const Variable& value)
 {
     switch (value.GetType())
     {
@@ -56,7 +56,6 @@ void assign(Variable& variable, const Variable& value)
         break;
     }
 }
-} // namespace
 
 ParameterEditCommand::ParameterEditCommand(PropertyList& list, int id, const Variable& value)
     : list_(&list), id_(id), value_(value), serial_(nextSerial())
@@ -92,7 +91,7 @@ bool ParameterEditCommand::write(PropertyList& list, int id, const Variable& val
         entry = &entries_.back();
         rename();
     }
-    assign(*variable, value);
+    Assign(*variable, value);
     entry->after = Variable(*variable);
     return true;
 }
@@ -102,7 +101,7 @@ void ParameterEditCommand::restore(bool after)
     // The last written first, so that values written twice end as they were.
     for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry)
         if (WatchedVariable* variable = entry->list->FindVariable(entry->id))
-            assign(*variable, after ? entry->after : entry->before);
+            Assign(*variable, after ? entry->after : entry->before);
     ApplicationHost::Get().SetModified(true);
 }
 

@@ -29,6 +29,8 @@ public:
     void Redo() override;
     // "Change " and the parameter's name; "Change Parameters" for several.
     const wchar_t* GetName() const override { return name_.c_str(); }
+    // Writes `value` into `variable` as the variable's own type takes it.
+    static void Assign(Variable& variable, const Variable& value);
     // Tells this command from a later one made at the same address.
     unsigned GetSerial() const { return serial_; }
 

@@ -13,7 +13,6 @@
 #include "Model/PresetManagers.h"
 #include "Effects/EffectLibrary.h"
 #include "Framework/FourCC.h"
-#include "Framework/Trace.h"
 #include "Framework/WatchedVariable.h"
 #include "Model/Cell.h"
 #include "Model/Control/AssignableControlNode.h"
@@ -178,18 +177,7 @@ void ParameterPanel::edit(Variable* variable, const Variable& value)
     if (!list)
     {
         // Not one of the shown lists' variables: written as it is, not undone.
-        switch (value.GetType())
-        {
-        case Variable::TYPE_STRING:
-            variable->SetString(value.GetString().c_str());
-            break;
-        case Variable::TYPE_FLOAT:
-            variable->SetFloat(value.GetFloat());
-            break;
-        default:
-            variable->SetInt(value.GetInt());
-            break;
-        }
+        ParameterEditCommand::Assign(*variable, value);
     }
     else
     {
