@@ -316,8 +316,11 @@ TEST(SourceControllerTest, ALateFrameShowsTheFrameItHoldsWithoutWaiting)
     controller.Trigger(10.0, false);
     controller.ResolveTexture(properties);
     EXPECT_DOUBLE_EQ(movie.PositionOf(controller.GetBitmap()), 0.0);
-    EXPECT_EQ(controller.GetWaitCount(), 1); // the first frame: nothing to show before it
-    movie.WaitForFrame();                    // the frame asked for ahead (0.1)
+    // The first frame: nothing to show before it, so at most one wait (none when the worker
+    // decoded it before the picture was asked for). No wait after it.
+    const int waits = controller.GetWaitCount();
+    EXPECT_LE(waits, 1);
+    movie.WaitForFrame(); // the frame asked for ahead (0.1)
     movie.Shut();
     // Should a frame wait for the worker, the gate opens after 5 s and the test fails.
     std::atomic<bool> rescued{false}, done{false};
@@ -339,7 +342,7 @@ TEST(SourceControllerTest, ALateFrameShowsTheFrameItHoldsWithoutWaiting)
         EXPECT_DOUBLE_EQ(movie.PositionOf(controller.GetBitmap()), 0.1) << time;
     }
     EXPECT_FALSE(rescued);
-    EXPECT_EQ(controller.GetWaitCount(), 1);
+    EXPECT_EQ(controller.GetWaitCount(), waits);
     // The frame asked for at 0.2 with the engine's period ahead (0.4) arrives and takes over.
     done = true;
     watchdog.join();
@@ -348,7 +351,7 @@ TEST(SourceControllerTest, ALateFrameShowsTheFrameItHoldsWithoutWaiting)
     controller.Trigger(10.8, false);
     controller.ResolveTexture(properties);
     EXPECT_DOUBLE_EQ(movie.PositionOf(controller.GetBitmap()), 0.4);
-    EXPECT_EQ(controller.GetWaitCount(), 1);
+    EXPECT_EQ(controller.GetWaitCount(), waits);
     controller.Close();
 }
 
