@@ -32,6 +32,14 @@ namespace
 {
 constexpr double kEpsilon = 0.0001;
 
+// The picture of a decoded frame: the texture the player delivered it in, else the upload of
+// its bitmap (null when neither is there).
+GPU::Texture2D* PictureOf(const SCFrame& frame)
+{
+    GPU::Texture2D* delivered = frame.playerFrame ? frame.playerFrame->GetEngineTexture() : nullptr;
+    return delivered ? delivered : frame.upload.GetTexture();
+}
+
 // The frame-blend program, shared by every controller; made and freed on the engine thread.
 struct SharedShaders
 {
@@ -673,7 +681,8 @@ void SourceController::takeCompletedRequest(bool wait)
     else
     {
         frame->time = time;
-        if (frame->upload.GetTexture())
+        // A frame the player delivered as a texture has nothing to upload.
+        if (frame->upload.GetTexture() && !frame->playerFrame->GetEngineTexture())
         {
             source_->Lock();
             frame->upload.Upload();
@@ -702,6 +711,15 @@ void SourceController::ResolveTexture(const RenderTargetProperties& properties)
     }
     if (finished_)
         return;
+    // A player delivering textures fills two in turn, too few for a third frame decoded ahead
+    // (the two frames blended and the next): such a controller keeps it on bitmaps (its frames
+    // are made again).
+    if ((blending_ || frameStackSize_ > 2) && source_->ProvidesTextures())
+    {
+        finishPendingRequest();
+        source_->ForceUsingBitmapAndNotTexture();
+        freePool();
+    }
     // A late frame is not waited for while the stack holds one to show.
     takeCompletedRequest();
     MoviePlayer* movie = player();
@@ -733,9 +751,11 @@ void SourceController::choosePicture(const RenderTargetProperties& properties)
     }
     auto show = [this](SCFrame& frame)
     {
-        texture_ = frame.upload.GetTexture();
+        texture_ = PictureOf(frame);
         ZelBitmap* picture = frame.upload.GetPicture();
-        bitmap_ = frame.playerFrame ? (picture ? picture : frame.playerFrame->bitmap_) : nullptr;
+        const bool delivered = frame.playerFrame && frame.playerFrame->GetEngineTexture();
+        bitmap_ =
+            frame.playerFrame && !delivered ? (picture ? picture : frame.playerFrame->bitmap_) : nullptr;
     };
     SCFrame& first = *frameStack_[0];
     if (frameStack_.size() == 1 || !blending_ || speed_ == 0.0f)

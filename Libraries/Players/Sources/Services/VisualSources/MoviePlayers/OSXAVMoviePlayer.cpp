@@ -12,6 +12,7 @@
 #include "GPUService/WorkerTextures.h"
 #include "Services/AudioService.h"
 #include "Services/VisualSources/MoviePlayers/OSXAVMoviePlayerWithAudio.h"
+#include "Services/VisualSources/QuartzComposer/QuartzComposerService.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "System/StringService.h"
 #include "SystemAdapters/OSX/SourceHandlerFactory.h"
@@ -49,6 +50,9 @@ private:
 
 OSXAVMoviePlayer::~OSXAVMoviePlayer()
 {
+    // A source deleted without closing is not left in the library's list.
+    if (QuartzComposerService::Exists())
+        QuartzComposerService::Instance()->RemovePlayer(*this);
     {
         std::lock_guard<std::mutex> lock(rendererMutex_);
         deleteTextures();
@@ -62,7 +66,12 @@ OSXAVMoviePlayer::~OSXAVMoviePlayer()
 bool OSXAVMoviePlayer::onInit()
 {
     MoviePlayer::onInit();
-    return t_Init();
+    if (!t_Init())
+        return false;
+    // The library hands over the renderer and a context sharing its objects, now when the
+    // renderer is up, else when it starts: frames are textures from then on.
+    QuartzComposerService::Instance()->AddPlayer(this);
+    return true;
 }
 
 bool OSXAVMoviePlayer::t_Init()
@@ -102,6 +111,8 @@ bool OSXAVMoviePlayer::t_Init()
 
 void OSXAVMoviePlayer::onClose()
 {
+    if (QuartzComposerService::Exists())
+        QuartzComposerService::Instance()->RemovePlayer(*this);
     t_Close();
     MoviePlayer::onClose();
 }
@@ -287,6 +298,14 @@ void OSXAVMoviePlayer::t_GrabFrame(VisualSourceFrame* frame, double time)
 void OSXAVMoviePlayer::t_GrabFrame_Texture(OSXAVFrame& frame, double time)
 {
     std::lock_guard<std::mutex> lock(rendererMutex_);
+    // A frame filled before the textures were dropped (a stop, the renderer's close) names none
+    // of the textures there are now: the engine must not draw it.
+    if (frame.engineTexture != textures_[0].engineTexture.get() &&
+        frame.engineTexture != textures_[1].engineTexture.get())
+    {
+        frame.engineTexture = nullptr;
+        frame.texture_ = 0;
+    }
     if (!sharedContext_ || !renderer_)
         return;
     if (!textures_[0].engineTexture && (!genTexture(textures_[0]) || !genTexture(textures_[1])))
@@ -337,6 +356,9 @@ void OSXAVMoviePlayer::t_GrabFrame_BitMap(OSXAVFrame& frame, double time)
         return;
     // The frame's previous picture goes back to the reader once the new one is held.
     returnHolds(frame);
+    // The frame's picture is its bitmap now, not a texture of an earlier grab.
+    frame.texture_ = 0;
+    frame.engineTexture = nullptr;
     frame.bitmapHeld = true;
     frame.bitmapRecord = record;
     presentedTime_ = record.time_.Seconds();

@@ -27,6 +27,7 @@ class OSXAVFrame : public VisualSourceFrame
 {
 public:
     ~OSXAVFrame() override;
+    GPU::Texture2D* GetEngineTexture() const override { return engineTexture; }
 
     GPU::Texture2D* engineTexture = nullptr; // not owned: the player's
     bool bitmapHeld = false;

@@ -6,6 +6,8 @@
 #include "Framework/T_Installable.h"
 #include "Framework/Trace.h"
 #include "Framework/ZelResourcesService.h"
+#include "GPUService/WorkerTextures.h"
+#include "Services/VisualSources/MoviePlayers/OSXAVMoviePlayer.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "System/StringService.h"
 #include "System/SysFileSystem.h"
@@ -228,12 +230,49 @@ void QuartzComposerService::RemovePlayer(QuartzComposerPlayer& player)
     players_.erase(std::remove(players_.begin(), players_.end(), &player), players_.end());
 }
 
+void QuartzComposerService::AddPlayer(OSXAVMoviePlayer* player)
+{
+    if (!player)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (std::find(moviePlayers_.begin(), moviePlayers_.end(), player) != moviePlayers_.end())
+        return;
+    moviePlayers_.push_back(player);
+    if (renderer_ && workerTextures_)
+    {
+        player->OnRendererInit(*renderer_);
+        player->OnRendererInit(*workerTextures_);
+    }
+}
+
+void QuartzComposerService::RemovePlayer(OSXAVMoviePlayer& player)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const auto found = std::find(moviePlayers_.begin(), moviePlayers_.end(), &player);
+    if (found == moviePlayers_.end())
+        return;
+    moviePlayers_.erase(found);
+    // Its textures go while the context they were made in is still there.
+    player.OnRendererClose();
+}
+
 bool QuartzComposerService::OnRendererInit(GPU::Renderer& renderer)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     renderer_ = &renderer;
     for (QuartzComposerPlayer* player : players_)
         player->OnRendererInit(renderer);
+    // Without a context of their own the movie players stay on bitmaps, which the engine uploads.
+    workerTextures_ = GPU::WorkerTextures::Create(renderer);
+    if (!workerTextures_)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"Movie players: no context sharing the renderer's, frames stay bitmaps");
+    else
+        for (OSXAVMoviePlayer* player : moviePlayers_)
+        {
+            player->OnRendererInit(renderer);
+            player->OnRendererInit(*workerTextures_);
+        }
     return true;
 }
 
@@ -243,6 +282,9 @@ void QuartzComposerService::OnRendererClose()
     renderer_ = nullptr;
     for (QuartzComposerPlayer* player : players_)
         player->OnRendererClose();
+    for (OSXAVMoviePlayer* player : moviePlayers_)
+        player->OnRendererClose();
+    workerTextures_.reset();
 }
 
 QuartzComposerPlayer* QuartzComposerService::FindByName(const wchar_t* fileName) const

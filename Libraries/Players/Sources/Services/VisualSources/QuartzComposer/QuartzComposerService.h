@@ -8,10 +8,12 @@
 #include "Framework/T_Singleton.h"
 #include "Services/VisualSources/QuartzComposer/QuartzComposerPlayer.h"
 
+class OSXAVMoviePlayer;
 namespace GPU
 {
 class Renderer;
-}
+class WorkerTextures;
+} // namespace GPU
 
 // Unpacks a zip archive into a folder without overwriting: folder entries are made with their
 // permission bits, a file entry is written (through the safe save) only when no file of that name
@@ -22,11 +24,13 @@ bool CopyDefaultVisuals(const Path& archive, const Path& folder);
 // Every composition the program offers and every composition source alive: at start-up it unpacks
 // the default compositions into the user's folder and opens the compositions of that folder and of
 // the built-in list (with their snapshot pictures), in the order the source browser shows them. It
-// hands the renderer to every composition source.
+// hands the renderer to every composition source, and the renderer with a context sharing its
+// objects (GPU::WorkerTextures, made while the renderer is up) to every "AV  " movie player, so
+// that those deliver their frames as textures.
 //
 // Threads: filled on the GUI thread at start-up; AddPlayer and RemovePlayer come from the sources'
-// initialisation and closing, the renderer hooks from the engine adapter. mutex_ guards players_
-// and renderer_.
+// initialisation and closing, the renderer hooks from the engine adapter. mutex_ guards players_,
+// moviePlayers_, renderer_ and workerTextures_; it is taken before a movie player's own lock.
 class QuartzComposerService : public T_Singleton<QuartzComposerService>
 {
 public:
@@ -43,6 +47,8 @@ public:
 
     void AddPlayer(QuartzComposerPlayer* player);
     void RemovePlayer(QuartzComposerPlayer& player);
+    void AddPlayer(OSXAVMoviePlayer* player);
+    void RemovePlayer(OSXAVMoviePlayer& player);
     bool OnRendererInit(GPU::Renderer& renderer);
     void OnRendererClose();
 
@@ -63,7 +69,10 @@ private:
 
     mutable std::recursive_mutex mutex_;
     GPU::Renderer* renderer_ = nullptr;
-    std::vector<QuartzComposerPlayer*> players_; // not owned
+    std::vector<QuartzComposerPlayer*> players_;  // not owned
+    std::vector<OSXAVMoviePlayer*> moviePlayers_; // not owned
+    // While the renderer is up; null when the renderer is no OpenGL one or the context failed.
+    std::unique_ptr<GPU::WorkerTextures> workerTextures_;
     PlayerList builtIn_;
     PlayerList user_;
 };
