@@ -478,8 +478,8 @@ GridLines ThinGridLines(const VERTEX_3P4C2T2T* v, const Vector2DI& size, const :
         return lines;
     const int W = size.x, H = size.y;
     // Lines that fit one by one may still leave a cell's inside off (a twisted cell): then the
-    // kept lines come closer together, down to every line.
-    for (int cap = std::max(W, H);; cap /= 2)
+    // kept lines come closer together (a third closer each time), down to every line.
+    for (int cap = std::max(W, H);;)
     {
         lines.columns = keepLines(
             W, H, [&](int c, int r) -> const VERTEX_3P4C2T2T& { return v[r * W + c]; }, ppu, tpu,
@@ -487,8 +487,13 @@ GridLines ThinGridLines(const VERTEX_3P4C2T2T* v, const Vector2DI& size, const :
         lines.rows = keepLines(
             H, W, [&](int r, int c) -> const VERTEX_3P4C2T2T& { return v[r * W + c]; }, ppu, tpu,
             minCellPixels, tolerancePixels, cap);
-        if (cap <= 1 || linesFit(v, size, lines, ppu, tpu, tolerancePixels))
+        int widest = 1;
+        for (const std::vector<int>* l : {&lines.columns, &lines.rows})
+            for (size_t i = 1; i < l->size(); ++i)
+                widest = std::max(widest, (*l)[i] - (*l)[i - 1]);
+        if (widest <= 1 || linesFit(v, size, lines, ppu, tpu, tolerancePixels))
             return lines;
+        cap = widest * 2 / 3;
     }
 }
 
