@@ -1,14 +1,18 @@
 // tqenginebench [FRAMES]: the mapping engine's frame beside a plain OpenGL draw of the same meshes,
 // in one run on one offscreen renderer; the plain draw has its own context sharing the picture.
 //
-// A 1920 x 1080 output group with 8 surfaces (4 rotated rectangles, 4 curved 31 x 31 warp grids)
-// showing one 1920 x 1080 picture is loaded from a generated mapping file. Each engine frame
+// An output group with 8 surfaces (4 rotated rectangles, 4 curved 31 x 31 warp grids) showing one
+// picture is loaded from a generated mapping file, in two cases: a 1920 x 1080 group showing a
+// 1920 x 1080 picture (surfaces about half the group's width: minified about 2.2 times), and a
+// 960 x 540 group showing a 3840 x 2160 picture (about 9 times). Each engine frame
 // (messages, the graph, the group's render target, present) and each plain frame (clear, the same
 // vertex arrays in the same order with one textured program, alpha blending) ends with glFinish.
 // Prints the median frame times and their ratio (plain / engine); the runs alternate in blocks so
 // that all see the same machine load. Fails when the two pictures differ. The engine's frame is
-// also timed reading only the picture's level 0 (as before it was mipmapped): the ratio of the
-// two is the mip levels' gain; the plain draw samples trilinear, as the engine does.
+// timed in its four forms: through the picture's mip levels or reading only its level 0 (as
+// before it was mipmapped), drawing the warp grids thinned to the output or with every vertex (as
+// before); the ratios against the frame as before are the gains. The plain draw samples trilinear
+// through every vertex, as the engine's picture must look.
 
 #include "Model/TQOutputGroup.h"
 #include "Model/TQOutputManager.h"
@@ -51,7 +55,9 @@ namespace gl = TQ::GPU::gl;
 namespace
 {
 
-constexpr int kW = 1920, kH = 1080;
+// The output group's size and the picture's, set for each case the bench runs.
+int kW = 1920, kH = 1080;
+int kPictureW = 1920, kPictureH = 1080;
 
 class OneDisplay : public I_TQDisplayService
 {
@@ -312,14 +318,10 @@ double median(std::vector<double> v)
 
 } // namespace
 
-int main(int argc, char** argv)
+// One case: the engine's frame in its four forms (mip levels or level 0 only, the thinned warp
+// meshes or every vertex) and the plain draw, alternating in blocks. 0 when the pictures agree.
+int runCase(int frames)
 {
-    const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 60;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    TQLog::SetSink([](const char*, int, const std::wstring&) {});
-    PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
-
     char pattern[] = "/tmp/tqenginebench-XXXXXX";
     const std::string dir = mkdtemp(pattern);
     const std::string mapping = dir + "/Mapping.xml", picture = dir + "/picture.png";
@@ -330,9 +332,9 @@ int main(int argc, char** argv)
         return 1;
     }
     {
-        QImage image(kW, kH, QImage::Format_ARGB32);
+        QImage image(kPictureW, kPictureH, QImage::Format_ARGB32);
         QPainter p(&image);
-        QLinearGradient g(0, 0, kW, kH);
+        QLinearGradient g(0, 0, kPictureW, kPictureH);
         g.setColorAt(0, Qt::red);
         g.setColorAt(0.5, Qt::green);
         g.setColorAt(1, Qt::blue);
@@ -439,7 +441,7 @@ int main(int argc, char** argv)
 
     // The picture's mip levels are what the engine made; "without" reads only its level 0, as the
     // engine sampled it before it had them (set on the plain draw's context: the texture is shared,
-    // and the engine's renderer keeps a record of what it bound).
+    // and the engine's renderer keeps a record of what it bound). The same sampler either way.
     const GLuint sampled = texture->GetOGLName();
     auto useLevels = [&](bool all)
     {
@@ -449,43 +451,44 @@ int main(int argc, char** argv)
         gl::BindTexture(GL_TEXTURE_2D, 0);
         gl::Finish();
     };
+    // The engine's forms: 0 mip levels and thinned meshes (the engine as it is), 1 mip levels and
+    // every vertex, 2 level 0 and thinned meshes, 3 level 0 and every vertex (as it was before).
+    auto useForm = [&](int form)
+    {
+        useLevels(form < 2);
+        engine.GetGraphData()->thinOutputMeshes = form % 2 == 0;
+        renderer->ReclaimCurrentContext();
+    };
     using Clock = std::chrono::steady_clock;
-    std::vector<double> engineTimes, baseTimes, plainTimes;
-    std::vector<unsigned char> baseDrawn;
+    std::vector<double> times[5];
+    std::vector<unsigned char> drawnIn[4];
     const int block = 10;
     for (int done = 0; done < frames; done += block)
-        for (int pass = 0; pass < 3; ++pass)
+        for (int pass = 0; pass < 5; ++pass)
         {
-            if (pass < 2)
-            {
-                useLevels(pass == 0);
-                renderer->ReclaimCurrentContext();
-            }
+            if (pass < 4)
+                useForm(pass);
             else
                 plainContext->MakeCurrent();
             for (int i = 0; i < block; ++i)
             {
                 const auto t0 = Clock::now();
-                if (pass < 2)
+                if (pass < 4)
                 {
                     engine.run();
                     gl::Finish();
                 }
                 else
                     plain.Frame();
-                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-                (pass == 0 ? engineTimes : pass == 1 ? baseTimes : plainTimes).push_back(ms);
+                times[pass].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             }
-            if (pass == 1 && baseDrawn.empty())
-                baseDrawn = readGroup(engine);
+            if (pass < 4 && drawnIn[pass].empty())
+                drawnIn[pass] = readGroup(engine);
         }
-    // Both draw the same picture: a faster engine that drew less would not be faster.
+    // The engine's picture beside the plain draw's (both read every vertex through the mip levels):
+    // a faster engine that drew less would not be faster.
     useLevels(true);
     const std::vector<unsigned char> plainDrawn = plain.Read();
-    renderer->ReclaimCurrentContext();
-    engine.run();
-    gl::Finish();
-    const std::vector<unsigned char> drawn = readGroup(engine);
     auto share = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int limit)
     {
         size_t differing = 0;
@@ -498,19 +501,38 @@ int main(int argc, char** argv)
                 }
         return a.empty() || a.size() != b.size() ? 1.0 : double(differing) / double(size_t(kW) * kH);
     };
-    const double differingShare = share(drawn, plainDrawn, 8);
-    const double e = median(engineTimes), p = median(plainTimes), b = median(baseTimes);
+    const double differingShare = share(drawnIn[0], plainDrawn, 8);
+    double m[5];
+    for (int k = 0; k < 5; ++k)
+        m[k] = median(times[k]);
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    int thinned = 0, full = 0;
+    for (GraphVirtualScreenData* d : engine.GetGraphData()->GetGroups().begin()->second->GetZOrder())
+        if (d && d->GetKind() == EVIRTSCREENTGEOMTYPE_GRID && d->GetGridMesh())
+        {
+            engine.GetGraphData()->thinOutputMeshes = true;
+            const VivAvev::MeshGrid* g = d->GetOutputDrawMesh();
+            thinned += 2 * (g->size.x - 1) * (g->size.y - 1);
+            full += 2 * (d->GetGridMeshSize().x - 1) * (d->GetGridMeshSize().y - 1);
+        }
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)));
-    std::printf("1920x1080 group, 8 surfaces (4 curved 31x31 grids, vertex grids %dx%d), %d frames each\n",
-                meshes[1].second.first, meshes[1].second.second, int(engineTimes.size()));
-    std::printf("engine frame  %.2f ms (median)\n", e);
-    std::printf("engine frame without mip levels %.2f ms (median)\n", b);
-    std::printf("ratio mipmapped/without %.3f\n", b > 0 ? e / b : 0.0);
-    std::printf("pixels that differ from the picture without mip levels by more than 32 of 255: %.3f%%\n",
-                share(drawn, baseDrawn, 32) * 100.0);
-    std::printf("plain GL draw %.2f ms (median)\n", p);
-    std::printf("ratio plain/engine %.3f\n", e > 0 ? p / e : 0.0);
-    std::printf("pixels that differ by more than 8 of 255: %.3f%%\n", differingShare * 100.0);
+    std::printf(
+        "%dx%d group, %dx%d picture, 8 surfaces (4 curved 31x31 grids, vertex grids %dx%d), %d frames each\n",
+        kW, kH, kPictureW, kPictureH, meshes[1].second.first, meshes[1].second.second, int(times[0].size()));
+    std::printf("  grid triangles drawn: %d thinned of %d\n", thinned, full);
+    std::printf("  engine frame, mip levels + thinned meshes  %.2f ms (median)\n", m[0]);
+    std::printf("  engine frame, mip levels + every vertex    %.2f ms\n", m[1]);
+    std::printf("  engine frame, level 0 + thinned meshes     %.2f ms\n", m[2]);
+    std::printf("  engine frame, level 0 + every vertex       %.2f ms (as before)\n", m[3]);
+    std::printf("  ratio mipmapped/before %.3f  (mip levels alone %.3f, thinned meshes alone %.3f)\n",
+                ratio(m[0], m[3]), ratio(m[1], m[3]), ratio(m[2], m[3]));
+    std::printf(
+        "  pixels that differ by more than 8 of 255: thinned from every vertex %.3f%%, mipmapped from "
+        "level 0 %.3f%%\n",
+        share(drawnIn[0], drawnIn[1], 8) * 100.0, share(drawnIn[1], drawnIn[3], 8) * 100.0);
+    std::printf("  plain GL draw %.2f ms, ratio plain/engine %.3f, pixels that differ from it by more than 8 "
+                "of 255: %.3f%%\n",
+                m[4], ratio(m[4], m[0]), differingShare * 100.0);
     engine.Stop();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
@@ -520,4 +542,23 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 40;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    TQLog::SetSink([](const char*, int, const std::wstring&) {});
+    PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
+    // A picture of the output's size on surfaces about half as wide (minified about 2.2 times),
+    // then a 3840 x 2160 picture on a 960 x 540 output (about 9 times).
+    const int cases[2][4] = {{1920, 1080, 1920, 1080}, {960, 540, 3840, 2160}};
+    int failed = 0;
+    for (const auto& c : cases)
+    {
+        kW = c[0], kH = c[1], kPictureW = c[2], kPictureH = c[3];
+        failed |= runCase(frames);
+    }
+    return failed;
 }

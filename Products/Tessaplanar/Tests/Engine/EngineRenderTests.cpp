@@ -1,4 +1,7 @@
 #include "EngineTestSupport.h"
+#include "Model/VirtualScreen/TQVirtualScreenOutput.h"
+#include "Model/VirtualScreen/Geometry/TQGeometryGrid.h"
+#include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObject.h"
 
 #include "Graph/GraphOutputEditorElement.h"
 
@@ -8,6 +11,7 @@
 #include "ThreadMessage/Messages/ThreadMessages.h"
 #include "ThreadMessage/ThreadMessageQueue.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -79,6 +83,98 @@ TEST_F(EngineRenderTest, APictureDrawnSmallerIsSampledThroughItsMipLevels)
                 EXPECT_NEAR(p[c], 113, 20) << x << "," << y << " channel " << c << " value " << p[c];
             EXPECT_EQ(255, p[3]) << x << "," << y;
         }
+}
+
+TEST_F(EngineRenderTest, ADenseWarpGridIsDrawnThinnedOnASmallOutputWithTheSamePicture)
+{
+    // Red follows the picture's columns and green its rows, so that any texture coordinate the
+    // thinned mesh gets wrong shows as a channel difference.
+    const int w = 256, h = 256;
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x, y, 128));
+    const std::string path = dir + "/ramps.png";
+    ASSERT_TRUE(image.save(QString::fromStdString(path)));
+    TQImageSource* source = pool.LoadSourceImage(std::wstring(path.begin(), path.end()));
+    ASSERT_NE(nullptr, source);
+    pool.SelectSource(source->GetId());
+    mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_GRID);
+    ASSERT_EQ(1u, group->GetVirtualScreenOutputs().size());
+    TQVirtualScreenOutput* screen = group->GetVirtualScreenOutputs().begin()->second;
+    auto* geometry = dynamic_cast<TQGeometryGrid*>(screen->GetGeometry());
+    ASSERT_NE(nullptr, geometry);
+    SWGridObject* grid = geometry->GetGridObject();
+    // Many curved control points, bent: a dense vertex grid on 64 x 48 pixels.
+    for (int i = 0; i < 3; ++i)
+    {
+        grid->EvolveHorizontalControlPoints();
+        grid->EvolveVerticalControlPoints();
+    }
+    grid->SetTypeToAllControlPoints(ECONTROLPOINTTYPE_CURVED);
+    int rows = 0, columns = 0;
+    grid->GetCoreData().GetControlPointArraySize(rows, columns);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            if (SWControlPoint* p = grid->GetCoreData().GetControlPointPointer(r, c))
+            {
+                const float x = p->position.x, y = p->position.y;
+                p->position = ::GPU::Vector2DF(0.9f * x + 0.1f * std::sin(3.0f * y),
+                                               0.9f * y + 0.1f * std::sin(3.0f * x));
+            }
+    grid->InvalidateAll();
+    grid->UpdateGrid(nullptr);
+    grid->UpdateTexcoordsBasedOnQuad(::GPU::Vector2DF(0, 0), ::GPU::Vector2DF(1, 0), ::GPU::Vector2DF(0, 1),
+                                     ::GPU::Vector2DF(1, 1));
+    screen->SetVisible(true, false);
+    const ::GPU::Vector2DI full = grid->GetVertexGridSize();
+    ASSERT_GT(full.x * full.y, 2000) << full.x << " x " << full.y;
+    ASSERT_EQ(0, Start());
+    engine->run();
+    GraphVirtualScreenData* data = GroupData()->getVirtualScreenOutput(screen->GetId());
+    ASSERT_NE(nullptr, data);
+    ASSERT_EQ(full.x, data->GetGridMeshSize().x);
+
+    auto picture = [&]
+    {
+        std::vector<std::array<int, 4>> pixels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                pixels.push_back(GroupPixel(x, y));
+        return pixels;
+    };
+    const std::vector<std::array<int, 4>> thinned = picture();
+    VivAvev::MeshGrid* drawn = data->GetOutputDrawMesh();
+    ASSERT_NE(nullptr, drawn);
+    const int fullTriangles = 2 * (full.x - 1) * (full.y - 1);
+    const int thinTriangles = 2 * (drawn->size.x - 1) * (drawn->size.y - 1);
+    EXPECT_LT(thinTriangles * 4, fullTriangles)
+        << drawn->size.x << " x " << drawn->size.y << " of " << full.x << " x " << full.y;
+    EXPECT_EQ(data->GetGridMesh()->size.x, full.x) << "the editors keep every vertex";
+
+    engine->GetGraphData()->thinOutputMeshes = false;
+    engine->run();
+    EXPECT_EQ(data->GetGridMesh(), data->GetOutputDrawMesh());
+    const std::vector<std::array<int, 4>> whole = picture();
+    ASSERT_EQ(whole.size(), thinned.size());
+    // Inside the surface, a pixel away from its outline (a chord of the curved edge may leave out
+    // or take in a pixel the arc did not).
+    int inside = 0;
+    for (int y = 1; y + 1 < kHeight; ++y)
+        for (int x = 1; x + 1 < kWidth; ++x)
+        {
+            bool covered = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    covered = covered && whole[size_t((y + dy) * kWidth + x + dx)][3] == 255;
+            if (!covered)
+                continue;
+            ++inside;
+            const size_t i = size_t(y * kWidth + x);
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(whole[i][c], thinned[i][c], 4) << x << "," << y << " channel " << c;
+        }
+    EXPECT_GT(inside, int(whole.size()) / 4) << "the grid covers much of the output";
 }
 
 TEST_F(EngineRenderTest, ScreensWithoutPictureAreBlackAndHiddenOnesAreNotDrawn)

@@ -2,6 +2,7 @@
 
 #include "LibBase/System/Debug/TQLog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -375,6 +376,139 @@ int MeshGrid::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer, const 
     mesh->indexBuffer->UpdateBuffer();
     GPU::ReplaceReference(vertexBuffer, mesh->vertexBuffer);
     return 0;
+}
+
+namespace
+{
+
+// a + (b - a) t of every attribute.
+VERTEX_3P4C2T2T lerp(const VERTEX_3P4C2T2T& a, const VERTEX_3P4C2T2T& b, float t)
+{
+    auto l = [t](float p, float q) { return p + (q - p) * t; };
+    VERTEX_3P4C2T2T v;
+    v.x = l(a.x, b.x), v.y = l(a.y, b.y), v.z = l(a.z, b.z);
+    v.r = l(a.r, b.r), v.g = l(a.g, b.g), v.b = l(a.b, b.b), v.a = l(a.a, b.a);
+    v.u = l(a.u, b.u), v.v = l(a.v, b.v), v.u2 = l(a.u2, b.u2), v.v2 = l(a.v2, b.v2);
+    return v;
+}
+
+// How far `drawn` is from `v` in pixels: positions at `ppu`, texture coordinates at `tpu` pixels
+// per unit, a colour channel's level counting as a pixel.
+float deviation(const VERTEX_3P4C2T2T& v, const VERTEX_3P4C2T2T& drawn, const ::GPU::Vector2DF& ppu,
+                const ::GPU::Vector2DF& tpu)
+{
+    auto d = [](float p, float q, float scale) { return std::abs(p - q) * scale; };
+    return std::max({d(v.x, drawn.x, ppu.x), d(v.y, drawn.y, ppu.y), d(v.u, drawn.u, tpu.x),
+                     d(v.v, drawn.v, tpu.y), d(v.u2, drawn.u2, tpu.x), d(v.v2, drawn.v2, tpu.y),
+                     d(v.r, drawn.r, 255.0f), d(v.g, drawn.g, 255.0f), d(v.b, drawn.b, 255.0f),
+                     d(v.a, drawn.a, 255.0f)});
+}
+
+// The kept lines along one direction, at most `cap` apart: line i has `across` vertices at(i, j).
+template <typename At>
+std::vector<int> keepLines(int count, int across, const At& at, const ::GPU::Vector2DF& ppu,
+                           const ::GPU::Vector2DF& tpu, float minCell, float tolerance, int cap)
+{
+    // The longest cell edge in pixels along this direction bounds the step: the kept cells stay
+    // about minCell pixels where the grid is the coarsest on the output.
+    float longest = 0.0f;
+    for (int i = 0; i + 1 < count; ++i)
+        for (int j = 0; j < across; ++j)
+        {
+            const VERTEX_3P4C2T2T &a = at(i, j), &b = at(i + 1, j);
+            longest = std::max(longest, std::hypot((b.x - a.x) * ppu.x, (b.y - a.y) * ppu.y));
+        }
+    int step = longest > 0.0f ? std::max(1, int(std::min(float(count), minCell / longest))) : count;
+    step = std::min(step, std::max(1, cap));
+    std::vector<int> kept{0};
+    for (int a = 0; a + 1 < count;)
+    {
+        int b = std::min(count - 1, a + step);
+        for (; b > a + 1; --b)
+        {
+            bool fits = true;
+            for (int m = a + 1; m < b && fits; ++m)
+                for (int j = 0; j < across && fits; ++j)
+                    fits = deviation(at(m, j), lerp(at(a, j), at(b, j), float(m - a) / float(b - a)), ppu,
+                                     tpu) <= tolerance;
+            if (fits)
+                break;
+        }
+        kept.push_back(b);
+        a = b;
+    }
+    return kept;
+}
+
+// Whether every vertex of the grid is within `tolerance` of what the kept lines' triangles (split
+// as MeshGrid splits its cells) draw at its place in the grid.
+bool linesFit(const VERTEX_3P4C2T2T* v, const Vector2DI& size, const GridLines& lines,
+              const ::GPU::Vector2DF& ppu, const ::GPU::Vector2DF& tpu, float tolerance)
+{
+    const int W = size.x;
+    for (size_t ri = 0; ri + 1 < lines.rows.size(); ++ri)
+        for (size_t ci = 0; ci + 1 < lines.columns.size(); ++ci)
+        {
+            const int r0 = lines.rows[ri], r1 = lines.rows[ri + 1], c0 = lines.columns[ci],
+                      c1 = lines.columns[ci + 1];
+            const VERTEX_3P4C2T2T &A = v[r0 * W + c0], &B = v[r1 * W + c0], &C = v[r1 * W + c1],
+                                  &D = v[r0 * W + c1];
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                {
+                    const float s = float(c - c0) / float(c1 - c0), t = float(r - r0) / float(r1 - r0);
+                    // Triangles A B C (t >= s) and A C D, linear in the grid's steps.
+                    const VERTEX_3P4C2T2T drawn = t >= s
+                                                      ? lerp(lerp(A, B, t), lerp(A, C, t), t > 0 ? s / t : 0)
+                                                      : lerp(lerp(A, D, s), lerp(A, C, s), s > 0 ? t / s : 0);
+                    if (deviation(v[r * W + c], drawn, ppu, tpu) > tolerance)
+                        return false;
+                }
+        }
+    return true;
+}
+
+} // namespace
+
+GridLines ThinGridLines(const VERTEX_3P4C2T2T* v, const Vector2DI& size, const ::GPU::Vector2DF& ppu,
+                        const ::GPU::Vector2DF& tpu, float minCellPixels, float tolerancePixels)
+{
+    GridLines lines;
+    if (!v || size.x < 2 || size.y < 2)
+        return lines;
+    const int W = size.x, H = size.y;
+    // Lines that fit one by one may still leave a cell's inside off (a twisted cell): then the
+    // kept lines come closer together (a third closer each time), down to every line.
+    for (int cap = std::max(W, H);;)
+    {
+        lines.columns = keepLines(
+            W, H, [&](int c, int r) -> const VERTEX_3P4C2T2T& { return v[r * W + c]; }, ppu, tpu,
+            minCellPixels, tolerancePixels, cap);
+        lines.rows = keepLines(
+            H, W, [&](int r, int c) -> const VERTEX_3P4C2T2T& { return v[r * W + c]; }, ppu, tpu,
+            minCellPixels, tolerancePixels, cap);
+        int widest = 1;
+        for (const std::vector<int>* l : {&lines.columns, &lines.rows})
+            for (size_t i = 1; i < l->size(); ++i)
+                widest = std::max(widest, (*l)[i] - (*l)[i - 1]);
+        if (widest <= 1 || linesFit(v, size, lines, ppu, tpu, tolerancePixels))
+            return lines;
+        cap = widest * 2 / 3;
+    }
+}
+
+std::vector<VERTEX_3P4C2T2T> PickGridVertices(const VERTEX_3P4C2T2T* v, const Vector2DI& size,
+                                              const GridLines& lines)
+{
+    std::vector<VERTEX_3P4C2T2T> out;
+    if (!v)
+        return out;
+    out.reserve(lines.columns.size() * lines.rows.size());
+    for (int r : lines.rows)
+        for (int c : lines.columns)
+            if (r >= 0 && r < size.y && c >= 0 && c < size.x)
+                out.push_back(v[r * size.x + c]);
+    return out;
 }
 
 int MeshTriangles::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer, const int& count,

@@ -127,6 +127,22 @@ public:
     Vector2DI size;
 };
 
+// The columns and rows of a vertex grid (vertex k = row * columns + column) that a draw needs at
+// a given pixel size: the first and last always, the others where dropping them would make cells
+// smaller than `minCellPixels` worth keeping or move a vertex or its texture coordinates by more
+// than `tolerancePixels`. Positions are in canvas units, `pixelsPerUnit` their output pixels;
+// texture coordinates count as `texcoordPixels` pixels per unit.
+struct GridLines
+{
+    std::vector<int> columns, rows;
+};
+GridLines ThinGridLines(const VERTEX_3P4C2T2T* vertices, const Vector2DI& size,
+                        const ::GPU::Vector2DF& pixelsPerUnit, const ::GPU::Vector2DF& texcoordPixels,
+                        float minCellPixels, float tolerancePixels);
+// The vertices of the kept lines, row by row.
+std::vector<VERTEX_3P4C2T2T> PickGridVertices(const VERTEX_3P4C2T2T* vertices, const Vector2DI& size,
+                                              const GridLines& lines);
+
 // Free triangles: triangle i is vertices 3i to 3i + 2.
 class MeshTriangles : public MeshWithVertices
 {

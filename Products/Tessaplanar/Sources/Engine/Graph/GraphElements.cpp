@@ -148,7 +148,7 @@ void GraphOutputGroupElement::DrawUnselectedVirtualScreens()
             p->texcoords->SetMatrix(m);
         }
         p->ApplyShaderParameters(r);
-        if (VivAvev::MeshGrid* g = s->GetGridMesh())
+        if (VivAvev::MeshGrid* g = s->GetOutputDrawMesh())
             g->Render(r);
         if (VivAvev::MeshTriangles* t = s->GetTriangleMesh())
             t->Render(r);

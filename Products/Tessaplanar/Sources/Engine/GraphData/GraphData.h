@@ -98,6 +98,9 @@ public:
     bool screenIdentifiers = false, wireFrame = false, multiSampled = false, showNames = false;
     bool fullScreenEditing = false, fullScreenSelection = false, fullScreenMouse = false;
     bool animations = true, cropMode = false;
+    // The outputs draw warp grids thinned to their size there (see GetOutputDrawMesh); off, every
+    // vertex of the grid is drawn (the benches and tests compare the two).
+    bool thinOutputMeshes = true;
 
     std::unique_ptr<VivAvev::MeshQuad> identityQuad;
     TQ::GPU::Texture2D* blackTexture = nullptr;    // one reference held

@@ -61,6 +61,8 @@ void GraphVirtualScreenData::GeometryDestroy()
         gridMesh_->Destroy();
     gridMesh_.reset();
     gridMeshSize_ = ::GPU::Vector2DI(0, 0);
+    outputMesh_.reset();
+    outputMeshPixels_ = ::GPU::Vector2DF(0.0f, 0.0f);
     if (triangleMesh_)
         triangleMesh_->Destroy();
     triangleMesh_.reset();
@@ -96,6 +98,7 @@ void GraphVirtualScreenData::SyncVirtualScreen()
     removed_ = screen_->IsRemoved();
     std::vector<::GPU::VERTEX_3P4C2T2T> vertices = screen_->GetVertices();
     const auto& renderer = initParams.renderer;
+    outputMeshPixels_ = ::GPU::Vector2DF(0.0f, 0.0f); // the output's copy follows the new vertices
     switch (kind_)
     {
     case EVIRTSCREENTGEOMTYPE_RECTANGLE:
@@ -212,6 +215,42 @@ void GraphVirtualScreenData::generateVSNameTexture()
     else if (const GraphSamplingEditorData* e = graphData_->GetSamplingEditorData())
         return e->GetEditorPixelSize();
     return ::GPU::Vector2DF(0.0f, 0.0f);
+}
+
+VivAvev::MeshGrid* GraphVirtualScreenData::GetOutputDrawMesh()
+{
+    const ::GPU::Vector2DF pixels = group_ ? group_->GetSize() : ::GPU::Vector2DF(0.0f, 0.0f);
+    const ::GPU::VERTEX_3P4C2T2T* v = gridMesh_ ? gridMesh_->GetVertexData() : nullptr;
+    if (!v || kind_ != EVIRTSCREENTGEOMTYPE_GRID || pixels.x <= 0.0f || pixels.y <= 0.0f ||
+        (graphData_ && !graphData_->thinOutputMeshes))
+        return gridMesh_.get();
+    if (pixels.x == outputMeshPixels_.x && pixels.y == outputMeshPixels_.y)
+        return outputMesh_ ? outputMesh_.get() : gridMesh_.get();
+    outputMeshPixels_ = pixels;
+    outputMesh_.reset();
+    const ::GPU::Vector2DI size = gridMeshSize_;
+    // Canvas units span 2; texture coordinates count at the pixels the surface covers, so that a
+    // coordinate off by a quarter of that is a quarter pixel of shifted picture.
+    const ::GPU::Vector2DF ppu(pixels.x / 2.0f, pixels.y / 2.0f);
+    float x0 = v[0].x, x1 = x0, y0 = v[0].y, y1 = y0;
+    for (int k = 1; k < size.x * size.y; ++k)
+    {
+        x0 = std::min(x0, v[k].x), x1 = std::max(x1, v[k].x);
+        y0 = std::min(y0, v[k].y), y1 = std::max(y1, v[k].y);
+    }
+    const float extent = std::max((x1 - x0) * ppu.x, (y1 - y0) * ppu.y);
+    constexpr float kCellPixels = 8.0f, kTolerancePixels = 0.25f;
+    const VivAvev::GridLines lines =
+        VivAvev::ThinGridLines(v, size, ppu, ::GPU::Vector2DF(extent, extent), kCellPixels, kTolerancePixels);
+    const ::GPU::Vector2DI kept(int(lines.columns.size()), int(lines.rows.size()));
+    if (kept.x < 2 || kept.y < 2 || (kept.x == size.x && kept.y == size.y))
+        return gridMesh_.get();
+    std::vector<::GPU::VERTEX_3P4C2T2T> picked = VivAvev::PickGridVertices(v, size, lines);
+    auto mesh = std::make_unique<VivAvev::MeshGrid>();
+    if (mesh->Create(initParams.renderer, kept, false) < 0 || mesh->UpdateVertexBuffer(picked) < 0)
+        return gridMesh_.get();
+    outputMesh_ = std::move(mesh);
+    return outputMesh_.get();
 }
 
 ::GPU::Vector2DF GraphVirtualScreenData::FullScreenPixelSize() const

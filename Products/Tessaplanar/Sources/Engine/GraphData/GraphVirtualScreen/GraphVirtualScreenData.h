@@ -72,6 +72,11 @@ public:
     VivAvev::MeshTriangles* GetTriangleMesh() const { return triangleMesh_.get(); }
     GraphVirtualScreenGridData* GetGridData() const { return gridData_.get(); }
     ::GPU::Vector2DI GetGridMeshSize() const { return gridMeshSize_; }
+    // The grid mesh the group's output draws: a copy of the grid's vertices keeping only the rows
+    // and columns its size on the output needs (cells of a few output pixels, no vertex moved by
+    // more than a quarter pixel), or the grid mesh itself when none can go. Made again when the
+    // vertices or the output's size change; the editors and the document keep every vertex.
+    VivAvev::MeshGrid* GetOutputDrawMesh();
     const ::GPU::Rectangle& GetBoundingBox() const { return aabb_; }
     int32_t GetSelectedCornerBox() const { return selectedCornerBox_; }
     const std::string& GetName() const { return name_; }
@@ -154,6 +159,8 @@ private:
     STQVirtualScreenSamplingRenderZoneInfo renderZone_;
     std::unique_ptr<VivAvev::MeshGrid> gridMesh_;
     ::GPU::Vector2DI gridMeshSize_{0, 0};
+    std::unique_ptr<VivAvev::MeshGrid> outputMesh_; // null while the grid mesh is drawn itself
+    ::GPU::Vector2DF outputMeshPixels_{0.0f, 0.0f}; // the output size it was made for; 0: made again
     std::unique_ptr<VivAvev::MeshTriangles> triangleMesh_;
     std::unique_ptr<GraphVirtualScreenGridData> gridData_;
     ::GPU::Rectangle aabb_{1.0f, 1.0f, 1.0f, 1.0f};
