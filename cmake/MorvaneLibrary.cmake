@@ -142,9 +142,11 @@ function(morvane_tests name)
     endif()
     target_compile_definitions(${name} PRIVATE
         MRV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MRV_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    set(props "")
+    # A test that hangs (a peer's library deadlocked in a teardown) fails after ten minutes instead
+    # of holding the whole run; the slowest window tests take about two on a loaded machine.
+    set(props PROPERTIES TIMEOUT 600)
     if(A_LABELS)
-        set(props PROPERTIES LABELS "${A_LABELS}")
+        list(APPEND props LABELS "${A_LABELS}")
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" ${props})

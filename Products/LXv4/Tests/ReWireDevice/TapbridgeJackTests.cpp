@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -110,7 +111,16 @@ protected:
         }
         end(sequencer_);
         if (client_)
-            jack_client_close(client_);
+        {
+            // The JACK library now and then deadlocks closing a client on a loaded machine: the
+            // test goes on without it rather than hang (the server's end frees the client).
+            auto closed = std::async(std::launch::async, [client = client_] { jack_client_close(client); });
+            if (closed.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+            {
+                std::printf("the observer's JACK client did not close within 5 s\n");
+                std::thread([future = std::move(closed)]() mutable { future.wait(); }).detach();
+            }
+        }
         jackd_.Stop();
         TimeService::Reset();
         SysTime::Uninstall();
