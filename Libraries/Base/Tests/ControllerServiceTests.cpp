@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 
+#include "Framework/EngineThread.h"
 #include "Services/Channel.h"
 #include "Services/ControllerService.h"
 #include "Services/ControllerSource.h"
@@ -120,4 +123,100 @@ TEST(ControllerService, SourcesUnregisterWhenDestroyed)
     }
     EXPECT_EQ(s->GetSources().size(), before);
     EXPECT_EQ(s->GetChannel(L"audio:0:bass"), nullptr);
+}
+
+// Marks the test's thread as the GUI thread for one test.
+class MarkedUIThread
+{
+public:
+    MarkedUIThread() { UIThread::Enter(); }
+    ~MarkedUIThread() { UIThread::Leave(); }
+};
+
+TEST(ControllerService, OtherThreadsReadTheValuesTheGUIThreadPublishes)
+{
+    MarkedUIThread ui;
+    ControllerService* s = ControllerService::Instance();
+    auto source = std::make_unique<FakeSource>(L"audio", L"AudioControllerSource");
+    source->GetChannel(L"volume")->SetValue(0.25f, false);
+
+    auto readOnWorker = [&](const wchar_t* address, float& value)
+    {
+        bool found = false;
+        std::thread([&] { found = s->ReadChannelValue(address, value); }).join();
+        return found;
+    };
+    float value = -1.0f;
+    EXPECT_FALSE(readOnWorker(L"audio:0:volume", value)) << "an address is looked up at the next tick";
+    EXPECT_TRUE(s->ReadChannelValue(L"audio:0:volume", value)) << "the GUI thread reads the channel itself";
+    EXPECT_FLOAT_EQ(value, 0.25f);
+
+    s->Trigger(1.0);
+    ASSERT_TRUE(readOnWorker(L"audio:0:volume", value));
+    EXPECT_FLOAT_EQ(value, 0.25f);
+    source->GetChannel(L"volume")->SetValue(0.75f, false);
+    ASSERT_TRUE(readOnWorker(L"audio:0:volume", value));
+    EXPECT_FLOAT_EQ(value, 0.25f) << "the copy changes only at a tick";
+    s->Trigger(2.0);
+    ASSERT_TRUE(readOnWorker(L"audio:0:volume", value));
+    EXPECT_FLOAT_EQ(value, 0.75f);
+
+    EXPECT_FALSE(readOnWorker(L"audio:0:reject", value));
+    s->Trigger(3.0);
+    EXPECT_FALSE(readOnWorker(L"audio:0:reject", value)) << "a selector the source rejects stays unfound";
+
+    source.reset();
+    s->Trigger(4.0);
+    EXPECT_FALSE(readOnWorker(L"audio:0:volume", value)) << "a source that went is no longer read";
+}
+
+// Readers on other threads while the GUI thread adds and removes sources, makes channels and ticks:
+// no reader may see a source list being changed or a channel being freed (run it under TSan too).
+TEST(ControllerService, ReadsFromOtherThreadsRaceSafelyWithSourcesComingAndGoing)
+{
+    MarkedUIThread ui;
+    ControllerService* s = ControllerService::Instance();
+    std::atomic<bool> stop{false};
+    std::atomic<int> found{0};
+    std::atomic<bool> outOfRange{false};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back(
+            [&, r]
+            {
+                const std::wstring addresses[] = {L"osc:0:/level", L"osc:racer:/level", L"midi:all:0:cc:7",
+                                                  L"osc:1:/x" + std::to_wstring(r)};
+                while (!stop.load())
+                    for (const std::wstring& address : addresses)
+                    {
+                        float value = -1.0f;
+                        if (s->ReadChannelValue(address, value))
+                        {
+                            found.fetch_add(1);
+                            if (value < 0.0f || value > 1.0f)
+                                outOfRange.store(true);
+                        }
+                    }
+            });
+    FakeSource steady(L"midi", L"all");
+    for (int round = 0; round < 2000 || found.load() == 0; ++round)
+    {
+        auto racer = std::make_unique<FakeSource>(L"osc", L"racer");
+        racer->GetChannel(L"/level")->SetValue(static_cast<float>(round % 11) / 10.0f, false);
+        // Sources that come and go around the racer move it in the list.
+        std::vector<std::unique_ptr<FakeSource>> others;
+        for (int i = 0; i < round % 4; ++i)
+            others.push_back(std::make_unique<FakeSource>(L"osc", L"other" + std::to_wstring(i)));
+        s->Trigger(round);
+        steady.GetChannel(L"0:cc:7")->SetValue(0.5f, false);
+        racer.reset();
+        s->Trigger(round + 0.5);
+        if (round > 100000)
+            break;
+    }
+    stop.store(true);
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_GT(found.load(), 0);
+    EXPECT_FALSE(outOfRange.load());
 }

@@ -5,8 +5,16 @@
 #include <cwchar>
 #include <functional>
 
+#include "Framework/EngineThread.h"
 #include "Services/Channel.h"
 #include "Services/ControllerSource.h"
+
+namespace
+{
+// Addresses come from effect, generator and movie descriptions; a bound keeps a hostile file from
+// growing the table without end.
+constexpr std::size_t kMaxPublishedAddresses = 1024;
+} // namespace
 
 ControllerService::ControllerService() = default;
 
@@ -14,6 +22,7 @@ ControllerService::~ControllerService() = default;
 
 void ControllerService::AddSource(ControllerSource& source)
 {
+    MRV_ASSERT_UI_THREAD();
     auto it = std::lower_bound(sources_.begin(), sources_.end(), &source, std::less<ControllerSource*>());
     if (it == sources_.end() || *it != &source)
         sources_.insert(it, &source);
@@ -21,6 +30,7 @@ void ControllerService::AddSource(ControllerSource& source)
 
 void ControllerService::RemoveSource(ControllerSource& source)
 {
+    MRV_ASSERT_UI_THREAD();
     auto it = std::lower_bound(sources_.begin(), sources_.end(), &source, std::less<ControllerSource*>());
     if (it != sources_.end() && *it == &source)
         sources_.erase(it);
@@ -28,6 +38,7 @@ void ControllerService::RemoveSource(ControllerSource& source)
 
 Channel* ControllerService::GetChannel(const std::wstring& address)
 {
+    MRV_ASSERT_UI_THREAD();
     size_t first = address.find(L':');
     if (first == std::wstring::npos)
         return nullptr;
@@ -54,6 +65,7 @@ Channel* ControllerService::GetChannel(const std::wstring& address)
 ControllerSource* ControllerService::FindController(const std::wstring& device, int index,
                                                     const std::wstring& sourceClass)
 {
+    MRV_ASSERT_UI_THREAD();
     for (ControllerSource* source : sources_)
     {
         if (sourceClass != source->GetClass() || !source->IsRunning())
@@ -67,8 +79,56 @@ ControllerSource* ControllerService::FindController(const std::wstring& device, 
     return nullptr;
 }
 
+bool ControllerService::ReadChannelValue(const std::wstring& address, float& value)
+{
+    if (UIThread::MayRunUICode())
+    {
+        Channel* channel = GetChannel(address);
+        if (!channel)
+            return false;
+        value = channel->GetValue();
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(publishedMutex_);
+    auto it = published_.find(address);
+    if (it == published_.end())
+    {
+        if (published_.size() < kMaxPublishedAddresses)
+            published_.emplace(address, PublishedValue());
+        return false;
+    }
+    if (!it->second.found)
+        return false;
+    value = it->second.value;
+    return true;
+}
+
+void ControllerService::PublishValues()
+{
+    {
+        std::lock_guard<std::mutex> lock(publishedMutex_);
+        if (published_.empty())
+            return;
+        publishing_.resize(published_.size());
+        size_t i = 0;
+        for (const auto& [address, published] : published_)
+            publishing_[i++].first = address;
+    }
+    // Looked up without the table's lock: the sources take their own locks and may make channels.
+    for (auto& [address, published] : publishing_)
+    {
+        Channel* channel = GetChannel(address);
+        published.found = channel != nullptr;
+        published.value = channel ? channel->GetValue() : 0.0f;
+    }
+    std::lock_guard<std::mutex> lock(publishedMutex_);
+    for (const auto& [address, published] : publishing_)
+        published_[address] = published;
+}
+
 void ControllerService::Trigger(double now)
 {
+    MRV_ASSERT_UI_THREAD();
     // By index: a source's Trigger does not add or remove sources, but a vector walk by index
     // stays valid even if one did.
     for (size_t i = 0; i < sources_.size(); ++i)
@@ -77,4 +137,5 @@ void ControllerService::Trigger(double now)
         if (source->IsRunning())
             source->Trigger(now);
     }
+    PublishValues();
 }

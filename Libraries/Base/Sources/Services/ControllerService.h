@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,8 @@ class Channel;
 class ControllerSource;
 
 // The registry of every controller source. Resolves "class:device:selector" addresses and
-// runs the sources once per control tick. GUI thread only: the source set has no lock.
+// runs the sources once per control tick. GUI thread only, except ReadChannelValue: the source set
+// has no lock, and the sources make their channels on demand.
 class ControllerService : public T_Singleton<ControllerService>
 {
 public:
@@ -17,8 +20,14 @@ public:
     ~ControllerService() override;
 
     // Null for an address without two ':', an unknown class, a device matching no running source
-    // or a selector the source rejects.
+    // or a selector the source rejects. GUI thread only.
     Channel* GetChannel(const std::wstring& address);
+    // Any thread: the value of the channel an address names, false when it names none. On the GUI
+    // thread (and in a process that marks no GUI thread) it is read from the channel itself. Other
+    // threads (the engine, source workers) read the copy the GUI thread publishes at the end of
+    // each Trigger: an address first asked for there is looked up at the next Trigger and reads
+    // false until then. No channel pointer crosses threads, so a source may go at any time.
+    bool ReadChannelValue(const std::wstring& address, float& value);
     // index: the device read as a number (-1 when it is not all digits).
     ControllerSource* FindController(const std::wstring& device, int index, const std::wstring& sourceClass);
     // Every running source's Trigger(now), in set order.
@@ -31,5 +40,20 @@ public:
     const std::vector<ControllerSource*>& GetSources() const { return sources_; }
 
 private:
+    struct PublishedValue
+    {
+        float value = 0.0f;
+        bool found = false; // false until a Trigger has found the address's channel
+    };
+    // Looks every address asked for off the GUI thread up again and publishes the values.
+    void PublishValues();
+
     std::vector<ControllerSource*> sources_; // sorted by address, no duplicates; GUI thread
+
+    // The addresses read off the GUI thread and their values at the last Trigger. The mutex is a
+    // leaf: nothing is called while it is held.
+    std::mutex publishedMutex_;
+    std::map<std::wstring, PublishedValue> published_;
+    // GUI thread: the addresses and values of one publication, kept to reuse their memory.
+    std::vector<std::pair<std::wstring, PublishedValue>> publishing_;
 };

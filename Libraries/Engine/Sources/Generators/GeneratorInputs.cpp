@@ -16,11 +16,7 @@ float AnalyzerBass()
 bool ChannelValue(const std::wstring& address, float& value)
 {
     ControllerService* service = ControllerService::Instance();
-    Channel* channel = service ? service->GetChannel(address) : nullptr;
-    if (!channel)
-        return false;
-    value = channel->GetValue();
-    return true;
+    return service && service->ReadChannelValue(address, value);
 }
 
 bool IsBeatTime()

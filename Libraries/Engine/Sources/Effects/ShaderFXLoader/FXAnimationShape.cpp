@@ -11,7 +11,6 @@
 #include "Effects/ShaderFXLoader/FXVariable.h"
 #include "Framework/Breakpad.h"
 #include "Framework/Trace.h"
-#include "Services/Channel.h"
 #include "Services/ControllerService.h"
 #include "Services/TempoService.h"
 
@@ -34,12 +33,8 @@ bool Resolve(const std::string& text, const std::wstring* channelName, const FXV
             value = v->GetValue();
             return true;
         }
-    if (channelName)
-        if (Channel* channel = ControllerService::Instance()->GetChannel(*channelName))
-        {
-            value = channel->GetValue();
-            return true;
-        }
+    if (channelName && ControllerService::Instance()->ReadChannelValue(*channelName, value))
+        return true;
     return std::sscanf(text.c_str(), "%f", &value) == 1;
 }
 } // namespace

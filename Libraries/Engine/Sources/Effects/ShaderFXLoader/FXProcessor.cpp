@@ -19,7 +19,6 @@
 #include "GPUService/ShaderProgram.h"
 #include "GPUService/Texture.h"
 #include "GPUService/TransformationMatrix.h"
-#include "Services/Channel.h"
 #include "Services/ControllerService.h"
 #include "Services/TempoService.h"
 
@@ -149,8 +148,11 @@ bool FXProcessor::FXProcessFrame(int count, const float* values)
     Feed("random", static_cast<float>(std::rand()) * 4.656613e-10f);
     Feed("tempo", TempoService::Instance()->GetTempo());
     for (const AudioFeed& feed : kAudioFeeds)
-        if (Channel* channel = ControllerService::Instance()->GetChannel(feed.channel))
-            Feed(feed.variable, channel->GetValue());
+    {
+        float value = 0.0f;
+        if (ControllerService::Instance()->ReadChannelValue(feed.channel, value))
+            Feed(feed.variable, value);
+    }
     return true;
 }
 

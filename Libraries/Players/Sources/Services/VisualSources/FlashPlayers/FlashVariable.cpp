@@ -3,7 +3,6 @@
 #include <cwchar>
 #include <vector>
 
-#include "Services/Channel.h"
 #include "Services/ControllerService.h"
 #include "Services/TempoService.h"
 #include "Services/VisualSources/FlashPlayers/FlashMoviePlayer.h"
@@ -145,28 +144,32 @@ ChannelFlashVariable::ChannelFlashVariable(const wchar_t* variableName, const wc
                                            FlashMoviePlayer* owner)
     : FlashVariable(variableName, owner), address(channelAddress ? channelAddress : L"")
 {
-    resolve();
+    // Asked for once now, so that off the GUI thread the value is there by the first push.
+    float value = 0.0f;
+    read(value);
 }
 
-// Looked up at each push, as the other readers of the audio channels do: the analyser that owns
-// them may start after the movie was made, or be replaced when the audio input changes.
-bool ChannelFlashVariable::resolve()
+// Read by address at each push, as the other readers of the audio channels do: the analyser that
+// owns them may start after the movie was made, or be replaced when the audio input changes, and
+// the movie runs off the GUI thread.
+bool ChannelFlashVariable::read(float& value) const
 {
     ControllerService* service = ControllerService::Instance();
-    channel = service ? service->GetChannel(address) : nullptr;
-    return channel != nullptr;
+    return service && service->ReadChannelValue(address, value);
 }
 
 void ChannelFlashVariable::Update()
 {
-    if (resolve())
-        FlashVariable::Update(static_cast<float>(channel->GetValue() * 100.0));
+    float value = 0.0f;
+    if (read(value))
+        FlashVariable::Update(static_cast<float>(value * 100.0));
 }
 
 void ChannelFlashVariable::FillFlashVars(std::wstring& vars)
 {
-    if (resolve())
-        FlashVariable::FillFlashVars(static_cast<float>(channel->GetValue() * 100.0), vars);
+    float value = 0.0f;
+    if (read(value))
+        FlashVariable::FillFlashVars(static_cast<float>(value * 100.0), vars);
 }
 
 ParameterFlashVariable::ParameterFlashVariable(int parameterIndex, const wchar_t* variableName,

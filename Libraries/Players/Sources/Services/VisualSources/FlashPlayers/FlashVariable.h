@@ -4,7 +4,6 @@
 
 #include "Framework/T_SimpleList.h"
 
-class Channel;
 class FlashMoviePlayer;
 
 // One named variable of a Flash movie, pushed only when its value changed. Presence is asked of the
@@ -65,10 +64,9 @@ public:
     void FillFlashVars(std::wstring& vars);
 
 private:
-    bool resolve();
+    bool read(float& value) const;
 
     std::wstring address;
-    Channel* channel = nullptr; // not owned; the channel of the last push
 };
 
 // A cell parameter (0..1) × 100.

@@ -1,6 +1,5 @@
 #include "Services/VisualSources/QuartzComposer/CompositionInputs.h"
 
-#include "Services/Channel.h"
 #include "Services/ControllerService.h"
 
 #include <mutex>
@@ -43,7 +42,7 @@ bool GetInputSpectrum(std::vector<unsigned char>& spectrum)
 double GetInputPeak()
 {
     ControllerService* service = ControllerService::Instance();
-    Channel* channel = service ? service->GetChannel(L"audio:0:volume") : nullptr;
-    return channel ? channel->GetValue() : 0.0;
+    float value = 0.0f;
+    return service && service->ReadChannelValue(L"audio:0:volume", value) ? value : 0.0;
 }
 } // namespace CompositionInputs
