@@ -2,7 +2,39 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <mutex>
 #include <unistd.h>
+#include <vector>
+
+namespace
+{
+// The folders of MakeFolderRemovedAtExit. Made at the first such folder, so that it outlives the
+// static objects that hold their names.
+class FoldersRemovedAtExit
+{
+public:
+    void Add(const std::string& folder)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        folders_.push_back(folder);
+    }
+
+    ~FoldersRemovedAtExit()
+    {
+        if (getpid() != owner_)
+            return;
+        std::error_code ignored;
+        for (const std::string& folder : folders_)
+            std::filesystem::remove_all(folder, ignored);
+    }
+
+private:
+    const pid_t owner_ = getpid();
+    std::mutex mutex_;
+    std::vector<std::string> folders_;
+};
+} // namespace
 
 std::string MakeTemporaryFolder(const std::string& prefix)
 {
@@ -10,6 +42,15 @@ std::string MakeTemporaryFolder(const std::string& prefix)
     if (!mkdtemp(pattern.data()))
         return std::string();
     return pattern;
+}
+
+std::string MakeFolderRemovedAtExit(const std::string& prefix)
+{
+    static FoldersRemovedAtExit folders;
+    std::string folder = MakeTemporaryFolder(prefix);
+    if (!folder.empty())
+        folders.Add(folder);
+    return folder;
 }
 
 void PointHomeAt(const std::string& home)

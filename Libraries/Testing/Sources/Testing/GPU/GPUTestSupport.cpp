@@ -18,7 +18,7 @@
 
 std::string GPUTestSupport::UseTemporaryHome(const char* prefix)
 {
-    const std::string home = MakeTemporaryFolder(prefix);
+    const std::string home = MakeFolderRemovedAtExit(prefix);
     if (!home.empty())
         PointHomeAt(home);
     return home;

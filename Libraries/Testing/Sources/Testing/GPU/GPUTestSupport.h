@@ -23,7 +23,8 @@ class GPUTestSupport
 {
 public:
     // Points HOME and the XDG folders (PointHomeAt) into a fresh folder "/tmp/<prefix>-XXXXXX" and
-    // returns it (empty when none could be made, the environment then unchanged).
+    // returns it (empty when none could be made, the environment then unchanged). The folder is
+    // removed when the test program ends (MakeFolderRemovedAtExit).
     static std::string UseTemporaryHome(const char* prefix);
     // Selects the EGL back-end and boots the GPU service once per process.
     static void BootService(PlatformGL::Backend backend = PlatformGL::Backend::Surfaceless);
