@@ -31,8 +31,18 @@ wxEND_EVENT_TABLE()
 KeyboardMappingDialog::~KeyboardMappingDialog()
 {
     if (learning_)
-        if (KeyboardService* keyboard = KeyboardService::Instance())
+        listen(false);
+}
+
+void KeyboardMappingDialog::listen(bool on)
+{
+    if (KeyboardService* keyboard = KeyboardService::Instance())
+    {
+        if (on)
+            keyboard->AddSniffer(this);
+        else
             keyboard->RemoveSniffer(this);
+    }
 }
 
 ChannelMapping* KeyboardMappingDialog::getMapping()
@@ -95,10 +105,7 @@ void KeyboardMappingDialog::enableElements(bool on)
 
 void KeyboardMappingDialog::stopSnitching()
 {
-    learning_ = false;
-    enableElements(true);
-    if (KeyboardService* keyboard = KeyboardService::Instance())
-        keyboard->RemoveSniffer(this);
+    endLearning();
 }
 
 void KeyboardMappingDialog::OnKeyboardEvent(const std::wstring& key)
@@ -112,18 +119,11 @@ void KeyboardMappingDialog::OnKeyboardEvent(const std::wstring& key)
         keyDisplay_->ChangeValue(AssignableWidget::GetKeyboardChannelString(channel_.c_str()));
 }
 
+// Keys go to the keyboard service, not into a text field. A key is taken at once: the service
+// calls a copy of its listener list, so leaving it inside the call is safe.
 void KeyboardMappingDialog::onLearn(wxCommandEvent&)
 {
-    if (learning_)
-        return;
-    enableElements(false);
-    learning_ = true;
-    if (KeyboardService* keyboard = KeyboardService::Instance())
-        keyboard->AddSniffer(this);
-    // Keys go to the keyboard service, not into a text field: Cancel, the one control left, has
-    // the focus.
-    if (wxWindow* cancel = FindWindow(wxID_CANCEL))
-        cancel->SetFocus();
+    startLearning();
 }
 
 void KeyboardMappingDialog::onMinTextChanged(wxCommandEvent&)

@@ -25,13 +25,14 @@ public:
     bool Init();
     ChannelMapping* getMapping();
     void applyValues() override;
-    void enableElements(bool enable);
+    void enableElements(bool enable) override;
     void stopSnitching() override;
     void OnKeyboardEvent(const std::wstring& key) override;
 
     const std::wstring& GetChannelString() const { return channel_; }
 
 private:
+    void listen(bool on) override;
     void onLearn(wxCommandEvent& event);
     void onMinTextChanged(wxCommandEvent& event);
     void onMaxTextChanged(wxCommandEvent& event);

@@ -27,6 +27,46 @@ void MappingDialogFrame::enableButtons(bool on)
         enable(button, on);
 }
 
+void MappingDialogFrame::startLearning()
+{
+    if (learning_)
+        return;
+    enableElements(false);
+    learning_ = true;
+    heard_.clear();
+    listen(true);
+    if (wxWindow* cancel = FindWindow(wxID_CANCEL))
+        cancel->SetFocus();
+}
+
+void MappingDialogFrame::endLearning()
+{
+    if (learning_)
+        listen(false);
+    learning_ = false;
+    heard_.clear();
+    enableElements(true);
+}
+
+void MappingDialogFrame::hear(const std::wstring& learned)
+{
+    if (!learning_ || !heard_.empty() || learned.empty())
+        return;
+    heard_ = learned;
+    CallAfter(&MappingDialogFrame::takeHeard);
+}
+
+void MappingDialogFrame::takeHeard()
+{
+    const std::wstring heard = heard_;
+    if (!learning_ || heard.empty())
+        return;
+    stopSnitching();
+    takeLearned(heard);
+}
+
+void MappingDialogFrame::takeLearned(const std::wstring&) {}
+
 bool MappingDialogFrame::checked(const wxCheckBox* box)
 {
     return box && box->GetValue();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "Model/Mappings/MappingTarget.h"
 #include "UI/FixedDPIFontDialog.h"
 
@@ -15,6 +17,8 @@ class MappingDialogFrame : public FixedDPIFontDialog
 public:
     virtual void applyValues() = 0;
     virtual void stopSnitching() = 0;
+    // Enables or disables the dialog's own controls (all but Cancel).
+    virtual void enableElements(bool on) = 0;
     bool IsLearning() const { return learning_; }
 
 protected:
@@ -33,6 +37,19 @@ protected:
     static bool checked(const wxCheckBox* box);
     static bool enabledAndChecked(const wxCheckBox* box);
 
+    // Learning. startLearning disables the controls, registers with the input service and gives
+    // Cancel, the one control left, the focus (so keys do not click another button); endLearning
+    // leaves the service and enables the controls again. A dialog whose service calls it from a
+    // walk over its listeners keeps what it heard with hear(), which hands it to takeLearned in a
+    // call posted to the GUI thread, after the walk: a listener leaving inside the walk breaks it.
+    void startLearning();
+    void endLearning();
+    void hear(const std::wstring& learned);
+    // Registers with the dialog's input service (on) or leaves it.
+    virtual void listen(bool on) = 0;
+    // What hear() kept, once learning has ended (stopSnitching).
+    virtual void takeLearned(const std::wstring& learned);
+
     MappingTarget& target_;
     wxWindow* window_;
     wxButton* learnButton_ = nullptr;
@@ -41,6 +58,10 @@ protected:
     bool learning_ = false; // registered as a listener of the input service
 
 private:
+    std::wstring heard_; // heard while learning, not taken over yet
+
+private:
+    void takeHeard();
     void onOK(wxCommandEvent& event);
     void onApply(wxCommandEvent& event);
     void onCancel(wxCommandEvent& event);

@@ -49,8 +49,18 @@ wxEND_EVENT_TABLE()
 MidiMappingDialog::~MidiMappingDialog()
 {
     if (learning_)
-        if (MultiMIDIInputAdapter* midi = MultiMIDIInputAdapter::Instance())
+        listen(false);
+}
+
+void MidiMappingDialog::listen(bool on)
+{
+    if (MultiMIDIInputAdapter* midi = MultiMIDIInputAdapter::Instance())
+    {
+        if (on)
+            midi->AddSniffer(*this);
+        else
             midi->RemoveSniffer(*this);
+    }
 }
 
 ChannelMapping* MidiMappingDialog::getMapping()
@@ -283,17 +293,12 @@ void MidiMappingDialog::enableElements(bool on)
 
 void MidiMappingDialog::stopSnitching()
 {
-    if (learning_)
-        if (MultiMIDIInputAdapter* midi = MultiMIDIInputAdapter::Instance())
-            midi->RemoveSniffer(*this);
-    learning_ = false;
-    learned_.clear();
-    enableElements(true);
+    endLearning();
 }
 
 void MidiMappingDialog::OnMidiEvent(MidiEvent& event)
 {
-    if (!learning_ || !learned_.empty())
+    if (!learning_)
         return;
     std::wstring name = MappingManager::GetMidiEventChannelName(event);
     if (name.empty())
@@ -301,16 +306,11 @@ void MidiMappingDialog::OnMidiEvent(MidiEvent& event)
     if (name.find(L"cc") != std::wstring::npos)
         if (MultiMIDIInputAdapter* midi = MultiMIDIInputAdapter::Instance())
             name = midi->GetCCChannelFullPath(name);
-    learned_ = name;
-    CallAfter(&MidiMappingDialog::takeLearned);
+    hear(name);
 }
 
-void MidiMappingDialog::takeLearned()
+void MidiMappingDialog::takeLearned(const std::wstring& name)
 {
-    const std::wstring name = learned_;
-    if (!learning_ || name.empty())
-        return;
-    stopSnitching();
     initFromChannelStr(name);
 }
 
@@ -371,16 +371,7 @@ void MidiMappingDialog::onCircular(wxCommandEvent&)
 
 void MidiMappingDialog::onLearn(wxCommandEvent&)
 {
-    if (learning_)
-        return;
-    enableElements(false);
-    learning_ = true;
-    learned_.clear();
-    if (MultiMIDIInputAdapter* midi = MultiMIDIInputAdapter::Instance())
-        midi->AddSniffer(*this);
-    // Cancel, the one control left, takes the keys.
-    if (wxWindow* cancel = FindWindow(wxID_CANCEL))
-        cancel->SetFocus();
+    startLearning();
 }
 
 void MidiMappingDialog::onSensitivityTextChanged(wxCommandEvent&)

@@ -33,7 +33,7 @@ public:
     // controls; the range comes from the target's mapping when it has one.
     void initFromChannelStr(const std::wstring& channel);
     void applyValues() override;
-    void enableElements(bool enable);
+    void enableElements(bool enable) override;
     void stopSnitching() override;
     void OnMidiEvent(MidiEvent& event) override;
 
@@ -53,9 +53,10 @@ private:
     void onSensitivityTextChanged(wxCommandEvent& event);
     void onMinTextChanged(wxCommandEvent& event);
     void onMaxTextChanged(wxCommandEvent& event);
+    void listen(bool on) override;
     // The name learned by OnMidiEvent, taken over once the adapter has finished calling its
     // listeners (they must not unregister while it walks them).
-    void takeLearned();
+    void takeLearned(const std::wstring& name) override;
 
     std::wstring device_ = L"all";
     std::wstring channel_ = L"omni";
@@ -79,8 +80,6 @@ private:
     MappingRangePair sensitivityPair_;
     MappingRangePair minimumPair_;
     MappingRangePair maximumPair_;
-
-    std::wstring learned_; // heard, not taken over yet
 
     wxDECLARE_EVENT_TABLE();
 };

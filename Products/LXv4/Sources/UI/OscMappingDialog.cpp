@@ -50,8 +50,18 @@ wxEND_EVENT_TABLE()
 OscMappingDialog::~OscMappingDialog()
 {
     if (learning_)
-        if (OscService* osc = OscService::Instance())
+        listen(false);
+}
+
+void OscMappingDialog::listen(bool on)
+{
+    if (OscService* osc = OscService::Instance())
+    {
+        if (on)
+            osc->AddSniffer(*this);
+        else
             osc->RemoveSniffer(*this);
+    }
 }
 
 ChannelMapping* OscMappingDialog::getMapping()
@@ -210,12 +220,7 @@ void OscMappingDialog::enableElements(bool on)
 
 void OscMappingDialog::stopSnitching()
 {
-    if (learning_)
-        if (OscService* osc = OscService::Instance())
-            osc->RemoveSniffer(*this);
-    learning_ = false;
-    learned_.clear();
-    enableElements(true);
+    endLearning();
     const bool relative = checked(incrementalBox_);
     enable(circularBox_, relative);
     sensitivityPair_.Enable(relative, false);
@@ -227,18 +232,12 @@ void OscMappingDialog::stopSnitching()
 
 void OscMappingDialog::OnOscEvent(const std::wstring& source, const std::wstring& address)
 {
-    if (!learning_ || !learned_.empty() || address.empty())
-        return;
-    learned_ = source + L":" + address;
-    CallAfter(&OscMappingDialog::takeLearned);
+    if (!address.empty())
+        hear(source + L":" + address);
 }
 
-void OscMappingDialog::takeLearned()
+void OscMappingDialog::takeLearned(const std::wstring& learned)
 {
-    const std::wstring learned = learned_;
-    if (!learning_ || learned.empty())
-        return;
-    stopSnitching();
     channel_ = learned;
     // Without a port to resolve the channel the whole string comes back: its address is shown.
     displayText_ = addressOf(AssignableWidget::GetOscChannelString(channel_.c_str()));
@@ -248,15 +247,7 @@ void OscMappingDialog::takeLearned()
 
 void OscMappingDialog::onLearn(wxCommandEvent&)
 {
-    if (learning_)
-        return;
-    enableElements(false);
-    learned_.clear();
-    if (OscService* osc = OscService::Instance())
-        osc->AddSniffer(*this);
-    learning_ = true;
-    if (wxWindow* cancel = FindWindow(wxID_CANCEL))
-        cancel->SetFocus();
+    startLearning();
 }
 
 void OscMappingDialog::onSensitivityChanged(wxScrollEvent&)

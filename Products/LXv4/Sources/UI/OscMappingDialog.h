@@ -31,7 +31,7 @@ public:
     // and "y" (second argument).
     void initFromChannelStr(const std::wstring& channel);
     void applyValues() override;
-    void enableElements(bool enable);
+    void enableElements(bool enable) override;
     void stopSnitching() override;
     void OnOscEvent(const std::wstring& source, const std::wstring& address) override;
 
@@ -50,9 +50,10 @@ private:
     void onSensitivityTextChanged(wxCommandEvent& event);
     void onMinTextChanged(wxCommandEvent& event);
     void onMaxTextChanged(wxCommandEvent& event);
+    void listen(bool on) override;
     // The address heard by OnOscEvent, taken over once the service has finished calling its
-    // listeners.
-    void takeLearned();
+    // listeners (they must not unregister while it walks them).
+    void takeLearned(const std::wstring& learned) override;
 
     std::wstring channel_;
     std::wstring displayText_;
@@ -73,8 +74,6 @@ private:
     MappingRangePair sensitivityPair_;
     MappingRangePair minimumPair_;
     MappingRangePair maximumPair_;
-
-    std::wstring learned_; // heard, not taken over yet
 
     wxDECLARE_EVENT_TABLE();
 };
