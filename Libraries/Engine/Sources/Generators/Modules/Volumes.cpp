@@ -20,45 +20,12 @@ void Project(GPU::Renderer& renderer, float fov)
 }
 } // namespace
 
-VolumeProcessor::~VolumeProcessor()
+TexturedSolidProcessor::~TexturedSolidProcessor()
 {
-    Stop();
+    TexturedSolidProcessor::Stop();
 }
 
-bool VolumeProcessor::LoadParameterRessources(const std::wstring& name, const std::wstring& value)
-{
-    if (name == L"texture")
-        return findTextureByName(value, texture_);
-    if (name == L"camera")
-        return findCameraByName(value, camera_);
-    if (name == L"size")
-        size_.InitFromString(value);
-    else if (name == L"fov")
-        fov_.InitFromString(value);
-    else if (name == L"face_visibility")
-        return ModuleDrawing::ParseFaceVisibility(value, face_);
-    else if (name == L"shape")
-        return ModuleDrawing::ParseVolumeShape(value, shape_);
-    else if (name == L"mode")
-        return ModuleDrawing::ParseCopyMode(value, mode_);
-    else
-        return false;
-    return true;
-}
-
-bool VolumeProcessor::Start(double)
-{
-    if (!camera_ || !texture_ || !renderer_)
-        return false;
-    Stop();
-    mapping_ = GPU::Mapping::Create(*renderer_, 1);
-    solid_ = ModuleDrawing::MakeSolid(*renderer_, *mapping_, shape_, size_.Get(), 20, GPU::Vector2DI(20, 20),
-                                      40, true);
-    ModuleDrawing::TextureTimesVertex(*mapping_, true);
-    return true;
-}
-
-void VolumeProcessor::Stop()
+void TexturedSolidProcessor::Stop()
 {
     delete solid_;
     solid_ = nullptr;
@@ -66,14 +33,67 @@ void VolumeProcessor::Stop()
     mapping_ = nullptr;
 }
 
-void VolumeProcessor::Process(double time, GPU::RenderTarget2D*, const RenderTargetProperties&)
+bool TexturedSolidProcessor::loadSolidParameter(const std::wstring& name, const std::wstring& value, bool& ok)
 {
-    if (!solid_)
-        return;
+    ok = true;
+    if (name == L"texture")
+        ok = findTextureByName(value, texture_);
+    else if (name == L"camera")
+        ok = findCameraByName(value, camera_);
+    else if (name == L"size")
+        size_.InitFromString(value);
+    else if (name == L"fov")
+        fov_.InitFromString(value);
+    else if (name == L"face_visibility")
+        ok = ModuleDrawing::ParseFaceVisibility(value, face_);
+    else
+        return false;
+    return true;
+}
+
+bool TexturedSolidProcessor::startSolid(int32_t shape, int resolution, const GPU::Vector2DI& roundResolution,
+                                        int donutResolution)
+{
+    if (!camera_ || !texture_ || !renderer_)
+        return false;
+    Stop();
+    mapping_ = GPU::Mapping::Create(*renderer_, 1);
+    solid_ = ModuleDrawing::MakeSolid(*renderer_, *mapping_, shape, size_.Get(), resolution, roundResolution,
+                                      donutResolution, true);
+    ModuleDrawing::TextureTimesVertex(*mapping_, true);
+    return true;
+}
+
+void TexturedSolidProcessor::beginSolidFrame()
+{
     ModuleDrawing::BindTexture(*mapping_, texture_);
     renderer_->ClearDepthBuffer(1.0f);
     renderer_->SetRenderState(GPU::RST_DepthTest, true);
     renderer_->SetFaceVisibility(static_cast<GPU::Face>(face_));
+}
+
+bool VolumeProcessor::LoadParameterRessources(const std::wstring& name, const std::wstring& value)
+{
+    bool ok = false;
+    if (loadSolidParameter(name, value, ok))
+        return ok;
+    if (name == L"shape")
+        return ModuleDrawing::ParseVolumeShape(value, shape_);
+    if (name == L"mode")
+        return ModuleDrawing::ParseCopyMode(value, mode_);
+    return false;
+}
+
+bool VolumeProcessor::Start(double)
+{
+    return startSolid(shape_, 20, GPU::Vector2DI(20, 20), 40);
+}
+
+void VolumeProcessor::Process(double time, GPU::RenderTarget2D*, const RenderTargetProperties&)
+{
+    if (!solid_)
+        return;
+    beginSolidFrame();
     Project(*renderer_, fov_.Get());
     renderer_->GetModelviewMatrix()->LoadIdentity();
     camera_->Process(time);
@@ -81,32 +101,17 @@ void VolumeProcessor::Process(double time, GPU::RenderTarget2D*, const RenderTar
     solid_->Display();
 }
 
-DistortedShapeProcessor::~DistortedShapeProcessor()
-{
-    Stop();
-}
-
 bool DistortedShapeProcessor::LoadParameterRessources(const std::wstring& name, const std::wstring& value)
 {
-    if (name == L"texture")
-        return findTextureByName(value, texture_);
-    if (name == L"camera")
-        return findCameraByName(value, camera_);
-    if (name == L"size")
-        size_.InitFromString(value);
-    else if (name == L"fov")
-        fov_.InitFromString(value);
-    else if (name == L"face_visibility")
-        return ModuleDrawing::ParseFaceVisibility(value, face_);
-    else if (name == L"shape")
-    {
-        if (value == L"random_spherical")
-            shape_ = 0;
-        else if (value == L"random_cube")
-            shape_ = 1;
-        else
-            return false;
-    }
+    bool ok = false;
+    if (loadSolidParameter(name, value, ok))
+        return ok;
+    if (name != L"shape")
+        return false;
+    if (value == L"random_spherical")
+        shape_ = 0;
+    else if (value == L"random_cube")
+        shape_ = 1;
     else
         return false;
     return true;
@@ -114,23 +119,10 @@ bool DistortedShapeProcessor::LoadParameterRessources(const std::wstring& name, 
 
 bool DistortedShapeProcessor::Start(double)
 {
-    if (!camera_ || !texture_ || !renderer_)
+    if (!startSolid(shape_ == 1 ? VS_Cube : VS_Sphere, 5, GPU::Vector2DI(5, 5), 5))
         return false;
-    Stop();
-    mapping_ = GPU::Mapping::Create(*renderer_, 1);
-    solid_ = ModuleDrawing::MakeSolid(*renderer_, *mapping_, shape_ == 1 ? VS_Cube : VS_Sphere, size_.Get(),
-                                      5, GPU::Vector2DI(5, 5), 5, true);
-    ModuleDrawing::TextureTimesVertex(*mapping_, true);
     UpdateShape();
     return true;
-}
-
-void DistortedShapeProcessor::Stop()
-{
-    delete solid_;
-    solid_ = nullptr;
-    delete mapping_;
-    mapping_ = nullptr;
 }
 
 void DistortedShapeProcessor::UpdateShape()
@@ -148,7 +140,6 @@ void DistortedShapeProcessor::Process(double time, GPU::RenderTarget2D*, const R
 {
     if (!solid_)
         return;
-    ModuleDrawing::BindTexture(*mapping_, texture_);
     float bass = 0.0f;
     const bool hasBass = GeneratorInputs::ChannelValue(L"audio:0:bass", bass);
     if (firstFrame_)
@@ -159,9 +150,7 @@ void DistortedShapeProcessor::Process(double time, GPU::RenderTarget2D*, const R
     }
     else if (hasBass)
         bassLevel_ = bassLevel_ * 0.95f + bass * 0.05f;
-    renderer_->ClearDepthBuffer(1.0f);
-    renderer_->SetRenderState(GPU::RST_DepthTest, true);
-    renderer_->SetFaceVisibility(static_cast<GPU::Face>(face_));
+    beginSolidFrame();
     renderer_->SetBlending(GPU::Blending(GPU::BF_Add, GPU::BSF_SrcAlpha, GPU::BDF_OneMinusSrcAlpha));
     lastFov_ = fov_.Get() * (GeneratorInputs::IsBeatTime() ? 0.8f : 1.0f);
     Project(*renderer_, lastFov_);
