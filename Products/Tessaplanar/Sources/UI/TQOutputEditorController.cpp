@@ -1634,13 +1634,7 @@ void TQOutputEditorController::onMouseMoveReleaseVSTriangle(bool release, const 
         snapToOuterEdge(moved);
         c->newCorners[grabbedHandle] = moved;
     }
-    if (!release)
-    {
-        c->redo();
-        return;
-    }
-    triangleCommand = nullptr;
-    TQUndoService::Instance()->Push(c);
+    StepDragCommand(triangleCommand, release, true);
 }
 
 bool TQOutputEditorController::onMousePressVSRotRectangle(const Vector2DF& p, const ItemIDInfo& item)
@@ -1776,21 +1770,7 @@ void TQOutputEditorController::onMouseMoveReleaseVSRotRectangle(bool release, co
     VirtScreenRotRectangleModCommand* c = rotRectangleCommand;
     const bool changed =
         shapeBoxDrag(p, c->oldBox, c->oldAngle, c->newBox, c->newAngle, false, KeyboardModifiers(), true);
-    if (!release)
-    {
-        if (changed)
-            c->redo();
-        return;
-    }
-    rotRectangleCommand = nullptr;
-    if (!changed)
-    {
-        // Released where it began: what the drag applied is taken back and nothing is pushed.
-        c->undo();
-        delete c;
-        return;
-    }
-    TQUndoService::Instance()->Push(c);
+    StepDragCommand(rotRectangleCommand, release, changed);
 }
 
 bool TQOutputEditorController::onMousePressVSGridOutline(const Vector2DF& p, const ItemIDInfo& item,
@@ -1838,20 +1818,7 @@ void TQOutputEditorController::onMouseMoveReleaseVSGrid(bool release, const Vect
     VirtScreenGridResizeCommand* c = gridResizeCommand;
     const bool changed = shapeBoxDrag(p, c->boxBefore, c->angleBefore, c->boxAfter, c->angleAfter, true,
                                       KeyboardModifiers(), true);
-    if (!release)
-    {
-        if (changed)
-            c->redo();
-        return;
-    }
-    gridResizeCommand = nullptr;
-    if (!changed)
-    {
-        c->undo();
-        delete c;
-        return;
-    }
-    TQUndoService::Instance()->Push(c);
+    StepDragCommand(gridResizeCommand, release, changed);
 }
 
 void TQOutputEditorController::moveVSTrianglePoint(const ItemIDInfo& item, const Vector3DF& step)
@@ -2039,27 +2006,9 @@ void TQOutputEditorController::snapGridControlPoints(Vector2DF& d)
 
 void TQOutputEditorController::onMouseMoveReleaseControlPoints(bool release, const Vector2DF& p)
 {
-    VirtScreenGridCtrpMoveCommand* c = controlPointMoveCommand;
     Vector2DF d = sub(p, pressPos);
     snapGridControlPoints(d);
-    if (!release)
-    {
-        c->setDiffPrevPosition(c->GetPosition());
-        c->setDiffPosition(d);
-        c->redo();
-        return;
-    }
-    controlPointMoveCommand = nullptr;
-    c->setDiffPrevPosition(c->GetPosition());
-    c->setDiffPosition(d);
-    if (d.x != 0.0f || d.y != 0.0f)
-    {
-        TQUndoService::Instance()->Push(c);
-        c->setDiffPrevPosition(Vector2DF(0.0f, 0.0f));
-        return;
-    }
-    c->redo();
-    delete c;
+    StepControlPointDrag(controlPointMoveCommand, release, d);
 }
 
 bool TQOutputEditorController::rightButtonPressed(const Vector2DF& p)

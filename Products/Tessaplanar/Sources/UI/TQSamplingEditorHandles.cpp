@@ -272,13 +272,7 @@ void TQSamplingEditorController::onMouseMoveReleaseVSTriangle(bool release, GPU:
         corner = GPU::Vector3DF(corner.x + d.x, corner.y + d.y, corner.z);
         snapToOuterEdge(corner);
     }
-    if (!release)
-    {
-        c->redo();
-        return;
-    }
-    triangleCommand = nullptr;
-    TQUndoService::Instance()->Push(c);
+    StepDragCommand(triangleCommand, release, true);
 }
 
 void TQSamplingEditorController::moveVSTrianglePoint(ItemIDInfo const& item, GPU::Vector3DF const& step)
@@ -447,21 +441,7 @@ void TQSamplingEditorController::onMouseMoveReleaseVSRotRectangle(bool release, 
         return;
     const bool changed =
         boxHandleDrag(p, true, heldModifiers(), c->oldAngle, c->oldBox, c->newAngle, c->newBox, false);
-    if (!release)
-    {
-        if (changed)
-            c->redo();
-        return;
-    }
-    rotRectangleCommand = nullptr;
-    if (!changed)
-    {
-        // Back to the state at press (a drag may have changed it on the way), then nothing is kept.
-        c->undo();
-        delete c;
-    }
-    else
-        TQUndoService::Instance()->Push(c);
+    StepDragCommand(rotRectangleCommand, release, changed);
 }
 
 bool TQSamplingEditorController::onKeyPressVSRotRectangle(QKeyEvent* event, ItemIDInfo const& item,
@@ -606,21 +586,7 @@ void TQSamplingEditorController::onMouseMoveReleaseVSGrid(bool release, GPU::Vec
         return;
     const bool changed = boxHandleDrag(p, true, heldModifiers(), c->angleBefore, c->boxBefore, c->angleAfter,
                                        c->boxAfter, true);
-    if (!release)
-    {
-        if (changed)
-            c->redo();
-        return;
-    }
-    gridResizeCommand = nullptr;
-    if (!changed)
-    {
-        // Back to the state at press (a drag may have changed it on the way), then nothing is kept.
-        c->undo();
-        delete c;
-    }
-    else
-        TQUndoService::Instance()->Push(c);
+    StepDragCommand(gridResizeCommand, release, changed);
 }
 
 void TQSamplingEditorController::controlPointMoveRelease(bool release, GPU::Vector2DF const& p)
@@ -630,26 +596,7 @@ void TQSamplingEditorController::controlPointMoveRelease(bool release, GPU::Vect
         return;
     GPU::Vector2DF d = sub(p, pressPos);
     snapGridControlPoints(d);
-    if (!release)
-    {
-        c->setDiffPrevPosition(c->GetPosition());
-        c->setDiffPosition(d);
-        c->redo();
-        return;
-    }
-    controlPointMoveCommand = nullptr;
-    if (d.x == 0.0f && d.y == 0.0f)
-    {
-        c->setDiffPrevPosition(c->GetPosition());
-        c->setDiffPosition(d);
-        c->redo();
-        delete c;
-        return;
-    }
-    c->setDiffPrevPosition(c->GetPosition());
-    c->setDiffPosition(d);
-    TQUndoService::Instance()->Push(c);
-    c->setDiffPrevPosition(GPU::Vector2DF(0.0f, 0.0f));
+    StepControlPointDrag(controlPointMoveCommand, release, d);
 }
 
 bool TQSamplingEditorController::snapGridControlPoints(GPU::Vector2DF& d)

@@ -26,6 +26,12 @@ public:
     TQUndoService* undoService = nullptr;
 };
 
+// One pointer event of a drag that edits through a command made at the press and held in pending.
+// While moving, the command shows the drag (redo) when changed says it moved anything; at the
+// release pending is emptied and the command pushed when the drag changed something, else taken
+// back to the state at the press (undo) and freed.
+template <class Command> void StepDragCommand(Command*& pending, bool release, bool changed);
+
 // The program's one undo stack, of at most 15 commands: a 16th push deletes the oldest, a push after
 // undos deletes the undone commands. Lazily made process singleton; Qt main thread.
 class TQUndoService : public QUndoStack
@@ -66,3 +72,22 @@ private:
 
     static inline TQUndoService* instance_ = nullptr;
 };
+
+template <class Command> void StepDragCommand(Command*& pending, bool release, bool changed)
+{
+    Command* command = pending;
+    if (!release)
+    {
+        if (changed)
+            command->redo();
+        return;
+    }
+    pending = nullptr;
+    if (changed)
+    {
+        TQUndoService::Instance()->Push(command);
+        return;
+    }
+    command->undo();
+    delete command;
+}

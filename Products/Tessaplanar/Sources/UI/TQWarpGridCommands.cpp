@@ -5,6 +5,7 @@
 #include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObjectCoreData.h"
 #include "Model/VirtualScreen/Geometry/TQGeometryGrid.h"
 #include "Model/VirtualScreen/TQVirtualScreen.h"
+#include "UI/TQUndoService.h"
 
 #include <QObject>
 
@@ -278,6 +279,27 @@ VirtScreenGridCtrpMoveCommand::VirtScreenGridCtrpMoveCommand(TQ::TQOutputManager
 }
 
 VirtScreenGridCtrpMoveCommand::~VirtScreenGridCtrpMoveCommand() = default;
+
+void StepControlPointDrag(VirtScreenGridCtrpMoveCommand*& pending, bool release, const GPU::Vector2DF& d)
+{
+    VirtScreenGridCtrpMoveCommand* command = pending;
+    command->setDiffPrevPosition(command->GetPosition());
+    command->setDiffPosition(d);
+    if (!release)
+    {
+        command->redo();
+        return;
+    }
+    pending = nullptr;
+    if (d.x != 0.0f || d.y != 0.0f)
+    {
+        TQUndoService::Instance()->Push(command);
+        command->setDiffPrevPosition(GPU::Vector2DF(0.0f, 0.0f));
+        return;
+    }
+    command->redo();
+    delete command;
+}
 
 void VirtScreenGridCtrpMoveCommand::setDiffPosition(const GPU::Vector2DF& p)
 {

@@ -129,6 +129,12 @@ private:
     ItemIDInfo item_;
 };
 
+// One pointer event of a control-point drag by d from the press, through the command held in
+// pending: the points are moved to d at each event; at the release pending is emptied and the
+// command pushed when d is not zero (its previous offset then cleared, so that the undo stack's
+// later redos move by the whole drag), else freed, the points back at the press.
+void StepControlPointDrag(VirtScreenGridCtrpMoveCommand*& pending, bool release, const GPU::Vector2DF& d);
+
 // Sets one coordinate of control points (the inspector's x and y boxes); undo gives every point its
 // own previous position back.
 class VirtScreenGridCtrpAbsoluteMoveCommand : public VirtScreenCommand
