@@ -1,5 +1,6 @@
 #include "Testing/DummyJackServer.h"
 
+#include "Testing/SpawnWithOutput.h"
 #include "Testing/TempHome.h"
 
 #include <cerrno>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -67,13 +67,6 @@ bool DummyJackServer::Start(const std::string& name, int rate, const std::string
         return false;
     name_ = name;
     log_ = logPath;
-    std::vector<std::string> args = {"jackd", "--no-realtime",      "-n", name, "-d", "dummy",
-                                     "-r",    std::to_string(rate), "-p", "512"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
     std::vector<std::string> env;
     if (environment)
         env = *environment;
@@ -86,14 +79,10 @@ bool DummyJackServer::Start(const std::string& name, int rate, const std::string
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int result = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (result != 0)
+    const pid_t pid = SpawnWithOutput(
+        {"jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", std::to_string(rate), "-p", "512"},
+        logPath, envp.data());
+    if (pid == 0)
         return false;
     pid_ = pid;
     return true;

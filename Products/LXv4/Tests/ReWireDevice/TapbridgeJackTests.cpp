@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -25,8 +23,7 @@
 #include "Services/ReWire/ReWireDevice.h"
 #include "System/SysTime.h"
 #include "Testing/DummyJackServer.h"
-
-extern char** environ;
+#include "Testing/SpawnWithOutput.h"
 
 namespace
 {
@@ -43,22 +40,6 @@ public:
 private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
-
-pid_t spawn(std::vector<std::string> args, const std::string& out)
-{
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int result = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return result == 0 ? pid : 0;
-}
 
 void end(pid_t pid)
 {
@@ -196,7 +177,8 @@ TEST_F(TapbridgeJackTest, TheJackTransportDrivesTheLinkAndThePlayRequestRollsIt)
     // Notes from jack_midiseq reach the link's channel of note 60 on MIDI channel 1.
     Channel* note = link.GetChannel(L"0:note:60");
     ASSERT_NE(note, nullptr);
-    sequencer_ = spawn({"jack_midiseq", "seq", "24000", "0", "60", "12000"}, home_ + "/midiseq.txt");
+    sequencer_ =
+        SpawnWithOutput({"jack_midiseq", "seq", "24000", "0", "60", "12000"}, home_ + "/midiseq.txt");
     ASSERT_GT(sequencer_, 0);
     bool connected = false;
     for (int i = 0; i < 50 && !connected; ++i)
