@@ -96,14 +96,9 @@ printf '<?xml version="1.0"?>\n<MORVANE_preferences><DATA OSCPORT="%s" DISPLAYOU
     "$port" "$(hostname)" >"$home/config/Morvane/Morvane_preferences.xml"
 python3 "$helper" project "$demo" "$project" || exit 2
 
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1400x900x24 -screen 1 640x480x24 -nolisten tcp >"$home/xvfb.txt" 2>&1 &
-pids+=($!)
-read -r -t 20 display <&3 || { echo "soak: Xvfb did not start" >&2; exit 2; }
-exec 3<&-
-export DISPLAY=:$display
-openbox >"$home/openbox.txt" 2>&1 &
-pids+=($!)
+source "$root/scripts/private-display.sh"
+start_private_display "$home" -screen 0 1400x900x24 -screen 1 640x480x24 \
+    || { echo "soak: Xvfb did not start" >&2; exit 2; }
 
 MRV_MIDI_BACKEND=virtual MRV_MIDI_VIRTUAL_FEED=$feed "$program" "$project" >"$home/program.txt" 2>&1 &
 app=$!

@@ -36,14 +36,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 +extension GLX -nolisten tcp >"$work/xvfb.txt" 2>&1 &
-pids+=($!)
-read -r -t 20 display <&3 || { echo "programbench: Xvfb did not start" >&2; exit 2; }
-exec 3<&-
-export DISPLAY=:$display GDK_BACKEND=x11
-openbox >"$work/openbox.txt" 2>&1 &
-pids+=($!)
+source "$root/scripts/private-display.sh"
+start_private_display "$work" -screen 0 1920x1080x24 +extension GLX \
+    || { echo "programbench: Xvfb did not start" >&2; exit 2; }
+export GDK_BACKEND=x11
 
 # The graph (enginebench's live movies) and the ceiling for N layers; enginebench makes the clips
 # in its folder the first time, the program then plays the same files.
