@@ -5,55 +5,15 @@
 # the program running) and takes a good one.
 #   archive-window.sh PROGRAM WORK_FOLDER
 set -uo pipefail
-if [ -z "${TQ_WINDOWTEST_OWN_SHM:-}" ] && command -v unshare >/dev/null; then
-    exec unshare -rm env TQ_WINDOWTEST_OWN_SHM=1 bash -c 'mount -t tmpfs tmpfs /dev/shm && exec bash "$0" "$@"' \
-        "$0" "$@"
-fi
-program=$1
-work=$2
-rm -rf "$work"
-home="$work/home"
+here=$(cd "$(dirname "$0")" && pwd)
+# The private X server (one screen), window manager, home and /dev/shm; fail, start and quit.
+export TQ_WINDOWTEST_SCREENS="1280x800x24"
+source "$here/window-session.sh"
 folder="$home/.local/share/Zentil/Morvane/Tessaplanar"
-log="$home/.local/state/Zentil/Tessaplanar/log.txt"
 mkdir -p "$folder" "$work/out"
 printf '<Outputs first="1"/>\n' >"$folder/Outputs.xml"
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$log" ] && tail -n 30 "$log" >&2
-    exit 1
-}
-
-Xvfb -displayfd 5 -nolisten tcp -noreset +extension GLX +extension RANDR -screen 0 1280x800x24 \
-    5>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-wm=
-app=
-cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null
-    [ -n "$wm" ] && kill "$wm" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null
-}
-trap cleanup EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "no X server"
-export DISPLAY=":$(head -n1 "$work/display").0"
-HOME="$home" openbox >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
-
-HOME="$home" XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_STATE_HOME= XDG_RUNTIME_DIR="$work" "$program" \
-    >"$work/out.txt" 2>&1 &
-app=$!
-window=
-for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name '^Zentil Tessaplanar$' 2>/dev/null | head -n1)
-    [ -n "$window" ] && grep -q "Launched engine" "$log" 2>/dev/null && break
-    kill -0 "$app" 2>/dev/null || fail "the program ended at start"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window"
+start 1
 sleep 1
 
 # Waits for a visible window titled $1; its id in "found".
@@ -124,15 +84,5 @@ grep -q "Mapping imported from .*good.tqp" "$log" || fail "the good archive was 
 grep -q 'second="1"' "$folder/Outputs.xml" || fail "the good archive's Outputs.xml is not in place"
 ls "$folder/.." | grep -q 'import~' && fail "a scratch folder stayed"
 
-for _ in 1 2 3 4 5; do
-    xdotool windowactivate --sync "$window" >/dev/null 2>&1
-    xdotool key --clearmodifiers ctrl+q
-    for _ in $(seq 40); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$app" 2>/dev/null || break
-done
-kill -0 "$app" 2>/dev/null && fail "Ctrl+Q did not close the program"
-wait "$app"
-rc=$?
-app=
-[ "$rc" -eq 0 ] || fail "the program ended with status $rc"
+quit "$window"
 echo "archive window test passed"

@@ -13,58 +13,23 @@ if [ -z "${TQ_WINDOWTEST_OWN_SHM:-}" ] && command -v unshare >/dev/null; then
     exec unshare -rm env TQ_WINDOWTEST_OWN_SHM=1 bash -c 'mount -t tmpfs tmpfs /dev/shm && exec bash "$0" "$@"' \
         "$0" "$@"
 fi
-program=$1
+here=$(cd "$(dirname "$0")" && pwd)
 dragsource=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work/home"
-home="$work/home"
-mapping="$home/.local/share/Zentil/Morvane/Tessaplanar/Mapping.xml"
-log="$home/.local/state/Zentil/Tessaplanar/log.txt"
-
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$log" ] && tail -n 20 "$log" >&2
-    exit 1
-}
-
-Xvfb -displayfd 5 -nolisten tcp -noreset +extension GLX +extension RANDR \
-    -screen 0 1280x800x24 -screen 1 1920x1080x24 5>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-wm=
-app=
-source=
-cleanup() {
-    [ -n "$source" ] && kill "$source" 2>/dev/null
-    [ -n "$app" ] && kill "$app" 2>/dev/null
-    [ -n "$wm" ] && kill "$wm" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null
-}
-trap cleanup EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "no X server"
+set -- "$1" "$3"
+# The private X server (the window's screen and the projector), window manager and home; fail,
+# start and quit. The program counts as started once the engine has shown a frame.
+export TQ_WINDOWTEST_SCREENS="1280x800x24 1920x1080x24"
+export TQ_WINDOWTEST_READY="EngineAdapter: first frame presented"
+source "$here/window-session.sh"
 server=":$(head -n1 "$work/display")"
-export DISPLAY="$server.0"
-HOME="$home" openbox >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
+source=
+trap '[ -n "$source" ] && kill "$source" 2>/dev/null; cleanup' EXIT
 
 # The picture: four quadrants, red top left, green top right, blue bottom left, yellow bottom right.
 convert -size 200x100 xc:'#ff0000' xc:'#00ff00' +append \( -size 200x100 xc:'#0000ff' xc:'#ffff00' +append \) \
     -append "$work/quadrants.png" || fail "no picture"
 
-HOME="$home" XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_STATE_HOME= XDG_RUNTIME_DIR="$work" \
-    "$program" >"$work/out.txt" 2>&1 &
-app=$!
-window=
-for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name '^Zentil Tessaplanar$' 2>/dev/null | head -n1)
-    [ -n "$window" ] && grep -q "EngineAdapter: first frame presented" "$log" 2>/dev/null && break
-    kill -0 "$app" 2>/dev/null || fail "the program ended at start"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window"
+start 1
 sleep 1
 # The window's client origin: the form lays its controls out at fixed places from there.
 eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print "ox=" $4} /Absolute upper-left Y/ {print "oy=" $4}')"
@@ -246,15 +211,7 @@ got=$(quadrants 1 240 500 900 500 1700 500)
 [ "$got" = "blue blue blue" ] || fail "one undo did not bring the whole width back: $got (see undone.png)"
 
 # Ctrl+Q saves the mapping: the whole width, the crop, the dropped picture among the sources.
-for _ in 1 2 3 4 5; do
-    xdotool windowactivate --sync "$window" >/dev/null 2>&1
-    xdotool key --clearmodifiers ctrl+q
-    for _ in $(seq 40); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$app" 2>/dev/null || break
-done
-kill -0 "$app" 2>/dev/null && fail "Ctrl+Q did not close the program"
-wait "$app"
-app=
+quit "$window"
 # The projector group's surface is the mapping's last one (the first is the window screen's group's).
 last() { # TYPE ATTRIBUTE
     xmllint --xpath "string((//VIRTUAL_SCREEN[@TYPE=\"$1\"])[last()]/GEOMETRY/SIZE/@$2)" "$mapping"

@@ -51,7 +51,8 @@ HOME="$home" openbox >/dev/null 2>&1 &
 wm=$!
 sleep 0.5
 
-# Starts the program, waits for its window (its id in "window") and for the engine.
+# Starts the program, waits for its window (its id in "window") and for the engine (its log line
+# TQ_WINDOWTEST_READY, by default "Launched engine").
 start() {
     HOME="$home" XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_STATE_HOME= XDG_RUNTIME_DIR="$work" \
         "$program" >"$work/out-$1.txt" 2>&1 &
@@ -59,7 +60,7 @@ start() {
     local id=
     for _ in $(seq 300); do
         id=$(xdotool search --onlyvisible --name '^Zentil Tessaplanar$' 2>/dev/null | head -n1)
-        [ -n "$id" ] && grep -q "Launched engine" "$log" 2>/dev/null && break
+        [ -n "$id" ] && grep -q "${TQ_WINDOWTEST_READY:-Launched engine}" "$log" 2>/dev/null && break
         kill -0 "$app" 2>/dev/null || fail "the program ended at start ($(cat "$work/out-$1.txt" | tail -n 5))"
         sleep 0.1
     done
