@@ -52,12 +52,7 @@ wxBEGIN_EVENT_TABLE(ZelTQOutputPanel, ZelTransparentPanel) EVT_LEFT_DOWN(ZelTQOu
 
     template <class T> T* child(wxWindow & parent, const wchar_t* format, int number)
     {
-        wchar_t id[64];
-        std::swprintf(id, 64, format, number);
-        T* typed = dynamic_cast<T*>(parent.FindWindow(wxXmlResource::GetXRCID(id)));
-        if (!typed)
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the layer output panel has no %ls", id);
-        return typed;
+        return FindResourceChild<T>(parent, format, number, L"layer output panel");
     }
 
     bool mixerMode()

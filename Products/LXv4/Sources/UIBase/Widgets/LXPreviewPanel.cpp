@@ -51,13 +51,7 @@ wxBEGIN_EVENT_TABLE(LXPreviewPanel, ZelTransparentPanel) EVT_LEFT_DOWN(LXPreview
 
     template <class T> T* child(wxWindow & parent, const wchar_t* format, int number)
     {
-        wchar_t id[64];
-        std::swprintf(id, 64, format, number);
-        wxWindow* found = parent.FindWindow(wxXmlResource::GetXRCID(id));
-        T* typed = dynamic_cast<T*>(found);
-        if (!typed)
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the layer strip has no %ls", id);
-        return typed;
+        return FindResourceChild<T>(parent, format, number, L"layer strip");
     }
 
     wxColour themeColour(int number)
