@@ -83,12 +83,15 @@ class EightPlayers
 {
 public:
     // Multi-threaded players decode large H.264 with slice threads, as the program's do.
-    bool Open(const std::string& clip, bool multiThreaded)
+    // `readAhead` pictures are decoded ahead of the one shown (0: none).
+    bool Open(const std::string& clip, bool multiThreaded,
+              int readAhead = FFMPEGMoviePlayer::DefaultReadAheadPictures)
     {
         const std::wstring path(clip.begin(), clip.end());
         for (int i = 0; i < 8; ++i)
         {
             players.push_back(std::make_unique<FFMPEGMoviePlayer>(path.c_str(), multiThreaded, true));
+            players.back()->SetReadAheadPictures(readAhead);
             if (!players.back()->Init() || !players.back()->Start(true))
                 return false;
             frames.push_back(players.back()->AllocateFrame());
@@ -113,11 +116,11 @@ public:
 };
 
 // Eight players on the clip at once, each decoding on its own worker, every frame asked for by
-// all eight before any is waited for: frames decoded per second, all eight together.
-double EightPlayersFps(const std::string& clip)
+// all eight before any is waited for (lockstep): frames decoded per second, all eight together.
+double EightPlayersFps(const std::string& clip, int readAhead = FFMPEGMoviePlayer::DefaultReadAheadPictures)
 {
     EightPlayers eight;
-    if (!eight.Open(clip, true))
+    if (!eight.Open(clip, true, readAhead))
         return 0.0;
     const auto start = std::chrono::steady_clock::now();
     for (int f = 0; f < UserClipFrames; ++f)
@@ -390,25 +393,30 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make the clips with ffmpeg\n");
         return 1;
     }
-    // "--readers": the second reader's lines only (with the reader and ffmpeg benchmarks alone).
-    bool readersOnly = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--readers") == 0)
+    // "--readers": the second reader's lines only (with the reader and ffmpeg benchmarks alone);
+    // "--players": the eight-player lines only.
+    bool readersOnly = false, playersOnly = false;
+    for (int i = 1; i < argc;)
+        if (std::strcmp(argv[i], "--readers") == 0 || std::strcmp(argv[i], "--players") == 0)
         {
-            readersOnly = true;
+            (argv[i][2] == 'r' ? readersOnly : playersOnly) = true;
             std::copy(argv + i + 1, argv + argc + 1, argv + i);
             --argc;
-            break;
         }
+        else
+            ++i;
     std::string filter = "--benchmark_filter=ProRes|HAP";
     std::vector<char*> arguments(argv, argv + argc);
     if (readersOnly)
         arguments.push_back(filter.data());
     int count = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);
-    benchmark::Initialize(&count, arguments.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!playersOnly)
+    {
+        benchmark::Initialize(&count, arguments.data());
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
     for (const char* clip : {"h264.mp4", "mjpeg.avi"})
     {
         const double player = rates[std::string("player ") + clip];
@@ -426,6 +434,7 @@ int main(int argc, char** argv)
                 "%-10s second reader %7.1f fps, ffmpeg -threads 1 %7.1f fps, ratio reader/ffmpeg %.2f\n",
                 clip, reader, command, reader / command);
     }
+    if (!playersOnly)
     {
         std::vector<double> readers, commands;
         for (int round = 0; round < 3; ++round)
@@ -447,6 +456,7 @@ int main(int argc, char** argv)
     }
     // Backwards against forwards on the same clip, alternating over three rounds; medians. The
     // long-GOP clip is the same picture with one key frame in all its 120 frames.
+    if (!playersOnly)
     {
         const std::string longGop =
             "ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v " +
@@ -474,19 +484,22 @@ int main(int argc, char** argv)
     // Eight at once, alternating the two sides over three rounds; medians.
     if (MakeUserClip())
     {
-        std::vector<double> players, freePlayers, singlePlayers, commands;
+        std::vector<double> players, bare, freePlayers, singlePlayers, commands;
         for (int round = 0; round < 3; ++round)
         {
             players.push_back(EightPlayersFps(ClipPath("user.mp4")));
+            bare.push_back(EightPlayersFps(ClipPath("user.mp4"), 0));
             freePlayers.push_back(EightFreePlayersFps(ClipPath("user.mp4"), true));
             singlePlayers.push_back(EightFreePlayersFps(ClipPath("user.mp4"), false));
             commands.push_back(EightCommandsFps(ClipPath("user.mp4")));
         }
-        const double player = Median(players), freePlayer = Median(freePlayers),
+        const double player = Median(players), bareStep = Median(bare), freePlayer = Median(freePlayers),
                      singlePlayer = Median(singlePlayers), command = Median(commands);
         std::printf(
             "user.mp4 x8 players %7.1f fps, 8 x ffmpeg -threads 1 %7.1f fps, ratio players/ffmpeg %.2f\n",
             player, command, command > 0.0 ? player / command : 0.0);
+        std::printf("user.mp4 x8 players, no pictures decoded ahead %7.1f fps, ratio players/ffmpeg %.2f\n",
+                    bareStep, command > 0.0 ? bareStep / command : 0.0);
         std::printf("user.mp4 x8 players, none waiting for the others %7.1f fps, ratio players/ffmpeg %.2f\n",
                     freePlayer, command > 0.0 ? freePlayer / command : 0.0);
         std::printf("user.mp4 x8 players, one decoding thread each, none waiting %7.1f fps, ratio "

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C"
@@ -26,6 +27,7 @@ extern "C"
 #include "Framework/FourCC.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayerWithAudio.h"
 #include "Services/VisualSources/VisualSourceFrame.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "SystemAdapters/OSX/SourceHandlerFactory.h"
@@ -742,4 +744,159 @@ TEST_F(FFMPEGMoviePlayerTest, SnapshotOfAMovieIsTakenAtTheFraction)
                          0),
               0u)
         << line;
+}
+
+namespace
+{
+// Waits until the worker holds `pictures` decoded ahead; false after five seconds.
+bool WaitForPicturesAhead(const FFMPEGMoviePlayer& player, int pictures)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (player.GetReadAheadCount() < pictures)
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The picture counted is in; let the worker settle before counting what it decoded.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return true;
+}
+} // namespace
+
+// Playing forwards at a steady step, the worker decodes the next pictures while no request is
+// pending; each request is then served from them, with the right picture, and the worker keeps
+// only a few ahead: one more decoded for each one shown.
+TEST_F(FFMPEGMoviePlayerTest, DecodesTheNextPicturesAheadAndServesTheRequestsFromThem)
+{
+    for (int ahead : {FFMPEGMoviePlayer::DefaultReadAheadPictures, 1, 0})
+    {
+        SCOPED_TRACE("ahead " + std::to_string(ahead));
+        auto player = Open("framecode.mp4");
+        ASSERT_NE(player, nullptr);
+        player->SetReadAheadPictures(ahead);
+        ASSERT_TRUE(player->Start(true));
+        {
+            Grabber grab(*player);
+            for (int frame = 0; frame < 3; ++frame)
+                grab.At(frame * 0.04);
+            ASSERT_TRUE(WaitForPicturesAhead(*player, ahead));
+            for (int frame = 3; frame < 20; ++frame)
+            {
+                const int decoded = player->GetDecodedPictureCount();
+                const int served = player->GetReadAheadServedCount();
+                grab.At(frame * 0.04);
+                EXPECT_EQ(FrameCode(grab.Bitmap()), frame);
+                EXPECT_NEAR(player->GetFramePosition(), frame * 0.04, 1e-5);
+                ASSERT_TRUE(WaitForPicturesAhead(*player, ahead));
+                EXPECT_EQ(player->GetReadAheadCount(), ahead);
+                EXPECT_EQ(player->GetReadAheadServedCount(), served + (ahead > 0 ? 1 : 0)) << frame;
+                EXPECT_EQ(player->GetDecodedPictureCount(), decoded + 1) << frame;
+            }
+        }
+        player->Stop();
+        EXPECT_EQ(player->GetReadAheadCount(), 0);
+    }
+}
+
+// Whatever was decoded ahead, a request off the steady step shows the picture of its own time:
+// a seek back, a jump ahead, a step past the pictures ahead, a step within them, the same time in
+// another frame, playing backwards frame by frame, the end and past it; then forwards again.
+TEST_F(FFMPEGMoviePlayerTest, ARequestOffTheSteadyStepShowsThePictureOfItsOwnTime)
+{
+    const std::string withSound = clips_->Folder() + "/framecode-sound.mp4";
+    ASSERT_TRUE(MakeMovie(std::string(kFrameCodeSource) +
+                              " -f lavfi -i sine=frequency=440:duration=3 -c:v libx264 -pix_fmt yuv420p "
+                              "-c:a aac -shortest",
+                          withSound));
+    struct Case
+    {
+        const char* name;
+        std::vector<double> times; // after steady play up to frame 10 with pictures ahead
+    };
+    std::vector<double> backwards, backAndForth;
+    for (int frame = 9; frame >= 0; --frame)
+        backwards.push_back(frame * 0.04);
+    backAndForth = backwards;
+    for (int frame = 1; frame <= 30; ++frame)
+        backAndForth.push_back(frame * 0.04);
+    const std::vector<Case> cases = {
+        {"seek back", {0.2, 0.24, 0.28}},
+        {"jump ahead", {1.6, 1.64, 1.68, 1.72}},
+        {"past the pictures ahead", {0.72, 0.76}},
+        {"within the pictures ahead", {0.48, 0.52, 0.56}},
+        {"backwards", backwards},
+        {"backwards then forwards", backAndForth},
+        {"the end and past it", {2.84, 2.88, 2.92, 2.96, 3.0, 3.2, 0.0}},
+    };
+    for (bool sound : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (sound ? " with sound" : ""));
+            std::unique_ptr<FFMPEGMoviePlayer> player =
+                sound ? std::make_unique<FFMPEGMoviePlayerWithAudio>(Wide(withSound).c_str(), true, true)
+                      : std::make_unique<FFMPEGMoviePlayer>(Wide(Clip("framecode.mp4")).c_str(), true, true);
+            ASSERT_TRUE(player->Init());
+            ASSERT_TRUE(player->Start(true));
+            {
+                Grabber grab(*player);
+                Grabber other(*player);
+                const bool atEnd = c.times.front() > 2.8;
+                for (int frame = atEnd ? 64 : 0; frame <= (atEnd ? 70 : 10); ++frame)
+                    grab.At(frame * 0.04);
+                ASSERT_TRUE(WaitForPicturesAhead(*player, FFMPEGMoviePlayer::DefaultReadAheadPictures));
+                if (!atEnd)
+                {
+                    // The picture shown, asked for again in another frame.
+                    other.At(0.40);
+                    EXPECT_EQ(FrameCode(other.Bitmap()), 10);
+                }
+                for (double time : c.times)
+                {
+                    grab.At(time);
+                    const int expected = FrameAt(time, 75);
+                    ASSERT_EQ(FrameCode(grab.Bitmap()), expected) << "at " << time;
+                    EXPECT_NEAR(player->GetFramePosition(), expected * 0.04, 1e-5) << "at " << time;
+                }
+            }
+            player->Stop();
+        }
+}
+
+// Stopping while the worker decodes ahead joins it at once and keeps nothing: the next start shows
+// the first picture.
+TEST_F(FFMPEGMoviePlayerTest, StopsAtOnceWhileDecodingAheadAndStartsAgainFromTheStart)
+{
+    const std::string clip = clips_->Folder() + "/framecode-1080-ahead.mp4";
+    ASSERT_TRUE(
+        MakeMovie("-f lavfi -i \"nullsrc=size=64x16:rate=25:duration=3,format=gray,"
+                  "geq=lum='if(bitand(N\\,pow(2\\,floor(X/8)))\\,235\\,16)',"
+                  "scale=1920x1080:flags=neighbor,noise=alls=20:allf=t\" -c:v libx264 -preset ultrafast "
+                  "-pix_fmt yuv420p",
+                  clip));
+    FFMPEGMoviePlayer player(Wide(clip).c_str(), true, true);
+    ASSERT_TRUE(player.Init());
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(player.Start(true));
+        {
+            Grabber grab(player);
+            for (int frame = 0; frame < 3 + round; ++frame)
+                grab.At((10 * round + frame) * 0.04);
+            EXPECT_EQ(FrameCode(grab.Bitmap()), 10 * round + 2 + round);
+        }
+        auto stopped = std::async(std::launch::async, [&] { player.Stop(); });
+        ASSERT_EQ(stopped.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_FALSE(player.HasWorker());
+        EXPECT_EQ(player.GetReadAheadCount(), 0);
+        ASSERT_TRUE(player.Start(true));
+        {
+            Grabber grab(player);
+            grab.At(0.0);
+            EXPECT_EQ(FrameCode(grab.Bitmap()), 0);
+        }
+        player.Stop();
+    }
+    player.Close();
 }

@@ -123,6 +123,11 @@ protected:
     virtual void onStop() = 0;
     virtual void onLock() {}
     virtual void onUnlock() {}
+    // On the worker, between messages while its mailbox is empty (never before the start has run
+    // or after the stop): a short piece of work ahead of the next request, such as decoding the
+    // next picture. True to be called again while no message comes, false to sleep until one does.
+    // A message posted meanwhile waits only for the piece in hand.
+    virtual bool onIdle() { return false; }
     // Around every synchronous post to the worker, on the caller's thread: a source releases here
     // what the caller holds and the worker needs (a GL context made current on the caller).
     virtual void onBeforeSynchronousCrossThreadCall() {}

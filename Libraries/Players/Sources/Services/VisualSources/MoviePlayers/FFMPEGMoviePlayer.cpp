@@ -256,6 +256,7 @@ bool FFMPEGMoviePlayer::allocateFrameBuffer()
 void FFMPEGMoviePlayer::releaseFrameBuffer()
 {
     cache_.Clear();
+    dropAhead();
     decoder_.ReleasePictures();
     frameValid_ = false;
     lastDecodedPts_ = -1;
@@ -268,6 +269,7 @@ void FFMPEGMoviePlayer::releaseFrameBuffer()
 bool FFMPEGMoviePlayer::onStart()
 {
     lastGrabTime_ = -1.0;
+    lastStep_ = 0;
     if (hasVideo() && !allocateFrameBuffer())
         return false;
     statistics_.SetReady(true);
@@ -298,6 +300,8 @@ void FFMPEGMoviePlayer::onStop()
     }
     // A stopped player keeps no pictures; the seek below moves the decoder away from them anyway.
     cache_.Clear();
+    dropAhead();
+    lastStep_ = 0;
     if (GetStartCount() == 0)
         releaseFrameBuffer();
     if (file_.IsOpen())
@@ -453,11 +457,14 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
     const bool video = hasVideo();
     const int64_t target = startPts_ + static_cast<int64_t>(time * 1000000.0);
     bool skipDecode = false;
+    // Any request stops the decoding ahead; a grab at a steady forward step starts it again.
+    readingAhead_ = false;
     if (video && frameValid_)
     {
         if (time == lastGrabTime_)
         {
             skipDecode = true;
+            lastStep_ = 0;
         }
         else if (stillPicture_)
         {
@@ -476,7 +483,9 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
     {
         // The picture is there, but not in this frame.
         std::lock_guard<std::recursive_mutex> lock(frameMutex_);
-        if (const AVFrame* kept = cache_.FindExact(presentedPts_))
+        if (const AVFrame* shown = ahead_.FindExact(presentedPts_))
+            convertFrame(*frame, shown, presentedPts_);
+        else if (const AVFrame* kept = cache_.FindExact(presentedPts_))
             convertFrame(*frame, kept, presentedPts_);
         else
             convertFrame(*frame);
@@ -484,9 +493,19 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
     }
     if (!skipDecode)
     {
+        // A step ahead of the last target by about as much as the step before it.
+        const int64_t step = lastTargetPts_ != -1 ? target - lastTargetPts_ : 0;
+        const bool forward = step > 0 && step <= HalfSecond;
+        const bool steady = forward && lastStep_ > 0 && step <= 2 * lastStep_ && 2 * step >= lastStep_;
+        lastStep_ = forward ? step : 0;
         Breakpad::Guard(__FILE_NAME__, __LINE__,
                         [&]
                         {
+                            if (video && grabFromAhead(target, *frame))
+                            {
+                                lastTargetPts_ = target;
+                                return;
+                            }
                             if (video && grabFromCache(target, *frame))
                             {
                                 lastTargetPts_ = target;
@@ -523,6 +542,8 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
                                 }
                             }
                         });
+        if (steady && video && !stillPicture_)
+            startReadAhead();
     }
 
     lastGrabTime_ = time;
@@ -596,6 +617,105 @@ bool FFMPEGMoviePlayer::grabFromCache(int64_t target, VisualSourceFrame& frame)
     frameValid_ = true;
     setUpdated(true);
     return true;
+}
+
+bool FFMPEGMoviePlayer::grabFromAhead(int64_t target, VisualSourceFrame& frame)
+{
+    if (ahead_.IsEmpty())
+        return false;
+    int64_t pts = -1;
+    const AVFrame* picture = ahead_.Find(target, frameDuration_, pts);
+    if (!picture)
+    {
+        // Forward past them the decoder goes on from the newest; any other way it moves away.
+        dropAhead();
+        return false;
+    }
+    const bool decodedAhead = pts > presentedPts_;
+    {
+        std::lock_guard<std::recursive_mutex> lock(frameMutex_);
+        convertFrame(frame, picture, pts);
+        frameValid_ = true;
+        setUpdated(true);
+    }
+    // The picture shown stays (asked for again in another frame); the ones before it go.
+    ahead_.DropOlderThan(pts);
+    aheadCount_.store(std::max(0, ahead_.GetCount() - 1));
+    if (decodedAhead)
+        servedAhead_.fetch_add(1);
+    return true;
+}
+
+void FFMPEGMoviePlayer::startReadAhead()
+{
+    if (readAheadPictures_.load() <= 0 || !frameValid_ || presentedPts_ < 0)
+        return;
+    if (ahead_.IsEmpty())
+    {
+        // Only from the decoder's own picture, with no run kept for playing backwards: the
+        // pictures decoded ahead must follow the one shown without a gap.
+        if (!cache_.IsEmpty() || presentedPts_ != lastDecodedPts_ || !decoder_.GetPicture())
+            return;
+        ahead_.Begin(false);
+        if (!ahead_.Add(decoder_.GetPicture(), presentedPts_))
+        {
+            dropAhead();
+            return;
+        }
+    }
+    readingAhead_ = ahead_.GetNewestPts() == lastDecodedPts_;
+}
+
+bool FFMPEGMoviePlayer::onIdle()
+{
+    if (!readingAhead_)
+        return false;
+    bool more = false;
+    Breakpad::Guard(__FILE_NAME__, __LINE__, [&] { more = readAheadOnce(); });
+    readingAhead_ = more;
+    return more;
+}
+
+bool FFMPEGMoviePlayer::readAheadOnce()
+{
+    if (ahead_.GetCount() - 1 >= readAheadPictures_.load())
+        return false;
+    if (lastDecodedPts_ >= endPts_)
+    {
+        ahead_.SetReachedEnd(true);
+        return false;
+    }
+    int64_t pts = 0;
+    if (!getNextFrame(&pts))
+    {
+        // At the end of the file the newest picture stands for every later time; a picture
+        // that does not come elsewhere is left to the next grab.
+        if (lastDecodedPts_ >= endPts_)
+            ahead_.SetReachedEnd(true);
+        return false;
+    }
+    if (!ahead_.Add(decoder_.GetPicture(), pts))
+    {
+        // The decoder is past a picture that is not kept: the next grab decodes again from a key
+        // frame before it.
+        dropAhead();
+        seekBefore(pts);
+        return false;
+    }
+    aheadCount_.store(ahead_.GetCount() - 1);
+    if (pts >= endPts_)
+    {
+        ahead_.SetReachedEnd(true);
+        return false;
+    }
+    return true;
+}
+
+void FFMPEGMoviePlayer::dropAhead()
+{
+    ahead_.Clear();
+    readingAhead_ = false;
+    aheadCount_.store(0);
 }
 
 bool FFMPEGMoviePlayer::fillCache(int64_t target)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -25,12 +27,19 @@ struct TextRenderer;
 // FFMPEGPlayerStatistics. Playing backwards, a grab that goes back past the pictures it holds
 // decodes forward once from the key frame before the time and keeps the run's last pictures
 // (FFMPEGPictureCache, bounded in bytes); the grabs after it are served from them, newest to
-// oldest, with no decoding, until the run's first picture is passed.
+// oldest, with no decoding, until the run's first picture is passed. Playing forwards at a steady
+// step (each request ahead of the last by about as much as the one before, at most half a second),
+// the worker decodes the next pictures while no request is pending, a few at most
+// (SetReadAheadPictures), and keeps them with the picture shown (a second FFMPEGPictureCache);
+// the next requests are served from them with no decoding on the caller's wait. Any other request
+// (a seek, a jump, backwards, a pause, a speed change) stops the decoding ahead; what was decoded
+// ahead serves it only when it holds the exact picture for its time, and is dropped otherwise.
 //
 // Threads: onInit and onClose on the caller's thread; onStart, onStop and every grab on the
-// source's worker. The engine thread reads a frame between Lock and Unlock, which hold the frame
-// mutex that conversion also holds, so a frame is never read half-written. All times in
-// microseconds are on the stream's clock, absolute (they include the start), -1 meaning none.
+// source's worker, and so does the decoding ahead (VisualSource::onIdle). The engine thread reads a frame
+// between Lock and Unlock, which hold the frame mutex that conversion also holds, so a frame is never read
+// half-written. All times in microseconds are on the stream's clock, absolute (they include the start), -1
+// meaning none.
 class FFMPEGMoviePlayer : public MoviePlayer, public Observer, private FFMPEGVideoDecoder::PacketReader
 {
 public:
@@ -79,6 +88,15 @@ public:
     size_t GetReverseCachePeakBytes() const { return cache_.GetPeakBytes(); }
     int GetReverseCachePeakCount() const { return cache_.GetPeakCount(); }
     int GetReverseCacheCount() const { return cache_.GetCount(); }
+    // How many pictures past the one shown are decoded ahead while playing forwards (0 turns the
+    // decoding ahead off); set before the start.
+    static constexpr int DefaultReadAheadPictures = 3;
+    void SetReadAheadPictures(int pictures) { readAheadPictures_.store(std::max(0, pictures)); }
+    int GetReadAheadPictures() const { return readAheadPictures_.load(); }
+    // Pictures decoded ahead and not yet shown, from any thread.
+    int GetReadAheadCount() const { return aheadCount_.load(); }
+    // Requests served from a picture decoded ahead, from any thread.
+    int GetReadAheadServedCount() const { return servedAhead_.load(); }
 
 protected:
     bool onInit() override;
@@ -88,6 +106,7 @@ protected:
     void onLock() override { frameMutex_.lock(); }
     void onUnlock() override { frameMutex_.unlock(); }
     void grabFrame(VisualSourceFrame* frame, double time) override;
+    bool onIdle() override;
 
     // Hooks of the audio-capable player.
     virtual void onFramePresented() {}
@@ -134,6 +153,14 @@ private:
     bool grabFromCache(int64_t target, VisualSourceFrame& frame);
     // Decodes the run that ends with the target's picture; true when it holds that picture.
     bool fillCache(int64_t target);
+    // The picture for the target from the pictures decoded ahead; false (and they are dropped)
+    // when they do not hold it.
+    bool grabFromAhead(int64_t target, VisualSourceFrame& frame);
+    // After a grab at a steady forward step: lets the worker decode ahead of the picture shown.
+    void startReadAhead();
+    // One picture more ahead; false when there is nothing more to do.
+    bool readAheadOnce();
+    void dropAhead();
     // The decoder's last picture, or `picture` of time `pts` when given.
     void convertFrame(VisualSourceFrame& frame, const AVFrame* picture = nullptr, int64_t pts = -1);
     // The statistics lines over the frame's top-left corner.
@@ -144,6 +171,14 @@ private:
     FFMPEGPlayerStatistics statistics_;
     FFMPEGPictureCache cache_;
     bool keepRun_ = false; // the grab sought: the pictures it decodes go into cache_
+    // The picture shown and the pictures decoded after it, newest last, while playing forwards;
+    // the decoder stands at its newest. Never holds pictures while cache_ does.
+    FFMPEGPictureCache ahead_;
+    bool readingAhead_ = false; // worker: onIdle decodes ahead
+    int64_t lastStep_ = 0;      // worker: the last forward step between two targets, 0 for none
+    std::atomic<int> readAheadPictures_{DefaultReadAheadPictures};
+    std::atomic<int> aheadCount_{0};
+    std::atomic<int> servedAhead_{0};
     // Held while a frame's pixels are written and while the source is locked.
     std::recursive_mutex frameMutex_;
 

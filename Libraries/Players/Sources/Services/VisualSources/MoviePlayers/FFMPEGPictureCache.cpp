@@ -39,6 +39,12 @@ void FFMPEGPictureCache::dropOldest()
     fromStart_ = false;
 }
 
+void FFMPEGPictureCache::DropOlderThan(int64_t pts)
+{
+    while (!entries_.empty() && entries_.front().pts < pts)
+        dropOldest();
+}
+
 bool FFMPEGPictureCache::Add(const AVFrame* picture, int64_t pts)
 {
     if (!picture || !picture->data[0])

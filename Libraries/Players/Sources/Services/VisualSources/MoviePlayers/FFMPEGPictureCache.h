@@ -6,7 +6,8 @@
 
 #include "Services/VisualSources/MoviePlayers/FFMPEGHandles.h"
 
-// Pictures of one forward run of the decoder, kept for playing backwards: each is a reference to
+// Pictures of one forward run of the decoder, kept for playing backwards (or decoded ahead of
+// the picture shown while playing forwards): each is a reference to
 // the decoder's own buffer (no copy, no conversion), in presentation order. The run keeps its
 // newest pictures within a byte limit and a picture count: adding past either drops the oldest
 // first, so the pictures held never take more than the limit (one picture larger than the limit
@@ -38,6 +39,9 @@ public:
     bool Add(const AVFrame* picture, int64_t pts);
     // The run reached the end of the movie: its newest picture stands for every later time.
     void SetReachedEnd(bool reached) { reachedEnd_ = reached; }
+    // Forgets the pictures before time `pts` (the run then no longer starts at the file's first
+    // picture).
+    void DropOlderThan(int64_t pts);
 
     // The picture shown at `target` (microseconds) when the run holds it: the first picture at or
     // after target − half a frame, provided the picture before it is held too (or cannot be
@@ -47,6 +51,8 @@ public:
     const AVFrame* FindExact(int64_t pts) const;
 
     bool IsEmpty() const { return entries_.empty(); }
+    // The time of the newest picture, -1 when there is none.
+    int64_t GetNewestPts() const { return entries_.empty() ? -1 : entries_.back().pts; }
     int GetCount() const { return static_cast<int>(entries_.size()); }
     size_t GetBytes() const { return bytes_; }
     size_t GetPeakBytes() const { return peakBytes_; }

@@ -96,6 +96,8 @@ void VisualSourceThreader::Run()
     std::snprintf(name, sizeof(name), "source %u", (workers.fetch_add(1) + 1) % 100000);
     pthread_setname_np(pthread_self(), name);
     bool finished = false;
+    // The source asked for more work ahead while the mailbox stays empty.
+    bool idleWork = false;
     while (!finished)
     {
         VisualThreaderMessage message;
@@ -103,9 +105,17 @@ void VisualSourceThreader::Run()
         VisualSourceFrame* frame;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            posted_.wait(lock, [this] { return quit_ || currentMessage_.load() != VTM_None; });
+            if (!idleWork)
+                posted_.wait(lock, [this] { return quit_ || currentMessage_.load() != VTM_None; });
             if (currentMessage_.load() == VTM_None)
-                return; // told to quit with nothing pending
+            {
+                if (quit_)
+                    return; // told to quit with nothing pending
+                lock.unlock();
+                idleWork = false;
+                Breakpad::Guard(__FILE_NAME__, __LINE__, [&] { idleWork = source_->onIdle(); });
+                continue;
+            }
             message = static_cast<VisualThreaderMessage>(currentMessage_.load());
             time = timeArgument_;
             frame = frameArgument_;
@@ -116,6 +126,8 @@ void VisualSourceThreader::Run()
         // and the mailbox is emptied as after a normal message.
         Breakpad::Guard(__FILE_NAME__, __LINE__, [&] { Dispatch(message, time, frame); });
         finished = message == VTM_Stop;
+        // Every message may give the source work to do ahead (a frame request at a steady step).
+        idleWork = !finished;
         const double t1 = clock->GetTime();
         {
             std::lock_guard<std::mutex> lock(mutex_);

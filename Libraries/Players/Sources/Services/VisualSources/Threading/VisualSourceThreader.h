@@ -12,7 +12,9 @@ class VisualSourceFrame;
 
 // The worker thread of one started, thread-safe source. Requests go through a mailbox of one
 // slot: a post waits until the previous request has been handled, so requests never queue up.
-// The source's hooks run on the worker thread without the mailbox mutex held.
+// The source's hooks run on the worker thread without the mailbox mutex held. With the mailbox
+// empty the worker lets the source work ahead (VisualSource::onIdle) one short piece at a time,
+// looking for a message between pieces, until the source has nothing more to do.
 class VisualSourceThreader
 {
 public:
