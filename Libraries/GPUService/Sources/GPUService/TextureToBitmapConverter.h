@@ -36,6 +36,12 @@ public:
     // 0: the read-back is complete when convert returns.
     virtual int updateSystemMemory() = 0;
 
+    // One frame late: each convert draws its texture and reads back the picture the previous
+    // convert drew, so this thread never waits for the frame it has just sent (the GPU works on it
+    // while the next frame is prepared). The first convert after this is read at once. Converters
+    // that cannot do so ignore it.
+    virtual void SetOneFrameLate(bool late) { (void)late; }
+
     ZelBitmap* GetBitmap() const { return bitmap_; }
     const Vector2DI& GetSize() const { return size_; }
 

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -205,6 +208,8 @@ bool EngineAdapter::chooseDisplayOutput(Preferences& preferences)
         height = params.bestResHeight;
     }
     exclusive_ = params.exclusiveMode;
+    // The output is paced to the selected display's refresh where the display tells it.
+    displayHertz_ = selected ? static_cast<double>(selected->GetInfo().refreshRate) : 0.0;
     integrationMode_ = 2;
     gpuAdapterPreference_ = -1;
     if (!fullscreen_)
@@ -246,6 +251,10 @@ bool EngineAdapter::startThread()
     setState(Starting);
     frameCounter_.Reset();
     timings_.Reset();
+    // A bench of the running program asks for the phases of the frames in its log.
+    if (std::getenv("MORVANE_ENGINE_TIMINGS"))
+        timings_.SetEnabled(true);
+    loggedTimings_ = {};
     averageRate_.store(0.0f);
     frames_.store(0);
     period_.store(0);
@@ -271,6 +280,7 @@ bool EngineAdapter::Start()
     }
     try
     {
+        displayHertz_ = 0.0;
         // What the previous run left.
         if (fullscreenMonitor_)
             fullscreenMonitor_->StopFullscreenDisplay();
@@ -385,6 +395,9 @@ const wchar_t* EngineAdapter::startResources(GraphInitParams& params, int& perio
     auto displayers = [&]
     {
         converter_ = std::make_unique<TextureToBitmapManager>(*renderer_);
+        // The master preview shows the frame before the one just drawn: the engine goes on to the
+        // next frame while the rasteriser finishes this one.
+        converter_->SetOneFrameLate(true);
         converterSize_ = outputSize();
         converter_->RegisterBitmapSize(converterSize_);
         TextureToBitmapManagerPool::Instance()->AddConverter("output", converter_.get());
@@ -478,9 +491,12 @@ bool EngineAdapter::Execute()
     {
         if (state_.load() == Running && !shouldTerminate())
         {
-            uint32_t last = Milliseconds();
+            pacer_.SetPeriod(framePeriod(period));
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"Engine: frames paced at %.3f ms",
+                           std::chrono::duration<double, std::milli>(pacer_.GetPeriod()).count());
+            pacer_.Start();
             do
-                runFrame(period, last);
+                runFrame();
             while (!shouldTerminate());
         }
         closeEngine();
@@ -504,7 +520,15 @@ bool EngineAdapter::Execute()
     return started;
 }
 
-void EngineAdapter::runFrame(int period, uint32_t& last)
+std::chrono::nanoseconds EngineAdapter::framePeriod(int period) const
+{
+    // A fullscreen output gets its fixed short period; a windowed one follows the display's rate
+    // (a 16 ms period on a 60 Hz display drops or doubles a frame every 25), 16 ms when unknown.
+    const std::chrono::nanoseconds fixed = std::chrono::milliseconds(period);
+    return period < 16 ? fixed : FramePacer::PeriodFor(displayHertz_, fixed);
+}
+
+void EngineAdapter::runFrame()
 {
     try
     {
@@ -586,12 +610,11 @@ void EngineAdapter::runFrame(int period, uint32_t& last)
             lastFramesLogged_ = Milliseconds();
             Trace::UserLog(__FILE_NAME__, __LINE__, L"Engine: %ld frames on the outputs at %.3f s", reached,
                            TimeService::Instance()->GetTime());
+            logTimings();
         }
 
-        const uint32_t elapsed = Milliseconds() - last;
-        if (elapsed != 0 && static_cast<int>(period - elapsed) > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(period - static_cast<int>(elapsed)));
-        last = Milliseconds();
+        // A frame that took longer than the period is followed by the next one at once.
+        pacer_.Wait();
         frameCounter_.TickStop();
         averageRate_.store(frameCounter_.GetAverageValue());
     }
@@ -601,6 +624,28 @@ void EngineAdapter::runFrame(int period, uint32_t& last)
     }
     timings_.EndFrame();
     GPU::CocoaIdle();
+}
+
+void EngineAdapter::logTimings()
+{
+    if (!timings_.IsEnabled())
+        return;
+    // The mean of each phase over the frames since the last line, in milliseconds.
+    std::wstring line = L"Engine: phases (ms)";
+    for (int phase = 0; phase < EngineFrameTimings::kPhaseCount; ++phase)
+    {
+        const EngineFrameTimings::Totals now = timings_.Get(static_cast<EngineFrameTimings::Phase>(phase));
+        EngineFrameTimings::Totals& before = loggedTimings_[static_cast<size_t>(phase)];
+        const long frames = now.frames - before.frames;
+        const double mean =
+            frames > 0 ? (now.totalNanoseconds - before.totalNanoseconds) * 1e-6 / frames : 0.0;
+        wchar_t part[64];
+        std::swprintf(part, 64, L" %s=%.2f",
+                      EngineFrameTimings::Name(static_cast<EngineFrameTimings::Phase>(phase)), mean);
+        line += part;
+        before = now;
+    }
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", line.c_str());
 }
 
 int EngineAdapter::updatePreviewWindows()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include "Model/ApplicationModes.h"
 #include <functional>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "Application/EngineFrameTimings.h"
+#include "Application/FramePacer.h"
 #include "Framework/Observable.h"
 #include "Framework/ObserverContainers.h"
 #include "Framework/T_Singleton.h"
@@ -135,8 +138,12 @@ private:
     void processBlackout();
     int updateFullscreen();
     int updateTQDLLRenderZones(RenderLayerListEngine* list);
-    void runFrame(int period, uint32_t& last);
+    void runFrame();
+    // The frames' period for the period chosen at start (milliseconds).
+    std::chrono::nanoseconds framePeriod(int period) const;
     bool isBlackout();
+    // With the timings on, the mean of each phase since the last call goes to the log.
+    void logTimings();
     bool hasLeftStarting() const { return state_.load() != Starting; }
     void setState(State state);
     bool hasFinished() const { return IsFinished(); }
@@ -147,6 +154,8 @@ private:
     void notifySurfaceLost();
     void releaseDisplayProperties();
 
+    FramePacer pacer_;                                  // engine thread
+    double displayHertz_ = 0.0;                         // UI thread at Start: the display's rate, 0 unknown
     FPSCounter frameCounter_;                           // engine thread; Start resets it
     EngineFrameTimings timings_;                        // engine thread adds; Start resets it
     std::unique_ptr<TextureToBitmapManager> converter_; // engine thread, between startEngine and closeEngine
@@ -172,6 +181,7 @@ private:
     std::unique_ptr<TQIntegrationServiceEngine> integrationEngine_; // UI thread creates and frees it
     std::atomic<int> period_{0};
     std::atomic<long> frames_{0};
+    std::array<EngineFrameTimings::Totals, EngineFrameTimings::kPhaseCount> loggedTimings_{}; // engine thread
     uint32_t lastFramesLogged_ = 0; // engine thread: when the frame count last went to the log
     GPU::Vector2DI converterSize_;  // engine thread: the size the master is read back at
     std::atomic<long long> layerPreviewNanoseconds_{0};

@@ -20,8 +20,16 @@ void TextureToBitmapManager::replaceConverter()
     if (largest_.x > 0 && largest_.y > 0)
     {
         converter_ = GPU::TextureToBitmapConverter::Create(renderer_, largest_);
+        converter_->SetOneFrameLate(late_);
         ++converters_;
     }
+}
+
+void TextureToBitmapManager::SetOneFrameLate(bool late)
+{
+    late_ = late;
+    if (converter_)
+        converter_->SetOneFrameLate(late);
 }
 
 void TextureToBitmapManager::RegisterBitmapSize(const GPU::Vector2DI& size)

@@ -40,6 +40,10 @@ public:
     // before one and after the converter was replaced.
     ZelBitmap* GetBitmap() const { return bitmap_; }
 
+    // Update gives the picture of the texture of the previous Update (the first at once), so the
+    // engine does not wait for the frame it has just drawn; kept across converter changes.
+    void SetOneFrameLate(bool late);
+
     const GPU::Vector2DI& GetLargestSize() const { return largest_; }
     bool HasConverter() const { return converter_ != nullptr; }
     // Converters made since construction.
@@ -55,6 +59,7 @@ private:
     ZelBitmap* bitmap_ = nullptr; // the converter's
     GPU::Renderer& renderer_;
     int converters_ = 0;
+    bool late_ = false;
 };
 
 // The named read-back managers of the running engine ("output": the master preview). The pool

@@ -252,6 +252,32 @@ TEST_F(DisplayersOnTwoScreens, ZoneServersFollowTheZoneListAndPublishEachZonesPi
     displayer.ResyncServersWithRenderZoneList(list);
     EXPECT_EQ(names(), (std::vector<std::string>{prefix + "17", prefix + "3"}));
 
+    // Frames published so far on each zone server, read from the listing (which watches nothing).
+    auto published = [&](uint32_t zone)
+    {
+        for (const auto& server : FrameSharing::ListServers())
+            if (server.pid == getpid() && server.name == prefix + std::to_string(zone))
+                return server.frameCounter;
+        return uint64_t{0};
+    };
+    // Nobody reads the zones: nothing is drawn or published.
+    EXPECT_FALSE(displayer.IsAvailable());
+    EXPECT_EQ(displayer.Update(list, false), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(published(17), 0u) << "a zone nobody watches was published";
+    EXPECT_EQ(published(3), 0u) << "a zone nobody watches was published";
+    // A reader of zone 3 only: zone 3 is published, zone 17 still is not.
+    {
+        auto watching = FrameSharing::Client::Open(prefix + "3");
+        ASSERT_NE(watching, nullptr);
+        EXPECT_TRUE(displayer.IsAvailable());
+        EXPECT_EQ(displayer.Update(list, false), 0);
+        for (int wait = 0; wait < 200 && watching->GetFrameCounter() == 0; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_GT(watching->GetFrameCounter(), 0u);
+        EXPECT_EQ(published(17), 0u) << "zone 17 has no reader";
+    }
+
     for (bool blank : {false, true})
     {
         auto reader = FrameSharing::Client::Open(prefix + "17");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "Application/TextureToBitmapManager.h"
 #include "Framework/ZelBitmap.h"
@@ -119,4 +120,43 @@ TEST_F(TextureToBitmapManagerTest, ThePoolFindsTheFirstManagerOfAName)
     EXPECT_EQ(pool.GetManager("preview"), &second);
     pool.RemoveConverter("unknown");
     EXPECT_EQ(pool.GetManager("preview"), &second);
+}
+
+TEST_F(TextureToBitmapManagerTest, OneFrameLateGivesThePreviousTexturesPictureAndTheFirstAtOnce)
+{
+    const uint32_t colours[] = {kRed, kGreen, kBlue, kWhite};
+    std::vector<std::unique_ptr<ZelBitmap>> pictures;
+    std::vector<std::unique_ptr<GPU::BitmapTexture2D>> textures;
+    for (uint32_t colour : colours)
+    {
+        pictures.push_back(GPUTestSupport::MakeBitmap(16, 16, [colour](int, int) { return colour; }));
+        textures.emplace_back(GPU::BitmapTexture2D::CreateFromBitmap(*renderer_, *pictures.back(), 0));
+        ASSERT_NE(textures.back(), nullptr);
+    }
+    TextureToBitmapManager manager(*renderer_);
+    manager.SetOneFrameLate(true);
+    manager.RegisterBitmapSize(GPU::Vector2DI(32, 24));
+    auto shown = [&](int k)
+    {
+        EXPECT_EQ(manager.Update(*textures[static_cast<size_t>(k)]), 0);
+        ZelBitmap* bitmap = manager.GetBitmap();
+        return bitmap ? PixelAt(*bitmap, 20, 10) : 0u;
+    };
+    // The first read-back is at once; each later one is the picture of the update before it, so
+    // the two targets taking turns never mix a frame up.
+    EXPECT_EQ(shown(0), kRed);
+    EXPECT_EQ(shown(1), kRed);
+    EXPECT_EQ(shown(2), kGreen);
+    EXPECT_EQ(shown(3), kBlue);
+    EXPECT_EQ(shown(0), kWhite);
+    EXPECT_EQ(shown(1), kRed);
+    // A new converter (a larger size) keeps the mode and starts again at once.
+    manager.RegisterBitmapSize(GPU::Vector2DI(40, 30));
+    EXPECT_EQ(shown(2), kBlue);
+    EXPECT_EQ(shown(3), kBlue);
+    EXPECT_EQ(manager.GetBitmap()->GetWidth(), 40);
+    // Back to plain read-backs: each is its own texture.
+    manager.SetOneFrameLate(false);
+    EXPECT_EQ(shown(0), kRed);
+    EXPECT_EQ(shown(1), kGreen);
 }

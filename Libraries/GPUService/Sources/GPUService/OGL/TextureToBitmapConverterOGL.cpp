@@ -5,7 +5,9 @@
 #include "Framework/ZelBitmap.h"
 #include "GPUService/GPUSurface.h"
 #include "GPUService/Mesh.h"
+#include "GPUService/OGL/FrameBufferObject.h"
 #include "GPUService/OGL/GLHeaders.h"
+#include "GPUService/OGL/TextureImplOGL.h"
 #include "GPUService/RenderTarget2D.h"
 #include "GPUService/Renderer.h"
 #include "GPUService/Texture.h"
@@ -41,6 +43,8 @@ TextureToBitmapConverterOGL::TextureToBitmapConverterOGL(Renderer& renderer, con
 
 TextureToBitmapConverterOGL::~TextureToBitmapConverterOGL()
 {
+    dropPending();
+    delete lateTarget_;
     if (packBuffer_)
         glDeleteBuffers(1, &packBuffer_);
     delete surface_;
@@ -76,8 +80,84 @@ int TextureToBitmapConverterOGL::convert(Texture& texture, const Vector2DF& min,
     return ReadBack(texture);
 }
 
+void TextureToBitmapConverterOGL::SetOneFrameLate(bool late)
+{
+    if (late == late_)
+        return;
+    late_ = late;
+    dropPending();
+}
+
+void TextureToBitmapConverterOGL::dropPending()
+{
+    if (pending_)
+        glDeleteSync(static_cast<GLsync>(pending_));
+    pending_ = nullptr;
+    pendingTarget_ = nullptr;
+}
+
+int TextureToBitmapConverterOGL::readBackLate(Texture& texture)
+{
+    if (!lateTarget_)
+    {
+        lateTarget_ = RenderTarget2D::Create(*renderer_, size_, TCF_RGBA32, L"RenderTarget2D");
+        if (lateTarget_->GetStatus() != 0)
+        {
+            const int status = lateTarget_->GetStatus();
+            delete lateTarget_;
+            lateTarget_ = nullptr;
+            return status;
+        }
+    }
+    // The two targets take turns: this frame draws into the one the last frame did not.
+    RenderTarget2D* drawn = pendingTarget_ == renderTarget_ ? lateTarget_ : renderTarget_;
+    const bool openFrame = !renderer_->IsInFrame();
+    if (openFrame)
+        renderer_->BeginFrame();
+    int result = renderer_->BeginScene(*drawn);
+    if (result == 0)
+    {
+        renderer_->SetViewport(Vector2DI(0, 0), size_);
+        surface_->SetTexture(0, texture);
+        result = surface_->Display();
+        GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+        if (pending_)
+        {
+            // The last frame's picture: by now mostly drawn while this frame was prepared. Read
+            // through the read frame buffer alone, so the rasteriser is not asked to finish the
+            // frame just sent.
+            GLsync last = static_cast<GLsync>(pending_);
+            if (glClientWaitSync(last, 0, 0) == GL_TIMEOUT_EXPIRED)
+            {
+                ++lateWaited_;
+                glClientWaitSync(last, GL_SYNC_FLUSH_COMMANDS_BIT, 2000000000ull);
+            }
+            else
+                ++lateReady_;
+            glDeleteSync(last);
+            if (const int read = readPixels(pendingTarget_))
+                result = read;
+        }
+        else
+        {
+            // Nothing drawn before: this frame's picture, read at once.
+            if (const int read = readPixels())
+                result = read;
+        }
+        pending_ = fence;
+        pendingTarget_ = drawn;
+    }
+    renderer_->EndScene();
+    if (openFrame)
+        renderer_->EndFrame();
+    return result;
+}
+
 int TextureToBitmapConverterOGL::ReadBack(Texture& texture)
 {
+    if (late_)
+        return readBackLate(texture);
     const bool openFrame = !renderer_->IsInFrame();
     if (openFrame)
         renderer_->BeginFrame();
@@ -96,9 +176,19 @@ int TextureToBitmapConverterOGL::ReadBack(Texture& texture)
     return result;
 }
 
-int TextureToBitmapConverterOGL::readPixels()
+int TextureToBitmapConverterOGL::readPixels(RenderTarget2D* source)
 {
     int result = 0;
+    GLint drawBinding = 0;
+    if (source)
+    {
+        auto* implementation = static_cast<TextureImplOGL*>(source->GetImplementation());
+        FrameBufferObject* frameBuffer = implementation ? implementation->GetFrameBufferObject() : nullptr;
+        if (!frameBuffer || !frameBuffer->GetFrameBufferName())
+            return GPU_ERR_GRAPHICS;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer->GetFrameBufferName());
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, bitmap_->GetRowBytes() / 4);
     if (readMode_ == ReadMode::PixelBuffer)
@@ -124,6 +214,8 @@ int TextureToBitmapConverterOGL::readPixels()
     }
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    if (source)
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
     return result;
 }
 

@@ -31,18 +31,33 @@ public:
     int updateSystemMemory() override { return 0; }
 
     void SetReadMode(ReadMode mode) { readMode_ = mode; }
+    void SetOneFrameLate(bool late) override;
+    // Late read-backs that found their picture already drawn (no wait for the GPU) and those that
+    // had to wait for it.
+    long GetLateReadsReady() const { return lateReady_; }
+    long GetLateReadsWaited() const { return lateWaited_; }
     RenderTarget2D* GetRenderTarget() const { return renderTarget_; }
 
 private:
     int ReadBack(Texture& texture);
-    // Reads the render target into the bitmap; the target is the current scene.
-    int readPixels();
+    int readBackLate(Texture& texture);
+    // Reads the render target into the bitmap; the target is the current scene, or `source` (read
+    // through the read frame buffer only, the scene's target staying bound for drawing).
+    int readPixels(RenderTarget2D* source = nullptr);
+    void dropPending();
     void SetCoordinates(const Vector2DF& min, const Vector2DF& max);
 
     RenderTarget2D* renderTarget_ = nullptr;
     GPUSurface* surface_ = nullptr;
     ReadMode readMode_ = ReadMode::Synchronous;
     unsigned int packBuffer_ = 0;
+    // One frame late: the second target, the fence of the last draw and the target it drew into.
+    bool late_ = false;
+    RenderTarget2D* lateTarget_ = nullptr;
+    void* pending_ = nullptr; // GLsync
+    RenderTarget2D* pendingTarget_ = nullptr;
+    long lateReady_ = 0;
+    long lateWaited_ = 0;
 };
 
 } // namespace GPU

@@ -514,6 +514,10 @@ int VirtualTessaplanarEditDisplayerOGL::Update(RenderLayerListEngine& list, cons
         if (found == servers_.end())
             continue;
         SyphonRenderData& data = found->second;
+        // A zone nobody reads is neither drawn nor read back: the copy of a zone costs a pass and a
+        // wait for the GPU each frame. A reader that opens gets the next frame.
+        if (!ZelSyphonHasClients(data.server))
+            continue;
         if (!began)
         {
             opened = beginFrame(renderer);

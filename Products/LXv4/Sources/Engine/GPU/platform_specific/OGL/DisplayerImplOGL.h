@@ -115,7 +115,8 @@ private:
     bool available_ = false;
 };
 
-// One published server per render zone of the mapping program, named "_<pid>_<zone id>".
+// One published server per render zone of the mapping program, named "_<pid>_<zone id>". Only
+// the zones some reader watches are drawn and published each frame.
 class VirtualTessaplanarEditDisplayerOGL : public VirtualTessaplanarEditDisplayer, public DisplayerImplOGL
 {
 public:
