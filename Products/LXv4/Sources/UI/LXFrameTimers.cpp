@@ -5,7 +5,6 @@
 #include <wx/defs.h>
 #include <wx/dirctrl.h>
 #include <wx/msgdlg.h>
-#include <wx/tooltip.h>
 #include <wx/xrc/xmlres.h>
 
 #include "Application/EngineAdapter.h"
@@ -39,6 +38,7 @@
 #include "UI/EventRecorderDialog.h"
 #include "UI/LXSplashScreen.h"
 #include "UI/LayoutManager.h"
+#include "UI/ToolTipSwitch.h"
 #include "ActionRecorder/ActionRecorderService.h"
 #include "Application/MRUList.h"
 #include "UI/LXLayerPreviewPane.h"
@@ -87,7 +87,7 @@ void LXFrame::onTimer(wxTimerEvent&)
 
 void LXFrame::ApplyToolTips()
 {
-    wxToolTip::Enable(Preferences::Instance()->GetDisplayContextualInfo());
+    ToolTipSwitch::Apply(Preferences::Instance()->GetDisplayContextualInfo());
 }
 
 void LXFrame::ApplyPendingResize()

@@ -303,4 +303,28 @@ TEST_F(PanelTest, TimeCodeTextShowsTheTimeTheDashesOrItsLabel)
     EXPECT_EQ(text->ShownText(), "--:--:--:--");
     EXPECT_FALSE(text->HasBackBuffer());
 }
+
+// The status check clears the value five times a second while no time code arrives.
+TEST_F(PanelTest, ClearingTheClearedTimeCodeRedrawsOnlyForANewColour)
+{
+    auto* text = new ZelTimeCodeText();
+    text->Create(frame_, wxID_ANY, wxPoint(0, 0), wxSize(10, 10));
+    text->Init();
+    text->SetTime(12, 10);
+    text->Clear();
+    EXPECT_FALSE(text->HasBackBuffer()) << "a time that goes back to none is drawn again";
+    EXPECT_TRUE(text->GetBackBuffer().IsOk());
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        text->Clear();
+        EXPECT_TRUE(text->HasBackBuffer()) << "the dashes shown already are not drawn again";
+    }
+    text->SetTextColor(*wxRED);
+    text->Clear();
+    EXPECT_FALSE(text->HasBackBuffer()) << "a new colour shows at the next clear";
+    const wxBitmap& drawn = text->GetBackBuffer();
+    ASSERT_TRUE(drawn.IsOk());
+    text->Clear();
+    EXPECT_TRUE(text->HasBackBuffer());
+}
 } // namespace

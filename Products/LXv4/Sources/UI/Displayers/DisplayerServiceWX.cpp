@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstring>
 
+#include <gtk/gtk.h>
+
 #include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/window.h>
@@ -14,6 +16,35 @@
 #include "Tools/AlphaBackgroundProvider.h"
 #include "Framework/Trace.h"
 #include "UI/ThemeManager.h"
+
+namespace
+{
+void paintOnItsOwn(GtkWidget* widget, gpointer data)
+{
+    auto* window = static_cast<wxWindow*>(data);
+    if (GdkWindow* drawn = window->GTKGetDrawingWindow())
+        gdk_window_ensure_native(drawn);
+    (void)widget;
+}
+} // namespace
+
+void DisplayerServiceWX::PaintOnItsOwn(wxWindow& window)
+{
+    // A window drawn inside its parent's native window makes the toolkit draw every window around
+    // it at each repaint (the splitters, the panels, the frame: their paint handlers all run, for
+    // the preview's area); one with its own native window is exposed alone.
+    GtkWidget* widget = window.GetHandle();
+    if (!widget)
+        return;
+    // Realized again after a move to another top-level window: native again.
+    if (!g_object_get_data(G_OBJECT(widget), "morvane-paints-alone"))
+    {
+        g_object_set_data(G_OBJECT(widget), "morvane-paints-alone", &window);
+        g_signal_connect_after(widget, "realize", G_CALLBACK(paintOnItsOwn), &window);
+    }
+    if (gtk_widget_get_realized(widget))
+        paintOnItsOwn(widget, &window);
+}
 
 DisplayerServiceWX::DisplayerServiceWX() = default;
 
@@ -44,6 +75,7 @@ void DisplayerServiceWX::SetMasterDisplayer(wxWindow* window)
     if (!master_)
         return;
     master_->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    PaintOnItsOwn(*master_);
     master_->Bind(wxEVT_PAINT, &DisplayerServiceWX::onMasterPaint, this);
     master_->Bind(wxEVT_DESTROY, &DisplayerServiceWX::onMasterDestroy, this);
     master_->Refresh();
@@ -62,6 +94,7 @@ void DisplayerServiceWX::AddPreviewDisplayer(wxWindow* window)
     const wxColour background = ThemeManager::Instance()->GetColor(kThemeColorPreviewBackground);
     window->SetBackgroundColour(background.IsOk() ? background : *wxBLACK);
     window->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    PaintOnItsOwn(*window);
     // Bound handlers run before the window's own event table: the picture is painted here.
     window->Bind(wxEVT_PAINT, &DisplayerServiceWX::onPreviewPaint, this);
     window->Bind(wxEVT_DESTROY, &DisplayerServiceWX::onPreviewDestroy, this);
@@ -329,6 +362,7 @@ void DisplayerServiceWX::bindVisual(bool bind)
     if (bind)
     {
         visual_->SetBackgroundStyle(wxBG_STYLE_PAINT);
+        PaintOnItsOwn(*visual_);
         visual_->Bind(wxEVT_PAINT, &DisplayerServiceWX::onVisualPaint, this);
         visual_->Bind(wxEVT_DESTROY, &DisplayerServiceWX::onVisualDestroy, this);
         visualWidth_.store(std::max(1, visual_->GetClientSize().x));

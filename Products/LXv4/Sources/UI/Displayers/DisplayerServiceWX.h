@@ -60,6 +60,9 @@ public:
     // with alpha are laid over the transparency background ("bitmap:AlphaBG.png").
     int UpdateVisualPreview(GPU::Texture2D* texture, bool alpha) override;
 
+    // GUI thread: the window gets a native window of its own once realized, so that repainting
+    // it repaints nothing around it.
+    static void PaintOnItsOwn(wxWindow& window);
     // A read-back reduced (nearest texel) to at most width x height.
     static wxImage Reduce(const ZelBitmap& picture, int width, int height);
     long GetVisualPresentedCount() const { return visualPresented_.load(); }

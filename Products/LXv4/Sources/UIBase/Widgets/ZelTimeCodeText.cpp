@@ -31,6 +31,10 @@ void ZelTimeCodeText::SetTime(long seconds, int frames)
 
 void ZelTimeCodeText::Clear()
 {
+    // The status check clears the value every 200 ms while no time code comes in: what is shown
+    // already is not drawn again.
+    if (seconds_ == 0 && frames_ == 0 && colour_ == drawnColour_ && HasBackBuffer())
+        return;
     seconds_ = 0;
     frames_ = 0;
     RefreshBackground();
@@ -53,6 +57,7 @@ wxString ZelTimeCodeText::ShownText() const
 void ZelTimeCodeText::doPaintBackground(wxDC& dc)
 {
     dc.SetTextForeground(colour_);
+    drawnColour_ = colour_;
     if (!label_.empty())
     {
         dc.SetFont(GetFont());

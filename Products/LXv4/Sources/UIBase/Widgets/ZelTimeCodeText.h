@@ -40,6 +40,7 @@ private:
     long seconds_ = 0;
     int frames_ = 0;
     wxColour colour_{*wxLIGHT_GREY};
+    wxColour drawnColour_; // the colour of the last back-buffer redraw
     std::wstring label_;
     std::wstring toolTip_;
 
