@@ -292,6 +292,24 @@ void OpenBatch::Draw()
     }
     Resources& r = Shared();
     GPU::Renderer& drawer = *renderer;
+    GPU::RenderTarget2D& into = *target;
+    GPU::Texture2D* picture = below;
+    const GPU::Vector2DI size = viewportSize;
+    // A layer left alone is drawn as it would have been unbatched: its mode's own shader (or
+    // one-texture form over nothing) keeps the rasteriser's fast paths that the batch's clamps
+    // between layers lose; one with a colour stage needs the batch's program for it. It needs
+    // none of the batch's program or quad.
+    if (layers.size() == 1 && !layers.front().stage)
+    {
+        // Taken apart first: the drawing below begins a scene, which would finish the batch again.
+        const Layer layer = layers.front();
+        Clear();
+        layer.processor->SetCopyMode(layer.mode);
+        layer.processor->RenderDefaultCopy(
+            drawer, &into, picture ? picture : r.transparentTexture, layer.texture, layer.factorA,
+            layer.factorB, GPU::Vector4DF(0, 0, 1, 1), layer.rectangle, GPU::Vector2DI(0, 0), size);
+        return;
+    }
     Resources::BatchProgram* program = Program(BCM_Count);
     const int units = Units();
     std::unique_ptr<GPUSurface>& quad = r.batchQuads[units - 1];
@@ -305,22 +323,7 @@ void OpenBatch::Draw()
     // Taken apart first: the drawing below begins a scene, which would finish the batch again.
     std::vector<Layer> mixed;
     mixed.swap(layers);
-    GPU::RenderTarget2D& into = *target;
-    GPU::Texture2D* picture = below;
-    const GPU::Vector2DI size = viewportSize;
     Clear();
-    // A layer left alone is drawn as it would have been unbatched: its mode's own shader (or
-    // one-texture form over nothing) keeps the rasteriser's fast paths that the batch's clamps
-    // between layers lose; one with a colour stage needs the batch's program for it.
-    if (mixed.size() == 1 && !mixed.front().stage)
-    {
-        const Layer& layer = mixed.front();
-        layer.processor->SetCopyMode(layer.mode);
-        layer.processor->RenderDefaultCopy(
-            drawer, &into, picture ? picture : r.transparentTexture, layer.texture, layer.factorA,
-            layer.factorB, GPU::Vector4DF(0, 0, 1, 1), layer.rectangle, GPU::Vector2DI(0, 0), size);
-        return;
-    }
     if (!program || !quad)
         return;
     ++r.batchPasses;
@@ -695,6 +698,14 @@ void TransitionProcessor::RenderWithShader(GPU::Renderer& renderer, GPU::RenderT
     // A processor that never had a mode selected mixes as "none" rather than not at all.
     if (!currentShader_)
         SetCopyMode(BCM_None);
+    // Over the transparent picture (nothing below yet) these modes' mix is exactly their
+    // one-texture form written without blending: B alone is read, through the form's own shader.
+    if (&a == r.transparentTexture && OntoFormIsMixOverNothing(mode_) && factorB >= 0.0f && factorB <= 1.0f &&
+        r.ontoQuad && static_cast<size_t>(mode_) < r.ontoPrograms.size() && r.ontoPrograms[mode_])
+    {
+        DrawOntoForm(renderer, target, b, factorB, rectangleB, viewportOrigin, viewportSize, false);
+        return;
+    }
     const GPU::Vector4DF fixA = ComputeTexcoFix(a, rectangleA), fixB = ComputeTexcoFix(b, rectangleB);
     if (currentShader_)
     {
@@ -702,14 +713,6 @@ void TransitionProcessor::RenderWithShader(GPU::Renderer& renderer, GPU::RenderT
         currentShader_->SetParameter(GPU::ShaderFloat4("texcoBFix", fixB));
         currentShader_->SetParameter(GPU::ShaderFloat("factor_A", factorA));
         currentShader_->SetParameter(GPU::ShaderFloat("factor_B", factorB));
-    }
-    // Over the transparent picture (nothing below yet) these modes' mix is exactly their
-    // one-texture form written without blending: B alone is read.
-    if (&a == r.transparentTexture && OntoFormIsMixOverNothing(mode_) && factorB >= 0.0f && factorB <= 1.0f &&
-        r.ontoQuad && static_cast<size_t>(mode_) < r.ontoPrograms.size() && r.ontoPrograms[mode_])
-    {
-        DrawOntoForm(renderer, target, b, factorB, rectangleB, viewportOrigin, viewportSize, false);
-        return;
     }
     Guarded(renderer,
             [&]

@@ -486,9 +486,11 @@ void Layer::UpdateLayerMapping(bool selected)
 void Layer::CopyFrom(Layer& layer)
 {
     LayerState* own = state_;
-    list_->CopyFrom(*layer.list_, true, true);
+    // The run state is copied by value: the variable keeps pointing at this layer's own.
+    list_->CopyFrom(*layer.list_, true, true, VarID::LAYERPROPS);
     *own = *layer.state_;
-    vars_[V_LAYERPROPS]->SetPointer(own);
+    if (vars_[V_LAYERPROPS]->GetPointer() != own)
+        vars_[V_LAYERPROPS]->SetPointer(own);
     state_ = own;
     output_.CopyFrom(layer.output_);
 }

@@ -6,7 +6,15 @@
 #include "Model/ModelHost.h"
 #include "Model/Vocabulary.h"
 
-PropertyList::PropertyList(LXv4::Cell* owner) : owner_(owner) {}
+namespace
+{
+std::atomic<uint64_t> gNextSerial{1};
+} // namespace
+
+PropertyList::PropertyList(LXv4::Cell* owner)
+    : owner_(owner), serial_(gNextSerial.fetch_add(1, std::memory_order_relaxed))
+{
+}
 
 PropertyList::Variables& PropertyList::variables() const
 {
@@ -43,6 +51,7 @@ ControlVariable& PropertyList::AddControlVariable(const wchar_t* name, int id, P
         throw std::bad_alloc();
     ControlVariable& v = variables().controls.emplace_back(name, id, group, defaultValue, displayName);
     v.AddObserver(*this);
+    changed();
     return v;
 }
 
@@ -55,6 +64,7 @@ ControlVariable& PropertyList::AddControlVariable(const wchar_t* name, int id, P
     ControlVariable& v =
         variables().controls.emplace_back(name, id, group, minimum, maximum, defaultValue, displayName);
     v.AddObserver(*this);
+    changed();
     return v;
 }
 
@@ -90,31 +100,42 @@ LX4WatchedVariable& AddWatched(Array& array, Observer& list, Args&&... args)
 LX4WatchedVariable& PropertyList::AddLX4WatchedVariable(const wchar_t* name, int id, PropertyGroup group,
                                                         int value)
 {
-    return AddWatched(variables().watched, *this, name, id, group, value);
+    LX4WatchedVariable& v = AddWatched(variables().watched, *this, name, id, group, value);
+    changed();
+    return v;
 }
 
 LX4WatchedVariable& PropertyList::AddLX4WatchedVariable(const wchar_t* name, int id, PropertyGroup group,
                                                         float value)
 {
-    return AddWatched(variables().watched, *this, name, id, group, value);
+    LX4WatchedVariable& v = AddWatched(variables().watched, *this, name, id, group, value);
+    changed();
+    return v;
 }
 
 LX4WatchedVariable& PropertyList::AddLX4WatchedVariable(const wchar_t* name, int id, PropertyGroup group,
                                                         const wchar_t* value)
 {
-    return AddWatched(variables().watched, *this, name, id, group, value);
+    LX4WatchedVariable& v = AddWatched(variables().watched, *this, name, id, group, value);
+    changed();
+    return v;
 }
 
 LX4WatchedVariable& PropertyList::AddLX4WatchedVariable(const wchar_t* name, int id, PropertyGroup group,
                                                         void* value)
 {
-    return AddWatched(variables().watched, *this, name, id, group, value);
+    LX4WatchedVariable& v = AddWatched(variables().watched, *this, name, id, group, value);
+    changed();
+    return v;
 }
 
 LX4WatchedVariable& PropertyList::AddLX4WatchedVariable(const wchar_t* name, int id, PropertyGroup group,
                                                         wchar_t** choices, int count, int selection)
 {
-    return AddWatched(variables().watched, *this, name, id, group, choices, count, selection);
+    LX4WatchedVariable& v =
+        AddWatched(variables().watched, *this, name, id, group, choices, count, selection);
+    changed();
+    return v;
 }
 
 void PropertyList::AddDefaultVariables()
@@ -186,33 +207,56 @@ ControlVariable* PropertyList::FindControlVariable(const std::wstring& name)
     return nullptr;
 }
 
-void PropertyList::CopyFrom(PropertyList& other, bool force, bool changesOnly)
+namespace
 {
-    ModelHost& host = ModelHost::Get();
-    // Lists made alike hold their variables in the same order: a variable's own index is the
-    // hint, found at once.
-    int k = 0;
-    for (ControlVariable& v : variables().controls)
+// Copies `theirs` into `mine` variable by variable. Lists made alike hold their variables in the
+// same order, so both are walked side by side and a variable is looked up by its identifier only
+// where the orders differ; the engine copies every layer this way each frame.
+template <class Array, class Find>
+void CopyVariables(Array& mine, Array& theirs, bool force, bool changesOnly, int keep, Find find)
+{
+    ModelHost* host = force ? nullptr : &ModelHost::Get();
+    // A copy's observers could add to the other list, which would move its end: the walk side by
+    // side then stops and lookups go on by identifier.
+    const size_t count = theirs.size();
+    auto other = theirs.begin();
+    bool walking = true;
+    int index = 0;
+    for (auto& v : mine)
     {
-        const int index = k++;
-        if (force || host.IsPropertyGroupActive(v.GetPropertyGroup()))
-        {
-            ControlVariable* source = other.FindControlVariable(v.GetID(), index);
-            if (source && !(changesOnly && v.Holds(*source)))
-                v.CopyFrom(*source);
-        }
+        const int here = index++;
+        walking = walking && theirs.size() == count && static_cast<size_t>(here) < count;
+        auto* source = walking && other->GetID() == v.GetID() ? &*other : nullptr;
+        if (walking)
+            ++other;
+        if (v.GetID() == keep || (!force && !host->IsPropertyGroupActive(v.GetPropertyGroup())))
+            continue;
+        if (!source)
+            source = find(v.GetID(), here);
+        if (source && !(changesOnly && v.Holds(*source)))
+            v.CopyFrom(*source);
     }
-    int w = 0;
-    for (LX4WatchedVariable& v : variables().watched)
-    {
-        const int index = w++;
-        if (force || host.IsPropertyGroupActive(v.GetPropertyGroup()))
-        {
-            LX4WatchedVariable* source = other.FindWatchedVariable(v.GetID(), index);
-            if (source && !(changesOnly && v.Holds(*source)))
-                v.CopyFrom(*source);
-        }
-    }
+}
+} // namespace
+
+void PropertyList::CopyFrom(PropertyList& other, bool force, bool changesOnly, int keep)
+{
+    // Read before copying: a change made meanwhile moves it again and is copied next time.
+    const uint64_t theirs = other.revision_.load(std::memory_order_acquire);
+    const bool refresh = force && changesOnly && &other != this;
+    if (refresh && copiedSerial_ == other.serial_ && copiedKeep_ == keep && copiedRevision_ == theirs &&
+        revision_.load(std::memory_order_acquire) == revisionAfterCopy_)
+        return;
+    CopyVariables(variables().controls, other.variables().controls, force, changesOnly, keep,
+                  [&](int id, int hint) { return other.FindControlVariable(id, hint); });
+    CopyVariables(variables().watched, other.variables().watched, force, changesOnly, keep,
+                  [&](int id, int hint) { return other.FindWatchedVariable(id, hint); });
+    if (!refresh)
+        return;
+    copiedSerial_ = other.serial_;
+    copiedKeep_ = keep;
+    copiedRevision_ = theirs;
+    revisionAfterCopy_ = revision_.load(std::memory_order_acquire);
 }
 
 void PropertyList::SetEffect(Effect* effect)
@@ -258,6 +302,7 @@ void PropertyList::Detach()
 
 void PropertyList::Empty()
 {
+    changed();
     Detach();
     // Defaults never made are simply not made.
     defaultsPending_ = false;
@@ -293,6 +338,7 @@ const std::wstring* PropertyList::GetUnresolved(int id) const
 
 void PropertyList::ObserverUpdate(Observable& observable, ObservableData*)
 {
+    changed();
     if (makingDefaults_)
         return;
     auto* variable = dynamic_cast<WatchedVariable*>(&observable);

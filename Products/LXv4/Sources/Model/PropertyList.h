@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -117,8 +120,10 @@ public:
     // Copies the values of the other list's variables of the same identifiers; without force only
     // the property groups the application reports active. With `changesOnly` a variable that
     // already holds the other's value is left alone (no change is told): the engine's private
-    // copies of the layers, refreshed every frame.
-    void CopyFrom(PropertyList& other, bool force, bool changesOnly = false);
+    // copies of the layers, refreshed every frame: forced and with `changesOnly`, a copy from the
+    // list copied last time returns at once while neither list has changed since. The variable
+    // of identifier `keep` (0: none) keeps its own value.
+    void CopyFrom(PropertyList& other, bool force, bool changesOnly = false, int keep = 0);
     // Sets EFFECT; an effect also resets up to four effect parameters to its defaults.
     void SetEffect(Effect* effect);
 
@@ -166,6 +171,8 @@ private:
     // unchanged by making them, so const readers may.
     Variables& variables() const;
     void addDefaultVariables();
+    // Every change of a variable's value and every variable added or removed moves the revision.
+    void changed() { revision_.fetch_add(1, std::memory_order_acq_rel); }
 
     mutable std::unique_ptr<Variables> variables_;
     mutable bool defaultsPending_ = false;
@@ -173,5 +180,12 @@ private:
     bool makingDefaults_ = false;
     LXv4::Cell* owner_;
     bool attached_ = false;
+    // Told apart from any list made before at the same address.
+    const uint64_t serial_;
+    std::atomic<uint64_t> revision_{0};
+    // What the last forced copy of changes read: the other list, its revision, and this list's
+    // revision right after.
+    uint64_t copiedSerial_ = 0, copiedRevision_ = 0, revisionAfterCopy_ = 0;
+    int copiedKeep_ = 0;
     std::vector<std::pair<int, std::wstring>> unresolved_;
 };

@@ -311,8 +311,12 @@ LX4WatchedVariable* TQOutput::GetCrossFaderTransVariable(int slot)
 void TQOutput::CopyFrom(TQOutput& other)
 {
     list_->CopyFrom(*other.list_, true, true);
+    // The engine copies every layer's output each frame: a slot whose transition is the same
+    // already tells its observers nothing new.
     for (int n = 0; n < kSlotCount; ++n)
-        slots_[n]->SetTransition(other.slots_[n]->GetTransition());
+        if (Transition* transition = other.slots_[n]->GetTransition();
+            transition != slots_[n]->GetTransition())
+            slots_[n]->SetTransition(transition);
 }
 
 void TQOutput::SaveState(TiXmlElement& parent) const

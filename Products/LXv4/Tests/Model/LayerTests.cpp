@@ -272,6 +272,40 @@ TEST_F(LayerTest, EngineCopyKeepsItsOwnRunState)
               ui.FindVariable(VarID::LAYERPROPS)->GetPointer());
 }
 
+// The engine refreshes its copy of every layer each frame: a layer that did not change tells the
+// copy's observers nothing, and one that did is followed.
+TEST_F(LayerTest, EngineCopyOfAnUnchangedLayerTellsNothing)
+{
+    struct Recorder : Observer
+    {
+        std::vector<int> ids;
+        void ObserverUpdate(Observable&, ObservableData* data) override
+        {
+            if (auto* e = dynamic_cast<PropertyChangedEvent*>(data))
+                ids.push_back(e->GetVariable().GetID());
+        }
+    } recorder;
+    Layer& ui = layer(3);
+    ui.FindVariable(VarID::TRANSPARENCY)->SetFloat(0.4f);
+    Layer copy(3, true);
+    LayerList::Lock(false);
+    copy.CopyFrom(ui);
+    copy.GetPropertyList().AddObserver(recorder);
+    copy.CopyFrom(ui);
+    copy.CopyFrom(ui);
+    EXPECT_EQ(recorder.ids, std::vector<int>{});
+    ui.FindVariable(VarID::TRANSPARENCY)->SetFloat(0.6f);
+    ui.SetPaused(true);
+    copy.CopyFrom(ui);
+    copy.GetPropertyList().RemoveObserver(recorder);
+    LayerList::Unlock();
+    EXPECT_EQ(recorder.ids, std::vector<int>{VarID::TRANSPARENCY});
+    EXPECT_FLOAT_EQ(Value(copy, VarID::TRANSPARENCY), 0.6f);
+    EXPECT_TRUE(copy.IsPaused());
+    EXPECT_NE(copy.FindVariable(VarID::LAYERPROPS)->GetPointer(),
+              ui.FindVariable(VarID::LAYERPROPS)->GetPointer());
+}
+
 TEST_F(LayerTest, FinishedVisualKillsOnTheNextTickAndFullQueueDrops)
 {
     Layer& l = layer(6);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include "ModelTestSupport.h"
 
 #include "Model/FourCC.h"
@@ -227,6 +228,76 @@ TEST_F(PropertyListTest, ACopyOfChangesOnlyTellsTheVariablesThatChanged)
     to.CopyFrom(from, true);
     to.RemoveObserver(recorder);
     EXPECT_GT(recorder.ids.size(), changed.size());
+}
+
+// A refresh of an unchanged copy returns at once; every change on either side, and a copy from
+// another list, must still be seen.
+TEST_F(PropertyListTest, ARefreshedCopyFollowsEveryChangeOnEitherSide)
+{
+    PropertyList from, to;
+    from.AddDefaultVariables();
+    to.AddDefaultVariables();
+    auto value = [](PropertyList& list, int id) { return list.FindVariable(id)->GetFloat(); };
+    from.FindVariable(VarID::TRANSPARENCY)->SetFloat(0.3f);
+    to.CopyFrom(from, true, true);
+    to.CopyFrom(from, true, true);
+    EXPECT_FLOAT_EQ(value(to, VarID::TRANSPARENCY), 0.3f);
+    // Changed on the copied side.
+    from.FindVariable(VarID::POSITIONX)->SetFloat(0.25f);
+    from.FindVariable(VarID::TEXT)->SetString(L"later");
+    to.CopyFrom(from, true, true);
+    EXPECT_FLOAT_EQ(value(to, VarID::POSITIONX), 0.25f);
+    EXPECT_EQ(to.FindVariable(VarID::TEXT)->GetString(), L"later");
+    // Changed on the copy itself: the next refresh puts the other's value back.
+    to.FindVariable(VarID::TRANSPARENCY)->SetFloat(0.9f);
+    to.CopyFrom(from, true, true);
+    EXPECT_FLOAT_EQ(value(to, VarID::TRANSPARENCY), 0.3f);
+    // Another list that went through as many changes.
+    PropertyList other;
+    other.AddDefaultVariables();
+    other.FindVariable(VarID::TRANSPARENCY)->SetFloat(0.6f);
+    other.FindVariable(VarID::POSITIONX)->SetFloat(0.75f);
+    other.FindVariable(VarID::TEXT)->SetString(L"other");
+    to.CopyFrom(other, true, true);
+    EXPECT_FLOAT_EQ(value(to, VarID::TRANSPARENCY), 0.6f);
+    EXPECT_FLOAT_EQ(value(to, VarID::POSITIONX), 0.75f);
+    // A list made again where the last one was, with the same history.
+    for (float transparency : {0.1f, 0.2f})
+    {
+        std::optional<PropertyList> made;
+        made.emplace();
+        made->AddDefaultVariables();
+        made->FindVariable(VarID::TRANSPARENCY)->SetFloat(transparency);
+        to.CopyFrom(*made, true, true);
+        EXPECT_FLOAT_EQ(value(to, VarID::TRANSPARENCY), transparency);
+    }
+    // A variable the other list gains later.
+    PropertyList small, copy;
+    small.AddFloatControlVariable(L"A", VarID::TRANSPARENCY, PropertyGroup_Mixing, 0.5f);
+    copy.AddFloatControlVariable(L"A", VarID::TRANSPARENCY, PropertyGroup_Mixing, 0.5f);
+    copy.AddFloatControlVariable(L"B", VarID::POSITIONX, PropertyGroup_Position, 0.5f);
+    copy.CopyFrom(small, true, true);
+    small.AddFloatControlVariable(L"B", VarID::POSITIONX, PropertyGroup_Position, 0.125f);
+    copy.CopyFrom(small, true, true);
+    EXPECT_FLOAT_EQ(value(copy, VarID::POSITIONX), 0.125f);
+}
+
+// The variable a copy is told to keep is never overwritten, and the copy that keeps it still
+// follows the rest.
+TEST_F(PropertyListTest, ACopyLeavesTheVariableItKeeps)
+{
+    PropertyList from, to;
+    from.AddDefaultVariables();
+    to.AddDefaultVariables();
+    from.FindVariable(VarID::TRANSPARENCY)->SetFloat(0.3f);
+    from.FindVariable(VarID::POSITIONX)->SetFloat(0.7f);
+    to.FindVariable(VarID::TRANSPARENCY)->SetFloat(0.9f);
+    to.CopyFrom(from, true, true, VarID::TRANSPARENCY);
+    EXPECT_FLOAT_EQ(to.FindVariable(VarID::TRANSPARENCY)->GetFloat(), 0.9f);
+    EXPECT_FLOAT_EQ(to.FindVariable(VarID::POSITIONX)->GetFloat(), 0.7f);
+    // Without it, the same lists copy everything.
+    to.CopyFrom(from, true, true);
+    EXPECT_FLOAT_EQ(to.FindVariable(VarID::TRANSPARENCY)->GetFloat(), 0.3f);
 }
 
 TEST_F(PropertyListTest, AttachFollowsAssignableNodesOnceUntilDetached)
