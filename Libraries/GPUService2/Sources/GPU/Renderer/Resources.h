@@ -24,6 +24,9 @@ public:
 
     SamplerState* GetTextureSamplerState() const { return sampler_; }
     void SetTextureSamplerState(SamplerState* sampler);
+    // The maximum anisotropy last set on the OpenGL texture (1 as made); samplers set it.
+    float GetMaxAnisotropy() const { return maxAnisotropy_; }
+    void SetMaxAnisotropy(float value) { maxAnisotropy_ = value; }
 
     uint32_t GetResourceKind() const { return resourceKind_; }
     const ZEL_GPU_DESC_TEXTURE& GetDescriptor() const { return descriptor_; }
@@ -37,6 +40,7 @@ public:
 
 protected:
     SamplerState* sampler_ = nullptr;
+    float maxAnisotropy_ = 1.0f;
     uint32_t resourceKind_;
     ZEL_GPU_DESC_TEXTURE descriptor_{};
     Renderer* renderer_ = nullptr; // referenced
