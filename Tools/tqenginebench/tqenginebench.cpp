@@ -248,7 +248,8 @@ public:
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
         return complete;
     }
-    void Frame()
+    GLuint Program() const { return program_; }
+    void Frame(GLuint sampled = 0)
     {
         gl::BindFramebuffer(GL_FRAMEBUFFER, fbo_);
         gl::Viewport(0, 0, kW, kH);
@@ -258,7 +259,7 @@ public:
         gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         gl::UseProgram(program_);
         gl::ActiveTexture(GL_TEXTURE0);
-        gl::BindTexture(GL_TEXTURE_2D, texture_); // filtered as the caller set it
+        gl::BindTexture(GL_TEXTURE_2D, sampled ? sampled : texture_); // filtered as the caller set it
         gl::Uniform1i(gl::GetUniformLocation(program_, "tex"), 0);
         for (const Mesh& m : meshes_)
         {
@@ -293,6 +294,89 @@ private:
     };
     std::vector<Mesh> meshes_;
     GLuint program_ = 0, fbo_ = 0, target_ = 0, texture_ = 0;
+};
+
+// A live picture as the frame-sharing source receives it: each frame a new picture into a texture of
+// its size, then what the form does with it before the outputs sample it:
+// 0 nothing, sampled through the anisotropic filter at level 0 (its only smoothing);
+// 1 nothing, sampled bilinearly at level 0 (no smoothing);
+// 2 its mip levels made again (glGenerateMipmap), sampled at the nearest level bilinearly;
+// 3 a half-size copy drawn from it, sampled bilinearly.
+class LiveFrames
+{
+public:
+    static constexpr int kForms = 4;
+    static constexpr const char* kNames[kForms] = {
+        "level 0 only, anisotropic", "level 0 only, bilinear", "mip levels made each frame, nearest level",
+        "a half-size copy each frame, bilinear"};
+
+    bool Init(int w, int h, const std::vector<unsigned char>& rgba, GLuint program)
+    {
+        w_ = w, h_ = h, pixels_ = rgba, program_ = program;
+        gl::GenTextures(1, &frame_);
+        gl::BindTexture(GL_TEXTURE_2D, frame_);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        gl::GenerateMipmap(GL_TEXTURE_2D);
+        gl::GenTextures(1, &half_);
+        gl::BindTexture(GL_TEXTURE_2D, half_);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w / 2, h / 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl::BindTexture(GL_TEXTURE_2D, 0);
+        gl::GenFramebuffers(1, &fbo_);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, half_, 0);
+        const bool complete = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        // The whole target, texture coordinates as the plain program flips them.
+        const float quad[] = {-1, -1, 0, 0, 1, 1, -1, 0, 1, 1, -1, 1, 0, 0, 0, 1, 1, 0, 1, 0};
+        gl::GenVertexArrays(1, &vao_);
+        gl::BindVertexArray(vao_);
+        gl::GenBuffers(1, &vbo_);
+        gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
+        gl::BufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+        gl::EnableVertexAttribArray(0);
+        gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        gl::EnableVertexAttribArray(1);
+        gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), (void*)(3 * sizeof(float)));
+        gl::BindVertexArray(0);
+        return complete;
+    }
+
+    // A new frame and the form's work on it; the texture the outputs then sample, its filters set.
+    GLuint NewFrame(int form)
+    {
+        gl::BindTexture(GL_TEXTURE_2D, frame_);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, form == 2 ? 1000 : 0);
+        gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w_, h_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                          form == 2 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+        gl::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, form == 0 ? 16.0f : 1.0f);
+        if (form == 2)
+            gl::GenerateMipmap(GL_TEXTURE_2D);
+        gl::BindTexture(GL_TEXTURE_2D, 0);
+        if (form != 3)
+            return frame_;
+        gl::BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        gl::Viewport(0, 0, w_ / 2, h_ / 2);
+        gl::Disable(GL_BLEND);
+        gl::UseProgram(program_);
+        gl::ActiveTexture(GL_TEXTURE0);
+        gl::BindTexture(GL_TEXTURE_2D, frame_);
+        gl::BindVertexArray(vao_);
+        gl::DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        gl::BindVertexArray(0);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        return half_;
+    }
+
+private:
+    int w_ = 0, h_ = 0;
+    std::vector<unsigned char> pixels_;
+    GLuint program_ = 0, frame_ = 0, half_ = 0, fbo_ = 0, vao_ = 0, vbo_ = 0;
 };
 
 // The engine's picture of the group, top row first; empty when there is none.
@@ -511,7 +595,19 @@ int runCase(int frames)
         {"one level for the draw, bilinear", GL_LINEAR, 1.0f, true},
         {"level 0 only, bilinear", GL_LINEAR, 1.0f, false},
     };
-    constexpr int kEngineForms = 3, kPlainForms = int(std::size(plainFilters));
+    constexpr int kEngineForms = 3, kPlainForms = int(std::size(plainFilters)), kLiveForms = LiveFrames::kForms;
+    LiveFrames live;
+    {
+        QImage frame = QImage(QString::fromStdString(picture)).convertToFormat(QImage::Format_RGBA8888);
+        std::vector<unsigned char> rgba(size_t(frame.sizeInBytes()));
+        std::copy_n(frame.constBits(), rgba.size(), rgba.begin());
+        plainContext->MakeCurrent();
+        if (!live.Init(kPictureW, kPictureH, rgba, plain.Program()))
+        {
+            std::fprintf(stderr, "tqenginebench: no target for the live frames' copy\n");
+            return 1;
+        }
+    }
     auto usePlain = [&](int k)
     {
         const PlainFilter& f = plainFilters[k];
@@ -524,9 +620,9 @@ int runCase(int frames)
     };
 
     using Clock = std::chrono::steady_clock;
-    std::vector<double> times[kEngineForms + kPlainForms];
+    std::vector<double> times[kEngineForms + kPlainForms + kLiveForms];
     std::vector<unsigned char> drawnIn[kEngineForms];
-    const int block = 10, forms = kEngineForms + kPlainForms;
+    const int block = 10, forms = kEngineForms + kPlainForms + kLiveForms;
     // Blocks of each form in turn, each round starting one form later, so that none always comes
     // first after a switch.
     int round = 0;
@@ -536,8 +632,10 @@ int runCase(int frames)
             const int form = (k + round) % forms;
             if (form < kEngineForms)
                 useForm(form);
-            else
+            else if (form < kEngineForms + kPlainForms)
                 usePlain(form - kEngineForms);
+            else
+                plainContext->MakeCurrent();
             for (int i = 0; i < block; ++i)
             {
                 const auto t0 = Clock::now();
@@ -546,8 +644,10 @@ int runCase(int frames)
                     engine.run();
                     gl::Finish();
                 }
-                else
+                else if (form < kEngineForms + kPlainForms)
                     plain.Frame();
+                else
+                    plain.Frame(live.NewFrame(form - kEngineForms - kPlainForms));
                 times[form].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             }
             if (form < kEngineForms && drawnIn[form].empty())
@@ -579,7 +679,7 @@ int runCase(int frames)
         return most;
     };
     const double differingShare = share(drawnIn[0], plainDrawn, 8);
-    double m[kEngineForms + kPlainForms];
+    double m[kEngineForms + kPlainForms + kLiveForms];
     for (int k = 0; k < forms; ++k)
         m[k] = median(times[k]);
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
@@ -616,6 +716,11 @@ int runCase(int frames)
     for (int k = 0; k < kPlainForms; ++k)
         std::printf("    %-40s %.2f ms, %.3f of the anisotropic\n", plainFilters[k].name, m[kEngineForms + k],
                     ratio(m[kEngineForms + k], m[kEngineForms]));
+    std::printf("  a live picture, each frame new (uploaded) and drawn as the plain draw:\n");
+    for (int k = 0; k < kLiveForms; ++k)
+        std::printf("    %-44s %.2f ms, %.3f of the first\n", LiveFrames::kNames[k],
+                    m[kEngineForms + kPlainForms + k],
+                    ratio(m[kEngineForms + kPlainForms + k], m[kEngineForms + kPlainForms]));
     engine.Stop();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -97,18 +97,20 @@ inline ::GPU::Matrix4x4 ZoneTexcoords(const STQVirtualScreenSamplingRenderZoneIn
 // picture with, from how the surface reads it (its footprint on the output):
 // - 7, anisotropic, where the surface stretches the picture along one axis at least twice as much
 //   as along the other while making it smaller: the only filter that keeps it sharp across;
-// - 5, one mip level read bilinearly, where every part of the surface picks the same level
-//   (also where the picture is not made smaller, or has no levels and is not made smaller);
+// - 5, one mip level read bilinearly, where every part of the surface picks the same level, or
+//   the picture is not made smaller;
 // - 6, trilinear, where the scale goes across levels, so that no seam shows where they change;
-// - 7 for a picture without mip levels that is made smaller (its only smoothing).
-// On a software renderer the anisotropic filter reads every texel a pixel covers and trilinear
-// two levels; most surfaces are drawn at an even scale and need neither.
+// - 5 for a picture without mip levels: bilinear at its size. The anisotropic filter would smooth
+//   it, but a software renderer reads every texel a pixel covers for it (4 to 15 times the
+//   bilinear draw's time); a live picture is asked for mip levels instead (see the caller).
+// On a software renderer the anisotropic filter costs about twice a trilinear draw and trilinear
+// reads two levels; most surfaces are drawn at an even scale and need neither.
 inline int OutputSamplerEntry(const VivAvev::TextureFootprint& f, bool mipMapped)
 {
     constexpr int kAnisotropic = 7, kTrilinear = 6, kOneLevel = 5;
-    if (f.maxScale <= 0.0f || f.maxScale <= 1.0f)
+    if (!mipMapped || f.maxScale <= 1.0f)
         return kOneLevel;
-    if (!mipMapped || f.maxStretch >= 2.0f)
+    if (f.maxStretch >= 2.0f)
         return kAnisotropic;
     // The level a nearest-level filter picks: the scale's log2, rounded (halves down).
     auto level = [](float scale)

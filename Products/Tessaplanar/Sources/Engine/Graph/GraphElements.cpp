@@ -169,8 +169,12 @@ void GraphOutputGroupElement::DrawUnselectedVirtualScreens()
         TQ::GPU::SamplerState* chosen = nullptr;
         if (graphData_->chooseOutputSamplers && texture && p->texture0 && r->samplerPool)
         {
-            const int entry = GraphDrawing::OutputSamplerEntry(s->GetOutputFootprint(texels),
-                                                               texture->GetDescriptor().MipMapped != 0);
+            const VivAvev::TextureFootprint& footprint = s->GetOutputFootprint(texels);
+            const bool mipMapped = texture->GetDescriptor().MipMapped != 0;
+            // A live picture shown smaller than it is comes with mip levels from its next frame.
+            if (!mipMapped && footprint.maxScale > 1.0f)
+                texture->SetMipLevelsWanted();
+            const int entry = GraphDrawing::OutputSamplerEntry(footprint, mipMapped);
             if (entry != kOutputSamplerEntry)
             {
                 chosen = r->samplerPool->entries[entry];
