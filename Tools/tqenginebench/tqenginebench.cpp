@@ -306,9 +306,9 @@ class LiveFrames
 {
 public:
     static constexpr int kForms = 4;
-    static constexpr const char* kNames[kForms] = {
-        "level 0 only, anisotropic", "level 0 only, bilinear", "mip levels made each frame, nearest level",
-        "a half-size copy each frame, bilinear"};
+    static constexpr const char* kNames[kForms] = {"level 0 only, anisotropic", "level 0 only, bilinear",
+                                                   "mip levels made each frame, nearest level",
+                                                   "a half-size copy each frame, bilinear"};
 
     bool Init(int w, int h, const std::vector<unsigned char>& rgba, GLuint program)
     {
@@ -595,7 +595,8 @@ int runCase(int frames)
         {"one level for the draw, bilinear", GL_LINEAR, 1.0f, true},
         {"level 0 only, bilinear", GL_LINEAR, 1.0f, false},
     };
-    constexpr int kEngineForms = 3, kPlainForms = int(std::size(plainFilters)), kLiveForms = LiveFrames::kForms;
+    constexpr int kEngineForms = 3, kPlainForms = int(std::size(plainFilters)),
+                  kLiveForms = LiveFrames::kForms;
     LiveFrames live;
     {
         QImage frame = QImage(QString::fromStdString(picture)).convertToFormat(QImage::Format_RGBA8888);

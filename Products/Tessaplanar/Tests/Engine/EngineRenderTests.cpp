@@ -131,6 +131,7 @@ float bilinear(const std::vector<std::vector<float>>& l, float u, float v)
 struct EvenScale
 {
     int scale, level;
+    bool testCard = false; // shown as the group's test card over the whole output, not on a screen
 };
 
 class EngineEvenScaleTest : public EngineFixture, public ::testing::WithParamInterface<EvenScale>
@@ -139,12 +140,15 @@ class EngineEvenScaleTest : public EngineFixture, public ::testing::WithParamInt
 
 TEST_P(EngineEvenScaleTest, APictureShownAtAnEvenSmallerSizeReadsAsTheBoxAverageOfOneLevel)
 {
-    // The screen covers 32 x 24 pixels (the middle half of the 64 x 48 output). At 1/2 every pixel
-    // is one texel of level 1; at 1/3 the whole surface picks level 2 and reads it bilinearly,
-    // where a trilinear filter would mix in level 1 (about 15 levels off on this noise) and the
-    // anisotropic one the texels of level 0.
+    // A screen on 32 x 24 pixels (the middle half of the 64 x 48 output) or the test card on all of
+    // it. At 1/2 every pixel is one texel of level 1; at 1/3 the whole picture picks level 2 and
+    // reads it bilinearly, where a trilinear filter would mix in level 1 (about 15 levels off on
+    // this noise) and the anisotropic one the texels of level 0.
     const EvenScale c = GetParam();
-    const int w = 32 * c.scale, h = 24 * c.scale;
+    // The screen covers the middle half of the output; the test card all of it.
+    const int areaW = c.testCard ? kWidth : kWidth / 2, areaH = c.testCard ? kHeight : kHeight / 2;
+    const int left = c.testCard ? 0 : kWidth / 4, top = c.testCard ? 0 : kHeight / 4;
+    const int w = areaW * c.scale, h = areaH * c.scale;
     QImage image(w, h, QImage::Format_ARGB32);
     std::vector<std::vector<float>> grey(static_cast<size_t>(h), std::vector<float>(static_cast<size_t>(w)));
     for (int y = 0; y < h; ++y)
@@ -158,18 +162,26 @@ TEST_P(EngineEvenScaleTest, APictureShownAtAnEvenSmallerSizeReadsAsTheBoxAverage
     ASSERT_TRUE(image.save(QString::fromStdString(path)));
     TQImageSource* source = pool.LoadSourceImage(std::wstring(path.begin(), path.end()));
     ASSERT_NE(nullptr, source);
-    pool.SelectSource(source->GetId());
-    mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_ROTRECTANGLE);
+    if (c.testCard)
+    {
+        group->SetGroupOutputTestScreenSource(source);
+        group->SetGroupOutputTestScreenMode(EGROUPTESTPATTERNMODE_IMAGE);
+    }
+    else
+    {
+        pool.SelectSource(source->GetId());
+        mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_ROTRECTANGLE);
+    }
     ASSERT_EQ(0, Start());
     engine->run();
     engine->run();
     const std::vector<std::vector<float>> level = boxLevel(grey, c.level);
     int off = 0, worst = 0;
-    for (int y = 13; y < 35; ++y)
-        for (int x = 17; x < 47; ++x)
+    for (int y = top + 1; y < top + areaH - 1; ++y)
+        for (int x = left + 1; x < left + areaW - 1; ++x)
         {
-            const float expected =
-                bilinear(level, (float(x - 16) + 0.5f) / 32.0f, (float(y - 12) + 0.5f) / 24.0f);
+            const float expected = bilinear(level, (float(x - left) + 0.5f) / float(areaW),
+                                            (float(y - top) + 0.5f) / float(areaH));
             const int d = int(std::abs(float(GroupPixel(x, y)[0]) - expected) + 0.5f);
             worst = std::max(worst, d);
             off += d > 3;
@@ -178,7 +190,7 @@ TEST_P(EngineEvenScaleTest, APictureShownAtAnEvenSmallerSizeReadsAsTheBoxAverage
 }
 
 INSTANTIATE_TEST_SUITE_P(HalfAndThird, EngineEvenScaleTest,
-                         ::testing::Values(EvenScale{2, 1}, EvenScale{3, 2}));
+                         ::testing::Values(EvenScale{2, 1}, EvenScale{3, 2}, EvenScale{3, 2, true}));
 
 TEST_F(EngineRenderTest, APictureSqueezedAlongOneAxisKeepsItsLinesAcrossTheOther)
 {

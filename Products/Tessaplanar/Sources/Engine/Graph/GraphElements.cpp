@@ -291,11 +291,30 @@ void GraphOutputGroupElement::ProcessFrame(const double&)
         r->SetSamplerState(0u, r->samplerPool->entries[kOutputSamplerEntry]);
         r->SetSamplerState(1u, r->samplerPool->entries[6]);
     }
-    if (group_->GetTestPatternMode() == 2 &&
-        GraphDrawing::UseProgram(initParams, Pool::Slot_Textured,
-                                 group_->GetOutputGroupTestScreenTexture()) &&
-        graphData_->identityQuad)
+    if (TQ::GPU::Texture2D* card =
+            group_->GetTestPatternMode() == 2 ? group_->GetOutputGroupTestScreenTexture() : nullptr;
+        card && graphData_->identityQuad && GraphDrawing::UseProgram(initParams, Pool::Slot_Textured, card))
+    {
+        // The test card spans the whole target: its filter from the two sizes, as a surface's.
+        TQ::GPU::SamplerState* chosen = nullptr;
+        if (graphData_->chooseOutputSamplers && r->samplerPool)
+        {
+            const float sx = float(card->GetDescriptor().Width) / float(desc.Width),
+                        sy = float(card->GetDescriptor().Height) / float(desc.Height);
+            VivAvev::TextureFootprint f;
+            f.minScale = f.maxScale = std::max(sx, sy);
+            f.maxStretch = std::max(sx, sy) / std::max(std::min(sx, sy), 1e-6f);
+            const int entry = GraphDrawing::OutputSamplerEntry(f, card->GetDescriptor().MipMapped != 0);
+            if (entry != kOutputSamplerEntry)
+            {
+                chosen = r->samplerPool->entries[entry];
+                r->SetSamplerState(0u, chosen);
+            }
+        }
         graphData_->identityQuad->Render(r);
+        if (chosen)
+            r->SetSamplerState(0u, r->samplerPool->entries[kOutputSamplerEntry]);
+    }
     DrawUnselectedVirtualScreens();
     DrawSelectedVirtualScreens();
     if (group_->GetFlashValue() != 0.0f && group_->GetBorderSprites())
