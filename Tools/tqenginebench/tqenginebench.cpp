@@ -4,15 +4,18 @@
 // An output group with 8 surfaces (4 rotated rectangles, 4 curved 31 x 31 warp grids) showing one
 // picture is loaded from a generated mapping file, in two cases: a 1920 x 1080 group showing a
 // 1920 x 1080 picture (surfaces about half the group's width: minified about 2.2 times), and a
-// 960 x 540 group showing a 3840 x 2160 picture (about 9 times). Each engine frame
-// (messages, the graph, the group's render target, present) and each plain frame (clear, the same
-// vertex arrays in the same order with one textured program, alpha blending) ends with glFinish.
-// Prints the median frame times and their ratio (plain / engine); the runs alternate in blocks so
-// that all see the same machine load. Fails when the two pictures differ. The engine's frame is
-// timed in its four forms: through the picture's mip levels or reading only its level 0 (as
-// before it was mipmapped), drawing the warp grids thinned to the output or with every vertex (as
-// before); the ratios against the frame as before are the gains. The plain draw samples trilinear
-// through every vertex, as the engine's picture must look.
+// 960 x 540 group showing a 3840 x 2160 picture (about 9 times). Each engine frame (messages, the
+// graph, the group's render target, present) and each plain frame (clear, the same vertex arrays
+// in the same order with one textured program, alpha blending) ends with glFinish. The forms run
+// in blocks of 10 frames, each round starting one form later, so that all see the same load;
+// medians are printed with their ratios. Fails when the engine's picture is not the plain draw's.
+//
+// The engine's frame in three forms: as it is (each surface's picture through the filter its
+// scale needs), every picture through the anisotropic trilinear sampler (the engine before it
+// chose), and level 0 only with every vertex of the warp grids (before the picture had mip levels
+// and the grids were thinned). Then the plain draw of every vertex through each filter alone, and
+// a live picture (a new frame uploaded each time) drawn in four ways: level 0 only through the
+// anisotropic filter or bilinearly, its mip levels made each frame, a half-size copy each frame.
 
 #include "Model/TQOutputGroup.h"
 #include "Model/TQOutputManager.h"
