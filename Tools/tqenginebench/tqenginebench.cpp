@@ -4,15 +4,18 @@
 // An output group with 8 surfaces (4 rotated rectangles, 4 curved 31 x 31 warp grids) showing one
 // picture is loaded from a generated mapping file, in two cases: a 1920 x 1080 group showing a
 // 1920 x 1080 picture (surfaces about half the group's width: minified about 2.2 times), and a
-// 960 x 540 group showing a 3840 x 2160 picture (about 9 times). Each engine frame
-// (messages, the graph, the group's render target, present) and each plain frame (clear, the same
-// vertex arrays in the same order with one textured program, alpha blending) ends with glFinish.
-// Prints the median frame times and their ratio (plain / engine); the runs alternate in blocks so
-// that all see the same machine load. Fails when the two pictures differ. The engine's frame is
-// timed in its four forms: through the picture's mip levels or reading only its level 0 (as
-// before it was mipmapped), drawing the warp grids thinned to the output or with every vertex (as
-// before); the ratios against the frame as before are the gains. The plain draw samples trilinear
-// through every vertex, as the engine's picture must look.
+// 960 x 540 group showing a 3840 x 2160 picture (about 9 times). Each engine frame (messages, the
+// graph, the group's render target, present) and each plain frame (clear, the same vertex arrays
+// in the same order with one textured program, alpha blending) ends with glFinish. The forms run
+// in blocks of 10 frames, each round starting one form later, so that all see the same load;
+// medians are printed with their ratios. Fails when the engine's picture is not the plain draw's.
+//
+// The engine's frame in three forms: as it is (each surface's picture through the filter its
+// scale needs), every picture through the anisotropic trilinear sampler (the engine before it
+// chose), and level 0 only with every vertex of the warp grids (before the picture had mip levels
+// and the grids were thinned). Then the plain draw of every vertex through each filter alone, and
+// a live picture (a new frame uploaded each time) drawn in four ways: level 0 only through the
+// anisotropic filter or bilinearly, its mip levels made each frame, a half-size copy each frame.
 
 #include "Model/TQOutputGroup.h"
 #include "Model/TQOutputManager.h"
@@ -30,6 +33,7 @@
 #include "GraphData/GraphData.h"
 #include "GraphData/GraphOutputGroupData.h"
 #include "GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
+#include "Graph/GraphDrawing.h"
 #include "LibBase/System/Debug/TQLog.h"
 
 #include <QGuiApplication>
@@ -247,7 +251,8 @@ public:
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
         return complete;
     }
-    void Frame()
+    GLuint Program() const { return program_; }
+    void Frame(GLuint sampled = 0)
     {
         gl::BindFramebuffer(GL_FRAMEBUFFER, fbo_);
         gl::Viewport(0, 0, kW, kH);
@@ -257,10 +262,7 @@ public:
         gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         gl::UseProgram(program_);
         gl::ActiveTexture(GL_TEXTURE0);
-        gl::BindTexture(GL_TEXTURE_2D, texture_);
-        // Trilinear, as the engine samples a picture that has mip levels.
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::BindTexture(GL_TEXTURE_2D, sampled ? sampled : texture_); // filtered as the caller set it
         gl::Uniform1i(gl::GetUniformLocation(program_, "tex"), 0);
         for (const Mesh& m : meshes_)
         {
@@ -295,6 +297,89 @@ private:
     };
     std::vector<Mesh> meshes_;
     GLuint program_ = 0, fbo_ = 0, target_ = 0, texture_ = 0;
+};
+
+// A live picture as the frame-sharing source receives it: each frame a new picture into a texture of
+// its size, then what the form does with it before the outputs sample it:
+// 0 nothing, sampled through the anisotropic filter at level 0 (its only smoothing);
+// 1 nothing, sampled bilinearly at level 0 (no smoothing);
+// 2 its mip levels made again (glGenerateMipmap), sampled at the nearest level bilinearly;
+// 3 a half-size copy drawn from it, sampled bilinearly.
+class LiveFrames
+{
+public:
+    static constexpr int kForms = 4;
+    static constexpr const char* kNames[kForms] = {"level 0 only, anisotropic", "level 0 only, bilinear",
+                                                   "mip levels made each frame, nearest level",
+                                                   "a half-size copy each frame, bilinear"};
+
+    bool Init(int w, int h, const std::vector<unsigned char>& rgba, GLuint program)
+    {
+        w_ = w, h_ = h, pixels_ = rgba, program_ = program;
+        gl::GenTextures(1, &frame_);
+        gl::BindTexture(GL_TEXTURE_2D, frame_);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        gl::GenerateMipmap(GL_TEXTURE_2D);
+        gl::GenTextures(1, &half_);
+        gl::BindTexture(GL_TEXTURE_2D, half_);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w / 2, h / 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl::BindTexture(GL_TEXTURE_2D, 0);
+        gl::GenFramebuffers(1, &fbo_);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, half_, 0);
+        const bool complete = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        // The whole target, texture coordinates as the plain program flips them.
+        const float quad[] = {-1, -1, 0, 0, 1, 1, -1, 0, 1, 1, -1, 1, 0, 0, 0, 1, 1, 0, 1, 0};
+        gl::GenVertexArrays(1, &vao_);
+        gl::BindVertexArray(vao_);
+        gl::GenBuffers(1, &vbo_);
+        gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
+        gl::BufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+        gl::EnableVertexAttribArray(0);
+        gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        gl::EnableVertexAttribArray(1);
+        gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), (void*)(3 * sizeof(float)));
+        gl::BindVertexArray(0);
+        return complete;
+    }
+
+    // A new frame and the form's work on it; the texture the outputs then sample, its filters set.
+    GLuint NewFrame(int form)
+    {
+        gl::BindTexture(GL_TEXTURE_2D, frame_);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, form == 2 ? 1000 : 0);
+        gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w_, h_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                          form == 2 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+        gl::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, form == 0 ? 16.0f : 1.0f);
+        if (form == 2)
+            gl::GenerateMipmap(GL_TEXTURE_2D);
+        gl::BindTexture(GL_TEXTURE_2D, 0);
+        if (form != 3)
+            return frame_;
+        gl::BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        gl::Viewport(0, 0, w_ / 2, h_ / 2);
+        gl::Disable(GL_BLEND);
+        gl::UseProgram(program_);
+        gl::ActiveTexture(GL_TEXTURE0);
+        gl::BindTexture(GL_TEXTURE_2D, frame_);
+        gl::BindVertexArray(vao_);
+        gl::DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        gl::BindVertexArray(0);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        return half_;
+    }
+
+private:
+    int w_ = 0, h_ = 0;
+    std::vector<unsigned char> pixels_;
+    GLuint program_ = 0, frame_ = 0, half_ = 0, fbo_ = 0, vao_ = 0, vbo_ = 0;
 };
 
 // The engine's picture of the group, top row first; empty when there is none.
@@ -439,55 +524,144 @@ int runCase(int frames)
         return 1;
     }
 
-    // The picture's mip levels are what the engine made; "without" reads only its level 0, as the
-    // engine sampled it before it had them (set on the plain draw's context: the texture is shared,
-    // and the engine's renderer keeps a record of what it bound). The same sampler either way.
+    // The engine's forms, set on the plain draw's context (the texture is shared, and the engine's
+    // renderer keeps a record of what it bound and applied):
+    // 0 the engine as it is: each surface's picture through the filter its scale needs;
+    // 1 every picture through the anisotropic trilinear sampler (the engine before that choice);
+    // 2 level 0 only with bilinear filtering and the anisotropy, every vertex of the warp grids (the
+    //   engine before the picture had mip levels and the grids were thinned).
+    // Forms 1 and 2 set the filters the anisotropic sampler leaves on the texture; form 0's frame
+    // sets them itself.
     const GLuint sampled = texture->GetOGLName();
-    auto useLevels = [&](bool all)
+    auto textureFilter = [&](int maxLevel, GLint minFilter, float anisotropy)
     {
         plainContext->MakeCurrent();
         gl::BindTexture(GL_TEXTURE_2D, sampled);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, all ? 1000 : 0);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, maxLevel);
+        if (minFilter)
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+        if (anisotropy > 0.0f)
+            gl::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
         gl::BindTexture(GL_TEXTURE_2D, 0);
         gl::Finish();
     };
-    // The engine's forms: 0 mip levels and thinned meshes (the engine as it is), 1 mip levels and
-    // every vertex, 2 level 0 and thinned meshes, 3 level 0 and every vertex (as it was before).
+    GraphData* graph = engine.GetGraphData();
     auto useForm = [&](int form)
     {
-        useLevels(form < 2);
-        engine.GetGraphData()->thinOutputMeshes = form % 2 == 0;
+        if (form == 0)
+            textureFilter(1000, 0, 0.0f);
+        else
+            textureFilter(form == 1 ? 1000 : 0, form == 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR, 16.0f);
+        graph->chooseOutputSamplers = form == 0;
+        graph->thinOutputMeshes = form != 2;
         renderer->ReclaimCurrentContext();
-    };
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> times[5];
-    std::vector<unsigned char> drawnIn[4];
-    const int block = 10;
-    for (int done = 0; done < frames; done += block)
-        for (int pass = 0; pass < 5; ++pass)
+        // A texture's parameters changed in another context are seen where it is bound again:
+        // the engine's context binds its first units again, as they were.
+        GLint active = 0;
+        gl::GetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE1})
         {
-            if (pass < 4)
-                useForm(pass);
+            GLint bound = 0;
+            gl::ActiveTexture(unit);
+            gl::GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            gl::BindTexture(GL_TEXTURE_2D, 0);
+            gl::BindTexture(GL_TEXTURE_2D, GLuint(bound));
+        }
+        gl::ActiveTexture(GLenum(active));
+    };
+
+    // What each filter costs by itself: the plain draw of every vertex sampling the picture through
+    // it. The level read alone is the one the first surface's scale picks.
+    int surfaceLevel = 0;
+    std::vector<int> entries;
+    for (GraphVirtualScreenData* d : graph->GetGroups().begin()->second->GetZOrder())
+        if (d && d->GetPartner())
+        {
+            const ::GPU::Vector2DF texels{float(kPictureW), float(kPictureH)};
+            const VivAvev::TextureFootprint& f = d->GetOutputFootprint(texels);
+            entries.push_back(GraphDrawing::OutputSamplerEntry(f, true));
+            if (entries.size() == 1)
+                surfaceLevel = std::max(0, int(std::lround(std::log2(std::max(1.0f, f.maxScale)))));
+        }
+    struct PlainFilter
+    {
+        const char* name;
+        GLint minFilter;
+        float anisotropy;
+        bool oneLevel;
+    };
+    const PlainFilter plainFilters[] = {
+        {"anisotropic trilinear (the plain draw)", GL_LINEAR_MIPMAP_LINEAR, 16.0f, false},
+        {"trilinear", GL_LINEAR_MIPMAP_LINEAR, 1.0f, false},
+        {"nearest level, bilinear", GL_LINEAR_MIPMAP_NEAREST, 1.0f, false},
+        {"one level for the draw, bilinear", GL_LINEAR, 1.0f, true},
+        {"level 0 only, bilinear", GL_LINEAR, 1.0f, false},
+    };
+    constexpr int kEngineForms = 3, kPlainForms = int(std::size(plainFilters)),
+                  kLiveForms = LiveFrames::kForms;
+    LiveFrames live;
+    {
+        QImage frame = QImage(QString::fromStdString(picture)).convertToFormat(QImage::Format_RGBA8888);
+        std::vector<unsigned char> rgba(size_t(frame.sizeInBytes()));
+        std::copy_n(frame.constBits(), rgba.size(), rgba.begin());
+        plainContext->MakeCurrent();
+        if (!live.Init(kPictureW, kPictureH, rgba, plain.Program()))
+        {
+            std::fprintf(stderr, "tqenginebench: no target for the live frames' copy\n");
+            return 1;
+        }
+    }
+    auto usePlain = [&](int k)
+    {
+        const PlainFilter& f = plainFilters[k];
+        const bool levelZero = k == kPlainForms - 1;
+        textureFilter(levelZero ? 0 : 1000, f.minFilter, f.anisotropy);
+        plainContext->MakeCurrent();
+        gl::BindTexture(GL_TEXTURE_2D, sampled);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, f.oneLevel ? surfaceLevel : 0);
+        gl::BindTexture(GL_TEXTURE_2D, 0);
+    };
+
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> times[kEngineForms + kPlainForms + kLiveForms];
+    std::vector<unsigned char> drawnIn[kEngineForms];
+    const int block = 10, forms = kEngineForms + kPlainForms + kLiveForms;
+    // Blocks of each form in turn, each round starting one form later, so that none always comes
+    // first after a switch.
+    int round = 0;
+    for (int done = 0; done < frames; done += block, ++round)
+        for (int k = 0; k < forms; ++k)
+        {
+            const int form = (k + round) % forms;
+            if (form < kEngineForms)
+                useForm(form);
+            else if (form < kEngineForms + kPlainForms)
+                usePlain(form - kEngineForms);
             else
                 plainContext->MakeCurrent();
             for (int i = 0; i < block; ++i)
             {
                 const auto t0 = Clock::now();
-                if (pass < 4)
+                if (form < kEngineForms)
                 {
                     engine.run();
                     gl::Finish();
                 }
-                else
+                else if (form < kEngineForms + kPlainForms)
                     plain.Frame();
-                times[pass].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                else
+                    plain.Frame(live.NewFrame(form - kEngineForms - kPlainForms));
+                times[form].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             }
-            if (pass < 4 && drawnIn[pass].empty())
-                drawnIn[pass] = readGroup(engine);
+            if (form < kEngineForms && drawnIn[form].empty())
+                drawnIn[form] = readGroup(engine);
         }
-    // The engine's picture beside the plain draw's (both read every vertex through the mip levels):
-    // a faster engine that drew less would not be faster.
-    useLevels(true);
+    // The engine's picture beside the plain draw's (every vertex through the anisotropic trilinear
+    // sampler, as the engine drew before it chose): a faster engine that drew less would not be
+    // faster.
+    usePlain(0);
+    plain.Frame();
     const std::vector<unsigned char> plainDrawn = plain.Read();
     auto share = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int limit)
     {
@@ -501,38 +675,56 @@ int runCase(int frames)
                 }
         return a.empty() || a.size() != b.size() ? 1.0 : double(differing) / double(size_t(kW) * kH);
     };
+    auto largest = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+    {
+        int most = a.size() == b.size() ? 0 : 255;
+        for (size_t i = 0; i < a.size() && a.size() == b.size(); ++i)
+            most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+        return most;
+    };
     const double differingShare = share(drawnIn[0], plainDrawn, 8);
-    double m[5];
-    for (int k = 0; k < 5; ++k)
+    double m[kEngineForms + kPlainForms + kLiveForms];
+    for (int k = 0; k < forms; ++k)
         m[k] = median(times[k]);
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     int thinned = 0, full = 0;
-    for (GraphVirtualScreenData* d : engine.GetGraphData()->GetGroups().begin()->second->GetZOrder())
+    for (GraphVirtualScreenData* d : graph->GetGroups().begin()->second->GetZOrder())
         if (d && d->GetKind() == EVIRTSCREENTGEOMTYPE_GRID && d->GetGridMesh())
         {
-            engine.GetGraphData()->thinOutputMeshes = true;
+            graph->thinOutputMeshes = true;
             const VivAvev::MeshGrid* g = d->GetOutputDrawMesh();
             thinned += 2 * (g->size.x - 1) * (g->size.y - 1);
             full += 2 * (d->GetGridMeshSize().x - 1) * (d->GetGridMeshSize().y - 1);
         }
+    std::string chosen;
+    for (int e : entries)
+        chosen += std::string(chosen.empty() ? "" : " ") + (e == 7   ? "anisotropic"
+                                                            : e == 6 ? "trilinear"
+                                                                     : "one-level");
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)));
     std::printf(
         "%dx%d group, %dx%d picture, 8 surfaces (4 curved 31x31 grids, vertex grids %dx%d), %d frames each\n",
         kW, kH, kPictureW, kPictureH, meshes[1].second.first, meshes[1].second.second, int(times[0].size()));
-    std::printf("  grid triangles drawn: %d thinned of %d\n", thinned, full);
-    std::printf("  engine frame, mip levels + thinned meshes  %.2f ms (median)\n", m[0]);
-    std::printf("  engine frame, mip levels + every vertex    %.2f ms\n", m[1]);
-    std::printf("  engine frame, level 0 + thinned meshes     %.2f ms\n", m[2]);
-    std::printf("  engine frame, level 0 + every vertex       %.2f ms (as before)\n", m[3]);
-    std::printf("  ratio mipmapped/before %.3f  (mip levels alone %.3f, thinned meshes alone %.3f)\n",
-                ratio(m[0], m[3]), ratio(m[1], m[3]), ratio(m[2], m[3]));
-    std::printf(
-        "  pixels that differ by more than 8 of 255: thinned from every vertex %.3f%%, mipmapped from "
-        "level 0 %.3f%%\n",
-        share(drawnIn[0], drawnIn[1], 8) * 100.0, share(drawnIn[1], drawnIn[3], 8) * 100.0);
-    std::printf("  plain GL draw %.2f ms, ratio plain/engine %.3f, pixels that differ from it by more than 8 "
-                "of 255: %.3f%%\n",
-                m[4], ratio(m[4], m[0]), differingShare * 100.0);
+    std::printf("  grid triangles drawn: %d thinned of %d; filters chosen: %s\n", thinned, full,
+                chosen.c_str());
+    std::printf("  engine frame, filter per surface            %.2f ms (median)\n", m[0]);
+    std::printf("  engine frame, anisotropic trilinear for all %.2f ms\n", m[1]);
+    std::printf("  engine frame, level 0, every vertex         %.2f ms (before mip levels)\n", m[2]);
+    std::printf("  ratio filter per surface / anisotropic for all %.3f, / before mip levels %.3f\n",
+                ratio(m[0], m[1]), ratio(m[0], m[2]));
+    std::printf("  largest channel difference from the plain draw: filter per surface %d, anisotropic for "
+                "all %d, before %d; pixels more than 8 of 255 off: %.3f%%\n",
+                largest(drawnIn[0], plainDrawn), largest(drawnIn[1], plainDrawn),
+                largest(drawnIn[2], plainDrawn), differingShare * 100.0);
+    std::printf("  plain GL draw of every vertex by filter (level read alone: %d):\n", surfaceLevel);
+    for (int k = 0; k < kPlainForms; ++k)
+        std::printf("    %-40s %.2f ms, %.3f of the anisotropic\n", plainFilters[k].name, m[kEngineForms + k],
+                    ratio(m[kEngineForms + k], m[kEngineForms]));
+    std::printf("  a live picture, each frame new (uploaded) and drawn as the plain draw:\n");
+    for (int k = 0; k < kLiveForms; ++k)
+        std::printf("    %-44s %.2f ms, %.3f of the first\n", LiveFrames::kNames[k],
+                    m[kEngineForms + kPlainForms + k],
+                    ratio(m[kEngineForms + kPlainForms + k], m[kEngineForms + kPlainForms]));
     engine.Stop();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -241,6 +243,55 @@ TEST_F(RendererTest, CreationBindsThePoolDefaults)
     record();
     renderer->SetBlendState(renderer->blendPool->entries[1]);
     EXPECT_EQ((std::vector<std::string>{"glEnable", "glBlendEquation", "glBlendFunc"}), calls);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(RendererTest, EachTextureKeepsTheAnisotropyOfTheSamplerLastAppliedToIt)
+{
+    ZEL_GPU_DESC_TEXTURE td;
+    td.Width = td.Height = 4;
+    Texture2D *a = nullptr, *b = nullptr;
+    ASSERT_EQ(0, renderer->CreateTexture2D(td, nullptr, &a));
+    ASSERT_EQ(0, renderer->CreateTexture2D(td, nullptr, &b));
+    SamplerState* anisotropic = renderer->samplerPool->entries[3];
+    SamplerState* linear = renderer->samplerPool->entries[1];
+    auto anisotropyCalls = [&]
+    { return std::count(calls.begin(), calls.end(), std::string("glTexParameterf")); };
+    // The anisotropic sampler on two textures in turn: both get it. Then the linear one on each:
+    // both are set back, the second too, although the first was set back just before it.
+    const struct
+    {
+        const char* what;
+        std::function<void()> run;
+        Texture2D* texture;
+        float anisotropy;
+    } steps[] = {
+        {"anisotropic on a",
+         [&]
+         {
+             renderer->SetSamplerState(0u, anisotropic);
+             renderer->SetResource(0u, a);
+         },
+         a, 16.0f},
+        {"anisotropic on b", [&] { renderer->SetResource(0u, b); }, b, 16.0f},
+        {"linear on b", [&] { renderer->SetSamplerState(0u, linear); }, b, 1.0f},
+        {"linear on a", [&] { renderer->SetResource(0u, a); }, a, 1.0f},
+    };
+    for (const auto& step : steps)
+    {
+        record();
+        step.run();
+        EXPECT_EQ(1, anisotropyCalls()) << step.what;
+        EXPECT_EQ(step.anisotropy, step.texture->GetMaxAnisotropy()) << step.what;
+    }
+    SetGLCallRecorder({});
+    renderer->UnBindAll();
+    a->Release();
+    b->Release();
 }
 
 } // namespace

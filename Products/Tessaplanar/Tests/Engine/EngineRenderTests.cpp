@@ -11,6 +11,7 @@
 #include "ThreadMessage/Messages/ThreadMessages.h"
 #include "ThreadMessage/ThreadMessageQueue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -82,6 +83,138 @@ TEST_F(EngineRenderTest, APictureDrawnSmallerIsSampledThroughItsMipLevels)
             for (int c = 0; c < 3; ++c)
                 EXPECT_NEAR(p[c], 113, 20) << x << "," << y << " channel " << c << " value " << p[c];
             EXPECT_EQ(255, p[3]) << x << "," << y;
+        }
+}
+
+// A grey level per texel that no filter of a few texels smooths out: a hash of its place.
+int noiseLevel(int x, int y)
+{
+    unsigned h = unsigned(x) * 73856093u ^ unsigned(y) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return int((h ^ (h >> 15)) & 255u);
+}
+
+// The picture's mip level `level` as grey levels: each level the rounded average of 2 x 2 texels of
+// the one above.
+std::vector<std::vector<float>> boxLevel(const std::vector<std::vector<float>>& top, int level)
+{
+    std::vector<std::vector<float>> l = top;
+    for (int k = 0; k < level; ++k)
+    {
+        std::vector<std::vector<float>> half(l.size() / 2, std::vector<float>(l[0].size() / 2));
+        for (size_t y = 0; y < half.size(); ++y)
+            for (size_t x = 0; x < half[0].size(); ++x)
+                half[y][x] = std::round(
+                    (l[2 * y][2 * x] + l[2 * y][2 * x + 1] + l[2 * y + 1][2 * x] + l[2 * y + 1][2 * x + 1]) /
+                    4.0f);
+        l = std::move(half);
+    }
+    return l;
+}
+
+// Bilinear filtering of `l` at texture coordinates (u, v), v from the top row, clamped to the edge.
+float bilinear(const std::vector<std::vector<float>>& l, float u, float v)
+{
+    const int w = int(l[0].size()), h = int(l.size());
+    const float x = u * float(w) - 0.5f, y = v * float(h) - 0.5f;
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const float fx = x - float(x0), fy = y - float(y0);
+    auto at = [&](int xi, int yi)
+    { return l[size_t(std::clamp(yi, 0, h - 1))][size_t(std::clamp(xi, 0, w - 1))]; };
+    return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+           (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+}
+
+// A picture `scale` times the size of the screen showing it, and the mip level every pixel of the
+// screen should read.
+struct EvenScale
+{
+    int scale, level;
+    bool testCard = false; // shown as the group's test card over the whole output, not on a screen
+};
+
+class EngineEvenScaleTest : public EngineFixture, public ::testing::WithParamInterface<EvenScale>
+{
+};
+
+TEST_P(EngineEvenScaleTest, APictureShownAtAnEvenSmallerSizeReadsAsTheBoxAverageOfOneLevel)
+{
+    // A screen on 32 x 24 pixels (the middle half of the 64 x 48 output) or the test card on all of
+    // it. At 1/2 every pixel is one texel of level 1; at 1/3 the whole picture picks level 2 and
+    // reads it bilinearly, where a trilinear filter would mix in level 1 (about 15 levels off on
+    // this noise) and the anisotropic one the texels of level 0.
+    const EvenScale c = GetParam();
+    // The screen covers the middle half of the output; the test card all of it.
+    const int areaW = c.testCard ? kWidth : kWidth / 2, areaH = c.testCard ? kHeight : kHeight / 2;
+    const int left = c.testCard ? 0 : kWidth / 4, top = c.testCard ? 0 : kHeight / 4;
+    const int w = areaW * c.scale, h = areaH * c.scale;
+    QImage image(w, h, QImage::Format_ARGB32);
+    std::vector<std::vector<float>> grey(static_cast<size_t>(h), std::vector<float>(static_cast<size_t>(w)));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const int g = noiseLevel(x, y);
+            grey[size_t(y)][size_t(x)] = float(g);
+            image.setPixel(x, y, qRgb(g, g, g));
+        }
+    const std::string path = dir + "/noise.png";
+    ASSERT_TRUE(image.save(QString::fromStdString(path)));
+    TQImageSource* source = pool.LoadSourceImage(std::wstring(path.begin(), path.end()));
+    ASSERT_NE(nullptr, source);
+    if (c.testCard)
+    {
+        group->SetGroupOutputTestScreenSource(source);
+        group->SetGroupOutputTestScreenMode(EGROUPTESTPATTERNMODE_IMAGE);
+    }
+    else
+    {
+        pool.SelectSource(source->GetId());
+        mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_ROTRECTANGLE);
+    }
+    ASSERT_EQ(0, Start());
+    engine->run();
+    engine->run();
+    const std::vector<std::vector<float>> level = boxLevel(grey, c.level);
+    int off = 0, worst = 0;
+    for (int y = top + 1; y < top + areaH - 1; ++y)
+        for (int x = left + 1; x < left + areaW - 1; ++x)
+        {
+            const float expected = bilinear(level, (float(x - left) + 0.5f) / float(areaW),
+                                            (float(y - top) + 0.5f) / float(areaH));
+            const int d = int(std::abs(float(GroupPixel(x, y)[0]) - expected) + 0.5f);
+            worst = std::max(worst, d);
+            off += d > 3;
+        }
+    EXPECT_EQ(0, off) << "pixels more than 3 levels from level " << c.level << "'s, the worst " << worst;
+}
+
+INSTANTIATE_TEST_SUITE_P(HalfAndThird, EngineEvenScaleTest,
+                         ::testing::Values(EvenScale{2, 1}, EvenScale{3, 2}, EvenScale{3, 2, true}));
+
+TEST_F(EngineRenderTest, APictureSqueezedAlongOneAxisKeepsItsLinesAcrossTheOther)
+{
+    // 128 x 24 on 32 x 24 pixels: 4 texels to a pixel across, 1 down. Rows alternate black and
+    // white; a filter that took its level from the longer step would read them all grey.
+    const int w = 128, h = 24;
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, y % 2 ? 0xffffffffu : 0xff000000u);
+    const std::string path = dir + "/rows.png";
+    ASSERT_TRUE(image.save(QString::fromStdString(path)));
+    TQImageSource* source = pool.LoadSourceImage(std::wstring(path.begin(), path.end()));
+    ASSERT_NE(nullptr, source);
+    pool.SelectSource(source->GetId());
+    mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_ROTRECTANGLE);
+    ASSERT_EQ(0, Start());
+    engine->run();
+    engine->run();
+    for (int y = 14; y < 34; y += 2)
+        for (int x = 20; x < 44; x += 5)
+        {
+            const int a = GroupPixel(x, y)[0], b = GroupPixel(x, y + 1)[0];
+            EXPECT_GT(std::abs(a - b), 30) << x << "," << y << ": " << a << " above " << b;
         }
 }
 

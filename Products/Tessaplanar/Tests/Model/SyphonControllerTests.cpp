@@ -6,10 +6,12 @@
 #include "Model/TQInputSourcePool.h"
 
 #include "FrameSharing/FrameSharing.h"
+#include "GPU/OpenGL/GLApi.h"
 #include "InterProcess/IPCManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +115,85 @@ TEST_F(SyphonControllerTest, EachNewFrameIsCopiedUprightIntoARenderTargetMadeAga
     cached->Release();
     controller->Release();
     EXPECT_FALSE(source->ContainsSourceController());
+}
+
+// Grey noise (BGRA rows), different for each seed.
+std::vector<uint8_t> Noise(int w, int h, unsigned seed)
+{
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+    for (size_t i = 0; i < size_t(w) * size_t(h); ++i)
+    {
+        unsigned v = unsigned(i) * 2654435761u ^ seed * 40503u;
+        v ^= v >> 15;
+        const uint8_t g = uint8_t(v * 2246822519u >> 24);
+        pixels[4 * i] = pixels[4 * i + 1] = pixels[4 * i + 2] = g;
+        pixels[4 * i + 3] = 255;
+    }
+    return pixels;
+}
+
+// The red channel of a texture's mip level, rows as OpenGL stores them.
+std::vector<int> LevelReds(const TQ::GPU::Texture2D* t, int level)
+{
+    namespace gl = TQ::GPU::gl;
+    const int w = std::max(1, int(t->GetDescriptor().Width) >> level),
+              h = std::max(1, int(t->GetDescriptor().Height) >> level);
+    GLint previous = 0;
+    gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint fbo = 0;
+    gl::GenFramebuffers(1, &fbo);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->GetOGLName(), level);
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    gl::BindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    gl::DeleteFramebuffers(1, &fbo);
+    std::vector<int> reds(size_t(w) * size_t(h));
+    for (size_t i = 0; i < reds.size(); ++i)
+        reds[i] = rgba[4 * i];
+    return reds;
+}
+
+TEST_F(SyphonControllerTest, AFrameShownSmallerComesWithMipLevelsMadeFromEachNewFrame)
+{
+    const int w = 64, h = 48;
+    auto publisher = FrameSharing::Server::Create("_77_5", "Morvane");
+    ASSERT_TRUE(publisher);
+    ASSERT_TRUE(publisher->PublishFrame(Noise(w, h, 1).data(), w, h, w * 4));
+    TQSyphonSource* source = Source("_77_5");
+    ASSERT_NE(nullptr, source);
+    SSourceControllerParams params = Params();
+    auto* controller = static_cast<TQSyphonSourceController*>(source->GetSourceController(params));
+    ASSERT_NE(nullptr, controller);
+    TQ::GPU::Texture2D* plain = controller->GetTexture();
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(0, plain->GetDescriptor().MipMapped) << "shown at its size, no levels are made";
+
+    // An output shows it smaller (it says so on the texture): the next frames come with levels,
+    // each level 1 texel the average of 2 x 2 of that frame's level 0.
+    plain->SetMipLevelsWanted();
+    for (unsigned seed : {2u, 3u})
+    {
+        SCOPED_TRACE(seed);
+        ASSERT_TRUE(publisher->PublishFrame(Noise(w, h, seed).data(), w, h, w * 4));
+        TQ::GPU::Texture2D* frame = controller->GetTexture();
+        ASSERT_NE(nullptr, frame);
+        EXPECT_EQ(1, frame->GetDescriptor().MipMapped);
+        const std::vector<int> top = LevelReds(frame, 0), half = LevelReds(frame, 1);
+        ASSERT_EQ(top.size(), half.size() * 4);
+        int off = 0;
+        for (int y = 0; y < h / 2; ++y)
+            for (int x = 0; x < w / 2; ++x)
+            {
+                const int sum = top[size_t(2 * y * w + 2 * x)] + top[size_t(2 * y * w + 2 * x + 1)] +
+                                top[size_t((2 * y + 1) * w + 2 * x)] +
+                                top[size_t((2 * y + 1) * w + 2 * x + 1)];
+                off += std::abs(half[size_t(y * w / 2 + x)] * 4 - sum) > 6;
+            }
+        EXPECT_EQ(0, off) << "level 1 texels that are not the box average of this frame";
+    }
+    controller->Release();
 }
 
 TEST_F(SyphonControllerTest, AServerGoneBeforeTheConnectionGivesNoControllerAndAnnouncesTheFailure)

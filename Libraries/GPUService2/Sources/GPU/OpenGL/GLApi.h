@@ -37,6 +37,9 @@
     X(void, TexImage2D,                                                                                      \
       (GLenum t, GLint l, GLint i, GLsizei w, GLsizei h, GLint b, GLenum f, GLenum ty, const void* p),       \
       (t, l, i, w, h, b, f, ty, p))                                                                          \
+    X(void, TexSubImage2D,                                                                                   \
+      (GLenum t, GLint l, GLint x, GLint y, GLsizei w, GLsizei h, GLenum f, GLenum ty, const void* p),       \
+      (t, l, x, y, w, h, f, ty, p))                                                                          \
     X(void, PixelStorei, (GLenum p, GLint v), (p, v))                                                        \
     X(void, GenerateMipmap, (GLenum t), (t))                                                                 \
     X(void, GenRenderbuffers, (GLsizei n, GLuint * r), (n, r))                                               \

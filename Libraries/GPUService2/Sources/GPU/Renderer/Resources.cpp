@@ -127,6 +127,22 @@ void Texture::SetTextureSamplerState(SamplerState* sampler)
     ReplaceReference(sampler_, sampler);
 }
 
+void Texture::GenerateMipLevels()
+{
+    if (!descriptor_.MipMapped || name_ == 0 || target_ != GL_TEXTURE_2D)
+        return;
+    // As when it was made: what the renderer has bound on the active unit stays bound.
+    GLint previous = 0;
+    gl::GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    gl::BindTexture(GL_TEXTURE_2D, name_);
+    gl::GenerateMipmap(GL_TEXTURE_2D);
+    if (GLenum e = gl::GetError(); e != GL_NO_ERROR)
+        TQLog::UserLog(__FILE__, __LINE__,
+                       L"Texture2D: Failed to generate mipmaps glGenerateMipmap: error: %s",
+                       GLErrorString(e));
+    gl::BindTexture(GL_TEXTURE_2D, GLuint(previous));
+}
+
 void Texture::internal_memory_Add()
 {
     if (!renderer_ || memoryCounted_)

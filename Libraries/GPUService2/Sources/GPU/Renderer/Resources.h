@@ -24,6 +24,16 @@ public:
 
     SamplerState* GetTextureSamplerState() const { return sampler_; }
     void SetTextureSamplerState(SamplerState* sampler);
+    // The maximum anisotropy last set on the OpenGL texture (1 as made); samplers set it.
+    float GetMaxAnisotropy() const { return maxAnisotropy_; }
+    void SetMaxAnisotropy(float value) { maxAnisotropy_ = value; }
+    // Makes the mip levels again from level 0, after it was drawn into or uploaded; nothing for a
+    // texture made without them.
+    void GenerateMipLevels();
+    // Set by a user that draws the texture smaller than it is, for its maker: a texture made again
+    // each frame (a live picture) may then be made with mip levels.
+    bool MipLevelsWanted() const { return mipLevelsWanted_; }
+    void SetMipLevelsWanted() { mipLevelsWanted_ = true; }
 
     uint32_t GetResourceKind() const { return resourceKind_; }
     const ZEL_GPU_DESC_TEXTURE& GetDescriptor() const { return descriptor_; }
@@ -37,6 +47,8 @@ public:
 
 protected:
     SamplerState* sampler_ = nullptr;
+    float maxAnisotropy_ = 1.0f;
+    bool mipLevelsWanted_ = false;
     uint32_t resourceKind_;
     ZEL_GPU_DESC_TEXTURE descriptor_{};
     Renderer* renderer_ = nullptr; // referenced

@@ -8,8 +8,6 @@ namespace TQ::GPU
 
 namespace
 {
-bool anisotropyFlag = false;
-
 GLenum sourceFactor(uint32_t v)
 {
     switch (v)
@@ -61,16 +59,6 @@ GLint wrapOf(uint32_t address)
     }
 }
 } // namespace
-
-bool AnisotropySet()
-{
-    return anisotropyFlag;
-}
-
-void ResetAnisotropyFlag()
-{
-    anisotropyFlag = false;
-}
 
 int OGLBlendState::apply(Renderer*)
 {
@@ -184,18 +172,14 @@ int OGLSamplerState::apply(Renderer*, Texture* texture, const unsigned int&)
         gl::TexParameteri(filterTarget, GL_TEXTURE_MIN_FILTER, minFilter);
         gl::TexParameteri(filterTarget, GL_TEXTURE_MAG_FILTER, magFilter);
     }
-    if (desc.Filter == 85)
+    // The anisotropy is the texture's own state: each texture keeps the value last given to it,
+    // so a texture drawn with another filter after an anisotropic one is set back, and every
+    // texture an anisotropic sampler is applied to gets its anisotropy.
+    const float anisotropyWanted = desc.Filter == 85 && anisotropy ? maxAnisotropy : 1.0f;
+    if (texture->GetMaxAnisotropy() != anisotropyWanted)
     {
-        if (anisotropy && !anisotropyFlag)
-        {
-            anisotropyFlag = true;
-            gl::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, maxAnisotropy);
-        }
-    }
-    else if (anisotropyFlag)
-    {
-        anisotropyFlag = false;
-        gl::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+        texture->SetMaxAnisotropy(anisotropyWanted);
+        gl::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropyWanted);
     }
     const GLint s = wrapOf(desc.AddressU), t = wrapOf(desc.AddressV), r = wrapOf(desc.AddressW);
     if (target != 0 && s != 0)

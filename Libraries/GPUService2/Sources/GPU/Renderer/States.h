@@ -82,8 +82,4 @@ public:
     float maxAnisotropy = 16.0f;
 };
 
-// Whether the last sampler application left a maximum anisotropy above 1 (process-wide).
-bool AnisotropySet();
-void ResetAnisotropyFlag();
-
 } // namespace TQ::GPU

@@ -511,6 +511,69 @@ std::vector<VERTEX_3P4C2T2T> PickGridVertices(const VERTEX_3P4C2T2T* v, const Ve
     return out;
 }
 
+namespace
+{
+
+// One triangle's share of a footprint: the texel steps of one output pixel along x and y.
+void addTriangle(TextureFootprint& f, bool& any, const VERTEX_3P4C2T2T& a, const VERTEX_3P4C2T2T& b,
+                 const VERTEX_3P4C2T2T& c, const ::GPU::Vector2DF& ppu, const ::GPU::Vector2DF& tpu)
+{
+    // Pixel and texel edges from a; the texel steps per pixel J = T P^-1.
+    const double px1 = double(b.x - a.x) * ppu.x, py1 = double(b.y - a.y) * ppu.y;
+    const double px2 = double(c.x - a.x) * ppu.x, py2 = double(c.y - a.y) * ppu.y;
+    const double area = px1 * py2 - px2 * py1;
+    if (std::abs(area) < 1e-6)
+        return;
+    const double tu1 = double(b.u - a.u) * tpu.x, tv1 = double(b.v - a.v) * tpu.y;
+    const double tu2 = double(c.u - a.u) * tpu.x, tv2 = double(c.v - a.v) * tpu.y;
+    const double dudx = (tu1 * py2 - tu2 * py1) / area, dudy = (tu2 * px1 - tu1 * px2) / area;
+    const double dvdx = (tv1 * py2 - tv2 * py1) / area, dvdy = (tv2 * px1 - tv1 * px2) / area;
+    // The level a sampler picks follows the longer of the two steps.
+    const float scale = float(std::max(std::hypot(dudx, dvdx), std::hypot(dudy, dvdy)));
+    f.minScale = any ? std::min(f.minScale, scale) : scale;
+    f.maxScale = any ? std::max(f.maxScale, scale) : scale;
+    any = true;
+    // The longest and shortest axis of the pixel's footprint: J's singular values. Slivers of a
+    // pixel or two are left out: their stretch is seen by too few pixels to matter.
+    if (std::abs(area) < 8.0)
+        return;
+    const double sum = dudx * dudx + dudy * dudy + dvdx * dvdx + dvdy * dvdy;
+    const double det = std::abs(dudx * dvdy - dudy * dvdx);
+    const double root = std::sqrt(std::max(0.0, sum * sum - 4.0 * det * det));
+    const double longest = std::sqrt((sum + root) / 2.0),
+                 shortest = std::sqrt(std::max(0.0, (sum - root) / 2.0));
+    const float stretch = shortest > 1e-9 ? float(longest / shortest) : 1e6f;
+    f.maxStretch = std::max(f.maxStretch, stretch);
+}
+
+} // namespace
+
+TextureFootprint MeasureTextureFootprint(const VERTEX_3P4C2T2T* v, const uint16_t* indices, size_t triangles,
+                                         const ::GPU::Vector2DF& ppu, const ::GPU::Vector2DF& tpu)
+{
+    TextureFootprint f;
+    bool any = false;
+    auto at = [&](size_t k) -> const VERTEX_3P4C2T2T& { return v[indices ? indices[k] : k]; };
+    for (size_t i = 0; v && i < triangles; ++i)
+        addTriangle(f, any, at(3 * i), at(3 * i + 1), at(3 * i + 2), ppu, tpu);
+    return f;
+}
+
+TextureFootprint MeasureGridFootprint(const VERTEX_3P4C2T2T* v, const Vector2DI& size,
+                                      const ::GPU::Vector2DF& ppu, const ::GPU::Vector2DF& tpu)
+{
+    TextureFootprint f;
+    bool any = false;
+    for (int r = 0; v && r + 1 < size.y; ++r)
+        for (int j = 0; j + 1 < size.x; ++j)
+        {
+            const int k = r * size.x + j;
+            addTriangle(f, any, v[k], v[k + size.x], v[k + size.x + 1], ppu, tpu);
+            addTriangle(f, any, v[k], v[k + size.x + 1], v[k + 1], ppu, tpu);
+        }
+    return f;
+}
+
 int MeshTriangles::Create(const boost::intrusive_ptr<GPU::Renderer>& renderer, const int& count,
                           const bool& dynamic)
 {

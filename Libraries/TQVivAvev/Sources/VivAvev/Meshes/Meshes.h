@@ -143,6 +143,25 @@ GridLines ThinGridLines(const VERTEX_3P4C2T2T* vertices, const Vector2DI& size,
 std::vector<VERTEX_3P4C2T2T> PickGridVertices(const VERTEX_3P4C2T2T* vertices, const Vector2DI& size,
                                               const GridLines& lines);
 
+// How a draw of triangles reads its texture: texels per output pixel. `minScale` and `maxScale`
+// are the least and the most of the scale that selects a mip level (the longer of a pixel's two
+// steps in texels), over every triangle; `maxStretch` is the most that a triangle of at least a few
+// pixels stretches the picture along one axis (its longest over its shortest axis in texels). All 0
+// without a triangle of any size.
+struct TextureFootprint
+{
+    float minScale = 0.0f, maxScale = 0.0f, maxStretch = 0.0f;
+};
+// Triangle i is vertices indices[3i] to indices[3i + 2] (3i to 3i + 2 without indices). Positions are in
+// canvas units, `pixelsPerUnit` their output pixels; texture coordinates count as `texelsPerUnit` texels.
+TextureFootprint MeasureTextureFootprint(const VERTEX_3P4C2T2T* vertices, const uint16_t* indices,
+                                         size_t triangles, const ::GPU::Vector2DF& pixelsPerUnit,
+                                         const ::GPU::Vector2DF& texelsPerUnit);
+// The same for a vertex grid, its cells split as MeshGrid splits them.
+TextureFootprint MeasureGridFootprint(const VERTEX_3P4C2T2T* vertices, const Vector2DI& size,
+                                      const ::GPU::Vector2DF& pixelsPerUnit,
+                                      const ::GPU::Vector2DF& texelsPerUnit);
+
 // Free triangles: triangle i is vertices 3i to 3i + 2.
 class MeshTriangles : public MeshWithVertices
 {

@@ -6,8 +6,11 @@
 #include "Model/VirtualScreen/TQVirtualScreenSampling.h"
 
 #include "Graph/Core/GraphCoreObject.h"
+#include "VivAvev/Meshes/Meshes.h"
 #include "VivAvev/Shaders/ShaderProgramPool.h"
 #include "VivAvev/VivAvevRenderer.h"
+
+#include <cmath>
 
 namespace TQ::GraphDrawing
 {
@@ -88,6 +91,34 @@ inline ::GPU::Matrix4x4 ZoneTexcoords(const STQVirtualScreenSamplingRenderZoneIn
     m.Translate(::GPU::Vector3DF(-t.x, yShift, 0.0f));
     m.Scale(::GPU::Vector3DF(1.0f / (t.z - t.x), 1.0f / (t.y - t.w), 1.0f));
     return m;
+}
+
+// The entry of the renderer's sampler pool (clamped addressing) that the outputs draw a surface's
+// picture with, from how the surface reads it (its footprint on the output):
+// - 7, anisotropic, where the surface stretches the picture along one axis at least twice as much
+//   as along the other while making it smaller: the only filter that keeps it sharp across;
+// - 5, one mip level read bilinearly, where every part of the surface picks the same level, or
+//   the picture is not made smaller;
+// - 6, trilinear, where the scale goes across levels, so that no seam shows where they change;
+// - 5 for a picture without mip levels: bilinear at its size. The anisotropic filter would smooth
+//   it, but a software renderer reads every texel a pixel covers for it (4 to 15 times the
+//   bilinear draw's time); a live picture is asked for mip levels instead (see the caller).
+// On a software renderer the anisotropic filter costs about twice a trilinear draw and trilinear
+// reads two levels; most surfaces are drawn at an even scale and need neither.
+inline int OutputSamplerEntry(const VivAvev::TextureFootprint& f, bool mipMapped)
+{
+    constexpr int kAnisotropic = 7, kTrilinear = 6, kOneLevel = 5;
+    if (!mipMapped || f.maxScale <= 1.0f)
+        return kOneLevel;
+    if (f.maxStretch >= 2.0f)
+        return kAnisotropic;
+    // The level a nearest-level filter picks: the scale's log2, rounded (halves down).
+    auto level = [](float scale)
+    {
+        const float lod = std::log2(std::max(scale, 1.0f));
+        return lod <= 0.5f ? 0 : int(std::ceil(lod + 0.5f)) - 1;
+    };
+    return level(f.minScale) == level(f.maxScale) ? kOneLevel : kTrilinear;
 }
 
 } // namespace TQ::GraphDrawing

@@ -14,10 +14,19 @@
 #include "VivAvev/VivAvevRenderer.h"
 #include "GPU/Renderer/GPUObject.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace TQ
 {
 
 using GraphDrawing::Pool;
+
+namespace
+{
+// The sampler the outputs bind for the pictures they draw: anisotropic, clamped to the edge.
+constexpr int kOutputSamplerEntry = 7;
+} // namespace
 
 // ---- source element
 
@@ -135,6 +144,11 @@ void GraphOutputGroupElement::DrawUnselectedVirtualScreens()
             if (p->checkerDimensions)
                 p->checkerDimensions->SetFloat2(group_->GetSize());
         }
+        // The texels of the picture per unit of the surface's texture coordinates: a zone's part of
+        // the companion's picture spreads over the whole texture.
+        ::GPU::Vector2DF texels = texture ? ::GPU::Vector2DF(float(texture->GetDescriptor().Width),
+                                                             float(texture->GetDescriptor().Height))
+                                          : ::GPU::Vector2DF(1.0f, 1.0f);
         if (p->texcoords)
         {
             ::GPU::Matrix4x4 m;
@@ -144,14 +158,36 @@ void GraphOutputGroupElement::DrawUnselectedVirtualScreens()
             {
                 const STQVirtualScreenSamplingRenderZoneInfo& zone = partner->GetRenderZoneInfo();
                 m = GraphDrawing::ZoneTexcoords(zone, zone.textureRect.y - 1.0f);
+                const ::GPU::Vector4DF& t = zone.textureRect;
+                texels.x /= std::max(std::abs(t.z - t.x), 1e-6f);
+                texels.y /= std::max(std::abs(t.y - t.w), 1e-6f);
             }
             p->texcoords->SetMatrix(m);
+        }
+        // The picture's filter for this surface; the pool's anisotropic entry is put back after it
+        // for everything else the pass binds to the unit.
+        TQ::GPU::SamplerState* chosen = nullptr;
+        if (graphData_->chooseOutputSamplers && texture && p->texture0 && r->samplerPool)
+        {
+            const VivAvev::TextureFootprint& footprint = s->GetOutputFootprint(texels);
+            const bool mipMapped = texture->GetDescriptor().MipMapped != 0;
+            // A live picture shown smaller than it is comes with mip levels from its next frame.
+            if (!mipMapped && footprint.maxScale > 1.0f)
+                texture->SetMipLevelsWanted();
+            const int entry = GraphDrawing::OutputSamplerEntry(footprint, mipMapped);
+            if (entry != kOutputSamplerEntry)
+            {
+                chosen = r->samplerPool->entries[entry];
+                r->SetSamplerState(p->texture0, chosen);
+            }
         }
         p->ApplyShaderParameters(r);
         if (VivAvev::MeshGrid* g = s->GetOutputDrawMesh())
             g->Render(r);
         if (VivAvev::MeshTriangles* t = s->GetTriangleMesh())
             t->Render(r);
+        if (chosen)
+            r->SetSamplerState(p->texture0, r->samplerPool->entries[kOutputSamplerEntry]);
         if (graphData_->fullScreenEditing && (!s->IsSelected() || s->IsLocked()))
             drawUnselectedDecorations(*s);
     }
@@ -252,14 +288,33 @@ void GraphOutputGroupElement::ProcessFrame(const double&)
         r->SetDepthStencilState(r->depthStencilPool->entries[0]);
     if (r->samplerPool)
     {
-        r->SetSamplerState(0u, r->samplerPool->entries[7]);
+        r->SetSamplerState(0u, r->samplerPool->entries[kOutputSamplerEntry]);
         r->SetSamplerState(1u, r->samplerPool->entries[6]);
     }
-    if (group_->GetTestPatternMode() == 2 &&
-        GraphDrawing::UseProgram(initParams, Pool::Slot_Textured,
-                                 group_->GetOutputGroupTestScreenTexture()) &&
-        graphData_->identityQuad)
+    if (TQ::GPU::Texture2D* card =
+            group_->GetTestPatternMode() == 2 ? group_->GetOutputGroupTestScreenTexture() : nullptr;
+        card && graphData_->identityQuad && GraphDrawing::UseProgram(initParams, Pool::Slot_Textured, card))
+    {
+        // The test card spans the whole target: its filter from the two sizes, as a surface's.
+        TQ::GPU::SamplerState* chosen = nullptr;
+        if (graphData_->chooseOutputSamplers && r->samplerPool)
+        {
+            const float sx = float(card->GetDescriptor().Width) / float(desc.Width),
+                        sy = float(card->GetDescriptor().Height) / float(desc.Height);
+            VivAvev::TextureFootprint f;
+            f.minScale = f.maxScale = std::max(sx, sy);
+            f.maxStretch = std::max(sx, sy) / std::max(std::min(sx, sy), 1e-6f);
+            const int entry = GraphDrawing::OutputSamplerEntry(f, card->GetDescriptor().MipMapped != 0);
+            if (entry != kOutputSamplerEntry)
+            {
+                chosen = r->samplerPool->entries[entry];
+                r->SetSamplerState(0u, chosen);
+            }
+        }
         graphData_->identityQuad->Render(r);
+        if (chosen)
+            r->SetSamplerState(0u, r->samplerPool->entries[kOutputSamplerEntry]);
+    }
     DrawUnselectedVirtualScreens();
     DrawSelectedVirtualScreens();
     if (group_->GetFlashValue() != 0.0f && group_->GetBorderSprites())

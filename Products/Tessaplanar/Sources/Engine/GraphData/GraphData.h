@@ -101,6 +101,9 @@ public:
     // The outputs draw warp grids thinned to their size there (see GetOutputDrawMesh); off, every
     // vertex of the grid is drawn (the benches and tests compare the two).
     bool thinOutputMeshes = true;
+    // The outputs sample each surface's picture with the filter its size there needs (see
+    // OutputSamplerEntry); off, every picture through the anisotropic sampler.
+    bool chooseOutputSamplers = true;
 
     std::unique_ptr<VivAvev::MeshQuad> identityQuad;
     TQ::GPU::Texture2D* blackTexture = nullptr;    // one reference held

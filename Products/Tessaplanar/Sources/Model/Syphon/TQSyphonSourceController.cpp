@@ -104,14 +104,21 @@ TQ::GPU::Texture2D* TQSyphonSourceController::GetTexture()
         TQ::GPU::ReleaseReference(renderTarget_);
         return nullptr;
     }
+    // Once an output shows the picture smaller than it is, each frame comes with its mip levels
+    // (made again after the copy, about a third of the copy's time more): read through them it is
+    // smooth where level 0 alone would flicker.
+    const bool levels =
+        renderTarget_ && (renderTarget_->MipLevelsWanted() || renderTarget_->GetDescriptor().MipMapped);
     if (!renderTarget_ || renderTarget_->GetDescriptor().Width != uint32_t(image.width) ||
-        renderTarget_->GetDescriptor().Height != uint32_t(image.height))
+        renderTarget_->GetDescriptor().Height != uint32_t(image.height) ||
+        levels != (renderTarget_->GetDescriptor().MipMapped != 0))
     {
         TQ::GPU::ReleaseReference(renderTarget_);
         TQ::GPU::ZEL_GPU_DESC_TEXTURE d;
         d.Width = uint32_t(image.width);
         d.Height = uint32_t(image.height);
         d.Format = TQ::GPU::ZEL_GPU_FORMAT_RGBA8;
+        d.MipMapped = levels ? 1 : 0;
         if (renderer_->CreateRenderTarget(d, &renderTarget_) < 0 || !renderTarget_)
         {
             renderTarget_ = nullptr;
@@ -150,6 +157,7 @@ TQ::GPU::Texture2D* TQSyphonSourceController::GetTexture()
         quad_.Render(renderer_);
     }
     renderer_->UnBindRenderTargets();
+    renderTarget_->GenerateMipLevels();
     return renderTarget_;
 }
 

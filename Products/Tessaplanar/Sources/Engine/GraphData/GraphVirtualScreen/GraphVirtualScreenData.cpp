@@ -63,6 +63,7 @@ void GraphVirtualScreenData::GeometryDestroy()
     gridMeshSize_ = ::GPU::Vector2DI(0, 0);
     outputMesh_.reset();
     outputMeshPixels_ = ::GPU::Vector2DF(0.0f, 0.0f);
+    footprintPixels_ = ::GPU::Vector2DF(0.0f, 0.0f);
     if (triangleMesh_)
         triangleMesh_->Destroy();
     triangleMesh_.reset();
@@ -99,6 +100,7 @@ void GraphVirtualScreenData::SyncVirtualScreen()
     std::vector<::GPU::VERTEX_3P4C2T2T> vertices = screen_->GetVertices();
     const auto& renderer = initParams.renderer;
     outputMeshPixels_ = ::GPU::Vector2DF(0.0f, 0.0f); // the output's copy follows the new vertices
+    footprintPixels_ = ::GPU::Vector2DF(0.0f, 0.0f);
     switch (kind_)
     {
     case EVIRTSCREENTGEOMTYPE_RECTANGLE:
@@ -251,6 +253,26 @@ VivAvev::MeshGrid* GraphVirtualScreenData::GetOutputDrawMesh()
         return gridMesh_.get();
     outputMesh_ = std::move(mesh);
     return outputMesh_.get();
+}
+
+const VivAvev::TextureFootprint&
+GraphVirtualScreenData::GetOutputFootprint(const ::GPU::Vector2DF& texelsPerUnit)
+{
+    const ::GPU::Vector2DF pixels = group_ ? group_->GetSize() : ::GPU::Vector2DF(0.0f, 0.0f);
+    if (pixels.x == footprintPixels_.x && pixels.y == footprintPixels_.y &&
+        texelsPerUnit.x == footprintTexels_.x && texelsPerUnit.y == footprintTexels_.y)
+        return footprint_;
+    footprintPixels_ = pixels, footprintTexels_ = texelsPerUnit;
+    // Canvas units span 2 across the group's output.
+    const ::GPU::Vector2DF ppu(pixels.x / 2.0f, pixels.y / 2.0f);
+    if (VivAvev::VERTEX_3P4C2T2T* v = gridMesh_ ? gridMesh_->GetVertexData() : nullptr)
+        footprint_ = VivAvev::MeasureGridFootprint(v, gridMeshSize_, ppu, texelsPerUnit);
+    else if (VivAvev::VERTEX_3P4C2T2T* t = triangleMesh_ ? triangleMesh_->GetVertexData() : nullptr)
+        footprint_ = VivAvev::MeasureTextureFootprint(
+            t, nullptr, size_t(std::max(0, triangleMesh_->triangleCount)), ppu, texelsPerUnit);
+    else
+        footprint_ = VivAvev::TextureFootprint();
+    return footprint_;
 }
 
 ::GPU::Vector2DF GraphVirtualScreenData::FullScreenPixelSize() const

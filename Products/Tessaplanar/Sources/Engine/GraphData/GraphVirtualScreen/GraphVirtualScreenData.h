@@ -77,6 +77,10 @@ public:
     // more than a quarter pixel), or the grid mesh itself when none can go. Made again when the
     // vertices or the output's size change; the editors and the document keep every vertex.
     VivAvev::MeshGrid* GetOutputDrawMesh();
+    // How the output side's meshes read a picture on the group's output, the picture counting
+    // `texelsPerUnit` texels per unit of texture coordinate; kept until the vertices, the group's
+    // size or that scale change.
+    const VivAvev::TextureFootprint& GetOutputFootprint(const ::GPU::Vector2DF& texelsPerUnit);
     const ::GPU::Rectangle& GetBoundingBox() const { return aabb_; }
     int32_t GetSelectedCornerBox() const { return selectedCornerBox_; }
     const std::string& GetName() const { return name_; }
@@ -161,6 +165,8 @@ private:
     ::GPU::Vector2DI gridMeshSize_{0, 0};
     std::unique_ptr<VivAvev::MeshGrid> outputMesh_; // null while the grid mesh is drawn itself
     ::GPU::Vector2DF outputMeshPixels_{0.0f, 0.0f}; // the output size it was made for; 0: made again
+    VivAvev::TextureFootprint footprint_;
+    ::GPU::Vector2DF footprintPixels_{0.0f, 0.0f}, footprintTexels_{0.0f, 0.0f}; // 0: measured again
     std::unique_ptr<VivAvev::MeshTriangles> triangleMesh_;
     std::unique_ptr<GraphVirtualScreenGridData> gridData_;
     ::GPU::Rectangle aabb_{1.0f, 1.0f, 1.0f, 1.0f};
