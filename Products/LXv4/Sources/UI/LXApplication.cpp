@@ -761,6 +761,10 @@ void LXApplication::CloseForTermination()
     {
         frame_->SetSessionEnding(true);
         frame_->Close(true);
+        // The closed frame is deleted, and the main loop ends, in the toolkit's next idle pass. A
+        // signal's handler is no toolkit event, so nothing may start that pass on a quiet program
+        // (the timers and the engine are stopped by now): the program then stayed open for good.
+        wxWakeUpIdle();
     }
 }
 
