@@ -276,15 +276,7 @@ TEST_F(LayerTest, EngineCopyKeepsItsOwnRunState)
 // copy's observers nothing, and one that did is followed.
 TEST_F(LayerTest, EngineCopyOfAnUnchangedLayerTellsNothing)
 {
-    struct Recorder : Observer
-    {
-        std::vector<int> ids;
-        void ObserverUpdate(Observable&, ObservableData* data) override
-        {
-            if (auto* e = dynamic_cast<PropertyChangedEvent*>(data))
-                ids.push_back(e->GetVariable().GetID());
-        }
-    } recorder;
+    ChangeRecorder recorder;
     Layer& ui = layer(3);
     ui.FindVariable(VarID::TRANSPARENCY)->SetFloat(0.4f);
     Layer copy(3, true);

@@ -16,6 +16,7 @@
 #include "Model/VisualLibrary.h"
 #include "Model/ModelHost.h"
 #include "Model/Project.h"
+#include "Model/PropertyList.h"
 #include "Model/VisualLibraryElement.h"
 #include "Services/Channel.h"
 #include "Services/ControllerSource.h"
@@ -33,6 +34,17 @@
 
 namespace modeltest
 {
+// The identifiers of the variables a property list tells its observers of, in order.
+struct ChangeRecorder : Observer
+{
+    std::vector<int> ids;
+    void ObserverUpdate(Observable&, ObservableData* data) override
+    {
+        if (auto* e = dynamic_cast<PropertyChangedEvent*>(data))
+            ids.push_back(e->GetVariable().GetID());
+    }
+};
+
 // The root of a piece of XML; a parse error fails the test.
 inline TiXmlElement Parse(const std::string& text)
 {

@@ -173,15 +173,7 @@ TEST_F(PropertyListTest, SetEffectResetsOnlyItsParameters)
 
 TEST_F(PropertyListTest, ChangesReachObserversWithTheVariable)
 {
-    struct Recorder : Observer
-    {
-        std::vector<int> ids;
-        void ObserverUpdate(Observable&, ObservableData* data) override
-        {
-            if (auto* e = dynamic_cast<PropertyChangedEvent*>(data))
-                ids.push_back(e->GetVariable().GetID());
-        }
-    } recorder;
+    ChangeRecorder recorder;
     PropertyList list;
     list.AddDefaultVariables();
     list.AddObserver(recorder);
@@ -194,15 +186,7 @@ TEST_F(PropertyListTest, ChangesReachObserversWithTheVariable)
 // The engine's copies of the layers are refreshed every frame: only what changed is told.
 TEST_F(PropertyListTest, ACopyOfChangesOnlyTellsTheVariablesThatChanged)
 {
-    struct Recorder : Observer
-    {
-        std::vector<int> ids;
-        void ObserverUpdate(Observable&, ObservableData* data) override
-        {
-            if (auto* e = dynamic_cast<PropertyChangedEvent*>(data))
-                ids.push_back(e->GetVariable().GetID());
-        }
-    } recorder;
+    ChangeRecorder recorder;
     PropertyList from, to;
     from.AddDefaultVariables();
     to.AddDefaultVariables();
