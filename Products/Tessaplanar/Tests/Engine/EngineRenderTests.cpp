@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -134,6 +135,11 @@ struct EvenScale
     bool testCard = false; // shown as the group's test card over the whole output, not on a screen
 };
 
+void PrintTo(const EvenScale& c, std::ostream* os)
+{
+    *os << "1/" << c.scale << (c.testCard ? " test card" : " screen");
+}
+
 class EngineEvenScaleTest : public EngineFixture, public ::testing::WithParamInterface<EvenScale>
 {
 };
@@ -158,9 +164,7 @@ TEST_P(EngineEvenScaleTest, APictureShownAtAnEvenSmallerSizeReadsAsTheBoxAverage
             grey[size_t(y)][size_t(x)] = float(g);
             image.setPixel(x, y, qRgb(g, g, g));
         }
-    const std::string path = dir + "/noise.png";
-    ASSERT_TRUE(image.save(QString::fromStdString(path)));
-    TQImageSource* source = pool.LoadSourceImage(std::wstring(path.begin(), path.end()));
+    TQImageSource* source = LoadPicture(image, "noise.png");
     ASSERT_NE(nullptr, source);
     if (c.testCard)
     {
@@ -190,7 +194,12 @@ TEST_P(EngineEvenScaleTest, APictureShownAtAnEvenSmallerSizeReadsAsTheBoxAverage
 }
 
 INSTANTIATE_TEST_SUITE_P(HalfAndThird, EngineEvenScaleTest,
-                         ::testing::Values(EvenScale{2, 1}, EvenScale{3, 2}, EvenScale{3, 2, true}));
+                         ::testing::Values(EvenScale{2, 1}, EvenScale{3, 2}, EvenScale{3, 2, true}),
+                         [](const ::testing::TestParamInfo<EvenScale>& info)
+                         {
+                             return std::string(info.param.scale == 2 ? "Half" : "Third") +
+                                    (info.param.testCard ? "TestCard" : "Screen");
+                         });
 
 TEST_F(EngineRenderTest, APictureSqueezedAlongOneAxisKeepsItsLinesAcrossTheOther)
 {
@@ -201,9 +210,7 @@ TEST_F(EngineRenderTest, APictureSqueezedAlongOneAxisKeepsItsLinesAcrossTheOther
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             image.setPixel(x, y, y % 2 ? 0xffffffffu : 0xff000000u);
-    const std::string path = dir + "/rows.png";
-    ASSERT_TRUE(image.save(QString::fromStdString(path)));
-    TQImageSource* source = pool.LoadSourceImage(std::wstring(path.begin(), path.end()));
+    TQImageSource* source = LoadPicture(image, "rows.png");
     ASSERT_NE(nullptr, source);
     pool.SelectSource(source->GetId());
     mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_ROTRECTANGLE);

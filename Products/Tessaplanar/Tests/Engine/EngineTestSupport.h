@@ -152,11 +152,18 @@ protected:
                                !bottom ? (right ? 0xff00ff00u : 0xffff0000u)
                                        : (right ? 0xffffffffu : 0xff0000ffu));
             }
-        const std::string path = dir + "/quadrants.png";
-        ASSERT_TRUE(image.save(QString::fromStdString(path)));
-        TQImageSource* source = pool.LoadSourceImage(std::wstring(path.begin(), path.end()));
+        TQImageSource* source = LoadPicture(image, "quadrants.png");
         ASSERT_NE(nullptr, source);
         pool.SelectSource(source->GetId());
+    }
+
+    // `image` saved as `name` in the test's folder and loaded into the pool; null when either fails.
+    TQImageSource* LoadPicture(const QImage& image, const std::string& name)
+    {
+        const std::string path = dir + "/" + name;
+        if (!image.save(QString::fromStdString(path)))
+            return nullptr;
+        return pool.LoadSourceImage(std::wstring(path.begin(), path.end()));
     }
 
     void MakeEngine()

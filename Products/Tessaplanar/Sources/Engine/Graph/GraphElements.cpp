@@ -392,6 +392,11 @@ void GraphOutputElement::ProcessFrame(const double&)
     if (r->depthStencilPool)
         r->SetDepthStencilState(r->depthStencilPool->entries[0]);
     r->Clear(TQ::GPU::CLEAR_COLOR, ::GPU::Vector4DF(0, 0, 0, 0), 1.0f);
+    // The group's picture (no mip levels) bilinearly: the anisotropic sampler the group draws its
+    // surfaces with would read every texel a smaller output covers, and blur a gap of a pixel or
+    // two between surfaces away.
+    if (r->samplerPool)
+        r->SetSamplerState(0u, r->samplerPool->entries[5]);
     if (TQ::GPU::RenderState* s = r->GetCurrentState())
         s->world.SetMatrix(output_->OutputTransformation());
     const bool black = graphData_->IsForceToBlack(), fading = graphData_->IsFadeRunning();
