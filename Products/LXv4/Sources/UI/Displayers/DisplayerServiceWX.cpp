@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 #include <gtk/gtk.h>
 
 #include <wx/app.h>
 #include <wx/dcbuffer.h>
+#include <wx/graphics.h>
 #include <wx/window.h>
 
 #include "Application/TextureToBitmapManager.h"
@@ -288,8 +290,48 @@ int DisplayerServiceWX::UpdateMaster(ZelBitmap& picture)
     }
     if (!masterActive_.load())
         return 0;
-    wxImage image = Reduce(picture, targetWidth_.load(), targetHeight_.load());
-    present(std::move(image), frame_, repaintQueued_, &DisplayerServiceWX::master_);
+    // Reduced (nearest texel) to at most the window's size into the spare picture, in the
+    // read-back's own byte order, which the toolkit's drawing takes as it is (as opaque
+    // premultiplied pixels); only the swap is locked.
+    const int w = std::max(1, std::min(width, targetWidth_.load()));
+    const int h = std::max(1, std::min(height, targetHeight_.load()));
+    masterSpare_.width = w;
+    masterSpare_.height = h;
+    masterSpare_.bgrx.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    for (int y = 0; y < h; ++y)
+    {
+        const auto* row = reinterpret_cast<const uint32_t*>(bgra + static_cast<size_t>(y * height / h) *
+                                                                       static_cast<size_t>(stride));
+        auto* out = reinterpret_cast<uint32_t*>(masterSpare_.bgrx.data()) +
+                    static_cast<size_t>(y) * static_cast<size_t>(w);
+        // Opaque, whatever the output's alpha: the window shows the picture alone.
+        if (w == width)
+            for (int x = 0; x < w; ++x)
+                out[x] = row[x] | 0xff000000u;
+        else
+            for (int x = 0; x < w; ++x)
+                out[x] = row[x * width / w] | 0xff000000u;
+    }
+    bool queue = false;
+    {
+        std::lock_guard<std::mutex> lock(frameMutex_);
+        std::swap(masterSlot_, masterSpare_);
+        masterFresh_ = true;
+        queue = !repaintQueued_;
+        repaintQueued_ = true;
+    }
+    // One repaint request in flight at a time, however fast frames come.
+    if (queue && wxTheApp)
+        wxTheApp->CallAfter(
+            [this]
+            {
+                {
+                    std::lock_guard<std::mutex> lock(frameMutex_);
+                    repaintQueued_ = false;
+                }
+                if (master_)
+                    master_->Refresh(false);
+            });
     return 0;
 }
 
@@ -449,36 +491,85 @@ void DisplayerServiceWX::onVisualDestroy(wxWindowDestroyEvent& event)
 
 void DisplayerServiceWX::onMasterPaint(wxPaintEvent&)
 {
-    wxAutoBufferedPaintDC dc(master_);
-    wxColour background = ThemeManager::Instance()->GetColor(kThemeColorPreviewBackground);
-    dc.SetBackground(wxBrush(background.IsOk() ? background : *wxBLACK));
-    dc.Clear();
-    wxImage frame;
+    wxPaintDC dc(master_);
     {
+        // The newest picture becomes the painted one; the engine fills the other next.
         std::lock_guard<std::mutex> lock(frameMutex_);
-        frame = frame_.IsOk() ? frame_.Copy() : wxImage();
+        if (masterFresh_)
+        {
+            std::swap(masterShown_, masterSlot_);
+            masterFresh_ = false;
+        }
     }
     const wxSize size = master_->GetClientSize();
     targetWidth_.store(std::max(1, size.x));
     targetHeight_.store(std::max(1, size.y));
-    if (!frame.IsOk() || size.x <= 0 || size.y <= 0)
+    const wxColour theme = ThemeManager::Instance()->GetColor(kThemeColorPreviewBackground);
+    const wxColour background = theme.IsOk() ? theme : *wxBLACK;
+    const MasterPicture& picture = masterShown_;
+    if (picture.width <= 0 || picture.height <= 0 || size.x <= 0 || size.y <= 0)
     {
+        dc.SetBackground(wxBrush(background));
+        dc.Clear();
         dc.SetTextForeground(wxColour(93, 97, 107));
         const wxString text = wxS("no output");
         const wxSize extent = dc.GetTextExtent(text);
         dc.DrawText(text, (size.x - extent.x) / 2, (size.y - extent.y) / 2);
         return;
     }
-    const double scale = std::min(static_cast<double>(size.x) / frame.GetWidth(),
-                                  static_cast<double>(size.y) / frame.GetHeight());
-    const int w = std::max(1, static_cast<int>(frame.GetWidth() * scale));
-    const int h = std::max(1, static_cast<int>(frame.GetHeight() * scale));
-    wxImage shown = frame.Scale(w, h, wxIMAGE_QUALITY_BILINEAR);
-    matchColours(shown, *master_);
-    dc.DrawBitmap(wxBitmap(shown), (size.x - w) / 2, (size.y - h) / 2);
+    const double scale =
+        std::min(static_cast<double>(size.x) / picture.width, static_cast<double>(size.y) / picture.height);
+    const int w = std::max(1, static_cast<int>(picture.width * scale));
+    const int h = std::max(1, static_cast<int>(picture.height * scale));
+    const wxRect shown((size.x - w) / 2, (size.y - h) / 2, w, h);
+    // Only the bars beside the picture are cleared: the picture covers the rest.
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(background));
+    dc.DrawRectangle(0, 0, size.x, shown.y);
+    dc.DrawRectangle(0, shown.GetBottom() + 1, size.x, size.y - shown.GetBottom() - 1);
+    dc.DrawRectangle(0, shown.y, shown.x, h);
+    dc.DrawRectangle(shown.GetRight() + 1, shown.y, size.x - shown.GetRight() - 1, h);
+    if (!matcherLooked_)
+        matchColours(*master_);
+    wxGraphicsContext* context = dc.GetGraphicsContext();
+    auto* cairo = context ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
+    if (!matcher_ && cairo)
+    {
+        // Drawn straight from the picture's bytes: no conversion, no copy.
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            const_cast<unsigned char*>(picture.bgrx.data()), CAIRO_FORMAT_ARGB32, picture.width,
+            picture.height, picture.width * 4);
+        cairo_save(cairo);
+        cairo_translate(cairo, shown.x, shown.y);
+        if (w != picture.width || h != picture.height)
+            cairo_scale(cairo, static_cast<double>(w) / picture.width,
+                        static_cast<double>(h) / picture.height);
+        cairo_set_source_surface(cairo, surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_BILINEAR);
+        cairo_rectangle(cairo, 0, 0, picture.width, picture.height);
+        cairo_fill(cairo);
+        cairo_restore(cairo);
+        cairo_surface_destroy(surface);
+        return;
+    }
+    // In the display's colours: converted to red, green and blue bytes first.
+    wxImage image(picture.width, picture.height, false);
+    unsigned char* rgb = image.GetData();
+    const unsigned char* texel = picture.bgrx.data();
+    for (size_t k = 0, n = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height); k < n;
+         ++k, texel += 4, rgb += 3)
+    {
+        rgb[0] = texel[2];
+        rgb[1] = texel[1];
+        rgb[2] = texel[0];
+    }
+    if (w != picture.width || h != picture.height)
+        image.Rescale(w, h, wxIMAGE_QUALITY_BILINEAR);
+    matchColours(image, *master_);
+    dc.DrawBitmap(wxBitmap(image), shown.x, shown.y);
 }
 
-void DisplayerServiceWX::matchColours(wxImage& picture, const wxWindow& window)
+void DisplayerServiceWX::matchColours(const wxWindow& window)
 {
     if (!matcherLooked_)
     {
@@ -488,6 +579,11 @@ void DisplayerServiceWX::matchColours(wxImage& picture, const wxWindow& window)
             Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
                            L"Previews are shown in the colours of the display's profile");
     }
+}
+
+void DisplayerServiceWX::matchColours(wxImage& picture, const wxWindow& window)
+{
+    matchColours(window);
     if (matcher_ && picture.IsOk())
         matcher_->Apply(picture.GetData(), size_t(picture.GetWidth()) * size_t(picture.GetHeight()));
 }

@@ -85,6 +85,8 @@ public:
 private:
     // The picture in the display's colours, when it has a profile.
     void matchColours(wxImage& picture, const wxWindow& window);
+    // Looks for the display's profile once (the first paint).
+    void matchColours(const wxWindow& window);
     void onMasterPaint(wxPaintEvent& event);
     void onMasterDestroy(wxWindowDestroyEvent& event);
     void onVisualPaint(wxPaintEvent& event);
@@ -112,8 +114,18 @@ private:
     std::atomic<bool> visualActive_{true};
     std::atomic<int> targetWidth_{320}; // the master window's size, for the reduction
     std::atomic<int> targetHeight_{180};
-    std::mutex frameMutex_; // guards frame_ and repaintQueued_
-    wxImage frame_;
+    // The master's picture, B, G, R, 255 bytes a pixel, rows top first; none while empty.
+    struct MasterPicture
+    {
+        std::vector<unsigned char> bgrx;
+        int width = 0;
+        int height = 0;
+    };
+    std::mutex frameMutex_;     // guards masterSlot_, masterFresh_, repaintQueued_ and the visual's
+    MasterPicture masterSlot_;  // the newest handed over
+    bool masterFresh_ = false;  // masterSlot_ holds a picture not painted yet
+    MasterPicture masterSpare_; // engine thread: reduced into outside the lock, then swapped
+    MasterPicture masterShown_; // GUI thread: the picture painted
     bool repaintQueued_ = false;
     wxWindow* visual_ = nullptr; // GUI thread
     std::atomic<int> visualWidth_{320};
