@@ -97,13 +97,16 @@ int GrabMovieFrames(VisualSource& source, const std::vector<double>& times, cons
         std::fprintf(stderr, "the movie hands out no frames (no video stream)\n");
         return 2;
     }
+    FFMPEGMoviePlayer* ffmpeg = dynamic_cast<FFMPEGMoviePlayer*>(movie);
+    // Each line tells what its own grab decoded: no pictures decoded ahead between the grabs.
+    if (ffmpeg)
+        ffmpeg->SetReadAheadPictures(0);
     // Grab from a fresh start: the test line's snapshot has moved the player already.
     if (movie->GetStartCount() == 1)
     {
         movie->Stop();
         movie->Start(true);
     }
-    FFMPEGMoviePlayer* ffmpeg = dynamic_cast<FFMPEGMoviePlayer*>(movie);
     for (double time : times)
     {
         const int decoded = ffmpeg ? ffmpeg->GetDecodedPictureCount() : 0;

@@ -76,6 +76,10 @@ public:
     Gate* triggerGate = nullptr;
     bool throwOnTrigger = false;
     ZelBitmap* snapshot_ = nullptr;
+    // Work ahead: the pieces the source still has to do, the pieces done, a gate for each piece.
+    std::atomic<int> idleBudget{0}, idleCalls{0};
+    std::atomic<bool> idleAfterStop{false};
+    Gate* idleGate = nullptr;
 
 protected:
     void onTrigger(double& time, const RenderTargetProperties* properties) override
@@ -112,6 +116,17 @@ protected:
     {
         stopThread = std::this_thread::get_id();
         ++stops;
+    }
+    bool onIdle() override
+    {
+        if (stops > 0)
+            idleAfterStop = true;
+        if (idleBudget <= 0)
+            return false;
+        ++idleCalls;
+        if (idleGate)
+            idleGate->Wait();
+        return --idleBudget > 0;
     }
     void onBeforeSynchronousCrossThreadCall() override { ++beforeCalls; }
     void onAfterSynchronousCrossThreadCall() override { ++afterCalls; }
@@ -393,6 +408,50 @@ TEST_F(VisualSourceLifecycleTest, SecondPostWaitsUntilTheFirstHasBeenHandled)
         worker.PostMessage(VTM_Stop, 0.0, true);
         EXPECT_EQ(source.stops, 1) << "a waiting stop returns after onStop has run";
     }
+}
+
+// With its mailbox empty the worker lets the source work ahead, piece after piece, until the
+// source has nothing more; a message posted meanwhile is taken as soon as the piece in hand is
+// done, a wait for the last request does not wait for the work ahead, and nothing runs after the
+// stop.
+TEST_F(VisualSourceLifecycleTest, TheWorkerWorksAheadBetweenMessagesAndNeverAfterTheStop)
+{
+    CountingSource source(true);
+    ASSERT_TRUE(source.Start(true));
+    double time = 1.0;
+    source.idleBudget = 5;
+    source.Trigger(time, nullptr);
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (source.idleCalls < 5 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(source.idleCalls, 5);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(source.idleCalls, 5) << "the worker sleeps once the source has no more to do";
+
+    Gate gate;
+    source.idleGate = &gate;
+    source.idleBudget = 3;
+    source.Trigger(time, nullptr);
+    ASSERT_TRUE(gate.WaitArrived());
+    EXPECT_FALSE(source.IsWaitingForFrame());
+    auto waited = std::async(std::launch::async, [&] { source.WaitForFrame(); });
+    EXPECT_EQ(waited.wait_for(2s), std::future_status::ready) << "the wait held on the work ahead";
+    // Posted while a piece runs: taken once it is done, before the pieces left.
+    time = 2.0;
+    auto posted = std::async(std::launch::async, [&] { source.Trigger(time, nullptr); });
+    EXPECT_EQ(posted.wait_for(2s), std::future_status::ready) << "the post held on the work ahead";
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(source.triggers, 2);
+    gate.Open();
+    source.WaitForFrame();
+    EXPECT_EQ(source.triggers, 3);
+    EXPECT_EQ(source.lastTime, 2.0);
+
+    source.idleBudget = 100;
+    source.idleGate = nullptr;
+    source.Stop();
+    EXPECT_FALSE(source.HasWorker());
+    EXPECT_FALSE(source.idleAfterStop);
 }
 
 TEST_F(VisualSourceLifecycleTest, ResolutionTimeMeasuresTheLastMessage)

@@ -688,10 +688,9 @@ bool FFMPEGMoviePlayer::readAheadOnce()
     int64_t pts = 0;
     if (!getNextFrame(&pts))
     {
-        // At the end of the file the newest picture stands for every later time; a picture
-        // that does not come elsewhere is left to the next grab.
-        if (lastDecodedPts_ >= endPts_)
-            ahead_.SetReachedEnd(true);
+        // Nothing more comes: as for a grab decoding forward, the newest picture stands for every
+        // later time (the last picture of a movie cut short).
+        ahead_.SetReachedEnd(true);
         return false;
     }
     if (!ahead_.Add(decoder_.GetPicture(), pts))
