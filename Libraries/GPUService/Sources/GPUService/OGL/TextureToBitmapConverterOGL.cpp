@@ -118,24 +118,31 @@ int TextureToBitmapConverterOGL::readLate(RenderTarget2D& drawn)
     return result;
 }
 
+RenderTarget2D* TextureToBitmapConverterOGL::nextTarget(int& status)
+{
+    status = 0;
+    if (!late_)
+        return renderTarget_;
+    if (!lateTarget_)
+    {
+        lateTarget_ = RenderTarget2D::Create(*renderer_, size_, TCF_RGBA32, L"RenderTarget2D");
+        if ((status = lateTarget_->GetStatus()) != 0)
+        {
+            delete lateTarget_;
+            lateTarget_ = nullptr;
+            return nullptr;
+        }
+    }
+    // The two targets take turns: this frame draws into the one the last frame did not.
+    return pendingTarget_ == renderTarget_ ? lateTarget_ : renderTarget_;
+}
+
 int TextureToBitmapConverterOGL::ReadBack(Texture& texture)
 {
-    RenderTarget2D* drawn = renderTarget_;
-    if (late_)
-    {
-        if (!lateTarget_)
-        {
-            lateTarget_ = RenderTarget2D::Create(*renderer_, size_, TCF_RGBA32, L"RenderTarget2D");
-            if (const int status = lateTarget_->GetStatus())
-            {
-                delete lateTarget_;
-                lateTarget_ = nullptr;
-                return status;
-            }
-        }
-        // The two targets take turns: this frame draws into the one the last frame did not.
-        drawn = pendingTarget_ == renderTarget_ ? lateTarget_ : renderTarget_;
-    }
+    int status = 0;
+    RenderTarget2D* drawn = nextTarget(status);
+    if (!drawn)
+        return status;
     const bool openFrame = !renderer_->IsInFrame();
     if (openFrame)
         renderer_->BeginFrame();
@@ -204,10 +211,14 @@ int TextureToBitmapConverterOGL::convertTiles(Texture2D* const* textures, int co
     SetCoordinates(Vector2DF(0.0f, 0.0f), Vector2DF(1.0f, 1.0f));
     const int rows = (count + columns - 1) / columns;
     const Vector2DI tile(size_.x / columns, size_.y / rows);
+    int status = 0;
+    RenderTarget2D* target = nextTarget(status);
+    if (!target)
+        return status;
     const bool openFrame = !renderer_->IsInFrame();
     if (openFrame)
         renderer_->BeginFrame();
-    int result = renderer_->BeginScene(*renderTarget_);
+    int result = renderer_->BeginScene(*target);
     if (result == 0)
     {
         // The renderer's viewports count rows from the top of a target, and the target is read
@@ -224,7 +235,7 @@ int TextureToBitmapConverterOGL::convertTiles(Texture2D* const* textures, int co
                 result = drawn;
         }
         if (result == 0)
-            result = readPixels();
+            result = late_ ? readLate(*target) : readPixels();
     }
     renderer_->EndScene();
     if (openFrame)

@@ -36,6 +36,9 @@ public:
 
 private:
     int ReadBack(Texture& texture);
+    // The target to draw into: the one target, or one frame late the one the last draw did not
+    // use (null, with the status, when the second target cannot be made).
+    RenderTarget2D* nextTarget(int& status);
     // After drawing into `drawn` one frame late: fences it and reads the previous draw's target.
     int readLate(RenderTarget2D& drawn);
     // Reads the render target into the bitmap; the target is the current scene, or `source` (read
