@@ -13,6 +13,7 @@
 #include <optional>
 #include <exception>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 #include <wx/window.h>
@@ -721,10 +722,14 @@ void EngineAdapter::updateLayerPreviews(DisplayerService& displayers)
     constexpr int kCount = RUDGraph::kLayerCount;
     constexpr int kColumns = DisplayerService::kLayerPreviewColumns;
     const GPU::Vector2DI size(tile.x * kColumns, tile.y * ((kCount + kColumns - 1) / kColumns));
+    bool fresh = false;
     if (!layerConverter_ || layerConverter_->GetLargestSize() != size)
     {
         layerConverter_ = std::make_unique<TextureToBitmapManager>(*renderer_);
+        // One frame late, as the master: the pictures are those of the last read-back's layers.
+        layerConverter_->SetOneFrameLate(true);
         layerConverter_->RegisterBitmapSize(size);
+        fresh = true;
     }
     // The k-th registered preview shows the layer of index 7 - k. All eight are drawn, the size of
     // their windows, into one picture and read back with one wait for the GPU.
@@ -745,8 +750,16 @@ void EngineAdapter::updateLayerPreviews(DisplayerService& displayers)
     const bool any = std::find(std::begin(present), std::end(present), true) != std::end(present);
     if (any && layerConverter_->UpdateTiles(textures, kCount, kColumns) != 0)
         return;
+    // The picture read now is the last read-back's (the first of a new converter is its own):
+    // which layers it holds are that read-back's.
+    static_assert(kCount == std::tuple_size_v<decltype(layerPresentRead_)>);
+    bool shown[kCount];
+    for (int k = 0; k < kCount; ++k)
+        shown[k] = fresh || !any ? present[k] : layerPresentRead_[k];
+    if (any)
+        std::copy(std::begin(present), std::end(present), layerPresentRead_.begin());
     if (const ZelBitmap* pictures = layerConverter_->GetBitmap())
-        displayers.UpdateLayerPreviews(*pictures, tile, present, kCount);
+        displayers.UpdateLayerPreviews(*pictures, tile, shown, kCount);
 }
 
 bool EngineAdapter::isBlackout()

@@ -162,6 +162,8 @@ private:
     // The layer previews' read-back, all layers in one picture of tiles at the previews' size;
     // engine thread.
     std::unique_ptr<TextureToBitmapManager> layerConverter_;
+    // Which layers the layer read-back under way holds (it is read one frame late); engine thread.
+    std::array<bool, 8> layerPresentRead_{};
     GPU::Texture2D* masterPreviewTexture_ = nullptr; // engine thread; not owned
     std::atomic<int> state_{Stopped};                // both threads
     std::function<void(int)> stateListener_;         // set on the UI thread before Start

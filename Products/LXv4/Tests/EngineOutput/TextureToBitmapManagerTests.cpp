@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Application/TextureToBitmapManager.h"
@@ -159,4 +160,22 @@ TEST_F(TextureToBitmapManagerTest, OneFrameLateGivesThePreviousTexturesPictureAn
     manager.SetOneFrameLate(false);
     EXPECT_EQ(shown(0), kRed);
     EXPECT_EQ(shown(1), kGreen);
+
+    // Tiles one frame late: each read-back holds the tiles of the one before.
+    TextureToBitmapManager tiles(*renderer_);
+    tiles.SetOneFrameLate(true);
+    tiles.RegisterBitmapSize(GPU::Vector2DI(32, 16));
+    auto tilesShown = [&](int left, int right)
+    {
+        GPU::Texture2D* pair[] = {textures[static_cast<size_t>(left)].get(),
+                                  textures[static_cast<size_t>(right)].get()};
+        EXPECT_EQ(tiles.UpdateTiles(pair, 2, 2), 0);
+        ZelBitmap* bitmap = tiles.GetBitmap();
+        return bitmap ? std::make_pair(PixelAt(*bitmap, 8, 8), PixelAt(*bitmap, 24, 8))
+                      : std::make_pair(0u, 0u);
+    };
+    EXPECT_EQ(tilesShown(0, 1), std::make_pair(kRed, kGreen));
+    EXPECT_EQ(tilesShown(2, 3), std::make_pair(kRed, kGreen));
+    EXPECT_EQ(tilesShown(1, 0), std::make_pair(kBlue, kWhite));
+    EXPECT_EQ(tilesShown(1, 0), std::make_pair(kGreen, kRed));
 }

@@ -96,21 +96,53 @@ void TextureToBitmapConverterOGL::dropPending()
     pendingTarget_ = nullptr;
 }
 
-int TextureToBitmapConverterOGL::readBackLate(Texture& texture)
+int TextureToBitmapConverterOGL::readLate(RenderTarget2D& drawn)
 {
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    int result = 0;
+    if (pending_)
+    {
+        // The last frame's picture, mostly drawn by now while this frame was prepared. Read
+        // through the read frame buffer alone, so the rasteriser is not asked to finish the frame
+        // just sent.
+        GLsync last = static_cast<GLsync>(pending_);
+        glClientWaitSync(last, GL_SYNC_FLUSH_COMMANDS_BIT, 2000000000ull);
+        glDeleteSync(last);
+        result = readPixels(pendingTarget_);
+    }
+    else
+        result = readPixels(); // nothing drawn before: this frame's picture, read at once
+    pending_ = fence;
+    pendingTarget_ = &drawn;
+    return result;
+}
+
+RenderTarget2D* TextureToBitmapConverterOGL::nextTarget(int& status)
+{
+    status = 0;
+    if (!late_)
+        return renderTarget_;
     if (!lateTarget_)
     {
         lateTarget_ = RenderTarget2D::Create(*renderer_, size_, TCF_RGBA32, L"RenderTarget2D");
-        if (lateTarget_->GetStatus() != 0)
+        if ((status = lateTarget_->GetStatus()) != 0)
         {
-            const int status = lateTarget_->GetStatus();
             delete lateTarget_;
             lateTarget_ = nullptr;
-            return status;
+            return nullptr;
         }
     }
     // The two targets take turns: this frame draws into the one the last frame did not.
-    RenderTarget2D* drawn = pendingTarget_ == renderTarget_ ? lateTarget_ : renderTarget_;
+    return pendingTarget_ == renderTarget_ ? lateTarget_ : renderTarget_;
+}
+
+int TextureToBitmapConverterOGL::ReadBack(Texture& texture)
+{
+    int status = 0;
+    RenderTarget2D* drawn = nextTarget(status);
+    if (!drawn)
+        return status;
     const bool openFrame = !renderer_->IsInFrame();
     if (openFrame)
         renderer_->BeginFrame();
@@ -120,54 +152,7 @@ int TextureToBitmapConverterOGL::readBackLate(Texture& texture)
         renderer_->SetViewport(Vector2DI(0, 0), size_);
         surface_->SetTexture(0, texture);
         result = surface_->Display();
-        GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-        glFlush();
-        if (pending_)
-        {
-            // The last frame's picture: by now mostly drawn while this frame was prepared. Read
-            // through the read frame buffer alone, so the rasteriser is not asked to finish the
-            // frame just sent.
-            GLsync last = static_cast<GLsync>(pending_);
-            if (glClientWaitSync(last, 0, 0) == GL_TIMEOUT_EXPIRED)
-            {
-                ++lateWaited_;
-                glClientWaitSync(last, GL_SYNC_FLUSH_COMMANDS_BIT, 2000000000ull);
-            }
-            else
-                ++lateReady_;
-            glDeleteSync(last);
-            if (const int read = readPixels(pendingTarget_))
-                result = read;
-        }
-        else
-        {
-            // Nothing drawn before: this frame's picture, read at once.
-            if (const int read = readPixels())
-                result = read;
-        }
-        pending_ = fence;
-        pendingTarget_ = drawn;
-    }
-    renderer_->EndScene();
-    if (openFrame)
-        renderer_->EndFrame();
-    return result;
-}
-
-int TextureToBitmapConverterOGL::ReadBack(Texture& texture)
-{
-    if (late_)
-        return readBackLate(texture);
-    const bool openFrame = !renderer_->IsInFrame();
-    if (openFrame)
-        renderer_->BeginFrame();
-    int result = renderer_->BeginScene(*renderTarget_);
-    if (result == 0)
-    {
-        renderer_->SetViewport(Vector2DI(0, 0), size_);
-        surface_->SetTexture(0, texture);
-        result = surface_->Display();
-        if (const int read = readPixels())
+        if (const int read = late_ ? readLate(*drawn) : readPixels())
             result = read;
     }
     renderer_->EndScene();
@@ -226,10 +211,14 @@ int TextureToBitmapConverterOGL::convertTiles(Texture2D* const* textures, int co
     SetCoordinates(Vector2DF(0.0f, 0.0f), Vector2DF(1.0f, 1.0f));
     const int rows = (count + columns - 1) / columns;
     const Vector2DI tile(size_.x / columns, size_.y / rows);
+    int status = 0;
+    RenderTarget2D* target = nextTarget(status);
+    if (!target)
+        return status;
     const bool openFrame = !renderer_->IsInFrame();
     if (openFrame)
         renderer_->BeginFrame();
-    int result = renderer_->BeginScene(*renderTarget_);
+    int result = renderer_->BeginScene(*target);
     if (result == 0)
     {
         // The renderer's viewports count rows from the top of a target, and the target is read
@@ -246,7 +235,7 @@ int TextureToBitmapConverterOGL::convertTiles(Texture2D* const* textures, int co
                 result = drawn;
         }
         if (result == 0)
-            result = readPixels();
+            result = late_ ? readLate(*target) : readPixels();
     }
     renderer_->EndScene();
     if (openFrame)

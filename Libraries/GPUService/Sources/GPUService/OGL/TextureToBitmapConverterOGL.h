@@ -32,15 +32,15 @@ public:
 
     void SetReadMode(ReadMode mode) { readMode_ = mode; }
     void SetOneFrameLate(bool late) override;
-    // Late read-backs that found their picture already drawn (no wait for the GPU) and those that
-    // had to wait for it.
-    long GetLateReadsReady() const { return lateReady_; }
-    long GetLateReadsWaited() const { return lateWaited_; }
     RenderTarget2D* GetRenderTarget() const { return renderTarget_; }
 
 private:
     int ReadBack(Texture& texture);
-    int readBackLate(Texture& texture);
+    // The target to draw into: the one target, or one frame late the one the last draw did not
+    // use (null, with the status, when the second target cannot be made).
+    RenderTarget2D* nextTarget(int& status);
+    // After drawing into `drawn` one frame late: fences it and reads the previous draw's target.
+    int readLate(RenderTarget2D& drawn);
     // Reads the render target into the bitmap; the target is the current scene, or `source` (read
     // through the read frame buffer only, the scene's target staying bound for drawing).
     int readPixels(RenderTarget2D* source = nullptr);
@@ -56,8 +56,6 @@ private:
     RenderTarget2D* lateTarget_ = nullptr;
     void* pending_ = nullptr; // GLsync
     RenderTarget2D* pendingTarget_ = nullptr;
-    long lateReady_ = 0;
-    long lateWaited_ = 0;
 };
 
 } // namespace GPU
