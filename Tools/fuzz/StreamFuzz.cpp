@@ -80,17 +80,29 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in address = Loopback(StreamServer::kServerPort);
     if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener, 5) != 0)
+        listen(listener, 64) != 0)
         std::abort();
     return 0;
 }
 
+namespace
+{
+// A connection left over from an earlier input's failed attempt would take this input's bytes, and
+// a full backlog makes the next connect wait for the kernel's retransmission (seconds).
+void DropWaitingConnections()
+{
+    for (int stale; (stale = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;)
+    {
+        linger reset{1, 0};
+        setsockopt(stale, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        close(stale);
+    }
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // A connection left over from an earlier input's failed attempt would take this input's
-    // bytes: the backlog starts empty.
-    for (int stale; (stale = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;)
-        close(stale);
+    DropWaitingConnections();
     StreamServer client(kClientConnection);
     sockaddr_in server = Loopback(0);
     // A connection can still fail while the ports wait: try again before calling it a fault.
@@ -101,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fprintf(stderr, "fuzz_stream: cannot connect over loopback\n");
             std::abort();
         }
+        DropWaitingConnections();
         usleep(10000);
     }
     pollfd waiting{listener, POLLIN, 0};
