@@ -85,6 +85,31 @@ bool BlendsInPlace(BlenderCopyMode mode, bool opaque)
     return mode == BCM_None || mode == BCM_Multiply || (opaque && (mode == BCM_Add || mode == BCM_Subtract));
 }
 
+// Compiles and links one program of the plain loops; a shader that does not compile is said.
+GLuint LinkProgram(const char* vertex, const char* fragment)
+{
+    GLuint program = glCreateProgram();
+    for (auto [type, source] : {std::pair<GLenum, const char*>(GL_VERTEX_SHADER, vertex),
+                                std::pair<GLenum, const char*>(GL_FRAGMENT_SHADER, fragment)})
+    {
+        GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        GLint ok = 0;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (!ok)
+        {
+            char log[1024] = {};
+            glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+            std::fprintf(stderr, "enginebench: shader: %s\n", log);
+        }
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    return program;
+}
+
 // The plain loop, in the blender's pass structure: the bottom layer and every layer in a mode
 // that reads both pictures take one pass into the other of two ping-pong targets (the picture so
 // far and the layer, nearest sampling, the layer's mode; a bottom layer in mode none reads the
@@ -229,30 +254,6 @@ public:
     }
 
 private:
-    static GLuint Link(const char* vertex, const char* fragment)
-    {
-        GLuint program = glCreateProgram();
-        for (auto [type, source] : {std::pair<GLenum, const char*>(GL_VERTEX_SHADER, vertex),
-                                    std::pair<GLenum, const char*>(GL_FRAGMENT_SHADER, fragment)})
-        {
-            GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            GLint ok = 0;
-            glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-            if (!ok)
-            {
-                char log[1024] = {};
-                glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-                std::fprintf(stderr, "enginebench: baseline shader: %s\n", log);
-            }
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(program);
-        return program;
-    }
-
     static std::string ModeLine(int mode) { return "const int mode = " + std::to_string(mode) + ";\n"; }
 
     // The layer alone, as the blend stage takes it: over (premultiplied) or multiply.
@@ -269,7 +270,7 @@ private:
             "  vec4 b = texture2D(layer, gl_TexCoord[0].st);\n"
             "  gl_FragColor = vec4(mode == 2 ? mix(vec3(1.0), b.rgb, b.a) : b.rgb * b.a, b.a);\n"
             "}\n";
-        GLuint program = Link(vertex, fragment.c_str());
+        GLuint program = LinkProgram(vertex, fragment.c_str());
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "layer"), 0);
         glUseProgram(0);
@@ -300,7 +301,7 @@ private:
             "  float wa = 1.0 - b.a;\n"
             "  gl_FragColor = clamp(vec4(a.rgb * wa + clamp(m, 0.0, 1.0) * b.a, a.a * wa + b.a), 0.0, 1.0);\n"
             "}\n";
-        GLuint program = Link(vertex, fragment.c_str());
+        GLuint program = LinkProgram(vertex, fragment.c_str());
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "below"), 0);
         glUniform1i(glGetUniformLocation(program, "layer"), 1);
@@ -473,17 +474,7 @@ public:
             "  }\n"
             "  gl_FragColor = a;\n"
             "}\n";
-        program_ = glCreateProgram();
-        for (auto [type, source] : {std::pair<GLenum, const char*>(GL_VERTEX_SHADER, vertex),
-                                    std::pair<GLenum, const char*>(GL_FRAGMENT_SHADER, fragment.c_str())})
-        {
-            GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program_, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(program_);
+        program_ = LinkProgram(vertex, fragment.c_str());
         glUseProgram(program_);
         for (int i = 0; i < count; ++i)
             glUniform1i(glGetUniformLocation(program_, ("layers[" + std::to_string(i) + "]").c_str()), i);
@@ -533,17 +524,7 @@ public:
                                                  "void main() {\n"
                                                  "  vec4 b = texture2D(layer, gl_TexCoord[0].st);\n  ") +
                                      kEffectLine + "  gl_FragColor = b;\n}\n";
-        program_ = glCreateProgram();
-        for (auto [type, source] : {std::pair<GLenum, const char*>(GL_VERTEX_SHADER, vertex),
-                                    std::pair<GLenum, const char*>(GL_FRAGMENT_SHADER, fragment.c_str())})
-        {
-            GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program_, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(program_);
+        program_ = LinkProgram(vertex, fragment.c_str());
         glUseProgram(program_);
         glUniform1i(glGetUniformLocation(program_, "layer"), 0);
         glUseProgram(0);
