@@ -224,6 +224,11 @@ TEST_F(FFMPEGMoviePlayerTest, ShowsThePicturePresentedAtEachTimeWhateverTheReord
 
 namespace
 {
+// libx264 with three B-frames in a pyramid: the first and last of each three are pictures no other
+// picture depends on.
+const char* const kPyramidEncoding =
+    " -c:v libx264 -g 25 -x264-params bframes=3:b-pyramid=normal:b-adapt=0 -pix_fmt yuv420p";
+
 // The frame number clip of the clip folder with other encoder settings.
 const char* const kFrameCodeSource = "-f lavfi -i \"nullsrc=size=64x16:rate=25:duration=3,format=gray,"
                                      "geq=lum='if(bitand(N\\,pow(2\\,floor(X/8)))\\,235\\,16)'\"";
@@ -828,14 +833,25 @@ TEST_F(FFMPEGMoviePlayerTest, ARequestOffTheSteadyStepShowsThePictureOfItsOwnTim
         {"backwards", backwards},
         {"backwards then forwards", backAndForth},
         {"the end and past it", {2.84, 2.88, 2.92, 2.96, 3.0, 3.2, 0.0}},
+        {"pause", {0.44, 0.44, 0.44, 0.48, 0.60}},
     };
-    for (bool sound : {false, true})
+    // Also over a clip where half the pictures are skipped when they are not shown.
+    const std::string pyramid = clips_->Folder() + "/framecode-pyramid.mp4";
+    ASSERT_TRUE(MakeMovie(std::string(kFrameCodeSource) + kPyramidEncoding, pyramid));
+    struct Movie
+    {
+        std::string path;
+        bool sound;
+    };
+    for (const Movie& movie :
+         {Movie{Clip("framecode.mp4"), false}, Movie{withSound, true}, Movie{pyramid, false}})
         for (const Case& c : cases)
         {
-            SCOPED_TRACE(std::string(c.name) + (sound ? " with sound" : ""));
+            const bool sound = movie.sound;
+            SCOPED_TRACE(std::string(c.name) + " " + movie.path);
             std::unique_ptr<FFMPEGMoviePlayer> player =
-                sound ? std::make_unique<FFMPEGMoviePlayerWithAudio>(Wide(withSound).c_str(), true, true)
-                      : std::make_unique<FFMPEGMoviePlayer>(Wide(Clip("framecode.mp4")).c_str(), true, true);
+                sound ? std::make_unique<FFMPEGMoviePlayerWithAudio>(Wide(movie.path).c_str(), true, true)
+                      : std::make_unique<FFMPEGMoviePlayer>(Wide(movie.path).c_str(), true, true);
             ASSERT_TRUE(player->Init());
             ASSERT_TRUE(player->Start(true));
             {
@@ -899,4 +915,101 @@ TEST_F(FFMPEGMoviePlayerTest, StopsAtOnceWhileDecodingAheadAndStartsAgainFromThe
         player.Stop();
     }
     player.Close();
+}
+
+namespace
+{
+// What one steady play of a clip showed and decoded.
+struct SteadyPlay
+{
+    std::vector<int> shown;    // each request's frame number
+    std::vector<int> expected; // the frame of each request's time
+    int decoded = 0;
+    int skipped = 0;
+};
+
+// Plays `clip` from 0 to 2.4 s at a steady step of `step` frames (25 a second), waiting after each
+// request from the third on (the step is steady from there) until the worker holds `ahead`
+// pictures decoded ahead.
+SteadyPlay PlaySteadily(const std::wstring& clip, bool sound, double step, int ahead, bool skip)
+{
+    SteadyPlay play;
+    std::unique_ptr<FFMPEGMoviePlayer> player =
+        sound ? std::make_unique<FFMPEGMoviePlayerWithAudio>(clip.c_str(), true, true)
+              : std::make_unique<FFMPEGMoviePlayer>(clip.c_str(), true, true);
+    if (!player->Init())
+        return play;
+    player->SetReadAheadPictures(ahead);
+    player->SetSkipUnshownPictures(skip);
+    if (!player->Start(true))
+        return play;
+    {
+        MovieGrabber grab(*player);
+        for (int request = 0; request * step * 0.04 <= 2.4; ++request)
+        {
+            const double time = request * step * 0.04;
+            grab.At(time);
+            play.shown.push_back(FrameCode(grab.Bitmap()));
+            play.expected.push_back(FrameAt(time, 75));
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (ahead > 0 && request >= 2 && player->GetReadAheadCount() < ahead &&
+                   std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        // The worker settles before its counts are read.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        play.decoded = player->GetDecodedPictureCount();
+        play.skipped = player->GetSkippedPictureCount();
+    }
+    player->Stop();
+    return play;
+}
+} // namespace
+
+// Pictures no other picture depends on (libx264's B-pyramid leaves two in four) are skipped when
+// they are known not to be shown: at every steady step, decoding ahead or not, with sound or not,
+// each request shows the same picture as with every picture decoded (the one of its time), and
+// above one frame a step fewer pictures are decoded.
+TEST_F(FFMPEGMoviePlayerTest, SkipsOnlyPicturesNoRequestAtTheStepShows)
+{
+    const std::string clip = clips_->Folder() + "/framecode-pyramid.mp4";
+    const std::string withSound = clips_->Folder() + "/framecode-pyramid-sound.mp4";
+    const std::string pyramid =
+        " -c:v libx264 -g 25 -x264-params bframes=3:b-pyramid=normal:b-adapt=0 -pix_fmt yuv420p";
+    ASSERT_TRUE(MakeMovie(std::string(kFrameCodeSource) + pyramid, clip));
+    ASSERT_TRUE(MakeMovie(std::string(kFrameCodeSource) + " -f lavfi -i sine=frequency=440:duration=3" +
+                              pyramid + " -c:a aac -shortest",
+                          withSound));
+    struct Case
+    {
+        double step;
+        int ahead;
+        bool fewer; // fewer pictures decoded with the skipping on
+    };
+    // Decoding ahead at 1.5 frames a step, every picture left out lies exactly half a frame off a
+    // request's threshold: none is known not to be shown, the requests are served from pictures
+    // decoded ahead, and nothing is skipped.
+    for (const Case c : {Case{1.0, 0, false}, Case{1.5, 0, true}, Case{2.3, 0, true}, Case{3.0, 0, true},
+                         Case{1.0, 3, false}, Case{1.5, 3, false}, Case{2.3, 3, true}, Case{3.0, 3, true}})
+        for (bool sound : {false, true})
+        {
+            SCOPED_TRACE("step " + std::to_string(c.step) + " ahead " + std::to_string(c.ahead) +
+                         (sound ? " with sound" : ""));
+            const std::wstring movie = Wide(sound ? withSound : clip);
+            const SteadyPlay off = PlaySteadily(movie, sound, c.step, c.ahead, false);
+            const SteadyPlay on = PlaySteadily(movie, sound, c.step, c.ahead, true);
+            ASSERT_FALSE(off.shown.empty());
+            EXPECT_EQ(off.shown, off.expected);
+            EXPECT_EQ(on.shown, off.shown);
+            EXPECT_EQ(off.skipped, 0);
+            if (c.fewer)
+            {
+                EXPECT_LT(on.decoded, off.decoded);
+                EXPECT_GT(on.skipped, 0);
+            }
+            else
+            {
+                EXPECT_EQ(on.decoded, off.decoded);
+            }
+        }
 }

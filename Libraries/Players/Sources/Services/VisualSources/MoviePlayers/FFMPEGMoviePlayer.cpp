@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <initializer_list>
 #include <new>
@@ -33,6 +34,16 @@ namespace
 constexpr int64_t HalfSecond = 500000;
 // A grab that finds no picture steps back half a second at a time, at most this often.
 constexpr int MaxStepBacks = 20;
+// Pictures skipped while decoding ahead that are remembered (no two neighbours are skipped).
+constexpr size_t RememberedSkips = 16;
+
+// A picture is skipped only when it is this far clear of the threshold of a picture shown (a
+// quarter of a frame): the packet's time and the picture's can differ by the rounding of
+// either to microseconds, and a request at a steady step may land a little off the step.
+int64_t SkipMargin(int64_t frameDuration)
+{
+    return frameDuration / 4;
+}
 
 bool IsOneOf(AVCodecID id, std::initializer_list<AVCodecID> ids)
 {
@@ -459,6 +470,7 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
     bool skipDecode = false;
     // Any request stops the decoding ahead; a grab at a steady forward step starts it again.
     readingAhead_ = false;
+    skipFor_ = SkipFor::Nothing;
     if (video && frameValid_)
     {
         if (time == lastGrabTime_)
@@ -566,7 +578,13 @@ bool FFMPEGMoviePlayer::runGrabLoop(int64_t target)
         if (lastDecodedPts_ != -1 && lastDecodedPts_ >= target - frameDuration_ / 2)
             break;
         int64_t pts = 0;
+        // The pictures before the one shown are never shown by this grab; the run kept for
+        // playing backwards keeps every picture.
+        skipFor_ = keepRun_ ? SkipFor::Nothing : SkipFor::Target;
+        skipBelowPts_ =
+            std::min(target, endPts_ - frameDuration_ / 4) - frameDuration_ / 2 - SkipMargin(frameDuration_);
         const bool got = getNextFrame(&pts);
+        skipFor_ = SkipFor::Nothing;
         if (endPts_ < target)
             target = endPts_ - frameDuration_ / 4;
         if (got)
@@ -686,7 +704,10 @@ bool FFMPEGMoviePlayer::readAheadOnce()
         return false;
     }
     int64_t pts = 0;
-    if (!getNextFrame(&pts))
+    skipFor_ = cache_.IsEmpty() ? SkipFor::Ahead : SkipFor::Nothing;
+    const bool got = getNextFrame(&pts);
+    skipFor_ = SkipFor::Nothing;
+    if (!got)
     {
         // Nothing more comes: as for a grab decoding forward, the newest picture stands for every
         // later time (the last picture of a movie cut short).
@@ -710,8 +731,57 @@ bool FFMPEGMoviePlayer::readAheadOnce()
     return true;
 }
 
+bool FFMPEGMoviePlayer::isUnshownAhead(int64_t pts) const
+{
+    // The requests to come are taken at the last step from the last target: request k at
+    // lastTarget + k × step shows the first picture at or after its threshold (the target less
+    // half a frame).
+    const int64_t step = lastStep_;
+    const int64_t last = lastTargetPts_;
+    if (step <= 0 || last < 0 || presentedPts_ < 0 || pts <= presentedPts_)
+        return false;
+    // Never the last pictures of the file: the end stands for every later time.
+    if (pts >= endPts_ - 2 * frameDuration_)
+        return false;
+    const int64_t margin = SkipMargin(frameDuration_);
+    const int64_t half = frameDuration_ / 2;
+    const int64_t clear = pts + margin + half - last;
+    if (clear <= 0)
+        return false;
+    // The first request whose threshold is clearly after the picture: neither it nor any later
+    // one shows it.
+    const int64_t next = clear / step + 1;
+    // The request before it shows the picture shown now (request 0), or one at least a frame
+    // before this one: at a constant frame rate the picture a frame earlier is at or after its
+    // threshold (and is not skipped: no two neighbours are).
+    if (next > 1 && pts - frameDuration_ < last + (next - 1) * step - half + margin)
+        return false;
+    // No two neighbours skipped: a request that lands off the step then shows at most one
+    // picture off, the skipped picture's successor.
+    for (const int64_t skipped : skippedAhead_)
+        if (std::llabs(std::llabs(skipped - pts) - frameDuration_) <= margin)
+            return false;
+    return true;
+}
+
+bool FFMPEGMoviePlayer::MaySkipPicture(int64_t streamPts)
+{
+    if (skipFor_ == SkipFor::Nothing || !skipUnshown_.load())
+        return false;
+    const int64_t pts = file_.ToMicroseconds(streamPts);
+    if (skipFor_ == SkipFor::Target)
+        return pts < skipBelowPts_;
+    if (!isUnshownAhead(pts))
+        return false;
+    skippedAhead_.push_back(pts);
+    if (skippedAhead_.size() > RememberedSkips)
+        skippedAhead_.pop_front();
+    return true;
+}
+
 void FFMPEGMoviePlayer::dropAhead()
 {
+    skippedAhead_.clear();
     ahead_.Clear();
     readingAhead_ = false;
     aheadCount_.store(0);

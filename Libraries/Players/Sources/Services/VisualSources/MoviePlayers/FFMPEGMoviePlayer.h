@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 
@@ -34,6 +35,10 @@ struct TextRenderer;
 // the next requests are served from them with no decoding on the caller's wait. Any other request
 // (a seek, a jump, backwards, a pause, a speed change) stops the decoding ahead; what was decoded
 // ahead serves it only when it holds the exact picture for its time, and is dropped otherwise.
+// Where the stream allows it (FFMPEGVideoDecoder::CanSkipPictures), a picture no other picture
+// depends on is skipped undecoded when it is known not to be shown: decoding forward to a time,
+// every such picture more than three quarters of a frame before it; decoding ahead, every such
+// picture that no request at the same step could show (SetSkipUnshownPictures).
 //
 // Threads: onInit and onClose on the caller's thread; onStart, onStop and every grab on the
 // source's worker, and so does the decoding ahead (VisualSource::onIdle). The engine thread reads a frame
@@ -64,7 +69,13 @@ public:
     void ObserverUpdate(Observable& observable, ObservableData* data) override;
 
     // What a grab did, for the probe tool, the tests and the statistics.
+    // Pictures the decoder gave out; a picture skipped undecoded is not one of them.
     int GetDecodedPictureCount() const { return statistics_.GetCounts().decodedPictures; }
+    // Pictures skipped undecoded because they were known not to be shown.
+    int GetSkippedPictureCount() const { return statistics_.GetCounts().skippedPictures; }
+    // Skipping the pictures known not to be shown (on by default; off to compare).
+    void SetSkipUnshownPictures(bool on) { skipUnshown_.store(on); }
+    bool GetSkipUnshownPictures() const { return skipUnshown_.load(); }
     int GetPerformanceJumpCount() const { return statistics_.GetCounts().performanceJumps; }
     int GetSeekCount() const { return statistics_.GetCounts().seeks; }
     int64_t GetLastSeekPosition() const { return statistics_.GetCounts().lastSeekPosition; }
@@ -138,6 +149,9 @@ private:
     int64_t readFirstPictureTime(int64_t packetStart);
     double getMovieDuration();
     int ReadPacket(AVPacket* packet) override;
+    bool MaySkipPicture(int64_t streamPts) override;
+    // Decoding ahead at the last step: no request at that step shows the picture of time `pts`.
+    bool isUnshownAhead(int64_t pts) const;
     bool hasVideo() const { return file_.GetVideoStreamIndex() >= 0; }
     // frame is null only without a video stream.
     void grabFramebuffer(double time, VisualSourceFrame* frame);
@@ -177,6 +191,18 @@ private:
     bool readingAhead_ = false; // worker: onIdle decodes ahead
     int64_t lastStep_ = 0;      // worker: the last forward step between two targets, 0 for none
     std::atomic<int> readAheadPictures_{DefaultReadAheadPictures};
+    // What the pictures decoded now may be skipped for (worker): nothing, a grab's target
+    // (skipBelowPts_: pictures before it are not shown), or decoding ahead.
+    enum class SkipFor
+    {
+        Nothing,
+        Target,
+        Ahead
+    };
+    SkipFor skipFor_ = SkipFor::Nothing;
+    int64_t skipBelowPts_ = -1;
+    std::deque<int64_t> skippedAhead_; // worker: the last pictures skipped while decoding ahead
+    std::atomic<bool> skipUnshown_{true};
     std::atomic<int> aheadCount_{0};
     std::atomic<int> servedAhead_{0};
     // Held while a frame's pixels are written and while the source is locked.

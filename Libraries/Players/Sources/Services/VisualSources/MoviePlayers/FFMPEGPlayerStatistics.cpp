@@ -64,6 +64,12 @@ void FFMPEGPlayerStatistics::CountDecodedPicture()
         RecordTime(decodeTimes_, decodeTimeCount_, Lap(decodeTimerStart_));
 }
 
+void FFMPEGPlayerStatistics::CountSkippedPicture()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    ++skippedPictureCount_;
+}
+
 void FFMPEGPlayerStatistics::CountPerformanceJump()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -90,7 +96,7 @@ void FFMPEGPlayerStatistics::CountGrabPictures(int pictures)
 FFMPEGPlayerStatistics::Counts FFMPEGPlayerStatistics::GetCounts() const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return {decodedPictureCount_, performanceJumpCount_, seekCount_, lastSeekPosition_};
+    return {decodedPictureCount_, skippedPictureCount_, performanceJumpCount_, seekCount_, lastSeekPosition_};
 }
 
 void FFMPEGPlayerStatistics::RecordTime(int64_t* ring, int& count, int64_t value)
@@ -190,6 +196,7 @@ void FFMPEGPlayerStatistics::Clear()
     grabSum_ = grabMean_ = grabDeviation_ = 0.0;
     decodeSum_ = decodeMean_ = decodeDeviation_ = 0.0;
     decodedPictureCount_ = 0;
+    skippedPictureCount_ = 0;
     dropEventCount_ = lastDropCount_ = largestDropCount_ = 0;
     performanceJumpCount_ = 0;
     std::memset(text_, 0, sizeof(text_));

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <mutex>
 
-// What the FFmpeg player's grabs did: pictures decoded, performance jumps, seeks, runs of
-// pictures decoded past, the grab and decode times of the last 100 of each (measured only while
-// the display is on), and the text the statistics display shows.
+// What the FFmpeg player's grabs did: pictures decoded and pictures skipped undecoded, performance jumps,
+// seeks, runs of pictures decoded past, the grab and decode times of the last 100 of each (measured only
+// while the display is on), and the text the statistics display shows.
 //
 // Threads: written by the player's worker, read by any thread. Every member is guarded by one
 // recursive mutex (a leaf), taken by the writers and the readers alike; the display switch is
@@ -23,7 +23,10 @@ public:
     void StartGrab();
     void EndGrab();
     void StartDecode();
+    // A picture the decoder gave out.
     void CountDecodedPicture();
+    // A picture the decoder was told to discard undecoded (never shown): not a decoded picture.
+    void CountSkippedPicture();
     void CountPerformanceJump();
     void CountSeek(int64_t position);
     // One grab decoded this many pictures: two or more is a drop event.
@@ -32,6 +35,7 @@ public:
     struct Counts
     {
         int decodedPictures = 0;
+        int skippedPictures = 0;
         int performanceJumps = 0;
         int seeks = 0;
         int64_t lastSeekPosition = -1;
@@ -61,6 +65,7 @@ private:
     mutable std::recursive_mutex mutex_;
     bool ready_ = false;
     int decodedPictureCount_ = 0;
+    int skippedPictureCount_ = 0;
     int dropEventCount_ = 0;
     int lastDropCount_ = 0;
     int largestDropCount_ = 0;

@@ -15,6 +15,52 @@ namespace
 {
 // Pictures this large decode H.264 and HEVC with slice threads.
 constexpr int LargePicturePixels = 1843200;
+
+// The size of the NAL unit lengths of an H.264 stream stored as length-prefixed units (its
+// extradata an avcC record) at a constant frame rate; 0 otherwise (Annex B streams, MPEG-TS, a
+// variable or unknown rate).
+int SkippableNalLengthBytes(const AVStream* stream)
+{
+    const AVCodecParameters* parameters = stream->codecpar;
+    if (parameters->codec_id != AV_CODEC_ID_H264 || parameters->extradata_size < 7 ||
+        parameters->extradata[0] != 1)
+        return 0;
+    const AVRational rate = stream->r_frame_rate;
+    const AVRational average = stream->avg_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0 || average.num <= 0 || average.den <= 0 ||
+        av_cmp_q(rate, average) != 0)
+        return 0;
+    const int bytes = (parameters->extradata[4] & 3) + 1;
+    return bytes == 3 ? 0 : bytes;
+}
+
+// True when the packet holds slices and none of them is a reference (nal_ref_idc 0): no other
+// picture is decoded from it. A packet that cannot be read that way is taken as a reference.
+bool IsNonReferencePicture(const AVPacket* packet, int lengthBytes)
+{
+    const uint8_t* data = packet->data;
+    const int size = packet->size;
+    bool slice = false;
+    for (int at = 0; at + lengthBytes < size;)
+    {
+        uint32_t length = 0;
+        for (int i = 0; i < lengthBytes; ++i)
+            length = (length << 8) | data[at + i];
+        at += lengthBytes;
+        if (length == 0 || length > static_cast<uint32_t>(size - at))
+            return false;
+        const uint8_t header = data[at];
+        const int type = header & 0x1f;
+        if (type >= 1 && type <= 5)
+        {
+            if ((header >> 5) & 3)
+                return false;
+            slice = true;
+        }
+        at += static_cast<int>(length);
+    }
+    return slice;
+}
 } // namespace
 
 FFMPEGVideoDecoder::FFMPEGVideoDecoder(const std::wstring& fileName, bool multiThreaded)
@@ -102,12 +148,18 @@ bool FFMPEGVideoDecoder::Open()
     }
     context_ = std::move(context);
     drainSent_ = false;
+    // The threads above are slice threads (or none): the skip setting of each packet is read
+    // while that packet is sent.
+    nalLengthBytes_ = SkippableNalLengthBytes(stream_);
+    skipPacket_ = false;
     return true;
 }
 
 void FFMPEGVideoDecoder::Close()
 {
     context_.reset();
+    nalLengthBytes_ = 0;
+    skipPacket_ = false;
     drainSent_ = false;
 }
 
@@ -252,9 +304,13 @@ bool FFMPEGVideoDecoder::NextPicture(PacketReader& reader, FFMPEGPlayerStatistic
             if (packetsSinceSeek_ == 0 && !(packet->flags & AV_PKT_FLAG_KEY))
                 seekBackByGop_ = true;
             ++packetsSinceSeek_;
+            if (nalLengthBytes_ > 0)
+                context->skip_frame = skipPacket_ ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
             const int sent = avcodec_send_packet(context, packet);
             if (sent == AVERROR(EAGAIN))
                 continue;
+            if (sent >= 0 && skipPacket_)
+                statistics.CountSkippedPicture();
             if (sent < 0 && !decodeErrorLogged_)
             {
                 char text[64];
@@ -293,6 +349,9 @@ bool FFMPEGVideoDecoder::NextPicture(PacketReader& reader, FFMPEGPlayerStatistic
         else
             time = 0;
         packetBytesLeft_ = packet->size > 0 ? packet->size : 0;
+        // Asked once per packet, before it is first sent.
+        skipPacket_ = nalLengthBytes_ > 0 && packetBytesLeft_ > 0 && packet->pts != AV_NOPTS_VALUE &&
+                      IsNonReferencePicture(packet, nalLengthBytes_) && reader.MaySkipPicture(packet->pts);
         if (packetBytesLeft_ == 0)
             av_packet_unref(packet);
     }

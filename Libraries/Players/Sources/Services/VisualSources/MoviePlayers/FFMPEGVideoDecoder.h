@@ -25,6 +25,14 @@ public:
     public:
         // av_read_frame's contract: negative at the end of input.
         virtual int ReadPacket(AVPacket* packet) = 0;
+        // Asked before a picture that no other picture depends on is decoded, with its
+        // presentation time (stream time base): true lets the decoder discard it undecoded.
+        // Asked only where the decoder can tell such pictures (CanSkipPictures).
+        virtual bool MaySkipPicture(int64_t streamPts)
+        {
+            (void)streamPts;
+            return false;
+        }
 
     protected:
         ~PacketReader() = default;
@@ -41,6 +49,10 @@ public:
     // Large H.264/HEVC pictures: the decoder is open only while the movie plays.
     bool OpensOnDemand() const { return openOnDemand_; }
     void Flush();
+    // The stream's pictures can be skipped one by one: H.264 in length-prefixed packets (MP4,
+    // QuickTime, Matroska) at a constant frame rate, where each packet tells whether other
+    // pictures depend on it. Elsewhere every picture is decoded.
+    bool CanSkipPictures() const { return nalLengthBytes_ > 0; }
     // After a seek: the next packet sent tells whether the seek landed on a key frame.
     void NoteSeek() { packetsSinceSeek_ = 0; }
 
@@ -88,7 +100,9 @@ private:
     FFMPEG::Packet packet_;
     FFMPEG::Scaler scaler_;
     int packetBytesLeft_ = 0;
-    bool drainSent_ = false; // the end of input was given to the decoder since the last flush
+    bool skipPacket_ = false; // the packet in hand is sent to be discarded
+    int nalLengthBytes_ = 0;  // the size of the packets' NAL unit lengths; 0: nothing skipped
+    bool drainSent_ = false;  // the end of input was given to the decoder since the last flush
     bool openOnDemand_ = false;
     int packetsSinceSeek_ = 0;
     bool seekBackByGop_ = false;
