@@ -133,6 +133,43 @@ double EightPlayersFps(const std::string& clip, int readAhead = FFMPEGMoviePlaye
     return 8.0 * UserClipFrames / Seconds(start);
 }
 
+// Eight players in lockstep as above, each request `step` pictures after the last (a program
+// whose engine runs slower than the clips play), with the pictures known not to be shown skipped
+// or not: pictures shown per second, all eight together, and the pictures they decoded and
+// skipped.
+struct SteppedPlay
+{
+    double fps = 0.0;
+    int decoded = 0;
+    int skipped = 0;
+};
+
+SteppedPlay EightPlayersAtStep(const std::string& clip, double step, bool skip)
+{
+    SteppedPlay play;
+    EightPlayers eight;
+    if (!eight.Open(clip, true))
+        return play;
+    for (auto& player : eight.players)
+        player->SetSkipUnshownPictures(skip);
+    const auto start = std::chrono::steady_clock::now();
+    int requests = 0;
+    for (; requests * step < UserClipFrames - 1; ++requests)
+    {
+        for (int i = 0; i < 8; ++i)
+            eight.players[i]->RequestFrame(*eight.frames[i], requests * step / ClipRate);
+        for (auto& player : eight.players)
+            player->WaitForFrame();
+    }
+    play.fps = 8.0 * requests / Seconds(start);
+    for (auto& player : eight.players)
+    {
+        play.decoded += player->GetDecodedPictureCount();
+        play.skipped += player->GetSkippedPictureCount();
+    }
+    return play;
+}
+
 // Eight players on the clip at once, each asked for its frames by a thread of its own, so that no
 // player waits for the others between frames (as the eight ffmpeg commands do not): frames
 // decoded per second, all eight together.
@@ -484,9 +521,14 @@ int main(int argc, char** argv)
     // Eight at once, alternating the two sides over three rounds; medians.
     if (MakeUserClip())
     {
-        std::vector<double> players, bare, freePlayers, singlePlayers, commands;
+        std::vector<double> players, bare, freePlayers, singlePlayers, commands, skipping, decoding;
+        SteppedPlay skipped, unskipped;
         for (int round = 0; round < 3; ++round)
         {
+            skipped = EightPlayersAtStep(ClipPath("user.mp4"), 2.3, true);
+            unskipped = EightPlayersAtStep(ClipPath("user.mp4"), 2.3, false);
+            skipping.push_back(skipped.fps);
+            decoding.push_back(unskipped.fps);
             players.push_back(EightPlayersFps(ClipPath("user.mp4")));
             bare.push_back(EightPlayersFps(ClipPath("user.mp4"), 0));
             freePlayers.push_back(EightFreePlayersFps(ClipPath("user.mp4"), true));
@@ -505,6 +547,12 @@ int main(int argc, char** argv)
         std::printf("user.mp4 x8 players, one decoding thread each, none waiting %7.1f fps, ratio "
                     "players/ffmpeg %.2f\n",
                     singlePlayer, command > 0.0 ? singlePlayer / command : 0.0);
+        const double skip = Median(skipping), noSkip = Median(decoding);
+        std::printf(
+            "user.mp4 x8 players at 2.3 pictures a step, skipping unshown pictures %7.1f fps (%d decoded, "
+            "%d skipped), decoding all %7.1f fps (%d decoded), ratio %.2f\n",
+            skip, skipped.decoded, skipped.skipped, noSkip, unskipped.decoded,
+            noSkip > 0.0 ? skip / noSkip : 0.0);
     }
     else
         std::fprintf(stderr, "cannot make the user-like clip with ffmpeg\n");
