@@ -67,6 +67,7 @@ FFMPEGMoviePlayer::FFMPEGMoviePlayer(const wchar_t* path, bool multiThreaded, bo
       service_(VisualSourceService::Instance())
 {
     QuietFFmpegOnce();
+    logCounts_ = std::getenv("MORVANE_ENGINE_TIMINGS") != nullptr;
 }
 
 FFMPEGMoviePlayer::~FFMPEGMoviePlayer()
@@ -281,6 +282,8 @@ bool FFMPEGMoviePlayer::onStart()
 {
     lastGrabTime_ = -1.0;
     lastStep_ = 0;
+    grabCount_ = 0;
+    aheadMisses_ = 0;
     if (hasVideo() && !allocateFrameBuffer())
         return false;
     statistics_.SetReady(true);
@@ -461,6 +464,8 @@ void FFMPEGMoviePlayer::grabFrame(VisualSourceFrame* frame, double time)
     statistics_.StartGrab();
     grabFramebuffer(time, frame);
     statistics_.EndGrab();
+    if (logCounts_)
+        logCounts();
 }
 
 void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
@@ -646,6 +651,7 @@ bool FFMPEGMoviePlayer::grabFromAhead(int64_t target, VisualSourceFrame& frame)
     if (!picture)
     {
         // Forward past them the decoder goes on from the newest; any other way it moves away.
+        ++aheadMisses_;
         dropAhead();
         return false;
     }
@@ -939,6 +945,23 @@ void FFMPEGMoviePlayer::convertFrame(VisualSourceFrame& frame, const AVFrame* pi
 
 // ---------------------------------------------------------------------------------------------
 // Statistics
+
+void FFMPEGMoviePlayer::logCounts()
+{
+    ++grabCount_;
+    const auto now = std::chrono::steady_clock::now();
+    if (grabCount_ == 1)
+        countsLogged_ = now;
+    if (now - countsLogged_ < std::chrono::seconds(10))
+        return;
+    countsLogged_ = now;
+    const FFMPEGPlayerStatistics::Counts counts = statistics_.GetCounts();
+    Trace::UserLog(__FILE_NAME__, __LINE__,
+                   L"FFMPEG: %ls since the start: %d grabs, %d pictures decoded, %d skipped, %d seeks, %d "
+                   L"performance jumps, %d served from pictures decoded ahead, %d not held by them",
+                   Path(fileName_).GetName(), grabCount_, counts.decodedPictures, counts.skippedPictures,
+                   counts.seeks, counts.performanceJumps, servedAhead_.load(), aheadMisses_);
+}
 
 void FFMPEGMoviePlayer::drawPlayerVariables(VisualSourceFrame& frame)
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -203,6 +204,12 @@ private:
     int64_t skipBelowPts_ = -1;
     std::deque<int64_t> skippedAhead_; // worker: the last pictures skipped while decoding ahead
     std::atomic<bool> skipUnshown_{true};
+    // With MORVANE_ENGINE_TIMINGS set, what the grabs did is logged every ten seconds (worker).
+    bool logCounts_ = false;
+    int grabCount_ = 0;
+    int aheadMisses_ = 0; // requests the pictures decoded ahead did not hold
+    std::chrono::steady_clock::time_point countsLogged_;
+    void logCounts();
     std::atomic<int> aheadCount_{0};
     std::atomic<int> servedAhead_{0};
     // Held while a frame's pixels are written and while the source is locked.
