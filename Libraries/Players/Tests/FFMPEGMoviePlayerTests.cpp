@@ -1013,3 +1013,48 @@ TEST_F(FFMPEGMoviePlayerTest, SkipsOnlyPicturesNoRequestAtTheStepShows)
             }
         }
 }
+
+// A request that lands off the step after pictures were skipped while decoding ahead shows its
+// own picture or, when that one was skipped, the next one: never more than one picture off, and
+// the position it reports is the picture's.
+TEST_F(FFMPEGMoviePlayerTest, ARequestOffTheStepAfterSkippedPicturesIsAtMostOnePictureOff)
+{
+    // A pyramid, and three B-frames in a row that no picture depends on.
+    const std::string pyramid = clips_->Folder() + "/framecode-pyramid.mp4";
+    const std::string flat = clips_->Folder() + "/framecode-flat-b.mp4";
+    ASSERT_TRUE(MakeMovie(std::string(kFrameCodeSource) + kPyramidEncoding, pyramid));
+    ASSERT_TRUE(
+        MakeMovie(std::string(kFrameCodeSource) +
+                      " -c:v libx264 -g 25 -x264-params bframes=3:b-pyramid=none:b-adapt=0 -pix_fmt yuv420p",
+                  flat));
+    for (const std::string& clip : {pyramid, flat})
+    {
+        int skipped = 0;
+        // Frames after steady play at three frames a step up to frame 30, with eight pictures
+        // decoded ahead (the first two or three after the one shown were sent to the decoder
+        // before the decoding ahead began).
+        for (double frame : {31.0, 32.0, 33.5, 34.0, 35.0, 36.5, 37.0, 38.0})
+        {
+            SCOPED_TRACE(clip + " at frame " + std::to_string(frame));
+            FFMPEGMoviePlayer player(Wide(clip).c_str(), true, true);
+            ASSERT_TRUE(player.Init());
+            player.SetReadAheadPictures(8);
+            ASSERT_TRUE(player.Start(true));
+            {
+                Grabber grab(player);
+                for (int step = 0; step <= 10; ++step)
+                    grab.At(step * 3 * 0.04);
+                ASSERT_TRUE(WaitForPicturesAhead(player, 8));
+                skipped += player.GetSkippedPictureCount();
+                grab.At(frame * 0.04);
+                const int shown = FrameCode(grab.Bitmap());
+                const int expected = FrameAt(frame * 0.04, 75);
+                EXPECT_GE(shown, expected);
+                EXPECT_LE(shown, expected + 1);
+                EXPECT_NEAR(player.GetFramePosition(), shown * 0.04, 1e-5);
+            }
+            player.Stop();
+        }
+        EXPECT_GT(skipped, 0) << clip;
+    }
+}
