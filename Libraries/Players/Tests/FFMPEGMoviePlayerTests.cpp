@@ -926,6 +926,7 @@ struct SteadyPlay
     std::vector<int> expected; // the frame of each request's time
     int decoded = 0;
     int skipped = 0;
+    int seeks = 0;
 };
 
 // Plays `clip` from 0 to 2.4 s at a steady step of `step` frames (25 a second), waiting after each
@@ -960,6 +961,7 @@ SteadyPlay PlaySteadily(const std::wstring& clip, bool sound, double step, int a
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         play.decoded = player->GetDecodedPictureCount();
         play.skipped = player->GetSkippedPictureCount();
+        play.seeks = player->GetSeekCount();
     }
     player->Stop();
     return play;
@@ -969,7 +971,8 @@ SteadyPlay PlaySteadily(const std::wstring& clip, bool sound, double step, int a
 // Pictures no other picture depends on (libx264's B-pyramid leaves two in four) are skipped when
 // they are known not to be shown: at every steady step, decoding ahead or not, with sound or not,
 // each request shows the same picture as with every picture decoded (the one of its time), and
-// above one frame a step fewer pictures are decoded.
+// above one frame a step fewer pictures are decoded. At 12 frames a step (0.48 s, decoded forward
+// without a seek) a step past a key frame seeks to it instead of decoding up to it.
 TEST_F(FFMPEGMoviePlayerTest, SkipsOnlyPicturesNoRequestAtTheStepShows)
 {
     const std::string clip = clips_->Folder() + "/framecode-pyramid.mp4";
@@ -985,12 +988,23 @@ TEST_F(FFMPEGMoviePlayerTest, SkipsOnlyPicturesNoRequestAtTheStepShows)
         double step;
         int ahead;
         bool fewer; // fewer pictures decoded with the skipping on
+        // Seeks with it on against off: to key frames ahead only at 12 frames a step; decoding
+        // ahead there, the decoder may already stand close to the key frame.
+        enum
+        {
+            Same,
+            More,
+            Either
+        } seeks;
     };
     // Decoding ahead at 1.5 frames a step, every picture left out lies exactly half a frame off a
     // request's threshold: none is known not to be shown, the requests are served from pictures
     // decoded ahead, and nothing is skipped.
-    for (const Case c : {Case{1.0, 0, false}, Case{1.5, 0, true}, Case{2.3, 0, true}, Case{3.0, 0, true},
-                         Case{1.0, 3, false}, Case{1.5, 3, false}, Case{2.3, 3, true}, Case{3.0, 3, true}})
+    for (const Case c :
+         {Case{1.0, 0, false, Case::Same}, Case{1.5, 0, true, Case::Same}, Case{2.3, 0, true, Case::Same},
+          Case{3.0, 0, true, Case::Same}, Case{12.0, 0, true, Case::More}, Case{1.0, 3, false, Case::Same},
+          Case{1.5, 3, false, Case::Same}, Case{2.3, 3, true, Case::Same}, Case{3.0, 3, true, Case::Same},
+          Case{12.0, 3, true, Case::Either}})
         for (bool sound : {false, true})
         {
             SCOPED_TRACE("step " + std::to_string(c.step) + " ahead " + std::to_string(c.ahead) +
@@ -1010,6 +1024,14 @@ TEST_F(FFMPEGMoviePlayerTest, SkipsOnlyPicturesNoRequestAtTheStepShows)
             else
             {
                 EXPECT_EQ(on.decoded, off.decoded);
+            }
+            if (c.seeks == Case::More)
+            {
+                EXPECT_GT(on.seeks, off.seeks);
+            }
+            else if (c.seeks == Case::Same)
+            {
+                EXPECT_EQ(on.seeks, off.seeks);
             }
         }
 }

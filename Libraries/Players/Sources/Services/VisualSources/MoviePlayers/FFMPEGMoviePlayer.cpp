@@ -844,7 +844,7 @@ bool FFMPEGMoviePlayer::seekIfNeeded(double time)
     if (hasVideo())
     {
         if (target >= reference && target <= reference + HalfSecond)
-            return false;
+            return seekToKeyFrameAhead(target);
         if (target > reference + HalfSecond)
             statistics_.CountPerformanceJump();
     }
@@ -853,6 +853,36 @@ bool FFMPEGMoviePlayer::seekIfNeeded(double time)
         return false;
     }
     seekBefore(target);
+    return true;
+}
+
+bool FFMPEGMoviePlayer::seekToKeyFrameAhead(int64_t target)
+{
+    // Only where the container indexes its key frames by time (the streams whose pictures can be
+    // skipped: MP4, QuickTime, Matroska), with the decoder's position known.
+    AVStream* stream = file_.GetVideoStream();
+    if (!stream || !decoder_.CanSkipPictures() || decoder_.IsSeekingBackByGop() || lastDecodedPts_ < 0 ||
+        !skipUnshown_.load())
+        return false;
+    // The index gives a key frame's decode time, before its presentation by the reorder delay:
+    // the key frame is looked for four frames before the picture shown, so that pictures of the
+    // group before it are never wanted.
+    const int64_t before = target - frameDuration_ / 2 - 4 * frameDuration_;
+    const int found = av_index_search_timestamp(
+        stream, av_rescale_q(before, AVRational{1, 1000000}, stream->time_base), AVSEEK_FLAG_BACKWARD);
+    const AVIndexEntry* entry = found >= 0 ? avformat_index_get_entry(stream, found) : nullptr;
+    if (!entry || !(entry->flags & AVINDEX_KEYFRAME))
+        return false;
+    const int64_t key = file_.ToMicroseconds(entry->timestamp);
+    if (key <= lastDecodedPts_ + 2 * frameDuration_)
+        return false;
+    // A quarter frame past the key frame's time, so that rounding to microseconds and back does
+    // not land on the key frame before it.
+    int64_t position = key + frameDuration_ / 4;
+    if (seek(position) == 0)
+        streamFlushBuffers();
+    lastDecodedPts_ = -1;
+    keepRun_ = false;
     return true;
 }
 

@@ -39,7 +39,8 @@ struct TextRenderer;
 // Where the stream allows it (FFMPEGVideoDecoder::CanSkipPictures), a picture no other picture
 // depends on is skipped undecoded when it is known not to be shown: decoding forward to a time,
 // every such picture more than three quarters of a frame before it; decoding ahead, every such
-// picture that no request at the same step could show (SetSkipUnshownPictures).
+// picture that no request at the same step could show; and a forward step past a key frame the
+// decoder has not reached seeks to it rather than decoding up to it (SetSkipUnshownPictures).
 //
 // Threads: onInit and onClose on the caller's thread; onStart, onStop and every grab on the
 // source's worker, and so does the decoding ahead (VisualSource::onIdle). The engine thread reads a frame
@@ -74,7 +75,8 @@ public:
     int GetDecodedPictureCount() const { return statistics_.GetCounts().decodedPictures; }
     // Pictures skipped undecoded because they were known not to be shown.
     int GetSkippedPictureCount() const { return statistics_.GetCounts().skippedPictures; }
-    // Skipping the pictures known not to be shown (on by default; off to compare).
+    // Skipping the pictures known not to be shown, and seeking to key frames ahead (on by default;
+    // off to compare).
     void SetSkipUnshownPictures(bool on) { skipUnshown_.store(on); }
     bool GetSkipUnshownPictures() const { return skipUnshown_.load(); }
     int GetPerformanceJumpCount() const { return statistics_.GetCounts().performanceJumps; }
@@ -159,6 +161,10 @@ private:
     bool runGrabLoop(int64_t target);
     // True when it sought.
     bool seekIfNeeded(double time);
+    // A step forward within half a second whose target lies well past a key frame the decoder has
+    // not reached: seeks to that key frame instead of decoding every picture up to it; true when it
+    // sought.
+    bool seekToKeyFrameAhead(int64_t target);
     // Seeks far enough before the target (microseconds) for its picture, `further` more; true
     // when that is the start of the file.
     bool seekBefore(int64_t target, int64_t further = 0);
