@@ -1080,3 +1080,39 @@ TEST_F(FFMPEGMoviePlayerTest, ARequestOffTheStepAfterSkippedPicturesIsAtMostOneP
         EXPECT_GT(skipped, 0) << clip;
     }
 }
+
+// Where the container indexes its key frames, a step forward seeks only when that decodes fewer
+// pictures: a jump of more than half a second within the group of pictures the decoder stands in
+// decodes forward, and a shorter step past a key frame seeks to it. Every request shows its own
+// picture either way; turning the skipping off gives the seeks as they were.
+TEST_F(FFMPEGMoviePlayerTest, AStepForwardSeeksOnlyWhenThatDecodesFewerPictures)
+{
+    // h264.mp4: key frames at 0 and 1 s, 50 pictures.
+    struct Case
+    {
+        double from, to;
+        int seeks;       // seeks of the step to `to`
+        int seeksUnskip; // the same with the skipping off
+    };
+    for (const Case c :
+         {Case{0.2, 0.9, 0, 1}, Case{1.1, 1.7, 0, 1}, Case{0.2, 1.5, 1, 1}, Case{0.8, 1.25, 1, 0}})
+        for (bool skip : {true, false})
+        {
+            SCOPED_TRACE("from " + std::to_string(c.from) + " to " + std::to_string(c.to) +
+                         (skip ? "" : " unskipped"));
+            auto player = Open("h264.mp4");
+            ASSERT_NE(player, nullptr);
+            player->SetSkipUnshownPictures(skip);
+            player->SetReadAheadPictures(0);
+            ASSERT_TRUE(player->Start(true));
+            {
+                Grabber grab(*player);
+                grab.At(c.from);
+                const int seeks = player->GetSeekCount();
+                grab.At(c.to);
+                EXPECT_EQ(player->GetSeekCount() - seeks, skip ? c.seeks : c.seeksUnskip);
+                EXPECT_NEAR(player->GetFramePosition(), FrameAt(c.to, 50) * 0.04, 1e-5);
+            }
+            player->Stop();
+        }
+}

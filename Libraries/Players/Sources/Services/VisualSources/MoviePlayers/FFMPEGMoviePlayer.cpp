@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <initializer_list>
+#include <limits>
 #include <new>
 
 extern "C"
@@ -34,6 +35,8 @@ namespace
 constexpr int64_t HalfSecond = 500000;
 // A grab that finds no picture steps back half a second at a time, at most this often.
 constexpr int MaxStepBacks = 20;
+// No key frame known (decode times of key frames can be negative: B-frames at the start).
+constexpr int64_t NoKeyFrame = std::numeric_limits<int64_t>::min();
 // Pictures skipped while decoding ahead that are remembered (no two neighbours are skipped).
 constexpr size_t RememberedSkips = 16;
 
@@ -846,7 +849,11 @@ bool FFMPEGMoviePlayer::seekIfNeeded(double time)
         if (target >= reference && target <= reference + HalfSecond)
             return seekToKeyFrameAhead(target);
         if (target > reference + HalfSecond)
+        {
             statistics_.CountPerformanceJump();
+            if (decoderIsPastKeyFrameOf(target))
+                return false;
+        }
     }
     else if (target >= reference)
     {
@@ -856,25 +863,28 @@ bool FFMPEGMoviePlayer::seekIfNeeded(double time)
     return true;
 }
 
+int64_t FFMPEGMoviePlayer::indexedKeyFrameBefore(int64_t time)
+{
+    AVStream* stream = file_.GetVideoStream();
+    if (!stream || !decoder_.CanSkipPictures() || decoder_.IsSeekingBackByGop() || !skipUnshown_.load())
+        return NoKeyFrame;
+    const int found = av_index_search_timestamp(
+        stream, av_rescale_q(time, AVRational{1, 1000000}, stream->time_base), AVSEEK_FLAG_BACKWARD);
+    const AVIndexEntry* entry = found >= 0 ? avformat_index_get_entry(stream, found) : nullptr;
+    if (!entry || !(entry->flags & AVINDEX_KEYFRAME))
+        return NoKeyFrame;
+    return file_.ToMicroseconds(entry->timestamp);
+}
+
 bool FFMPEGMoviePlayer::seekToKeyFrameAhead(int64_t target)
 {
-    // Only where the container indexes its key frames by time (the streams whose pictures can be
-    // skipped: MP4, QuickTime, Matroska), with the decoder's position known.
-    AVStream* stream = file_.GetVideoStream();
-    if (!stream || !decoder_.CanSkipPictures() || decoder_.IsSeekingBackByGop() || lastDecodedPts_ < 0 ||
-        !skipUnshown_.load())
+    if (lastDecodedPts_ < 0)
         return false;
     // The index gives a key frame's decode time, before its presentation by the reorder delay:
     // the key frame is looked for four frames before the picture shown, so that pictures of the
     // group before it are never wanted.
-    const int64_t before = target - frameDuration_ / 2 - 4 * frameDuration_;
-    const int found = av_index_search_timestamp(
-        stream, av_rescale_q(before, AVRational{1, 1000000}, stream->time_base), AVSEEK_FLAG_BACKWARD);
-    const AVIndexEntry* entry = found >= 0 ? avformat_index_get_entry(stream, found) : nullptr;
-    if (!entry || !(entry->flags & AVINDEX_KEYFRAME))
-        return false;
-    const int64_t key = file_.ToMicroseconds(entry->timestamp);
-    if (key <= lastDecodedPts_ + 2 * frameDuration_)
+    const int64_t key = indexedKeyFrameBefore(target - frameDuration_ / 2 - 4 * frameDuration_);
+    if (key == NoKeyFrame || key <= lastDecodedPts_ + 2 * frameDuration_)
         return false;
     // A quarter frame past the key frame's time, so that rounding to microseconds and back does
     // not land on the key frame before it.
@@ -884,6 +894,17 @@ bool FFMPEGMoviePlayer::seekToKeyFrameAhead(int64_t target)
     lastDecodedPts_ = -1;
     keepRun_ = false;
     return true;
+}
+
+bool FFMPEGMoviePlayer::decoderIsPastKeyFrameOf(int64_t target)
+{
+    // The seek would land on the key frame at or before the picture's threshold; when the
+    // decoder already stands past it (with four frames for the reorder delay between its decode
+    // time and the pictures' times), decoding forward decodes fewer pictures than the seek.
+    if (lastDecodedPts_ < 0 || target <= lastDecodedPts_)
+        return false;
+    const int64_t key = indexedKeyFrameBefore(target - frameDuration_ / 2);
+    return key != NoKeyFrame && key + 4 * frameDuration_ <= lastDecodedPts_;
 }
 
 bool FFMPEGMoviePlayer::seekBefore(int64_t target, int64_t further)

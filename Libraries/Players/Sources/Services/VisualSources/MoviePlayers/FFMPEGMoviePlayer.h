@@ -165,6 +165,12 @@ private:
     // not reached: seeks to that key frame instead of decoding every picture up to it; true when it
     // sought.
     bool seekToKeyFrameAhead(int64_t target);
+    // The decode time of the last key frame at or before `time` by the container's index, on
+    // the streams that have one (those whose pictures can be skipped); NoKeyFrame when not known.
+    int64_t indexedKeyFrameBefore(int64_t time);
+    // A jump of more than half a second whose key frame the decoder has already passed: it decodes
+    // forward rather than seeking back to that key frame.
+    bool decoderIsPastKeyFrameOf(int64_t target);
     // Seeks far enough before the target (microseconds) for its picture, `further` more; true
     // when that is the start of the file.
     bool seekBefore(int64_t target, int64_t further = 0);
