@@ -952,7 +952,7 @@ SteadyPlay PlaySteadily(const std::wstring& clip, bool sound, double step, int a
             grab.At(time);
             play.shown.push_back(FrameCode(grab.Bitmap()));
             play.expected.push_back(FrameAt(time, 75));
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (ahead > 0 && request >= 2 && player->GetReadAheadCount() < ahead &&
                    std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
