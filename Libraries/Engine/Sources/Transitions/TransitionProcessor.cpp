@@ -237,12 +237,19 @@ Resources::BatchProgram* BatchProgramFor(GPU::Renderer& renderer, bool below,
     Resources& r = Shared();
     if (&renderer != r.batchRenderer)
         return nullptr;
-    std::string key(1, below ? 'b' : 'n');
+    // Asked for every batched layer of every frame: the key is built in a buffer that keeps its
+    // room, so a program already made is found without an allocation.
+    thread_local std::string key;
+    key.assign(1, below ? 'b' : 'n');
     for (size_t i = 0; i < modes.size(); ++i)
     {
         key += static_cast<char>('a' + modes[i]);
         if (stages[i])
-            key += std::string("{") + stages[i] + "}";
+        {
+            key += '{';
+            key += stages[i];
+            key += '}';
+        }
     }
     auto found = r.batchPrograms.find(key);
     if (found != r.batchPrograms.end())
@@ -268,8 +275,10 @@ Resources::BatchProgram* OpenBatch::Program(BlenderCopyMode next, const char* ne
 {
     if (!renderer)
         return nullptr;
-    std::vector<BlenderCopyMode> modes;
-    std::vector<const char*> stages;
+    thread_local std::vector<BlenderCopyMode> modes;
+    thread_local std::vector<const char*> stages;
+    modes.clear();
+    stages.clear();
     for (const Layer& layer : layers)
     {
         modes.push_back(layer.mode);

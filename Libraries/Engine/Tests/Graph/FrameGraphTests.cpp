@@ -22,6 +22,8 @@ public:
         AddElement(element);
         return *element;
     }
+    // Takes ownership of an element of another kind.
+    void Own(GraphElement* element) { AddElement(element); }
 
 private:
     std::vector<std::wstring>& journal_;
@@ -173,6 +175,67 @@ TEST_F(FrameGraphTest, UnconnectedInputIsSkippedAndTheElementStillRuns)
     out.AddInput();
     graph.ProcessFrame();
     EXPECT_EQ(out.frames, 1);
+}
+
+namespace
+{
+// A consumer that counts how often a pull asks it which of its inputs to pull.
+class AskedConsumer : public JournalElement
+{
+public:
+    using JournalElement::JournalElement;
+    bool PullsInput(const Pin&) override
+    {
+        ++asked;
+        return true;
+    }
+    int asked = 0;
+};
+} // namespace
+
+TEST_F(FrameGraphTest, APullWorksOutItsInputsOnceAndAgainAfterEveryConnectionChange)
+{
+    TestGraph graph(journal_);
+    JournalElement& first = graph.Add(L"first");
+    auto* consumer = new AskedConsumer(L"out", journal_, true);
+    graph.Own(consumer);
+    graph.Connect(consumer->AddInput(), first.AddOutput());
+    BitmapPin& spare = consumer->AddInput();
+    for (int frame = 0; frame < 5; ++frame)
+        graph.ProcessFrame();
+    EXPECT_EQ(consumer->asked, 2) << "both inputs asked about in the first frame only";
+    EXPECT_EQ(first.frames, 5);
+
+    // Edits between frames reach the next frame's pull, each in pin order.
+    struct Edit
+    {
+        const wchar_t* name;
+        std::function<void(JournalElement& feeder)> apply;
+        std::vector<std::wstring> order;
+    };
+    JournalElement& second = graph.Add(L"second");
+    JournalElement& third = graph.Add(L"third");
+    const std::vector<Edit> edits = {
+        {L"an unconnected input connected",
+         [&](JournalElement& f) { graph.Connect(spare, f.AddOutput()); },
+         {L"first.ProcessFrame", L"second.ProcessFrame", L"out.ProcessFrame"}},
+        {L"a pin added and connected",
+         [&](JournalElement& f) { graph.Connect(consumer->AddInput(), f.AddOutput()); },
+         {L"first.ProcessFrame", L"second.ProcessFrame", L"third.ProcessFrame", L"out.ProcessFrame"}},
+    };
+    JournalElement* feeders[] = {&second, &third};
+    for (size_t n = 0; n < edits.size(); ++n)
+    {
+        const int before = consumer->asked;
+        edits[n].apply(*feeders[n]);
+        journal_.clear();
+        graph.ProcessFrame();
+        EXPECT_EQ(Only(L".ProcessFrame"), edits[n].order) << edits[n].name;
+        EXPECT_GT(consumer->asked, before) << edits[n].name;
+        const int asked = consumer->asked;
+        graph.ProcessFrame();
+        EXPECT_EQ(consumer->asked, asked) << edits[n].name << ": asked again without a change";
+    }
 }
 
 TEST_F(FrameGraphTest, ExceptionUpstreamIsLoggedOnceAndTheTerminalStillRuns)

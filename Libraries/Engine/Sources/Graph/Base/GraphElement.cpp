@@ -17,6 +17,7 @@ GraphElement::~GraphElement()
 void GraphElement::Insert(Pin* pin)
 {
     pins_.push_back(pin);
+    Pin::ConnectionsChanged();
 }
 
 void GraphElement::ClosePins()
@@ -32,18 +33,28 @@ void GraphElement::GuardedProcess(GraphElement& element)
     Breakpad::Guard(__FILE_NAME__, __LINE__, [&] { element.Process(); });
 }
 
-void GraphElement::Process()
+void GraphElement::collectInputs(uint64_t generation)
 {
-    if (state_ == Processed)
-        return;
-    state_ = Processing;
+    feeders_.clear();
     for (Pin* pin : pins_)
     {
         if (!pin || pin->GetDirection() == PD_Output || !PullsInput(*pin))
             continue;
         if (Pin* source = pin->GetConnection())
-            GuardedProcess(source->GetOwner());
+            feeders_.push_back(&source->GetOwner());
     }
+    feedersGeneration_ = generation;
+}
+
+void GraphElement::Process()
+{
+    if (state_ == Processed)
+        return;
+    state_ = Processing;
+    if (const uint64_t generation = Pin::ConnectionGeneration(); generation != feedersGeneration_)
+        collectInputs(generation);
+    for (GraphElement* feeder : feeders_)
+        GuardedProcess(*feeder);
     // Not guarded: an exception leaves the state at Processing and reaches whoever pulled.
     ProcessFrame();
     state_ = Processed;

@@ -39,7 +39,9 @@ public:
     virtual void AfterFrame() = 0;
     virtual bool IsTerminal() { return false; }
     // Whether a pull of this element first pulls what feeds this input of its (an element that
-    // reads only some of its inputs pulls those itself, in ProcessFrame).
+    // reads only some of its inputs pulls those itself, in ProcessFrame). Asked when the element
+    // first runs and again only after a connection changed anywhere: the answer must stay the
+    // same while the connections do.
     virtual bool PullsInput(const Pin&) { return true; }
 
     int32_t GetState() const { return state_; }
@@ -52,6 +54,13 @@ public:
     static void GuardedProcess(GraphElement& element);
 
 private:
+    void collectInputs(uint64_t generation);
+
     int32_t state_ = Clear;
     std::vector<Pin*> pins_; // owned, in insertion order
+    // The owners of what feeds the inputs a pull pulls first, in pin order, as of the connection
+    // generation beside them (0: not worked out yet). A frame walks this short list instead of
+    // every pin and its connections.
+    std::vector<GraphElement*> feeders_;
+    uint64_t feedersGeneration_ = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 class GraphElement;
@@ -28,8 +30,21 @@ public:
 
     Pin* GetConnection() const { return connections_.empty() ? nullptr : connections_.front(); }
     // Both append; neither replaces an earlier connection.
-    void addConnection(Pin& pin) { connections_.push_back(&pin); }
-    void setConnection(Pin& pin) { connections_.push_back(&pin); }
+    void addConnection(Pin& pin)
+    {
+        connections_.push_back(&pin);
+        ConnectionsChanged();
+    }
+    void setConnection(Pin& pin)
+    {
+        connections_.push_back(&pin);
+        ConnectionsChanged();
+    }
+
+    // Moves on whenever any pin gains a connection or an element a pin, so that what an element
+    // worked out from its connections can be kept while this stays the same.
+    static uint64_t ConnectionGeneration() { return generation_.load(std::memory_order_relaxed); }
+    static void ConnectionsChanged() { generation_.fetch_add(1, std::memory_order_relaxed); }
 
     GraphElement& GetOwner() const { return owner_; }
     PinDirection GetDirection() const { return direction_; }
@@ -39,4 +54,5 @@ private:
     GraphElement& owner_;
     const PinDirection direction_;
     std::vector<Pin*> connections_; // not owned, in connection order
+    static std::atomic<uint64_t> generation_;
 };
