@@ -1142,12 +1142,23 @@ bool LXApplication::SendIdleEvents(wxWindow* window, wxIdleEvent& event)
     if (!window)
         return false;
     window->OnInternalIdle();
-    if (!frame_ || windowDestroyed_)
-        return false;
-    if (window == static_cast<wxWindow*>(frame_->GetMatrixNotebook()) ||
-        window == static_cast<wxWindow*>(frame_->GetKeyboardNotebook()))
-        return false;
     bool any = false;
+    // Only the windows that ask for idle events get one (a detached bank view lays itself out
+    // once its size has settled).
+    if (window->HasExtraStyle(wxWS_EX_PROCESS_IDLE))
+    {
+        event.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(event);
+        any = event.MoreRequested();
+    }
+    if (windowDestroyed_)
+        return any;
+    // The banks' cells (thousands of windows in the two bank notebooks) have no idle work: the
+    // walk stops there. Before the main window exists the few windows of the start-up dialogs
+    // are all walked.
+    if (frame_ && (window == static_cast<wxWindow*>(frame_->GetMatrixNotebook()) ||
+                   window == static_cast<wxWindow*>(frame_->GetKeyboardNotebook())))
+        return any;
     for (wxWindow* child : window->GetChildren())
         if (SendIdleEvents(child, event))
             any = true;

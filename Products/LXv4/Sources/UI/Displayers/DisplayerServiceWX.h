@@ -52,6 +52,9 @@ public:
     void Close() override;
     bool MustUpdatePreviews() override { return masterActive_.load() || previewsActive_.load(); }
     int UpdateMaster(ZelBitmap& picture) override;
+    // The master's window while it is shown; the first frame in any case (it is logged as the
+    // first on the output).
+    bool WantsMasterPicture() override { return masterActive_.load() || presented_.load() == 0; }
     GPU::Vector2DI GetMasterPictureSize() override
     {
         return GPU::Vector2DI(targetWidth_.load(), targetHeight_.load());
