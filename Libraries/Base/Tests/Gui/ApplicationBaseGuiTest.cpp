@@ -90,3 +90,68 @@ TEST_F(ApplicationBaseGuiTest, BootAppAnswersNoIdleWorkWithoutAnApplication)
     wxAppConsole::SetInstance(running);
     frame->Destroy();
 }
+
+TEST_F(ApplicationBaseGuiTest, TheToolkitsIdlePassWalksTheWindowsThroughTheApplication)
+{
+    struct Counted : wxPanel
+    {
+        using wxPanel::wxPanel;
+        void OnInternalIdle() override
+        {
+            ++visits;
+            wxPanel::OnInternalIdle();
+        }
+        int visits = 0;
+    };
+    // An application whose walk leaves out everything below one window.
+    struct Pruning : IdleApplication
+    {
+        bool SendIdleEvents(wxWindow* window, wxIdleEvent& event) override
+        {
+            if (window->IsTopLevel())
+                ++roots;
+            window->OnInternalIdle();
+            if (window == stop)
+                return false;
+            for (wxWindow* child : window->GetChildren())
+                SendIdleEvents(child, event);
+            return false;
+        }
+        wxWindow* stop = nullptr;
+        int roots = 0;
+    };
+    struct Probe : AbstractBootApp
+    {
+    };
+    wxAppConsole* running = wxAppConsole::GetInstance();
+    for (const bool installed : {true, false})
+    {
+        SCOPED_TRACE(installed ? "with an application" : "without one");
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "idle");
+        auto* walked = new Counted(frame);
+        auto* pruned = new wxPanel(frame);
+        auto* below = new Counted(pruned);
+        SingletonRegistry::Instance().Empty(true);
+        auto* application = new Pruning;
+        application->stop = pruned;
+        if (installed)
+            ApplicationBase::Install(application);
+        else
+            ApplicationBase::Uninstall();
+        {
+            Probe probe;
+            probe.ProcessIdle();
+        }
+        wxAppConsole::SetInstance(running);
+        EXPECT_EQ(walked->visits, 1);
+        // The cells of the banks are left out of the pass only through the application's walk.
+        EXPECT_EQ(below->visits, installed ? 0 : 1);
+        if (installed)
+            EXPECT_GE(application->roots, 1);
+        else
+            delete application;
+        ApplicationBase::Uninstall();
+        SingletonRegistry::Instance().Empty(true);
+        frame->Destroy();
+    }
+}

@@ -673,7 +673,9 @@ int EngineAdapter::updatePreviewWindows()
     if (!must)
         return result;
     bool readBack = false;
-    if (masterPreviewTexture_ && converter_)
+    // The previews are asked for when any of them is shown: the master is read back only while
+    // its own window wants it (the layer previews alone read back only their tiles).
+    if (masterPreviewTexture_ && converter_ && displayers->WantsMasterPicture())
     {
         Timed timed(timings_, EngineFrameTimings::ReadBacks);
         // The master is read back no larger than its window shows it: reduced by the draw into the
@@ -690,6 +692,7 @@ int EngineAdapter::updatePreviewWindows()
             converterSize_ = size;
         }
         readBack = converter_->Update(*masterPreviewTexture_) == 0;
+        masterReadBacks_.fetch_add(1);
     }
     if (readBack)
         if (ZelBitmap* picture = converter_->GetBitmap())

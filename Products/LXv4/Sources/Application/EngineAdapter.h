@@ -110,6 +110,8 @@ public:
     {
         return static_cast<double>(layerPreviewNanoseconds_.load()) * 1e-9;
     }
+    // Master previews read back since construction (none while no window shows the master).
+    long GetMasterReadBackCount() const { return masterReadBacks_.load(); }
     // The time each phase of the frames took since Start, while switched on (off by default:
     // switch it on before Start). Read from any thread.
     EngineFrameTimings& GetFrameTimings() { return timings_; }
@@ -187,6 +189,7 @@ private:
     uint32_t lastFramesLogged_ = 0; // engine thread: when the frame count last went to the log
     GPU::Vector2DI converterSize_;  // engine thread: the size the master is read back at
     std::atomic<long long> layerPreviewNanoseconds_{0};
+    std::atomic<long> masterReadBacks_{0};
     std::atomic<bool> failureNotified_{false};
     std::atomic<long> threadId_{0};
     std::atomic<float> frequency_{0.0f};   // written by the engine thread when it starts

@@ -1142,14 +1142,26 @@ bool LXApplication::SendIdleEvents(wxWindow* window, wxIdleEvent& event)
     if (!window)
         return false;
     window->OnInternalIdle();
-    if (!frame_ || windowDestroyed_)
-        return false;
-    if (window == static_cast<wxWindow*>(frame_->GetMatrixNotebook()) ||
-        window == static_cast<wxWindow*>(frame_->GetKeyboardNotebook()))
-        return false;
     bool any = false;
+    // Only the windows that ask for idle events get one (a detached bank view lays itself out
+    // once its size has settled).
+    if (window->HasExtraStyle(wxWS_EX_PROCESS_IDLE))
+    {
+        event.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(event);
+        any = event.MoreRequested();
+    }
+    if (windowDestroyed_)
+        return any;
+    // The banks' cells in the two bank notebooks have no idle work: the walk stops there. Before
+    // the main window exists the few windows of the start-up dialogs are all walked.
+    if (frame_ && (window == static_cast<wxWindow*>(frame_->GetMatrixNotebook()) ||
+                   window == static_cast<wxWindow*>(frame_->GetKeyboardNotebook())))
+        return any;
+    // A hidden window and everything in it has none either until it is shown again (the mapping
+    // panes hold a quarter of the main window's windows): the next pass after the show reaches it.
     for (wxWindow* child : window->GetChildren())
-        if (SendIdleEvents(child, event))
+        if (child->IsShown() && SendIdleEvents(child, event))
             any = true;
     return any;
 }

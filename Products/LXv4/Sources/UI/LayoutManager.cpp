@@ -1018,6 +1018,8 @@ bool LayoutManager::ApplyPendingSashes()
 
 void LayoutManager::Trigger()
 {
+    if (DisplayerServiceWX* d = displayers())
+        d->NotifyShownOnScreen();
     if (!pendingActivation_)
         return;
     pendingActivation_ = false;

@@ -57,6 +57,7 @@ public:
     bool Init(GPU::Renderer&) override { return true; }
     void Close() override {}
     bool MustUpdatePreviews() override { return true; }
+    bool WantsMasterPicture() override { return wantsMaster.load(); }
     int UpdateMaster(ZelBitmap& picture) override
     {
         masters.fetch_add(1);
@@ -80,6 +81,7 @@ public:
     }
     std::atomic<GPU::Texture2D*> virtualPicture{nullptr};
     std::atomic<int> virtualFrames{0};
+    std::atomic<bool> wantsMaster{true};
     std::atomic<int> masters{0};
     std::atomic<int> width{0};
     std::atomic<int> result{0};
@@ -208,6 +210,27 @@ TEST_F(EngineAdapterTest, RunsOnItsOwnThreadAtSixteenMillisecondsAndStopsBackToS
     ASSERT_TRUE(engine_->Start());
     ASSERT_TRUE(WaitUntil([&] { return displayers->masters.load() >= before + 5; }));
     EXPECT_EQ(engine_->GetState(), EngineAdapter::Running);
+    EXPECT_TRUE(engine_->Stop());
+}
+
+TEST_F(EngineAdapterTest, TheMasterIsReadBackOnlyWhileItsWindowWantsIt)
+{
+    // The previews are asked for (another preview is shown), the master's own window is not.
+    auto* displayers = new TestDisplayers();
+    displayers->wantsMaster = false;
+    DisplayerService::Install(displayers);
+    const long before = engine_->GetMasterReadBackCount();
+    ASSERT_TRUE(engine_->Start());
+    ASSERT_TRUE(WaitUntil([&] { return engine_->GetFrameCount() >= 10; }));
+    EXPECT_EQ(engine_->GetMasterReadBackCount(), before);
+    EXPECT_EQ(displayers->masters.load(), 0);
+    EXPECT_GE(displayers->virtualFrames.load(), 10);
+
+    // Shown again: read back and handed over from the next frames on.
+    displayers->wantsMaster = true;
+    ASSERT_TRUE(WaitUntil([&] { return displayers->masters.load() >= 3; }));
+    EXPECT_GE(engine_->GetMasterReadBackCount(), before + 3);
+    EXPECT_EQ(displayers->width.load(), 64);
     EXPECT_TRUE(engine_->Stop());
 }
 

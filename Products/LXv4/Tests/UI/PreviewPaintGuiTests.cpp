@@ -122,4 +122,52 @@ TEST_F(PreviewPaintGuiTest, NewPicturesRepaintTheirPreviewsAloneAndShowThere)
     Pump();
     displayers.reset();
 }
+
+TEST_F(PreviewPaintGuiTest, OnlyPreviewsOnScreenAreAskedForTheirPictures)
+{
+    frame_->SetSize(400, 300);
+    auto* masterPane = new wxPanel(frame_, wxID_ANY, wxPoint(0, 0), wxSize(200, 120));
+    auto* layerPane = new wxPanel(frame_, wxID_ANY, wxPoint(0, 140), wxSize(200, 120));
+    auto* master = new wxWindow(masterPane, wxID_ANY, wxPoint(10, 10), wxSize(160, 90));
+    auto* first = new wxWindow(layerPane, wxID_ANY, wxPoint(0, 0), wxSize(80, 45));
+    auto* second = new wxWindow(layerPane, wxID_ANY, wxPoint(90, 0), wxSize(80, 45));
+    Pump();
+    auto displayers = std::make_unique<DisplayerServiceWX>();
+    displayers->SetMasterDisplayer(master);
+    displayers->AddPreviewDisplayer(first);
+    displayers->AddPreviewDisplayer(second);
+    displayers->NotifyResize();
+    // The first frame is handed over whatever is shown: it is the one logged as the first.
+    std::unique_ptr<ZelBitmap> output(ZelBitmap::CreateBitmap(320, 180, ZBT_ARGB, true));
+    ASSERT_TRUE(output);
+    masterPane->Hide();
+    layerPane->Hide();
+    displayers->NotifyShownOnScreen();
+    EXPECT_TRUE(displayers->WantsMasterPicture());
+    displayers->UpdateMaster(*output);
+
+    struct Case
+    {
+        bool masterShown, firstShown, secondShown;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{true, false, false}, Case{false, true, true},
+                          Case{false, false, true}, Case{true, true, true}})
+    {
+        SCOPED_TRACE(testing::Message() << c.masterShown << c.firstShown << c.secondShown);
+        masterPane->Show(c.masterShown);
+        layerPane->Show(c.firstShown || c.secondShown);
+        first->Show(c.firstShown);
+        Pump();
+        displayers->NotifyShownOnScreen();
+        EXPECT_EQ(displayers->WantsMasterPicture(), c.masterShown);
+        EXPECT_EQ(displayers->WantsLayerPreviewPictures(), c.firstShown || c.secondShown);
+    }
+    // Shown but switched off by the layout (another mode's layout is being set up).
+    displayers->ActivateMaster(false);
+    displayers->ActivatePreviews(false);
+    EXPECT_FALSE(displayers->WantsMasterPicture());
+    EXPECT_FALSE(displayers->WantsLayerPreviewPictures());
+    Pump();
+    displayers.reset();
+}
 } // namespace

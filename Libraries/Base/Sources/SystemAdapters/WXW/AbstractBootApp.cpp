@@ -1,5 +1,8 @@
 #include "SystemAdapters/WXW/AbstractBootApp.h"
 
+#include <wx/toplevel.h>
+#include <wx/window.h>
+
 #include "Framework/ApplicationBase.h"
 
 // clang-format off
@@ -33,6 +36,26 @@ bool AbstractBootApp::SendIdleEvents(wxWindow* window, wxIdleEvent& event)
 {
     ApplicationBase* app = ApplicationBase::Instance();
     return app ? app->SendIdleEvents(window, event) : false;
+}
+
+bool AbstractBootApp::ProcessIdle()
+{
+    ApplicationBase* app = ApplicationBase::Instance();
+    if (!app)
+        return wxApp::ProcessIdle();
+    // What the toolkit's pass does, with the application's walk in place of the one that visits
+    // every window of the program after each batch of events.
+    bool needMore = wxAppConsoleBase::ProcessIdle();
+    wxIdleEvent event;
+    for (wxWindowList::compatibility_iterator node = wxTopLevelWindows.GetFirst(); node;
+         node = node->GetNext())
+    {
+        wxWindow* window = node->GetData();
+        if (!IsScheduledForDestruction(window) && app->SendIdleEvents(window, event))
+            needMore = true;
+    }
+    wxUpdateUIEvent::ResetUpdateTime();
+    return needMore;
 }
 
 void AbstractBootApp::onEndSession(wxCloseEvent&)

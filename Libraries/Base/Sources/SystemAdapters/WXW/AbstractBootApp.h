@@ -19,6 +19,10 @@ public:
 
     // The installed application's SendIdleEvents; false when none is installed.
     bool SendIdleEvents(wxWindow* window, wxIdleEvent& event);
+    // The toolkit's idle pass: the application object's idle event, then each top-level window
+    // walked by the installed application's SendIdleEvents (the toolkit's own walk, over every
+    // window, without an application). True when more idle passes are wanted.
+    bool ProcessIdle() override;
 
 protected:
     void onKeyDown(wxKeyEvent& event);

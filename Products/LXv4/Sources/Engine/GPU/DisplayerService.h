@@ -41,6 +41,9 @@ public:
     // What the engine driver calls after each frame.
     // The master preview of this frame, read back (0, or the displayer's error).
     virtual int UpdateMaster(ZelBitmap& picture) = 0;
+    // Whether the master displayer wants this frame's picture (false: the master is not read back
+    // for it). Any thread.
+    virtual bool WantsMasterPicture() { return true; }
     // The largest picture the master displayer shows (the engine reads the master back no larger);
     // 0 x 0 for no bound. Any thread.
     virtual GPU::Vector2DI GetMasterPictureSize() { return GPU::Vector2DI(0, 0); }

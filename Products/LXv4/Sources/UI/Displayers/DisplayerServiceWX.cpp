@@ -132,6 +132,16 @@ void DisplayerServiceWX::NotifyResize()
             preview->Refresh(false);
 }
 
+void DisplayerServiceWX::NotifyShownOnScreen()
+{
+    // Without a window of its own the master is handed over as before (its first frame is logged).
+    masterOnScreen_.store(!master_ || master_->IsShownOnScreen());
+    bool any = false;
+    for (wxWindow* preview : previews_)
+        any = any || (preview && preview->IsShownOnScreen());
+    previewsOnScreen_.store(any);
+}
+
 GPU::Vector2DI DisplayerServiceWX::GetLayerPreviewPictureSize()
 {
     return GPU::Vector2DI(previewWidth_.load(), previewHeight_.load());

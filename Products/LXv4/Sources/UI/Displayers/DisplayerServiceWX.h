@@ -40,6 +40,10 @@ public:
     void ActivateMaster(bool on) { masterActive_.store(on); }
     void ActivatePreviews(bool on) { previewsActive_.store(on); }
     void ActivateVisualPreview(bool on) { visualActive_.store(on); }
+    // Looks whether the master and the layer previews are on screen (the UI tick calls it): the
+    // engine reads back no picture for a window that cannot show it, from its next frame, and
+    // again once the window is back on screen.
+    void NotifyShownOnScreen();
     const std::vector<wxWindow*>& GetPreviewDisplayers() const { return previews_; }
     // The registered layer preview of the k-th registration, null when gone.
     wxWindow* GetPreviewWindow(size_t k) const { return k < previews_.size() ? previews_[k] : nullptr; }
@@ -52,6 +56,12 @@ public:
     void Close() override;
     bool MustUpdatePreviews() override { return masterActive_.load() || previewsActive_.load(); }
     int UpdateMaster(ZelBitmap& picture) override;
+    // The master's window while it is shown; the first frame in any case (it is logged as the
+    // first on the output).
+    bool WantsMasterPicture() override
+    {
+        return (masterActive_.load() && masterOnScreen_.load()) || presented_.load() == 0;
+    }
     GPU::Vector2DI GetMasterPictureSize() override
     {
         return GPU::Vector2DI(targetWidth_.load(), targetHeight_.load());
@@ -66,7 +76,10 @@ public:
     // A read-back reduced (nearest texel) to at most width x height.
     static wxImage Reduce(const ZelBitmap& picture, int width, int height);
     long GetVisualPresentedCount() const { return visualPresented_.load(); }
-    bool WantsLayerPreviewPictures() override { return previewsActive_.load() && previewCount_.load() > 0; }
+    bool WantsLayerPreviewPictures() override
+    {
+        return previewsActive_.load() && previewsOnScreen_.load() && previewCount_.load() > 0;
+    }
     GPU::Vector2DI GetLayerPreviewPictureSize() override;
     void UpdateLayerPreviews(const ZelBitmap& pictures, const GPU::Vector2DI& tile, const bool* present,
                              int count) override;
@@ -112,7 +125,9 @@ private:
     std::atomic<bool> masterActive_{true};
     std::atomic<bool> previewsActive_{true};
     std::atomic<bool> visualActive_{true};
-    std::atomic<int> targetWidth_{320}; // the master window's size, for the reduction
+    std::atomic<bool> masterOnScreen_{true};   // written by NotifyShownOnScreen
+    std::atomic<bool> previewsOnScreen_{true}; // any layer preview
+    std::atomic<int> targetWidth_{320};        // the master window's size, for the reduction
     std::atomic<int> targetHeight_{180};
     // The master's picture, B, G, R, 255 bytes a pixel, rows top first; none while empty.
     struct MasterPicture
