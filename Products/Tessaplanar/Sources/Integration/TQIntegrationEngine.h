@@ -55,7 +55,15 @@ private:
         TQINTEGRATION_ZONE_TEXTURE handed{}; // what the host handed over since the last frame
         bool fresh = false;
         TQ::GPU::Texture2D* shell = nullptr; // the texture as the renderer sees it, one reference
+        // An output showed the zone smaller than it is in the last frame: its pictures come with
+        // mip levels, made once for each picture handed over.
+        bool levelsWanted = false;
+        bool levelsMade = false;
+        bool lent = false; // the shell went to this frame's drawing: the host's sampling to put back
     };
+    // After the frame's drawing: what the outputs asked of each zone's picture, and the host's own
+    // sampling of its textures again.
+    void returnZones();
     void releaseZones();
 
     TQIntegrationMapping* mapping_; // one reference

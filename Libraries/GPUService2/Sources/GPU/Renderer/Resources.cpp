@@ -143,6 +143,42 @@ void Texture::GenerateMipLevels()
     gl::BindTexture(GL_TEXTURE_2D, GLuint(previous));
 }
 
+namespace
+{
+constexpr GLenum kOwnerSampling[4] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,
+                                      GL_TEXTURE_WRAP_T};
+}
+
+void Texture::KeepOwnerSampling()
+{
+    if (ownerSamplingKept_ || name_ == 0 || target_ != GL_TEXTURE_2D)
+        return;
+    GLint previous = 0;
+    gl::GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    gl::BindTexture(GL_TEXTURE_2D, name_);
+    for (int i = 0; i < 4; ++i)
+        gl::GetTexParameteriv(GL_TEXTURE_2D, kOwnerSampling[i], &ownerSampling_[i]);
+    gl::BindTexture(GL_TEXTURE_2D, GLuint(previous));
+    ownerSamplingKept_ = true;
+}
+
+void Texture::RestoreOwnerSampling()
+{
+    if (!ownerSamplingKept_)
+        return;
+    ownerSamplingKept_ = false;
+    GLint previous = 0;
+    gl::GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    gl::BindTexture(GL_TEXTURE_2D, name_);
+    for (int i = 0; i < 4; ++i)
+        gl::TexParameteri(GL_TEXTURE_2D, kOwnerSampling[i], ownerSampling_[i]);
+    if (maxAnisotropy_ != 1.0f)
+        gl::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+    maxAnisotropy_ = 1.0f;
+    gl::BindTexture(GL_TEXTURE_2D, GLuint(previous));
+    ReleaseReference(sampler_);
+}
+
 void Texture::internal_memory_Add()
 {
     if (!renderer_ || memoryCounted_)

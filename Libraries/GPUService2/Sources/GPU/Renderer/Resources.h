@@ -31,9 +31,16 @@ public:
     // texture made without them.
     void GenerateMipLevels();
     // Set by a user that draws the texture smaller than it is, for its maker: a texture made again
-    // each frame (a live picture) may then be made with mip levels.
+    // each frame (a live picture) may then be made with mip levels. A maker that asks each frame
+    // clears it after reading it.
     bool MipLevelsWanted() const { return mipLevelsWanted_; }
-    void SetMipLevelsWanted() { mipLevelsWanted_ = true; }
+    void SetMipLevelsWanted(bool wanted = true) { mipLevelsWanted_ = wanted; }
+    // For a shell of a texture its owner samples as well: KeepOwnerSampling notes the filters and
+    // wraps the owner gave it, RestoreOwnerSampling sets them again (and the anisotropy to 1, as
+    // the owner's textures are made) once this renderer's draws are done, and forgets what this
+    // renderer applied, so that its next draw sets its own sampler again.
+    void KeepOwnerSampling();
+    void RestoreOwnerSampling();
 
     uint32_t GetResourceKind() const { return resourceKind_; }
     const ZEL_GPU_DESC_TEXTURE& GetDescriptor() const { return descriptor_; }
@@ -49,6 +56,8 @@ protected:
     SamplerState* sampler_ = nullptr;
     float maxAnisotropy_ = 1.0f;
     bool mipLevelsWanted_ = false;
+    bool ownerSamplingKept_ = false;
+    int ownerSampling_[4] = {}; // min and mag filters, wraps S and T
     uint32_t resourceKind_;
     ZEL_GPU_DESC_TEXTURE descriptor_{};
     Renderer* renderer_ = nullptr; // referenced
