@@ -176,7 +176,7 @@ TQ::GPU::Texture2D* TQIntegrationEngine::GetZoneTexture(uint32_t zoneId)
         return nullptr;
     Zone& zone = it->second;
     const TQINTEGRATION_ZONE_TEXTURE& want = zone.handed;
-    const bool levels = zone.levelsWanted;
+    const bool levels = zone.levelsScale > 1.0f;
     // The program's zone pictures come from its pool of render targets, so a zone's texture may be
     // another one from frame to frame.
     if (!zone.shell || zone.shell->GetOGLName() != want.textureName ||
@@ -210,7 +210,7 @@ TQ::GPU::Texture2D* TQIntegrationEngine::GetZoneTexture(uint32_t zoneId)
     // smaller pays nothing.
     if (levels && !zone.levelsMade)
     {
-        zone.shell->GenerateMipLevels();
+        zone.shell->GenerateMipLevels(TQ::GPU::Texture::LastMipLevelFor(zone.levelsScale));
         zone.levelsMade = true;
     }
     return zone.shell;
@@ -224,8 +224,8 @@ void TQIntegrationEngine::returnZones()
             continue;
         zone.lent = false;
         // The outputs ask again in each frame that shows the zone smaller.
-        zone.levelsWanted = zone.shell->MipLevelsWanted();
-        zone.shell->SetMipLevelsWanted(false);
+        zone.levelsScale = zoneMipLevels ? zone.shell->MipScaleWanted() : 0.0f;
+        zone.shell->ClearMipLevelsWanted();
         // The host samples its textures with its own filters (and keeps a record of them): ours,
         // with mip levels it does not make again, would show it old pictures where it draws one
         // smaller.
