@@ -459,8 +459,8 @@ class IntegrationZoneScaleTest : public IntegrationLibraryTest,
                                  public ::testing::WithParamInterface<ZoneScale>
 {
 protected:
-    // The host's noise picture `seed` in the texture `name` (made when 0), with the host's own
-    // nearest sampling, as grey levels from the top row.
+    // The host's noise picture `seed` in a new texture (stored as Morvane's zone targets are, with
+    // the host's own nearest sampling), as grey levels from the top row.
     std::vector<std::vector<float>> Noise(GLuint& name, int w, int h, int seed)
     {
         std::vector<std::vector<float>> grey(static_cast<size_t>(h),
@@ -476,25 +476,48 @@ protected:
                 p[0] = p[1] = p[2] = (unsigned char)g;
                 p[3] = 255;
             }
-        if (name == 0)
-        {
-            TQ::GPU::gl::GenTextures(1, &name);
-            textures_.push_back(name);
-            TQ::GPU::gl::BindTexture(GL_TEXTURE_2D, name);
-            TQ::GPU::gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            TQ::GPU::gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            TQ::GPU::gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                                    pixels.data());
-        }
-        else
-        {
-            TQ::GPU::gl::BindTexture(GL_TEXTURE_2D, name);
-            TQ::GPU::gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
-                                       pixels.data());
-        }
+        TQ::GPU::gl::GenTextures(1, &name);
+        textures_.push_back(name);
+        TQ::GPU::gl::BindTexture(GL_TEXTURE_2D, name);
+        TQ::GPU::gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        TQ::GPU::gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        TQ::GPU::gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
         TQ::GPU::gl::BindTexture(GL_TEXTURE_2D, 0);
         TQ::GPU::gl::Finish();
         return grey;
+    }
+
+    // The host draws into `target` through a frame buffer whose attachment stays from frame to
+    // frame, as Morvane draws its zones: here a copy of `picture` (none: only attached).
+    void DrawInto(GLuint target, GLuint picture, int w, int h)
+    {
+        if (drawFrame_ == 0)
+        {
+            TQ::GPU::gl::GenFramebuffers(1, &drawFrame_);
+            TQ::GPU::gl::GenFramebuffers(1, &readFrame_);
+            TQ::GPU::gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFrame_);
+            TQ::GPU::gl::FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                              target, 0);
+            TQ::GPU::gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        if (picture == 0)
+            return;
+        TQ::GPU::gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFrame_);
+        TQ::GPU::gl::BindFramebuffer(GL_READ_FRAMEBUFFER, readFrame_);
+        TQ::GPU::gl::FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture,
+                                          0);
+        TQ::GPU::gl::BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        TQ::GPU::gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        TQ::GPU::gl::Finish();
+    }
+    void TearDown() override
+    {
+        if (drawFrame_ != 0 && host_ && host_->MakeCurrent())
+        {
+            TQ::GPU::gl::DeleteFramebuffers(1, &drawFrame_);
+            TQ::GPU::gl::DeleteFramebuffers(1, &readFrame_);
+        }
+        IntegrationLibraryTest::TearDown();
     }
 
     // One frame of the host: the picture handed over for zone 202, then the library's frame.
@@ -525,6 +548,8 @@ protected:
             }
         return {off, worst};
     }
+
+    GLuint drawFrame_ = 0, readFrame_ = 0;
 
     // What the host finds in its texture after the library's frame: the width of level 1 (0 when
     // there is none) and its own sampling.
@@ -567,6 +592,8 @@ TEST_P(IntegrationZoneScaleTest, AZoneShownSmallerReadsAsOneLevelOfEachNewPictur
     const int w = kWidth / 2 * c.scale, h = kHeight / 2 * c.scale;
     GLuint name = 0;
     const std::vector<std::vector<float>> first = Noise(name, w, h, 1);
+    // The host's frame buffer has the texture attached before any frame, and keeps it.
+    DrawInto(name, 0, w, h);
     // The first frame shows the outputs how large the picture is; from the next one it comes with
     // its levels.
     for (int frame = 0; frame < 3; ++frame)
@@ -581,7 +608,9 @@ TEST_P(IntegrationZoneScaleTest, AZoneShownSmallerReadsAsOneLevelOfEachNewPictur
 
     // The host draws the next picture into the same texture: the next frame shows it, levels and
     // all.
-    const std::vector<std::vector<float>> second = Noise(name, w, h, 2);
+    GLuint next = 0;
+    const std::vector<std::vector<float>> second = Noise(next, w, h, 2);
+    DrawInto(name, next, w, h);
     ASSERT_NO_FATAL_FAILURE(Frame(name, w, h));
     std::tie(off, worst) = OffPixels(second, c.level);
     EXPECT_EQ(0, off) << "the new picture: pixels more than 3 levels off, the worst " << worst;
