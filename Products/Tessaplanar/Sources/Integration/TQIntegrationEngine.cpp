@@ -176,7 +176,7 @@ TQ::GPU::Texture2D* TQIntegrationEngine::GetZoneTexture(uint32_t zoneId)
         return nullptr;
     Zone& zone = it->second;
     const TQINTEGRATION_ZONE_TEXTURE& want = zone.handed;
-    const bool levels = zone.levelsScale > 1.0f;
+    const bool levels = zone.levelsScale > TQ::GPU::Texture::kMipLevelsNeededAbove;
     // The program's zone pictures come from its pool of render targets, so a zone's texture may be
     // another one from frame to frame.
     if (!zone.shell || zone.shell->GetOGLName() != want.textureName ||

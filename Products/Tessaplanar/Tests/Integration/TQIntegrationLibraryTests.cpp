@@ -578,11 +578,11 @@ protected:
 };
 
 // Morvane hands over each zone's picture at the zone's render size, which an output screen may show
-// smaller: read at level 0 alone a noise picture at 1/3 aliases (up to about 150 levels off; at 1/2
-// bilinear filtering happens to average 2 x 2 texels, so there the levels themselves are checked);
-// read through mip levels made from each picture it is the box average of one level. A zone shown
-// at its size gets no levels, and the host's texture keeps the host's own sampling (the engine's
-// left a linear filter and an anisotropy of 16 on it).
+// smaller: read at level 0 alone a noise picture at 1/3 aliases (up to about 150 levels off); read
+// through mip levels made from each picture it is the box average of one level. At 1/2 bilinear
+// filtering of level 0 already averages 2 x 2 texels, so a zone shown there, as one shown at its
+// size, gets no levels and still reads as level 1. The host's texture keeps the host's own sampling
+// (the engine's left a linear filter and an anisotropy of 16 on it).
 TEST_P(IntegrationZoneScaleTest, AZoneShownSmallerReadsAsOneLevelOfEachNewPicture)
 {
     const ZoneScale c = GetParam();
@@ -601,7 +601,7 @@ TEST_P(IntegrationZoneScaleTest, AZoneShownSmallerReadsAsOneLevelOfEachNewPictur
     auto [off, worst] = OffPixels(first, c.level);
     EXPECT_EQ(0, off) << "pixels more than 3 levels from level " << c.level << "'s, the worst " << worst;
     const HostTexture host = Host(name);
-    EXPECT_EQ(c.level > 0 ? w / 2 : 0, host.level1Width) << "mip levels made";
+    EXPECT_EQ(c.scale > 2 ? w / 2 : 0, host.level1Width) << "mip levels made only beyond 1/2";
     EXPECT_EQ(GL_NEAREST, host.minFilter) << "the host's sampling is put back";
     EXPECT_EQ(GL_NEAREST, host.magFilter);
     EXPECT_EQ(1.0f, host.anisotropy);

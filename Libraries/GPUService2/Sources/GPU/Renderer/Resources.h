@@ -38,7 +38,12 @@ public:
     // Set by a user that draws the texture smaller than it is (at most `scale` texels to a pixel),
     // for its maker: a texture made again each frame (a live picture) may then be made with mip
     // levels. A maker that asks each frame clears it after reading it.
-    bool MipLevelsWanted() const { return mipScaleWanted_ > 1.0f; }
+    // Asked for only above kMipLevelsNeededAbove: up to 2 texels to a pixel each way a bilinear read
+    // of level 0 still weighs every texel (at exactly 2 it is the 2 x 2 box average of level 1), so
+    // levels made there would cost a pass for the same picture. The 1 % leaves room for the rounding
+    // of a footprint measured at a screen's corners.
+    static constexpr float kMipLevelsNeededAbove = 2.02f;
+    bool MipLevelsWanted() const { return mipScaleWanted_ > kMipLevelsNeededAbove; }
     float MipScaleWanted() const { return mipScaleWanted_; }
     void SetMipLevelsWanted(float scale = kEveryMipLevel)
     {
