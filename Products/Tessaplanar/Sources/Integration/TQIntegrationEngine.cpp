@@ -127,6 +127,7 @@ int TQIntegrationEngine::Frame()
         }
         mapping_->ApplyPendingRefresh();
         engine_->run();
+        returnZones();
     }
     // A zone shows the picture handed over for this frame only; one not handed over again goes.
     for (auto it = zones_.begin(); it != zones_.end();)
@@ -162,6 +163,7 @@ int TQIntegrationEngine::SetZoneTexture(uint32_t zoneId, const TQINTEGRATION_ZON
     }
     it->second.handed = texture;
     it->second.fresh = true;
+    it->second.levelsMade = false;
     return 0;
 }
 
@@ -174,24 +176,61 @@ TQ::GPU::Texture2D* TQIntegrationEngine::GetZoneTexture(uint32_t zoneId)
         return nullptr;
     Zone& zone = it->second;
     const TQINTEGRATION_ZONE_TEXTURE& want = zone.handed;
-    if (zone.shell && zone.shell->GetOGLName() == want.textureName &&
-        zone.shell->GetDescriptor().Width == uint32_t(want.width) &&
-        zone.shell->GetDescriptor().Height == uint32_t(want.height))
-        return zone.shell;
+    const bool levels = zone.levelsScale > TQ::GPU::Texture::kMipLevelsNeededAbove;
     // The program's zone pictures come from its pool of render targets, so a zone's texture may be
     // another one from frame to frame.
-    TQ::GPU::ReleaseReference(zone.shell);
-    auto* renderer = dynamic_cast<TQ::GPU::OGLRenderer*>(engine_->GetRenderer().get());
-    if (!renderer)
-        return nullptr;
-    TQ::GPU::ZEL_GPU_DESC_TEXTURE d;
-    d.Width = uint32_t(want.width);
-    d.Height = uint32_t(want.height);
-    d.Format = TQ::GPU::ZEL_GPU_FORMAT_RGBA8;
-    if (renderer->CreateOGLTexture2DShell(d, want.textureName, TQ::GPU::OGLRenderer::kTexture2DTarget,
-                                          &zone.shell) < 0)
-        zone.shell = nullptr;
+    if (!zone.shell || zone.shell->GetOGLName() != want.textureName ||
+        zone.shell->GetDescriptor().Width != uint32_t(want.width) ||
+        zone.shell->GetDescriptor().Height != uint32_t(want.height) ||
+        (zone.shell->GetDescriptor().MipMapped != 0) != levels)
+    {
+        TQ::GPU::ReleaseReference(zone.shell);
+        zone.lent = false;
+        auto* renderer = dynamic_cast<TQ::GPU::OGLRenderer*>(engine_->GetRenderer().get());
+        if (!renderer)
+            return nullptr;
+        TQ::GPU::ZEL_GPU_DESC_TEXTURE d;
+        d.Width = uint32_t(want.width);
+        d.Height = uint32_t(want.height);
+        d.Format = TQ::GPU::ZEL_GPU_FORMAT_RGBA8;
+        d.MipMapped = levels ? 1 : 0;
+        if (renderer->CreateOGLTexture2DShell(d, want.textureName, TQ::GPU::OGLRenderer::kTexture2DTarget,
+                                              &zone.shell) < 0)
+        {
+            zone.shell = nullptr;
+            return nullptr;
+        }
+    }
+    if (!zone.lent)
+    {
+        zone.shell->KeepOwnerSampling();
+        zone.lent = true;
+    }
+    // Made in the host's texture from the picture of this frame; a zone that no output shows
+    // smaller pays nothing.
+    if (levels && !zone.levelsMade)
+    {
+        zone.shell->GenerateMipLevels(TQ::GPU::Texture::LastMipLevelFor(zone.levelsScale));
+        zone.levelsMade = true;
+    }
     return zone.shell;
+}
+
+void TQIntegrationEngine::returnZones()
+{
+    for (auto& [id, zone] : zones_)
+    {
+        if (!zone.lent || !zone.shell)
+            continue;
+        zone.lent = false;
+        // The outputs ask again in each frame that shows the zone smaller.
+        zone.levelsScale = zoneMipLevels ? zone.shell->MipScaleWanted() : 0.0f;
+        zone.shell->ClearMipLevelsWanted();
+        // The host samples its textures with its own filters (and keeps a record of them): ours,
+        // with mip levels it does not make again, would show it old pictures where it draws one
+        // smaller.
+        zone.shell->RestoreOwnerSampling();
+    }
 }
 
 void TQIntegrationEngine::releaseZones()

@@ -49,13 +49,25 @@ public:
 
     TQ::GPU::Texture2D* GetZoneTexture(uint32_t zoneId) override;
 
+    // Off: zone pictures never get mip levels and are drawn from level 0 (the bench compares).
+    bool zoneMipLevels = true;
+
 private:
     struct Zone
     {
         TQINTEGRATION_ZONE_TEXTURE handed{}; // what the host handed over since the last frame
         bool fresh = false;
         TQ::GPU::Texture2D* shell = nullptr; // the texture as the renderer sees it, one reference
+        // At most how many texels to a pixel an output showed the zone in the last frame: above 1
+        // its pictures come with the mip levels that scale reads, made once for each picture
+        // handed over.
+        float levelsScale = 0.0f;
+        bool levelsMade = false;
+        bool lent = false; // the shell went to this frame's drawing: the host's sampling to put back
     };
+    // After the frame's drawing: what the outputs asked of each zone's picture, and the host's own
+    // sampling of its textures again.
+    void returnZones();
     void releaseZones();
 
     TQIntegrationMapping* mapping_; // one reference

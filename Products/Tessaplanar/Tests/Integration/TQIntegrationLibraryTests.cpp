@@ -10,6 +10,7 @@
 #include "TQIntegrationMapping.h"
 
 #include "../Engine/EngineTestSupport.h"
+#include "../Engine/MipLevelMaths.h"
 #include "ThreadMessage/Messages/ThreadMessages.h"
 #include "Testing/CapturingTrace.h"
 #include "Testing/TempHome.h"
@@ -17,11 +18,16 @@
 #include <EGL/egl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -122,15 +128,16 @@ protected:
         textures_.clear();
     }
 
-    // Loads the two-zone mapping, sets the engine up and launches it from the host context.
-    void Launch()
+    // Loads the mapping (the two-zone one unless told), sets the engine up and launches it from
+    // the host context.
+    void Launch(const std::string& xml = MappingXml(), size_t zoneCount = 2)
     {
-        ASSERT_EQ(0, Load(Write("Mapping.xml", MappingXml())));
+        ASSERT_EQ(0, Load(Write("Mapping.xml", xml)));
         MakeHost();
         ASSERT_EQ(0, Perform());
         ExpectHostCurrent();
         zones_ = Zones();
-        ASSERT_EQ(2u, zones_.size());
+        ASSERT_EQ(zoneCount, zones_.size());
     }
 
     // Sets the engine up for the loaded mapping and launches it from the host context.
@@ -435,6 +442,187 @@ TEST_F(IntegrationLibraryTest, CallsOutOfOrderOrWithBadValuesFail)
     ASSERT_EQ(0, service_->BeginFrame());
     EXPECT_EQ(kRed, GroupPixel(kLeftX, kMidY));
 }
+
+// A zone's picture `scale` times the size of the output screen showing it, and the mip level every
+// pixel of the screen should read (0: the picture itself, which needs no levels).
+struct ZoneScale
+{
+    int scale, level;
+};
+
+void PrintTo(const ZoneScale& c, std::ostream* os)
+{
+    *os << "1/" << c.scale;
+}
+
+class IntegrationZoneScaleTest : public IntegrationLibraryTest,
+                                 public ::testing::WithParamInterface<ZoneScale>
+{
+protected:
+    // The host's noise picture `seed` in a new texture (stored as Morvane's zone targets are, with
+    // the host's own nearest sampling), as grey levels from the top row.
+    std::vector<std::vector<float>> Noise(GLuint& name, int w, int h, int seed)
+    {
+        std::vector<std::vector<float>> grey(static_cast<size_t>(h),
+                                             std::vector<float>(static_cast<size_t>(w)));
+        std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const int g = TQ::EngineTesting::noiseLevel(x + 7919 * seed, y);
+                grey[size_t(y)][size_t(x)] = float(g);
+                // GL's rows go up from the bottom.
+                unsigned char* p = &pixels[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4];
+                p[0] = p[1] = p[2] = (unsigned char)g;
+                p[3] = 255;
+            }
+        TQ::GPU::gl::GenTextures(1, &name);
+        textures_.push_back(name);
+        TQ::GPU::gl::BindTexture(GL_TEXTURE_2D, name);
+        TQ::GPU::gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        TQ::GPU::gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        TQ::GPU::gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        TQ::GPU::gl::BindTexture(GL_TEXTURE_2D, 0);
+        TQ::GPU::gl::Finish();
+        return grey;
+    }
+
+    // The host draws into `target` through a frame buffer whose attachment stays from frame to
+    // frame, as Morvane draws its zones: here a copy of `picture` (none: only attached).
+    void DrawInto(GLuint target, GLuint picture, int w, int h)
+    {
+        if (drawFrame_ == 0)
+        {
+            TQ::GPU::gl::GenFramebuffers(1, &drawFrame_);
+            TQ::GPU::gl::GenFramebuffers(1, &readFrame_);
+            TQ::GPU::gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFrame_);
+            TQ::GPU::gl::FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                              target, 0);
+            TQ::GPU::gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        if (picture == 0)
+            return;
+        TQ::GPU::gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFrame_);
+        TQ::GPU::gl::BindFramebuffer(GL_READ_FRAMEBUFFER, readFrame_);
+        TQ::GPU::gl::FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture,
+                                          0);
+        TQ::GPU::gl::BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        TQ::GPU::gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        TQ::GPU::gl::Finish();
+    }
+    void TearDown() override
+    {
+        if (drawFrame_ != 0 && host_ && host_->MakeCurrent())
+        {
+            TQ::GPU::gl::DeleteFramebuffers(1, &drawFrame_);
+            TQ::GPU::gl::DeleteFramebuffers(1, &readFrame_);
+        }
+        IntegrationLibraryTest::TearDown();
+    }
+
+    // One frame of the host: the picture handed over for zone 202, then the library's frame.
+    void Frame(GLuint name, int w, int h)
+    {
+        const uint32_t zone = 202;
+        const TQINTEGRATION_ZONE_TEXTURE texture{name, w, h};
+        ASSERT_EQ(0, service_->SetZoneTexture(&zone, &texture));
+        ASSERT_EQ(0, service_->BeginFrame());
+        ExpectHostCurrent();
+    }
+
+    // Pixels of the screen (the middle half of the output) more than 3 levels from `level` of the
+    // picture read bilinearly, and the worst difference.
+    std::pair<int, int> OffPixels(const std::vector<std::vector<float>>& grey, int level)
+    {
+        const std::vector<std::vector<float>> l = TQ::EngineTesting::boxLevel(grey, level);
+        const int left = kWidth / 4, top = kHeight / 4, areaW = kWidth / 2, areaH = kHeight / 2;
+        int off = 0, worst = 0;
+        for (int y = top + 1; y < top + areaH - 1; ++y)
+            for (int x = left + 1; x < left + areaW - 1; ++x)
+            {
+                const float expected = TQ::EngineTesting::bilinear(l, (float(x - left) + 0.5f) / float(areaW),
+                                                                   (float(y - top) + 0.5f) / float(areaH));
+                const int d = int(std::abs(float(GroupPixel(x, y)[0]) - expected) + 0.5f);
+                worst = std::max(worst, d);
+                off += d > 3;
+            }
+        return {off, worst};
+    }
+
+    GLuint drawFrame_ = 0, readFrame_ = 0;
+
+    // What the host finds in its texture after the library's frame: the width of level 1 (0 when
+    // there is none) and its own sampling.
+    struct HostTexture
+    {
+        int level1Width = -1, minFilter = 0, magFilter = 0;
+        float anisotropy = 0;
+    };
+    HostTexture Host(GLuint name)
+    {
+        using GetLevel = void (*)(GLenum, GLint, GLenum, GLint*);
+        using GetFloat = void (*)(GLenum, GLenum, GLfloat*);
+        const auto level = reinterpret_cast<GetLevel>(eglGetProcAddress("glGetTexLevelParameteriv"));
+        const auto getFloat = reinterpret_cast<GetFloat>(eglGetProcAddress("glGetTexParameterfv"));
+        HostTexture t;
+        if (!level || !getFloat)
+            return t;
+        TQ::GPU::gl::BindTexture(GL_TEXTURE_2D, name);
+        level(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &t.level1Width);
+        TQ::GPU::gl::GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &t.minFilter);
+        TQ::GPU::gl::GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &t.magFilter);
+        getFloat(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &t.anisotropy);
+        TQ::GPU::gl::BindTexture(GL_TEXTURE_2D, 0);
+        return t;
+    }
+};
+
+// Morvane hands over each zone's picture at the zone's render size, which an output screen may show
+// smaller: read at level 0 alone a noise picture at 1/3 aliases (up to about 150 levels off); read
+// through mip levels made from each picture it is the box average of one level. At 1/2 bilinear
+// filtering of level 0 already averages 2 x 2 texels, so a zone shown there, as one shown at its
+// size, gets no levels and still reads as level 1. The host's texture keeps the host's own sampling
+// (the engine's left a linear filter and an anisotropy of 16 on it).
+TEST_P(IntegrationZoneScaleTest, AZoneShownSmallerReadsAsOneLevelOfEachNewPicture)
+{
+    const ZoneScale c = GetParam();
+    // One screen on the middle half of the 64 x 48 output: 32 x 24 pixels.
+    ASSERT_NO_FATAL_FAILURE(
+        Launch(MappingFileMaker::Xml("1", kWidth, kHeight, {{201, 202, "Small", 0, 0, 1, 1}}), 1));
+    const int w = kWidth / 2 * c.scale, h = kHeight / 2 * c.scale;
+    GLuint name = 0;
+    const std::vector<std::vector<float>> first = Noise(name, w, h, 1);
+    // The host's frame buffer has the texture attached before any frame, and keeps it.
+    DrawInto(name, 0, w, h);
+    // The first frame shows the outputs how large the picture is; from the next one it comes with
+    // its levels.
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_NO_FATAL_FAILURE(Frame(name, w, h));
+    auto [off, worst] = OffPixels(first, c.level);
+    EXPECT_EQ(0, off) << "pixels more than 3 levels from level " << c.level << "'s, the worst " << worst;
+    const HostTexture host = Host(name);
+    EXPECT_EQ(c.scale > 2 ? w / 2 : 0, host.level1Width) << "mip levels made only beyond 1/2";
+    EXPECT_EQ(GL_NEAREST, host.minFilter) << "the host's sampling is put back";
+    EXPECT_EQ(GL_NEAREST, host.magFilter);
+    EXPECT_EQ(1.0f, host.anisotropy);
+
+    // The host draws the next picture into the same texture: the next frame shows it, levels and
+    // all.
+    GLuint next = 0;
+    const std::vector<std::vector<float>> second = Noise(next, w, h, 2);
+    DrawInto(name, next, w, h);
+    ASSERT_NO_FATAL_FAILURE(Frame(name, w, h));
+    std::tie(off, worst) = OffPixels(second, c.level);
+    EXPECT_EQ(0, off) << "the new picture: pixels more than 3 levels off, the worst " << worst;
+}
+
+INSTANTIATE_TEST_SUITE_P(FullHalfAndThird, IntegrationZoneScaleTest,
+                         ::testing::Values(ZoneScale{1, 0}, ZoneScale{2, 1}, ZoneScale{3, 2}),
+                         [](const ::testing::TestParamInfo<ZoneScale>& info) {
+                             return std::string(info.param.scale == 1   ? "FullSize"
+                                                : info.param.scale == 2 ? "Half"
+                                                                        : "Third");
+                         });
 
 TEST(IntegrationLogTest, TheEnginesLinesGoToTheHostsLogWhileTheHostKeepsIt)
 {

@@ -32,6 +32,7 @@
     X(void, BindTexture, (GLenum t, GLuint n), (t, n))                                                       \
     X(void, TexParameteri, (GLenum t, GLenum p, GLint v), (t, p, v))                                         \
     X(void, TexParameterf, (GLenum t, GLenum p, GLfloat v), (t, p, v))                                       \
+    X(void, GetTexParameteriv, (GLenum t, GLenum p, GLint * v), (t, p, v))                                   \
     X(void, GenTextures, (GLsizei n, GLuint * t), (n, t))                                                    \
     X(void, DeleteTextures, (GLsizei n, const GLuint* t), (n, t))                                            \
     X(void, TexImage2D,                                                                                      \

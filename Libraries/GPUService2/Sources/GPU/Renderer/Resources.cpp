@@ -4,6 +4,8 @@
 #include "GPU/Renderer/Renderer.h"
 #include "LibBase/System/Debug/TQLog.h"
 
+#include <cmath>
+
 namespace TQ::GPU
 {
 
@@ -127,7 +129,7 @@ void Texture::SetTextureSamplerState(SamplerState* sampler)
     ReplaceReference(sampler_, sampler);
 }
 
-void Texture::GenerateMipLevels()
+void Texture::GenerateMipLevels(int last)
 {
     if (!descriptor_.MipMapped || name_ == 0 || target_ != GL_TEXTURE_2D)
         return;
@@ -135,12 +137,60 @@ void Texture::GenerateMipLevels()
     GLint previous = 0;
     gl::GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     gl::BindTexture(GL_TEXTURE_2D, name_);
+    // The levels below the last one read would be made for nothing (a software renderer makes each
+    // in a pass of its own); 1000 is OpenGL's own default.
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, last < 1 ? 1000 : last);
     gl::GenerateMipmap(GL_TEXTURE_2D);
     if (GLenum e = gl::GetError(); e != GL_NO_ERROR)
         TQLog::UserLog(__FILE__, __LINE__,
                        L"Texture2D: Failed to generate mipmaps glGenerateMipmap: error: %s",
                        GLErrorString(e));
     gl::BindTexture(GL_TEXTURE_2D, GLuint(previous));
+}
+
+int Texture::LastMipLevelFor(float scale)
+{
+    // A filter that picks the nearest level rounds the scale's log2; trilinear reads the level
+    // above it as well; the anisotropic one a level of the smaller scale.
+    if (!(scale > 2.0f))
+        return 1;
+    return std::min(30, int(std::ceil(std::log2(double(scale)) - 1e-4)));
+}
+
+namespace
+{
+constexpr GLenum kOwnerSampling[5] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,
+                                      GL_TEXTURE_WRAP_T, GL_TEXTURE_MAX_LEVEL};
+}
+
+void Texture::KeepOwnerSampling()
+{
+    if (ownerSamplingKept_ || name_ == 0 || target_ != GL_TEXTURE_2D)
+        return;
+    GLint previous = 0;
+    gl::GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    gl::BindTexture(GL_TEXTURE_2D, name_);
+    for (int i = 0; i < 5; ++i)
+        gl::GetTexParameteriv(GL_TEXTURE_2D, kOwnerSampling[i], &ownerSampling_[i]);
+    gl::BindTexture(GL_TEXTURE_2D, GLuint(previous));
+    ownerSamplingKept_ = true;
+}
+
+void Texture::RestoreOwnerSampling()
+{
+    if (!ownerSamplingKept_)
+        return;
+    ownerSamplingKept_ = false;
+    GLint previous = 0;
+    gl::GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    gl::BindTexture(GL_TEXTURE_2D, name_);
+    for (int i = 0; i < 5; ++i)
+        gl::TexParameteri(GL_TEXTURE_2D, kOwnerSampling[i], ownerSampling_[i]);
+    if (maxAnisotropy_ != 1.0f)
+        gl::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+    maxAnisotropy_ = 1.0f;
+    gl::BindTexture(GL_TEXTURE_2D, GLuint(previous));
+    ReleaseReference(sampler_);
 }
 
 void Texture::internal_memory_Add()

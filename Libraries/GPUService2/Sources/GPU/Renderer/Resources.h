@@ -3,6 +3,8 @@
 #include "GPU/Renderer/GPUObject.h"
 #include "GPU/Renderer/GPUTypes.h"
 
+#include <algorithm>
+
 namespace TQ::GPU
 {
 
@@ -27,13 +29,34 @@ public:
     // The maximum anisotropy last set on the OpenGL texture (1 as made); samplers set it.
     float GetMaxAnisotropy() const { return maxAnisotropy_; }
     void SetMaxAnisotropy(float value) { maxAnisotropy_ = value; }
-    // Makes the mip levels again from level 0, after it was drawn into or uploaded; nothing for a
-    // texture made without them.
-    void GenerateMipLevels();
-    // Set by a user that draws the texture smaller than it is, for its maker: a texture made again
-    // each frame (a live picture) may then be made with mip levels.
-    bool MipLevelsWanted() const { return mipLevelsWanted_; }
-    void SetMipLevelsWanted() { mipLevelsWanted_ = true; }
+    // Makes the mip levels 1 to `last` again from level 0 (all of them unless told), after it was
+    // drawn into or uploaded; sampling reads no level below `last` until the next call. Nothing for
+    // a texture made without them. On a software renderer each level costs a pass and a wait.
+    void GenerateMipLevels(int last = -1);
+    // The last mip level a texture drawn at most `scale` texels to a pixel is read from (at least 1).
+    static int LastMipLevelFor(float scale);
+    // Set by a user that draws the texture smaller than it is (at most `scale` texels to a pixel),
+    // for its maker: a texture made again each frame (a live picture) may then be made with mip
+    // levels. A maker that asks each frame clears it after reading it.
+    // Asked for only above kMipLevelsNeededAbove: up to 2 texels to a pixel each way a bilinear read
+    // of level 0 still weighs every texel (at exactly 2 it is the 2 x 2 box average of level 1), so
+    // levels made there would cost a pass for the same picture. The 1 % leaves room for the rounding
+    // of a footprint measured at a screen's corners.
+    static constexpr float kMipLevelsNeededAbove = 2.02f;
+    bool MipLevelsWanted() const { return mipScaleWanted_ > kMipLevelsNeededAbove; }
+    float MipScaleWanted() const { return mipScaleWanted_; }
+    void SetMipLevelsWanted(float scale = kEveryMipLevel)
+    {
+        mipScaleWanted_ = std::max(mipScaleWanted_, scale);
+    }
+    void ClearMipLevelsWanted() { mipScaleWanted_ = 0.0f; }
+    static constexpr float kEveryMipLevel = 1e30f;
+    // For a shell of a texture its owner samples as well: KeepOwnerSampling notes the filters,
+    // wraps and last level the owner gave it, RestoreOwnerSampling sets them again (and the anisotropy to 1,
+    // as the owner's textures are made) once this renderer's draws are done, and forgets what this renderer
+    // applied, so that its next draw sets its own sampler again.
+    void KeepOwnerSampling();
+    void RestoreOwnerSampling();
 
     uint32_t GetResourceKind() const { return resourceKind_; }
     const ZEL_GPU_DESC_TEXTURE& GetDescriptor() const { return descriptor_; }
@@ -48,7 +71,9 @@ public:
 protected:
     SamplerState* sampler_ = nullptr;
     float maxAnisotropy_ = 1.0f;
-    bool mipLevelsWanted_ = false;
+    float mipScaleWanted_ = 0.0f;
+    bool ownerSamplingKept_ = false;
+    int ownerSampling_[5] = {}; // min and mag filters, wraps S and T, the last level read
     uint32_t resourceKind_;
     ZEL_GPU_DESC_TEXTURE descriptor_{};
     Renderer* renderer_ = nullptr; // referenced

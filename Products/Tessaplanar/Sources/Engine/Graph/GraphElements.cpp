@@ -171,9 +171,10 @@ void GraphOutputGroupElement::DrawUnselectedVirtualScreens()
         {
             const VivAvev::TextureFootprint& footprint = s->GetOutputFootprint(texels);
             const bool mipMapped = texture->GetDescriptor().MipMapped != 0;
-            // A live picture shown smaller than it is comes with mip levels from its next frame.
-            if (!mipMapped && footprint.maxScale > 1.0f)
-                texture->SetMipLevelsWanted();
+            // A live picture shown smaller than it is comes with the mip levels this scale reads
+            // from its next frame on, while some output shows it smaller.
+            if (footprint.maxScale > 1.0f)
+                texture->SetMipLevelsWanted(footprint.maxScale);
             const int entry = GraphDrawing::OutputSamplerEntry(footprint, mipMapped);
             if (entry != kOutputSamplerEntry)
             {
