@@ -170,15 +170,17 @@ TEST_F(SyphonControllerTest, AFrameShownSmallerComesWithMipLevelsMadeFromEachNew
     ASSERT_NE(nullptr, plain);
     EXPECT_EQ(0, plain->GetDescriptor().MipMapped) << "shown at its size, no levels are made";
 
-    // An output shows it smaller (it says so on the texture): the next frames come with levels,
-    // each level 1 texel the average of 2 x 2 of that frame's level 0.
-    plain->SetMipLevelsWanted();
+    // An output shows it smaller (it says so on the texture each frame it draws it): the next
+    // frames come with levels, each level 1 texel the average of 2 x 2 of that frame's level 0.
+    TQ::GPU::Texture2D* shown = plain;
     for (unsigned seed : {2u, 3u})
     {
         SCOPED_TRACE(seed);
+        shown->SetMipLevelsWanted();
         ASSERT_TRUE(publisher->PublishFrame(Noise(w, h, seed).data(), w, h, w * 4));
         TQ::GPU::Texture2D* frame = controller->GetTexture();
         ASSERT_NE(nullptr, frame);
+        shown = frame;
         EXPECT_EQ(1, frame->GetDescriptor().MipMapped);
         const std::vector<int> top = LevelReds(frame, 0), half = LevelReds(frame, 1);
         ASSERT_EQ(top.size(), half.size() * 4);
@@ -193,6 +195,11 @@ TEST_F(SyphonControllerTest, AFrameShownSmallerComesWithMipLevelsMadeFromEachNew
             }
         EXPECT_EQ(0, off) << "level 1 texels that are not the box average of this frame";
     }
+    // No output shows it smaller any more: the next frame pays for no levels.
+    ASSERT_TRUE(publisher->PublishFrame(Noise(w, h, 4).data(), w, h, w * 4));
+    TQ::GPU::Texture2D* later = controller->GetTexture();
+    ASSERT_NE(nullptr, later);
+    EXPECT_EQ(0, later->GetDescriptor().MipMapped) << "levels made for a picture no output shows smaller";
     controller->Release();
 }
 

@@ -104,11 +104,12 @@ TQ::GPU::Texture2D* TQSyphonSourceController::GetTexture()
         TQ::GPU::ReleaseReference(renderTarget_);
         return nullptr;
     }
-    // Once an output shows the picture smaller than it is, each frame comes with its mip levels
-    // (made again after the copy, about a third of the copy's time more): read through them it is
-    // smooth where level 0 alone would flicker.
-    const bool levels =
-        renderTarget_ && (renderTarget_->MipLevelsWanted() || renderTarget_->GetDescriptor().MipMapped);
+    // While an output shows the picture smaller than it is (it says so on the texture each frame
+    // it draws it), each frame comes with the mip levels that output reads, made again after the
+    // copy: read through them it is smooth where level 0 alone would flicker. Once no output asks
+    // any more, the frames come without them again.
+    const float wantedScale = renderTarget_ ? renderTarget_->MipScaleWanted() : 0.0f;
+    const bool levels = renderTarget_ && renderTarget_->MipLevelsWanted();
     if (!renderTarget_ || renderTarget_->GetDescriptor().Width != uint32_t(image.width) ||
         renderTarget_->GetDescriptor().Height != uint32_t(image.height) ||
         levels != (renderTarget_->GetDescriptor().MipMapped != 0))
@@ -157,7 +158,9 @@ TQ::GPU::Texture2D* TQSyphonSourceController::GetTexture()
         quad_.Render(renderer_);
     }
     renderer_->UnBindRenderTargets();
-    renderTarget_->GenerateMipLevels();
+    if (levels)
+        renderTarget_->GenerateMipLevels(TQ::GPU::Texture::LastMipLevelFor(wantedScale));
+    renderTarget_->ClearMipLevelsWanted();
     return renderTarget_;
 }
 
