@@ -98,6 +98,16 @@ bool checkSizes(const char* file, int line, const wchar_t* kind, Renderer* rende
     }
     return true;
 }
+// Makes the bound texture's mip levels from its level 0; a failure is logged.
+void generateMipmap(GLenum target)
+{
+    gl::GenerateMipmap(target);
+    if (GLenum e = gl::GetError(); e != GL_NO_ERROR)
+        TQLog::UserLog(__FILE__, __LINE__,
+                       L"Texture2D: Failed to generate mipmaps glGenerateMipmap: error: %s",
+                       GLErrorString(e));
+}
+
 } // namespace
 
 Texture::~Texture()
@@ -140,11 +150,7 @@ void Texture::GenerateMipLevels(int last)
     // The levels below the last one read would be made for nothing (a software renderer makes each
     // in a pass of its own); 1000 is OpenGL's own default.
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, last < 1 ? 1000 : last);
-    gl::GenerateMipmap(GL_TEXTURE_2D);
-    if (GLenum e = gl::GetError(); e != GL_NO_ERROR)
-        TQLog::UserLog(__FILE__, __LINE__,
-                       L"Texture2D: Failed to generate mipmaps glGenerateMipmap: error: %s",
-                       GLErrorString(e));
+    generateMipmap(GL_TEXTURE_2D);
     gl::BindTexture(GL_TEXTURE_2D, GLuint(previous));
 }
 
@@ -244,13 +250,7 @@ int Texture::createOGLStorage(ZEL_GPU_DESC_TEXTURE& d, const ZEL_GPU_DESC_TEXTUR
     if (GLenum e = gl::GetError(); e != GL_NO_ERROR)
         TQLog::UserLog(__FILE__, __LINE__, L"Texture2D: glTexImage2D: error: %s", GLErrorString(e));
     if (d.MipMapped)
-    {
-        gl::GenerateMipmap(target);
-        if (GLenum e = gl::GetError(); e != GL_NO_ERROR)
-            TQLog::UserLog(__FILE__, __LINE__,
-                           L"Texture2D: Failed to generate mipmaps glGenerateMipmap: error: %s",
-                           GLErrorString(e));
-    }
+        generateMipmap(target);
     gl::BindTexture(target, GLuint(previous));
     descriptor_ = d;
     return GPU_OK;
