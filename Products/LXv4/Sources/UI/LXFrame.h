@@ -241,6 +241,8 @@ private:
     void onMixerMode(wxCommandEvent&);
     void onLXMode(wxCommandEvent&);
     void switchMode(int mode);
+    // The mode switches of the toolbar and the checks of the Mode menu show this mode.
+    void showMode(int mode);
     void onLatchChanged(wxCommandEvent&);
     void onHoldChanged(wxCommandEvent&);
     void onClearChanged(wxCommandEvent&);

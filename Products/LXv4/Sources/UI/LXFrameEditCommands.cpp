@@ -231,6 +231,15 @@ void LXFrame::onUpdateMenu(wxMenuEvent& event)
         if (const wxMenuItem* entry = menus->FindItem(wxXmlResource::GetXRCID(id)))
             areas += L" [" + entryText(entry->GetItemLabel()) + L"]" + (entry->IsEnabled() ? L"" : L" off");
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Menu areas:%ls", areas.c_str());
+    // And which mode and learn entries are checked.
+    std::wstring checks;
+    for (const char* id : {"ID_MENU_MODE_MIXER", "ID_MENU_MODE_LX", "ID_EDIT_MIDI_MAPPING",
+                           "ID_EDIT_KEYBOARD_MAPPING", "ID_EDIT_OSC_MAPPING"})
+        if (const wxMenuItem* entry = menus->FindItem(wxXmlResource::GetXRCID(id)))
+            if (entry->IsCheckable())
+                checks +=
+                    L" [" + entryText(entry->GetItemLabel()) + L"]" + (entry->IsChecked() ? L" on" : L" off");
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Menu checks:%ls", checks.c_str());
 
     const bool learning = ApplicationHost::Get().GetMappingEditionMode() != 0;
     menus->Enable(XRCID("ID_LOAD_MAPPING_TEMPLATE"), !learning);

@@ -314,6 +314,22 @@ TEST_F(MenuCommandsWindowTest, ModeMenuSwitchesBetweenMixerAndLive)
     choose(ModeMenu, 1);
     EXPECT_TRUE(shows(true, "mixer-again.png")) << log();
     EXPECT_TRUE(panes("mixer", true)) << log();
+
+    // The entry of the mode already set, and a switch refused while MIDI is learned, leave the
+    // menu's checks on the mode that stays (the toolkit flips a chosen check entry itself).
+    const std::string mixerChecked = " [Mixer Mode] on [Live Mode] off [Edit Midi Mapping] ";
+    choose(ModeMenu, 1);
+    EXPECT_EQ(menuState(ModeMenu, "]Menu checks:"),
+              mixerChecked + "off [Edit Keyboard Mapping] off [Edit OSC Mapping] off");
+    const std::string learning = mixerChecked + "on [Edit Keyboard Mapping] off [Edit OSC Mapping] off";
+    choose(ModeMenu, 3);
+    ASSERT_EQ(menuState(ModeMenu, "]Menu checks:"), learning);
+    choose(ModeMenu, 2);
+    ASSERT_TRUE(waitForWindow("Zentil Morvane", 10)) << log();
+    x("xdotool key Return");
+    EXPECT_EQ(menuState(ModeMenu, "]Menu checks:"), learning);
+    EXPECT_TRUE(shows(true, "mixer-kept.png")) << log();
+    choose(ModeMenu, 3);
 }
 
 TEST_F(MenuCommandsWindowTest, MappingTemplateSavedFromTheMenuLoadsOnlyAfterYes)
