@@ -291,6 +291,9 @@ private:
     void onHostTransportPlay(wxCommandEvent&);
     void onHostTransportStop(wxCommandEvent&);
     void onUpdateMenu(wxMenuEvent&);
+    // Enables an Edit entry after the state of now, also when its shortcut is typed with the menu
+    // closed: the toolkit asks before it runs a disabled entry's shortcut.
+    void onUpdateEditEntry(wxUpdateUIEvent&);
     void clipboardCommand(wxEventType type);
     void removeCommand(wxEventType type, wxCommandEvent& menuEvent);
 

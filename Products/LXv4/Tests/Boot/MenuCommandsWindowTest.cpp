@@ -246,6 +246,28 @@ TEST_F(MenuCommandsWindowTest, EditMenuFollowsTheFocusAndUndoesAndRedoesTheLastE
     EXPECT_NE(state.find("[Undo (Reset Cell)] [Nothing to Redo] off"), std::string::npos) << state;
 }
 
+// The Edit entries' shortcuts follow what can be done when they are typed, not what the menu showed
+// when it was last open: there the focus was on no bank and nothing could be undone.
+TEST_F(MenuCommandsWindowTest, EditShortcutsRunWhateverTheMenuShowedWhenItLastOpened)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    x("xdotool mousemove " + std::to_string(master_.cx()) + " " + std::to_string(master_.cy()) + " click 1");
+    const std::string state = menuState(EditMenu);
+    ASSERT_NE(state.find("[Nothing to Undo] off [Nothing to Redo] off [Cut] [Copy] [Paste] off"),
+              std::string::npos)
+        << state;
+
+    // The cell clicked has the focus; its shortcut cuts it, and undo brings it back.
+    ASSERT_TRUE(cellLit(0, true));
+    const wxPoint cell = cellCentre(bank_, 0);
+    x("xdotool mousemove " + std::to_string(cell.x) + " " + std::to_string(cell.y) +
+      " click 1 sleep 0.5 key ctrl+x");
+    EXPECT_TRUE(cellLit(0, false)) << log();
+    x("xdotool key ctrl+z");
+    EXPECT_TRUE(cellLit(0, true)) << log();
+    EXPECT_TRUE(waitForLog("]Undo (Cut Cell)", 5)) << log();
+}
+
 TEST_F(MenuCommandsWindowTest, ModeMenuSwitchesBetweenMixerAndLive)
 {
     ASSERT_NO_FATAL_FAILURE(start());
