@@ -508,6 +508,50 @@ TEST_F(MenuCommandsWindowTest, ViewMenuHidesShowsExtractsAndDocksTheMatrix)
     EXPECT_EQ(menuState(ViewMenu, "]Menu areas:"), docked);
 }
 
+// The keyboard area hidden while it is in a window of its own leaves the screen: the main window
+// does not take it back (the area was shown there again, with the menu and toggle saying hidden).
+TEST_F(MenuCommandsWindowTest, KeyboardHiddenFromItsOwnWindowLeavesTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    Rect keys;
+    ASSERT_TRUE(parseRect(log(), "keyboard bank", keys)) << log();
+    // A white key, near the bottom of the keyboard.
+    auto whiteKey = [this, &keys](bool seen)
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            int rgb[3];
+            if (pixel(shot("keys.png"), keys.x + 12, keys.y + keys.h - 8, rgb) &&
+                (brightness(rgb) > 0xA0) == seen)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return false;
+    };
+    ASSERT_TRUE(whiteKey(true));
+
+    choose(ViewMenu, 6);
+    bool floating = false;
+    for (int i = 0; i < 100 && !floating; ++i)
+    {
+        floating = RunCommand("DISPLAY=" + server_->Name() +
+                              " xdotool search --onlyvisible --name '^Keyboard Banks$' >/dev/null 2>&1") == 0;
+        if (!floating)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(floating) << log();
+    ASSERT_EQ(menuState(ViewMenu, "]Menu areas:"),
+              " [Hide Matrix] [Extract Matrix] [Hide Keyboard] [Dock Keyboard] [Hide Browser]");
+
+    choose(ViewMenu, 5);
+    EXPECT_EQ(menuState(ViewMenu, "]Menu areas:"),
+              " [Hide Matrix] [Extract Matrix] [Show Keyboard] [Extract Keyboard] off [Hide Browser]");
+    EXPECT_TRUE(whiteKey(false)) << "the keyboard is hidden";
+    keep("keyboard-hidden-from-its-window.png");
+    choose(ViewMenu, 5);
+    EXPECT_TRUE(whiteKey(true)) << "and shown again in its place";
+}
+
 // The bank's menu (a right click beside its cells): "Rename bank..." opens on the bank's name, all
 // of it selected, so that typing replaces it; Escape changes nothing, Return renames through an
 // undoable command, and the tab and the saved project show the new name.
