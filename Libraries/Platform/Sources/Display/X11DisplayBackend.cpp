@@ -271,7 +271,7 @@ public:
         XSetWindowAttributes attributes{};
         attributes.background_pixel = BlackPixel(dpy_, r->screen);
         attributes.border_pixel = 0;
-        attributes.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask | KeyReleaseMask;
+        attributes.event_mask = StructureNotifyMask | ExposureMask;
         ::Window window = XCreateWindow(dpy_, RootWindow(dpy_, r->screen), x, y, width, height, 0,
                                         CopyFromParent, InputOutput, CopyFromParent,
                                         CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
@@ -289,6 +289,14 @@ public:
         hints.width = hints.min_width = hints.max_width = width;
         hints.height = hints.min_height = hints.max_height = height;
         XSetWMNormalHints(dpy_, window, &hints);
+
+        // The output only shows pictures: the keyboard stays with the program's main window, whose
+        // shortcuts (leaving fullscreen among them) and key controls must go on working while the
+        // output covers it. A window manager gives no focus to a window that asks for no input.
+        XWMHints wmHints{};
+        wmHints.flags = InputHint;
+        wmHints.input = False;
+        XSetWMHints(dpy_, window, &wmHints);
 
         // No decorations (Motif hints: flags = decorations, decorations = none).
         long motif[5] = {2, 0, 0, 0, 0};
@@ -314,9 +322,6 @@ public:
 
         XMapRaised(dpy_, window);
         waitForMap(window);
-        ErrorTrap focusTrap(dpy_);
-        XSetInputFocus(dpy_, window, RevertToParent, CurrentTime);
-        focusTrap.Finish();
         return record;
     }
 

@@ -139,6 +139,41 @@ TEST_F(X11DisplayBackendTest, FullscreenWindowIsBlackAtTheTopLeftOfItsScreen)
         XFree(children);
 }
 
+// The output window takes no keyboard: the keys typed while it covers the screen still reach the
+// window that had them (the program's main window, with the shortcut that leaves fullscreen).
+TEST_F(X11DisplayBackendTest, FullscreenWindowLeavesTheKeyboardWithTheWindowThatHadIt)
+{
+    const Window main = XCreateSimpleWindow(probe_, RootWindow(probe_, 0), 0, 0, 200, 100, 0, 0, 0);
+    XMapWindow(probe_, main);
+    XSync(probe_, False);
+    XSetInputFocus(probe_, main, RevertToParent, CurrentTime);
+    XSync(probe_, False);
+
+    WindowRect rect; // the whole 1920 x 1080 screen
+    rect.top = 0;
+    rect.bottom = 1080;
+    rect.left = 0;
+    rect.right = 1920;
+    void* window = backend_->NewWindow(ids_[0], rect, false);
+    ASSERT_NE(window, nullptr);
+    const auto xid = static_cast<::Window>(reinterpret_cast<uintptr_t>(backend_->ViewOfWindow(window)));
+
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(probe_, &focus, &revert);
+    EXPECT_EQ(focus, main);
+    // And it tells a window manager not to give it the keyboard either.
+    XWMHints* hints = XGetWMHints(probe_, xid);
+    ASSERT_NE(hints, nullptr);
+    EXPECT_TRUE(hints->flags & InputHint);
+    EXPECT_FALSE(hints->input);
+    XFree(hints);
+
+    backend_->DisposeWindow(window);
+    XDestroyWindow(probe_, main);
+    XSync(probe_, False);
+}
+
 TEST_F(X11DisplayBackendTest, RefusesWindowsOnUnknownDisplaysAndEmptyRectangles)
 {
     WindowRect rect;

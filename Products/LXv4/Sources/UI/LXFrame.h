@@ -241,6 +241,8 @@ private:
     void onMixerMode(wxCommandEvent&);
     void onLXMode(wxCommandEvent&);
     void switchMode(int mode);
+    // The mode switches of the toolbar and the checks of the Mode menu show this mode.
+    void showMode(int mode);
     void onLatchChanged(wxCommandEvent&);
     void onHoldChanged(wxCommandEvent&);
     void onClearChanged(wxCommandEvent&);
@@ -289,6 +291,9 @@ private:
     void onHostTransportPlay(wxCommandEvent&);
     void onHostTransportStop(wxCommandEvent&);
     void onUpdateMenu(wxMenuEvent&);
+    // Enables an Edit entry after the state of now, also when its shortcut is typed with the menu
+    // closed: the toolkit asks before it runs a disabled entry's shortcut.
+    void onUpdateEditEntry(wxUpdateUIEvent&);
     void clipboardCommand(wxEventType type);
     void removeCommand(wxEventType type, wxCommandEvent& menuEvent);
 

@@ -60,6 +60,16 @@ std::wstring entryText(const wxString& label)
     return label.BeforeFirst(wxS('\t')).ToStdWstring();
 }
 
+// The cut, copy and paste entries for the window that has the keyboard focus now.
+FrameCommands::ClipboardEntries clipboardEntriesForFocus()
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    const auto* bank = dynamic_cast<const BankView*>(focus);
+    return FrameCommands::ClipboardEntriesFor(
+        focus != nullptr, focus ? wxString(focus->GetClassInfo()->GetClassName()) : wxString(),
+        bank && bank->HasFocusedCell());
+}
+
 void setItem(wxMenuBar& menus, const char* id, const wxString& label, bool enabled)
 {
     if (wxMenuItem* item = menus.FindItem(wxXmlResource::GetXRCID(id)))
@@ -173,6 +183,23 @@ void LXFrame::onHostTransportStop(wxCommandEvent&)
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Transport: no music host is linked");
 }
 
+void LXFrame::onUpdateEditEntry(wxUpdateUIEvent& event)
+{
+    // The labels stay as the menu last showed them; only whether the entry runs follows now.
+    CommandProcessor* commands = CommandProcessor::Instance();
+    if (event.GetId() == XRCID("ID_MENU_UNDO"))
+    {
+        event.Enable(commands->CanUndo());
+        return;
+    }
+    if (event.GetId() == XRCID("ID_MENU_REDO"))
+    {
+        event.Enable(commands->CanRedo());
+        return;
+    }
+    event.Enable(clipboardEntriesForFocus().enabled);
+}
+
 void LXFrame::onUpdateMenu(wxMenuEvent& event)
 {
     wxMenuBar* menus = GetMenuBar();
@@ -190,11 +217,7 @@ void LXFrame::onUpdateMenu(wxMenuEvent& event)
     setItem(*menus, "ID_MENU_UNDO", undo, commands->CanUndo());
     setItem(*menus, "ID_MENU_REDO", redo, commands->CanRedo());
 
-    wxWindow* focus = wxWindow::FindFocus();
-    const auto* bank = dynamic_cast<const BankView*>(focus);
-    const FrameCommands::ClipboardEntries clipboard = FrameCommands::ClipboardEntriesFor(
-        focus != nullptr, focus ? wxString(focus->GetClassInfo()->GetClassName()) : wxString(),
-        bank && bank->HasFocusedCell());
+    const FrameCommands::ClipboardEntries clipboard = clipboardEntriesForFocus();
     setItem(*menus, "ID_MENU_CUT", clipboard.cut, clipboard.enabled);
     setItem(*menus, "ID_MENU_COPY", clipboard.copy, clipboard.enabled);
     setItem(*menus, "ID_MENU_PASTE", clipboard.paste, clipboard.enabled);
@@ -231,6 +254,15 @@ void LXFrame::onUpdateMenu(wxMenuEvent& event)
         if (const wxMenuItem* entry = menus->FindItem(wxXmlResource::GetXRCID(id)))
             areas += L" [" + entryText(entry->GetItemLabel()) + L"]" + (entry->IsEnabled() ? L"" : L" off");
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Menu areas:%ls", areas.c_str());
+    // And which mode and learn entries are checked.
+    std::wstring checks;
+    for (const char* id : {"ID_MENU_MODE_MIXER", "ID_MENU_MODE_LX", "ID_EDIT_MIDI_MAPPING",
+                           "ID_EDIT_KEYBOARD_MAPPING", "ID_EDIT_OSC_MAPPING"})
+        if (const wxMenuItem* entry = menus->FindItem(wxXmlResource::GetXRCID(id)))
+            if (entry->IsCheckable())
+                checks +=
+                    L" [" + entryText(entry->GetItemLabel()) + L"]" + (entry->IsChecked() ? L" on" : L" off");
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Menu checks:%ls", checks.c_str());
 
     const bool learning = ApplicationHost::Get().GetMappingEditionMode() != 0;
     menus->Enable(XRCID("ID_LOAD_MAPPING_TEMPLATE"), !learning);

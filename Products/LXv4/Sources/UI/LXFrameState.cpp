@@ -127,6 +127,22 @@ void LXFrame::OnModeChanged()
     if (masterPreviewPanel_)
         masterPreviewPanel_->OnModeChange(mode);
     layout->ThawAll();
+    if (latchButton_)
+        latchButton_->Enable(mode == ApplicationMode_Live);
+    if (holdButton_)
+        holdButton_->Enable(mode == ApplicationMode_Live);
+    showMode(mode);
+    updateUIFromKeyboardBank();
+    updateUIFromMatrixBank();
+    updateUIFromBrowserLayout();
+    Layout();
+    Refresh();
+    // The panes moved: their new places, unless a resize still to come tells them.
+    LogSettledLayout();
+}
+
+void LXFrame::showMode(int mode)
+{
     if (wxMenuBar* bar = GetMenuBar())
     {
         if (wxMenuItem* item = bar->FindItem(XRCID("ID_MENU_MODE_MIXER")))
@@ -136,21 +152,10 @@ void LXFrame::OnModeChanged()
             if (item->IsCheckable())
                 item->Check(mode == ApplicationMode_Live);
     }
-    if (latchButton_)
-        latchButton_->Enable(mode == ApplicationMode_Live);
-    if (holdButton_)
-        holdButton_->Enable(mode == ApplicationMode_Live);
     if (RUDToggleButton* mixer = toggle(*this, "ID_MODE_MIXER"))
         mixer->SetToggleValue(mode == ApplicationMode_Mixer);
     if (RUDToggleButton* live = toggle(*this, "ID_MODE_LX"))
         live->SetToggleValue(mode == ApplicationMode_Live);
-    updateUIFromKeyboardBank();
-    updateUIFromMatrixBank();
-    updateUIFromBrowserLayout();
-    Layout();
-    Refresh();
-    // The panes moved: their new places, unless a resize still to come tells them.
-    LogSettledLayout();
 }
 
 void LXFrame::LogSettledLayout()

@@ -43,10 +43,9 @@ void LXFrame::switchMode(int mode)
     }
     else if (application)
         application->SetMode(mode);
-    if (auto* mixer = dynamic_cast<RUDToggleButton*>(FindWindow(XRCID("ID_MODE_MIXER"))))
-        mixer->SetToggleValue(mode == ApplicationMode_Mixer);
-    if (auto* live = dynamic_cast<RUDToggleButton*>(FindWindow(XRCID("ID_MODE_LX"))))
-        live->SetToggleValue(mode == ApplicationMode_Live);
+    // The toolkit has already flipped the chosen menu check; a refused switch, or the mode that
+    // was already set, changes no mode, so nothing else would put it back.
+    showMode(mode);
 }
 
 void LXFrame::onMixerMode(wxCommandEvent&)

@@ -680,6 +680,11 @@ void LayoutManager::setAreaLayout(int kind, LayoutState state)
         return;
     }
     LayoutState& currentState = kind == 0 ? matrixState_ : keyboardState_;
+    // An area hidden from its own window goes back into the main window first: its splitters are
+    // then as when a docked area is hidden. (Straight from the window, the area's home splitter was
+    // shown again out of its host's sight: the area stayed on screen, marked hidden.)
+    if (currentState == LayoutState_Floating && state == LayoutState_Hidden)
+        setAreaLayout(kind, LayoutState_Docked);
     LXSplitterWindow* mapping = kind == 0 ? matrixMappingSplitter_ : keyboardMappingSplitter_;
     BankViewNotebook* notebook = kind == 0 ? matrixNotebook_ : keyboardNotebook_;
     // Home holds the area's mapping splitter; unsplitting the host hides the area.

@@ -246,6 +246,28 @@ TEST_F(MenuCommandsWindowTest, EditMenuFollowsTheFocusAndUndoesAndRedoesTheLastE
     EXPECT_NE(state.find("[Undo (Reset Cell)] [Nothing to Redo] off"), std::string::npos) << state;
 }
 
+// The Edit entries' shortcuts follow what can be done when they are typed, not what the menu showed
+// when it was last open: there the focus was on no bank and nothing could be undone.
+TEST_F(MenuCommandsWindowTest, EditShortcutsRunWhateverTheMenuShowedWhenItLastOpened)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    x("xdotool mousemove " + std::to_string(master_.cx()) + " " + std::to_string(master_.cy()) + " click 1");
+    const std::string state = menuState(EditMenu);
+    ASSERT_NE(state.find("[Nothing to Undo] off [Nothing to Redo] off [Cut] [Copy] [Paste] off"),
+              std::string::npos)
+        << state;
+
+    // The cell clicked has the focus; its shortcut cuts it, and undo brings it back.
+    ASSERT_TRUE(cellLit(0, true));
+    const wxPoint cell = cellCentre(bank_, 0);
+    x("xdotool mousemove " + std::to_string(cell.x) + " " + std::to_string(cell.y) +
+      " click 1 sleep 0.5 key ctrl+x");
+    EXPECT_TRUE(cellLit(0, false)) << log();
+    x("xdotool key ctrl+z");
+    EXPECT_TRUE(cellLit(0, true)) << log();
+    EXPECT_TRUE(waitForLog("]Undo (Cut Cell)", 5)) << log();
+}
+
 TEST_F(MenuCommandsWindowTest, ModeMenuSwitchesBetweenMixerAndLive)
 {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -314,6 +336,22 @@ TEST_F(MenuCommandsWindowTest, ModeMenuSwitchesBetweenMixerAndLive)
     choose(ModeMenu, 1);
     EXPECT_TRUE(shows(true, "mixer-again.png")) << log();
     EXPECT_TRUE(panes("mixer", true)) << log();
+
+    // The entry of the mode already set, and a switch refused while MIDI is learned, leave the
+    // menu's checks on the mode that stays (the toolkit flips a chosen check entry itself).
+    const std::string mixerChecked = " [Mixer Mode] on [Live Mode] off [Edit Midi Mapping] ";
+    choose(ModeMenu, 1);
+    EXPECT_EQ(menuState(ModeMenu, "]Menu checks:"),
+              mixerChecked + "off [Edit Keyboard Mapping] off [Edit OSC Mapping] off");
+    const std::string learning = mixerChecked + "on [Edit Keyboard Mapping] off [Edit OSC Mapping] off";
+    choose(ModeMenu, 3);
+    ASSERT_EQ(menuState(ModeMenu, "]Menu checks:"), learning);
+    choose(ModeMenu, 2);
+    ASSERT_TRUE(waitForWindow("Zentil Morvane", 10)) << log();
+    x("xdotool key Return");
+    EXPECT_EQ(menuState(ModeMenu, "]Menu checks:"), learning);
+    EXPECT_TRUE(shows(true, "mixer-kept.png")) << log();
+    choose(ModeMenu, 3);
 }
 
 TEST_F(MenuCommandsWindowTest, MappingTemplateSavedFromTheMenuLoadsOnlyAfterYes)
@@ -468,6 +506,50 @@ TEST_F(MenuCommandsWindowTest, ViewMenuHidesShowsExtractsAndDocksTheMatrix)
     EXPECT_TRUE(gone) << log();
     EXPECT_TRUE(cellLit(0, true)) << "docked again in its place";
     EXPECT_EQ(menuState(ViewMenu, "]Menu areas:"), docked);
+}
+
+// The keyboard area hidden while it is in a window of its own leaves the screen: the main window
+// does not take it back (the area was shown there again, with the menu and toggle saying hidden).
+TEST_F(MenuCommandsWindowTest, KeyboardHiddenFromItsOwnWindowLeavesTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    Rect keys;
+    ASSERT_TRUE(parseRect(log(), "keyboard bank", keys)) << log();
+    // A white key, near the bottom of the keyboard.
+    auto whiteKey = [this, &keys](bool seen)
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            int rgb[3];
+            if (pixel(shot("keys.png"), keys.x + 12, keys.y + keys.h - 8, rgb) &&
+                (brightness(rgb) > 0xA0) == seen)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return false;
+    };
+    ASSERT_TRUE(whiteKey(true));
+
+    choose(ViewMenu, 6);
+    bool floating = false;
+    for (int i = 0; i < 100 && !floating; ++i)
+    {
+        floating = RunCommand("DISPLAY=" + server_->Name() +
+                              " xdotool search --onlyvisible --name '^Keyboard Banks$' >/dev/null 2>&1") == 0;
+        if (!floating)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(floating) << log();
+    ASSERT_EQ(menuState(ViewMenu, "]Menu areas:"),
+              " [Hide Matrix] [Extract Matrix] [Hide Keyboard] [Dock Keyboard] [Hide Browser]");
+
+    choose(ViewMenu, 5);
+    EXPECT_EQ(menuState(ViewMenu, "]Menu areas:"),
+              " [Hide Matrix] [Extract Matrix] [Show Keyboard] [Extract Keyboard] off [Hide Browser]");
+    EXPECT_TRUE(whiteKey(false)) << "the keyboard is hidden";
+    keep("keyboard-hidden-from-its-window.png");
+    choose(ViewMenu, 5);
+    EXPECT_TRUE(whiteKey(true)) << "and shown again in its place";
 }
 
 // The bank's menu (a right click beside its cells): "Rename bank..." opens on the bank's name, all

@@ -145,6 +145,14 @@ TEST_F(DisplayersOnTwoScreens, FullscreenOutputOnTheSecondScreenShowsTheFrameAnd
             GPUTestSupport::ChannelDistance(screen[p[1] * 640 + p[0]], Pattern(p[0], p[1], 640, 480), 3), 1)
             << p[0] << "," << p[1];
 
+    // With no picture to show (nothing plays) the audience sees black, not the previews' grey.
+    ASSERT_EQ(displayers.UpdateFullscreen(nullptr), 0);
+    ASSERT_EQ(RunCommand("import -display " + server_->Name() + ".1 -window root " + shot), 0);
+    screen = ReadPng(shot, 640 * 480);
+    ASSERT_FALSE(screen.empty());
+    for (const auto& p : points)
+        EXPECT_EQ(screen[p[1] * 640 + p[0]] & 0xFFFFFFu, 0u) << p[0] << "," << p[1];
+
     // A second process reads the published program output: the very bytes of the read-back.
     // By the server's id: other processes of the user may publish a "Morvane output" too.
     auto* output = dynamic_cast<VirtualFullscreenDisplayerOGL*>(displayers.virtualFullscreen.get());

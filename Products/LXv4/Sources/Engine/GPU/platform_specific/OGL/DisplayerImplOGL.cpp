@@ -28,6 +28,7 @@ namespace
 {
 // The window background behind an empty preview (the skin's preview background colour).
 const GPU::Color kEmptyPreview(0.11f, 0.11f, 0.12f, 0.0f);
+const GPU::Color kEmptyOutput(0.0f, 0.0f, 0.0f, 0.0f);
 const GPU::Blending kReplace(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero);
 const GPU::Blending kAlphaBlend(GPU::BF_Add, GPU::BSF_SrcAlpha, GPU::BDF_OneMinusSrcAlpha);
 
@@ -154,7 +155,7 @@ int DisplayerImplOGL::update(GPU::Texture2D* texture, bool alpha)
         quad_->Display();
     }
     else
-        renderer.ClearColorBuffer(kEmptyPreview);
+        renderer.ClearColorBuffer(emptyIsBlack_ ? kEmptyOutput : kEmptyPreview);
     renderer.EndScene();
     int result = renderer.Present();
     if (opened)
@@ -205,6 +206,7 @@ bool FullscreenDisplayerOGL::Init(GPU::Renderer& engineRenderer)
 {
     Displayer::Init(engineRenderer);
     useRenderer(engineRenderer);
+    emptyIsBlack_ = true;
     return createQuad() == 0;
 }
 

@@ -34,7 +34,7 @@ public:
     int createQuad();
     int createAlphaBackground();
     // Draws the texture over the renderer's own drawable and presents; without a valid texture the
-    // drawable is cleared.
+    // drawable is cleared (to the skin's preview background, or to black for an output).
     int update(GPU::Texture2D* texture, bool alpha);
     // Frees the GPU objects with the renderer's context current, then a window renderer.
     void freeObjects();
@@ -50,6 +50,8 @@ protected:
     std::unique_ptr<ZelBitmap> alphaBitmap_;
     std::unique_ptr<GPU::BitmapTexture2D> alphaTexture_;
     std::unique_ptr<GPUSurface> alphaQuad_;
+    // An output the audience sees shows black when it has no picture, never the skin's grey.
+    bool emptyIsBlack_ = false;
 };
 
 class FullscreenDisplayerOGL : public FullscreenDisplayer, public DisplayerImplOGL
