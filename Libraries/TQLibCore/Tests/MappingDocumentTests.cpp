@@ -402,6 +402,44 @@ TEST(MappingGroups, MergeThenUnmergeGivesBackOutputsAndScreens)
     EXPECT_EQ(f.manager->GetSamplingZOrder().size(), 2u);
 }
 
+// Grouping takes the added display's modes; ungrouping gives each group its own display's modes
+// back, so its resolution is again one of them.
+TEST(MappingGroups, UnmergeGivesEachGroupItsOwnDisplaysModes)
+{
+    MappingFixture f;
+    f.displays.AddDisplay(0, "d1", L"Left", 1024, 768);
+    f.displays.AddDisplay(0, "d2", L"Right", 1920, 1080);
+    f.Detect();
+    TQOutputGroup *a = nullptr, *b = nullptr;
+    for (const auto& [id, g] : f.manager->GetOutputGroups())
+        (g->GetName() == "Left" ? a : b) = g;
+    ASSERT_TRUE(a && b);
+    auto modes = [](const TQOutputGroup* g)
+    {
+        std::vector<std::pair<int, int>> out;
+        for (const TQResolution& r : g->GetDisplayInfo().supportedResolutions)
+            out.emplace_back(r.width, r.height);
+        return out;
+    };
+    const auto leftModes = modes(a), rightModes = modes(b);
+    ASSERT_NE(leftModes, rightModes);
+
+    std::list<unsigned int> screens, outputs;
+    f.manager->MergeGroups(b->GetId(), a->GetId(), screens, outputs);
+    ASSERT_EQ(a->GetOutputCount(), 2u);
+    f.manager->UnMergeGroups(b->GetId(), a->GetId(), screens, outputs);
+    ASSERT_EQ(a->GetOutputCount(), 1u);
+    EXPECT_EQ(modes(a), leftModes);
+    EXPECT_EQ(modes(b), rightModes);
+    for (TQOutputGroup* g : {a, b})
+    {
+        const OutputGroupDisplayInfo& info = g->GetDisplayInfo();
+        ASSERT_GE(info.currentResolutionIndex, 0) << g->GetName();
+        ASSERT_LT(static_cast<size_t>(info.currentResolutionIndex), info.supportedResolutions.size());
+        EXPECT_EQ(info.supportedResolutions[info.currentResolutionIndex].width, g->GetGroupResolution().x);
+    }
+}
+
 namespace
 {
 

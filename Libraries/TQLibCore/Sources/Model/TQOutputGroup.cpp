@@ -263,6 +263,12 @@ TQOutput* TQOutputGroup::DetachOutput(unsigned int id, bool notify)
         return nullptr;
     TQOutput* output = it->second;
     outputs_.erase(it);
+    // Attaching replaces the group's modes with the new display's, so a group that gives an output
+    // back (an ungrouping, an output dragged away) takes its own displays' modes again: it would
+    // otherwise list only the departed display's and choose none of them.
+    for (const auto& [remainingId, remaining] : outputs_)
+        if (remaining->GetGPUAdapterOutput())
+            MergeSupportedResolutionLists(&remaining->GetGPUAdapterOutput()->modes);
     updateDefaultSceenArrangement();
     if (notify)
         sendOutputManagement(OutputManagementNotifier::Kind_Detached, id, output->GetName());

@@ -262,6 +262,9 @@ unsigned int TQOutputManager::CreateDraftOutput()
         d.name = kind == 3 ? g->GetName() : o->GetName();
         g->outputManagementNotifier.NotifyObservers(&d);
     }
+    // The group took its output's name in Update without a word: the tree row made with the
+    // generated name ("Draft Display 1") would show a name the mapping never saves.
+    g->SetName(g->GetName(), true);
     return gid;
 }
 

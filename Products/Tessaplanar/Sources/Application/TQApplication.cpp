@@ -399,6 +399,13 @@ bool TQApplication::loadAtStart(const std::wstring& path)
             outputManager->RegenerateGPULayout(true);
         }
     }
+    if (!restored)
+    {
+        // The groups were made again: as on a first start, each display but the interface's shows
+        // the new mapping and gets its default surface.
+        defaultSurfaceCreated_.clear();
+        ActivateAllOutputGroupsExceptGUIOne();
+    }
     const QString text = QString("The mapping %1 could not be loaded. It was moved to %2; Tessaplanar %3.")
                              .arg(QString::fromStdString(file), QString::fromStdString(aside),
                                   restored ? "starts on its backup" : "starts with a new mapping");

@@ -154,9 +154,13 @@ void TQOutputInspectorController::GroupManagerChanged(TQ::Observable&, TQ::Obser
         SetEmptyView();
 }
 
+// The window moves the page's content to a tab of its own ("Display"), out of the page the three
+// views switch; the content follows the views itself, so that a group no longer shown (deselected,
+// grouped into another) is never offered as if it were.
 void TQOutputInspectorController::SetEmptyView()
 {
     form->outputInspector->setCurrentIndex(0);
+    form->DisplayInsptorContent->setEnabled(false);
     stopObserving();
 }
 
@@ -164,12 +168,14 @@ void TQOutputInspectorController::SetGreyView()
 {
     form->outputInspector->setCurrentIndex(1);
     form->outputInspector->widget(1)->setEnabled(false);
+    form->DisplayInsptorContent->setEnabled(false);
 }
 
 void TQOutputInspectorController::SetOutputInspectorView()
 {
     form->outputInspector->setCurrentIndex(1);
     form->outputInspector->widget(1)->setEnabled(true);
+    form->DisplayInsptorContent->setEnabled(true);
 }
 
 void TQOutputInspectorController::ObserveOutputGroup(unsigned int groupId)

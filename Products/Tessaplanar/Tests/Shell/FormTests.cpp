@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -1034,4 +1035,41 @@ TEST_F(InitTest, MergeGroupsFoldsASingleOutputGroupIntoTheFirstAndUndoBringsItBa
     EXPECT_EQ(1u, into->GetOutputs().size());
     ASSERT_NE(nullptr, from->GetVirtualScreenOutput(surface));
     EXPECT_FALSE(from->GetVirtualScreenOutput(surface)->IsRemoved());
+}
+
+// Alt+W gives the focused editor the whole editor area and the next Alt+W gives the other its room
+// back, also when the other pane's content asks for a good part of the height.
+TEST_F(InitTest, MaximizeEditorToggleCollapsesTheOtherPaneAndRestoresIt)
+{
+    window->show();
+    ui->actionShowCropPanel->setChecked(true);
+    ui->topSplitterFrame->setMinimumHeight(150);
+    ui->bottomSplitterFrame->setMinimumHeight(150);
+    QApplication::processEvents();
+    QSplitter* splitter = ui->splitterEditors;
+    const QList<int> shown = splitter->sizes();
+    ASSERT_GT(shown[0], 150);
+    ASSERT_GT(shown[1], 150);
+    struct Case
+    {
+        QWidget* editor;
+        int collapsed;
+    };
+    for (const Case& c : {Case{ui->outputEditorWidget, 0}, Case{ui->samplingEditorWidget, 1}})
+    {
+        SCOPED_TRACE(c.editor->objectName().toStdString());
+        c.editor->setFocus();
+        QApplication::processEvents();
+        if (!c.editor->hasFocus())
+            GTEST_SKIP() << "the platform gives no keyboard focus";
+        ui->actionMaximizeEditorToggle->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(0, splitter->sizes()[c.collapsed]);
+        EXPECT_GT(splitter->sizes()[1 - c.collapsed], shown[1 - c.collapsed]);
+        ui->actionMaximizeEditorToggle->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(shown, splitter->sizes());
+        EXPECT_FALSE(splitter->isCollapsible(0)) << "a drag of the handle never loses a pane";
+        EXPECT_FALSE(splitter->isCollapsible(1));
+    }
 }

@@ -209,6 +209,29 @@ TEST_F(InspectorTest, TheGroupFollowsTheSelectionAndNothingIsSentWithoutAMode)
     doc.manager->DestroyGroup(group->GetId());
 }
 
+// The group inspector's content lives on the window's "Display" tab: it can be used only while it
+// shows the one selected group, never after the selection went elsewhere or the group was grouped.
+TEST_F(InspectorTest, TheDisplayTabIsLiveOnlyForTheOneShownGroup)
+{
+    const std::vector<TQ::TQOutputGroup*> groups = doc.Groups(2);
+    QWidget* content = ui->DisplayInsptorContent;
+    ASSERT_TRUE(ui->tabWidget_2->widget(1)->isAncestorOf(content));
+    selection->SelectionChanged({Group(groups[0]->GetId())}, false);
+    EXPECT_TRUE(content->isEnabled());
+    selection->SelectionChanged({Group(groups[0]->GetId()), Group(groups[1]->GetId())}, false);
+    EXPECT_FALSE(content->isEnabled()) << "two groups: greyed";
+    selection->SelectionChanged({Group(groups[1]->GetId())}, false);
+    EXPECT_TRUE(content->isEnabled());
+    selection->SelectionChanged({}, false);
+    EXPECT_FALSE(content->isEnabled()) << "nothing selected";
+
+    // Both selected and grouped: the group shown before is gone into the other.
+    selection->SelectionChanged({Group(groups[0]->GetId()), Group(groups[1]->GetId())}, false);
+    ui->actionMergeGroups->trigger();
+    ASSERT_EQ(2u, groups[0]->GetOutputCount());
+    EXPECT_FALSE(content->isEnabled());
+}
+
 class MixedDisplaysInspectorTest : public PanelWindowTest
 {
 protected:

@@ -199,6 +199,24 @@ TEST(TreeRowOrderTest, TheSortTable)
     EXPECT_FALSE(*out < *back);
 }
 
+// The add-draft button: the new group's row and the inspector show the name the group has (and the
+// mapping saves), not the name the group was made with.
+TEST_F(TreeWindowTest, ADraftDisplaysRowShowsTheNameItIsSavedUnder)
+{
+    std::set<unsigned int> before;
+    for (const auto& [id, g] : doc.manager->GetOutputGroups())
+        before.insert(id);
+    ui->createDraftButton->click();
+    TQ::TQOutputGroup* draft = nullptr;
+    for (const auto& [id, g] : doc.manager->GetOutputGroups())
+        if (!before.count(id))
+            draft = g;
+    ASSERT_NE(nullptr, draft);
+    ASSERT_NE(nullptr, Row(draft->GetId()));
+    EXPECT_EQ(draft->GetName(), Row(draft->GetId())->data(0, NameRole).toString().toStdString());
+    EXPECT_EQ(draft->GetName(), ui->displayName->text().toStdString());
+}
+
 TEST_F(TreeWindowTest, LeftAndRightAreSwallowedAndAClickBesideTheRowsKeepsTheSelection)
 {
     TQItemWidget* row = static_cast<TQItemWidget*>(tree->topLevelItem(0));

@@ -80,4 +80,21 @@ start 4
 edit ctrl+a BackSpace
 quit "$window"
 [ "$(surfaces)" -lt "$before" ] || fail "Select All and Delete left the surfaces in the mapping"
-echo "ok: window, canvas, quit, mapping saved and loaded again, surfaces deleted and brought back"
+
+# A mapping cut short (a full disk, a copy broken off) is moved aside at start, and the program runs
+# on a new mapping as on a first start: the projector's group is on and shows its default surface.
+rm -f "$mapping.bak"
+head -c 600 "$work/first.xml" >"$mapping"
+start 5
+sleep 2
+box=$(xdotool search --onlyvisible --name '^Mapping not loaded$' 2>/dev/null | head -n1)
+[ -n "$box" ] || fail "no message about the broken mapping"
+xdotool windowactivate --sync "$box" >/dev/null 2>&1
+xdotool key --clearmodifiers Return
+sleep 1
+canvas broken-mapping
+quit "$window"
+ls "$mapping".failed-* >/dev/null 2>&1 || fail "the broken mapping was not moved aside"
+grep -q 'Default Surface' "$mapping" || fail "the new mapping after a broken one has no default surface"
+grep -q 'active="1"' "$mapping" || fail "no group is on in the new mapping after a broken one"
+echo "ok: window, canvas, quit, mapping saved and loaded again, surfaces deleted and brought back, a broken mapping set aside"

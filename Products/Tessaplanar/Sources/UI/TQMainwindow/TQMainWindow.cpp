@@ -51,6 +51,7 @@
 #include <QMimeData>
 #include <QMessageBox>
 #include <QSettings>
+#include <QSplitter>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -693,21 +694,36 @@ void TQMainWindow::RelocateWindowOnMouseCursor()
 
 void TQMainWindow::ToggleMaximizeCurrentEditor()
 {
-    QList<int> sizes = ui->splitterEditors->sizes();
+    QSplitter* splitter = ui->splitterEditors;
+    QList<int> sizes = splitter->sizes();
     if (sizes.size() != 2)
         return;
     int a = sizes[0], b = sizes[1];
+    // The panes are not collapsible, so that a drag of the handle never loses one: a pane given no
+    // room would keep its minimum height (most of the window's). It may collapse for the toggle
+    // only, and is not collapsible again once the toggle gives its room back.
+    auto collapse = [&](int pane, QList<int> collapsed)
+    {
+        savedSplitterSizes = {a, b};
+        splitter->setCollapsible(pane, true);
+        splitter->setSizes(collapsed);
+    };
+    auto restore = [&]
+    {
+        splitter->setSizes(savedSplitterSizes);
+        splitter->setCollapsible(0, false);
+        splitter->setCollapsible(1, false);
+    };
     if (ui->samplingEditorWidget->hasFocus())
     {
         if (b != 0)
         {
             if (a == 0)
                 a = b;
-            savedSplitterSizes = {a, b};
-            ui->splitterEditors->setSizes({1, 0});
+            collapse(1, {1, 0});
         }
         else
-            ui->splitterEditors->setSizes(savedSplitterSizes);
+            restore();
     }
     else if (ui->outputEditorWidget->hasFocus())
     {
@@ -715,11 +731,10 @@ void TQMainWindow::ToggleMaximizeCurrentEditor()
         {
             if (b == 0)
                 b = a;
-            savedSplitterSizes = {a, b};
-            ui->splitterEditors->setSizes({0, 1});
+            collapse(0, {0, 1});
         }
         else
-            ui->splitterEditors->setSizes(savedSplitterSizes);
+            restore();
     }
 }
 
