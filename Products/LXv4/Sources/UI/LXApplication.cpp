@@ -17,6 +17,9 @@
 #include "Application/ApplicationHost.h"
 #include "Application/CellActionTargets.h"
 #include "Application/EngineAdapter.h"
+#include "Application/LayerHelper.h"
+#include "Application/MasterCrossFaderHelper.h"
+#include "Application/MasterPreviewHelper.h"
 #include "Application/Feedback/FeedbackManager.h"
 #include "Application/Feedback/FeedbackModelHost.h"
 #include "Controllers/MultiMIDIInputAdapter.h"
@@ -879,6 +882,12 @@ bool LXApplication::InitServices(int forcedLevel)
     if (!InitTQIntegrationAndRenderLayerManager() && !renderLayerManager_)
         return false;
     Project::Instance()->Init();
+    // The layer, master-preview and crossfader leaves of the control tree act through these: a
+    // controller, a key or the parameter panel's stepping buttons reach the layers only once
+    // they observe their leaves.
+    LayerHelper::Instance()->Init();
+    MasterPreviewHelper::Instance()->Init();
+    OutputCrossFaderHelper::Instance()->Init();
 
     splashLine(L"Initializing presets");
     Presets::LoadFile(L"res:presets.xml");
@@ -1077,6 +1086,10 @@ void LXApplication::Close()
         T_Singleton<Project>::Reset();
     }
     GPUResourceService::Instance()->Destroy();
+    // The helpers stop observing their leaves before the control tree goes.
+    T_Singleton<LayerHelper>::Shutdown();
+    T_Singleton<MasterPreviewHelper>::Shutdown();
+    T_Singleton<OutputCrossFaderHelper>::Shutdown();
     if (auto* previewer = dynamic_cast<LXPreviewerControl*>(PreviewerControl::Instance()))
         previewer->Close();
     PreviewerControl::Uninstall();

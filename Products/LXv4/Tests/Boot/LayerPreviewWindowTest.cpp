@@ -194,3 +194,43 @@ TEST_F(LayerPreviewWindowTest, TheTransparencySliderOfAPlayingLayerFadesItInTheM
     x("xdotool mousemove " + std::to_string(right + 20) + " " + std::to_string(y) + " sleep 0.1 mouseup 1");
     EXPECT_TRUE(lit(20)) << "the layer does not come back";
 }
+
+// A key mapped to a layer's control acts on the layer: "/layer/8/KILL" on Z stops the plasma the
+// top layer plays (mixer mode), and the master goes dark. The layer controls reach the layers
+// only through the control tree's helpers, which the start-up sets up.
+TEST_F(LayerPreviewWindowTest, AKeyMappedToTheLayersKillStopsThePlayingLayer)
+{
+    const std::string utf8 = home_ + "/demo-utf8.lx", project = home_ + "/Keys.lx";
+    RunCommand(std::string("iconv -f UTF-16 -t UTF-8 '") + MRV_DEMO_PROJECT + "' > '" + utf8 + "'");
+    std::string text = ReadWholeFile(utf8);
+    const std::string empty = "<NODEMAPPINGLIST />";
+    const std::size_t mappings = text.find(empty);
+    ASSERT_NE(mappings, std::string::npos) << "the demo project maps nothing";
+    text.replace(mappings, empty.size(),
+                 "<NODEMAPPINGLIST><NODEMAPPING TARGET=\"/layer/8/KILL\" CHANNEL=\"keyboard:0:Z\" "
+                 "RANGE=\"0.000000,1.000000,1.000000\"/></NODEMAPPINGLIST>");
+    std::ofstream(utf8, std::ios::binary) << text;
+    RunCommand("iconv -f UTF-8 -t UTF-16 '" + utf8 + "' > '" + project + "'");
+    ASSERT_NO_FATAL_FAILURE(openProject(project));
+    ASSERT_TRUE(parseRect(log(), "master preview", master_)) << log();
+    ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
+    const auto brightness = [this](bool lit, int seconds)
+    {
+        for (int i = 0; i < seconds * 4; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
+        {
+            const int b = brightest(grid(shot("kill.png"), master_, 4, 3));
+            if (lit ? b >= 0x40 : b < 0x18)
+                return true;
+        }
+        return false;
+    };
+    click(cellCentre(bank_, 4));
+    if (!waitForLog("Cell 5 of bank 1 triggered", 10))
+        click(cellCentre(bank_, 4));
+    ASSERT_TRUE(waitForLog("Cell 5 of bank 1 triggered", 10)) << log();
+    ASSERT_TRUE(brightness(true, 20)) << "the master stays dark\n" << log();
+    // Held as a hand holds it, over several of the program's control ticks.
+    x("xdotool keydown z sleep 0.2 keyup z");
+    EXPECT_TRUE(brightness(false, 20)) << "the layer still plays after its kill key";
+    keep("kill-key.png");
+}
