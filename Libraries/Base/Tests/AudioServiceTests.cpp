@@ -166,6 +166,27 @@ TEST_F(AudioServiceTest, RemovedObserverIsNeverCalledAgainWhileAudioRuns)
     service->Close();
 }
 
+// The frame count comes from the preferences file; a damaged one must not size the blocks.
+TEST_F(AudioServiceTest, RefusesFrameCountsOutsideWhatABufferCanBe)
+{
+    for (int frames : {0, -1, 16385, 2147483647})
+    {
+        auto service = make();
+        RecordingAudioObserver observer;
+        service->AddObserver(observer);
+        EXPECT_TRUE(service->Init(L"Virtual", L"Virtual Input", L"Virtual Output", frames)) << frames;
+        EXPECT_EQ(service->GetFrameCount(), 512) << frames;
+        service->SetFrameCount(frames);
+        EXPECT_EQ(service->GetFrameCount(), 512) << frames;
+        EXPECT_TRUE(observer.types.empty()) << frames;
+        EXPECT_TRUE(trace.trace->Contains(L"frames refused, 512 frames kept")) << frames;
+        service->RemoveObserver(observer);
+    }
+    auto service = make();
+    EXPECT_TRUE(service->Init(L"Virtual", L"Virtual Input", L"Virtual Output", 16384));
+    EXPECT_EQ(service->GetFrameCount(), 16384);
+}
+
 TEST_F(AudioServiceTest, NoDevicesAreReportedOnceAndTheServiceStillStarts)
 {
     VirtualAudio::SetDevicesPresent(false);

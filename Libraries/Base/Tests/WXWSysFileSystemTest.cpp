@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sys/stat.h>
 
 namespace
 {
@@ -173,6 +174,21 @@ TEST_F(WXWSysFileSystemTest, ReadsTextByItsByteOrderMark)
         bool ok = false;
         EXPECT_EQ(ReadText(home_ + "/t", ok), c.text) << c.name;
         EXPECT_TRUE(ok) << c.name;
+    }
+}
+
+// A folder opens for reading on Linux and reads as garbage; opening a pipe waits for a writer.
+// Neither is a document: both are refused at once.
+TEST_F(WXWSysFileSystemTest, RefusesFoldersAndPipesAsFiles)
+{
+    const std::string folder = home_ + "/folder.xml";
+    const std::string pipe = home_ + "/pipe.xml";
+    ASSERT_TRUE(fs_.CreateDir(Wide(folder).c_str()));
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {folder, pipe})
+    {
+        std::unique_ptr<ZelFile> file(fs_.CreateZelFile(Wide(path).c_str(), L"rb"));
+        EXPECT_EQ(file, nullptr) << path;
     }
 }
 

@@ -285,6 +285,22 @@ TEST_F(VisualSourceServiceTest, CorruptPictureIsRefusedWithoutACrash)
     EXPECT_EQ(trace_->Count(L"No handler for file"), 1);
 }
 
+// Opening a pipe waits for a writer and a device reads for ever: both under media names are
+// refused at once, before any loader sees them.
+TEST_F(VisualSourceServiceTest, PipesAndDevicesUnderMediaNamesAreRefusedAtOnce)
+{
+    Service().Boot(true, true);
+    Run("mkfifo " + File("pipe.mov"));
+    Run("ln -s /dev/zero " + File("zero.png"));
+    for (const char* name : {"pipe.mov", "zero.png"})
+    {
+        const std::wstring path = Wide(File(name));
+        EXPECT_EQ(Service().GetSource(Path(path), nullptr, true), nullptr) << name;
+        EXPECT_EQ(trace_->Count(L"Visual " + path + L" refused: it is a pipe or a device, not a file"), 1)
+            << name;
+    }
+}
+
 TEST_F(VisualSourceServiceTest, SnapshotSizerIsOwnedAndReplacedAndKindSizersAreNot)
 {
     int deletions = 0;

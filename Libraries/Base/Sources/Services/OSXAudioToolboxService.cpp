@@ -11,6 +11,7 @@ namespace
 {
 const char* const kNoAudio = "No Audio";
 const std::size_t kMaxNameBytes = 127;
+const int kMaxFrameCount = 16384;
 
 std::string toNarrow(const std::wstring& text)
 {
@@ -312,8 +313,16 @@ std::wstring OSXAudioToolboxService::GetSelectedOutput()
 
 void OSXAudioToolboxService::SetFrameCount(int frames)
 {
-    if (frames == frameCount_ || frames <= 0)
+    if (frames == frameCount_)
         return;
+    // The preferences offer 256 to 2048 frames; a count far beyond that (a damaged preferences
+    // file) had every reader of the blocks allocate gigabytes at start-up.
+    if (frames <= 0 || frames > kMaxFrameCount)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Audio: a buffer of %d frames refused, %d frames kept",
+                       frames, frameCount_);
+        return;
+    }
     frameCount_ = frames;
     resetDevices();
     AudioServiceEvent event(AudioServiceEvent::kFrameCountChanged, 0, nullptr);

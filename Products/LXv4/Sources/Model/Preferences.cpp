@@ -36,6 +36,19 @@ struct Field
     void* (*member)(PreferenceParams&);
 };
 
+// The output and mapping sizes become window, viewport and render-target sizes; a damaged file
+// holding sizes no picture can have made the GL driver end the program at the first frame.
+const int kMaxSide = 16384;
+
+void KeepSizeSane(int& side, int fallback, const char* key, bool unsetAllowed)
+{
+    if ((side >= 1 && side <= kMaxSide) || (unsetAllowed && side == -1))
+        return;
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Preferences: %s %d is no picture size, %d is used", key, side,
+                   fallback);
+    side = fallback;
+}
+
 #define MRV_FIELD(key, kind, expr)                                                                           \
     {                                                                                                        \
         key, kind, [](PreferenceParams& p) -> void* { return &(expr); }                                      \
@@ -290,6 +303,13 @@ void Preferences::Restore()
                 params_.softEdgeX = 1;
             if (params_.softEdgeY == 0)
                 params_.softEdgeY = 1;
+            const PreferenceParams defaults;
+            KeepSizeSane(params_.fullScreenWidth, defaults.fullScreenWidth, "WIDTH", false);
+            KeepSizeSane(params_.fullScreenHeight, defaults.fullScreenHeight, "HEIGHT", false);
+            KeepSizeSane(params_.bestResWidth, defaults.bestResWidth, "BESTRESWIDTH", true);
+            KeepSizeSane(params_.bestResHeight, defaults.bestResHeight, "BESTRESHEIGHT", true);
+            KeepSizeSane(params_.mappingWidth, defaults.mappingWidth, "VIDEOMAPPINGRESOLUTIONX", false);
+            KeepSizeSane(params_.mappingHeight, defaults.mappingHeight, "VIDEOMAPPINGRESOLUTIONY", false);
         }
         else if (XmlText::HasName(*child, "INACTIVEMIDIDEVICES"))
         {

@@ -212,6 +212,25 @@ TEST_F(PreferencesTest, ReadsTheLegacyFormsAsTheReaderDefines)
     EXPECT_EQ(edge.screensDown, 3);
 }
 
+// A damaged file must not hand the outputs a size no window or picture can have.
+TEST_F(PreferencesTest, SizesNoPictureCanHaveFallBackToTheDefaults)
+{
+    WriteFile(file(), "<MORVANE_preferences><DATA WIDTH=\"2147483647\" HEIGHT=\"-5\" BESTRESWIDTH=\"0\""
+                      " BESTRESHEIGHT=\"16385\" VIDEOMAPPINGRESOLUTIONX=\"-2147483648\""
+                      " VIDEOMAPPINGRESOLUTIONY=\"16384\"/></MORVANE_preferences>");
+    prefs().Restore();
+    const PreferenceParams& p = prefs().GetParams();
+    EXPECT_EQ(p.fullScreenWidth, 800);
+    EXPECT_EQ(p.fullScreenHeight, 600);
+    EXPECT_EQ(p.bestResWidth, -1);
+    EXPECT_EQ(p.bestResHeight, -1);
+    EXPECT_EQ(p.mappingWidth, 800);
+    EXPECT_EQ(p.mappingHeight, 16384);
+    EXPECT_EQ(workingSize(), GPU::Vector2DI(800, 600));
+    EXPECT_TRUE(trace_->Contains(L"Preferences: WIDTH 2147483647 is no picture size, 800 is used"));
+    EXPECT_EQ(trace_->Count(L"is no picture size"), 5u);
+}
+
 TEST_F(PreferencesTest, WorkingSizeAndNotifications)
 {
     struct Case

@@ -15,6 +15,9 @@
 #include <QStringList>
 #include <tinyxml2.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -48,12 +51,12 @@ TQMappingStore::VersionRule TQMappingStore::Classify(const tinyxml2::XMLElement*
     const tinyxml2::XMLElement* om = root ? root->FirstChildElement("OUTPUTMANAGER") : nullptr;
     if (!om)
         return VersionRule::NoManager;
-    if (om->QueryIntAttribute("VERSION", &version) != tinyxml2::XML_SUCCESS)
-    {
-        version = 0;
+    // Read wide: a version beyond an int wrapped to a small one and was taken for an old format.
+    int64_t wide = 0;
+    if (om->QueryInt64Attribute("VERSION", &wide) != tinyxml2::XML_SUCCESS)
         return VersionRule::Plain;
-    }
-    if (version >= TQ::TQOutputManager::kFileVersion + 1)
+    version = static_cast<int>(std::clamp<int64_t>(wide, INT_MIN, INT_MAX));
+    if (wide >= TQ::TQOutputManager::kFileVersion + 1)
         return VersionRule::TooNew;
     if (version <= 1)
         return interactive ? VersionRule::Convert : VersionRule::Plain;

@@ -257,6 +257,8 @@ TEST_F(MappingStoreTest, VersionTable)
         {"missing", nullptr, true, {}, true, false, 0},
         {"not a number: the document refuses it", "two", true, {}, false, false, 0},
         {"3 refused", "3", true, {}, false, false, 0},
+        {"beyond an int: too new, not old", "4294967297", true, {}, false, false, 0},
+        {"beyond any integer: too new", "99999999999999999999", false, {}, false, false, 0},
     };
     for (const Case& c : cases)
     {

@@ -283,7 +283,14 @@ ZelFile* WXWSysFileSystem::CreateZelFile(const wchar_t* path, const wchar_t* mod
 {
     wxLogNull quiet;
     std::string narrowMode = StringService::Convert(std::wstring(OrEmpty(mode)));
-    FILE* stream = fopen(ToUtf8(path).c_str(), narrowMode.c_str());
+    const std::string target = ToUtf8(path);
+    // None of these is ever a file of ours: a folder opens for reading but reads as garbage, and
+    // opening a pipe waits until another program opens its other end.
+    struct stat info;
+    if (stat(target.c_str(), &info) == 0 &&
+        (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)))
+        return nullptr;
+    FILE* stream = fopen(target.c_str(), narrowMode.c_str());
     if (stream == nullptr)
         return nullptr;
     return new WXZelFile(stream);

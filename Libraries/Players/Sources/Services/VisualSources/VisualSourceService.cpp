@@ -7,6 +7,28 @@
 #include "Services/VisualSources/VisualSizer.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "SystemAdapters/OSX/SourceHandlerFactory.h"
+#include "System/StringService.h"
+
+#include <filesystem>
+#include <string>
+
+namespace
+{
+// A pipe or a device under a media name never ends: the loaders would wait for a writer or read it
+// for ever, on the thread that opens the visual (the window's, when a project opens).
+bool IsEndlessStream(const Path& path)
+{
+    if (path.GetText().rfind(L"#", 0) == 0)
+        return false;
+    std::string narrow;
+    if (!StringService::Native_to_MultiByte(path.GetPath(), narrow))
+        return false;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(narrow, error);
+    return !error && (std::filesystem::is_fifo(status) || std::filesystem::is_socket(status) ||
+                      std::filesystem::is_character_file(status) || std::filesystem::is_block_file(status));
+}
+} // namespace
 
 VisualSourceService::VisualSourceService() = default;
 
@@ -28,6 +50,12 @@ bool VisualSourceService::Boot(bool first, bool second)
 VisualSource* VisualSourceService::GetSource(const Path& path, int* fourCC, bool useSizer,
                                              std::vector<SourceRefusal>* refusals)
 {
+    if (IsEndlessStream(path))
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Visual %ls refused: it is a pipe or a device, not a file",
+                       path.GetPath());
+        return nullptr;
+    }
     const ZelFileType type = static_cast<ZelFileType>(path.GetFileType());
     for (VisualHandler* handler : handlers_)
     {
