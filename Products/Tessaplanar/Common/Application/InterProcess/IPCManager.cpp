@@ -287,6 +287,10 @@ bool IPCManager::InitSharedMemVariables()
 bool IPCManager::copyCanvas()
 {
     CanvasInfo copy = *canvasInfo_;
+    // The host writes its canvas after it made the segment: until then both sizes are 0, which is
+    // waited for, not refused.
+    if (copy.width == 0 && copy.height == 0)
+        return false;
     if (!validCanvas(copy))
     {
         refuse("canvas " + std::to_string(copy.width) + " x " + std::to_string(copy.height) +

@@ -338,6 +338,27 @@ TEST_F(IPCManagerTest, RefusesPeerDataOutOfBoundsWithALogLine)
         EXPECT_TRUE(c.canvasWidth ? client.zones.empty() : client.canvas.width == 999) << c.what;
         client.notifier.RemoveObserver(announced);
     }
+    // A canvas the host has not written yet is waited for without a refusal, and taken once written.
+    IPCManager client;
+    client.segmentName = UniqueSegmentName();
+    auto server = TQSharedMemoryServer::Create(client.segmentName);
+    ASSERT_NE(server, nullptr);
+    server->SetCanvas(0, 0, false);
+    trace_ = new CapturingTrace();
+    T_Installable<Trace>::Install(trace_);
+    client.Init(true);
+    double now = 10;
+    client.MasterTrigger(now);
+    now += 1;
+    client.MasterTrigger(now);
+    EXPECT_FALSE(trace_->Contains(L"refused"));
+    EXPECT_EQ(client.canvas.width, 999);
+    server->SetCanvas(1280, 720, false);
+    server->Post(UT_CanvasSize);
+    now += 1;
+    client.MasterTrigger(now);
+    EXPECT_EQ(client.canvas.width, 1280);
+    EXPECT_FALSE(trace_->Contains(L"refused"));
 }
 
 // The peer can write the zone vector's own words: a list moved out of its records' alignment, or
