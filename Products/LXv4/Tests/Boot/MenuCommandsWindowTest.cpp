@@ -822,7 +822,9 @@ TEST_F(MenuCommandsWindowTest, HelpEntriesOpenTheirDocumentsAndPagesThroughTheSy
         EXPECT_EQ(ReadWholeFile(record), expected) << e.entry;
         // The build typesets the documents into the program folder: what the entry opens is there.
         if (e.opened.rfind(bin, 0) == 0)
+        {
             EXPECT_EQ(ReadWholeFile(e.opened).substr(0, 5), "%PDF-") << e.opened;
+        }
     }
 }
 
