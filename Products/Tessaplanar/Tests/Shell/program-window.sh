@@ -97,4 +97,42 @@ quit "$window"
 ls "$mapping".failed-* >/dev/null 2>&1 || fail "the broken mapping was not moved aside"
 grep -q 'Default Surface' "$mapping" || fail "the new mapping after a broken one has no default surface"
 grep -q 'active="1"' "$mapping" || fail "no group is on in the new mapping after a broken one"
-echo "ok: window, canvas, quit, mapping saved and loaded again, surfaces deleted and brought back, a broken mapping set aside"
+# A mapping that cannot be saved when the program quits (its folder gone, a file in its place) is
+# not given up silently: the user is asked, Cancel (the default) keeps the program running, and
+# "Quit Without Saving" ends it with the last saved mapping left as it was.
+folder=$(dirname "$mapping")
+saved_question() {
+    for _ in $(seq 50); do
+        box=$(xdotool search --onlyvisible --name '^Mapping not saved$' 2>/dev/null | head -n1)
+        [ -n "$box" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+for answer in Escape alt+q; do
+    start "6-$answer"
+    mv "$folder" "$folder.away"
+    touch "$folder"
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1
+    xdotool key --clearmodifiers ctrl+q
+    saved_question || fail "no question when the mapping could not be saved at quit"
+    kill -0 "$app" 2>/dev/null || fail "the program ended without asking when the mapping could not be saved"
+    xdotool windowactivate --sync "$box" >/dev/null 2>&1
+    xdotool key --clearmodifiers "$answer"
+    sleep 1
+    rm -f "$folder"
+    mv "$folder.away" "$folder"
+    if [ "$answer" = Escape ]; then
+        kill -0 "$app" 2>/dev/null || fail "Cancel did not keep the program running"
+        quit "$window"
+        grep -q "Quit cancelled: the mapping is not saved" "$log" || fail "the cancelled quit is not in the log"
+    else
+        for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+        kill -0 "$app" 2>/dev/null && fail "Quit Without Saving did not end the program"
+        wait "$app" || fail "the program ended with status $? after Quit Without Saving"
+        app=
+        grep -q "Quit without saving the mapping" "$log" || fail "the quit without saving is not in the log"
+    fi
+    grep -q 'Default Surface' "$mapping" || fail "the last saved mapping was not kept"
+done
+echo "ok: window, canvas, quit, mapping saved and loaded again, surfaces deleted and brought back, a broken mapping set aside, a quit that cannot save asks"

@@ -332,16 +332,45 @@ bool TQMainWindow::saveMapping()
     return false;
 }
 
-void TQMainWindow::SaveMappingBeforeQuitting()
+bool TQMainWindow::SaveMappingBeforeQuitting()
 {
+    bool saved = true;
     if (application && application->IsMappingReady())
-        application->SaveMapping(application->GetCurrentMappingPath());
+        saved = application->SaveMapping(application->GetCurrentMappingPath());
     WriteSettings();
+    if (!saved)
+        TQ::TQLog::UserLog(__FILE__, __LINE__, L"%ls",
+                           L"Error : the mapping could not be saved before quitting");
+    return saved;
+}
+
+// The mapping on disk stays the last one saved: quitting now loses the edits made since, so the
+// user chooses (Cancel, the default, keeps the program and the edits).
+bool TQMainWindow::quitWithoutSaving()
+{
+    QMessageBox box(QMessageBox::Warning, "Mapping not saved",
+                    "Error : the mapping could not be saved.\nThe last saved mapping is kept: quitting now "
+                    "loses the changes made since.",
+                    QMessageBox::NoButton, this);
+    QPushButton* quit = box.addButton("&Quit Without Saving", QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    const bool quitting = box.clickedButton() == quit;
+    TQ::TQLog::UserLog(__FILE__, __LINE__, L"%ls",
+                       quitting ? L"Quit without saving the mapping"
+                                : L"Quit cancelled: the mapping is not saved");
+    return quitting;
 }
 
 void TQMainWindow::closeEvent(QCloseEvent* event)
 {
-    SaveMappingBeforeQuitting();
+    if (!SaveMappingBeforeQuitting() && !quitWithoutSaving())
+    {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 

@@ -52,7 +52,9 @@ public:
               TQ::TQMaskSourcePool* maskSourcePool, TQPreferences* preferences,
               TQMonitorIdentifierController* monitorIdentifierController);
     void DoConnect();
-    void SaveMappingBeforeQuitting();
+    // Saves the mapping (once it was read at start) and the settings; false when the mapping
+    // could not be saved.
+    bool SaveMappingBeforeQuitting();
     void ReadSettings();
     void WriteSettings();
 
@@ -171,6 +173,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool quitWithoutSaving();
 
 private:
     // Deletes the selected control points of a warp grid as one step; false when it is no grid with
