@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -165,4 +168,27 @@ TEST(BootAppTest, RestartPassesEachArgumentUnchangedWithoutAShell)
     EXPECT_FALSE(BootApp::Restart("/usr/bin/touch", {}));
     EXPECT_FALSE(BootApp::RunningProgram().empty());
     std::filesystem::remove_all(folder);
+}
+
+// After a large block was freed the C library would serve the next ones from its heaps: with the
+// threshold kept, every block of a megabyte or more is a mapping of its own, freed back at once.
+TEST(BootAppTest, LargeBlocksStayMappedAfterOthersWereFreed)
+{
+    if (std::getenv("MALLOC_MMAP_THRESHOLD_"))
+        GTEST_SKIP() << "MALLOC_MMAP_THRESHOLD_ is set";
+    // The adjusting threshold: a freed 4 MB mapping raises it above the 2 MB blocks.
+    void* large = std::malloc(4 << 20);
+    std::memset(large, 1, 4 << 20);
+    std::free(large);
+    BootApp::KeepLargeBlocksMapped();
+    for (int i = 0; i < 3; ++i)
+    {
+        const size_t before = mallinfo2().hblks;
+        void* block = std::malloc(2 << 20);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 1, 2 << 20);
+        EXPECT_EQ(mallinfo2().hblks, before + 1) << "block " << i << " is not a mapping of its own";
+        std::free(block);
+        EXPECT_EQ(mallinfo2().hblks, before) << "block " << i << " was not given back";
+    }
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <spawn.h>
 #include <string>
 #include <unistd.h>
@@ -42,9 +43,18 @@ int BootApp::Main(int argc, char** argv)
                      program.substr(program.rfind('/') + 1).c_str(), noHome.c_str());
         return EXIT_FAILURE;
     }
+    KeepLargeBlocksMapped();
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
     return wxEntry(argc, argv);
+}
+
+void BootApp::KeepLargeBlocksMapped()
+{
+    if (std::getenv("MALLOC_MMAP_THRESHOLD_"))
+        return;
+    // Setting the threshold also ends its adjustment to the blocks freed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
 bool BootApp::OnInit()

@@ -22,6 +22,13 @@ public:
     // main loop with BootApp.
     static int Main(int argc, char** argv);
 
+    // Blocks of a megabyte or more (pictures, frames, sound buffers) are always mapped and given
+    // back to the system when freed. The C library's default raises that threshold to the largest
+    // block freed so far, after which the pictures of a long run are carved from its heaps and the
+    // resident size climbs with every change of picture sizes. Left alone when
+    // MALLOC_MMAP_THRESHOLD_ is set.
+    static void KeepLargeBlocksMapped();
+
     // The end of the run after the application is closed: singletons freed most recent first, then
     // the platform services released in their fixed order. Nothing is logged after Trace goes.
     static void ReleaseSingletonsAndServices();
