@@ -82,10 +82,19 @@ program_rate() { # N -> F
         echo "programbench: the program did not open the project" >&2
         tail -5 "$log" >&2 || true
         kill "$app" 2>/dev/null || true
-        echo 0
+        echo 0 0 0
         return
     fi
     sleep 3
+    # The proportional set size of the program's own memory (anonymous and shared, not the
+    # libraries' pages, whose share moves with the other programs that map them) before the cells
+    # play and while they play: what the layers add. The median of a few samples each time.
+    pss() { awk '/^Pss_(Anon|Shmem):/ {kb += $2} END {print kb + 0}' "/proc/$app/smaps_rollup" 2>/dev/null || echo 0; }
+    median_pss() { # SAMPLES
+        for _ in $(seq "$1"); do pss; sleep 0.5; done | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)] + 0}'
+    }
+    local idle playing
+    idle=$(median_pss 5)
     for i in $(seq 1 "$n"); do oscsend 127.0.0.1 "$port" "/soak/$i" f 1.0; done
     sleep 5
     count_lines() { grep -o 'Engine: [0-9]* frames on the outputs at [0-9.]* s' "$log" || true; }
@@ -110,18 +119,25 @@ for frames, at in marks[1:]:
         kill -0 "$app" 2>/dev/null || break
         sleep 1
     done
+    playing=$(median_pss 5)
+    if [ -n "${PROGRAMBENCH_KEEP:-}" ]; then
+        cat "/proc/$app/smaps" >"$work/smaps-$n.txt" 2>/dev/null || true
+        ls "/proc/$app/task" 2>/dev/null | wc -l >"$work/threads-$n.txt" || true
+    fi
     kill -TERM "$app" 2>/dev/null || true
     for _ in $(seq 80); do kill -0 "$app" 2>/dev/null || break; sleep 0.25; done
     kill -9 "$app" 2>/dev/null || true
     wait "$app" 2>/dev/null || true
-    echo "${rate:-0}"
+    echo "${rate:-0} ${idle:-0} ${playing:-0}"
 }
 
 IFS=, read -r -a counts <<<"$layers"
 for n in "${counts[@]}"; do
     read -r g c < <(graph_and_ceiling "$n")
-    f=$(program_rate "$n")
-    python3 -c 'import sys; n, f, g, c = sys.argv[1:]; f, g, c = float(f), float(g), float(c)
-print("layers=%s program=%.1f graph=%.1f ceiling=%.1f ratio=%.2f" % (n, f, g, c, f / g if g > 0 else 0.0))' \
-        "$n" "$f" "$g" "$c"
+    read -r f idle playing < <(program_rate "$n")
+    python3 -c 'import sys; n, f, g, c, idle, playing = sys.argv[1:]; f, g, c = float(f), float(g), float(c)
+idle, playing = float(idle) / 1024, float(playing) / 1024
+print("layers=%s program=%.1f graph=%.1f ceiling=%.1f ratio=%.2f idle_mb=%.0f mb_per_layer=%.1f"
+      % (n, f, g, c, f / g if g > 0 else 0.0, idle, (playing - idle) / int(n)))' \
+        "$n" "$f" "$g" "$c" "$idle" "$playing"
 done

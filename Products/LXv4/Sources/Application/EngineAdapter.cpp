@@ -646,6 +646,10 @@ void EngineAdapter::logTimings()
         line += part;
         before = now;
     }
+    // What the frames keep: the pooled render targets (each as large as the output).
+    wchar_t targets[64];
+    std::swprintf(targets, 64, L"; render targets %zu", RenderTargetPool::Instance()->GetCount());
+    line += targets;
     Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", line.c_str());
 }
 
