@@ -336,9 +336,21 @@ TEST_F(FFMPEGMoviePlayerTest, PicturesKeptForPlayingBackwardsStayWithinTheBound)
         EXPECT_GT(player.GetReverseCachePeakCount(), 8);
         EXPECT_LE(player.GetReverseCachePeakCount(), FFMPEGPictureCache::MaximumPictures);
         EXPECT_LE(player.GetReverseCachePeakBytes(), player.GetReverseCacheLimit());
+        // Forward again: the pictures the run held go back, and with them their memory; the
+        // decoder keeps what its references, the pictures ahead and a spare or two take.
+        for (int frame = 0; frame <= 80; ++frame)
+        {
+            grab.At(frame * 0.04);
+            ASSERT_EQ(FrameCode(grab.Bitmap()), frame);
+        }
+        EXPECT_EQ(player.GetReverseCacheCount(), 0);
+        EXPECT_GE(player.GetPictureBlockCount(), 1u);
+        EXPECT_LE(player.GetPictureBlockCount(), 10u);
     }
     player.Stop();
     EXPECT_EQ(player.GetReverseCacheBytes(), 0u);
+    // A stopped large H.264 player closes its decoder: no picture is left.
+    EXPECT_EQ(player.GetPictureBlockCount(), 0u);
 }
 
 TEST_F(FFMPEGMoviePlayerTest, SeeksOnlyBackwardsOrMoreThanHalfASecondAhead)

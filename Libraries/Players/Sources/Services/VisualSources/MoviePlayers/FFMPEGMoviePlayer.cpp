@@ -1009,9 +1009,11 @@ void FFMPEGMoviePlayer::logCounts()
     const FFMPEGPlayerStatistics::Counts counts = statistics_.GetCounts();
     Trace::UserLog(__FILE_NAME__, __LINE__,
                    L"FFMPEG: %ls since the start: %d grabs, %d pictures decoded, %d skipped, %d seeks, %d "
-                   L"performance jumps, %d served from pictures decoded ahead, %d not held by them",
+                   L"performance jumps, %d served from pictures decoded ahead, %d not held by them; %zu "
+                   L"picture blocks, %d decoding threads",
                    Path(fileName_).GetName(), grabCount_, counts.decodedPictures, counts.skippedPictures,
-                   counts.seeks, counts.performanceJumps, servedAhead_.load(), aheadMisses_);
+                   counts.seeks, counts.performanceJumps, servedAhead_.load(), aheadMisses_,
+                   decoder_.GetPictureBlockCount(), decoder_.GetThreadCount());
 }
 
 void FFMPEGMoviePlayer::drawPlayerVariables(VisualSourceFrame& frame)

@@ -95,6 +95,8 @@ public:
     int GetOutputRowBytes() const { return decoder_.GetOutputRowBytes(); }
     int GetDecoderGopSize() const { return decoder_.GetGopSize(); }
     int GetDecoderThreadCount() const { return decoder_.GetThreadCount(); }
+    // The blocks the decoder's pictures take now (used and spare); 0 while it is closed.
+    size_t GetPictureBlockCount() const { return decoder_.GetPictureBlockCount(); }
     // The pictures kept for playing backwards: their bound, and what they take.
     void SetReverseCacheLimit(size_t bytes) { cache_.SetLimitBytes(bytes); }
     size_t GetReverseCacheLimit() const { return cache_.GetLimitBytes(); }

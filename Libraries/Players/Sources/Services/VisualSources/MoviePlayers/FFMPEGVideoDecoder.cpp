@@ -9,6 +9,7 @@ extern "C"
 }
 
 #include "Framework/Trace.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGPicturePool.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGPlayerStatistics.h"
 
 namespace
@@ -66,6 +67,11 @@ bool IsNonReferencePicture(const AVPacket* packet, int lengthBytes)
 FFMPEGVideoDecoder::FFMPEGVideoDecoder(const std::wstring& fileName, bool multiThreaded)
     : fileName_(fileName), multiThreaded_(multiThreaded), lastPacketPts_(AV_NOPTS_VALUE)
 {
+}
+
+FFMPEGVideoDecoder::~FFMPEGVideoDecoder()
+{
+    Close();
 }
 
 void FFMPEGVideoDecoder::SetStream(AVStream* stream, const AVCodec* codec)
@@ -139,8 +145,14 @@ bool FFMPEGVideoDecoder::Open()
         }
     }
 
+    pool_ = FFMPEGPicturePool::Install(*context);
+
     if (avcodec_open2(context.get(), codec_, nullptr) < 0)
+    {
+        context.reset();
+        releasePool();
         return false;
+    }
     if (id == AV_CODEC_ID_H264)
     {
         context->flags2 |= AV_CODEC_FLAG2_FAST;
@@ -158,9 +170,23 @@ bool FFMPEGVideoDecoder::Open()
 void FFMPEGVideoDecoder::Close()
 {
     context_.reset();
+    releasePool();
     nalLengthBytes_ = 0;
     skipPacket_ = false;
     drainSent_ = false;
+}
+
+void FFMPEGVideoDecoder::releasePool()
+{
+    // After the decoder: the pictures it still held have gone back to the pool.
+    if (pool_)
+        pool_->Release();
+    pool_ = nullptr;
+}
+
+size_t FFMPEGVideoDecoder::GetPictureBlockCount() const
+{
+    return pool_ ? pool_->GetBlockCount() : 0;
 }
 
 void FFMPEGVideoDecoder::Flush()

@@ -8,6 +8,7 @@
 
 struct AVCodec;
 struct AVStream;
+class FFMPEGPicturePool;
 class FFMPEGPlayerStatistics;
 
 // The decoding half of the FFmpeg movie player: the decoder of one video stream (send/receive
@@ -39,6 +40,9 @@ public:
     };
 
     FFMPEGVideoDecoder(const std::wstring& fileName, bool multiThreaded);
+    ~FFMPEGVideoDecoder();
+    FFMPEGVideoDecoder(const FFMPEGVideoDecoder&) = delete;
+    FFMPEGVideoDecoder& operator=(const FFMPEGVideoDecoder&) = delete;
 
     void SetStream(AVStream* stream, const AVCodec* codec);
     // Forgets the stream with everything made for it.
@@ -81,6 +85,8 @@ public:
     int GetOutputBitsPerPixel() const { return outputBitsPerPixel_; }
     int GetGopSize() const;
     int GetThreadCount() const;
+    // The picture blocks the decoder's pool holds now (used and spare); 0 while it is closed.
+    size_t GetPictureBlockCount() const;
     // The open decoder runs its slice jobs on more than one thread.
     bool UsesSliceThreads() const;
     // The codec's time base read as a rate (a stream without a frame rate falls back on it).
@@ -90,13 +96,16 @@ public:
     void ForgetLastPacketPts();
 
 private:
+    void releasePool();
+
     std::wstring fileName_;
     bool multiThreaded_;
-    AVStream* stream_ = nullptr;     // not owned: the container's
-    const AVCodec* codec_ = nullptr; // FFmpeg's static description
-    FFMPEG::CodecContext context_;   // null while the decoder is closed
-    FFMPEG::Frame decoded_;          // the last decoded picture
-    FFMPEG::Frame received_;         // decoder output before it becomes the decoded picture
+    AVStream* stream_ = nullptr;        // not owned: the container's
+    const AVCodec* codec_ = nullptr;    // FFmpeg's static description
+    FFMPEG::CodecContext context_;      // null while the decoder is closed
+    FFMPEGPicturePool* pool_ = nullptr; // the decoder's pictures; the decoder's reference
+    FFMPEG::Frame decoded_;             // the last decoded picture
+    FFMPEG::Frame received_;            // decoder output before it becomes the decoded picture
     FFMPEG::Packet packet_;
     FFMPEG::Scaler scaler_;
     int packetBytesLeft_ = 0;
