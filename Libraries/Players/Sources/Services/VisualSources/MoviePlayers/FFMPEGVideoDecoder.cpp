@@ -9,6 +9,7 @@ extern "C"
 }
 
 #include "Framework/Trace.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGDecoderThreads.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGPicturePool.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGPlayerStatistics.h"
 
@@ -16,6 +17,9 @@ namespace
 {
 // Pictures this large decode H.264 and HEVC with slice threads.
 constexpr int LargePicturePixels = 1843200;
+// The most threads a decoder takes: large H.264/HEVC pictures, the slice jobs of other codecs.
+constexpr int MaximumLargePictureThreads = 8;
+constexpr int MaximumSliceThreads = 16;
 
 // The size of the NAL unit lengths of an H.264 stream stored as length-prefixed units (its
 // extradata an avcC record) at a constant frame rate; 0 otherwise (Annex B streams, MPEG-TS, a
@@ -109,10 +113,12 @@ bool FFMPEGVideoDecoder::Open()
     context->workaround_bugs = 1;
 
     // Threading: H.264 and HEVC decode with slice threads only for large pictures, and their
-    // decoder is open only while the movie plays; other codecs run their slice jobs on up to 16
-    // threads when they can. Frame threading is never used: it adds latency to every seek.
+    // decoder is open only while the movie plays; other codecs run their slice jobs on several
+    // threads when they can. Frame threading is never used: it adds latency to every seek. The
+    // threads are this decoder's share of the cores among the decoders open with it.
     const AVCodecID id = codec_->id;
     const bool h26x = id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_HEVC;
+    int threads = 1;
     if (!multiThreaded_ || !h26x)
     {
         context->thread_type &= FF_THREAD_SLICE;
@@ -128,7 +134,8 @@ bool FFMPEGVideoDecoder::Open()
         }
         else
         {
-            context->thread_count = 8;
+            threads = FFMPEGDecoderThreads::Share(1, MaximumLargePictureThreads);
+            context->thread_count = threads;
             context->thread_type &= FF_THREAD_SLICE;
         }
     }
@@ -136,15 +143,15 @@ bool FFMPEGVideoDecoder::Open()
     {
         if ((codec_->capabilities & AV_CODEC_CAP_SLICE_THREADS) && (context->thread_type & FF_THREAD_SLICE))
         {
+            threads = FFMPEGDecoderThreads::Share(1, MaximumSliceThreads);
             context->thread_type = FF_THREAD_SLICE;
-            context->thread_count = 16;
+            context->thread_count = threads;
         }
         else if (!(codec_->capabilities & AV_CODEC_CAP_OTHER_THREADS))
         {
             context->thread_count = 1;
         }
     }
-
     pool_ = FFMPEGPicturePool::Install(*context);
 
     if (avcodec_open2(context.get(), codec_, nullptr) < 0)
@@ -159,6 +166,7 @@ bool FFMPEGVideoDecoder::Open()
         context->flags |= AV_CODEC_FLAG_LOW_DELAY;
     }
     context_ = std::move(context);
+    seat_.Take(threads);
     drainSent_ = false;
     // The threads above are slice threads (or none): the skip setting of each packet is read
     // while that packet is sent.
@@ -171,6 +179,7 @@ void FFMPEGVideoDecoder::Close()
 {
     context_.reset();
     releasePool();
+    seat_.Leave();
     nalLengthBytes_ = 0;
     skipPacket_ = false;
     drainSent_ = false;

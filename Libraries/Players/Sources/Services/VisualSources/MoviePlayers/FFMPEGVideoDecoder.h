@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Framework/ZelBitmap.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGDecoderThreads.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGHandles.h"
 
 struct AVCodec;
@@ -104,6 +105,7 @@ private:
     const AVCodec* codec_ = nullptr;    // FFmpeg's static description
     FFMPEG::CodecContext context_;      // null while the decoder is closed
     FFMPEGPicturePool* pool_ = nullptr; // the decoder's pictures; the decoder's reference
+    FFMPEGDecoderThreads::Seat seat_;   // taken while the decoder is open
     FFMPEG::Frame decoded_;             // the last decoded picture
     FFMPEG::Frame received_;            // decoder output before it becomes the decoded picture
     FFMPEG::Packet packet_;
