@@ -633,7 +633,10 @@ SCFrame* SourceController::allocateFrame()
             frame->inUse = true;
             return frame;
         }
-    if (!source_)
+    // The frames decoded ahead are bounded: the stack's, and one on its way while the stack holds
+    // only the frame shown. The player keeps its own pictures ahead in the decoder's format, a
+    // third of a converted frame and its texture, so a request waits only for a conversion.
+    if (!source_ || static_cast<int>(framePool_.size()) >= std::max(2, frameStackSize_))
         return nullptr;
     // A frame the player cannot fill would never complete a request.
     VisualSourceFrame* playerFrame = source_->AllocateFrame();

@@ -106,7 +106,7 @@ public:
     int GetReverseCacheCount() const { return cache_.GetCount(); }
     // How many pictures past the one shown are decoded ahead while playing forwards (0 turns the
     // decoding ahead off); set before the start.
-    static constexpr int DefaultReadAheadPictures = 3;
+    static constexpr int DefaultReadAheadPictures = 2;
     void SetReadAheadPictures(int pictures) { readAheadPictures_.store(std::max(0, pictures)); }
     int GetReadAheadPictures() const { return readAheadPictures_.load(); }
     // Pictures decoded ahead and not yet shown, from any thread.
