@@ -380,12 +380,21 @@ TEST_F(FFMPEGMoviePlayerTest, SeeksOnlyBackwardsOrMoreThanHalfASecondAhead)
     EXPECT_EQ(player->GetSeekCount(), seeks + 1);
     EXPECT_EQ(player->GetPerformanceJumpCount(), 1);
 
-    grab.At(1.1); // backwards within the pictures the jump decoded from its key frame: kept
-    EXPECT_EQ(player->GetSeekCount(), seeks + 1);
+    // A jump ahead keeps no pictures: it skips those it does not show.
+    EXPECT_EQ(player->GetReverseCacheCount(), 0);
+
+    grab.At(1.1); // backwards: a seek, no jump, and the run from the key frame is kept
+    EXPECT_EQ(player->GetSeekCount(), seeks + 2);
+    EXPECT_EQ(player->GetPerformanceJumpCount(), 1);
     EXPECT_NEAR(player->GetFramePosition(), 1.1, 0.03);
+    EXPECT_GT(player->GetReverseCacheCount(), 0);
+
+    grab.At(1.05); // backwards within the kept pictures: no seek
+    EXPECT_EQ(player->GetSeekCount(), seeks + 2);
+    EXPECT_NEAR(player->GetFramePosition(), 1.04, 0.03);
 
     grab.At(0.9); // backwards past them: a seek, no jump
-    EXPECT_EQ(player->GetSeekCount(), seeks + 2);
+    EXPECT_EQ(player->GetSeekCount(), seeks + 3);
     EXPECT_EQ(player->GetPerformanceJumpCount(), 1);
     EXPECT_NEAR(player->GetFramePosition(), 0.9, 0.03);
     player->Stop();

@@ -550,7 +550,7 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
                                      further <= 4 * HalfSecond * 2;
                                      further += HalfSecond * 2)
                                 {
-                                    sought = !seekBefore(target, further);
+                                    sought = !seekBefore(target, further, keepRun_);
                                     picture = runGrabLoop(target) || picture;
                                 }
                                 if (picture)
@@ -728,7 +728,7 @@ bool FFMPEGMoviePlayer::readAheadOnce()
         // The decoder is past a picture that is not kept: the next grab decodes again from a key
         // frame before it.
         dropAhead();
-        seekBefore(pts);
+        seekBefore(pts, 0, false);
         return false;
     }
     aheadCount_.store(ahead_.GetCount() - 1);
@@ -859,7 +859,9 @@ bool FFMPEGMoviePlayer::seekIfNeeded(double time)
     {
         return false;
     }
-    seekBefore(target);
+    // Only a seek back keeps its run, for the grabs back that follow; a jump ahead (an engine
+    // slower than the clip jumps often) decodes only what it shows and keeps nothing.
+    seekBefore(target, 0, target < reference);
     return true;
 }
 
@@ -907,7 +909,7 @@ bool FFMPEGMoviePlayer::decoderIsPastKeyFrameOf(int64_t target)
     return key != NoKeyFrame && key + 4 * frameDuration_ <= lastDecodedPts_;
 }
 
-bool FFMPEGMoviePlayer::seekBefore(int64_t target, int64_t further)
+bool FFMPEGMoviePlayer::seekBefore(int64_t target, int64_t further, bool keepRun)
 {
     const int64_t backOff =
         decoder_.IsSeekingBackByGop() ? decoder_.GetGopSize() * frameDuration_ : frameDuration_ / 2;
@@ -920,7 +922,7 @@ bool FFMPEGMoviePlayer::seekBefore(int64_t target, int64_t further)
     lastDecodedPts_ = -1;
     // The pictures from here on are a run the grab may keep.
     cache_.Begin(toStart);
-    keepRun_ = true;
+    keepRun_ = keepRun;
     return toStart;
 }
 

@@ -174,8 +174,9 @@ private:
     // forward rather than seeking back to that key frame.
     bool decoderIsPastKeyFrameOf(int64_t target);
     // Seeks far enough before the target (microseconds) for its picture, `further` more; true
-    // when that is the start of the file.
-    bool seekBefore(int64_t target, int64_t further = 0);
+    // when that is the start of the file. With `keepRun` the pictures decoded from there go into
+    // the pictures kept for playing backwards.
+    bool seekBefore(int64_t target, int64_t further = 0, bool keepRun = true);
     bool getNextFrame(int64_t* pts);
     // The picture for the target from the pictures kept for playing backwards, decoding a new run
     // of them when the target goes back past them; false when the grab is left to decoding forward.
