@@ -415,6 +415,11 @@ private:
     std::wstring pendingPath_;
     double lastPurge_ = 0.0;
     bool memoryPurgeArmed_ = true;
+    // The composition effects' inputs are probed in the background after the first frame (or by
+    // this time of the program clock, in seconds, without one).
+    static constexpr double kProbeCompositionsBy = 10.0;
+    bool compositionsProbed_ = false;
+    void probeCompositionsOnceShown(double now);
     AssignableControlNode* inputVolumeNode_ = nullptr;
     AssignableControlNode* outputVolumeNode_ = nullptr;
     std::unique_ptr<wxSize> pendingResize_;
