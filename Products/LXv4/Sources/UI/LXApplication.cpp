@@ -542,6 +542,23 @@ bool LXApplication::Init(int argc, wchar_t** argv)
         std::raise(SIGSEGV);
     }
 
+    // A termination request (a logout, a service stop, a show controller's shutdown) closes the
+    // program as an ending session does: the mixer state and preferences are saved, nothing is
+    // asked. The toolkit runs the handler from its event loop, not inside the signal; set before
+    // the window is built, since the first frame may be out before the window is done, and a
+    // request that comes during the start is carried out once the start is done.
+    OpenModalDialogs::Instance();
+    if (auto* console = wxAppConsole::GetInstance())
+        console->SetSignalHandler(SIGTERM,
+                                  [](int)
+                                  {
+                                      Trace::UserLog(
+                                          __FILE_NAME__, __LINE__, L"%ls",
+                                          L"Termination requested: closing as at the end of a session");
+                                      if (LXApplication* application = LXApplication::Instance())
+                                          application->CloseForTermination();
+                                  });
+
     startupLog(L"Creating window frame", true);
     MasterControl::Instance()->Init();
     Preferences::Instance()->InitEngineFromPreferences();
@@ -603,20 +620,6 @@ bool LXApplication::Init(int argc, wchar_t** argv)
         gtk_widget_set_allocation(window, &allocation);
     }
     frame_->Show();
-    // A termination request (a logout, a service stop, a show controller's shutdown) closes the
-    // program as an ending session does: the mixer state and preferences are saved, nothing is
-    // asked. The toolkit runs the handler from its event loop, not inside the signal.
-    OpenModalDialogs::Instance();
-    if (auto* console = wxAppConsole::GetInstance())
-        console->SetSignalHandler(SIGTERM,
-                                  [](int)
-                                  {
-                                      Trace::UserLog(
-                                          __FILE_NAME__, __LINE__, L"%ls",
-                                          L"Termination requested: closing as at the end of a session");
-                                      if (LXApplication* application = LXApplication::Instance())
-                                          application->CloseForTermination();
-                                  });
     const wxRect r = frame_->GetScreenRect();
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Main window is %ls at [x:%d, y:%d, w:%d, h:%d].",
                    frame_->IsShownOnScreen() ? L"visible" : L"invisible", r.x, r.y, r.width, r.height);
@@ -648,6 +651,14 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     if (Preferences::Instance()->GetStartFullScreen())
         frame_->NeedToGoFullscreenOnEngineStart();
     startupLog(L"Done Init", false);
+    started_ = true;
+    if (terminationPending_ && wxTheApp)
+        wxTheApp->CallAfter(
+            []
+            {
+                if (LXApplication* application = LXApplication::Instance())
+                    application->CloseForTermination();
+            });
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Morvane %d.%d.%d started (build %d.%d.%d)", GetVersionMajor(),
                    GetVersionMinor(), GetSubVersion(), MRV_VERSION_MAJOR, MRV_VERSION_MINOR,
                    MRV_VERSION_PATCH);
@@ -745,6 +756,11 @@ void LXApplication::ApplyStreamPreferences()
 
 void LXApplication::CloseForTermination()
 {
+    if (!started_)
+    {
+        terminationPending_ = true;
+        return;
+    }
     // A dialog open now runs its own event loop, which this handler may be running in: the window
     // closes once every dialog has ended and their callers have returned, from the main loop.
     if (OpenModalDialogs::Instance().Any())

@@ -248,6 +248,8 @@ private:
     std::wstring pendingFile_;
     LXFrame* frame_ = nullptr; // the toolkit destroys the window when it closes
     bool modified_ = false;
+    bool started_ = false;            // Init has run to its end
+    bool terminationPending_ = false; // a termination request came during the start
     int mode_ = ApplicationMode_None;
     int mappingEditionMode_ = 0;
     LXv4::Cell* editedCell_ = nullptr; // plain pointers into the model, cleared before it changes

@@ -465,57 +465,13 @@ bool LXFrame::Init(int, wchar_t**)
     log(L"Initialize generator library");
     splash(L"Initializing generator library");
     EngineRegistries::BootGenerators();
-    splash(L"Loading medias");
-    splash(L"Wiring controls");
 
-    splash(L"Creating parameter panel");
-    matrixNotebook_->SetType(BankViewNotebookType_Matrix);
-    matrixNotebook_->CreateBankViews();
-    keyboardNotebook_->SetType(BankViewNotebookType_Keyboard);
-    keyboardNotebook_->CreateBankViews();
-    parameterPanel_->Reset();
-
-    splash(L"Initializing tree browsers");
-    auto* files = find<ZelFileBrowser>(*this, L"ID_DIRCTRL");
-    if (!files || !files->GetTreeCtrl())
-        return false;
-    wxTreeCtrl* fileTree = files->GetTreeCtrl();
-    fileTree->Bind(wxEVT_TREE_BEGIN_DRAG, &ZelFileBrowser::OnFileStartDrag, files);
-    fileTree->Bind(wxEVT_TREE_END_DRAG, &ZelFileBrowser::OnFileEndDrag, files);
-    fileTree->Bind(wxEVT_TREE_SEL_CHANGED, &ZelFileBrowser::OnSelect, files);
-    // The folder (or file) used last, or the user's home folder on a first start or when that has
-    // gone: the tree opens there, unfolded, rather than at the file system's root.
-    std::wstring lastPath;
-    if (!SetupData::Instance()->ReadString(L"LASTPATH", lastPath) || lastPath.empty() ||
-        !(wxDirExists(wxString(lastPath)) || wxFileExists(wxString(lastPath))))
-        lastPath = wxGetHomeDir().ToStdWstring();
-    files->SetPath(wxString(lastPath));
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"File browser at %ls", files->GetPath().ToStdWstring().c_str());
-
+    // The engine starts as soon as what it draws with and onto is there: its start (renderer,
+    // shaders, graph) runs on its own thread while the rest of the window is built.
     masterPreviewPanel_ = find<LXMasterPreviewPanel>(*this, L"ID_MASTER_PREVIEW_PANEL");
-    auto* matrixPanel = find<BankMappingPanel>(*this, L"ID_MATRIX_MAPPING_PANEL");
-    auto* keyboardPanel = find<BankMappingPanel>(*this, L"ID_KEYBOARD_MAPPING_PANEL");
-    auto* layerPanel = find<LayerMappingPanel>(*this, L"ID_LAYER_MAPPING_PANEL");
-    auto* effectTree = find<ZelEffectLibrary>(*this, L"ID_EFFECT_TREE");
-    auto* transitionTree = find<ZelTransitionLibrary>(*this, L"ID_TRANSITION_TREE");
-    auto* sourceTree = find<ZelSourceLibrary>(*this, L"ID_SOURCE_TREE");
-    auto* visualTree = find<ZelVisualLibrary>(*this, L"ID_VISUAL_TREE");
-    mappingLibrary_ = find<LXMappingLibrary>(*this, L"ID_MAPPING_LIBRARY");
-    if (!masterPreviewPanel_ || !matrixPanel || !keyboardPanel || !layerPanel || !effectTree ||
-        !transitionTree || !sourceTree || !visualTree || !mappingLibrary_)
+    if (!masterPreviewPanel_)
         return false;
     masterPreviewPanel_->Init(matrixNotebook_, keyboardNotebook_);
-    matrixPanel->Init(0);
-    keyboardPanel->Init(1);
-    layerPanel->Init();
-    effectTree->Init(EffectLibrary::Instance());
-    transitionTree->Init(TransitionLibrary::Instance());
-    sourceTree->Init();
-    visualTree->Init();
-    mappingLibrary_->Init();
-    mappingLibrary_->OnProjectChanged();
-    MappingEditionHost::Install(new FrameMappingEditionHost(*mappingLibrary_));
-
     log(L"Initializing Displayers");
     splash(L"Firing up engine");
     auto* displayers = dynamic_cast<DisplayerServiceWX*>(DisplayerService::Instance());
@@ -556,6 +512,55 @@ bool LXFrame::Init(int, wchar_t**)
         wxMessageBox(wxS("The engine failed to start, please check the display preferences."),
                      wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
     }
+    splash(L"Loading medias");
+    splash(L"Wiring controls");
+
+    splash(L"Creating parameter panel");
+    matrixNotebook_->SetType(BankViewNotebookType_Matrix);
+    matrixNotebook_->CreateBankViews();
+    keyboardNotebook_->SetType(BankViewNotebookType_Keyboard);
+    keyboardNotebook_->CreateBankViews();
+    parameterPanel_->Reset();
+
+    splash(L"Initializing tree browsers");
+    auto* files = find<ZelFileBrowser>(*this, L"ID_DIRCTRL");
+    if (!files || !files->GetTreeCtrl())
+        return false;
+    wxTreeCtrl* fileTree = files->GetTreeCtrl();
+    fileTree->Bind(wxEVT_TREE_BEGIN_DRAG, &ZelFileBrowser::OnFileStartDrag, files);
+    fileTree->Bind(wxEVT_TREE_END_DRAG, &ZelFileBrowser::OnFileEndDrag, files);
+    fileTree->Bind(wxEVT_TREE_SEL_CHANGED, &ZelFileBrowser::OnSelect, files);
+    // The folder (or file) used last, or the user's home folder on a first start or when that has
+    // gone: the tree opens there, unfolded, rather than at the file system's root.
+    std::wstring lastPath;
+    if (!SetupData::Instance()->ReadString(L"LASTPATH", lastPath) || lastPath.empty() ||
+        !(wxDirExists(wxString(lastPath)) || wxFileExists(wxString(lastPath))))
+        lastPath = wxGetHomeDir().ToStdWstring();
+    files->SetPath(wxString(lastPath));
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"File browser at %ls", files->GetPath().ToStdWstring().c_str());
+
+    auto* matrixPanel = find<BankMappingPanel>(*this, L"ID_MATRIX_MAPPING_PANEL");
+    auto* keyboardPanel = find<BankMappingPanel>(*this, L"ID_KEYBOARD_MAPPING_PANEL");
+    auto* layerPanel = find<LayerMappingPanel>(*this, L"ID_LAYER_MAPPING_PANEL");
+    auto* effectTree = find<ZelEffectLibrary>(*this, L"ID_EFFECT_TREE");
+    auto* transitionTree = find<ZelTransitionLibrary>(*this, L"ID_TRANSITION_TREE");
+    auto* sourceTree = find<ZelSourceLibrary>(*this, L"ID_SOURCE_TREE");
+    auto* visualTree = find<ZelVisualLibrary>(*this, L"ID_VISUAL_TREE");
+    mappingLibrary_ = find<LXMappingLibrary>(*this, L"ID_MAPPING_LIBRARY");
+    if (!matrixPanel || !keyboardPanel || !layerPanel || !effectTree || !transitionTree || !sourceTree ||
+        !visualTree || !mappingLibrary_)
+        return false;
+    matrixPanel->Init(0);
+    keyboardPanel->Init(1);
+    layerPanel->Init();
+    effectTree->Init(EffectLibrary::Instance());
+    transitionTree->Init(TransitionLibrary::Instance());
+    sourceTree->Init();
+    visualTree->Init();
+    mappingLibrary_->Init();
+    mappingLibrary_->OnProjectChanged();
+    MappingEditionHost::Install(new FrameMappingEditionHost(*mappingLibrary_));
+
     KeyboardService::Instance()->Start();
 
     currentProjectPath_.clear();
