@@ -1057,6 +1057,38 @@ TEST_F(FFMPEGMoviePlayerTest, SkipsOnlyPicturesNoRequestAtTheStepShows)
         }
 }
 
+// Pictures that stand alone (MJPEG, PNG) are skipped straight to the one due: at every step, with
+// or without decoding ahead, each request shows the picture of its time, as with every picture
+// decoded, the pictures between are never decoded, and no seek is made for it.
+TEST_F(FFMPEGMoviePlayerTest, PicturesThatStandAloneAreSkippedStraightToTheOneDue)
+{
+    const std::string mjpeg = clips_->Folder() + "/framecode-mjpeg.mov";
+    const std::string png = clips_->Folder() + "/framecode-png.mov";
+    ASSERT_TRUE(MakeMovie(std::string(kFrameCodeSource) + " -c:v mjpeg -q:v 2 -pix_fmt yuvj420p", mjpeg));
+    ASSERT_TRUE(MakeMovie(std::string(kFrameCodeSource) + " -c:v png", png));
+    for (const std::string& clip : {mjpeg, png})
+        for (const double step : {1.0, 2.3, 3.0, 12.0})
+            for (const int ahead : {0, 2})
+            {
+                SCOPED_TRACE(clip + " step " + std::to_string(step) + " ahead " + std::to_string(ahead));
+                const SteadyPlay off = PlaySteadily(Wide(clip), false, step, ahead, false);
+                const SteadyPlay on = PlaySteadily(Wide(clip), false, step, ahead, true);
+                ASSERT_FALSE(off.shown.empty());
+                EXPECT_EQ(off.shown, off.expected);
+                EXPECT_EQ(on.shown, off.shown);
+                EXPECT_EQ(on.seeks, off.seeks);
+                const int requests = static_cast<int>(on.shown.size());
+                if (step >= 2.0)
+                {
+                    EXPECT_GT(on.skipped, 0);
+                    // The picture due for each request (and one within a quarter frame of its
+                    // threshold), and those decoded ahead.
+                    EXPECT_LE(on.decoded, 2 * requests + ahead + 2);
+                    EXPECT_LT(on.decoded, off.decoded);
+                }
+            }
+}
+
 // A request that lands off the step after pictures were skipped while decoding ahead shows its
 // own picture or, when that one was skipped, the next one: never more than one picture off, and
 // the position it reports is the picture's.

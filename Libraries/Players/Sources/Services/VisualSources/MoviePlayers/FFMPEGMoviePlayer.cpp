@@ -775,7 +775,8 @@ bool FFMPEGMoviePlayer::isUnshownAhead(int64_t pts) const
 
 bool FFMPEGMoviePlayer::MaySkipPicture(int64_t streamPts)
 {
-    if (skipFor_ == SkipFor::Nothing || !skipUnshown_.load())
+    // The one picture of a sound file (its cover) stands for every time.
+    if (skipFor_ == SkipFor::Nothing || !skipUnshown_.load() || stillPicture_)
         return false;
     const int64_t pts = file_.ToMicroseconds(streamPts);
     if (skipFor_ == SkipFor::Target)
@@ -867,8 +868,11 @@ bool FFMPEGMoviePlayer::seekIfNeeded(double time)
 
 int64_t FFMPEGMoviePlayer::indexedKeyFrameBefore(int64_t time)
 {
+    // Pictures that stand alone are skipped without a seek: the packets up to the one due are
+    // read and dropped.
     AVStream* stream = file_.GetVideoStream();
-    if (!stream || !decoder_.CanSkipPictures() || decoder_.IsSeekingBackByGop() || !skipUnshown_.load())
+    if (!stream || !decoder_.CanSkipPictures() || decoder_.IsIntraOnly() || decoder_.IsSeekingBackByGop() ||
+        !skipUnshown_.load())
         return NoKeyFrame;
     const int found = av_index_search_timestamp(
         stream, av_rescale_q(time, AVRational{1, 1000000}, stream->time_base), AVSEEK_FLAG_BACKWARD);

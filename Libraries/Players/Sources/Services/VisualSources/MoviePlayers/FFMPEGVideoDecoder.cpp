@@ -171,6 +171,9 @@ bool FFMPEGVideoDecoder::Open()
     // The threads above are slice threads (or none): the skip setting of each packet is read
     // while that packet is sent.
     nalLengthBytes_ = SkippableNalLengthBytes(stream_);
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(id);
+    // FFmpeg's PNG decoder makes each picture of its packet alone too (APNG is another codec).
+    intraOnly_ = (descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY)) || id == AV_CODEC_ID_PNG;
     skipPacket_ = false;
     return true;
 }
@@ -178,6 +181,7 @@ bool FFMPEGVideoDecoder::Open()
 void FFMPEGVideoDecoder::Close()
 {
     context_.reset();
+    intraOnly_ = false;
     releasePool();
     seat_.Leave();
     nalLengthBytes_ = 0;
@@ -339,6 +343,14 @@ bool FFMPEGVideoDecoder::NextPicture(PacketReader& reader, FFMPEGPlayerStatistic
             if (packetsSinceSeek_ == 0 && !(packet->flags & AV_PKT_FLAG_KEY))
                 seekBackByGop_ = true;
             ++packetsSinceSeek_;
+            if (intraOnly_ && skipPacket_)
+            {
+                // No picture is made from another: one not shown is never decoded.
+                statistics.CountSkippedPicture();
+                av_packet_unref(packet);
+                packetBytesLeft_ = 0;
+                continue;
+            }
             if (nalLengthBytes_ > 0)
                 context->skip_frame = skipPacket_ ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
             const int sent = avcodec_send_packet(context, packet);
@@ -385,8 +397,10 @@ bool FFMPEGVideoDecoder::NextPicture(PacketReader& reader, FFMPEGPlayerStatistic
             time = 0;
         packetBytesLeft_ = packet->size > 0 ? packet->size : 0;
         // Asked once per packet, before it is first sent.
-        skipPacket_ = nalLengthBytes_ > 0 && packetBytesLeft_ > 0 && packet->pts != AV_NOPTS_VALUE &&
-                      IsNonReferencePicture(packet, nalLengthBytes_) && reader.MaySkipPicture(packet->pts);
+        skipPacket_ =
+            packetBytesLeft_ > 0 && packet->pts != AV_NOPTS_VALUE &&
+            (intraOnly_ || (nalLengthBytes_ > 0 && IsNonReferencePicture(packet, nalLengthBytes_))) &&
+            reader.MaySkipPicture(packet->pts);
         if (packetBytesLeft_ == 0)
             av_packet_unref(packet);
     }

@@ -56,8 +56,12 @@ public:
     void Flush();
     // The stream's pictures can be skipped one by one: H.264 in length-prefixed packets (MP4,
     // QuickTime, Matroska) at a constant frame rate, where each packet tells whether other
-    // pictures depend on it. Elsewhere every picture is decoded.
-    bool CanSkipPictures() const { return nalLengthBytes_ > 0; }
+    // pictures depend on it (such a packet is sent to be discarded), and the codecs whose every
+    // picture stands alone (MJPEG, ProRes, DNxHD, HAP, PNG…: a packet skipped is not even sent).
+    // Elsewhere every picture is decoded.
+    bool CanSkipPictures() const { return nalLengthBytes_ > 0 || intraOnly_; }
+    // Every picture is a key frame.
+    bool IsIntraOnly() const { return intraOnly_; }
     // After a seek: the next packet sent tells whether the seek landed on a key frame.
     void NoteSeek() { packetsSinceSeek_ = 0; }
 
@@ -113,6 +117,7 @@ private:
     int packetBytesLeft_ = 0;
     bool skipPacket_ = false; // the packet in hand is sent to be discarded
     int nalLengthBytes_ = 0;  // the size of the packets' NAL unit lengths; 0: nothing skipped
+    bool intraOnly_ = false;  // the open decoder's codec makes every picture alone
     bool drainSent_ = false;  // the end of input was given to the decoder since the last flush
     bool openOnDemand_ = false;
     int packetsSinceSeek_ = 0;
