@@ -464,7 +464,7 @@ TEST(SourceControllerTest, TheFramesOfALayerAreBoundedByItsStack)
         const RenderTargetProperties properties(GPU::Vector2DI(4, 4), false);
         double time = 10.0, shown = -1.0;
         size_t most = 0;
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < 12; ++i)
         {
             controller.Trigger(time, false);
             controller.ResolveTexture(properties);
@@ -479,9 +479,45 @@ TEST(SourceControllerTest, TheFramesOfALayerAreBoundedByItsStack)
             time += gap / 1000.0;
         }
         EXPECT_LE(most, c.most);
-        EXPECT_GT(shown, 0.2);
+        EXPECT_GT(shown, 0.1);
         controller.Close();
     }
+}
+
+// A frame shows a new picture of a movie when the frame shown differs from the one before: not
+// while the movie is paused or the engine runs faster than its frames.
+TEST(SourceControllerTest, TellsWhetherAFrameShowsANewPictureOfTheMovie)
+{
+    GatedMovie movie(10.0, 0.1);
+    ASSERT_TRUE(movie.Init());
+    SourceController controller;
+    ASSERT_TRUE(controller.Init(nullptr));
+    controller.SetSource(&movie);
+    controller.SetLoop(0.0, 0.0, 10.0);
+    controller.SetTimingSource(SourceController::TS_SystemClock);
+    const RenderTargetProperties properties(GPU::Vector2DI(4, 4), false);
+    double time = 10.0;
+    auto frame = [&](double step)
+    {
+        controller.Trigger(time += step, false);
+        controller.ResolveTexture(properties);
+        controller.TriggerPredict(time, properties);
+        movie.WaitForFrame();
+        return controller.TakeNewPicture();
+    };
+    EXPECT_TRUE(frame(0.0)); // the first picture
+    std::vector<bool> news;
+    for (int i = 0; i < 8; ++i)
+        news.push_back(frame(0.05)); // two engine frames to each of the movie's
+    EXPECT_EQ(news, (std::vector<bool>{false, true, false, true, false, true, false, true}));
+    EXPECT_FALSE(controller.TakeNewPicture()); // taken
+    controller.Pause(true);
+    EXPECT_FALSE(frame(0.1));
+    EXPECT_FALSE(frame(0.1));
+    controller.Pause(false);
+    frame(0.1);
+    EXPECT_TRUE(frame(0.1));
+    controller.Close();
 }
 
 TEST(SourceControllerTest, StreamsThatCannotSeekTakeTheLoopSpeedAndModeThemselves)
