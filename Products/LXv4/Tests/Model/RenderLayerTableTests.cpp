@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 
 #include "Model/Persistency/XmlFile.h"
+#include "Files/ZipHeaders.h"
 #include "Model/RenderLayers/RenderLayerArchive.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/RenderLayers/RenderLayerManagerService.h"
@@ -288,9 +289,9 @@ TEST_F(RenderLayerTableTest, ImportRefusesEntriesThatLeaveTheMappingFolder)
         EXPECT_EQ(entry.path().filename().string().find(".import~"), std::string::npos);
 
     for (const char* name : {"Outputs.xml", "a/b.xml", "x..y"})
-        EXPECT_TRUE(RenderLayerArchive::IsSafeEntryName(name)) << name;
+        EXPECT_TRUE(ZipHeaders::IsSafeName(name)) << name;
     for (const char* name : {"", "/etc/passwd", "../x", "a/../../x", "..", "C:\\x", "a\\..\\..\\x"})
-        EXPECT_FALSE(RenderLayerArchive::IsSafeEntryName(name)) << name;
+        EXPECT_FALSE(ZipHeaders::IsSafeName(name)) << name;
 }
 
 } // namespace
@@ -363,11 +364,11 @@ TEST_F(RenderLayerTableTest, ImportIsAllOrNothingWithinItsLimits)
         const wchar_t* reason;
     };
     const Case cases[] = {
-        {"huge.tqp", L"entry larger than an import takes (Outputs.xml)"},
-        {"total.tqp", L"entries larger in all than an import takes"},
-        {"many.tqp", L"more entries than an import takes"},
-        {"twice.tqp", L"two entries of the same name (Outputs.xml)"},
-        {"damaged.tqp", L"entry is damaged"},
+        {"huge.tqp", L"the entry \"Outputs.xml\" is larger than 64 MiB"},
+        {"total.tqp", L"the entries are larger than 256 MiB in all"},
+        {"many.tqp", L"more than 1000 entries"},
+        {"twice.tqp", L"two entries named \"Outputs.xml\""},
+        {"damaged.tqp", L"the entry \"Outputs.xml\" is damaged"},
     };
     for (const Case& c : cases)
     {
@@ -375,6 +376,11 @@ TEST_F(RenderLayerTableTest, ImportIsAllOrNothingWithinItsLimits)
         EXPECT_TRUE(trace_->Contains(c.reason)) << c.archive;
         unchanged(c.archive);
     }
+    // The fuzzers' 304 bytes whose headers claim about 4 GiB: refused at its first header, named.
+    const fs::path lying = fs::path(MRV_SOURCE_DIR) / "Tools/fuzz/regressions/archive/slow-large-entry";
+    EXPECT_FALSE(service_.Import(Wide(lying.string())));
+    EXPECT_TRUE(trace_->Contains(L"refused: the header of entry 1 runs past the archive's list of entries"));
+    unchanged("slow-large-entry");
 
     ASSERT_TRUE(service_.Import(Wide((work / "good.tqp").string())));
     EXPECT_EQ(ReadAll(mapping / "Mapping.xml"), "<New/>");

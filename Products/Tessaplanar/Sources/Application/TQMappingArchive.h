@@ -34,8 +34,9 @@ EntryKind Classify(const std::string& name, bool isLink);
 // with the archive's entries in place of the old ones, and the entry names taken. False refuses.
 using Validator = std::function<bool(const std::string& scratch, const std::vector<std::string>& taken)>;
 
-// Imports all or nothing into folder: every header is judged first (entry count, names, links,
-// duplicates, sizes); a scratch folder "<name>.import~<n>" beside folder starts as a hard-linked
+// Imports all or nothing into folder: every header is judged first (ZipHeaders: entry count,
+// names, links, duplicates, headers that claim more than the archive holds; then the taken
+// entries' sizes); a scratch folder "<name>.import~<n>" beside folder starts as a hard-linked
 // copy of it; the taken entries are copied into it byte for byte (through the safe-save routine,
 // the size the header gives and the checksum checked); validate runs on it; then one rename
 // exchanges the two folders and the old content is removed. An archive with neither entry is
