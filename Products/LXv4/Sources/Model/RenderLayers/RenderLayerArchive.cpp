@@ -49,6 +49,26 @@ std::string ScratchPrefix(const fs::path& folder)
     return folder.filename().string() + ".import~";
 }
 
+// Makes the folder an entry names, missing parents with the default mode: with the entry's
+// permission bits (the umask applies), and always open to its owner, so that the entries inside it
+// can be written and a later import can replace it. An existing folder keeps its mode.
+bool MakeFolder(fs::path path, unsigned mode, std::string& why)
+{
+    if (path.filename().empty())
+        path = path.parent_path();
+    std::error_code error;
+    if (fs::is_directory(path, error))
+        return true;
+    fs::create_directories(path.parent_path(), error);
+    const mode_t bits = mode != 0 ? static_cast<mode_t>((mode & 0777) | S_IRWXU) : 0777;
+    if (mkdir(path.c_str(), bits) != 0)
+    {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 // Streams the current entry into path, at most size bytes, and checks that exactly size bytes came
 // with a good checksum. why says what failed.
 bool CopyEntry(QuaZip& zip, const fs::path& path, unsigned long long size, std::string& why)
@@ -171,10 +191,9 @@ bool Extract(const std::wstring& archive, const std::wstring& folder)
         std::string why;
         if (entry.IsFolder())
         {
-            fs::create_directories(out, error);
-            if (error)
+            if (!MakeFolder(out, entry.Mode(), why))
             {
-                Fail(archive, "the folder \"" + entry.name + "\" cannot be made: " + error.message());
+                Fail(archive, "the folder \"" + entry.name + "\" cannot be made: " + why);
                 ok = false;
             }
             continue;
