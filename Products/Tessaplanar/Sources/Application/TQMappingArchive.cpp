@@ -1,6 +1,7 @@
 #include "Application/TQMappingArchive.h"
 
 #include "Files/SafeSave.h"
+#include "Files/XmlInput.h"
 #include "Files/ZipHeaders.h"
 
 #include <fcntl.h>
@@ -23,6 +24,8 @@
 #include <quazip5/quazipfile.h>
 #include <quazip5/quazipfileinfo.h>
 #include <quazip5/quazipnewinfo.h>
+
+#include <tinyxml2.h>
 
 namespace fs = std::filesystem;
 
@@ -78,6 +81,25 @@ bool Write(const std::string& archive, const std::vector<std::string>& files, st
     if (!SafeSave::Save(archive, std::string_view(buffer.data().constData(), buffer.data().size()), &why))
     {
         error = why;
+        return false;
+    }
+    return true;
+}
+
+bool IsXmlDocument(const std::string& path, std::string& error)
+{
+    std::string text;
+    if (!XmlInput::ReadFile(path, text, &error))
+        return false;
+    tinyxml2::XMLDocument document;
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+    {
+        error = document.ErrorStr() ? document.ErrorStr() : "not an XML document";
+        return false;
+    }
+    if (!document.RootElement())
+    {
+        error = "no root element";
         return false;
     }
     return true;

@@ -19,6 +19,10 @@ constexpr int kMaxEntries = 1000;
 // made when missing. False with error on any failure; no archive is then left.
 bool Write(const std::string& archive, const std::vector<std::string>& files, std::string& error);
 
+// Whether the file is an XML document with a root element, in any form the system's XML files take
+// (Morvane writes "Outputs.xml" as UTF-16LE after a byte-order mark). False with error otherwise.
+bool IsXmlDocument(const std::string& path, std::string& error);
+
 // What an import does with an entry. Taken: one of the two bare names. Skipped: any other name
 // (folders, files in folders, other letter case). Refused, which refuses the whole archive: a link,
 // an empty or absolute name, a backslash, a ".." part.
