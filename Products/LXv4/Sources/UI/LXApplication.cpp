@@ -9,6 +9,8 @@
 
 #include <gtk/gtk.h>
 #include <wx/app.h>
+#include <wx/icon.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/tooltip.h>
 #include <wx/xrc/xmlres.h>
@@ -572,6 +574,12 @@ bool LXApplication::Init(int argc, wchar_t** argv)
         return false;
     AlphaBackgroundProvider::Instance()->Init(Path(L"bitmap:AlphaBG.png", true));
     frame_->SetTitle(wxS("Morvane"));
+    {
+        wxLogNull quiet;
+        const wxIcon icon(wxString(Path(L"res:Morvane.png").GetPath()), wxBITMAP_TYPE_PNG);
+        if (icon.IsOk())
+            frame_->SetIcon(icon);
+    }
 
     if (!frame_->Init(argc, argv))
     {

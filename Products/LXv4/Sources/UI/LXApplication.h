@@ -61,9 +61,11 @@ public:
     bool SendIdleEvents(wxWindow* window, wxIdleEvent& event) override;
     const wchar_t* GetProductName() override { return L"Morvane"; }
     std::wstring GetApplicationName(bool withVersion) override;
-    int GetVersionMajor() override { return 2; }
-    int GetVersionMinor() override { return 2; }
-    int GetSubVersion() override { return 1; }
+    // The version the files and the about box carry (also what --version prints before start-up).
+    static constexpr int kVersionMajor = 2, kVersionMinor = 2, kSubVersion = 1;
+    int GetVersionMajor() override { return kVersionMajor; }
+    int GetVersionMinor() override { return kVersionMinor; }
+    int GetSubVersion() override { return kSubVersion; }
     // The command line a restart runs again: the same program and options, on the project open now
     // (when it is a file) in place of the one it was started with.
     std::vector<std::wstring> GetArguments() override;
