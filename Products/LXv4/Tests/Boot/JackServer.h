@@ -1,8 +1,8 @@
 #pragma once
 
-// A window test over a private dummy JACK server ("jackd -d dummy", named after the test process),
-// whose "system" ports Morvane's JACK driver plays to; skipped where jackd is missing or does not
-// start.
+// A window test over a private dummy JACK server ("jackd -d dummy", named after the test process,
+// at jackRate()), whose "system" ports Morvane's JACK driver plays to; skipped where jackd is
+// missing or does not start.
 
 #include <chrono>
 #include <csignal>
@@ -32,7 +32,7 @@ protected:
         server_name_ = "morvane-test-" + std::to_string(getpid());
         this->env_.push_back("JACK_DEFAULT_SERVER=" + server_name_);
         this->env_.push_back("JACK_NO_AUDIO_RESERVATION=1");
-        if (!jackd_.Start(server_name_, 44100, this->home_ + "/jackd.txt", &this->env_))
+        if (!jackd_.Start(server_name_, jackRate(), this->home_ + "/jackd.txt", &this->env_))
             GTEST_SKIP() << "jackd is not installed";
         for (int i = 0; i < 50 && jackPorts().find("system:playback_1") == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -49,6 +49,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         jackd_.Stop();
     }
+    virtual int jackRate() const { return 44100; }
     std::string jack(const std::string& command) const
     {
         return "HOME='" + this->home_ + "' JACK_DEFAULT_SERVER=" + server_name_ + " " + command;
