@@ -63,17 +63,6 @@ double PowerAt(const std::vector<int16_t>& samples, std::size_t from, std::size_
     return s1 * s1 + s2 * s2 - k * s1 * s2;
 }
 
-// The lines of "jack_lsp" that are Morvane's own output ports, as PortAudio names them for its
-// JACK client.
-template <class Test> std::vector<std::string> MorvaneOutputs(const Test& test)
-{
-    std::vector<std::string> outputs;
-    std::istringstream lines(test.jackPorts());
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("Morvane", 0) == 0 && line.find("out") != std::string::npos)
-            outputs.push_back(line);
-    return outputs;
-}
 } // namespace
 
 // Morvane on the JACK driver of a private dummy JACK server: a ProRes cell with sound shows on the
@@ -81,9 +70,6 @@ template <class Test> std::vector<std::string> MorvaneOutputs(const Test& test)
 // the server's rate whichever rate the movie's sound has.
 class JackAudioWindowTest : public WithJackServer<MorvaneWindowTest>
 {
-public:
-    using WithJackServer<MorvaneWindowTest>::jackPorts;
-
 protected:
     void playsTheMovieSound(int soundRate);
 };
@@ -151,7 +137,7 @@ void JackAudioWindowTest::playsTheMovieSound(int soundRate)
     }
     EXPECT_GE(best, 0x20) << log();
 
-    const std::vector<std::string> outputs = MorvaneOutputs(*this);
+    const std::vector<std::string> outputs = morvaneOutputs();
     const std::string ports = jackPorts();
     ASSERT_FALSE(outputs.empty()) << ports << log();
     const std::string recording = home_ + "/recording.wav";
@@ -196,21 +182,6 @@ void JackAudioWindowTest::playsTheMovieSound(int soundRate)
     EXPECT_GT(tone, 20.0 * PowerAt(recorded, window, 8192, 466.0, 44100));
 }
 
-namespace
-{
-// Whether Morvane plays to the JACK server (its client has output ports), waited for.
-template <class Test> bool PlaysWithin(const Test& test, bool wanted, int seconds)
-{
-    for (int i = 0; i <= seconds * 5; ++i)
-    {
-        if (MorvaneOutputs(test).empty() != wanted)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
-}
-} // namespace
-
 // The audio devices are the preferences': the AUDIO_* entries of the layout settings that an
 // earlier run left behind (here "No Audio" on another driver, another buffer size) change nothing.
 TEST_F(JackAudioWindowTest, OldLayoutAudioEntriesLeaveThePreferencesDevicePlaying)
@@ -231,10 +202,10 @@ TEST_F(JackAudioWindowTest, OldLayoutAudioEntriesLeaveThePreferencesDevicePlayin
     ASSERT_EQ(RunCommand("iconv -f UTF-8 -t UTF-16 '" + utf8 + "' > '" + folder + "/Morvane_settings.xml'"),
               0);
     ASSERT_NO_FATAL_FAILURE(openProject());
-    ASSERT_TRUE(PlaysWithin(*this, true, 20)) << jackPorts() << log();
+    ASSERT_TRUE(playing(true, 20)) << jackPorts() << log();
     // The layout is read when the window takes its first mode, about two seconds after the start.
     std::this_thread::sleep_for(std::chrono::seconds(5));
-    EXPECT_FALSE(MorvaneOutputs(*this).empty()) << "the output was closed\n" << jackPorts() << log();
+    EXPECT_FALSE(morvaneOutputs().empty()) << "the output was closed\n" << jackPorts() << log();
     EXPECT_EQ(CountOccurrences(log(), "OSXAudioToolboxService::readHardwareInfos - Found"), 1) << log();
 }
 
@@ -259,7 +230,7 @@ TEST_F(JackAudioWindowTest, AChosenDeviceMissingAtTheStartIsToldOnceInTheWindow)
     const char* const told = "]Audio: The audio output \"Studio Monitors\" chosen in the preferences is not "
                              "available: the audio output is \"No Audio\".";
     EXPECT_EQ(CountOccurrences(log(), told), 1) << log();
-    EXPECT_TRUE(MorvaneOutputs(*this).empty()) << jackPorts();
+    EXPECT_TRUE(morvaneOutputs().empty()) << jackPorts();
     x("xdotool windowactivate --sync " + box + " key Return");
     for (int i = 0; i < 50 && !notice().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -55,6 +56,28 @@ protected:
         return "HOME='" + this->home_ + "' JACK_DEFAULT_SERVER=" + server_name_ + " " + command;
     }
     std::string jackPorts() const { return CaptureOutput(jack("jack_lsp 2>/dev/null")); }
+    // The lines of "jack_lsp" that are Morvane's own output ports, as PortAudio names them for its
+    // JACK client.
+    std::vector<std::string> morvaneOutputs() const
+    {
+        std::vector<std::string> outputs;
+        std::istringstream lines(jackPorts());
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("Morvane", 0) == 0 && line.find("out") != std::string::npos)
+                outputs.push_back(line);
+        return outputs;
+    }
+    // Whether Morvane plays to the server (its client has output ports), waited for.
+    bool playing(bool wanted, int seconds) const
+    {
+        for (int i = 0; i <= seconds * 5; ++i)
+        {
+            if (morvaneOutputs().empty() != wanted)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
     // Ports of any client but the server's own.
     bool hasClients() const
     {

@@ -398,18 +398,6 @@ namespace
 {
 class JackPreferencesWindowTest : public WithJackServer<PreferencesWindowTest>
 {
-protected:
-    // Whether Morvane's client has playback ports on the server, waited for.
-    bool playing(bool wanted, int seconds)
-    {
-        for (int i = 0; i <= seconds * 5; ++i)
-        {
-            if ((jackPorts().find("Morvane:") != std::string::npos) == wanted)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return false;
-    }
 };
 } // namespace
 
