@@ -655,6 +655,13 @@ bool LXApplication::Init(int argc, wchar_t** argv)
         RestoreDefaultInstantOutputParameters();
     if (Preferences::Instance()->GetStartFullScreen())
         frame_->NeedToGoFullscreenOnEngineStart();
+    // A driver or device of the preferences that is missing or cannot be used is told once, in the
+    // window, once it is up.
+    if (AudioService* audio = AudioService::Instance())
+        if (const std::wstring notice = audio->TakeDeviceNotice(); !notice.empty())
+            frame_->CallAfter(
+                [frame = frame_, notice]
+                { wxMessageBox(wxString(notice), wxS("Morvane - Audio"), wxOK | wxICON_WARNING, frame); });
     startupLog(L"Done Init", false);
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Morvane %d.%d.%d started (build %d.%d.%d)", GetVersionMajor(),
                    GetVersionMinor(), GetSubVersion(), MRV_VERSION_MAJOR, MRV_VERSION_MINOR,

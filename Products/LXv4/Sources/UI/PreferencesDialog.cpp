@@ -736,6 +736,20 @@ void PreferencesDialog::refreshAudioControls()
     updateHardwareSetup();
     if (audioBuffer_)
         audioBuffer_->SetStringSelection(wxString::Format(wxS("%d"), audio->GetFrameCount()));
+    Trace::UserLog(__FILE_NAME__, __LINE__,
+                   L"Preferences audio: driver \"%ls\", input \"%ls\", output \"%ls\"",
+                   selectedText(audioApi_).c_str(), selectedText(audioInput_).c_str(),
+                   selectedText(audioOutput_).c_str());
+}
+
+void PreferencesDialog::tellAudioNotice()
+{
+    AudioService* audio = AudioService::Instance();
+    const std::wstring notice = audio ? audio->TakeDeviceNotice() : std::wstring();
+    if (notice.empty())
+        return;
+    refreshAudioControls();
+    wxMessageDialog(this, wxString(notice), wxS("Morvane - Audio"), wxOK | wxICON_WARNING).ShowModal();
 }
 
 void PreferencesDialog::updateHardwareSetup()
@@ -747,6 +761,7 @@ void PreferencesDialog::updateHardwareSetup()
 
 void PreferencesDialog::onAudioApiSelect(wxCommandEvent&)
 {
+    audioChosen_ = true;
     const int chosen = selection(audioApi_, -1);
     if (!updateAudioSettings())
     {
@@ -770,20 +785,25 @@ void PreferencesDialog::onAudioApiSelect(wxCommandEvent&)
             refreshAudioControls();
         }
     }
+    tellAudioNotice();
     updateHardwareSetup();
 }
 
 void PreferencesDialog::onAudioInputSelect(wxCommandEvent&)
 {
+    audioChosen_ = true;
     if (AudioService* audio = AudioService::Instance())
         audio->SelectInput(selectedText(audioInput_));
+    tellAudioNotice();
     updateHardwareSetup();
 }
 
 void PreferencesDialog::onAudioOutputSelect(wxCommandEvent&)
 {
+    audioChosen_ = true;
     if (AudioService* audio = AudioService::Instance())
         audio->SelectOutput(selectedText(audioOutput_));
+    tellAudioNotice();
     updateHardwareSetup();
 }
 
@@ -793,6 +813,7 @@ void PreferencesDialog::onAudioBufferSelect(wxCommandEvent&)
     if (AudioService* audio = AudioService::Instance();
         audio && selectedText(audioBuffer_).size() && wxString(selectedText(audioBuffer_)).ToDouble(&frames))
         audio->SetFrameCount(static_cast<int>(frames));
+    tellAudioNotice();
     updateHardwareSetup();
 }
 
@@ -1150,13 +1171,13 @@ void PreferencesDialog::onOK(wxCommandEvent&)
     params.hideMenubar = checked(hideMenuBar_);
     if (openGLUI_)
         params.enableOpenGLUI = openGLUI_->GetValue();
-    // 9. Audio.
-    if (audioApi_ && audioApi_->GetSelection() != wxNOT_FOUND)
+    // 9. Audio: the driver and devices only when chosen here (see audioChosen_).
+    if (audioChosen_ && audioApi_ && audioApi_->GetSelection() != wxNOT_FOUND)
         params.audioDriverType = selectedText(audioApi_);
-    if (audioInput_)
+    if (audioChosen_ && audioInput_)
         params.audioInputDevice =
             audioInput_->GetSelection() != wxNOT_FOUND ? selectedText(audioInput_) : kNoAudio;
-    if (audioOutput_ && audioOutput_->GetSelection() != wxNOT_FOUND)
+    if (audioChosen_ && audioOutput_ && audioOutput_->GetSelection() != wxNOT_FOUND)
         params.audioOutputDevice = selectedText(audioOutput_);
     {
         double frames = 0;

@@ -58,6 +58,9 @@ private:
     void onCustomResToggle();
     bool updateAudioSettings();
     void refreshAudioControls();
+    // Tells the performer, over the dialog, what the audio service could not do with the last
+    // choice, and shows the devices that play.
+    void tellAudioNotice();
     void enableAudioInput(bool enable);
     void applyAudioInputRule();
     void updateVSTPreferenceControls();
@@ -179,5 +182,8 @@ private:
     bool engineRestartNeeded = false;
     bool applicationRestartNeeded = false;
     int lastWorkingAudioAPI_ = 0;
+    // The performer chose a driver or device here: OK stores the choices. Until then the stored
+    // ones stay, also when the choices show "No Audio" for a device that is not there now.
+    bool audioChosen_ = false;
     wxTimer timer_;
 };
