@@ -461,7 +461,7 @@ bool LXFrame::RunPendingOpen()
     Raise();
     Trace::UserLog(__FILE_NAME__, __LINE__, L"The selected file could not be found: %ls", path.c_str());
     wxMessageBox(wxS("The selected file could not be found."), wxS("Zentil Morvane"),
-                 wxOK | wxICON_INFORMATION);
+                 wxOK | wxICON_INFORMATION, this);
     MRUList::Instance()->Delete(path);
     if (previewer)
         previewer->EnablePreviewerControl(previewerEnabled);
