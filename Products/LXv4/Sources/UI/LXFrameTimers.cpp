@@ -43,6 +43,7 @@
 #include "Application/MRUList.h"
 #include "UI/LXLayerPreviewPane.h"
 #include "UI/Panels/Panels.h"
+#include "UIBase/Widgets/InformationManager.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
 #include "UIBase/Widgets/ZelAudioMonitor.h"
 #include "UIBase/Widgets/ZelHSlider.h"
@@ -87,7 +88,10 @@ void LXFrame::onTimer(wxTimerEvent&)
 
 void LXFrame::ApplyToolTips()
 {
-    ToolTipSwitch::Apply(Preferences::Instance()->GetDisplayContextualInfo());
+    const bool on =
+        Preferences::Instance()->GetDisplayContextualInfo() && pointerWatch_ && pointerWatch_->HasMoved();
+    ToolTipSwitch::Apply(on);
+    InformationManager::Instance()->AllowToolTips(on);
 }
 
 void LXFrame::ApplyPendingResize()
