@@ -630,7 +630,7 @@ bool LXApplication::Init(int argc, wchar_t** argv)
                    frame_->IsShownOnScreen() ? L"visible" : L"invisible", r.x, r.y, r.width, r.height);
 
     startupLog(L"Application initialized", true);
-    LXSplashScreen::Instance()->Hide();
+    LXSplashScreen::Instance()->Close();
     frame_->SetFocus();
     frame_->Update();
     if (pendingFile_.empty())

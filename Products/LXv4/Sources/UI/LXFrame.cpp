@@ -56,9 +56,11 @@
 #include "UI/Displayers/DisplayerServiceWX.h"
 #include "Graph/RUDPreviewGraph.h"
 #include "Model/LXPreviewerControl.h"
+#include "UIBase/Widgets/InformationManager.h"
 #include "UIBase/Widgets/LXSourcePreviewPanel.h"
 #include "UI/LXApplication.h"
 #include "UI/LXSplashScreen.h"
+#include "UI/ToolTipSwitch.h"
 #include "UI/LayoutManager.h"
 #include "UI/MappingDialogs.h"
 #include "Application/MRUList.h"
@@ -207,6 +209,9 @@ LXFrame::LXFrame()
       timer4_(this, 4), timer6_(this, 6), timer5_(this, 5)
 {
     log(L"Loading Main UI Frame");
+    pointerWatch_ = std::make_unique<ToolTipSwitch::PointerWatch>();
+    ToolTipSwitch::Apply(false);
+    InformationManager::Instance()->AllowToolTips(false);
     loaded_ = wxXmlResource::Get()->LoadFrame(this, nullptr, wxS("ID_FRAME"));
     if (!loaded_)
     {

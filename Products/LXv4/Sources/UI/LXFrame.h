@@ -21,6 +21,10 @@ class AssignableControlNode;
 class BankSet;
 class Layer;
 class Path;
+namespace ToolTipSwitch
+{
+class PointerWatch;
+}
 namespace LXv4
 {
 class Cell;
@@ -430,6 +434,8 @@ private:
     // The audio chain: the tempo source from the input and the "audio" controller source (GUI thread).
     std::unique_ptr<BeatDetection> beatDetection_;
     std::unique_ptr<AudioControllerSource> audioControllerSource_;
+    // The tooltips wait for the pointer to move over the window (made with the window).
+    std::unique_ptr<ToolTipSwitch::PointerWatch> pointerWatch_;
     double automaticEndTime_ = std::numeric_limits<double>::max();
 
     wxDECLARE_EVENT_TABLE();
