@@ -1,0 +1,25 @@
+#include "Services/VisualSources/Cameras/CaptureCardBackend.h"
+
+#include <cstdlib>
+
+#include "Services/VisualSources/Cameras/CaptureBackend.h"
+#include "Services/VisualSources/Cameras/PatternCaptureCard.h"
+#include "Services/VisualSources/Cameras/V4L2CaptureCard.h"
+
+std::unique_ptr<CaptureCardBackend> CaptureCardBackend::CreateDefault()
+{
+    const char* chosen = std::getenv("MRV_CARD_BACKEND");
+    const std::string backend = chosen ? chosen : "";
+    if (backend == "none")
+        return nullptr;
+    if (backend != "pattern")
+        return std::make_unique<V4L2CardBackend>();
+    std::vector<PatternCaptureCard::Setup> cards;
+    for (const std::string& model : CaptureBackend::NamesFrom("MRV_CARD_PATTERN_DEVICES", "Pattern Card"))
+    {
+        PatternCaptureCard::Setup card;
+        card.model = model;
+        cards.push_back(std::move(card));
+    }
+    return std::make_unique<PatternCardBackend>(std::move(cards));
+}
