@@ -14,11 +14,13 @@ std::unique_ptr<CaptureCardBackend> CaptureCardBackend::CreateDefault()
         return nullptr;
     if (backend != "pattern")
         return std::make_unique<V4L2CardBackend>();
+    const char* detection = std::getenv("MRV_CARD_PATTERN_DETECTION");
     std::vector<PatternCaptureCard::Setup> cards;
     for (const std::string& model : CaptureBackend::NamesFrom("MRV_CARD_PATTERN_DEVICES", "Pattern Card"))
     {
         PatternCaptureCard::Setup card;
         card.model = model;
+        card.detectsFormat = !detection || std::string(detection) != "0";
         cards.push_back(std::move(card));
     }
     return std::make_unique<PatternCardBackend>(std::move(cards));

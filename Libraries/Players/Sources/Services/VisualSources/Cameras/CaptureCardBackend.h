@@ -145,7 +145,8 @@ public:
     virtual std::vector<std::shared_ptr<CaptureCardDevice>> ListDevices() = 0;
 
     // The backend the environment chooses: MRV_CARD_BACKEND=pattern gives in-process test-pattern
-    // cards (models named by MRV_CARD_PATTERN_DEVICES, comma-separated, default "Pattern Card");
+    // cards (models named by MRV_CARD_PATTERN_DEVICES, comma-separated, default "Pattern Card";
+    // MRV_CARD_PATTERN_DETECTION=0 makes them cards that do not detect their input's format);
     // "none" gives no backend (as on a machine without a card interface); anything else the
     // system's V4L2 digital-video receivers.
     static std::unique_ptr<CaptureCardBackend> CreateDefault();

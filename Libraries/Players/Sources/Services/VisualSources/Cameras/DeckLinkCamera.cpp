@@ -288,7 +288,8 @@ int DeckLinkCamera::GetFormatIndex(std::uint32_t mode) const
 
 DeckLinkCamera::ColorSpaceSupport DeckLinkCamera::GetColorSpaceSupport(int index) const
 {
-    return index >= 0 && index < static_cast<int>(formats_.size()) ? formats_[index].colourSupport : CSS_None;
+    const FormatData* format = formatAt(index);
+    return format ? format->colourSupport : CSS_None;
 }
 
 DeckLinkCamera::ColorSpaceSupport DeckLinkCamera::GetColorSpaceSupport() const
@@ -301,9 +302,10 @@ void DeckLinkCamera::setFormatIndex(int index)
     currentFormatIndex_ = index;
     wantedFormatIndex_ = index;
     refusedColorSpace_ = CSS_None;
-    if (index < 0 || index >= static_cast<int>(formats_.size()))
+    const FormatData* format = formatAt(index);
+    if (!format)
         return;
-    const int kind = formats_[index].fieldKind;
+    const int kind = format->fieldKind;
     const bool doubling = kind != 2;
     keepEvenLines_ = kind == 0;
     lineDoubling_ = doubling;
@@ -325,22 +327,27 @@ void DeckLinkCamera::SetDeInterlacing(bool on)
     Camera::SetDeInterlacing(on);
 }
 
+const DeckLinkCamera::FormatData* DeckLinkCamera::formatAt(int index) const
+{
+    return index >= 0 && index < static_cast<int>(formats_.size()) ? &formats_[index] : nullptr;
+}
+
 int DeckLinkCamera::GetWidth()
 {
-    const int index = currentFormatIndex_.load();
-    return index >= 0 && index < static_cast<int>(formats_.size()) ? formats_[index].width : 0;
+    const FormatData* format = formatAt(currentFormatIndex_.load());
+    return format ? format->width : 0;
 }
 
 int DeckLinkCamera::GetHeight()
 {
-    const int index = currentFormatIndex_.load();
-    return index >= 0 && index < static_cast<int>(formats_.size()) ? formats_[index].height : 0;
+    const FormatData* format = formatAt(currentFormatIndex_.load());
+    return format ? format->height : 0;
 }
 
 std::uint32_t DeckLinkCamera::GetMode() const
 {
-    const int index = currentFormatIndex_.load();
-    return index >= 0 && index < static_cast<int>(formats_.size()) ? formats_[index].mode : kUnknownMode;
+    const FormatData* format = formatAt(currentFormatIndex_.load());
+    return format ? format->mode : kUnknownMode;
 }
 
 void DeckLinkCamera::SetMode(std::uint32_t mode)
@@ -389,6 +396,9 @@ void DeckLinkCamera::SetConnection(unsigned connection)
     if (!device_->SetConfigInt(CaptureCard::kVideoInputConnections, connection))
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Failed to set connection '%ls' for camera %ls",
                        GetInputType(connection).c_str(), GetName().c_str());
+    else
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Camera %ls takes its picture from %ls", GetName().c_str(),
+                       GetInputType(connection).c_str());
 }
 
 std::wstring DeckLinkCamera::GetInputType(unsigned connection)
@@ -462,6 +472,10 @@ bool DeckLinkCamera::t_Start()
         device_->DisableVideoInput();
         return false;
     }
+    const FormatData* format = formatAt(currentFormatIndex_.load());
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Camera %ls captures in %ls, %ls", GetName().c_str(),
+                   format ? format->name.c_str() : L"",
+                   currentColorSpace_.load() == CSS_RGB ? L"BGRA" : L"4:2:2");
     return true;
 }
 
@@ -581,8 +595,7 @@ void DeckLinkCamera::updateVideoFormat(int index, ColorSpaceSupport colourSpace)
         if (colourSpace != currentColorSpace_.load())
             currentColorSpace_ = colourSpace;
     }
-    const FormatData* format =
-        index >= 0 && index < static_cast<int>(formats_.size()) ? &formats_[index] : nullptr;
+    const FormatData* format = formatAt(index);
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Camera %ls follows its signal: %ls, %ls", GetName().c_str(),
                    format ? format->name.c_str() : L"no mode",
                    colourSpace == CSS_RGB ? L"RGB" : L"YUV 4:2:2");

@@ -114,6 +114,8 @@ private:
     bool t_Start();
     void t_Stop();
     void setSupportedFormats();
+    // The mode at an index of the lists; null outside them.
+    const FormatData* formatAt(int index) const;
     // Under flipMutex_ (or before any thread runs).
     void setFormatIndex(int index);
     bool selectMode(std::uint32_t mode);
