@@ -64,6 +64,7 @@ V4L2CaptureCard::Calls V4L2CaptureCard::Calls::System()
         return mapped == MAP_FAILED ? nullptr : mapped;
     };
     calls.munmap = [](void* start, std::size_t length) { return ::munmap(start, length); };
+    calls.poll = [](pollfd* fds, unsigned long count, int timeout) { return ::poll(fds, count, timeout); };
     return calls;
 }
 
@@ -583,7 +584,7 @@ void V4L2CaptureCard::run()
     while (!stop_)
     {
         pollfd watched[2] = {{fd_, POLLIN | POLLPRI, 0}, {wake_, POLLIN, 0}};
-        const int ready = ::poll(watched, 2, 200);
+        const int ready = calls_.poll(watched, 2, 200);
         if (ready < 0 && errno != EINTR)
             return;
         if (ready <= 0 || stop_ || (watched[1].revents & POLLIN))
@@ -593,7 +594,7 @@ void V4L2CaptureCard::run()
         if (watched[0].revents & POLLIN)
             readFrame();
         else if (watched[0].revents & (POLLERR | POLLHUP))
-            ::poll(watched + 1, 1, 50); // nothing queued (a restart failed): wait, but wake to stop
+            calls_.poll(watched + 1, 1, 50); // nothing queued (a restart failed): wait, but wake to stop
     }
 }
 
@@ -729,15 +730,18 @@ void V4L2CaptureCard::followSignal(bool atStart)
     callback->Release();
 }
 
-V4L2CardBackend::V4L2CardBackend(std::string folder) : folder_(std::move(folder)) {}
+V4L2CardBackend::V4L2CardBackend(std::string folder, V4L2CaptureCard::Calls calls)
+    : folder_(std::move(folder)), calls_(std::move(calls))
+{
+}
 
 std::vector<std::shared_ptr<CaptureCardDevice>> V4L2CardBackend::ListDevices()
 {
     std::vector<std::shared_ptr<CaptureCardDevice>> cards;
     V4L2CameraEnumerator::ListNodes(folder_,
-                                    [&cards](const std::string& node, std::string& name)
+                                    [this, &cards](const std::string& node, std::string& name)
                                     {
-                                        auto card = std::make_shared<V4L2CaptureCard>(node);
+                                        auto card = std::make_shared<V4L2CaptureCard>(node, calls_);
                                         if (!card->IsCard())
                                             return false;
                                         card->GetModelName(name);

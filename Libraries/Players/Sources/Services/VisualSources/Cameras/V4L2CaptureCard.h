@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <linux/videodev2.h>
+#include <poll.h>
 
 #include "Services/VisualSources/Cameras/CaptureCardBackend.h"
 
@@ -36,6 +37,7 @@ public:
         std::function<int(int, unsigned long, void*)> ioctl;
         std::function<void*(std::size_t, int, std::size_t)> mmap; // length, fd, offset
         std::function<int(void*, std::size_t)> munmap;
+        std::function<int(pollfd*, unsigned long, int)> poll;
         static Calls System();
     };
 
@@ -141,9 +143,11 @@ private:
 class V4L2CardBackend : public CaptureCardBackend
 {
 public:
-    explicit V4L2CardBackend(std::string folder = "/dev");
+    explicit V4L2CardBackend(std::string folder = "/dev",
+                             V4L2CaptureCard::Calls calls = V4L2CaptureCard::Calls::System());
     std::vector<std::shared_ptr<CaptureCardDevice>> ListDevices() override;
 
 private:
     std::string folder_;
+    V4L2CaptureCard::Calls calls_;
 };
