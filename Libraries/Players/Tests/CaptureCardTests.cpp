@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "CardFrames.h"
 #include "PlayersTestEnvironment.h"
 #include "Framework/ZelBitmap.h"
 #include "Services/VisualSources/Cameras/CameraHandler.h"
@@ -128,33 +129,19 @@ protected:
     };
     static bool TakeFrame(DeckLinkCamera& camera, Taken& taken, std::chrono::milliseconds within = 3000ms)
     {
-        const auto until = std::chrono::steady_clock::now() + within;
-        double time = 0.0;
-        while (std::chrono::steady_clock::now() < until)
-        {
-            camera.Trigger(time, nullptr);
-            camera.WaitForFrame();
-            if (camera.Updated())
+        return TakeCardFrame(
+            camera,
+            [&taken](const ZelBitmap& bitmap)
             {
-                camera.Lock();
-                ZelBitmap* bitmap = camera.GetBitmap();
-                if (bitmap)
-                {
-                    taken.width = bitmap->GetWidth();
-                    taken.height = bitmap->GetHeight();
-                    taken.rowBytes = bitmap->GetRowBytes();
-                    taken.type = bitmap->GetType();
-                    taken.bytes.assign(bitmap->GetDataPtr(),
-                                       bitmap->GetDataPtr() +
-                                           static_cast<std::size_t>(taken.rowBytes) * taken.height);
-                }
-                camera.Unlock();
-                if (bitmap)
-                    return true;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
+                taken.width = bitmap.GetWidth();
+                taken.height = bitmap.GetHeight();
+                taken.rowBytes = bitmap.GetRowBytes();
+                taken.type = bitmap.GetType();
+                taken.bytes.assign(bitmap.GetDataPtr(),
+                                   bitmap.GetDataPtr() +
+                                       static_cast<std::size_t>(taken.rowBytes) * taken.height);
+            },
+            within);
     }
     // Triggers for a while; true when a new frame was taken.
     static bool AnyFrameFor(DeckLinkCamera& camera, std::chrono::milliseconds period)

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "CardFrames.h"
 #include "PlayersTestEnvironment.h"
 #include "Framework/ZelBitmap.h"
 #include "Services/VisualSources/Cameras/DeckLinkCamera.h"
@@ -354,33 +355,20 @@ protected:
     };
     static bool Take(DeckLinkCamera& camera, Frame& frame, std::chrono::milliseconds within = 3000ms)
     {
-        const auto until = std::chrono::steady_clock::now() + within;
-        double time = 0.0;
-        while (std::chrono::steady_clock::now() < until)
-        {
-            camera.Trigger(time, nullptr);
-            camera.WaitForFrame();
-            if (camera.Updated())
+        return TakeCardFrame(
+            camera,
+            [&frame](const ZelBitmap& bitmap)
             {
-                camera.Lock();
-                if (ZelBitmap* bitmap = camera.GetBitmap())
-                {
-                    const unsigned char* bytes = bitmap->GetDataPtr();
-                    frame = {bitmap->GetWidth(),
-                             bitmap->GetHeight(),
-                             bitmap->GetType(),
-                             bytes[0],
-                             bytes[bitmap->GetRowBytes() * bitmap->GetHeight() - 1],
-                             {}};
-                    std::memcpy(frame.head, bytes, 4);
-                    camera.Unlock();
-                    return true;
-                }
-                camera.Unlock();
-            }
-            std::this_thread::sleep_for(2ms);
-        }
-        return false;
+                const unsigned char* bytes = bitmap.GetDataPtr();
+                frame = {bitmap.GetWidth(),
+                         bitmap.GetHeight(),
+                         bitmap.GetType(),
+                         bytes[0],
+                         bytes[bitmap.GetRowBytes() * bitmap.GetHeight() - 1],
+                         {}};
+                std::memcpy(frame.head, bytes, 4);
+            },
+            within);
     }
 
     std::string dev_;

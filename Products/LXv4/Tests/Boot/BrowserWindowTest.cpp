@@ -37,6 +37,31 @@ protected:
         }
         return false;
     }
+    // The first entry of the Sources page (Live Inputs comes first, capture cards first in it),
+    // dragged onto the empty cell 11 and played there; where the entry's row is. Wrap in
+    // ASSERT_NO_FATAL_FAILURE.
+    void playFirstLiveInput(wxPoint& row)
+    {
+        ASSERT_NO_FATAL_FAILURE(widenBrowser(200));
+        Rect sources;
+        for (int i = 0; i < 200 && !(parseRect(log(), "Sources tab", sources) && sources.w > 0); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_GT(sources.w, 0) << log();
+        ASSERT_TRUE(showBrowserPage("Sources")) << log();
+        ASSERT_TRUE(chooseFirstEntry(row)) << "no selected source\n" << log();
+        const wxPoint cell = cellCentre(bank(), 10);
+        int rgb[3] = {};
+        ASSERT_TRUE(shows(
+            cell, [](const int* c) { return brightness(c) < 0x40; }, rgb))
+            << "cell 11 starts empty";
+        drag(row, cell);
+        // Only a cell that holds a visual is triggered: the entry reached the cell.
+        click(cell.x, cell.y);
+        if (!waitForLog("Cell 11 of bank 1 triggered", 10))
+            click(cell.x, cell.y);
+        ASSERT_TRUE(waitForLog("Cell 11 of bank 1 triggered", 10)) << "the source did not reach the cell\n"
+                                                                   << log();
+    }
     // The list's first row, below its column titles.
     static constexpr int kListRowTop = 27, kListRowHeight = 18;
     wxPoint firstRow() const { return wxPoint(page_.x + 30, page_.y + kListRowTop + kListRowHeight / 2); }
@@ -357,28 +382,9 @@ TEST_F(BrowserWindowTest, ACaptureCardDraggedFromTheSourcesOntoACellPlaysOnTheMa
     Rect master;
     ASSERT_TRUE(parseRect(log(), "master preview", master)) << log();
 
-    // Live Inputs is the first category of the Sources page, and the card its first entry.
-    ASSERT_NO_FATAL_FAILURE(widenBrowser(200));
-    Rect sources;
-    for (int i = 0; i < 200 && !(parseRect(log(), "Sources tab", sources) && sources.w > 0); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_GT(sources.w, 0) << log();
-    ASSERT_TRUE(showBrowserPage("Sources")) << log();
     wxPoint row;
-    ASSERT_TRUE(chooseFirstEntry(row)) << "no selected source\n" << log();
-    keep("card-listed.png");
-    const wxPoint cell = cellCentre(bank(), 10);
+    ASSERT_NO_FATAL_FAILURE(playFirstLiveInput(row));
     int rgb[3] = {};
-    ASSERT_TRUE(shows(
-        cell, [](const int* c) { return brightness(c) < 0x40; }, rgb))
-        << "cell 11 starts empty";
-    drag(row, cell);
-    // Only a cell that holds a visual is triggered: the card reached the cell.
-    click(cell.x, cell.y);
-    if (!waitForLog("Cell 11 of bank 1 triggered", 10))
-        click(cell.x, cell.y);
-    ASSERT_TRUE(waitForLog("Cell 11 of bank 1 triggered", 10)) << "the card did not reach the cell\n"
-                                                               << log();
     // The pattern's bars scroll: the middle of the output goes through several colours.
     std::vector<int> colours;
     for (int i = 0; i < 80 && colours.size() < 3; ++i)
@@ -417,18 +423,7 @@ TEST_F(BrowserWindowTest, ADisplayModeChosenInACardsMenuIsUsedAndKeptForTheNextR
     const auto playTheCard = [&](const char* when)
     {
         ASSERT_NO_FATAL_FAILURE(open()) << when;
-        ASSERT_NO_FATAL_FAILURE(widenBrowser(200));
-        Rect sources;
-        for (int i = 0; i < 200 && !(parseRect(log(), "Sources tab", sources) && sources.w > 0); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(showBrowserPage("Sources")) << when << log();
-        ASSERT_TRUE(chooseFirstEntry(row)) << when << log();
-        const wxPoint target = cellCentre(bank(), 10);
-        drag(row, target);
-        click(target.x, target.y);
-        if (!waitForLog("Cell 11 of bank 1 triggered", 10))
-            click(target.x, target.y);
-        ASSERT_TRUE(waitForLog("Cell 11 of bank 1 triggered", 10)) << when << log();
+        ASSERT_NO_FATAL_FAILURE(playFirstLiveInput(row)) << when;
     };
     ASSERT_NO_FATAL_FAILURE(playTheCard("first run"));
     EXPECT_TRUE(waitForLog("Camera Pattern Card 00 captures in NTSC, 4:2:2", 10)) << log();

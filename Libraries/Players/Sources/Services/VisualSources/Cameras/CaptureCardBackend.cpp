@@ -25,3 +25,25 @@ std::unique_ptr<CaptureCardBackend> CaptureCardBackend::CreateDefault()
     }
     return std::make_unique<PatternCardBackend>(std::move(cards));
 }
+
+void CaptureCardCallbackSlot::Set(CaptureCardCallback* callback)
+{
+    if (callback)
+        callback->AddRef();
+    CaptureCardCallback* previous;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        previous = callback_;
+        callback_ = callback;
+    }
+    if (previous)
+        previous->Release();
+}
+
+CaptureCardCallbackSlot::Borrowed CaptureCardCallbackSlot::Borrow()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (callback_)
+        callback_->AddRef();
+    return Borrowed(callback_);
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,41 @@ public:
 
 protected:
     virtual ~CaptureCardCallback() = default;
+};
+
+// The callback a card holds: a reference from Set until the next Set. Borrow lends it, with a
+// reference of its own, for the length of one call made without the slot's lock.
+class CaptureCardCallbackSlot
+{
+public:
+    class Borrowed
+    {
+    public:
+        explicit Borrowed(CaptureCardCallback* callback) : callback_(callback) {}
+        Borrowed(const Borrowed&) = delete;
+        Borrowed& operator=(const Borrowed&) = delete;
+        ~Borrowed()
+        {
+            if (callback_)
+                callback_->Release();
+        }
+        explicit operator bool() const { return callback_ != nullptr; }
+        CaptureCardCallback* operator->() const { return callback_; }
+
+    private:
+        CaptureCardCallback* callback_;
+    };
+
+    CaptureCardCallbackSlot() = default;
+    CaptureCardCallbackSlot(const CaptureCardCallbackSlot&) = delete;
+    CaptureCardCallbackSlot& operator=(const CaptureCardCallbackSlot&) = delete;
+    ~CaptureCardCallbackSlot() { Set(nullptr); }
+    void Set(CaptureCardCallback* callback);
+    Borrowed Borrow();
+
+private:
+    std::mutex mutex_;
+    CaptureCardCallback* callback_ = nullptr; // a reference held
 };
 
 // One card device. Every call answers at once on the calling thread; frames and format changes

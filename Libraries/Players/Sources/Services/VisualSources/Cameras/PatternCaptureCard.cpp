@@ -44,7 +44,6 @@ PatternCaptureCard::PatternCaptureCard(Setup setup, std::string id)
 PatternCaptureCard::~PatternCaptureCard()
 {
     StopStreams();
-    SetCallback(nullptr);
 }
 
 std::vector<CaptureCardMode> PatternCaptureCard::DefaultModes()
@@ -161,16 +160,7 @@ bool PatternCaptureCard::DoesSupportVideoMode(std::uint32_t mode, std::uint32_t 
 
 bool PatternCaptureCard::SetCallback(CaptureCardCallback* callback)
 {
-    if (callback)
-        callback->AddRef();
-    CaptureCardCallback* previous;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        previous = callback_;
-        callback_ = callback;
-    }
-    if (previous)
-        previous->Release();
+    callback_.Set(callback);
     return true;
 }
 
@@ -269,7 +259,6 @@ void PatternCaptureCard::run()
     std::vector<unsigned char> pixels;
     for (int frame = 0;; ++frame)
     {
-        CaptureCardCallback* callback = nullptr;
         CaptureCardMode mode;
         CaptureCardMode detected;
         bool deliver = false, report = false, yuv = true;
@@ -303,12 +292,8 @@ void PatternCaptureCard::run()
                     flags = incomingRGB_ ? CaptureCard::DetectedRGB444 : CaptureCard::DetectedYCbCr422;
                 }
             }
-            if (callback_ && (deliver || report))
-            {
-                callback = callback_;
-                callback->AddRef();
-            }
         }
+        const CaptureCardCallbackSlot::Borrowed callback = callback_.Borrow();
         if (callback && report)
             callback->VideoInputFormatChanged(events, detected, flags);
         if (callback && deliver)
@@ -320,8 +305,6 @@ void PatternCaptureCard::run()
             std::lock_guard<std::mutex> lock(mutex_);
             ++framesSent_;
         }
-        if (callback)
-            callback->Release();
         const double seconds =
             mode.timeScale > 0 ? static_cast<double>(mode.frameDuration) / mode.timeScale : 0.04;
         const auto period =

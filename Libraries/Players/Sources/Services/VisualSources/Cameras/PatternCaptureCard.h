@@ -77,7 +77,7 @@ private:
     std::string id_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    CaptureCardCallback* callback_ = nullptr; // a reference held; under mutex_
+    CaptureCardCallbackSlot callback_;
     std::int64_t connection_ = 0;
     std::uint32_t enabledMode_ = 0; // 0: the input is not enabled
     std::uint32_t enabledFormat_ = 0;

@@ -155,7 +155,6 @@ V4L2CaptureCard::~V4L2CaptureCard()
 {
     StopStreams();
     DisableVideoInput();
-    SetCallback(nullptr);
     if (fd_ >= 0)
         calls_.close(fd_);
 }
@@ -378,16 +377,7 @@ bool V4L2CaptureCard::DoesSupportVideoMode(std::uint32_t mode, std::uint32_t pix
 
 bool V4L2CaptureCard::SetCallback(CaptureCardCallback* callback)
 {
-    if (callback)
-        callback->AddRef();
-    CaptureCardCallback* previous;
-    {
-        std::lock_guard<std::mutex> lock(callbackMutex_);
-        previous = callback_;
-        callback_ = callback;
-    }
-    if (previous)
-        previous->Release();
+    callback_.Set(callback);
     return true;
 }
 
@@ -654,18 +644,8 @@ void V4L2CaptureCard::readFrame()
             }
             frame = {converted_.data(), outRow, width, height};
         }
-        CaptureCardCallback* callback;
-        {
-            std::lock_guard<std::mutex> lock(callbackMutex_);
-            callback = callback_;
-            if (callback)
-                callback->AddRef();
-        }
-        if (callback)
-        {
+        if (const CaptureCardCallbackSlot::Borrowed callback = callback_.Borrow())
             callback->VideoInputFrameArrived(frame);
-            callback->Release();
-        }
     }
     call(VIDIOC_QBUF, &buffer);
 }
@@ -711,13 +691,7 @@ void V4L2CaptureCard::followSignal(bool atStart)
             queueBuffers();
         return;
     }
-    CaptureCardCallback* callback;
-    {
-        std::lock_guard<std::mutex> lock(callbackMutex_);
-        callback = callback_;
-        if (callback)
-            callback->AddRef();
-    }
+    const CaptureCardCallbackSlot::Borrowed callback = callback_.Borrow();
     if (!callback)
         return;
     unsigned events = CaptureCard::DisplayModeChanged;
@@ -727,7 +701,6 @@ void V4L2CaptureCard::followSignal(bool atStart)
                                                                      : CaptureCard::DetectedYCbCr422;
     if (callback->VideoInputFormatChanged(events, detected, signal) != CaptureCard::kOK)
         cardLog(node_, "the signal changed to " + detected.name + ", which the camera cannot follow");
-    callback->Release();
 }
 
 V4L2CardBackend::V4L2CardBackend(std::string folder, V4L2CaptureCard::Calls calls)

@@ -122,8 +122,7 @@ private:
     std::vector<Listed> modes_;
 
     std::mutex controlMutex_; // every control call; never taken on the card's thread
-    std::mutex callbackMutex_;
-    CaptureCardCallback* callback_ = nullptr; // a reference held; under callbackMutex_
+    CaptureCardCallbackSlot callback_;
     // Set while the input is enabled; read by the card's thread while it runs.
     Listed enabled_{};
     bool isEnabled_ = false;
