@@ -2172,7 +2172,7 @@ bool TQOutputEditorController::onKeyPressVSGrid(QKeyEvent* event, const ItemIDIn
         push(VirtScreenGridModCommand::EVSGRIDCOMMAND_RESET);
         return true;
     case Qt::Key_F1:
-        if (!grid->ExceededHorizontalControlPointMaximum())
+        if (grid->CanEvolveHorizontalControlPoints())
         {
             push(VirtScreenGridModCommand::EVSGRIDCOMMAND_ADD_COLUMN);
             return true;
@@ -2182,7 +2182,7 @@ bool TQOutputEditorController::onKeyPressVSGrid(QKeyEvent* event, const ItemIDIn
         push(VirtScreenGridModCommand::EVSGRIDCOMMAND_REMOVE_COLUMN);
         return true;
     case Qt::Key_F3:
-        if (!grid->ExceededVerticalControlPointMaximum())
+        if (grid->CanEvolveVerticalControlPoints())
         {
             push(VirtScreenGridModCommand::EVSGRIDCOMMAND_ADD_ROW);
             return true;
