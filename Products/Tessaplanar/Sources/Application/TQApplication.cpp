@@ -31,6 +31,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -375,21 +376,24 @@ bool TQApplication::Init()
     return true;
 }
 
-// A mapping that does not load is moved aside and the program goes on with its backup or with a
-// new mapping; closing never writes over the file the user may still want.
+// A mapping that does not load is moved aside and the program goes on with its backup (the last
+// mapping that was saved and read back) or with a new mapping; the user is told which file went
+// where and what is open now. Closing never writes over the file the user may still want.
 bool TQApplication::loadAtStart(const std::wstring& path)
 {
     if (LoadMapping(path, true))
         return true;
     const std::string file = narrow(path);
+    const std::string backup = file + ".bak";
     const std::string aside =
         file + ".failed-" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss").toStdString();
     std::error_code ec;
     fs::rename(file, aside, ec);
     outputManager->DestroyAllGroups();
     outputManager->RegenerateGPULayout(true);
+    const bool haveBackup = fs::exists(backup, ec);
     bool restored = false;
-    if (fs::exists(file + ".bak", ec) && fs::copy_file(file + ".bak", file, ec))
+    if (haveBackup && fs::copy_file(backup, file, ec))
     {
         restored = LoadMapping(path, false);
         if (!restored)
@@ -406,9 +410,22 @@ bool TQApplication::loadAtStart(const std::wstring& path)
         defaultSurfaceCreated_.clear();
         ActivateAllOutputGroupsExceptGUIOne();
     }
-    const QString text = QString("The mapping %1 could not be loaded. It was moved to %2; Tessaplanar %3.")
-                             .arg(QString::fromStdString(file), QString::fromStdString(aside),
-                                  restored ? "starts on its backup" : "starts with a new mapping");
+    QString now;
+    if (restored)
+        now =
+            QString("Tessaplanar opens its backup %1, the mapping as last saved (%2), now in %3.")
+                .arg(QString::fromStdString(backup),
+                     QFileInfo(QString::fromStdString(backup)).lastModified().toString("yyyy-MM-dd hh:mm:ss"),
+                     QString::fromStdString(file));
+    else if (haveBackup)
+        now = QString("Its backup %1 does not load either: Tessaplanar starts with a new mapping.")
+                  .arg(QString::fromStdString(backup));
+    else
+        now = QString("There is no backup %1: Tessaplanar starts with a new mapping.")
+                  .arg(QString::fromStdString(backup));
+    const QString text =
+        QString("The mapping %1 could not be loaded (the log says why). It was moved to %2. %3")
+            .arg(QString::fromStdString(file), QString::fromStdString(aside), now);
     TQLog::UserLog(__FILE__, __LINE__, L"%ls", text.toStdWString().c_str());
     auto* box =
         new QMessageBox(QMessageBox::Warning, "Mapping not loaded", text, QMessageBox::Ok, mainWindow);

@@ -373,6 +373,33 @@ TEST_F(MappingStoreTest, AFailedSaveLeavesTheLastGoodFile)
     EXPECT_EQ(good, Read(target));
 }
 
+// Every good save refreshes the backup; a mapping that would not read back is not written at all, so
+// both the file and its backup stay the last mapping that was saved and reads back.
+TEST_F(MappingStoreTest, TheBackupIsTheLastSavedMappingThatReadsBack)
+{
+    const std::string backup = mappingFile.string() + ".bak";
+    EXPECT_EQ(written, Read(backup));
+    ASSERT_NE(nullptr, doc.AddSurface(doc.FirstGroup()));
+    ASSERT_TRUE(Store().Save(mappingFile.string()));
+    const std::string second = Read(mappingFile);
+    EXPECT_NE(written, second);
+    EXPECT_EQ(second, Read(backup)) << "the backup follows every good save";
+
+    // A surface far beyond the canvas: the loader refuses such coordinates.
+    TQ::TQVirtualScreenOutput* far = doc.AddSurface(doc.FirstGroup());
+    ASSERT_NE(nullptr, far);
+    far->Move(GPU::Vector2DF(5000.0f, 0.0f), true);
+    ShellTest::LogCapture log;
+    std::string error;
+    EXPECT_FALSE(Store().Save(mappingFile.string(), &error));
+    EXPECT_NE(std::string::npos, error.find("would not read back")) << error;
+    EXPECT_TRUE(log.Has("The mapping is not saved to")) << (log.lines.empty() ? "" : log.lines.back());
+    EXPECT_FALSE(log.Has("renumbered")) << "the check keeps its ids apart from the document's";
+    EXPECT_EQ(second, Read(mappingFile));
+    EXPECT_EQ(second, Read(backup));
+    EXPECT_TRUE(Load(false)) << "what is on disk still loads";
+}
+
 TEST(AboutDialogTest, ShowsNameVersionAndTheTwoLinesWithoutQuotes)
 {
     ShellTest::App();

@@ -81,8 +81,26 @@ edit ctrl+a BackSpace
 quit "$window"
 [ "$(surfaces)" -lt "$before" ] || fail "Select All and Delete left the surfaces in the mapping"
 
-# A mapping cut short (a full disk, a copy broken off) is moved aside at start, and the program runs
-# on a new mapping as on a first start: the projector's group is on and shows its default surface.
+# A mapping that does not load is moved aside at start and the program opens its backup, the mapping
+# as it was last saved (here without the deleted surfaces), and says which file went where.
+after=$(surfaces)
+mv "$log" "$work/log-4.txt"
+head -c 600 "$work/first.xml" >"$mapping"
+start 5-backup
+sleep 1
+box=$(xdotool search --onlyvisible --name '^Mapping not loaded$' 2>/dev/null | head -n1)
+[ -n "$box" ] || fail "no message about the mapping that does not load"
+xdotool windowactivate --sync "$box" >/dev/null 2>&1
+xdotool key --clearmodifiers Return
+grep -q "It was moved to $mapping.failed-" "$log" || fail "the message does not say where the mapping went"
+grep -q "opens its backup $mapping.bak" "$log" || fail "the message does not say that the backup is open"
+quit "$window"
+[ "$(surfaces)" -eq "$after" ] || fail "the backup was not the mapping as last saved ($(surfaces) surfaces, not $after)"
+rm -f "$mapping".failed-*
+
+# A mapping cut short (a full disk, a copy broken off) without a backup is moved aside at start, and
+# the program runs on a new mapping as on a first start: the projector's group is on and shows its
+# default surface.
 rm -f "$mapping.bak"
 head -c 600 "$work/first.xml" >"$mapping"
 start 5
@@ -135,4 +153,4 @@ for answer in Escape alt+q; do
     fi
     grep -q 'Default Surface' "$mapping" || fail "the last saved mapping was not kept"
 done
-echo "ok: window, canvas, quit, mapping saved and loaded again, surfaces deleted and brought back, a broken mapping set aside, a quit that cannot save asks"
+echo "ok: window, canvas, quit, mapping saved and loaded again, surfaces deleted and brought back, a broken mapping set aside for its backup or a new mapping, a quit that cannot save asks"
