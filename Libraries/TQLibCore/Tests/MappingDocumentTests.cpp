@@ -7,6 +7,7 @@
 #include "Model/TQOutputGroup.h"
 #include "Model/TQSamplingEditor.h"
 #include "Model/TQText.h"
+#include "Model/VirtualScreen/Geometry/TQGeometryGrid.h"
 #include "Model/VirtualScreen/Geometry/TQGeometryRotRectangle.h"
 #include "Model/VirtualScreen/Geometry/TQGeometryTriangle.h"
 #include "Model/VirtualScreen/TQVirtualScreenOutput.h"
@@ -537,6 +538,114 @@ TEST(RenderZones, CropRenderSizeTextureAndClipRectangles)
     const unsigned int small = f.manager->CreateDraftOutput();
     f.manager->SetOutputGroupResolution(small, 1024, 768, true, 0xFFFFFFFFu);
     EXPECT_EQ(f.manager->GetCanvas()->GetCanvasResolution(), GPU::Vector2DI(1920, 1080));
+}
+
+// A restored mapping sizes the zones of rotated samplings against the canvas it restores, not the
+// canvas before the load: after a load every zone is what a second regeneration makes of it.
+TEST(RenderZones, ARestoredMappingGivesTheZonesASecondRegenerationGives)
+{
+    struct Case
+    {
+        int width, height;
+        float angle;
+    };
+    const Case cases[] = {{3840, 1080, -0.03125f}, {3840, 1080, 0.7f}, {1920, 1200, 0.3f},
+                          {1024, 768, -2.5f},      {640, 2000, 1.2f},  {800, 600, 0.4f}};
+    for (const EVIRTSCREENTGEOMTYPE kind : {EVIRTSCREENTGEOMTYPE_ROTRECTANGLE, EVIRTSCREENTGEOMTYPE_GRID})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at " +
+                         std::to_string(c.angle) +
+                         (kind == EVIRTSCREENTGEOMTYPE_GRID ? ", grid" : ", rectangle"));
+            // A group of its own size on a display of 800 x 600, one surface, and one beside it.
+            std::string xml;
+            {
+                MappingFixture f;
+                f.displays.AddDisplay(0, "d1", L"Wall", 800, 600);
+                f.Detect();
+                TQOutputGroup* group = f.manager->GetOutputGroups().begin()->second;
+                f.manager->SetOutputGroupResolution(group->GetId(), c.width, c.height, true, 0xFFFFFFFFu);
+                for (int i = 0; i < 2; ++i)
+                {
+                    TQVirtualScreenOutput* o = group->GetVirtualScreenOutput(
+                        static_cast<unsigned int>(f.manager->CreateNewVirtualScreen(group->GetId(), kind)));
+                    TQVirtualScreenSampling* s = o->GetSamplingVirtualScreen();
+                    const GPU::Rectangle box(-0.2f + 0.3f * i, 0.1f, 0.45f, 0.3f);
+                    if (kind == EVIRTSCREENTGEOMTYPE_GRID)
+                        static_cast<TQGeometryGrid*>(s->GetGeometry())->SetOrientedBox(c.angle + i, box);
+                    else
+                    {
+                        auto* r = static_cast<TQGeometryRotRectangle*>(s->GetGeometry());
+                        r->SetRectangle(box);
+                        r->SetAngle(c.angle + i);
+                    }
+                    s->Reconstruct(true);
+                }
+                tinyxml2::XMLDocument doc;
+                tinyxml2::XMLElement* root = doc.NewElement("ROOT");
+                doc.InsertEndChild(root);
+                f.manager->Save(root);
+                tinyxml2::XMLPrinter printer;
+                doc.Print(&printer);
+                xml = printer.CStr();
+            }
+            MappingFixture f;
+            f.displays.AddDisplay(0, "d1", L"Wall", 800, 600);
+            f.Detect();
+            ASSERT_TRUE(f.Restore(xml));
+            TQCanvas& canvas = *f.manager->GetCanvas();
+            EXPECT_EQ(GPU::Vector2DI(c.width, c.height), canvas.GetCanvasResolution());
+            const std::vector<TQ_IPC_DATA::RenderZoneInfo> loaded = canvas.GetZones();
+            ASSERT_EQ(2u, loaded.size());
+            canvas.RegenerateCanvasZones(nullptr, true);
+            const std::vector<TQ_IPC_DATA::RenderZoneInfo>& again = canvas.GetZones();
+            ASSERT_EQ(loaded.size(), again.size());
+            // The figures of a zone, as the companion reads them.
+            auto figures = [](const TQ_IPC_DATA::RenderZoneInfo& z)
+            {
+                return std::vector<int64_t>{z.zoneId, z.sourceWidth, z.sourceHeight, z.cropX,
+                                            z.cropY,  z.renderWidth, z.renderHeight};
+            };
+            for (size_t i = 0; i < loaded.size(); ++i)
+                EXPECT_EQ(figures(again[i]), figures(loaded[i]))
+                    << "zone " << i << ": id, source size, crop, render size";
+        }
+
+    // A 3840 x 1080 group, a rotated sampling at -0.03125 rad: sized against the restored canvas.
+    std::string xml;
+    {
+        MappingFixture f;
+        f.displays.AddDisplay(0, "d1", L"Wall", 800, 600);
+        f.Detect();
+        TQOutputGroup* group = f.manager->GetOutputGroups().begin()->second;
+        f.manager->SetOutputGroupResolution(group->GetId(), 3840, 1080, true, 0xFFFFFFFFu);
+        TQVirtualScreenOutput* o = group->GetVirtualScreenOutput(static_cast<unsigned int>(
+            f.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_ROTRECTANGLE)));
+        static_cast<TQGeometryRotRectangle*>(o->GetGeometry())
+            ->SetRectangle(GPU::Rectangle(0, 0, 0.65625f, 0.625f));
+        o->Reconstruct(true);
+        auto* r = static_cast<TQGeometryRotRectangle*>(o->GetSamplingVirtualScreen()->GetGeometry());
+        r->SetRectangle(GPU::Rectangle(0, 0, 0.75f, 0.875f));
+        r->SetAngle(-0.03125f);
+        o->GetSamplingVirtualScreen()->Reconstruct(true);
+        tinyxml2::XMLDocument doc;
+        tinyxml2::XMLElement* root = doc.NewElement("ROOT");
+        doc.InsertEndChild(root);
+        f.manager->Save(root);
+        tinyxml2::XMLPrinter printer;
+        doc.Print(&printer);
+        xml = printer.CStr();
+    }
+    MappingFixture f;
+    f.displays.AddDisplay(0, "d1", L"Wall", 800, 600);
+    f.Detect();
+    ASSERT_TRUE(f.Restore(xml));
+    ASSERT_EQ(1u, f.manager->GetCanvas()->GetZones().size());
+    const TQ_IPC_DATA::RenderZoneInfo& z = f.manager->GetCanvas()->GetZones()[0];
+    EXPECT_EQ(
+        (std::vector<int>{3387, 856, 410, 18, 2565, 820}),
+        (std::vector<int>{z.sourceWidth, z.sourceHeight, z.cropX, z.cropY, z.renderWidth, z.renderHeight}))
+        << "source size, crop, render size";
 }
 
 TEST(RenderZones, BoxesBeyondIntRangeGiveClampedPixelFigures)

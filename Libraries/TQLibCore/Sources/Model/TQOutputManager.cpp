@@ -650,10 +650,7 @@ bool TQOutputManager::restoreContent(const tinyxml2::XMLElement* e)
         canvas_->HoldRegeneration(true);
     const bool ok = restoreGroups(e);
     if (canvas_)
-    {
-        canvas_->HoldRegeneration(false);
-        canvas_->RegenerateCanvasZones(nullptr, true);
-    }
+        canvas_->RegenerateHeldZones(true);
     if (ok)
         for (auto& [id, g] : groups_)
             g->sendGroupDisplaySettingsNotification(
