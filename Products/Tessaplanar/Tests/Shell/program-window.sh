@@ -153,4 +153,36 @@ for answer in Escape alt+q; do
     fi
     grep -q 'Default Surface' "$mapping" || fail "the last saved mapping was not kept"
 done
-echo "ok: window, canvas, quit, mapping saved and loaded again, surfaces deleted and brought back, a broken mapping set aside for its backup or a new mapping, a quit that cannot save asks"
+
+# A lock of the settings left by a run killed while writing them (cut short here) is removed at
+# start, so that the quit does not wait for it.
+: >"$settings.lock"
+start 7
+grep -q "Removed the settings store's stale lock $settings.lock" "$log" || fail "the stale lock of the settings was not removed"
+quit "$window"
+# Settings that cannot be written at quit (a file where their folder is) are not given up
+# silently: a message and the log say where and why, and the program then ends.
+config=$(dirname "$settings")
+start 8
+mv "$config" "$config.away"
+touch "$config"
+xdotool windowactivate --sync "$window" >/dev/null 2>&1
+xdotool key --clearmodifiers ctrl+q
+box=
+for _ in $(seq 50); do
+    box=$(xdotool search --onlyvisible --name '^Settings not saved$' 2>/dev/null | head -n1)
+    [ -n "$box" ] && break
+    sleep 0.1
+done
+[ -n "$box" ] || fail "no message when the settings could not be written"
+xdotool windowactivate --sync "$box" >/dev/null 2>&1
+xdotool key --clearmodifiers Return
+for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end after the settings message"
+wait "$app" || fail "the program ended with status $? after the settings message"
+app=
+rm -f "$config"
+mv "$config.away" "$config"
+grep -q "Error : the settings could not be saved to $settings: the folder cannot be made: Not a directory" "$log" ||
+    fail "the log does not say where and why the settings were not saved"
+echo "ok: window, canvas, quit, mapping saved and loaded again, surfaces deleted and brought back, a broken mapping set aside for its backup or a new mapping, a quit that cannot save asks, the settings' stale lock removed and a failed settings write shown"
