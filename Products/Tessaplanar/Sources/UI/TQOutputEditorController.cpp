@@ -2160,39 +2160,55 @@ bool TQOutputEditorController::onKeyPressVSGrid(QKeyEvent* event, const ItemIDIn
     // While Tab is held only the arrows are the grid's (they step through its points or boxes).
     if (tabHeld && !isArrow(key))
         return false;
-    auto push = [&](VirtScreenGridModCommand::EVSGRIDCOMMAND op)
+    if (gridStructureKey(key, *grid, item))
+        return true;
+    if (!isArrow(key))
+        return false;
+    if (tabHeld)
     {
-        auto* c = new VirtScreenGridModCommand(*outputManager_, *selection_, item, op, false);
-        TQUndoService::Instance()->Push(c);
-        return c;
+        gridTabStep(key, *vs, *g);
+        return true;
+    }
+    const int box = vs->GetSelectedCornerBox();
+    if (box >= 0 && box <= 7)
+    {
+        gridBoxStep(key, f, box, *g, item);
+        return true;
+    }
+    return gridPointsStep(key, f, *grid, item);
+}
+
+bool TQOutputEditorController::gridStructureKey(int key, TQ::SWGridObject& grid, const ItemIDInfo& item)
+{
+    // The keys that push one change of the grid's structure, with what must hold for it.
+    struct StructureKey
+    {
+        int key;
+        VirtScreenGridModCommand::EVSGRIDCOMMAND operation;
+        bool (TQ::SWGridObject::*allowed)() const;
     };
+    static const StructureKey keys[] = {
+        {Qt::Key_R, VirtScreenGridModCommand::EVSGRIDCOMMAND_RESET, nullptr},
+        {Qt::Key_F1, VirtScreenGridModCommand::EVSGRIDCOMMAND_ADD_COLUMN,
+         &TQ::SWGridObject::CanEvolveHorizontalControlPoints},
+        {Qt::Key_F2, VirtScreenGridModCommand::EVSGRIDCOMMAND_REMOVE_COLUMN, nullptr},
+        {Qt::Key_F3, VirtScreenGridModCommand::EVSGRIDCOMMAND_ADD_ROW,
+         &TQ::SWGridObject::CanEvolveVerticalControlPoints},
+        {Qt::Key_F4, VirtScreenGridModCommand::EVSGRIDCOMMAND_REMOVE_ROW, nullptr},
+    };
+    for (const StructureKey& k : keys)
+        if (k.key == key)
+        {
+            if (k.allowed && !(grid.*k.allowed)())
+                return false;
+            TQUndoService::Instance()->Push(
+                new VirtScreenGridModCommand(*outputManager_, *selection_, item, k.operation, false));
+            return true;
+        }
     switch (key)
     {
-    case Qt::Key_R:
-        push(VirtScreenGridModCommand::EVSGRIDCOMMAND_RESET);
-        return true;
-    case Qt::Key_F1:
-        if (grid->CanEvolveHorizontalControlPoints())
-        {
-            push(VirtScreenGridModCommand::EVSGRIDCOMMAND_ADD_COLUMN);
-            return true;
-        }
-        break;
-    case Qt::Key_F2:
-        push(VirtScreenGridModCommand::EVSGRIDCOMMAND_REMOVE_COLUMN);
-        return true;
-    case Qt::Key_F3:
-        if (grid->CanEvolveVerticalControlPoints())
-        {
-            push(VirtScreenGridModCommand::EVSGRIDCOMMAND_ADD_ROW);
-            return true;
-        }
-        break;
-    case Qt::Key_F4:
-        push(VirtScreenGridModCommand::EVSGRIDCOMMAND_REMOVE_ROW);
-        return true;
     case Qt::Key_F5:
-        if (!grid->ExceededHorizontalControlPointMaximum() && !grid->ExceededVerticalControlPointMaximum())
+        if (!grid.ExceededHorizontalControlPointMaximum() && !grid.ExceededVerticalControlPointMaximum())
             EnableGridAddControlPointMode(true);
         return true;
     case Qt::Key_F6:
@@ -2206,86 +2222,94 @@ bool TQOutputEditorController::onKeyPressVSGrid(QKeyEvent* event, const ItemIDIn
         return true;
     }
     case Qt::Key_F7:
-        if (grid->AreThereAnyControlPointsSelected())
-        {
-            std::unique_ptr<TQ::SWGridObjectCoreData> copy(grid->GetCoreData().GetCopy());
-            GPU::Vector2DI first(-1, -1);
-            TQ::SWControlPoint* firstPoint = nullptr;
-            grid->GetFirstSelectedControlPoint(first, firstPoint);
-            const int32_t type = firstPoint && firstPoint->type == TQ::ECONTROLPOINTTYPE_CURVED
-                                     ? TQ::ECONTROLPOINTTYPE_STRAIGHT
-                                     : TQ::ECONTROLPOINTTYPE_CURVED;
-            for (auto& row : copy->rows)
-                for (auto& point : row.points)
-                {
-                    if (!point.selected)
-                        continue;
-                    point.type = type;
-                    for (int slot = 0; slot < 4; ++slot)
-                        if (TQ::SWControlSegment* s = SegmentOfSlot(point, slot))
-                        {
-                            s->type = type;
-                            s->splineDirty = 1;
-                            s->boundsDirty = 1;
-                        }
-                }
-            auto* c = new VirtScreenGridModCommand(*outputManager_, *selection_, item,
-                                                   VirtScreenGridModCommand::EVSGRIDCOMMAND_SET_GRID, false);
-            c->gridAfter = std::move(copy);
-            TQUndoService::Instance()->Push(c);
-            return true;
-        }
-        break;
+        if (!grid.AreThereAnyControlPointsSelected())
+            return false;
+        toggleSelectedPointTypes(grid, item);
+        return true;
     case Qt::Key_Escape:
-        if (addPointMode)
-        {
-            EnableGridAddControlPointMode(false);
-            return true;
-        }
-        break;
+        if (!addPointMode)
+            return false;
+        EnableGridAddControlPointMode(false);
+        return true;
     default:
-        break;
-    }
-    if (!isArrow(key))
         return false;
-    if (tabHeld)
-    {
-        if (vs->GetSelectedCornerBox() >= 0)
+    }
+}
+
+// The selected points, and the four segments at each, take the opposite of the first selected
+// point's type, as one grid installed by the command.
+void TQOutputEditorController::toggleSelectedPointTypes(TQ::SWGridObject& grid, const ItemIDInfo& item)
+{
+    std::unique_ptr<TQ::SWGridObjectCoreData> copy(grid.GetCoreData().GetCopy());
+    GPU::Vector2DI first(-1, -1);
+    TQ::SWControlPoint* firstPoint = nullptr;
+    grid.GetFirstSelectedControlPoint(first, firstPoint);
+    const int32_t type = firstPoint && firstPoint->type == TQ::ECONTROLPOINTTYPE_CURVED
+                             ? TQ::ECONTROLPOINTTYPE_STRAIGHT
+                             : TQ::ECONTROLPOINTTYPE_CURVED;
+    for (auto& row : copy->rows)
+        for (auto& point : row.points)
         {
-            selectNextCornerBox(*vs, key);
+            if (!point.selected)
+                continue;
+            point.type = type;
+            for (int slot = 0; slot < 4; ++slot)
+                if (TQ::SWControlSegment* s = SegmentOfSlot(point, slot))
+                {
+                    s->type = type;
+                    s->splineDirty = 1;
+                    s->boundsDirty = 1;
+                }
         }
+    auto* c = new VirtScreenGridModCommand(*outputManager_, *selection_, item,
+                                           VirtScreenGridModCommand::EVSGRIDCOMMAND_SET_GRID, false);
+    c->gridAfter = std::move(copy);
+    TQUndoService::Instance()->Push(c);
+}
+
+// Tab held with an arrow: the next corner box, or the next control point, that way.
+void TQOutputEditorController::gridTabStep(int key, TQ::TQVirtualScreen& vs, TQ::TQGeometryGrid& g)
+{
+    if (vs.GetSelectedCornerBox() >= 0)
+        selectNextCornerBox(vs, key);
+    else
+    {
+        TQ::SWGridObject* grid = g.GetGridObject();
+        if (key == Qt::Key_Left)
+            grid->SelectNextControlPointLeft();
+        else if (key == Qt::Key_Up)
+            grid->SelectNextControlPointUp();
+        else if (key == Qt::Key_Right)
+            grid->SelectNextControlPointRight();
         else
-        {
-            if (key == Qt::Key_Left)
-                grid->SelectNextControlPointLeft();
-            else if (key == Qt::Key_Up)
-                grid->SelectNextControlPointUp();
-            else if (key == Qt::Key_Right)
-                grid->SelectNextControlPointRight();
-            else
-                grid->SelectNextControlPointDown();
-            g->SendControlPointSelectionUpdate();
-        }
-        tabCombined = true;
-        return true;
+            grid->SelectNextControlPointDown();
+        g.SendControlPointSelectionUpdate();
     }
-    const int box = vs->GetSelectedCornerBox();
-    if (box >= 0 && box <= 7)
-    {
-        auto* c = new VirtScreenGridResizeCommand(*outputManager_, *selection_, item);
-        const GPU::Rectangle& b = c->boxBefore;
-        shapeCentre = Vector2DF(b.x, b.y);
-        shapeAspect = std::fabs(b.halfWidth) > 0.000005f ? b.halfHeight / b.halfWidth : 1.0f;
-        grabbedHandle = box;
-        const auto& boxes = g->GetCornerBoxes();
-        grabbedHandlePos = Vector2DF(boxes[size_t(box)].x, boxes[size_t(box)].y);
-        pressPos = lastPos = grabbedHandlePos;
-        shapeBoxDrag(add(grabbedHandlePos, arrowStep(key, f)), c->boxBefore, c->angleBefore, c->boxAfter,
-                     c->angleAfter, true, Qt::NoModifier, false);
-        TQUndoService::Instance()->Push(c);
-        return true;
-    }
-    const std::list<ItemControlPointInfo> points = selectedPoints(*grid);
+    tabCombined = true;
+}
+
+// An arrow with a corner box selected: the box handle moves one step, as one resize of the grid.
+void TQOutputEditorController::gridBoxStep(int key, float f, int box, TQ::TQGeometryGrid& g,
+                                           const ItemIDInfo& item)
+{
+    auto* c = new VirtScreenGridResizeCommand(*outputManager_, *selection_, item);
+    const GPU::Rectangle& b = c->boxBefore;
+    shapeCentre = Vector2DF(b.x, b.y);
+    shapeAspect = std::fabs(b.halfWidth) > 0.000005f ? b.halfHeight / b.halfWidth : 1.0f;
+    grabbedHandle = box;
+    const auto& boxes = g.GetCornerBoxes();
+    grabbedHandlePos = Vector2DF(boxes[size_t(box)].x, boxes[size_t(box)].y);
+    pressPos = lastPos = grabbedHandlePos;
+    shapeBoxDrag(add(grabbedHandlePos, arrowStep(key, f)), c->boxBefore, c->angleBefore, c->boxAfter,
+                 c->angleAfter, true, Qt::NoModifier, false);
+    TQUndoService::Instance()->Push(c);
+}
+
+// An arrow with control points selected: they move one step, as one undoable move.
+bool TQOutputEditorController::gridPointsStep(int key, float f, TQ::SWGridObject& grid,
+                                              const ItemIDInfo& item)
+{
+    const std::list<ItemControlPointInfo> points = selectedPoints(grid);
     if (points.empty())
         return false;
     auto* c = new VirtScreenGridCtrpMoveCommand(*outputManager_, *selection_, item, linkSurfaces);

@@ -40,6 +40,7 @@ namespace TQ
 class TQGeometryGrid;
 class TQOutputEditor;
 class TQOutputGroup;
+class SWGridObject;
 class TQVirtualScreen;
 } // namespace TQ
 
@@ -187,6 +188,13 @@ private:
     bool onGridMouseMoveAddPointAnyWhere(const GPU::Vector2DF& p);
     void removeGhostPoints();
     bool onKeyPressVSGrid(QKeyEvent* event, const ItemIDInfo& item, const float& factor);
+    // The steps of a grid's keys: a change of its structure (R, F1 to F7, Escape; false when the key
+    // is not taken as such), Tab with an arrow, an arrow on a corner box, an arrow on the points.
+    bool gridStructureKey(int key, TQ::SWGridObject& grid, const ItemIDInfo& item);
+    void toggleSelectedPointTypes(TQ::SWGridObject& grid, const ItemIDInfo& item);
+    void gridTabStep(int key, TQ::TQVirtualScreen& vs, TQ::TQGeometryGrid& grid);
+    void gridBoxStep(int key, float factor, int box, TQ::TQGeometryGrid& grid, const ItemIDInfo& item);
+    bool gridPointsStep(int key, float factor, TQ::SWGridObject& grid, const ItemIDInfo& item);
     void onMouseMoveReleaseControlPoints(bool release, const GPU::Vector2DF& p);
 
     // Pan.
