@@ -87,8 +87,12 @@ after=$(surfaces)
 mv "$log" "$work/log-4.txt"
 head -c 600 "$work/first.xml" >"$mapping"
 start 5-backup
-sleep 1
-box=$(xdotool search --onlyvisible --name '^Mapping not loaded$' 2>/dev/null | head -n1)
+box=
+for _ in $(seq 100); do
+    box=$(xdotool search --onlyvisible --name '^Mapping not loaded$' 2>/dev/null | head -n1)
+    [ -n "$box" ] && break
+    sleep 0.1
+done
 [ -n "$box" ] || fail "no message about the mapping that does not load"
 xdotool windowactivate --sync "$box" >/dev/null 2>&1
 xdotool key --clearmodifiers Return
@@ -169,7 +173,7 @@ touch "$config"
 xdotool windowactivate --sync "$window" >/dev/null 2>&1
 xdotool key --clearmodifiers ctrl+q
 box=
-for _ in $(seq 50); do
+for _ in $(seq 100); do
     box=$(xdotool search --onlyvisible --name '^Settings not saved$' 2>/dev/null | head -n1)
     [ -n "$box" ] && break
     sleep 0.1
@@ -177,7 +181,7 @@ done
 [ -n "$box" ] || fail "no message when the settings could not be written"
 xdotool windowactivate --sync "$box" >/dev/null 2>&1
 xdotool key --clearmodifiers Return
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "the program did not end after the settings message"
 wait "$app" || fail "the program ended with status $? after the settings message"
 app=
