@@ -18,12 +18,15 @@ canvas screen
 # default surface again.
 xdotool windowactivate --sync "$window" >/dev/null 2>&1
 xdotool key --clearmodifiers ctrl+n
-sleep 1
-xdotool key Return
-sleep 2
+answer "New Mapping" Return
+for _ in $(seq 100); do
+    [ "$(grep -c "EngineAdapter: first frame presented" "$log")" -ge 2 ] && break
+    sleep 0.1
+done
 kill -0 "$app" 2>/dev/null || fail "the program ended on a new mapping"
 [ "$(grep -c "EngineAdapter: first frame presented" "$log")" -ge 2 ] ||
     fail "the engine did not draw again after a new mapping"
+sleep 1
 canvas new-mapping
 quit "$window"
 [ -f "$mapping" ] || fail "no mapping saved at $mapping"
@@ -87,15 +90,7 @@ after=$(surfaces)
 mv "$log" "$work/log-4.txt"
 head -c 600 "$work/first.xml" >"$mapping"
 start 5-backup
-box=
-for _ in $(seq 100); do
-    box=$(xdotool search --onlyvisible --name '^Mapping not loaded$' 2>/dev/null | head -n1)
-    [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || fail "no message about the mapping that does not load"
-xdotool windowactivate --sync "$box" >/dev/null 2>&1
-xdotool key --clearmodifiers Return
+answer "Mapping not loaded" Return
 grep -q "It was moved to $mapping.failed-" "$log" || fail "the message does not say where the mapping went"
 grep -q "opens its backup $mapping.bak" "$log" || fail "the message does not say that the backup is open"
 quit "$window"
@@ -172,15 +167,7 @@ mv "$config" "$config.away"
 touch "$config"
 xdotool windowactivate --sync "$window" >/dev/null 2>&1
 xdotool key --clearmodifiers ctrl+q
-box=
-for _ in $(seq 100); do
-    box=$(xdotool search --onlyvisible --name '^Settings not saved$' 2>/dev/null | head -n1)
-    [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || fail "no message when the settings could not be written"
-xdotool windowactivate --sync "$box" >/dev/null 2>&1
-xdotool key --clearmodifiers Return
+answer "Settings not saved" Return
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "the program did not end after the settings message"
 wait "$app" || fail "the program ended with status $? after the settings message"
