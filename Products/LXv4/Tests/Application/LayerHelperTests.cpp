@@ -9,8 +9,11 @@
 #include "Model/Control/AssignableControlNode.h"
 #include "Model/Control/ControlRoom.h"
 #include "Model/FourCC.h"
+#include "Model/Mappings/NodeMapping.h"
 #include "Model/PresetManagers.h"
 #include "Model/PropertyList.h"
+#include "Services/ControllerService.h"
+#include "Services/DMX/DMXDevice.h"
 
 namespace
 {
@@ -67,6 +70,28 @@ protected:
     LayerHelper* helper_ = nullptr;
 };
 
+// A lighting desk's interface without hardware: the test hands it frames.
+class Desk : public DMXDevice
+{
+public:
+    Desk() : DMXDevice(L"desk", DMXDeviceType_EnttecPro) {}
+    bool IsRunning() override { return true; }
+    bool Init() override { return true; }
+    void Close() override {}
+    bool Start() override { return true; }
+    void Stop() override {}
+    void Level(int channel, unsigned char value)
+    {
+        frame_[channel - 1] = value;
+        updateFrame(0, frame_, kSlotCount);
+        Trigger(0);
+        ControlRoom::Instance()->GetRoot().Trigger();
+    }
+
+private:
+    unsigned char frame_[kSlotCount] = {};
+};
+
 TEST_F(LayerHelperTest, SteppingButtonsStepOncePerPressFromControllersAndNotes)
 {
     // With an empty visual library every step clears the layer's visual: the steps are counted.
@@ -89,6 +114,19 @@ TEST_F(LayerHelperTest, SteppingButtonsStepOncePerPressFromControllersAndNotes)
     Send(L"/layer/2/NEXTVISUAL", 0.4f, TriggerSourceContinuous);
     Send(L"/layer/2/NEXTVISUAL", 0.9f, TriggerSourceContinuous);
     EXPECT_EQ(app_->clearedVisuals, std::vector<int>({7, 6}));
+}
+
+// A desk's level is a level, not a controller that must come back down: every level it sends
+// above the half-way mark presses a mapped button again.
+TEST_F(LayerHelperTest, DMXLevelsPressButtonsWhileHigh)
+{
+    Desk desk;
+    NodeMapping mapping;
+    ASSERT_TRUE(mapping.Init(L"dmx:desk:1", L"/layer/3/NEXTVISUAL"));
+    for (unsigned char level : {0, 200, 255, 100, 40, 220})
+        desk.Level(1, level);
+    EXPECT_EQ(app_->clearedVisuals, std::vector<int>({5, 5, 5}));
+    mapping.disconnect();
 }
 
 TEST_F(LayerHelperTest, PlayStopPausesFromControllersTogglesOnClicksAndOnlyInMixerMode)
