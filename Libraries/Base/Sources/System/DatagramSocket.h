@@ -19,8 +19,9 @@ public:
     virtual bool RecvFrom(GenericAddr& address, void* buffer, unsigned& length) = 0;
     virtual bool SendTo(const wxIPV4address& address, void* data, unsigned length) = 0;
     virtual bool RecvFrom(wxIPV4address& address, void* buffer, unsigned& length) = 0;
-    // Waits until a datagram can be read, Wake is called, or `milliseconds` pass (-1: no limit);
-    // true when a datagram can be read. A wake is used up by the wait it ends.
+    // Waits until a datagram (or an error) can be read, Wake is called, or `milliseconds` pass
+    // (-1: no limit); true when RecvFrom has something to say. A wake is used up by the wait it
+    // ends.
     virtual bool WaitReadable(int milliseconds) = 0;
     // From any thread: ends the current or the next WaitReadable.
     virtual void Wake() = 0;

@@ -12,8 +12,7 @@
 #include "Model/Mappings/NodeMapping.h"
 #include "Model/PresetManagers.h"
 #include "Model/PropertyList.h"
-#include "Services/ControllerService.h"
-#include "Services/DMX/DMXDevice.h"
+#include "Testing/FakeDMXDesk.h"
 
 namespace
 {
@@ -70,28 +69,6 @@ protected:
     LayerHelper* helper_ = nullptr;
 };
 
-// A lighting desk's interface without hardware: the test hands it frames.
-class Desk : public DMXDevice
-{
-public:
-    Desk() : DMXDevice(L"desk", DMXDeviceType_EnttecPro) {}
-    bool IsRunning() override { return true; }
-    bool Init() override { return true; }
-    void Close() override {}
-    bool Start() override { return true; }
-    void Stop() override {}
-    void Level(int channel, unsigned char value)
-    {
-        frame_[channel - 1] = value;
-        updateFrame(0, frame_, kSlotCount);
-        Trigger(0);
-        ControlRoom::Instance()->GetRoot().Trigger();
-    }
-
-private:
-    unsigned char frame_[kSlotCount] = {};
-};
-
 TEST_F(LayerHelperTest, SteppingButtonsStepOncePerPressFromControllersAndNotes)
 {
     // With an empty visual library every step clears the layer's visual: the steps are counted.
@@ -120,11 +97,15 @@ TEST_F(LayerHelperTest, SteppingButtonsStepOncePerPressFromControllersAndNotes)
 // above the half-way mark presses a mapped button again.
 TEST_F(LayerHelperTest, DMXLevelsPressButtonsWhileHigh)
 {
-    Desk desk;
+    FakeDMXDesk desk;
     NodeMapping mapping;
     ASSERT_TRUE(mapping.Init(L"dmx:desk:1", L"/layer/3/NEXTVISUAL"));
     for (unsigned char level : {0, 200, 255, 100, 40, 220})
-        desk.Level(1, level);
+    {
+        desk.frame({{1, level}});
+        desk.Trigger(0);
+        ControlRoom::Instance()->GetRoot().Trigger();
+    }
     EXPECT_EQ(app_->clearedVisuals, std::vector<int>({5, 5, 5}));
     mapping.disconnect();
 }

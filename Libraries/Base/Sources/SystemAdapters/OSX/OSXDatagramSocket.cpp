@@ -65,7 +65,8 @@ bool OSXDatagramSocket::WaitReadable(int milliseconds)
         eventfd_read(wake_, &value);
         return false;
     }
-    return n > 0 && (fds[0].revents & POLLIN);
+    // An error is read (and so cleared) by the next RecvFrom: a wait that ignored it would spin.
+    return n > 0 && fds[0].revents != 0;
 }
 
 void OSXDatagramSocket::Wake()
