@@ -226,6 +226,7 @@ void PreferencesDialog::Init()
     }
     oscPort_ = find<wxSpinCtrl>(*this, "ID_OSC_PORT");
     bindAddress_ = find<wxTextCtrl>(*this, "ID_PREFS_OSC_BINDADDRESS");
+    dmxPorts_ = find<wxTextCtrl>(*this, "ID_PREFS_DMX_PORTS");
     oscFeedback_ = find<wxCheckBox>(*this, "ID_OSC_FEEDBACK_ENABLE");
     oscFeedbackHost_ = find<wxTextCtrl>(*this, "ID_OSC_FEEDBACK_HOST");
     oscFeedbackPort_ = find<wxSpinCtrl>(*this, "ID_OSC_FEEDBACK_PORT");
@@ -448,6 +449,8 @@ void PreferencesDialog::initControlsWith(const PreferenceParams& params)
         oscPort_->SetValue(params.oscPort);
     if (bindAddress_)
         bindAddress_->ChangeValue(params.bindAddress);
+    if (dmxPorts_)
+        dmxPorts_->ChangeValue(params.dmxSerialPorts);
     setChecked(oscFeedback_, params.oscFeedbackEnable);
     enableOscFeedback(params.oscFeedbackEnable);
     if (oscFeedbackHost_)
@@ -1216,6 +1219,8 @@ void PreferencesDialog::onOK(wxCommandEvent&)
     // 14. The OSC input moves at once; a port it cannot take keeps the old one and the dialog.
     if (bindAddress_)
         params.bindAddress = bindAddress_->GetValue().Trim().Trim(false).ToStdWstring();
+    if (dmxPorts_)
+        params.dmxSerialPorts = dmxPorts_->GetValue().Trim().Trim(false).ToStdWstring();
     if (oscPort_)
     {
         const int port = oscPort_->GetValue();
