@@ -299,12 +299,12 @@ bool IPCManager::ConnectToMemory()
     dropSegment();
     if (!openSegment())
         return false;
-    if (lastLogged_ != "searching")
-    {
-        lastLogged_ = "searching";
+    // Said once for each run of attempts, not for every tick a refused segment is tried again.
+    const bool sayAttempt = !attemptLogged_;
+    attemptLogged_ = true;
+    if (sayAttempt)
         Trace::UserLog(__FILE_NAME__, __LINE__,
                        L"IPC : try to find named memory segment in shared memory ...");
-    }
     SegmentView& segment = *segment_->manager;
     const uint8_t* base = segment_->base;
     const std::size_t size = segment_->size;
@@ -320,8 +320,9 @@ bool IPCManager::ConnectToMemory()
         if (info.first && info.second == 1 && inside(base, size, info.first))
         {
             connectionInfo_ = info.first;
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"**Connection to Shared Mem, server connected : %d",
-                           static_cast<int>(connectionInfo_->serverConnected));
+            if (sayAttempt)
+                Trace::UserLog(__FILE_NAME__, __LINE__, L"**Connection to Shared Mem, server connected : %d",
+                               static_cast<int>(connectionInfo_->serverConnected));
         }
         if (update.second == 1 && inside(base, size, update.first))
             update_ = update.first;
@@ -358,6 +359,18 @@ bool IPCManager::InitSharedMemVariables()
 {
     if (!tryLock())
         return false;
+    // Another live client of this user (a second Morvane, a test beside a show) holds the link:
+    // taking it over would give the mapping program two companions' pictures by turns. The one that
+    // holds it keeps it; this one tries again on the next polls.
+    const int64_t other = connectionInfo_->GetClientPID();
+    if (connectionInfo_->clientConnected && other != static_cast<int64_t>(getpid()) &&
+        FrameSharing::IsProcessAlive(other, 0))
+    {
+        UnlockSharedMutex(connectionInfo_->mutex);
+        refuse("it is in use by another program of this user (process " + std::to_string(other) + ")");
+        dropSegment();
+        return false;
+    }
     connectionInfo_->clientConnected = 1;
     connectionInfo_->SetClientPID(static_cast<int64_t>(getpid()));
     // The server's id names its process only together with the start time of the process that
@@ -365,6 +378,7 @@ bool IPCManager::InitSharedMemVariables()
     serverStartTime_ = FrameSharing::ProcessStartTime(connectionInfo_->GetServerPID());
     connected = true;
     lastLogged_.clear();
+    attemptLogged_ = false;
     canvasInfo_->clientFullscreen = clientFullscreen ? 1 : 0;
     clientUpdate_->type = CUT_ClientFullscreen;
     clientUpdate_->pending = 1;

@@ -16,7 +16,8 @@
 // The segment mutex is only ever try-locked (a busy segment skips that tick). Observers are told
 // after the mutex is released. Everything read from the segment is checked before it is used: the
 // client maps the object it checked itself and never waits on a segment, whatever it holds (one
-// its maker never finished is refused, and removed when no mapping program holds it).
+// its maker never finished is refused, and removed when no mapping program holds it). Only one
+// client of a user holds the link: a segment in use by another live client is left alone.
 class IPCManager : public T_CallbackObserver<IPCManager>
 {
 public:
@@ -92,5 +93,6 @@ private:
     TQ_IPC_DATA::CanvasInfo* canvasInfo_ = nullptr;
     TQ_IPC_DATA::ZoneVector* zoneVector_ = nullptr;
     std::string lastLogged_;       // logged once until the next change or connection
+    bool attemptLogged_ = false;   // the search lines of this run of connection attempts
     uint64_t serverStartTime_ = 0; // of the server's process when the client connected
 };

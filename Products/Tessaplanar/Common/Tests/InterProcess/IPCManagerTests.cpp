@@ -621,3 +621,31 @@ TEST_F(IPCManagerTest, APlantedOrUnfinishedSegmentIsRefusedWithItsReasonAndNever
     EXPECT_TRUE(client_.connected);
     EXPECT_EQ(client_.zones.size(), 2u);
 }
+
+// Two clients of one user (two Morvanes, a test beside a show): the one that holds the link keeps
+// it, the other is refused with its reason (once) and links once the first has gone.
+TEST_F(IPCManagerTest, ASecondClientIsRefusedWhileTheFirstHoldsTheLink)
+{
+    client_.Init(true);
+    MappingProgram program(client_.segmentName);
+    Poll();
+    ASSERT_TRUE(client_.connected);
+    const std::string first = std::to_string(getpid()) + " 1";
+    ASSERT_EQ(program.Ask('i').rfind(first, 0), 0u);
+
+    const ClientRun second = RunClient(client_.segmentName, 3);
+    ASSERT_TRUE(second.ended);
+    EXPECT_FALSE(second.connected);
+    EXPECT_EQ(CountOccurrences(second.log, "IPC: the mapping link's segment " + client_.segmentName +
+                                               " is refused: it is in use by another program of this user "
+                                               "(process " +
+                                               std::to_string(getpid()) + ")"),
+              1)
+        << second.log;
+    EXPECT_EQ(program.Ask('i').rfind(first, 0), 0u) << "the link stays with the first client";
+    Poll();
+    EXPECT_TRUE(client_.connected);
+
+    client_.Enable(false);
+    EXPECT_TRUE(RunClient(client_.segmentName, 3).connected) << "free again, the link is the other's";
+}
