@@ -10,6 +10,7 @@
 #include "Model/Halcyondeck/TQHalcyondeckSource.h"
 #include "Model/Halcyondeck/TQHalcyondeckSourceManager.h"
 #include "Model/Syphon/TQSyphonManager.h"
+#include "Model/Syphon/TQSyphonSource.h"
 #include "Model/TQCanvas.h"
 #include "Model/TQInputSourcePool.h"
 #include "Model/VirtualScreen/Geometry/TQGeometryRotRectangle.h"
@@ -346,6 +347,59 @@ TEST_F(CompanionLinkTest, MorvanesClientReadsTheSegmentAndItsZonePicturesReachTh
     Tick();
     EXPECT_EQ(engine->GetState(), EngineAdapter::State_Running);
     EXPECT_TRUE(server.IsLinkOpen()) << "the server waits for the next client";
+}
+
+// Another program of the user publishes servers named as the linked companion's zones, before the
+// companion does (a second Morvane whose process has the same id in another namespace, a test that
+// names its servers alike): the engine shows the companion's own pictures, and still does after an
+// engine restart (what a fullscreen toggle does), which connects to the servers again.
+TEST_F(CompanionLinkTest, OnlyTheLinkedCompanionsOwnServersAreShownAfterAnEngineRestartToo)
+{
+    Peer morvane({"companion", "--segment", segment, "--tag", Tag(), "--poll-ms", "10"});
+    // Published as soon as the companion's process id is known, before it can have published.
+    std::vector<std::unique_ptr<FrameSharing::Server>> impostors;
+    std::vector<uint8_t> magenta(32 * 48 * 4);
+    for (size_t i = 0; i < magenta.size(); i += 4)
+        magenta[i] = magenta[i + 2] = magenta[i + 3] = 255;
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const std::string name =
+            "_" + std::to_string(morvane.GetPid()) + "_" + std::to_string(static_cast<int>(SamplingId(i)));
+        impostors.push_back(FrameSharing::Server::Create(name, "Morvane"));
+        ASSERT_NE(nullptr, impostors.back());
+        impostors.back()->PublishFrame(magenta.data(), 32, 48, 32 * 4);
+    }
+    ASSERT_NE(morvane.WaitFor("zones"), "");
+    using Colour = std::array<int, 3>;
+    const Colour kTop[] = {{255, 0, 0}, {0, 0, 255}};
+    const bool leftFirst = mapping.manager->GetCanvas()->GetZones().front().zoneId == SamplingId(0);
+    const Colour left = kTop[leftFirst ? 0 : 1], right = kTop[leftFirst ? 1 : 0];
+    const auto shown = [&]
+    {
+        bool drawn = false;
+        for (int i = 0; i < 200 && !drawn; ++i)
+        {
+            Tick();
+            drawn = Companion() && Companion()->GetSubSources().size() == 2 &&
+                    Near(GroupPixel(16, 6), left[0], left[1], left[2]) &&
+                    Near(GroupPixel(48, 6), right[0], right[1], right[2]);
+            if (!drawn)
+                usleep(10000);
+        }
+        return drawn;
+    };
+    const auto describe = [&]
+    {
+        const auto l = GroupPixel(16, 6), r = GroupPixel(48, 6);
+        return std::to_string(l[0]) + "," + std::to_string(l[1]) + "," + std::to_string(l[2]) + " / " +
+               std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]);
+    };
+    ASSERT_TRUE(shown()) << "the companion's pictures, not the impostor's magenta: " << describe();
+    for (const auto& [zone, sub] : Companion()->GetSubSources())
+        EXPECT_EQ(sub->source->GetDesc().publisherPid, morvane.GetPid()) << zone;
+    engine->Stop();
+    ASSERT_EQ(0, Start());
+    EXPECT_TRUE(shown()) << "after the restart: " << describe();
 }
 
 // Morvane's side: its client in this process, the mapping program's server in `tqlink serve`.
