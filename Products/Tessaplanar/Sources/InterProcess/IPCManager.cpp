@@ -9,6 +9,7 @@
 #include "InterProcess/TQApplicationNotifier.h"
 #include "LibBase/System/Debug/TQLog.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,6 +75,14 @@ void IPCManager::Init(TQApplicationNotifier* application)
     ConstructSharedMemory();
     if (application_)
         RegisterCallback(*application_, &IPCManager::NewMappingLoaded);
+}
+
+bool IPCManager::AnotherServerIsRunning(const std::string& segment)
+{
+    struct stat st
+    {
+    };
+    return lstat(Shared::ObjectPath(segment).c_str(), &st) == 0 && Shared::ServerLockHeld(segment);
 }
 
 void IPCManager::ConstructSharedMemory()
