@@ -206,7 +206,7 @@ protected:
         std::smatch server;
         const std::string servers = CaptureOutput(std::string(MRV_FRAMESHARING) + " list");
         if (!std::regex_search(servers, server,
-                               std::regex("([0-9a-f]{8}) \"Morvane output\" app \"Morvane\" pid " +
+                               std::regex("([0-9a-f]{8}) \"Morvane output( [0-9]+)?\" app \"Morvane\" pid " +
                                           std::to_string(program_) + " ")))
             return std::string();
         return server[1].str();
