@@ -560,3 +560,24 @@ TEST_F(MappingProgramWindowTest, TheLinkComesBackWhenEitherProgramIsStartedAgain
     }
     keep(home_ + "/projector.png", "link-morvane-again.png");
 }
+
+// A zero-filled segment under the link's name (what a mapping program killed between sizing and
+// initialising it leaves): Morvane starts as usual with the outputs through the mapping program,
+// says why the link does not come up and removes it, and Tessaplanar then started from the View
+// menu is linked.
+TEST_F(MappingProgramWindowTest, AnUnfinishedSegmentNeitherHoldsUpTheStartNorTheLink)
+{
+    preferences("DISPLAYOUTPUTMODE=\"1\"");
+    ASSERT_NO_FATAL_FAILURE(makeNamespace());
+    ASSERT_EQ(0, RunCommand(inNamespace() + "truncate -s 524288 /dev/shm/Tessaplanar_SharedMemory"));
+    ASSERT_NO_FATAL_FAILURE(startMorvaneInNamespace(MRV_DEMO_PROJECT));
+    EXPECT_TRUE(
+        waitForLog("IPC: the mapping link's segment Tessaplanar_SharedMemory is stale (its maker never "
+                   "marked it initialised, and no mapping program holds it): removed",
+                   5))
+        << log();
+    EXPECT_NE(RunCommand(inNamespace() + "test -e /dev/shm/Tessaplanar_SharedMemory"), 0) << "removed";
+    const std::string window = editInTessaplanar();
+    ASSERT_FALSE(window.empty()) << "no Tessaplanar window\n" << log() << mapperLog();
+    EXPECT_TRUE(waitForLog("IPC: Connected to Tessaplanar!", 60)) << log() << mapperLog();
+}
