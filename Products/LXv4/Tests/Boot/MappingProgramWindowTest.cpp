@@ -8,8 +8,6 @@
 #include <fstream>
 #include <regex>
 
-#include "Framework/FourCC.h"
-
 using namespace windowtest;
 
 namespace
@@ -37,15 +35,10 @@ protected:
     void startMorvane(const std::string& project = MRV_DEMO_PROJECT)
     {
         preferences("DISPLAYOUTPUTMODE=\"1\"");
-        const std::string opened = std::filesystem::path(project).filename().string() + " opened";
         program_ = spawn({"unshare", "-rm", "sh", "-c", "mount -t tmpfs tmpfs /dev/shm && exec \"$0\" \"$@\"",
                           MRV_PROGRAM, project},
                          env_, home_ + "/program.txt");
-        ASSERT_GT(program_, 0);
-        ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log() << ReadWholeFile(home_ + "/program.txt");
-        ASSERT_TRUE(waitForLog(opened, 60)) << log();
-        ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
-        ASSERT_TRUE(waitForLayoutAfter(opened, 30)) << log();
+        ASSERT_NO_FATAL_FAILURE(waitForStart(project));
     }
     // The mapping program's window, once it shows ("" until then).
     std::string mapperWindow()
@@ -132,15 +125,10 @@ protected:
     // Morvane on `project` inside the namespace (its log starts afresh each run).
     void startMorvaneInNamespace(const std::string& project)
     {
-        const std::string opened = std::filesystem::path(project).filename().string() + " opened";
         program_ = spawn({"nsenter", "-t", std::to_string(holder_), "-U", "-m", "--preserve-credentials",
                           MRV_PROGRAM, project},
                          env_, home_ + "/program.txt");
-        ASSERT_GT(program_, 0);
-        ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log() << ReadWholeFile(home_ + "/program.txt");
-        ASSERT_TRUE(waitForLog(opened, 60)) << log();
-        ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
-        ASSERT_TRUE(waitForLayoutAfter(opened, 30)) << log();
+        ASSERT_NO_FATAL_FAILURE(waitForStart(project));
     }
     // Ctrl+Q on Morvane's main window (titled "<project> - Morvane <version>"); it ends by itself with
     // status 0. The key goes to the focused window, so it is given again until the program says it
@@ -222,6 +210,18 @@ protected:
             first = first ? first : now; // not listed yet at the first look
         }
         return false;
+    }
+
+    // A project whose first cell plays a 320 x 240 clip made by ffmpeg from the lavfi source
+    // `picture`, with the eight layers sending their output to the mapping; its path.
+    std::string movieProject(const std::string& name, const std::string& picture)
+    {
+        const std::string movie = home_ + "/" + name + ".mp4", project = home_ + "/" + name + ".lx";
+        EXPECT_EQ(0, RunCommand("ffmpeg -v error -y -f lavfi -i \"" + picture +
+                                "\" -c:v mpeg4 -q:v 2 -g 25 '" + movie + "'"));
+        EXPECT_EQ(0, RunCommand("'" MRV_LXDEMO "' '" + project + "' '" + movie + "' > /dev/null"));
+        layersOutputToTheMapping();
+        return project;
     }
 
     pid_t mapper_ = 0;
@@ -315,20 +315,8 @@ TEST_F(MappingProgramWindowTest, AMovieCellShowsWarpedOnTheMappingProgramsFullsc
 {
     // A movie whose left quarter is red and the rest blue, as the first cell of a project, with the
     // eight layers sending their output to the mapping.
-    const std::string movie = home_ + "/quarter.mp4", project = home_ + "/Quarter.lx";
-    ASSERT_EQ(0, RunCommand("ffmpeg -v error -y -f lavfi -i "
-                            "'color=c=blue:s=320x240:r=25:d=60,drawbox=x=0:y=0:w=80:h=240:color=red:t=fill' "
-                            "-c:v mpeg4 -q:v 2 -g 25 '" +
-                            movie + "'"));
-    ASSERT_EQ(0, RunCommand("'" MRV_LXDEMO "' '" + project + "' '" + movie + "' > /dev/null"));
-    std::string layer = "<LAYER><RENDERLAYEROUTPUTENABLED ID=\"" + std::to_string(MakeFourCC("RLEN")) +
-                        "\" VALUE=\"1\"/></LAYER>",
-                layers;
-    for (int i = 0; i < 8; ++i)
-        layers += layer;
-    std::filesystem::create_directories(home_ + "/config/Morvane");
-    std::ofstream(home_ + "/config/Morvane/Morvane_mixer_state.xml")
-        << "<?xml version=\"1.0\"?>\n<MIXERSTATE><LAYERS>" << layers << "</LAYERS></MIXERSTATE>\n";
+    const std::string project = movieProject(
+        "Quarter", "color=c=blue:s=320x240:r=25:d=60,drawbox=x=0:y=0:w=80:h=240:color=red:t=fill");
     ASSERT_NO_FATAL_FAILURE(startMorvane(project));
 
     // A first start of the mapping program writes its mapping (a default surface on the projector's
@@ -480,20 +468,9 @@ TEST_F(MappingProgramWindowTest, AMovieCellShowsWarpedOnTheMappingProgramsFullsc
 // back at the projector's centre).
 TEST_F(MappingProgramWindowTest, TheLinkComesBackWhenEitherProgramIsStartedAgain)
 {
-    const std::string movie = home_ + "/blink.mp4", project = home_ + "/Blink.lx";
-    ASSERT_EQ(0, RunCommand("ffmpeg -v error -y -f lavfi -i \"color=c=red:s=320x240:r=25:d=600,"
-                            "drawbox=x=0:y=0:w=320:h=240:color=blue:t=fill:enable='lt(mod(t\\,1)\\,0.5)'\" "
-                            "-c:v mpeg4 -q:v 2 -g 25 '" +
-                            movie + "'"));
-    ASSERT_EQ(0, RunCommand("'" MRV_LXDEMO "' '" + project + "' '" + movie + "' > /dev/null"));
-    std::string layer = "<LAYER><RENDERLAYEROUTPUTENABLED ID=\"" + std::to_string(MakeFourCC("RLEN")) +
-                        "\" VALUE=\"1\"/></LAYER>",
-                layers;
-    for (int i = 0; i < 8; ++i)
-        layers += layer;
-    std::filesystem::create_directories(home_ + "/config/Morvane");
-    std::ofstream(home_ + "/config/Morvane/Morvane_mixer_state.xml")
-        << "<?xml version=\"1.0\"?>\n<MIXERSTATE><LAYERS>" << layers << "</LAYERS></MIXERSTATE>\n";
+    const std::string project =
+        movieProject("Blink", "color=c=red:s=320x240:r=25:d=600,drawbox=x=0:y=0:w=320:h=240:color=blue:"
+                              "t=fill:enable='lt(mod(t\\,1)\\,0.5)'");
     preferences("DISPLAYOUTPUTMODE=\"1\"");
     ASSERT_NO_FATAL_FAILURE(makeNamespace());
     ASSERT_NO_FATAL_FAILURE(startMorvaneInNamespace(project));

@@ -561,29 +561,13 @@ TEST(CompanionLinkPlanted, TheCompanionSaysWhyItDoesNotLinkAndEndsOnATermination
 {
     const std::string tag = "tqlink" + std::to_string(getpid());
     RemoveSharedMemoryAtExit("zfs" + tag);
-    struct Case
-    {
-        const char* what;
-        Planted planted;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"zero-filled", Planted::ZeroFilled, "its maker never marked it initialised"},
-        {"random bytes", Planted::RandomBytes, "its header is damaged"},
-        {"random header", Planted::RandomHeader, "its header is damaged"},
-    };
-    for (const Case& c : cases)
+    for (const PlantedCase& c : kPlantedCases)
     {
         const std::string segment = UniqueName("TQLinkPlanted_");
         ASSERT_TRUE(Plant(segment, c.planted)) << c.what;
         // Held by a mapping program that is still making it: the segment stays and is waited for.
-        const int lock = shm_open(("/" + segment + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        struct flock l
-        {
-        };
-        l.l_type = F_WRLCK;
-        l.l_whence = SEEK_SET;
-        ASSERT_EQ(fcntl(lock, F_OFD_SETLK, &l), 0);
+        const int lock = HoldServerLock(segment);
+        ASSERT_GE(lock, 0);
         Peer morvane({"companion", "--segment", segment, "--tag", tag, "--poll-ms", "10"}, true);
         const std::string said = morvane.WaitFor("log: IPC: the mapping link's segment " + segment, 3000);
         EXPECT_NE(said.find(std::string("is not ready: ") + c.reason), std::string::npos)

@@ -567,36 +567,14 @@ bool Exists(const std::string& name)
 // mapping program that then starts is linked as usual.
 TEST_F(IPCManagerTest, APlantedOrUnfinishedSegmentIsRefusedWithItsReasonAndNeverWaitedOn)
 {
-    struct Case
-    {
-        const char* what;
-        Planted planted;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"zero-filled", Planted::ZeroFilled, "its maker never marked it initialised"},
-        {"random bytes", Planted::RandomBytes, "its header is damaged (mark 0x"},
-        {"random header", Planted::RandomHeader, "its header is damaged (mark 0x"},
-        {"damaged segment manager", Planted::DamagedManager,
-         "its header is damaged (its recorded size is not the object's)"},
-    };
-    for (const Case& c : cases)
+    for (const PlantedCase& c : kPlantedCases)
         for (bool held : {false, true})
         {
             const std::string name = UniqueSegmentName();
             ASSERT_TRUE(Plant(name, c.planted)) << c.what;
             // A mapping program that holds the lock, as one does while it makes its segment.
-            int lock = -1;
-            if (held)
-            {
-                lock = shm_open(("/" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-                struct flock l
-                {
-                };
-                l.l_type = F_WRLCK;
-                l.l_whence = SEEK_SET;
-                ASSERT_EQ(fcntl(lock, F_OFD_SETLK, &l), 0);
-            }
+            const int lock = held ? HoldServerLock(name) : -1;
+            ASSERT_EQ(lock >= 0, held) << c.what;
             const ClientRun run = RunClient(name, 3);
             ASSERT_TRUE(run.ended) << c.what << ": the client hangs on the segment";
             EXPECT_FALSE(run.connected) << c.what;

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,9 +38,15 @@ inline bool Plant(const std::string& name, Planted what)
     const int fd = open(("/dev/shm/" + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    std::vector<uint8_t> bytes;
+    // Random bytes over `count` bytes from `at`.
     uint32_t seed = 12345;
-    auto random = [&] { return uint8_t((seed = seed * 1103515245u + 12345u) >> 16); };
+    const auto scribble = [&](size_t count, off_t at)
+    {
+        std::vector<uint8_t> bytes(count);
+        for (uint8_t& b : bytes)
+            b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+        return pwrite(fd, bytes.data(), bytes.size(), at) == ssize_t(bytes.size());
+    };
     bool ok = true;
     switch (what)
     {
@@ -47,24 +54,48 @@ inline bool Plant(const std::string& name, Planted what)
         ok = ftruncate(fd, off_t(TQ_IPC_DATA::kSegmentSize)) == 0;
         break;
     case Planted::RandomBytes:
-        bytes.resize(TQ_IPC_DATA::kSegmentSize);
-        for (uint8_t& b : bytes)
-            b = random();
-        ok = pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size());
+        ok = scribble(TQ_IPC_DATA::kSegmentSize, 0);
         break;
     case Planted::RandomHeader:
-        bytes.resize(256);
-        for (uint8_t& b : bytes)
-            b = random();
-        ok = pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size());
+        ok = scribble(256, 0);
         break;
     case Planted::DamagedManager:
-        bytes.resize(252);
-        for (uint8_t& b : bytes)
-            b = random();
-        ok = pwrite(fd, bytes.data(), bytes.size(), 4) == ssize_t(bytes.size());
+        ok = scribble(252, 4);
         break;
     }
     close(fd);
     return ok;
 }
+
+// Holds the lock object of `name` as a mapping program does from before it makes its segment;
+// the lock goes with the returned descriptor (-1 when it could not be taken).
+inline int HoldServerLock(const std::string& name)
+{
+    const int fd = shm_open(("/" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    struct flock lock
+    {
+    };
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) != 0)
+    {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Each planted kind with the reason the client gives for it.
+struct PlantedCase
+{
+    const char* what;
+    Planted planted;
+    const char* reason;
+};
+inline const PlantedCase kPlantedCases[] = {
+    {"zero-filled", Planted::ZeroFilled, "its maker never marked it initialised"},
+    {"random bytes", Planted::RandomBytes, "its header is damaged (mark 0x"},
+    {"random header", Planted::RandomHeader, "its header is damaged (mark 0x"},
+    {"damaged segment manager", Planted::DamagedManager,
+     "its header is damaged (its recorded size is not the object's)"},
+};
