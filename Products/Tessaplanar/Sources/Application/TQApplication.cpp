@@ -309,6 +309,17 @@ void TQApplication::watchScreens()
 void TQApplication::startSourcesAndEngine()
 {
     ipcManager = new TQ::IPCManager();
+    // One Tessaplanar of a user serves the link with the companion: a second one ran unlinked.
+    if (TQ::IPCManager::AnotherServerIsRunning(ipcManager->segmentName))
+    {
+        TQLog::UserLog(__FILE__, __LINE__, L"%ls",
+                       L"Shared Memory : another server is connected to the shared memory: not started");
+        QMessageBox::critical(
+            nullptr, "Tessaplanar",
+            "Tessaplanar is already running: the Tessaplanar that runs serves the link with "
+            "the companion program. Quit it before starting Tessaplanar again.");
+        return false;
+    }
     TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"Initialized IPCManager");
 
     inputSourcePool = new TQ::TQInputSourcePool();
