@@ -226,7 +226,8 @@ bool TQApplication::Init()
     if (!startGPUService())
         return false;
     startDocument();
-    startSourcesAndEngine();
+    if (!startSourcesAndEngine())
+        return false;
     startMainWindow();
     openWorkingFolder();
     startLinkAndTimer();
@@ -305,8 +306,9 @@ void TQApplication::watchScreens()
                      { screenCountChanged(static_cast<int>(QGuiApplication::screens().size())); });
 }
 
-// The link server (not yet serving), the two source pools, the engine and the glue that feeds it.
-void TQApplication::startSourcesAndEngine()
+// The link server (not yet serving), the two source pools, the engine and the glue that feeds it;
+// false when another Tessaplanar of the user serves the link already.
+bool TQApplication::startSourcesAndEngine()
 {
     ipcManager = new TQ::IPCManager();
     // One Tessaplanar of a user serves the link with the companion: a second one ran unlinked.
@@ -348,6 +350,7 @@ void TQApplication::startSourcesAndEngine()
         new TQ::EngineAdapterMessageGlue(*outputManager, inputSourcePool, *engineAdapter);
     engineAdapterMessageGlue->Init();
     TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"Initialized EngineAdapterMessageGlue");
+    return true;
 }
 
 // The main window with the display identifiers, shown; then the displays are read and every group

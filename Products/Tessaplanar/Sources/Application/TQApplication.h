@@ -124,7 +124,7 @@ private:
     bool startGPUService();
     void startDocument();
     void watchScreens();
-    void startSourcesAndEngine();
+    bool startSourcesAndEngine();
     void startMainWindow();
     void openWorkingFolder();
     void startLinkAndTimer();
