@@ -888,9 +888,9 @@ bool LXApplication::InitServices(int forcedLevel)
     midi->SetEnabledFilter([](MidiDevice& device)
                            { return Preferences::Instance()->IsMIDIDeviceChecked(device.GetName()); });
     midi->Init();
-    // Before the project, whose mappings resolve their "dmx:" channels among running sources.
+    // The ports answer on a thread of their own; the project's "dmx:" mappings bind meanwhile.
     startupLog(L"Starting DMX services", false);
-    StartDMXInterfaces();
+    StartDMXInterfaces(Preferences::Instance()->GetDMXSerialPorts());
 
     Project::Instance();
     splashLine(L"Initializing project");

@@ -241,6 +241,7 @@ void PreferencesDialog::initControllerAndAudioControls()
     }
     oscPort_ = find<wxSpinCtrl>(*this, "ID_OSC_PORT");
     bindAddress_ = find<wxTextCtrl>(*this, "ID_PREFS_OSC_BINDADDRESS");
+    dmxPorts_ = find<wxTextCtrl>(*this, "ID_PREFS_DMX_PORTS");
     oscFeedback_ = find<wxCheckBox>(*this, "ID_OSC_FEEDBACK_ENABLE");
     oscFeedbackHost_ = find<wxTextCtrl>(*this, "ID_OSC_FEEDBACK_HOST");
     oscFeedbackPort_ = find<wxSpinCtrl>(*this, "ID_OSC_FEEDBACK_PORT");
@@ -467,6 +468,8 @@ void PreferencesDialog::initControlsWith(const PreferenceParams& params)
         oscPort_->SetValue(params.oscPort);
     if (bindAddress_)
         bindAddress_->ChangeValue(params.bindAddress);
+    if (dmxPorts_)
+        dmxPorts_->ChangeValue(params.dmxSerialPorts);
     setChecked(oscFeedback_, params.oscFeedbackEnable);
     enableOscFeedback(params.oscFeedbackEnable);
     if (oscFeedbackHost_)
@@ -1226,7 +1229,7 @@ void PreferencesDialog::readAudioEntries(PreferenceParams& params)
         params.masterVolume = static_cast<float>(masterVolume_->GetValue()) / 100.0f;
 }
 
-// The MIDI inputs, the keyboard banks, the plug-in stream and the feedback rows.
+// The MIDI inputs, the keyboard banks, the plug-in stream, the feedback rows and the DMX ports.
 void PreferencesDialog::readControllerEntries(PreferenceParams& params)
 {
     if (midiDevices_)
@@ -1250,6 +1253,8 @@ void PreferencesDialog::readControllerEntries(PreferenceParams& params)
             rows.push_back({selection(feedbackType_[row], 0), selectedText(feedbackType_[row]),
                             selection(feedbackDevice_[row], 0), selectedText(feedbackDevice_[row])});
     params.feedbackMappings = FeedbackMappingsFromRows(rows);
+    if (dmxPorts_)
+        params.dmxSerialPorts = dmxPorts_->GetValue().Trim().Trim(false).ToStdWstring();
 }
 
 // The OSC input moves at once; a port it cannot take keeps the stored one, is told, and keeps the

@@ -165,6 +165,7 @@ private:
     wxSpinCtrl* keyboardChannelNumber_ = nullptr;
     wxSpinCtrl* oscPort_ = nullptr;
     wxTextCtrl* bindAddress_ = nullptr;
+    wxTextCtrl* dmxPorts_ = nullptr;
     wxCheckBox* oscFeedback_ = nullptr;
     wxTextCtrl* oscFeedbackHost_ = nullptr;
     wxSpinCtrl* oscFeedbackPort_ = nullptr;

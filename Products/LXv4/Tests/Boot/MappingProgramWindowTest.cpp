@@ -170,17 +170,8 @@ TEST_F(MappingProgramWindowTest, ATerminationRequestDuringAMessageBoxCancelsItAn
     }
     ASSERT_TRUE(boxShown()) << log();
     keep("termination-message-box.png");
-    ASSERT_EQ(kill(program_, SIGTERM), 0);
     int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 200 && ended == 0; ++i)
-    {
-        ended = waitpid(program_, &status, WNOHANG);
-        if (ended == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_EQ(ended, program_) << "still running 20 s after the request\n" << log();
-    program_ = 0;
+    ASSERT_TRUE(endProgram(20, status)) << "still running 20 s after the request\n" << log();
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string text = log();
@@ -327,17 +318,8 @@ TEST_F(MappingProgramWindowTest, AMovieCellShowsWarpedOnTheMappingProgramsFullsc
 
     // Morvane stops: its companion source goes, Morvane's picture with it, and the surface takes the
     // pool's first listed source (the built-in test card, grey); the mapping program goes on.
-    ASSERT_EQ(kill(program_, SIGTERM), 0);
     int status = 0;
-    pid_t gone = 0;
-    for (int i = 0; i < 200 && gone == 0; ++i)
-    {
-        gone = waitpid(program_, &status, WNOHANG);
-        if (gone == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_EQ(gone, program_) << "Morvane still runs 20 s after the request\n" << log();
-    program_ = 0;
+    ASSERT_TRUE(endProgram(20, status)) << "Morvane still runs 20 s after the request\n" << log();
     const auto isGrey = [](const int c[3]) {
         return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) < 0x30 && brightness(c) >= 0x20;
     };

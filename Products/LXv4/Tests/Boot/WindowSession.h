@@ -129,13 +129,11 @@ protected:
         server_ = std::make_unique<XvfbServer>(screens());
         if (!server_->Ok())
             GTEST_SKIP() << "no X server";
-        env_ = {"HOME=" + home_,
-                "XDG_CONFIG_HOME=" + home_ + "/config",
-                "XDG_DATA_HOME=" + home_ + "/data",
-                "XDG_STATE_HOME=" + home_ + "/state",
-                "XDG_CACHE_HOME=" + home_ + "/cache",
-                "DISPLAY=" + server_->Name(),
-                "GDK_BACKEND=x11"};
+        env_ = {"HOME=" + home_, "XDG_CONFIG_HOME=" + home_ + "/config", "XDG_DATA_HOME=" + home_ + "/data",
+                "XDG_STATE_HOME=" + home_ + "/state", "XDG_CACHE_HOME=" + home_ + "/cache",
+                "DISPLAY=" + server_->Name(), "GDK_BACKEND=x11",
+                // No serial port of this machine is tried for DMX interfaces: a test names its own.
+                "MRV_SERIAL_ROOT=" + home_ + "/no-serial-ports"};
         if (const char* path = std::getenv("PATH"))
             env_.push_back(std::string("PATH=") + path);
         windowManager_ = spawn({"openbox"}, env_, home_ + "/openbox.txt");
@@ -224,6 +222,24 @@ protected:
             return false;
         r = {std::stoi(p[1]), std::stoi(p[2]), std::stoi(g[1]), std::stoi(g[2])};
         return true;
+    }
+
+    // Asks the program to end (SIGTERM) and waits at most `seconds` for it: whether it ended, with
+    // its wait status. An ended program is no longer the test's to stop.
+    bool endProgram(int seconds, int& status)
+    {
+        if (kill(program_, SIGTERM) != 0)
+            return false;
+        for (int i = 0; i < seconds * 10; ++i)
+        {
+            if (waitpid(program_, &status, WNOHANG) == program_)
+            {
+                program_ = 0;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
 
     std::string log() const { return ReadWholeFile(home_ + "/state/Zentil/Morvane/log.txt"); }
