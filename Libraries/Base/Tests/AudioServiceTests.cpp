@@ -214,3 +214,70 @@ TEST_F(AudioServiceTest, OverrunsAreCountedAndLoggedAtMostOncePerSecond)
     EXPECT_TRUE(trace.trace->Contains(L"50 audio overruns"));
     service->Close();
 }
+
+// A driver or device chosen in the preferences that is not there is told once, with what is used
+// instead; the side without its device is "No Audio". "No Audio" and a name never chosen (empty)
+// are no device: nothing to tell.
+TEST_F(AudioServiceTest, ChosenDriverAndDevicesThatAreNotThereAreToldOnce)
+{
+    auto service = make();
+    EXPECT_TRUE(service->Init(L"ASIO", L"Virtual Input", L"Studio Monitors", 512));
+    ASSERT_TRUE(service->Start());
+    EXPECT_EQ(service->GetSelectedAPI(), L"Virtual");
+    EXPECT_EQ(service->GetSelectedInput(), L"Virtual Input");
+    EXPECT_EQ(service->GetSelectedOutput(), L"No Audio");
+    EXPECT_FALSE(service->IsOutputEnabled());
+    EXPECT_EQ(service->TakeDeviceNotice(),
+              L"The audio driver \"ASIO\" is not available: Morvane uses \"Virtual\".\n"
+              L"The audio output \"Studio Monitors\" chosen in the preferences is not available: the audio "
+              L"output is \"No Audio\".");
+    EXPECT_EQ(service->TakeDeviceNotice(), L"");
+    EXPECT_EQ(trace.trace->Count(L"Audio: The audio output \"Studio Monitors\""), 1u);
+    service->Close();
+
+    auto quiet = make();
+    quiet->Init(L"", L"", L"No Audio", 512);
+    EXPECT_EQ(quiet->TakeDeviceNotice(), L"");
+}
+
+// A device that cannot be used leaves its side on "No Audio" (never showing the device as if it
+// played) and says why; the other side plays on.
+TEST_F(AudioServiceTest, ADeviceThatCannotBeUsedIsToldAndTheOtherSidePlaysOn)
+{
+    // Another stream holds the one virtual output: ours opens, but does not start.
+    auto other = make();
+    other->Init(L"Virtual", L"No Audio", L"Virtual Output", 256);
+    ASSERT_TRUE(other->Start());
+    auto service = make();
+    RecordingAudioObserver observer;
+    service->AddObserver(observer);
+    service->Init(L"Virtual", L"Virtual Input", L"No Audio", 256);
+    ASSERT_TRUE(service->Start());
+    service->SelectOutput(L"Virtual Output");
+    EXPECT_EQ(service->GetSelectedOutput(), L"No Audio");
+    EXPECT_FALSE(service->IsOutputEnabled());
+    EXPECT_EQ(service->TakeDeviceNotice(),
+              L"The audio output \"Virtual Output\" cannot be used (it did not start): "
+              L"the audio output is \"No Audio\".");
+    EXPECT_TRUE(service->IsInputEnabled());
+    std::vector<std::int16_t> block(512, 100);
+    EXPECT_EQ(VirtualAudio::FeedInput(block.data(), 256), 1) << "the input plays on";
+    service->Close();
+    other->Close();
+
+    // Streams made for a device that has gone since it was listed.
+    auto late = make();
+    late->Init(L"Virtual", L"Virtual Input", L"Virtual Output", 256);
+    VirtualAudio::SetDevicesPresent(false);
+    late->SetFrameCount(512);
+    ASSERT_TRUE(late->Start());
+    EXPECT_EQ(late->GetSelectedInput(), L"No Audio");
+    EXPECT_EQ(late->GetSelectedOutput(), L"No Audio");
+    EXPECT_EQ(
+        late->TakeDeviceNotice(),
+        L"The audio output \"Virtual Output\" cannot be used (no such virtual device): the audio output is "
+        L"\"No Audio\".\n"
+        L"The audio input \"Virtual Input\" cannot be used (no such virtual device): the audio input is "
+        L"\"No Audio\".");
+    service->RemoveObserver(observer);
+}

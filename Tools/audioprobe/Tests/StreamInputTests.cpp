@@ -37,7 +37,10 @@ struct StreamInputTest : ::testing::Test
     }
     void TearDown() override
     {
+        // A fresh analyzer for the next test: this one may still take the stream's audio and
+        // holds the levels it last measured.
         AudioAnalyzer::Instance()->Close();
+        AudioAnalyzer::Reset();
         AudioMixer::Instance()->Close();
         VSTinput::DestroyInstance();
         service->Stop();

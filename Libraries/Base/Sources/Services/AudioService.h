@@ -58,6 +58,11 @@ public:
     virtual int GetBytePerSample() = 0;
     virtual bool IsDuplexAPI() = 0;
 
+    // What the performer should be told of the devices since the last call, one sentence a line:
+    // a chosen driver or device that is not there or cannot be used, and what plays instead.
+    // Empty when all went as chosen. GUI thread.
+    virtual std::wstring TakeDeviceNotice() { return std::wstring(); }
+
     // Throws std::bad_alloc past kMaxObservers observers (the list is fixed so that a callback
     // never allocates).
     void AddObserver(Observer& observer) override;

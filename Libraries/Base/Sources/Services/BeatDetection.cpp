@@ -1,5 +1,8 @@
 #include "Services/BeatDetection.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Framework/TimeService.h"
 #include "Services/AudioService.h"
 #include "Services/AudioServiceEvent.h"
@@ -22,6 +25,8 @@ bool BeatDetection::makeTracker(int rate, int frames)
     tracker_ = std::move(tracker);
     left_.assign(static_cast<std::size_t>(frames), 0);
     right_.assign(static_cast<std::size_t>(frames), 0);
+    blockMs_ = rate > 0 ? 1000.0 * frames / rate : 0.0;
+    clockMs_ = -1.0;
     return true;
 }
 
@@ -81,7 +86,16 @@ void BeatDetection::process(const std::int16_t* samples, int bytes)
     }
     for (int k = frames; k < static_cast<int>(left_.size()); ++k)
         left_[static_cast<std::size_t>(k)] = right_[static_cast<std::size_t>(k)] = 0;
-    int r = tracker_->process(left_.data(), right_.data(), TimeService::Instance()->GetTime() * 1000.0);
+    // The blocks' own clock, not the time each arrives: a device whose period (or rate) is not the
+    // blocks' hands them over in bunches, which the tracker would make up for as late or lost audio
+    // and so read a wrong tempo. A real gap (the clock that far behind or ahead of the wall
+    // clock) puts it back on the wall clock, and the tracker makes up for that one.
+    const double now = TimeService::Instance()->GetTime() * 1000.0;
+    if (clockMs_ < 0.0 || std::fabs(now - (clockMs_ + blockMs_)) > std::max(4.0 * blockMs_, 100.0))
+        clockMs_ = now;
+    else
+        clockMs_ += blockMs_;
+    int r = tracker_->process(left_.data(), right_.data(), clockMs_);
     lock.unlock();
     if (r != 0 && (r >> 16) > 0)
         tempo_.store(FoldTempo(r >> 16), std::memory_order_relaxed);

@@ -47,6 +47,8 @@ private:
 
     std::unique_ptr<BeatTracker> tracker_;  // trackerMutex_
     std::vector<signed char> left_, right_; // trackerMutex_, sized with the tracker
+    double blockMs_ = 0.0;                  // trackerMutex_: one block's length
+    double clockMs_ = -1.0;                 // trackerMutex_: the last block's time, -1 before the first
     std::mutex trackerMutex_;
     std::atomic<bool> beatDetected_{false};
     std::atomic<bool> beatTime_{false};

@@ -1,6 +1,7 @@
 #include "Services/OSXAudioToolboxService.h"
 
 #include <chrono>
+#include <cwchar>
 
 #include "Audio/AudioSystem.h"
 #include "Framework/Trace.h"
@@ -37,11 +38,18 @@ OSXAudioToolboxService::~OSXAudioToolboxService()
 bool OSXAudioToolboxService::Init(const std::wstring& api, const std::wstring& input,
                                   const std::wstring& output, int frameCount)
 {
+    // An empty name was never chosen; "No Audio" is a choice of no device.
+    const auto chosen = [](const std::wstring& name) { return !name.empty() && name != L"No Audio"; };
     readHardwareInfos();
-    SelectAPI(api);
+    if (!SelectAPI(api) && system_)
+        problems_.push_back({DeviceProblem::Driver, api, std::string()});
     SetFrameCount(frameCount);
     SelectInput(input);
+    if (chosen(input) && GetSelectedInput() != input)
+        problems_.push_back({DeviceProblem::Input, input, std::string()});
     SelectOutput(output);
+    if (chosen(output) && GetSelectedOutput() != output)
+        problems_.push_back({DeviceProblem::Output, output, std::string()});
     return Init();
 }
 
@@ -115,8 +123,12 @@ bool OSXAudioToolboxService::createInputQueue()
         Trace::UserLog(__FILE_NAME__, __LINE__,
                        L"OSXAudioToolboxService::Init AudioQueueNewInput ERROR: %d (%s)", status,
                        error.c_str());
+        failed(DeviceProblem::Input, error);
         return false;
     }
+    if (m_inAQ_->GetDeviceRate() != sampleRate_)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Audio input \"%s\" runs at %d Hz, converted to %d Hz",
+                       inputDevices_[selectedInput_].name.c_str(), m_inAQ_->GetDeviceRate(), sampleRate_);
     return true;
 }
 
@@ -135,9 +147,23 @@ bool OSXAudioToolboxService::createOutputQueue()
         Trace::UserLog(__FILE_NAME__, __LINE__,
                        L"OSXAudioToolboxService::Init AudioQueueNewOutput ERROR: %d (%s)", status,
                        error.c_str());
+        failed(DeviceProblem::Output, error);
         return false;
     }
+    if (m_outAQ_->GetDeviceRate() != sampleRate_)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Audio output \"%s\" runs at %d Hz, converted from %d Hz",
+                       outputDevices_[selectedOutput_].name.c_str(), m_outAQ_->GetDeviceRate(), sampleRate_);
     return true;
+}
+
+void OSXAudioToolboxService::failed(DeviceProblem::Kind kind, const std::string& error)
+{
+    // Nothing plays on that side: it says "No Audio" rather than the device that failed.
+    std::atomic<int>& selected = kind == DeviceProblem::Input ? selectedInput_ : selectedOutput_;
+    problems_.push_back({kind,
+                         kind == DeviceProblem::Input ? GetInputName(selected) : GetOutputName(selected),
+                         error.empty() ? std::string("it did not start") : error});
+    selected = 0;
 }
 
 bool OSXAudioToolboxService::Start()
@@ -146,10 +172,18 @@ bool OSXAudioToolboxService::Start()
         return false;
     running_.store(true);
     if (m_outAQ_ && !m_outAQ_->Start())
+    {
         Trace::UserLog(__FILE_NAME__, __LINE__,
                        L"OSXAudioToolboxService::Start AudioQueueStart output ERROR");
+        m_outAQ_.reset();
+        failed(DeviceProblem::Output, std::string());
+    }
     if (m_inAQ_ && !m_inAQ_->Start())
+    {
         Trace::UserLog(__FILE_NAME__, __LINE__, L"OSXAudioToolboxService::Start AudioQueueStart input ERROR");
+        m_inAQ_.reset();
+        failed(DeviceProblem::Input, std::string());
+    }
     startMonitor();
     return true;
 }
@@ -187,11 +221,11 @@ void OSXAudioToolboxService::resetDevices()
         }
         return;
     }
+    // A side whose device fails goes to "No Audio"; the other plays on.
     Close();
-    bool outputMade = createOutputQueue();
-    bool inputMade = createInputQueue();
-    if (outputMade && inputMade)
-        Start();
+    createOutputQueue();
+    createInputQueue();
+    Start();
 }
 
 int OSXAudioToolboxService::GetAPICount()
@@ -260,10 +294,17 @@ void OSXAudioToolboxService::SelectInput(const std::wstring& name)
     for (int i = 0; i < GetInputCount(); ++i)
         if (inputDevices_[i].name == narrow)
         {
-            if (i != selectedInput_)
+            const int previous = selectedInput_;
+            if (i != previous)
             {
                 selectedInput_ = i;
                 resetDevices();
+                // A device that cannot be used gives way to the one that played.
+                if (selectedInput_ == 0 && i != 0 && previous > 0)
+                {
+                    selectedInput_ = previous;
+                    resetDevices();
+                }
             }
             return;
         }
@@ -297,10 +338,17 @@ void OSXAudioToolboxService::SelectOutput(const std::wstring& name)
     for (int i = 0; i < GetOutputCount(); ++i)
         if (outputDevices_[i].name == narrow)
         {
-            if (i != selectedOutput_)
+            const int previous = selectedOutput_;
+            if (i != previous)
             {
                 selectedOutput_ = i;
                 resetDevices();
+                // A device that cannot be used gives way to the one that played.
+                if (selectedOutput_ == 0 && i != 0 && previous > 0)
+                {
+                    selectedOutput_ = previous;
+                    resetDevices();
+                }
             }
             return;
         }
@@ -309,6 +357,38 @@ void OSXAudioToolboxService::SelectOutput(const std::wstring& name)
 std::wstring OSXAudioToolboxService::GetSelectedOutput()
 {
     return GetOutputName(selectedOutput_);
+}
+
+std::wstring OSXAudioToolboxService::TakeDeviceNotice()
+{
+    std::wstring notice;
+    for (const DeviceProblem& problem : problems_)
+    {
+        wchar_t line[1024];
+        if (problem.kind == DeviceProblem::Driver)
+            std::swprintf(line, 1024, L"The audio driver \"%ls\" is not available: Morvane uses \"%ls\".",
+                          problem.name.c_str(), GetSelectedAPI().c_str());
+        else
+        {
+            const bool input = problem.kind == DeviceProblem::Input;
+            const wchar_t* side = input ? L"input" : L"output";
+            const std::wstring now = input ? GetSelectedInput() : GetSelectedOutput();
+            if (problem.error.empty())
+                std::swprintf(
+                    line, 1024,
+                    L"The audio %ls \"%ls\" chosen in the preferences is not available: the audio %ls "
+                    L"is \"%ls\".",
+                    side, problem.name.c_str(), side, now.c_str());
+            else
+                std::swprintf(line, 1024,
+                              L"The audio %ls \"%ls\" cannot be used (%s): the audio %ls is \"%ls\".", side,
+                              problem.name.c_str(), problem.error.c_str(), side, now.c_str());
+        }
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Audio: %ls", line);
+        notice += (notice.empty() ? L"" : L"\n") + std::wstring(line);
+    }
+    problems_.clear();
+    return notice;
 }
 
 void OSXAudioToolboxService::SetFrameCount(int frames)

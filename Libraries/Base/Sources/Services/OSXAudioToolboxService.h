@@ -25,7 +25,10 @@ struct OSXAudioDeviceInfos
 };
 
 // The audio service on our audio layer (Libraries/Platform/Sources/Audio): one input stream and
-// one output stream of the selected host API, 16-bit stereo at 44100 Hz.
+// one output stream of the selected host API, 16-bit stereo at 44100 Hz (the layer converts for a
+// device that runs at another rate). A device that cannot be used leaves its side on "No Audio",
+// or on the device that played before when it was chosen while one played; TakeDeviceNotice says
+// so for the performer.
 //
 // Threads: the GUI thread runs every public call except the callbacks. The callbacks run on the
 // layer's threads; they filter the input into a buffer made before the stream started, notify the
@@ -69,12 +72,27 @@ public:
     int GetSampleRate() override { return sampleRate_; }
     int GetBytePerSample() override { return bytesPerSample_; }
     bool IsDuplexAPI() override { return false; }
+    std::wstring TakeDeviceNotice() override;
 
     // Overruns and underruns reported by the layer since construction.
     long GetOverrunCount() const { return overruns_.load(std::memory_order_relaxed); }
 
 private:
+    // A chosen driver or device that is not there (an empty error) or could not be used.
+    struct DeviceProblem
+    {
+        enum Kind
+        {
+            Driver,
+            Input,
+            Output
+        } kind;
+        std::wstring name;
+        std::string error;
+    };
+
     void readHardwareInfos();
+    void failed(DeviceProblem::Kind kind, const std::string& error);
     bool createOutputQueue();
     bool createInputQueue();
     void resetDevices();
@@ -100,9 +118,10 @@ private:
     int bytesPerSample_ = 2;
     int selectedAPI_ = -1; // -1: the system's default
     std::vector<OSXAudioDeviceInfos> inputDevices_;
-    int selectedInput_ = 0;
+    std::atomic<int> selectedInput_{0}; // read by IsInputEnabled on any thread
     std::vector<OSXAudioDeviceInfos> outputDevices_;
-    int selectedOutput_ = 0;
+    std::atomic<int> selectedOutput_{0};
+    std::vector<DeviceProblem> problems_; // until TakeDeviceNotice
 
     std::atomic<long> overruns_{0};
     std::thread monitor_;

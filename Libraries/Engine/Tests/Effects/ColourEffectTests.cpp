@@ -66,11 +66,7 @@ TEST_F(ColourEffectTest, RGBCycleTintsWithThePaletteAndThePrimaries)
             bool drawn = Run(*processor, *target, input, 2, values, time);
             const int index = static_cast<int>(std::floor(cycle->GetPhase())) % c.size;
             const float* tint = c.table[index];
-            if (tint[0] == 1 && tint[1] == 1 && tint[2] == 1)
-            {
-                EXPECT_FALSE(drawn) << "white passes the input through";
-                continue;
-            }
+            // White is drawn as well: the target holds the input.
             ASSERT_TRUE(drawn);
             auto out = Read(*target);
             for (int i : {0, 9, 36, 63})
@@ -95,7 +91,9 @@ TEST_F(ColourEffectTest, RGBCycleStartsWhiteAndHoldsItsColourAtSpeedZero)
     auto* input = RandomPicture(7, true);
     float still[] = {0.0f, 0.0f};
     auto* target = MakeTarget();
-    EXPECT_FALSE(Run(*processor, *target, input, 2, still, 0.5)) << "phase 0, smooth pattern: white";
+    Clear(*target, 0x12345678u);
+    ASSERT_TRUE(Run(*processor, *target, input, 2, still, 0.5)) << "phase 0, smooth pattern: white";
+    EXPECT_LE(ChannelDistance(Read(*target)[3], Pixel(3)), 1) << "a white tint leaves the input";
     float moving[] = {0.5f, 0.0f};
     ASSERT_TRUE(Run(*processor, *target, input, 2, moving, 0.6));
     const float phase = cycle->GetPhase();
@@ -219,10 +217,13 @@ TEST_F(ColourEffectTest, StroboscopeAtSpeedZeroCyclesEveryTenFrames)
             auto out = Read(*target);
             // Off (mode 0) the "flash" is the picture itself: the dark phase is what gets drawn.
             const bool changes = c.mode < 0.33f ? !flash : flash;
-            ASSERT_EQ(drawn, changes) << "mode " << c.mode << " frame " << frame;
-            if (!drawn)
+            ASSERT_TRUE(drawn) << "mode " << c.mode << " frame " << frame;
+            if (!changes)
             {
-                EXPECT_EQ(out[0], 0x12345678u);
+                for (int i : {0, 17, 42})
+                    ASSERT_LE(ChannelDistance(out[i], Pixel(i)), 2)
+                        << "between flashes the target holds the input; mode " << c.mode << " frame "
+                        << frame;
                 continue;
             }
             for (int i : {0, 17, 42})
@@ -249,9 +250,7 @@ TEST_F(ColourEffectTest, SoftStroboscopeFadesThePictureWithTheCosine)
         float values[] = {0.3f, 0.0f, 1.0f};
         const bool drawn = Run(*processor, *target, input, 3, values, frame * 0.05);
         const float k = StroboscopeProcessor::FlashLevel(strobe->GetPhase(), false);
-        EXPECT_EQ(drawn, k != 1.0f) << "at full level the picture passes through";
-        if (!drawn)
-            continue;
+        ASSERT_TRUE(drawn) << "at full level too the pass is drawn";
         EXPECT_NEAR(k, (std::cos(2 * M_PI * std::fmod(strobe->GetPhase(), 1.0f)) + 1) / 2, 1e-5);
         auto out = Read(*target);
         const uint32_t p = Pixel(20);

@@ -44,6 +44,9 @@ public:
     virtual bool Start() = 0;
     virtual void Stop() = 0; // at once, dropping what is queued; no callback after it returns
     virtual bool IsActive() = 0;
+    // The rate the device runs at; the callback sees the rate the stream was opened with, and the
+    // layer converts between the two when a device refuses that one (a JACK server at 48000 Hz).
+    virtual int GetDeviceRate() const = 0;
 };
 
 class System
@@ -54,7 +57,8 @@ public:
     virtual std::string GetAPIName(int api) = 0;
     virtual int GetDefaultAPI() = 0;
     virtual std::vector<DeviceInfo> GetDevices(int api) = 0;
-    // Null on failure, with the backend's status and its text.
+    // Null on failure, with the backend's status and its text. A device that cannot run at
+    // `sampleRate` is opened at its own rate and converted to and from `sampleRate`.
     virtual std::unique_ptr<Stream> OpenStream(Direction direction, const std::string& uid, int channels,
                                                int sampleRate, int frames, StreamCallback callback,
                                                void* context, int& status, std::string& error) = 0;

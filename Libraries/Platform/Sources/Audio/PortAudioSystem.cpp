@@ -4,9 +4,11 @@
 #include <pa_jack.h>
 #include <portaudio.h>
 
+#include <cmath>
 #include <mutex>
 
 #include "Audio/AudioSystem.h"
+#include "Audio/RateConverter.h"
 
 namespace PlatformAudio
 {
@@ -36,7 +38,10 @@ int paCallback(const void* input, void* output, unsigned long frames, const PaSt
 class PortAudioStream : public Stream
 {
 public:
-    PortAudioStream(StreamCallback callback, void* context) : callback_(callback), context_(context) {}
+    PortAudioStream(StreamCallback callback, void* context, int deviceRate)
+        : callback_(callback), context_(context), deviceRate_(deviceRate)
+    {
+    }
     ~PortAudioStream() override
     {
         if (stream_)
@@ -53,10 +58,13 @@ public:
             Pa_AbortStream(stream_);
     }
     bool IsActive() override { return Pa_IsStreamActive(stream_) == 1; }
+    int GetDeviceRate() const override { return deviceRate_; }
 
     PaStream* stream_ = nullptr;
     StreamCallback callback_;
     void* context_;
+    int deviceRate_;
+    std::unique_ptr<RateAdapter> adapter_; // when the device runs at another rate than the callback
 };
 
 int paCallback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
@@ -68,8 +76,12 @@ int paCallback(const void* input, void* output, unsigned long frames, const PaSt
         flags |= kInputOverflow;
     if (statusFlags & paOutputUnderflow)
         flags |= kOutputUnderflow;
-    stream->callback_(static_cast<const std::int16_t*>(input), static_cast<std::int16_t*>(output),
-                      static_cast<int>(frames), flags, stream->context_);
+    if (stream->adapter_)
+        stream->adapter_->Process(static_cast<const std::int16_t*>(input), static_cast<std::int16_t*>(output),
+                                  static_cast<int>(frames), flags);
+    else
+        stream->callback_(static_cast<const std::int16_t*>(input), static_cast<std::int16_t*>(output),
+                          static_cast<int>(frames), flags, stream->context_);
     return paContinue;
 }
 
@@ -141,14 +153,40 @@ public:
         parameters.sampleFormat = paInt16;
         parameters.suggestedLatency =
             direction == Direction::Input ? device->defaultLowInputLatency : device->defaultLowOutputLatency;
-        auto stream = std::make_unique<PortAudioStream>(callback, context);
+        std::unique_ptr<PortAudioStream> stream =
+            open(direction, parameters, sampleRate, sampleRate, frames, callback, context, status);
+        // A JACK server runs at its own rate only, as do some ALSA devices: the device plays at
+        // its rate, converted from and to the requested one.
+        const int deviceRate = static_cast<int>(std::lround(device->defaultSampleRate));
+        if (!stream && status == paInvalidSampleRate && deviceRate > 0 && deviceRate != sampleRate)
+            stream = open(direction, parameters, sampleRate, deviceRate, frames, callback, context, status);
+        if (!stream)
+        {
+            error = Pa_GetErrorText(status);
+            if (status == paUnanticipatedHostError)
+                if (const PaHostErrorInfo* host = Pa_GetLastHostErrorInfo();
+                    host && host->errorText && *host->errorText)
+                    error += std::string(": ") + host->errorText;
+            return nullptr;
+        }
+        return stream;
+    }
+
+private:
+    static std::unique_ptr<PortAudioStream> open(Direction direction, const PaStreamParameters& parameters,
+                                                 int streamRate, int deviceRate, int frames,
+                                                 StreamCallback callback, void* context, int& status)
+    {
+        auto stream = std::make_unique<PortAudioStream>(callback, context, deviceRate);
+        if (deviceRate != streamRate)
+            stream->adapter_ = std::make_unique<RateAdapter>(direction, parameters.channelCount, streamRate,
+                                                             deviceRate, frames, callback, context);
         status = Pa_OpenStream(&stream->stream_, direction == Direction::Input ? &parameters : nullptr,
-                               direction == Direction::Output ? &parameters : nullptr, sampleRate,
+                               direction == Direction::Output ? &parameters : nullptr, deviceRate,
                                static_cast<unsigned long>(frames), paClipOff | paDitherOff, paCallback,
                                stream.get());
         if (status != paNoError)
         {
-            error = Pa_GetErrorText(status);
             stream->stream_ = nullptr;
             return nullptr;
         }

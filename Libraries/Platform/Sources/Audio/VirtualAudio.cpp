@@ -170,6 +170,7 @@ public:
     }
 
     int GetFrames() const { return frames_; }
+    int GetDeviceRate() const override { return 44100; }
 
 private:
     Direction direction_;

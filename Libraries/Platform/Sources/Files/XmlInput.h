@@ -27,7 +27,10 @@ const size_t kMaxFileBytes = 64u * 1024u * 1024u;
 bool Prepare(std::string& text, std::string* error = nullptr, std::string* warning = nullptr,
              int limit = XmlDepth::kLimit);
 
-// The regular file at path (at most maxBytes), read and prepared as above.
+// The regular file at path (at most maxBytes), read and prepared as above. Its text is taken in
+// the forms our programs' XML files have: UTF-16 little- or big-endian after its byte-order mark
+// (Morvane's files: UTF-16LE with the mark), UTF-8 otherwise, a UTF-8 mark dropped; a lone
+// surrogate becomes U+FFFD.
 bool ReadFile(const std::string& path, std::string& text, std::string* error = nullptr,
               std::string* warning = nullptr, size_t maxBytes = kMaxFileBytes, int limit = XmlDepth::kLimit);
 } // namespace XmlInput

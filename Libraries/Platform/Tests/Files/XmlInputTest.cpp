@@ -200,3 +200,47 @@ TEST(XmlInputTest, ReadsOnlyBoundedRegularFiles)
     }
     std::filesystem::remove_all(folder);
 }
+
+TEST(XmlInputTest, ReadsFilesInEveryFormOurXmlFilesTake)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("xmlinput-forms-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    // The document <a b="é☃𝄞"/> in each form, and the repairs.
+    const std::string utf8 = "<a b=\"\xC3\xA9\xE2\x98\x83\xF0\x9D\x84\x9E\"/>";
+    const auto utf16 = [](const std::u16string& text, bool big)
+    {
+        std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+        for (char16_t unit : text)
+        {
+            const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+            bytes += big ? high : low;
+            bytes += big ? low : high;
+        }
+        return bytes;
+    };
+    const std::u16string document = u"<a b=\"\u00E9\u2603\U0001D11E\"/>";
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"UTF-16LE with its mark (Morvane's files)", utf16(document, false), utf8},
+        {"UTF-16BE with its mark", utf16(document, true), utf8},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8, utf8},
+        {"UTF-8", utf8, utf8},
+        {"a lone surrogate", utf16(u"<a>\xD800</a>", false), "<a>" + kReplacement + "</a>"},
+        {"a last odd byte", utf16(u"<a/>", false) + "x", "<a/>" + kReplacement},
+        {"a NUL ends the text", utf16(std::u16string(u"<a/>\0<b/>", 9), false), "<a/>"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::filesystem::path path = folder / "doc.xml";
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        std::string text, error;
+        EXPECT_TRUE(XmlInput::ReadFile(path.string(), text, &error)) << c.name << ": " << error;
+        EXPECT_EQ(text, c.text) << c.name;
+    }
+    std::filesystem::remove_all(folder);
+}

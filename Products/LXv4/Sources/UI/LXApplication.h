@@ -15,6 +15,7 @@ class Bank;
 class BankSet;
 class Layer;
 class LXFrame;
+struct LXCommandLine;
 class MappingTemplate;
 class Path;
 class RenderLayerManager;
@@ -61,9 +62,11 @@ public:
     bool SendIdleEvents(wxWindow* window, wxIdleEvent& event) override;
     const wchar_t* GetProductName() override { return L"Morvane"; }
     std::wstring GetApplicationName(bool withVersion) override;
-    int GetVersionMajor() override { return 2; }
-    int GetVersionMinor() override { return 2; }
-    int GetSubVersion() override { return 1; }
+    // The version the files and the about box carry (also what --version prints before start-up).
+    static constexpr int kVersionMajor = 2, kVersionMinor = 2, kSubVersion = 1;
+    int GetVersionMajor() override { return kVersionMajor; }
+    int GetVersionMinor() override { return kVersionMinor; }
+    int GetSubVersion() override { return kSubVersion; }
     // The command line a restart runs again: the same program and options, on the project open now
     // (when it is a file) in place of the one it was started with.
     std::vector<std::wstring> GetArguments() override;
@@ -231,6 +234,27 @@ public:
 
 private:
     void startupLog(const wchar_t* text, bool onSplash);
+    // The steps of Init, in their order; a step that returns false has told the user why the
+    // program closes.
+    void restorePreferencesAndInstallHosts();
+    bool loadWindowResources();
+    LXCommandLine readCommandLine();
+    void startReporting(bool forceCrash);
+    void listenForTermination();
+    bool createFrame();
+    bool buildFrame(int argc, wchar_t** argv);
+    void showFrame();
+    void restoreMixerAndOutputs();
+    void tellAudioDeviceNotice();
+    // The steps of InitServices, in their order.
+    bool bootGPUService();
+    void startOscInput();
+    void addTransportLink();
+    void startAudioAndTimeCode();
+    void startPluginStream();
+    bool initDisplaysAndGPULevel(int forcedLevel);
+    bool initProject();
+    void loadPresetsRecorderAndFeedback();
     // With no project to open: the most recent project when the preferences say so, otherwise
     // the start-up dialog and what its answer asks for.
     // `unattended`: a run that closes by itself, which opens the last project if told to and

@@ -56,9 +56,11 @@
 #include "UI/Displayers/DisplayerServiceWX.h"
 #include "Graph/RUDPreviewGraph.h"
 #include "Model/LXPreviewerControl.h"
+#include "UIBase/Widgets/InformationManager.h"
 #include "UIBase/Widgets/LXSourcePreviewPanel.h"
 #include "UI/LXApplication.h"
 #include "UI/LXSplashScreen.h"
+#include "UI/ToolTipSwitch.h"
 #include "UI/LayoutManager.h"
 #include "UI/MappingDialogs.h"
 #include "Application/MRUList.h"
@@ -207,6 +209,9 @@ LXFrame::LXFrame()
       timer4_(this, 4), timer6_(this, 6), timer5_(this, 5)
 {
     log(L"Loading Main UI Frame");
+    pointerWatch_ = std::make_unique<ToolTipSwitch::PointerWatch>();
+    ToolTipSwitch::Apply(false);
+    InformationManager::Instance()->AllowToolTips(false);
     loaded_ = wxXmlResource::Get()->LoadFrame(this, nullptr, wxS("ID_FRAME"));
     if (!loaded_)
     {
@@ -402,9 +407,56 @@ bool LXFrame::Init(int, wchar_t**)
         integrationObserved_ = true;
     }
     frameNotifier_ = std::make_unique<FrameNotifier>();
-    if (!replaceNotebooks())
+    if (!replaceNotebooks() || !initLayerPanes() || !initMappingPanes())
+        return false;
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    // No window here updates itself from update-UI events: without this, every idle pass (one
+    // after each engine frame's repaint request) sent one to each of the window's thousands of
+    // controls and kept the GUI thread busy the whole time.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    if (!toolbarPhaseTwo())
         return false;
 
+    splash(L"Initializing skin");
+    MRUList::Instance()->Restore();
+    ControlRoom::Instance();
+    project_ = Project::Instance();
+    engineChanged_ = false;
+    registerBuiltInEffects();
+    startAudioAndTempo();
+    log(L"Initialize generator library");
+    splash(L"Initializing generator library");
+    EngineRegistries::BootGenerators();
+
+    // The engine starts as soon as what it draws with and onto is there: its start (renderer,
+    // shaders, graph) runs on its own thread while the rest of the window is built.
+    log(L"Initializing Displayers");
+    splash(L"Firing up engine");
+    if (!initMasterPreview() || !connectDisplayers())
+        return false;
+    log(L"Firing engine");
+    startEngine();
+    splash(L"Loading medias");
+    splash(L"Wiring controls");
+
+    splash(L"Creating parameter panel");
+    matrixNotebook_->SetType(BankViewNotebookType_Matrix);
+    matrixNotebook_->CreateBankViews();
+    keyboardNotebook_->SetType(BankViewNotebookType_Keyboard);
+    keyboardNotebook_->CreateBankViews();
+    parameterPanel_->Reset();
+
+    splash(L"Initializing tree browsers");
+    if (!initFileBrowser() || !initPanelsAndLibraries())
+        return false;
+    KeyboardService::Instance()->Start();
+    finishStartup();
+    return true;
+}
+
+// The layer previews' pane and the global transition panel, hidden on the program's own displays.
+bool LXFrame::initLayerPanes()
+{
     layerPreviewPane_ = find<LXLayerPreviewPane>(*this, L"ID_LAYERPREVIEW_PANE");
     globalTransitionPanel_ = find<LXGlobalTransitionPanel>(*this, L"ID_GLOBAL_TRANSITION_PANEL");
     if (!layerPreviewPane_ || !globalTransitionPanel_)
@@ -418,6 +470,13 @@ bool LXFrame::Init(int, wchar_t**)
         if (globalTransitionPanel_->GetParent())
             globalTransitionPanel_->GetParent()->Layout();
     }
+    return true;
+}
+
+// The splitters of the matrix, keyboard and layer mapping areas (their sashes fixed) and their
+// grey notebooks.
+bool LXFrame::initMappingPanes()
+{
     matrixMappingSplitter_ = find<LXSplitterWindow>(*this, L"ID_MATRIX_MAPPING_SPLITTER");
     keyboardMappingSplitter_ = find<LXSplitterWindow>(*this, L"ID_KEYBOARD_MAPPING_SPLITTER");
     layerMappingSplitter_ = find<LXSplitterWindow>(*this, L"ID_LAYER_MAPPING_SPLITTER");
@@ -432,24 +491,13 @@ bool LXFrame::Init(int, wchar_t**)
     matrixMappingNotebook_ = ConvertNullNotebookGrey(L"ID_MATRIX_MAPPING_BOOK", this);
     keyboardMappingNotebook_ = ConvertNullNotebookGrey(L"ID_KEYBOARD_MAPPING_BOOK", this);
     layerMappingNotebook_ = ConvertNullNotebookGrey(L"ID_LAYER_MAPPING_BOOK", this);
-    if (!matrixMappingNotebook_ || !keyboardMappingNotebook_ || !layerMappingNotebook_)
-        return false;
-    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
-    // No window here updates itself from update-UI events: without this, every idle pass (one
-    // after each engine frame's repaint request) sent one to each of the window's thousands of
-    // controls and kept the GUI thread busy the whole time.
-    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    return matrixMappingNotebook_ && keyboardMappingNotebook_ && layerMappingNotebook_;
+}
 
-    if (!toolbarPhaseTwo())
-        return false;
-
-    splash(L"Initializing skin");
-    MRUList::Instance()->Restore();
-    ControlRoom::Instance();
-    project_ = Project::Instance();
-    engineChanged_ = false;
-
-    registerBuiltInEffects();
+// The beat detection that drives the tempo, the audio analyser and its controller source, the
+// mixer, then the audio service's stream.
+void LXFrame::startAudioAndTempo()
+{
     log(L"Initialize audio input");
     log(L"Initialize beat detection and tempo services");
     beatDetection_ = std::make_unique<BeatDetection>();
@@ -462,67 +510,10 @@ bool LXFrame::Init(int, wchar_t**)
     AudioMixer::Instance()->Init();
     if (AudioService* audio = AudioService::Instance())
         audio->Start();
-    log(L"Initialize generator library");
-    splash(L"Initializing generator library");
-    EngineRegistries::BootGenerators();
+}
 
-    // The engine starts as soon as what it draws with and onto is there: its start (renderer,
-    // shaders, graph) runs on its own thread while the rest of the window is built.
-    masterPreviewPanel_ = find<LXMasterPreviewPanel>(*this, L"ID_MASTER_PREVIEW_PANEL");
-    if (!masterPreviewPanel_)
-        return false;
-    masterPreviewPanel_->Init(matrixNotebook_, keyboardNotebook_);
-    log(L"Initializing Displayers");
-    splash(L"Firing up engine");
-    auto* displayers = dynamic_cast<DisplayerServiceWX*>(DisplayerService::Instance());
-    if (displayers)
-        displayers->SetMasterDisplayer(masterPreviewPanel_->GetDisplayWindow());
-    for (int n = 8; n >= 1; --n)
-    {
-        auto* preview = find<LXLayerPreview>(*this, wxString::Format(wxS("ID_LAYER%d_PREVIEW"), n).wc_str());
-        if (!preview)
-            return false;
-        if (displayers)
-            displayers->AddPreviewDisplayer(preview);
-    }
-
-    // The source previewer: its page's window shows the preview graph's picture.
-    auto* previewer = dynamic_cast<LXPreviewerControl*>(PreviewerControl::Instance());
-    if (displayers)
-        if (auto* window = find<LXSourcePreview>(*this, L"ID_SOURCE_PREVIEW_BITMAP"))
-            displayers->SetVisualPreviewDisplayer(window);
-    if (previewer)
-    {
-        RUDPreviewGraph::Instance()->SetPreviewerData(&previewer->GetData());
-        EngineAdapter::Instance()->SetPreviewGraph(RUDPreviewGraph::Instance());
-        previewer->EnablePreviewerControl(true);
-    }
-
-    log(L"Firing engine");
-    MasterControl::Instance()->AddObserver(*this);
-    masterObserved_ = true;
-    EngineAdapter* engine = EngineAdapter::Instance();
-    engine->AddObserver(*this);
-    engineObserved_ = true;
-    engine->SetMode(false, nullptr);
-    if (!engine->Start())
-    {
-        // The window runs on without output; the user is told once, here.
-        log(L"Error: the engine could not be started");
-        wxMessageBox(wxS("The engine failed to start, please check the display preferences."),
-                     wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
-    }
-    splash(L"Loading medias");
-    splash(L"Wiring controls");
-
-    splash(L"Creating parameter panel");
-    matrixNotebook_->SetType(BankViewNotebookType_Matrix);
-    matrixNotebook_->CreateBankViews();
-    keyboardNotebook_->SetType(BankViewNotebookType_Keyboard);
-    keyboardNotebook_->CreateBankViews();
-    parameterPanel_->Reset();
-
-    splash(L"Initializing tree browsers");
+bool LXFrame::initFileBrowser()
+{
     auto* files = find<ZelFileBrowser>(*this, L"ID_DIRCTRL");
     if (!files || !files->GetTreeCtrl())
         return false;
@@ -538,7 +529,22 @@ bool LXFrame::Init(int, wchar_t**)
         lastPath = wxGetHomeDir().ToStdWstring();
     files->SetPath(wxString(lastPath));
     Trace::UserLog(__FILE_NAME__, __LINE__, L"File browser at %ls", files->GetPath().ToStdWstring().c_str());
+    return true;
+}
 
+// The master preview, on the bank notebooks.
+bool LXFrame::initMasterPreview()
+{
+    masterPreviewPanel_ = find<LXMasterPreviewPanel>(*this, L"ID_MASTER_PREVIEW_PANEL");
+    if (!masterPreviewPanel_)
+        return false;
+    masterPreviewPanel_->Init(matrixNotebook_, keyboardNotebook_);
+    return true;
+}
+
+// The bank and layer mapping panels and the libraries' trees.
+bool LXFrame::initPanelsAndLibraries()
+{
     auto* matrixPanel = find<BankMappingPanel>(*this, L"ID_MATRIX_MAPPING_PANEL");
     auto* keyboardPanel = find<BankMappingPanel>(*this, L"ID_KEYBOARD_MAPPING_PANEL");
     auto* layerPanel = find<LayerMappingPanel>(*this, L"ID_LAYER_MAPPING_PANEL");
@@ -560,9 +566,59 @@ bool LXFrame::Init(int, wchar_t**)
     mappingLibrary_->Init();
     mappingLibrary_->OnProjectChanged();
     MappingEditionHost::Install(new FrameMappingEditionHost(*mappingLibrary_));
+    return true;
+}
 
-    KeyboardService::Instance()->Start();
+// The displayers of the master preview, the eight layer previews and the source previewer, whose
+// page's window shows the preview graph's picture.
+bool LXFrame::connectDisplayers()
+{
+    auto* displayers = dynamic_cast<DisplayerServiceWX*>(DisplayerService::Instance());
+    if (displayers)
+        displayers->SetMasterDisplayer(masterPreviewPanel_->GetDisplayWindow());
+    for (int n = 8; n >= 1; --n)
+    {
+        auto* preview = find<LXLayerPreview>(*this, wxString::Format(wxS("ID_LAYER%d_PREVIEW"), n).wc_str());
+        if (!preview)
+            return false;
+        if (displayers)
+            displayers->AddPreviewDisplayer(preview);
+    }
+    auto* previewer = dynamic_cast<LXPreviewerControl*>(PreviewerControl::Instance());
+    if (displayers)
+        if (auto* window = find<LXSourcePreview>(*this, L"ID_SOURCE_PREVIEW_BITMAP"))
+            displayers->SetVisualPreviewDisplayer(window);
+    if (previewer)
+    {
+        RUDPreviewGraph::Instance()->SetPreviewerData(&previewer->GetData());
+        EngineAdapter::Instance()->SetPreviewGraph(RUDPreviewGraph::Instance());
+        previewer->EnablePreviewerControl(true);
+    }
+    return true;
+}
 
+// The window observes the master and the engine, which starts in the window.
+void LXFrame::startEngine()
+{
+    MasterControl::Instance()->AddObserver(*this);
+    masterObserved_ = true;
+    EngineAdapter* engine = EngineAdapter::Instance();
+    engine->AddObserver(*this);
+    engineObserved_ = true;
+    engine->SetMode(false, nullptr);
+    if (!engine->Start())
+    {
+        // The window runs on without output; the user is told once, here.
+        log(L"Error: the engine could not be started");
+        wxMessageBox(wxS("The engine failed to start, please check the display preferences."),
+                     wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
+    }
+}
+
+// The title, the recent projects, the layout, the activity channels, the UI timers and the output
+// presets dialog.
+void LXFrame::finishStartup()
+{
     currentProjectPath_.clear();
     updateTitle(L"Untitled");
     updateMRU();
@@ -585,7 +641,6 @@ bool LXFrame::Init(int, wchar_t**)
         !outputEditionDialog_->Init())
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
                        L"Error: the output presets dialog could not be made from its resource");
-    return true;
 }
 
 void LXFrame::OnReset()

@@ -16,7 +16,6 @@
 #include "Model/FourCC.h"
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
-#include "Services/AudioService.h"
 #include "UI/Displayers/DisplayerServiceWX.h"
 #include "UI/LXApplication.h"
 #include "UI/LXFrame.h"
@@ -461,24 +460,8 @@ void LayoutManager::loadSetupData()
         settings->ReadBool(L"LATCHMODE", latch);
         if (ControlVariable* variable = MasterControl::Instance()->FindVariable(MakeFourCC("LATC")))
             variable->SetFloat(latch ? 1.0f : 0.0f);
-        if (AudioService* audio = AudioService::Instance())
-        {
-            // Only what differs from the running selection is changed.
-            const std::wstring type = readString(L"AUDIO_DRIVER_TYPE");
-            const std::wstring previousType = audio->GetSelectedAPI();
-            if (!type.empty() && type != previousType && !audio->SelectAPI(type))
-                audio->SelectAPI(previousType);
-            const std::wstring input = readString(L"AUDIO_INPUT");
-            if (!input.empty() && input != audio->GetSelectedInput())
-                audio->SelectInput(input);
-            const std::wstring output = readString(L"AUDIO_OUTPUT");
-            if (!output.empty() && output != audio->GetSelectedOutput())
-                audio->SelectOutput(output);
-            int frames = 1024;
-            settings->ReadInt(L"AUDIO_FRAME_COUNT", frames);
-            if (frames > 0 && frames != audio->GetFrameCount())
-                audio->SetFrameCount(frames);
-        }
+        // The audio devices are the preferences' alone: the AUDIO_* entries an earlier run left here
+        // are not read (they undid the preferences a moment after the start).
         auto state = [settings](const wchar_t* key)
         {
             int value = 0;
@@ -933,11 +916,6 @@ void LayoutManager::saveSetupData()
     if (ControlVariable* variable = MasterControl::Instance()->FindVariable(MakeFourCC("LATC")))
         latch = variable->GetFloat() > 0.5f;
     settings->SaveBool(L"LATCHMODE", latch);
-    AudioService* audio = AudioService::Instance();
-    settings->SaveString(L"AUDIO_INPUT", audio ? audio->GetSelectedInput() : std::wstring());
-    settings->SaveString(L"AUDIO_OUTPUT", audio ? audio->GetSelectedOutput() : std::wstring());
-    settings->SaveInt(L"AUDIO_FRAME_COUNT", audio ? audio->GetFrameCount() : 1024);
-    settings->SaveString(L"AUDIO_DRIVER_TYPE", audio ? audio->GetSelectedAPI() : std::wstring());
 }
 
 void LayoutManager::LoadPerspective()

@@ -52,9 +52,9 @@ private:
 
 // Arranges the panes of the main window in the seven splitters for the live and mixer modes,
 // shows, hides or detaches the bank areas and the browser column, makes room for the mapping
-// books in learn mode, limits some sash moves and keeps all of it (with the window's place, the
-// latch and the audio devices) in the settings. Notifies its observers (without data) when the
-// application mode changes after the first time. UI thread only.
+// books in learn mode, limits some sash moves and keeps all of it (with the window's place and the
+// latch) in the settings; the audio devices are the preferences'. Notifies its observers (without data) when
+// the application mode changes after the first time. UI thread only.
 class LayoutManager : public T_Singleton<LayoutManager>,
                       public ObservableBase<boost::container::small_vector<Observer*, 16>>
 {

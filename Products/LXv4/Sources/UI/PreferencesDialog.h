@@ -53,11 +53,32 @@ public:
     void OnTimer(wxTimerEvent& event);
 
 private:
+    // The steps of Init, in their order.
+    void initPagesAndStartupOptions(const PreferenceParams& stored);
+    void initDisplayAndEngineControls(const PreferenceParams& stored);
+    void initControllerAndAudioControls();
+    void initGeneralControls(const PreferenceParams& stored);
+    void bindHandlers();
+    void logLayoutWhenShown();
+    // The steps of onOK, in their order: the entries into `params`, the OSC input and feedback
+    // applied at once, then the store.
+    bool readDisplayEntries(PreferenceParams& params);
+    void readAudioEntries(PreferenceParams& params);
+    void readControllerEntries(PreferenceParams& params);
+    bool moveOscInput(PreferenceParams& params, int storedPort);
+    void applyOscFeedback(PreferenceParams& params);
+    void readEngineAndGeneralEntries(PreferenceParams& params);
+    void readSoftEdgeAndKeystone(PreferenceParams& params);
+    bool storeEntries(const PreferenceParams& params, const PreferenceParams& stored);
+
     void initMonitorsCombo();
     void initMonitorResolutionsCombo();
     void onCustomResToggle();
     bool updateAudioSettings();
     void refreshAudioControls();
+    // Tells the performer, over the dialog, what the audio service could not do with the last
+    // choice, and shows the devices that play.
+    void tellAudioNotice();
     void enableAudioInput(bool enable);
     void applyAudioInputRule();
     void updateVSTPreferenceControls();
@@ -144,6 +165,7 @@ private:
     wxSpinCtrl* keyboardChannelNumber_ = nullptr;
     wxSpinCtrl* oscPort_ = nullptr;
     wxTextCtrl* bindAddress_ = nullptr;
+    wxTextCtrl* dmxPorts_ = nullptr;
     wxCheckBox* oscFeedback_ = nullptr;
     wxTextCtrl* oscFeedbackHost_ = nullptr;
     wxSpinCtrl* oscFeedbackPort_ = nullptr;
@@ -179,5 +201,8 @@ private:
     bool engineRestartNeeded = false;
     bool applicationRestartNeeded = false;
     int lastWorkingAudioAPI_ = 0;
+    // The performer chose a driver or device here: OK stores the choices. Until then the stored
+    // ones stay, also when the choices show "No Audio" for a device that is not there now.
+    bool audioChosen_ = false;
     wxTimer timer_;
 };

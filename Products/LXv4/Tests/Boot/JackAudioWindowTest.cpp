@@ -47,20 +47,60 @@ double BestCorrelation(const std::vector<int16_t>& recorded, std::size_t from, s
     }
     return best;
 }
+
+// The power of one frequency in a sound (Goertzel).
+double PowerAt(const std::vector<int16_t>& samples, std::size_t from, std::size_t length, double frequency,
+               int rate)
+{
+    const double k = 2.0 * std::cos(2.0 * M_PI * frequency / rate);
+    double s1 = 0.0, s2 = 0.0;
+    for (std::size_t i = from; i < from + length; ++i)
+    {
+        const double s0 = samples[i] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - k * s1 * s2;
+}
+
 } // namespace
 
 // Morvane on the JACK driver of a private dummy JACK server: a ProRes cell with sound shows on the
-// master preview and its sound comes out of Morvane's JACK output ports.
-using JackAudioWindowTest = WithJackServer<MorvaneWindowTest>;
+// master preview and its sound (a tone in pink noise) comes out of Morvane's JACK output ports, at
+// the server's rate whichever rate the movie's sound has.
+class JackAudioWindowTest : public WithJackServer<MorvaneWindowTest>
+{
+protected:
+    void playsTheMovieSound(int soundRate);
+};
+
+class Jack48kAudioWindowTest : public JackAudioWindowTest
+{
+protected:
+    int jackRate() const override { return 48000; }
+};
 
 TEST_F(JackAudioWindowTest, ProResCellWithSoundPlaysOnThePreviewAndOnTheJackOutput)
 {
-    // Four seconds of a moving pattern with pink noise (a sound that matches itself at one lag
-    // only), in place of the demo project's first movie.
+    playsTheMovieSound(48000);
+}
+
+TEST_F(Jack48kAudioWindowTest, ProResCellWithSoundPlaysOnThePreviewAndOnTheJackOutput)
+{
+    playsTheMovieSound(44100);
+}
+
+void JackAudioWindowTest::playsTheMovieSound(int soundRate)
+{
+    // Four seconds of a moving pattern with a 440 Hz tone in pink noise (a sound that matches
+    // itself at one lag only), in place of the demo project's first movie.
     const std::string clip = home_ + "/prores sound.mov";
+    const std::string rate = std::to_string(soundRate);
     ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i "
-                         "anoisesrc=color=pink:amplitude=0.5:seed=7:sample_rate=44100 -t 4 -c:v prores_ks "
-                         "-c:a pcm_s16le -ac 2 '" +
+                         "anoisesrc=color=pink:amplitude=0.35:seed=7:sample_rate=" +
+                         rate + " -f lavfi -i sine=frequency=440:sample_rate=" + rate +
+                         " -filter_complex '[1][2]amix=inputs=2:normalize=0[a]' -map 0:v -map '[a]' -t 4 "
+                         "-c:v prores_ks -c:a pcm_s16le -ac 2 '" +
                          clip + "'"),
               0);
     ASSERT_EQ(RunCommand("ffmpeg -v error -y -i '" + clip + "' -vn -ac 1 -ar 44100 -f s16le '" + home_ +
@@ -97,13 +137,8 @@ TEST_F(JackAudioWindowTest, ProResCellWithSoundPlaysOnThePreviewAndOnTheJackOutp
     }
     EXPECT_GE(best, 0x20) << log();
 
-    // Morvane's own output ports, as PortAudio names them for its JACK client.
-    std::vector<std::string> outputs;
+    const std::vector<std::string> outputs = morvaneOutputs();
     const std::string ports = jackPorts();
-    std::istringstream lines(ports);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("Morvane", 0) == 0 && line.find("out") != std::string::npos)
-            outputs.push_back(line);
     ASSERT_FALSE(outputs.empty()) << ports << log();
     const std::string recording = home_ + "/recording.wav";
     std::string command = "jack_rec -f '" + recording + "' -d 3";
@@ -141,4 +176,67 @@ TEST_F(JackAudioWindowTest, ProResCellWithSoundPlaysOnThePreviewAndOnTheJackOutp
     }
     EXPECT_GT(BestCorrelation(recorded, window, 2048, reference), 0.9)
         << "rms " << rms << " window at " << window;
+    // The tone at its own pitch, well above its neighbours.
+    const double tone = PowerAt(recorded, window, 8192, 440.0, 44100);
+    EXPECT_GT(tone, 20.0 * PowerAt(recorded, window, 8192, 415.0, 44100));
+    EXPECT_GT(tone, 20.0 * PowerAt(recorded, window, 8192, 466.0, 44100));
+}
+
+// The audio devices are the preferences': the AUDIO_* entries of the layout settings that an
+// earlier run left behind (here "No Audio" on another driver, another buffer size) change nothing.
+TEST_F(JackAudioWindowTest, OldLayoutAudioEntriesLeaveThePreferencesDevicePlaying)
+{
+    preferences("AUDIODRIVERTYPE=\"JACK Audio Connection Kit\" AUDIOOUTPUTDEVICE=\"system\" "
+                "AUDIOINPUTDEVICE=\"No Audio\" AUDIOBUFFERSIZE=\"512\"");
+    const std::string folder = home_ + "/config/Morvane", utf8 = home_ + "/settings-utf8.xml";
+    std::ofstream(utf8, std::ios::binary)
+        << "<Settings>\n"
+           "\t<ENTRY KEY=\"FIRSTSTART\" DATA=\"false\" />\n"
+           "\t<ENTRY KEY=\"LAYOUT_VERSION\" DATA=\"6\" />\n"
+           "\t<ENTRY KEY=\"SPLITTERS\" DATA=\"230,560,900,420,300,210,300,230,560,420,210,700,300,200\" />\n"
+           "\t<ENTRY KEY=\"AUDIO_INPUT\" DATA=\"No Audio\" />\n"
+           "\t<ENTRY KEY=\"AUDIO_OUTPUT\" DATA=\"No Audio\" />\n"
+           "\t<ENTRY KEY=\"AUDIO_FRAME_COUNT\" DATA=\"2048\" />\n"
+           "\t<ENTRY KEY=\"AUDIO_DRIVER_TYPE\" DATA=\"ALSA\" />\n"
+           "</Settings>\n";
+    ASSERT_EQ(RunCommand("iconv -f UTF-8 -t UTF-16 '" + utf8 + "' > '" + folder + "/Morvane_settings.xml'"),
+              0);
+    ASSERT_NO_FATAL_FAILURE(openProject());
+    ASSERT_TRUE(playing(true, 20)) << jackPorts() << log();
+    // The layout is read when the window takes its first mode, about two seconds after the start.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    EXPECT_FALSE(morvaneOutputs().empty()) << "the output was closed\n" << jackPorts() << log();
+    EXPECT_EQ(CountOccurrences(log(), "OSXAudioToolboxService::readHardwareInfos - Found"), 1) << log();
+}
+
+// A device chosen in the preferences that is not there at the start: the audio output is "No
+// Audio", and the window says so once.
+TEST_F(JackAudioWindowTest, AChosenDeviceMissingAtTheStartIsToldOnceInTheWindow)
+{
+    preferences("AUDIODRIVERTYPE=\"JACK Audio Connection Kit\" AUDIOOUTPUTDEVICE=\"Studio Monitors\" "
+                "AUDIOINPUTDEVICE=\"No Audio\"");
+    ASSERT_NO_FATAL_FAILURE(openProject());
+    const auto notice = [this]
+    {
+        const std::string found = CaptureOutput("DISPLAY=" + server_->Name() +
+                                                " xdotool search --onlyvisible --name '^Morvane - Audio$'");
+        return found.substr(0, found.find('\n'));
+    };
+    std::string box;
+    for (int i = 0; i < 100 && box.empty(); ++i, std::this_thread::sleep_for(std::chrono::milliseconds(100)))
+        box = notice();
+    ASSERT_FALSE(box.empty()) << log();
+    keep("audio-device-missing.png");
+    const char* const told = "]Audio: The audio output \"Studio Monitors\" chosen in the preferences is not "
+                             "available: the audio output is \"No Audio\".";
+    EXPECT_EQ(CountOccurrences(log(), told), 1) << log();
+    EXPECT_TRUE(morvaneOutputs().empty()) << jackPorts();
+    x("xdotool windowactivate --sync " + box + " key Return");
+    for (int i = 0; i < 50 && !notice().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(notice().empty()) << "the notice closes with its button";
+    // Once: not again when the layout is read, nor later.
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    EXPECT_TRUE(notice().empty());
+    EXPECT_EQ(CountOccurrences(log(), told), 1) << log();
 }

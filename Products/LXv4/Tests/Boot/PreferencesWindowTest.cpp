@@ -398,18 +398,6 @@ namespace
 {
 class JackPreferencesWindowTest : public WithJackServer<PreferencesWindowTest>
 {
-protected:
-    // Whether Morvane's client has playback ports on the server, waited for.
-    bool playing(bool wanted, int seconds)
-    {
-        for (int i = 0; i <= seconds * 5; ++i)
-        {
-            if ((jackPorts().find("Morvane:") != std::string::npos) == wanted)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return false;
-    }
 };
 } // namespace
 
@@ -455,4 +443,90 @@ TEST_F(JackPreferencesWindowTest, NoAudioAndBackRestartTheProgram)
     ASSERT_TRUE(confirmRestart(MRV_DEMO_PROJECT)) << log();
     EXPECT_NE(stored().find("AUDIOOUTPUTDEVICE=\"system\""), std::string::npos) << stored();
     EXPECT_TRUE(playing(true, 20)) << jackPorts();
+}
+
+// A device that cannot be used (a JACK client with one port, where Morvane plays two channels) is
+// told over the dialog; the output choice shows the device that still plays, not the one chosen, and
+// OK stores that one.
+TEST_F(JackPreferencesWindowTest, ADeviceThatCannotBeUsedIsToldAndTheChoiceShowsTheOneThatPlays)
+{
+    // A recorder with one input port: an output device of one channel for Morvane.
+    struct Recorder
+    {
+        pid_t pid = 0;
+        ~Recorder()
+        {
+            if (pid > 0)
+            {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } mono;
+    mono.pid = spawn({"jack_rec", "-f", home_ + "/mono.wav", "-d", "600", "system:capture_1"}, env_,
+                     home_ + "/jack_rec.txt");
+    ASSERT_GT(mono.pid, 0);
+    for (int i = 0; i < 50 && jackPorts().find("jackrec:") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_NE(jackPorts().find("jackrec:"), std::string::npos) << jackPorts();
+    preferences("AUDIODRIVERTYPE=\"JACK Audio Connection Kit\" AUDIOOUTPUTDEVICE=\"system\" "
+                "AUDIOINPUTDEVICE=\"No Audio\"");
+    ASSERT_NO_FATAL_FAILURE(openProject());
+    ASSERT_TRUE(playing(true, 20)) << jackPorts() << log();
+    ASSERT_NE(log().find("Audio Output : jackrec"), std::string::npos) << log();
+
+    const auto shown = [this]
+    {
+        const std::string text = log();
+        const std::size_t last = text.rfind("]Preferences audio: ");
+        return last == std::string::npos ? std::string() : text.substr(last, text.find('\n', last) - last);
+    };
+    ASSERT_NO_FATAL_FAILURE(openPreferences());
+    ASSERT_NO_FATAL_FAILURE(page("Audio"));
+    EXPECT_NE(shown().find("output \"system\""), std::string::npos) << shown();
+    wheel(part("audio output"), false); // the entry after "system"
+    const std::string notice = window("^Morvane - Audio$", 10);
+    ASSERT_FALSE(notice.empty()) << log();
+    keep("preferences-audio-device-refused.png");
+    EXPECT_NE(log().find("]Audio: The audio output \"jackrec\" cannot be used (Invalid number of channels): "
+                         "the audio output is \"system\"."),
+              std::string::npos)
+        << log();
+    EXPECT_NE(shown().find("output \"system\""), std::string::npos) << shown();
+    EXPECT_TRUE(playing(true, 2)) << "the output plays on\n" << jackPorts();
+    x("xdotool windowactivate --sync " + notice + " key Return");
+    ASSERT_TRUE(gone("^Morvane - Audio$", 10));
+
+    x("xdotool windowactivate --sync " + dialog_);
+    const Rect ok = part("ok");
+    click(ok.cx(), ok.cy());
+    ASSERT_TRUE(gone("^Preferences$", 10)) << log();
+    EXPECT_NE(stored().find("AUDIOOUTPUTDEVICE=\"system\""), std::string::npos) << stored();
+}
+
+// The device of the preferences is missing at the start: the dialog shows "No Audio" (what plays),
+// and OK without a choice on the audio page keeps the performer's device for when it is back,
+// without asking for a restart.
+TEST_F(JackPreferencesWindowTest, AMissingDeviceStaysChosenThroughOK)
+{
+    preferences("AUDIODRIVERTYPE=\"JACK Audio Connection Kit\" AUDIOOUTPUTDEVICE=\"Studio Monitors\" "
+                "AUDIOINPUTDEVICE=\"No Audio\"");
+    ASSERT_NO_FATAL_FAILURE(openProject());
+    const std::string notice = window("^Morvane - Audio$", 10);
+    ASSERT_FALSE(notice.empty()) << log();
+    x("xdotool windowactivate --sync " + notice + " key Return");
+    ASSERT_TRUE(gone("^Morvane - Audio$", 10));
+
+    ASSERT_NO_FATAL_FAILURE(openPreferences());
+    ASSERT_NO_FATAL_FAILURE(page("Audio"));
+    EXPECT_NE(
+        log().rfind(
+            "]Preferences audio: driver \"JACK Audio Connection Kit\", input \"\", output \"No Audio\""),
+        std::string::npos)
+        << log();
+    const Rect ok = part("ok");
+    click(ok.cx(), ok.cy());
+    // A program restart would have been asked before the dialog closes.
+    ASSERT_TRUE(gone("^Preferences$", 10)) << log();
+    EXPECT_NE(stored().find("AUDIOOUTPUTDEVICE=\"Studio Monitors\""), std::string::npos) << stored();
 }

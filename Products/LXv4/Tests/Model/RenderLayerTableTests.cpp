@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +9,7 @@
 #include <tinyxml.h>
 
 #include "Model/Persistency/XmlFile.h"
+#include "Files/ZipHeaders.h"
 #include "Model/RenderLayers/RenderLayerArchive.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/RenderLayers/RenderLayerManagerService.h"
@@ -288,9 +291,9 @@ TEST_F(RenderLayerTableTest, ImportRefusesEntriesThatLeaveTheMappingFolder)
         EXPECT_EQ(entry.path().filename().string().find(".import~"), std::string::npos);
 
     for (const char* name : {"Outputs.xml", "a/b.xml", "x..y"})
-        EXPECT_TRUE(RenderLayerArchive::IsSafeEntryName(name)) << name;
+        EXPECT_TRUE(ZipHeaders::IsSafeName(name)) << name;
     for (const char* name : {"", "/etc/passwd", "../x", "a/../../x", "..", "C:\\x", "a\\..\\..\\x"})
-        EXPECT_FALSE(RenderLayerArchive::IsSafeEntryName(name)) << name;
+        EXPECT_FALSE(ZipHeaders::IsSafeName(name)) << name;
 }
 
 } // namespace
@@ -363,11 +366,11 @@ TEST_F(RenderLayerTableTest, ImportIsAllOrNothingWithinItsLimits)
         const wchar_t* reason;
     };
     const Case cases[] = {
-        {"huge.tqp", L"entry larger than an import takes (Outputs.xml)"},
-        {"total.tqp", L"entries larger in all than an import takes"},
-        {"many.tqp", L"more entries than an import takes"},
-        {"twice.tqp", L"two entries of the same name (Outputs.xml)"},
-        {"damaged.tqp", L"entry is damaged"},
+        {"huge.tqp", L"the entry \"Outputs.xml\" is larger than 64 MiB"},
+        {"total.tqp", L"the entries are larger than 256 MiB in all"},
+        {"many.tqp", L"more than 1000 entries"},
+        {"twice.tqp", L"two entries named \"Outputs.xml\""},
+        {"damaged.tqp", L"the entry \"Outputs.xml\" is damaged"},
     };
     for (const Case& c : cases)
     {
@@ -375,6 +378,11 @@ TEST_F(RenderLayerTableTest, ImportIsAllOrNothingWithinItsLimits)
         EXPECT_TRUE(trace_->Contains(c.reason)) << c.archive;
         unchanged(c.archive);
     }
+    // The fuzzers' 304 bytes whose headers claim about 4 GiB: refused at its first header, named.
+    const fs::path lying = fs::path(MRV_SOURCE_DIR) / "Tools/fuzz/regressions/archive/slow-large-entry";
+    EXPECT_FALSE(service_.Import(Wide(lying.string())));
+    EXPECT_TRUE(trace_->Contains(L"refused: the header of entry 1 runs past the archive's list of entries"));
+    unchanged("slow-large-entry");
 
     ASSERT_TRUE(service_.Import(Wide((work / "good.tqp").string())));
     EXPECT_EQ(ReadAll(mapping / "Mapping.xml"), "<New/>");
@@ -386,4 +394,51 @@ TEST_F(RenderLayerTableTest, ImportIsAllOrNothingWithinItsLimits)
     fs::create_directories(fs::path(folder_) / "Tessaplanar.import~7");
     service_.Init(nullptr);
     EXPECT_FALSE(fs::exists(fs::path(folder_) / "Tessaplanar.import~7"));
+}
+
+TEST_F(RenderLayerTableTest, ImportMakesFoldersWithTheirEntriesModesUnderTheUmask)
+{
+    namespace fs = std::filesystem;
+    const fs::path work = fs::path(home_) / "modes";
+    fs::create_directories(work);
+    // Folder entries with the modes a Unix zip records; one without a mode (a DOS-made entry) and
+    // a file in a folder that has no entry of its own.
+    const std::string script =
+        "import zipfile,sys\n"
+        "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+        "def folder(name,mode):\n"
+        "  i=zipfile.ZipInfo(name); i.external_attr=((0o40000|mode)<<16)|0x10 if mode else 0x10\n"
+        "  z.writestr(i,'')\n"
+        "folder('private/',0o700); folder('shared/',0o750); folder('open/',0o777)\n"
+        "folder('private/inner/',0o755); folder('plain/',0)\n"
+        "f=zipfile.ZipInfo('loose/Outputs.xml'); f.external_attr=0o100600<<16\n"
+        "z.writestr(f,'<Outputs/>')\n"
+        "z.writestr('Mapping.xml','<Mapping/>')\n"
+        "z.close()\n";
+    std::ofstream(work / "make.py") << script;
+    const fs::path archive = work / "modes.tqp";
+    ASSERT_EQ(std::system(("python3 " + (work / "make.py").string() + " " + archive.string()).c_str()), 0);
+
+    const mode_t before = umask(022);
+    const bool imported = service_.Import(Wide(archive.string()));
+    umask(before);
+    ASSERT_TRUE(imported) << (trace_->Lines().empty() ? std::string()
+                                                      : XmlText::ToUtf8(trace_->Lines().back()));
+    const fs::path mapping = fs::path(folder_) / "Tessaplanar";
+    const auto mode = [&](const char* name)
+    {
+        struct stat st
+        {
+        };
+        return stat((mapping / name).c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(mode("private"), 0700);
+    EXPECT_EQ(mode("shared"), 0750);
+    EXPECT_EQ(mode("open"), 0755) << "the umask applies";
+    EXPECT_EQ(mode("private/inner"), 0755);
+    EXPECT_EQ(mode("plain"), 0755) << "no mode recorded: the default";
+    EXPECT_EQ(mode("loose"), 0755) << "a folder without an entry: the default";
+    // Files are written as every user file is: 0666 less the umask.
+    EXPECT_EQ(mode("loose/Outputs.xml"), 0644);
+    EXPECT_EQ(mode("Mapping.xml"), 0644);
 }

@@ -5,8 +5,6 @@
 #include "LibBase/System/Debug/TQLog.h"
 #include "LibBase/System/Debug/TQStringConvert.h"
 
-#include <tinyxml2.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -53,16 +51,14 @@ bool TQApplication::ImportMapping(TQ::Path& archive)
     {
         const auto has = [&](const char* name)
         { return std::find(taken.begin(), taken.end(), name) != taken.end(); };
-        if (has(TQMappingArchive::kOutputsEntry))
+        std::string refused;
+        if (has(TQMappingArchive::kOutputsEntry) &&
+            !TQMappingArchive::IsXmlDocument(scratch + "/" + TQMappingArchive::kOutputsEntry, refused))
         {
-            tinyxml2::XMLDocument outputs;
-            const std::string path = scratch + "/" + TQMappingArchive::kOutputsEntry;
-            if (outputs.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS || !outputs.RootElement())
-            {
-                TQLog::UserLog(__FILE__, __LINE__,
-                               L"Error : the archive's Outputs.xml is not an XML document");
-                return false;
-            }
+            TQLog::UserLog(__FILE__, __LINE__,
+                           L"Error : the archive's Outputs.xml is not an XML document (%ls)",
+                           TQStringConvert::Convert(refused).c_str());
+            return false;
         }
         // The mapping is read from the scratch folder: the one in the archive, or the folder's own
         // when the archive has only the render-layer file.

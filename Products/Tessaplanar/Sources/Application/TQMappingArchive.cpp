@@ -1,6 +1,8 @@
 #include "Application/TQMappingArchive.h"
 
 #include "Files/SafeSave.h"
+#include "Files/XmlInput.h"
+#include "Files/ZipHeaders.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -22,6 +24,8 @@
 #include <quazip5/quazipfile.h>
 #include <quazip5/quazipfileinfo.h>
 #include <quazip5/quazipnewinfo.h>
+
+#include <tinyxml2.h>
 
 namespace fs = std::filesystem;
 
@@ -77,6 +81,25 @@ bool Write(const std::string& archive, const std::vector<std::string>& files, st
     if (!SafeSave::Save(archive, std::string_view(buffer.data().constData(), buffer.data().size()), &why))
     {
         error = why;
+        return false;
+    }
+    return true;
+}
+
+bool IsXmlDocument(const std::string& path, std::string& error)
+{
+    std::string text;
+    if (!XmlInput::ReadFile(path, text, &error))
+        return false;
+    tinyxml2::XMLDocument document;
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+    {
+        error = document.ErrorStr() ? document.ErrorStr() : "not an XML document";
+        return false;
+    }
+    if (!document.RootElement())
+    {
+        error = "no root element";
         return false;
     }
     return true;
@@ -183,62 +206,42 @@ bool Import(const std::string& archive, const std::string& folder, const Validat
         error = "the mapping folder is missing";
         return false;
     }
-    QuaZip zip(QString::fromStdString(archive));
-    if (!zip.open(QuaZip::mdUnzip))
-    {
-        error = "not a zip archive";
-        return false;
-    }
-    if (zip.getEntriesCount() > kMaxEntries)
-    {
-        error = "more than " + std::to_string(kMaxEntries) + " entries";
-        return false;
-    }
     // Every header is judged before anything is read.
+    std::vector<ZipHeaders::Entry> entries;
+    ZipHeaders::Limits limits;
+    limits.maxEntries = kMaxEntries;
+    if (!ZipHeaders::Read(archive, limits, entries, error))
+        return false;
     std::vector<std::string> taken;
-    int count = 0;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile())
+    for (const ZipHeaders::Entry& entry : entries)
     {
-        QuaZipFileInfo64 info;
-        if (++count > kMaxEntries || !zip.getCurrentFileInfo(&info))
-        {
-            error = count > kMaxEntries ? "more than " + std::to_string(kMaxEntries) + " entries"
-                                        : "an entry's header cannot be read";
-            return false;
-        }
-        const std::string name = info.name.toStdString();
-        const unsigned mode = (info.externalAttr >> 16) & 0xFFFF;
-        switch (Classify(name, (mode & S_IFMT) == S_IFLNK))
+        switch (Classify(entry.name, entry.IsLink()))
         {
         case EntryKind::Refused:
-            error = "the entry \"" + name + "\" is a link or lies outside the mapping folder";
+            error = "the entry \"" + entry.name + "\" is a link or lies outside the mapping folder";
             return false;
         case EntryKind::Skipped:
             continue;
         case EntryKind::Taken:
             break;
         }
-        if (std::find(taken.begin(), taken.end(), name) != taken.end())
+        if (entry.uncompressedSize > kMaxEntryBytes)
         {
-            error = "two entries named \"" + name + "\"";
+            error = "the entry \"" + entry.name + "\" is larger than " +
+                    std::to_string(kMaxEntryBytes >> 20) + " MiB";
             return false;
         }
-        if (info.uncompressedSize > kMaxEntryBytes)
-        {
-            error =
-                "the entry \"" + name + "\" is larger than " + std::to_string(kMaxEntryBytes >> 20) + " MiB";
-            return false;
-        }
-        taken.push_back(name);
-    }
-    if (zip.getZipError() != UNZ_OK)
-    {
-        error = "the archive's list of entries is damaged";
-        return false;
+        taken.push_back(entry.name);
     }
     if (taken.empty())
     {
         error = std::string("the archive holds neither ") + kMappingEntry + " nor " + kOutputsEntry;
+        return false;
+    }
+    QuaZip zip(QString::fromStdString(archive));
+    if (!zip.open(QuaZip::mdUnzip))
+    {
+        error = "not a zip archive";
         return false;
     }
     RemoveLeftovers(target);
@@ -256,19 +259,33 @@ bool Import(const std::string& archive, const std::string& folder, const Validat
         return false;
     }
     bool ok = true;
-    for (bool more = zip.goToFirstFile(); ok && more; more = zip.goToNextFile())
+    size_t index = 0;
+    for (bool more = zip.goToFirstFile(); ok && more; more = zip.goToNextFile(), ++index)
     {
         QuaZipFileInfo64 info;
-        ok = zip.getCurrentFileInfo(&info);
-        const std::string name = info.name.toStdString();
-        if (ok && std::find(taken.begin(), taken.end(), name) != taken.end() &&
-            !CopyEntry(zip, scratch / name, info.uncompressedSize, error))
+        // The unzip walks the entries that were judged, or the archive is not what it seemed.
+        if (index >= entries.size() || !zip.getCurrentFileInfo(&info) ||
+            info.compressedSize != entries[index].compressedSize ||
+            info.uncompressedSize != entries[index].uncompressedSize)
+        {
+            error = "the archive's list of entries reads differently from its headers";
+            ok = false;
+            break;
+        }
+        const std::string& name = entries[index].name;
+        if (std::find(taken.begin(), taken.end(), name) != taken.end() &&
+            !CopyEntry(zip, scratch / name, entries[index].uncompressedSize, error))
         {
             error = name + ": " + error;
             ok = false;
         }
     }
     zip.close();
+    if (ok && index != entries.size())
+    {
+        error = "the archive's list of entries reads differently from its headers";
+        ok = false;
+    }
     if (ok && !validate(scratch.string(), taken))
     {
         error = "the archive's mapping does not load";

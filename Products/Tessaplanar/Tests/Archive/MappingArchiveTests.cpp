@@ -1,7 +1,11 @@
 // The ".tqp" archive as Tessaplanar writes and reads it, and as Morvane's import reads it.
 #include "Application/TQMappingArchive.h"
+#include "Model/Persistency/XmlFile.h"
+#include "Model/Persistency/XmlText.h"
 #include "Model/RenderLayers/RenderLayerArchive.h"
 #include "Testing/TempHome.h"
+
+#include <tinyxml.h>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +149,71 @@ TEST_F(MappingArchiveTest, ExportedArchiveImportsBackIntoTessaplanar)
         error));
     EXPECT_EQ(error, "the archive's mapping does not load");
     ExpectUnchanged();
+}
+
+TEST_F(MappingArchiveTest, MorvanesOwnOutputsTravelByteForByteThroughBothImports)
+{
+    // The render-layer table as Morvane writes it: UTF-16LE after a byte-order mark, with names
+    // beyond ASCII and beyond the first plane.
+    TiXmlDocument table;
+    auto* root = XmlText::NewElement(L"Outputs");
+    table.LinkEndChild(root);
+    auto* surface = XmlText::NewElement(L"Surface");
+    XmlText::SetAttribute(*surface, "name", L"Sc\u00E8ne \u2603 \U0001D11E");
+    XmlText::SetIntAttribute(*surface, "udid", 4242);
+    XmlText::SetIntAttribute(*surface, "index", 1);
+    root->LinkEndChild(surface);
+    ASSERT_TRUE(XmlFile::Save(table, Wide((folder_ / "Outputs.xml").string())));
+    const std::string outputs = Read("Outputs.xml");
+    ASSERT_EQ(outputs.substr(0, 4), std::string("\xFF\xFE<\0", 4));
+    WriteText((folder_ / "Mapping.xml").string(),
+              "<TESSAPLANAR version=\"5.1\">\n    <OUTPUTMANAGER VERSION=\"2\"/>\n</TESSAPLANAR>\n");
+    const std::string mapping = Read("Mapping.xml");
+
+    const fs::path archive = fs::path(home_) / "show.tqp";
+    std::string error;
+    ASSERT_TRUE(TQMappingArchive::Write(
+        archive.string(), {(folder_ / "Mapping.xml").string(), (folder_ / "Outputs.xml").string()}, error))
+        << error;
+    EXPECT_EQ(CaptureOutput("unzip -p " + archive.string() + " Outputs.xml"), outputs);
+
+    // Imported back over other files, checked as the program checks it.
+    WriteText((folder_ / "Outputs.xml").string(), "<Outputs old=\"1\"/>\n");
+    WriteText((folder_ / "Mapping.xml").string(), "<TESSAPLANAR old=\"1\"/>\n");
+    std::string refused;
+    ASSERT_TRUE(TQMappingArchive::Import(
+        archive.string(), Folder(),
+        [&](const std::string& scratch, const std::vector<std::string>&)
+        {
+            return TQMappingArchive::IsXmlDocument(scratch + "/Outputs.xml", refused) &&
+                   TQMappingArchive::IsXmlDocument(scratch + "/Mapping.xml", refused);
+        },
+        error))
+        << error << " " << refused;
+    EXPECT_EQ(Read("Outputs.xml"), outputs);
+    EXPECT_EQ(Read("Mapping.xml"), mapping);
+
+    // Morvane's own import of the same archive, and its reader of the table.
+    const fs::path morvane = fs::path(home_) / "morvane" / "Tessaplanar";
+    fs::create_directories(morvane);
+    ASSERT_TRUE(RenderLayerArchive::Extract(Wide(archive.string()), Wide(morvane.string() + "/")));
+    EXPECT_EQ(ReadWholeFile(morvane / "Outputs.xml"), outputs);
+    TiXmlDocument back;
+    ASSERT_TRUE(XmlFile::Load(back, Wide((morvane / "Outputs.xml").string())));
+    const TiXmlElement* first =
+        back.RootElement() ? back.RootElement()->FirstChildElement("Surface") : nullptr;
+    ASSERT_NE(first, nullptr);
+    std::wstring name;
+    XmlText::GetAttribute(*first, "name", name);
+    EXPECT_EQ(name, L"Sc\u00E8ne \u2603 \U0001D11E");
+
+    // What is no XML document in any of those forms is refused.
+    for (const std::string& bytes :
+         {std::string("\xFF\xFE<\0a\0", 6), std::string("plain text"), std::string()})
+    {
+        WriteText((folder_ / "Outputs.xml").string(), bytes);
+        EXPECT_FALSE(TQMappingArchive::IsXmlDocument((folder_ / "Outputs.xml").string(), refused)) << bytes;
+    }
 }
 
 TEST_F(MappingArchiveTest, ArchivesMadeByZipAreTakenSkippedOrRefusedSafely)

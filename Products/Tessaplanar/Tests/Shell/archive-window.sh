@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # File > Export and File > Import as a user reaches them: on a private X server with a window
-# manager and a fresh home, Ctrl+Shift+S writes a ".tqp" of the mapping folder's two files, Ctrl+O
-# refuses a hostile archive and one whose mapping does not load (each shown, the files unchanged,
-# the program running) and takes a good one.
+# manager and a fresh home, Ctrl+Shift+S writes a ".tqp" of the mapping folder's two files (the
+# render-layer table as Morvane writes it, UTF-16LE after its byte-order mark), Ctrl+O refuses a
+# hostile archive and one whose mapping does not load (each shown, the files unchanged, the program
+# running), takes a good one, and takes the exported archive back: both files byte for byte, its
+# mapping the one the program then holds and saves on quitting.
 #   archive-window.sh PROGRAM WORK_FOLDER
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,7 +13,12 @@ export TQ_WINDOWTEST_SCREENS="1280x800x24"
 source "$here/window-session.sh"
 folder="$home/.local/share/Zentil/Morvane/Tessaplanar"
 mkdir -p "$folder" "$work/out"
-printf '<Outputs first="1"/>\n' >"$folder/Outputs.xml"
+# Morvane's render-layer table: its printer's text, UTF-16LE after the byte-order mark.
+python3 -c '
+import sys
+text = "<Outputs>\n    <Surface name=\"Sc\u00e8ne \u2603\" udid=\"4242\" index=\"1\" />\n</Outputs>\n"
+open(sys.argv[1], "wb").write(b"\xff\xfe" + text.encode("utf-16-le"))' "$folder/Outputs.xml"
+cp "$folder/Outputs.xml" "$work/outputs-before.xml"
 
 start 1
 sleep 1
@@ -48,6 +55,7 @@ for _ in $(seq 50); do [ -s "$work/out/show.tqp" ] && break; sleep 0.1; done
 listing=$(unzip -Z "$work/out/show.tqp" | awk '/^[-ld]/ && NF == 9 {print $6, $9}' | tr '\n' ' ')
 [ "$listing" = "defN Mapping.xml defN Outputs.xml " ] || fail "the archive lists: $listing"
 unzip -p "$work/out/show.tqp" Mapping.xml | cmp -s - "$folder/Mapping.xml" || fail "the archive's mapping is not the saved file"
+unzip -p "$work/out/show.tqp" Outputs.xml | cmp -s - "$work/outputs-before.xml" || fail "the archive's Outputs.xml is not the folder's"
 cp "$folder/Mapping.xml" "$work/mapping-before.xml"
 
 python3 - "$work" <<'PY' || fail "no archives made"
@@ -58,9 +66,12 @@ with zipfile.ZipFile(w + "/hostile.tqp", "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("Mapping.xml", good); z.writestr("../../evil", "x")
 with zipfile.ZipFile(w + "/broken.tqp", "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("Mapping.xml", "<TESSAPLANAR"); z.writestr("Outputs.xml", "<Outputs broken=\"1\"/>")
+# Another mapping: the last test picture selected in place of the first.
+other = good.replace(b'selected="true"', b'selected="false"').replace(b'Blank.png" selected="false"', b'Blank.png" selected="true"')
+assert other != good
 with zipfile.ZipFile(w + "/good.tqp", "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("Tessaplanar/", ""); z.writestr("MAPPING.XML", "x")
-    z.writestr("Mapping.xml", good); z.writestr("Outputs.xml", "<Outputs second=\"1\"/>\n")
+    z.writestr("Mapping.xml", other); z.writestr("Outputs.xml", "<Outputs second=\"1\"/>\n")
 PY
 
 # A refused import: shown, nothing changed, the program goes on.
@@ -71,7 +82,7 @@ refused() {
     xdotool key Return
     grep -q "mapping archive .*$1.tqp was not imported: $2" "$log" || fail "$1: no log line \"$2\""
     cmp -s "$folder/Mapping.xml" "$work/mapping-before.xml" || fail "$1 changed Mapping.xml"
-    grep -q 'first="1"' "$folder/Outputs.xml" || fail "$1 changed Outputs.xml"
+    cmp -s "$folder/Outputs.xml" "$work/outputs-before.xml" || fail "$1 changed Outputs.xml"
     kill -0 "$app" 2>/dev/null || fail "the program ended after $1"
 }
 refused hostile 'the entry "../../evil"'
@@ -84,5 +95,17 @@ grep -q "Mapping imported from .*good.tqp" "$log" || fail "the good archive was 
 grep -q 'second="1"' "$folder/Outputs.xml" || fail "the good archive's Outputs.xml is not in place"
 ls "$folder/.." | grep -q 'import~' && fail "a scratch folder stayed"
 
+# The exported archive back: both files as they were exported, its mapping loaded.
+choose ctrl+o "Open File" "$work/out/show.tqp"
+for _ in $(seq 50); do grep -q "Mapping imported from .*show.tqp" "$log" && break; sleep 0.1; done
+grep -q "Mapping imported from .*show.tqp" "$log" || fail "the exported archive was not imported"
+unzip -p "$work/out/show.tqp" Outputs.xml | cmp -s - "$folder/Outputs.xml" || fail "Outputs.xml is not the exported one"
+unzip -p "$work/out/show.tqp" Mapping.xml | cmp -s - "$folder/Mapping.xml" || fail "Mapping.xml is not the exported one"
+
 quit "$window"
+# What the program held at the end, saved on quitting, is the exported mapping (the load gives its
+# output groups new ids while the groups it replaces still hold theirs).
+groupless() { sed 's/<OUTPUT_GROUP ID="[0-9]*"/<OUTPUT_GROUP ID=""/'; }
+diff <(unzip -p "$work/out/show.tqp" Mapping.xml | groupless) <(groupless <"$folder/Mapping.xml") >"$work/saved.diff" ||
+    fail "the program saved another mapping than the one imported: $(head -5 "$work/saved.diff")"
 echo "archive window test passed"

@@ -175,18 +175,24 @@ void QuartzComposerManager::inputMessage(const char* data, size_t size)
     size_t stop = runFields(fields);
     if (stopped_)
         return;
+    // What is kept starts with the "#" before it, when one came: a word still knows whether it
+    // was framed.
     if (stop == fields.size())
     {
-        // "#EXIT" is sent without a closing "#".
+        // "#EXIT" is sent without a closing "#"; the bare word, with no "#" of its own before it
+        // (only the one that closed the previous command, or none), is no command.
         if (isEqualToCString(tail, "EXIT"))
         {
             pending_.clear();
-            return doStop();
+            if (start > 0)
+                return doStop();
+            CompohostLog("dropping \"EXIT\" without its leading \"#\"");
+            return;
         }
-        pending_ = tail;
+        pending_ = tail.empty() ? std::string() : pending_.substr(start - (start > 0 ? 1 : 0));
     }
     else
-        pending_ = pending_.substr(starts[stop]);
+        pending_ = pending_.substr(starts[stop] - (starts[stop] > 0 ? 1 : 0));
     if (pending_.size() > kMaxPendingBytes)
     {
         CompohostLog("dropping %zu bytes that hold no complete command", pending_.size());

@@ -13,7 +13,8 @@
 // composition player and writes one reply line per answer on standard output.
 //
 // Bytes are kept across reads: a command runs only once all of its argument fields have arrived
-// (each field ends with "#"; the last command, "#EXIT", may end without one). Main thread only.
+// (each field ends with "#"; the last command, "#EXIT", may end without one, but not begin without
+// its own: a bare "EXIT" is dropped). Main thread only.
 class QuartzComposerManager
 {
 public:

@@ -167,6 +167,32 @@ TEST_F(ManagerTest, CommandsCutAcrossReadsRunOnceWhole)
     EXPECT_TRUE(manager_->IsStopped());
 }
 
+TEST_F(ManagerTest, OnlyAFramedExitEnds)
+{
+    // The bare word, from a fresh start and after a complete command, is dropped: the loop goes on
+    // and the next command runs.
+    send("EXIT");
+    EXPECT_FALSE(manager_->IsStopped());
+    send("#RNDR#00000.000#0#1#");
+    EXPECT_FALSE(manager_->IsStopped());
+    send("EXIT");
+    EXPECT_FALSE(manager_->IsStopped());
+    send("#RNDR#00000.000#0#2#");
+    EXPECT_FALSE(manager_->IsStopped());
+    EXPECT_EQ(replies(), "#RNDR#0#1#\n#RNDR#0#2#\n");
+    EXPECT_EQ(manager_->GetPendingBytes(), 0u);
+    // "#EXIT" ends, alone or after a command in the same read.
+    send("#EXIT");
+    EXPECT_TRUE(manager_->IsStopped());
+}
+
+TEST_F(ManagerTest, ExitAfterACommandInOneReadEnds)
+{
+    send("#RNDR#00000.000#0#1#EXIT");
+    EXPECT_EQ(replies(), "#RNDR#0#1#\n");
+    EXPECT_TRUE(manager_->IsStopped());
+}
+
 TEST_F(ManagerTest, SettersReachThePlayerAsTheirKinds)
 {
     send("#SET_DOUBLE#" + QuartzComposerManager::toHex("amount") + "#0.25#");
@@ -313,6 +339,21 @@ TEST(CompohostProgram, EndsWithStatusThreeOnExitEndOfInputOrAGoneParent)
         helper.send("#PARENT#" + std::to_string(gone) + "#");
         EXPECT_EQ(helper.status(6), 3) << "within about 2 s of the parent's end";
     }
+}
+
+TEST(CompohostProgram, TheBareWordExitIsDroppedAndTheProgramGoesOn)
+{
+    CompohostProcess helper;
+    ASSERT_GT(helper.pid, 0);
+    helper.send("EXIT");
+    EXPECT_EQ(helper.status(1), -1) << "ended on the bare word from a fresh start";
+    helper.send("#RNDR#00000.000#0#1#");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    helper.send("EXIT");
+    EXPECT_EQ(helper.status(1), -1) << "ended on the bare word after a complete command";
+    helper.send("#EXIT");
+    EXPECT_EQ(helper.status(10), 3);
+    EXPECT_EQ(helper.output_text(), "#RNDR#0#1#\n");
 }
 
 TEST(CompohostProgram, BrokenCompositionLoadsAsAPlayerWithoutInputsAndRendersNothing)

@@ -83,9 +83,8 @@ bool RGBCycleProcessor::ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2
     if (frameDelta_ > 0.0)
         phase_ += static_cast<float>(speed * frameDelta_ * 10.0);
     const GPU::Color tint = Tint(phase_, pattern);
-    // A white tint leaves the picture as it is: no pass, the input goes through.
-    if (tint.r == 1.0f && tint.g == 1.0f && tint.b == 1.0f)
-        return false;
+    // A white tint is drawn too: the target then holds the input, as the caller expects of a
+    // processor that answers true.
     return Guarded(renderer, [&] { return Draw(renderer, *target, *input, properties, tint); });
 }
 

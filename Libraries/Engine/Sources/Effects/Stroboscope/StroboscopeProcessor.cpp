@@ -50,9 +50,7 @@ bool StroboscopeProcessor::ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarg
     const float hardness = Value(count, values, 2);
     phase_ += static_cast<float>(speed * (frameDelta_ * 10.0) + 0.10000000149011612);
     const float level = FlashLevel(phase_, hardness < 0.5f);
-    // Between flashes the picture is unchanged: no pass, the input goes through.
-    if (level == (mode < 0.33 ? 1.0f : 0.0f))
-        return false;
+    // Between flashes the pass still runs and leaves the picture unchanged in the target.
     return Guarded(renderer, [&] { return Draw(renderer, *target, *input, properties, mode, level); });
 }
 

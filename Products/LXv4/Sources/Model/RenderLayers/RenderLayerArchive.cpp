@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <random>
-#include <set>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -20,6 +19,7 @@
 
 #include "Model/Persistency/XmlText.h"
 #include "Files/SafeSave.h"
+#include "Files/ZipHeaders.h"
 #include "Framework/Trace.h"
 
 namespace fs = std::filesystem;
@@ -27,31 +27,12 @@ namespace fs = std::filesystem;
 namespace RenderLayerArchive
 {
 
-bool IsSafeEntryName(const std::string& name)
-{
-    if (name.empty() || name[0] == '/' || name[0] == '\\')
-        return false;
-    if (name.size() >= 2 && name[1] == ':')
-        return false;
-    size_t start = 0;
-    while (start <= name.size())
-    {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 namespace
 {
-void Fail(const std::wstring& archive, const wchar_t* why, const std::string& entry)
+void Fail(const std::wstring& archive, const std::string& why)
 {
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"Import of %ls refused: %ls (%ls)", archive.c_str(), why,
-                   XmlText::FromUtf8(entry).c_str());
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Import of %ls refused: %ls", archive.c_str(),
+                   XmlText::FromUtf8(why).c_str());
 }
 
 // The folder itself, without the trailing separator the callers pass.
@@ -68,45 +49,68 @@ std::string ScratchPrefix(const fs::path& folder)
     return folder.filename().string() + ".import~";
 }
 
+// Makes the folder an entry names, missing parents with the default mode: with the entry's
+// permission bits (the umask applies), and always open to its owner, so that the entries inside it
+// can be written and a later import can replace it. An existing folder keeps its mode.
+bool MakeFolder(fs::path path, unsigned mode, std::string& why)
+{
+    if (path.filename().empty())
+        path = path.parent_path();
+    std::error_code error;
+    if (fs::is_directory(path, error))
+        return true;
+    fs::create_directories(path.parent_path(), error);
+    const mode_t bits = mode != 0 ? static_cast<mode_t>((mode & 0777) | S_IRWXU) : 0777;
+    if (mkdir(path.c_str(), bits) != 0)
+    {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 // Streams the current entry into path, at most size bytes, and checks that exactly size bytes came
 // with a good checksum. why says what failed.
-bool CopyEntry(QuaZip& zip, const fs::path& path, unsigned long long size, const wchar_t*& why)
+bool CopyEntry(QuaZip& zip, const fs::path& path, unsigned long long size, std::string& why)
 {
     QuaZipFile file(&zip);
     if (!file.open(QIODevice::ReadOnly))
     {
-        why = L"entry cannot be read";
+        why = "cannot be read";
         return false;
     }
     bool damaged = false;
-    const bool written = SafeSave::Save(path.string(),
-                                        [&](std::FILE* out)
-                                        {
-                                            char buffer[64 * 1024];
-                                            unsigned long long total = 0;
-                                            for (;;)
-                                            {
-                                                const qint64 n = file.read(buffer, sizeof buffer);
-                                                if (n < 0)
-                                                    return !(damaged = true);
-                                                if (n == 0)
-                                                    break;
-                                                total += static_cast<unsigned long long>(n);
-                                                // More than the header said: stop before writing it.
-                                                if (total > size)
-                                                    return !(damaged = true);
-                                                if (std::fwrite(buffer, 1, static_cast<size_t>(n), out) !=
-                                                    static_cast<size_t>(n))
-                                                    return false;
-                                            }
-                                            return !(damaged = total != size);
-                                        });
+    std::string unwritten;
+    const bool written = SafeSave::Save(
+        path.string(),
+        [&](std::FILE* out)
+        {
+            char buffer[64 * 1024];
+            unsigned long long total = 0;
+            for (;;)
+            {
+                const qint64 n = file.read(buffer, sizeof buffer);
+                if (n < 0)
+                    return !(damaged = true);
+                if (n == 0)
+                    break;
+                total += static_cast<unsigned long long>(n);
+                // More than the header said: stop before writing it.
+                if (total > size)
+                    return !(damaged = true);
+                if (std::fwrite(buffer, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n))
+                    return false;
+            }
+            return !(damaged = total != size);
+        },
+        &unwritten);
     file.close(); // checks the checksum of what was read whole
     if (file.getZipError() != UNZ_OK)
         damaged = true;
     if (damaged || !written)
     {
-        why = damaged ? L"entry is damaged (its size or checksum does not match)" : L"file cannot be written";
+        why =
+            damaged ? "is damaged (its size or checksum does not match)" : "cannot be written: " + unwritten;
         return false;
     }
     return true;
@@ -131,8 +135,9 @@ void RemoveLeftovers(const std::wstring& folder)
 bool Extract(const std::wstring& archive, const std::wstring& folder)
 {
     const fs::path target = FolderPath(folder);
+    const std::string source = XmlText::ToUtf8(archive);
     std::error_code error;
-    if (!fs::is_regular_file(fs::path(XmlText::ToUtf8(archive)), error) || !fs::is_directory(target, error))
+    if (!fs::is_regular_file(fs::path(source), error) || !fs::is_directory(target, error))
     {
         Trace::UserLog(__FILE_NAME__, __LINE__,
                        L"Import of %ls failed: the archive or the mapping folder is missing",
@@ -140,15 +145,18 @@ bool Extract(const std::wstring& archive, const std::wstring& folder)
         return false;
     }
     RemoveLeftovers(folder);
+    // Every header is judged before anything is made or inflated.
+    std::vector<ZipHeaders::Entry> entries;
+    std::string refusal;
+    if (!ZipHeaders::Read(source, {kMaxEntries, kMaxEntryBytes, kMaxTotalBytes}, entries, refusal))
+    {
+        Fail(archive, refusal);
+        return false;
+    }
     QuaZip zip(QString::fromStdWString(archive));
     if (!zip.open(QuaZip::mdUnzip))
     {
-        Fail(archive, L"not a zip archive", std::string());
-        return false;
-    }
-    if (zip.getEntriesCount() > kMaxEntries)
-    {
-        Fail(archive, L"more entries than an import takes", std::to_string(zip.getEntriesCount()));
+        Fail(archive, "not a zip archive");
         return false;
     }
     std::mt19937 random{std::random_device{}()};
@@ -160,71 +168,53 @@ bool Extract(const std::wstring& archive, const std::wstring& folder)
         fs::copy(target, staging, fs::copy_options::recursive | fs::copy_options::create_hard_links, error);
     if (error)
     {
-        Fail(archive, L"no temporary folder", staging.string());
+        Fail(archive, "no temporary folder: " + staging.string());
         fs::remove_all(staging, error);
         return false;
     }
-    std::set<std::string> names;
-    unsigned long long total = 0;
-    int count = 0;
     bool ok = true;
-    for (bool more = zip.goToFirstFile(); ok && more; more = zip.goToNextFile())
+    size_t index = 0;
+    for (bool more = zip.goToFirstFile(); ok && more; more = zip.goToNextFile(), ++index)
     {
         QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info))
+        // The unzip walks the entries that were judged, or the archive is not what it seemed.
+        if (index >= entries.size() || !zip.getCurrentFileInfo(&info) ||
+            info.compressedSize != entries[index].compressedSize ||
+            info.uncompressedSize != entries[index].uncompressedSize)
         {
-            Fail(archive, L"unreadable entry", std::string());
+            Fail(archive, "the list of entries reads differently from its headers");
             ok = false;
             break;
         }
-        const std::string name = info.name.toStdString();
-        const unsigned mode = (info.externalAttr >> 16) & 0xFFFF;
-        const wchar_t* why = nullptr;
-        std::string key = name;
-        while (!key.empty() && (key.back() == '/' || key.back() == '\\'))
-            key.pop_back();
-        if (++count > kMaxEntries)
-            why = L"more entries than an import takes";
-        else if (!IsSafeEntryName(name))
-            why = L"entry outside the mapping folder";
-        else if ((mode & S_IFMT) == S_IFLNK)
-            why = L"entry is a link";
-        else if (!names.insert(key).second)
-            why = L"two entries of the same name";
-        else if (info.uncompressedSize > kMaxEntryBytes)
-            why = L"entry larger than an import takes";
-        else if ((total += info.uncompressedSize) > kMaxTotalBytes)
-            why = L"entries larger in all than an import takes";
-        if (why)
+        const ZipHeaders::Entry& entry = entries[index];
+        const fs::path out = staging / entry.name;
+        std::string why;
+        if (entry.IsFolder())
         {
-            Fail(archive, why, name);
-            ok = false;
-            break;
-        }
-        const bool isFolder = name.back() == '/' || name.back() == '\\';
-        const fs::path out = staging / name;
-        if (isFolder)
-        {
-            fs::create_directories(out, error);
-            if (error)
+            if (!MakeFolder(out, entry.Mode(), why))
             {
-                Fail(archive, L"folder cannot be made", name);
+                Fail(archive, "the folder \"" + entry.name + "\" cannot be made: " + why);
                 ok = false;
             }
             continue;
         }
         fs::create_directories(out.parent_path(), error);
-        if (!CopyEntry(zip, out, info.uncompressedSize, why))
+        if (!CopyEntry(zip, out, entry.uncompressedSize, why))
         {
-            Fail(archive, why, name);
+            Fail(archive, "the entry \"" + entry.name + "\" " + why);
             ok = false;
         }
     }
     zip.close();
+    if (ok && index != entries.size())
+    {
+        Fail(archive, "the list of entries reads differently from its headers");
+        ok = false;
+    }
     // One rename exchanges the folders: the mapping folder is either the old one or the new one.
     if (ok && renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0)
     {
-        Fail(archive, L"the mapping folder cannot be replaced", std::strerror(errno));
+        Fail(archive, std::string("the mapping folder cannot be replaced: ") + std::strerror(errno));
         ok = false;
     }
     fs::remove_all(staging, error);

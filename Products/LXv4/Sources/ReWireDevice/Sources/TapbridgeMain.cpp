@@ -24,10 +24,39 @@ void onSignal(int)
 }
 } // namespace
 
+#ifndef MRV_VERSION
+#define MRV_VERSION "0.0.0"
+#endif
+
+namespace
+{
+const char* const kUsage =
+    "Usage: Tapbridge [--name CLIENT] [--parent PID]\n"
+    "Follows the JACK transport and a JACK MIDI input for Morvane.\n"
+    "\n"
+    "  --name CLIENT   the JACK client name (Tapbridge)\n"
+    "  --parent PID    end with the Morvane of that process id (Morvane starts it so)\n"
+    "  --help          print this and exit\n"
+    "  --version       print the version and exit\n";
+} // namespace
+
 int main(int argc, char** argv)
 {
     std::string name = "Tapbridge";
     pid_t parent = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--help") == 0)
+        {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0)
+        {
+            std::printf("Tapbridge %s\n", MRV_VERSION);
+            return 0;
+        }
+    }
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--name") == 0 && i + 1 < argc)
@@ -36,7 +65,7 @@ int main(int argc, char** argv)
             parent = static_cast<pid_t>(std::strtol(argv[++i], nullptr, 10));
         else
         {
-            std::fprintf(stderr, "usage: %s [--name <JACK client name>] [--parent <pid>]\n", argv[0]);
+            std::fputs(kUsage, stderr);
             return 64;
         }
     }
