@@ -1089,6 +1089,54 @@ TEST_F(FFMPEGMoviePlayerTest, PicturesThatStandAloneAreSkippedStraightToTheOneDu
             }
 }
 
+// Other codecs whose pictures depend on each other (MPEG-4 with B-frames, VP9) cannot skip one
+// picture, but a step that lies several frames past a key frame the decoder has not reached goes
+// to that key frame: each request shows the picture of its time, with fewer pictures decoded.
+// QuickTime seeks MPEG-4 with B-frames a key frame early: after one such seek the player decodes
+// forward as before.
+TEST_F(FFMPEGMoviePlayerTest, LongGopMoviesOfOtherCodecsStepToTheKeyFrameBeforeTheTime)
+{
+    const std::string mpeg4 = " -c:v mpeg4 -g 10 -bf 2 -q:v 2";
+    struct Case
+    {
+        std::string clip;
+        std::string encoding;
+        bool fewer; // fewer pictures decoded at a step past a key frame
+    };
+    for (const Case& c : {Case{"/framecode-mpeg4-gop.mkv", mpeg4, true},
+                          Case{"/framecode-vp9-gop.mkv", " -c:v libvpx-vp9 -g 10 -crf 20 -b:v 0", true},
+                          Case{"/framecode-mpeg4-gop.mp4", mpeg4, false}})
+    {
+        const std::string clip = clips_->Folder() + c.clip;
+        ASSERT_TRUE(MakeMovie(std::string(kFrameCodeSource) + c.encoding, clip));
+        for (const double step : {2.3, 12.0})
+        {
+            SCOPED_TRACE(clip + " step " + std::to_string(step));
+            const SteadyPlay off = PlaySteadily(Wide(clip), false, step, 0, false);
+            const SteadyPlay on = PlaySteadily(Wide(clip), false, step, 0, true);
+            ASSERT_FALSE(off.shown.empty());
+            EXPECT_EQ(off.shown, off.expected);
+            EXPECT_EQ(on.shown, off.shown);
+            EXPECT_EQ(on.skipped, 0);
+            if (step < 10.0)
+            {
+                EXPECT_EQ(on.seeks, off.seeks);
+                EXPECT_EQ(on.decoded, off.decoded);
+            }
+            else if (c.fewer)
+            {
+                EXPECT_GT(on.seeks, off.seeks);
+                EXPECT_LT(on.decoded, off.decoded);
+            }
+            else
+            {
+                EXPECT_LE(on.seeks, off.seeks + 1);
+                EXPECT_LE(on.decoded, off.decoded + 4);
+            }
+        }
+    }
+}
+
 // A request that lands off the step after pictures were skipped while decoding ahead shows its
 // own picture or, when that one was skipped, the next one: never more than one picture off, and
 // the position it reports is the picture's.

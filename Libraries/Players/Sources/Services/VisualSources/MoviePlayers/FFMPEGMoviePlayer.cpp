@@ -871,7 +871,7 @@ int64_t FFMPEGMoviePlayer::indexedKeyFrameBefore(int64_t time)
     // Pictures that stand alone are skipped without a seek: the packets up to the one due are
     // read and dropped.
     AVStream* stream = file_.GetVideoStream();
-    if (!stream || !decoder_.CanSkipPictures() || decoder_.IsIntraOnly() || decoder_.IsSeekingBackByGop() ||
+    if (!stream || !decoder_.CanStepToKeyFrames() || decoder_.IsSeekingBackByGop() || keyAheadLandsEarly_ ||
         !skipUnshown_.load())
         return NoKeyFrame;
     const int found = av_index_search_timestamp(
@@ -897,6 +897,7 @@ bool FFMPEGMoviePlayer::seekToKeyFrameAhead(int64_t target)
     int64_t position = key + frameDuration_ / 4;
     if (seek(position) == 0)
         streamFlushBuffers();
+    keyAheadSought_ = key;
     lastDecodedPts_ = -1;
     keepRun_ = false;
     return true;
@@ -937,6 +938,7 @@ int FFMPEGMoviePlayer::seek(int64_t& position)
     if (decoder_.OpensOnDemand() && !decoder_.IsOpen())
         decoder_.Open();
     decoder_.NoteSeek();
+    keyAheadSought_ = NoKeyFrame;
     statistics_.CountSeek(position);
     return av_seek_frame(file_.GetFormatContext(), -1, position, AVSEEK_FLAG_BACKWARD) >= 0 ? 0 : -1;
 }
@@ -968,7 +970,15 @@ bool FFMPEGMoviePlayer::getNextFrame(int64_t* pts)
     const bool picture = decoder_.NextPicture(*this, statistics_, time, endOfInput);
     *pts = file_.ToMicroseconds(time);
     if (picture)
+    {
+        // A container that seeks by another time than its index's (QuickTime with B-frames
+        // whose key frames' followers lead them) lands a key frame early: the seek ahead then
+        // decodes more than decoding forward.
+        if (keyAheadSought_ != NoKeyFrame && *pts + frameDuration_ < keyAheadSought_)
+            keyAheadLandsEarly_ = true;
+        keyAheadSought_ = NoKeyFrame;
         lastDecodedPts_ = *pts;
+    }
     if (endOfInput && lastDecodedPts_ >= maxDecodedPts_ && lastDecodedPts_ > startPts_ + 100000)
     {
         // The file ends at its last picture, whatever its container said.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <string>
 
@@ -168,7 +169,8 @@ private:
     // sought.
     bool seekToKeyFrameAhead(int64_t target);
     // The decode time of the last key frame at or before `time` by the container's index, on
-    // the streams that have one (those whose pictures can be skipped); NoKeyFrame when not known.
+    // the streams that have one (pictures that depend on others, at a constant frame rate);
+    // NoKeyFrame when not known.
     int64_t indexedKeyFrameBefore(int64_t time);
     // A jump of more than half a second whose key frame the decoder has already passed: it decodes
     // forward rather than seeking back to that key frame.
@@ -238,6 +240,10 @@ private:
     int64_t startPts_ = 0;
     int64_t lastTargetPts_ = -1;
     int64_t lastDecodedPts_ = -1;
+    // The key frame the last seek ahead was for, until its first picture; a seek ahead that
+    // landed before its key frame makes no more.
+    int64_t keyAheadSought_ = std::numeric_limits<int64_t>::min();
+    bool keyAheadLandsEarly_ = false;
     int64_t presentedPts_ = -1;
     int64_t maxDecodedPts_ = 0;
     int64_t endPts_ = 0;

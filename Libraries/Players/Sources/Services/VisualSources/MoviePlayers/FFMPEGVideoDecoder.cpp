@@ -24,16 +24,20 @@ constexpr int MaximumSliceThreads = 16;
 // The size of the NAL unit lengths of an H.264 stream stored as length-prefixed units (its
 // extradata an avcC record) at a constant frame rate; 0 otherwise (Annex B streams, MPEG-TS, a
 // variable or unknown rate).
+bool HasConstantFrameRate(const AVStream* stream)
+{
+    const AVRational rate = stream->r_frame_rate;
+    const AVRational average = stream->avg_frame_rate;
+    return rate.num > 0 && rate.den > 0 && average.num > 0 && average.den > 0 && av_cmp_q(rate, average) == 0;
+}
+
 int SkippableNalLengthBytes(const AVStream* stream)
 {
     const AVCodecParameters* parameters = stream->codecpar;
     if (parameters->codec_id != AV_CODEC_ID_H264 || parameters->extradata_size < 7 ||
         parameters->extradata[0] != 1)
         return 0;
-    const AVRational rate = stream->r_frame_rate;
-    const AVRational average = stream->avg_frame_rate;
-    if (rate.num <= 0 || rate.den <= 0 || average.num <= 0 || average.den <= 0 ||
-        av_cmp_q(rate, average) != 0)
+    if (!HasConstantFrameRate(stream))
         return 0;
     const int bytes = (parameters->extradata[4] & 3) + 1;
     return bytes == 3 ? 0 : bytes;
@@ -171,6 +175,7 @@ bool FFMPEGVideoDecoder::Open()
     // The threads above are slice threads (or none): the skip setting of each packet is read
     // while that packet is sent.
     nalLengthBytes_ = SkippableNalLengthBytes(stream_);
+    constantRate_ = HasConstantFrameRate(stream_);
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(id);
     // FFmpeg's PNG decoder makes each picture of its packet alone too (APNG is another codec).
     intraOnly_ = (descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY)) || id == AV_CODEC_ID_PNG;
@@ -182,6 +187,7 @@ void FFMPEGVideoDecoder::Close()
 {
     context_.reset();
     intraOnly_ = false;
+    constantRate_ = false;
     releasePool();
     seat_.Leave();
     nalLengthBytes_ = 0;

@@ -62,6 +62,9 @@ public:
     bool CanSkipPictures() const { return nalLengthBytes_ > 0 || intraOnly_; }
     // Every picture is a key frame.
     bool IsIntraOnly() const { return intraOnly_; }
+    // Pictures that depend on others at a constant frame rate, where a key frame found in the
+    // container's index tells how many pictures lie between it and a time.
+    bool CanStepToKeyFrames() const { return constantRate_ && !intraOnly_; }
     // After a seek: the next packet sent tells whether the seek landed on a key frame.
     void NoteSeek() { packetsSinceSeek_ = 0; }
 
@@ -118,7 +121,8 @@ private:
     bool skipPacket_ = false; // the packet in hand is sent to be discarded
     int nalLengthBytes_ = 0;  // the size of the packets' NAL unit lengths; 0: nothing skipped
     bool intraOnly_ = false;  // the open decoder's codec makes every picture alone
-    bool drainSent_ = false;  // the end of input was given to the decoder since the last flush
+    bool constantRate_ = false;
+    bool drainSent_ = false; // the end of input was given to the decoder since the last flush
     bool openOnDemand_ = false;
     int packetsSinceSeek_ = 0;
     bool seekBackByGop_ = false;
