@@ -192,3 +192,29 @@ TEST(BootAppTest, LargeBlocksStayMappedAfterOthersWereFreed)
         EXPECT_EQ(mallinfo2().hblks, before) << "block " << i << " was not given back";
     }
 }
+
+// GTK's GL is off while the toolkit starts and the variable is gone again after; a value the user
+// set is left as it is, before and after.
+TEST(BootAppTest, ToolkitGLIsOffOnlyWhileTheToolkitStartsAndAUsersSettingStays)
+{
+    const char* found = std::getenv("GDK_GL");
+    const std::string saved = found ? found : "";
+    const bool wasSet = found != nullptr;
+    unsetenv("GDK_GL");
+    BootApp::LeaveToolkitGLOff();
+    ASSERT_NE(std::getenv("GDK_GL"), nullptr);
+    EXPECT_STREQ(std::getenv("GDK_GL"), "disable");
+    BootApp::RestoreToolkitGL();
+    EXPECT_EQ(std::getenv("GDK_GL"), nullptr);
+
+    setenv("GDK_GL", "always", 1);
+    BootApp::LeaveToolkitGLOff();
+    EXPECT_STREQ(std::getenv("GDK_GL"), "always");
+    BootApp::RestoreToolkitGL();
+    EXPECT_STREQ(std::getenv("GDK_GL"), "always");
+
+    if (wasSet)
+        setenv("GDK_GL", saved.c_str(), 1);
+    else
+        unsetenv("GDK_GL");
+}
