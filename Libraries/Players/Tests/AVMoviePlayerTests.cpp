@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/FileType.h"
 #include "Framework/FourCC.h"
 #include "Framework/SetupData.h"
 #include "Framework/ZelBitmap.h"
@@ -20,6 +21,7 @@
 #include "Services/VisualSources/MoviePlayers/OSXAVMoviePlayerWithAudio.h"
 #include "Services/VisualSources/VisualSourceFrame.h"
 #include "Services/VisualSources/VisualSourceService.h"
+#include "System/SysFileSystem.h"
 #include "SystemAdapters/OSX/SourceHandlerFactory.h"
 #include "Testing/MediaMakers.h"
 
@@ -216,6 +218,7 @@ struct RegistryScope
     {
         ffmpeg = SourceHandlerFactory::GetMovieLoaderMaker(MakeFourCC("FFMG"));
         platform = SourceHandlerFactory::GetMovieLoaderMaker(MakeFourCC("AV  "));
+        probe = SysFileSystem::GetContentProbe();
         T_Singleton<VisualSourceService>::Reset();
         FFMPEGMovieLoader::Register();
         OSXAVMovieLoader::Register();
@@ -225,9 +228,11 @@ struct RegistryScope
         T_Singleton<VisualSourceService>::Reset();
         SourceHandlerFactory::SetMovieLoaderMaker(MakeFourCC("FFMG"), ffmpeg);
         SourceHandlerFactory::SetMovieLoaderMaker(MakeFourCC("AV  "), platform);
+        SysFileSystem::SetContentProbe(probe);
     }
     SourceHandlerFactory::MovieLoaderMaker ffmpeg;
     SourceHandlerFactory::MovieLoaderMaker platform;
+    SysFileSystem::ContentProbe probe;
 };
 
 int64_t Milliseconds(double seconds)
@@ -590,6 +595,99 @@ TEST_F(AVMoviePlayerTest, PlayerGrabsInWholeMillisecondsAndHandsOutBitmapsThatBo
     other.At(1.21);
     EXPECT_EQ(other.Bitmap().GetDataPtr(), grab.Bitmap().GetDataPtr());
     player->Stop();
+}
+
+// Every container the linked FFmpeg reads that carries video reaches the movie players, whether
+// the file-type table knows its extension or its content tells it, and each player shows the
+// right picture at 1 s. Neither player was asked for a ".webm": "no player takes files of this
+// type".
+TEST_F(AVMoviePlayerTest, EveryVideoContainerFfmpegReadsReachesBothMoviePlayers)
+{
+    const std::string opus = "-f lavfi -i sine=frequency=440:duration=3:sample_rate=48000 -c:a libopus";
+    const struct
+    {
+        const char* name;
+        const char* arguments;
+        const char* encoder;
+        int kind;
+    } containers[] = {
+        {"clip.webm", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 SOUND", "libvpx-vp9", FILETYPE_MPEG},
+        {"clip.ogv", "-c:v libtheora", "libtheora", FILETYPE_MPEG},
+        {"clip.mxf", "-c:v mpeg2video", "mpeg2video", FILETYPE_MPEG},
+        {"clip.3gp", "-c:v libx264 -pix_fmt yuv420p", "libx264", FILETYPE_MPEG},
+        {"clip.nut", "-c:v ffv1", "ffv1", FILETYPE_MPEG},
+        {"clip.y4m", "-pix_fmt yuv420p", "rawvideo", FILETYPE_MPEG},
+        {"clip.ivf", "-c:v libvpx", "libvpx", FILETYPE_MPEG},
+        {"clip.wtv", "-c:v mpeg2video", "mpeg2video", FILETYPE_MPEG},
+        {"clip.qt", "-c:v libx264 -pix_fmt yuv420p -f mov", "libx264", FILETYPE_QUICKTIME},
+        {"clip.divx", "-c:v mpeg4 -f avi", "mpeg4", FILETYPE_AVI},
+        // Extensions the table does not know: the content says what they are.
+        {"webm clip.video", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 SOUND -f webm", "libvpx-vp9",
+         FILETYPE_MPEG},
+        {"transport stream", "-c:v mpeg2video -f mpegts", "mpeg2video", FILETYPE_MPEG},
+        {"clip.nut.part", "-c:v ffv1 -f nut", "ffv1", FILETYPE_MPEG},
+    };
+    RegistryScope registry;
+    for (const auto& c : containers)
+    {
+        SCOPED_TRACE(c.name);
+        if (!EncoderExists(c.encoder))
+            continue;
+        std::string arguments = c.arguments;
+        const size_t sound = arguments.find("SOUND");
+        if (sound != std::string::npos)
+            arguments.replace(sound, 5, EncoderExists("libopus") ? opus.substr(opus.find("-c:a")) : "");
+        const std::string sources =
+            std::string(kFrameCodeSource) + (sound != std::string::npos && EncoderExists("libopus")
+                                                 ? " " + opus.substr(0, opus.find(" -c:a"))
+                                                 : "");
+        const std::string path = clips_->Folder() + "/" + c.name;
+        ASSERT_TRUE(MakeMovie(sources + " " + arguments, path));
+        EXPECT_EQ(Path(Wide(path)).GetFileType(), c.kind);
+        for (const bool qtFirst : {false, true})
+        {
+            SCOPED_TRACE(qtFirst ? "QTFIRST" : "FFmpeg first");
+            SetupData::Instance()->SaveBool(L"QTFIRST", qtFirst);
+            T_Singleton<VisualSourceService>::Reset();
+            VisualSourceService* service = VisualSourceService::Instance();
+            service->Boot(true, true);
+            int fourCC = 0;
+            std::unique_ptr<VisualSource> source(service->GetSource(Path(Wide(path)), &fourCC, true));
+            ASSERT_NE(source, nullptr);
+            // AVI is FFmpeg's alone.
+            EXPECT_EQ(fourCC, qtFirst && c.kind != FILETYPE_AVI ? MakeFourCC("AV  ") : MakeFourCC("FFMG"));
+            auto* player = dynamic_cast<MoviePlayer*>(source.get());
+            ASSERT_NE(player, nullptr);
+            ASSERT_TRUE(player->Start(true));
+            {
+                Grabber grab(*player);
+                ASSERT_TRUE(grab.HasFrame());
+                grab.At(1.0);
+                EXPECT_EQ(FrameCode(grab.Bitmap()), 25);
+                EXPECT_NEAR(player->GetFramePosition(), 1.0, 1e-3);
+            }
+            player->Stop();
+        }
+    }
+    SetupData::Instance()->SaveBool(L"QTFIRST", false);
+
+    // What the content does not make a movie stays unknown: text, a picture, sound alone, a playlist
+    // that names other files and addresses, a bare coded stream without times, a pipe (never read).
+    Run("printf 'Notes for the show\\n' > '" + File("notes.txt") + "'");
+    ASSERT_TRUE(MakePicture("-size 32x32 xc:red", File("picture.png")));
+    Run("cp '" + File("picture.png") + "' '" + File("picture.data") + "'");
+    ASSERT_TRUE(MakeMovie(opus, File("sound.opus")));
+    Run("printf '#EXTM3U\\n#EXTINF:1,\\n" + clips_->Folder() +
+        "/transport stream\\n#EXTINF:1,\\n"
+        "http://127.0.0.1:9/clip.ts\\n' > '" +
+        File("list.m3u8") + "'");
+    ASSERT_TRUE(MakeMovie(std::string(kFrameCodeSource) + " -c:v libx264 -f h264", File("clip.h264")));
+    ASSERT_TRUE(
+        MakeMovie(std::string(kFrameCodeSource) + " -c:v mpeg1video -f mpeg1video", File("clip.m1v")));
+    Run("mkfifo '" + File("pipe.video") + "'");
+    for (const char* name :
+         {"notes.txt", "picture.data", "sound.opus", "list.m3u8", "clip.h264", "clip.m1v", "pipe.video"})
+        EXPECT_EQ(Path(Wide(File(name))).GetFileType(), FILETYPE_UNKNOWN) << name;
 }
 
 TEST_F(AVMoviePlayerTest, HandlerTakesQuickTimeAndMpegFilesBeforeOrAfterFfmpegAsTheSettingSays)

@@ -1,12 +1,12 @@
-// The browsers in the running program, as a performer uses them with the mouse: a picture dragged
-// from the file browser onto an empty cell fills it and the cell shows the picture; an effect
-// dragged from the effect browser onto that cell sets the cell's effect, whose icon the cell then
-// shows in its corner. The matrix bank-select strip's buttons show the bank they choose. The visual
-// library shows the project's media as rows with their thumbnails, and a visual removed from its
-// row's menu leaves the list and its cell until undone. The mapping list, shown while controllers
-// are learned, lists a key or a MIDI note learned on a control, selects its row when the control
-// takes the focus and deletes it from the row's menu; a numbered layer's mapping leaves the list
-// while the Mode menu makes mappings act on the selected layer.
+// The browsers in the running program, as a performer uses them with the mouse: a picture (or a
+// ".webm" movie) dragged from the file browser onto an empty cell fills it and the cell shows the
+// picture; an effect dragged from the effect browser onto that cell sets the cell's effect, whose
+// icon the cell then shows in its corner. The matrix bank-select strip's buttons show the bank
+// they choose. The visual library shows the project's media as rows with their thumbnails, and a
+// visual removed from its row's menu leaves the list and its cell until undone. The mapping list,
+// shown while controllers are learned, lists a key or a MIDI note learned on a control, selects
+// its row when the control takes the focus and deletes it from the row's menu; a numbered layer's
+// mapping leaves the list while the Mode menu makes mappings act on the selected layer.
 #include "BrowserSession.h"
 
 using namespace windowtest;
@@ -124,6 +124,35 @@ TEST_F(BrowserWindowTest, AFileAndThenAnEffectDraggedFromTheBrowsersFillACell)
         pixel(shot("after.png"), target.x + target.width * 3 / 4, target.y + target.height * 3 / 4, rgb));
     EXPECT_GT(rgb[0], 0xA0);
     keep("browser-drops.png");
+}
+
+// A movie in a container the table of file types only lately knew, a VP9 and Opus ".webm", goes
+// from the file browser onto a cell like any other movie, and the cell shows its picture: the
+// browser refused to drag it.
+TEST_F(BrowserWindowTest, AWebmMovieDraggedFromTheFileBrowserFillsACell)
+{
+    const std::string media = home_ + "/media", movie = media + "/red clip.webm";
+    std::filesystem::create_directories(media);
+    ASSERT_EQ(0, RunCommand("ffmpeg -v error -y -f lavfi -i color=c=red:size=160x120:rate=25:duration=2 "
+                            "-f lavfi -i sine=frequency=440:duration=2:sample_rate=48000 -c:v libvpx-vp9 "
+                            "-deadline realtime -cpu-used 8 -c:a libopus '" +
+                            movie + "'"));
+    rememberPath(movie);
+    ASSERT_NO_FATAL_FAILURE(open());
+
+    wxPoint row;
+    ASSERT_TRUE(selectedRow(row)) << "no selected row in the file browser\n" << log();
+    const wxPoint cell = cellCentre(bank(), 10);
+    int rgb[3] = {};
+    ASSERT_TRUE(shows(
+        cell, [](const int* c) { return brightness(c) < 0x40; }, rgb))
+        << "cell 11 starts empty";
+    drag(row, cell);
+    EXPECT_TRUE(shows(
+        cell, [](const int* c) { return c[0] > 0xA0 && c[1] < 0x60 && c[2] < 0x60; }, rgb))
+        << rgb[0] << "," << rgb[1] << "," << rgb[2] << "\n"
+        << log();
+    keep("browser-webm.png");
 }
 
 TEST_F(BrowserWindowTest, TheMatrixBankStripShowsTheBankItsButtonsChoose)
