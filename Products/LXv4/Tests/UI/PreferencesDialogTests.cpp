@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include "Application/Feedback/FeedbackManager.h"
 #include "DialogTestSupport.h"
 #include "Framework/SetupData.h"
 #include "Framework/Path.h"
@@ -81,6 +82,9 @@ protected:
     }
     void TearDown() override
     {
+        // OK restarts the controller feedback, which then observes the master's and the layers'
+        // variables: a later test that frees them, or the end of the program, found it still there.
+        T_Singleton<FeedbackManager>::Shutdown();
         T_Singleton<Preferences>::Reset();
         Trace::Install(nullptr);
         std::error_code ignored;
