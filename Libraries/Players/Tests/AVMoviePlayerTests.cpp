@@ -117,18 +117,30 @@ ReferenceFrames Reference(const std::string& clip, int width, int height,
     return reference;
 }
 
-// The largest difference of one colour channel between the frame and ffmpeg's picture.
-int LargestChannelDifference(const ZelBitmap& frame, const unsigned char* reference)
+// Calls `sample(frame's byte, ffmpeg's byte, whether it is alpha)` for every byte of the frame's
+// pixels beside ffmpeg's picture.
+template <class Sample>
+void ForEachSample(const ZelBitmap& frame, const unsigned char* reference, Sample sample)
 {
-    int largest = 0;
     for (int y = 0; y < frame.GetHeight(); ++y)
     {
         const unsigned char* row = frame.GetDataPtr() + static_cast<size_t>(y) * frame.GetRowBytes();
         const unsigned char* expected = reference + static_cast<size_t>(y) * frame.GetWidth() * 4;
         for (int x = 0; x < frame.GetWidth() * 4; ++x)
-            if (x % 4 != 3)
-                largest = std::max(largest, std::abs(row[x] - expected[x]));
+            sample(row[x], expected[x], x % 4 == 3);
     }
+}
+
+// The largest difference of one colour channel between the frame and ffmpeg's picture.
+int LargestChannelDifference(const ZelBitmap& frame, const unsigned char* reference)
+{
+    int largest = 0;
+    ForEachSample(frame, reference,
+                  [&](int shown, int expected, bool alpha)
+                  {
+                      if (!alpha)
+                          largest = std::max(largest, std::abs(shown - expected));
+                  });
     return largest;
 }
 
@@ -138,18 +150,15 @@ double ColourPsnr(const ZelBitmap& frame, const unsigned char* reference)
 {
     double squares = 0.0;
     long samples = 0;
-    for (int y = 0; y < frame.GetHeight(); ++y)
-    {
-        const unsigned char* row = frame.GetDataPtr() + static_cast<size_t>(y) * frame.GetRowBytes();
-        const unsigned char* expected = reference + static_cast<size_t>(y) * frame.GetWidth() * 4;
-        for (int x = 0; x < frame.GetWidth() * 4; ++x)
-            if (x % 4 != 3)
-            {
-                const double d = row[x] - expected[x];
-                squares += d * d;
-                ++samples;
-            }
-    }
+    ForEachSample(frame, reference,
+                  [&](int shown, int expected, bool alpha)
+                  {
+                      if (alpha)
+                          return;
+                      const double d = shown - expected;
+                      squares += d * d;
+                      ++samples;
+                  });
     return squares == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * samples / squares);
 }
 
@@ -157,12 +166,12 @@ double ColourPsnr(const ZelBitmap& frame, const unsigned char* reference)
 int LargestAlphaDifference(const ZelBitmap& frame, const unsigned char* reference)
 {
     int largest = 0;
-    for (int y = 0; y < frame.GetHeight(); ++y)
-        for (int x = 0; x < frame.GetWidth(); ++x)
-            largest = std::max(
-                largest,
-                std::abs(frame.GetDataPtr()[static_cast<size_t>(y) * frame.GetRowBytes() + x * 4 + 3] -
-                         reference[(static_cast<size_t>(y) * frame.GetWidth() + x) * 4 + 3]));
+    ForEachSample(frame, reference,
+                  [&](int shown, int expected, bool alpha)
+                  {
+                      if (alpha)
+                          largest = std::max(largest, std::abs(shown - expected));
+                  });
     return largest;
 }
 

@@ -37,6 +37,15 @@ protected:
         }
         return false;
     }
+    // Drags the row onto the cell, which must be empty before.
+    void dragOntoEmptyCell(const wxPoint& row, const wxPoint& cell)
+    {
+        int rgb[3] = {};
+        ASSERT_TRUE(shows(
+            cell, [](const int* c) { return brightness(c) < 0x40; }, rgb))
+            << "the cell starts empty";
+        drag(row, cell);
+    }
     // The first entry of the Sources page (Live Inputs comes first, capture cards first in it),
     // dragged onto the empty cell 11 and played there; where the entry's row is. Wrap in
     // ASSERT_NO_FATAL_FAILURE.
@@ -50,11 +59,7 @@ protected:
         ASSERT_TRUE(showBrowserPage("Sources")) << log();
         ASSERT_TRUE(chooseFirstEntry(row)) << "no selected source\n" << log();
         const wxPoint cell = cellCentre(bank(), 10);
-        int rgb[3] = {};
-        ASSERT_TRUE(shows(
-            cell, [](const int* c) { return brightness(c) < 0x40; }, rgb))
-            << "cell 11 starts empty";
-        drag(row, cell);
+        ASSERT_NO_FATAL_FAILURE(dragOntoEmptyCell(row, cell));
         // Only a cell that holds a visual is triggered: the entry reached the cell.
         click(cell.x, cell.y);
         if (!waitForLog("Cell 11 of bank 1 triggered", 10))
@@ -80,6 +85,20 @@ protected:
         click(row.x + 90, row.y + 41);
         EXPECT_TRUE(firstRowHasText(false)) << "the deleted row stays\n" << log();
     }
+    // The file browser shows the remembered file selected; it goes onto the empty cell 11, which
+    // then shows the file's red picture.
+    void dropSelectedFileOnAnEmptyCell()
+    {
+        wxPoint row;
+        ASSERT_TRUE(selectedRow(row)) << "no selected row in the file browser\n" << log();
+        const wxPoint cell = cellCentre(bank(), 10);
+        ASSERT_NO_FATAL_FAILURE(dragOntoEmptyCell(row, cell));
+        int rgb[3] = {};
+        EXPECT_TRUE(shows(
+            cell, [](const int* c) { return c[0] > 0xA0 && c[1] < 0x60 && c[2] < 0x60; }, rgb))
+            << rgb[0] << "," << rgb[1] << "," << rgb[2] << "\n"
+            << log();
+    }
 };
 } // namespace
 
@@ -91,19 +110,9 @@ TEST_F(BrowserWindowTest, AFileAndThenAnEffectDraggedFromTheBrowsersFillACell)
     rememberPath(picture);
     ASSERT_NO_FATAL_FAILURE(open());
 
-    // The file browser shows the remembered file selected; it goes onto the empty cell 11.
+    ASSERT_NO_FATAL_FAILURE(dropSelectedFileOnAnEmptyCell());
     wxPoint row;
-    ASSERT_TRUE(selectedRow(row)) << "no selected row in the file browser\n" << log();
-    const wxPoint cell = cellCentre(bank(), 10);
     int rgb[3] = {};
-    ASSERT_TRUE(shows(
-        cell, [](const int* c) { return brightness(c) < 0x40; }, rgb))
-        << "cell 11 starts empty";
-    drag(row, cell);
-    EXPECT_TRUE(shows(
-        cell, [](const int* c) { return c[0] > 0xA0 && c[1] < 0x60 && c[2] < 0x60; }, rgb))
-        << rgb[0] << "," << rgb[1] << "," << rgb[2] << "\n"
-        << log();
 
     // The effect browser: its first category is selected by a click, its first effect by the
     // arrow key, and that effect is dragged onto the same cell.
@@ -139,19 +148,7 @@ TEST_F(BrowserWindowTest, AWebmMovieDraggedFromTheFileBrowserFillsACell)
                             movie + "'"));
     rememberPath(movie);
     ASSERT_NO_FATAL_FAILURE(open());
-
-    wxPoint row;
-    ASSERT_TRUE(selectedRow(row)) << "no selected row in the file browser\n" << log();
-    const wxPoint cell = cellCentre(bank(), 10);
-    int rgb[3] = {};
-    ASSERT_TRUE(shows(
-        cell, [](const int* c) { return brightness(c) < 0x40; }, rgb))
-        << "cell 11 starts empty";
-    drag(row, cell);
-    EXPECT_TRUE(shows(
-        cell, [](const int* c) { return c[0] > 0xA0 && c[1] < 0x60 && c[2] < 0x60; }, rgb))
-        << rgb[0] << "," << rgb[1] << "," << rgb[2] << "\n"
-        << log();
+    ASSERT_NO_FATAL_FAILURE(dropSelectedFileOnAnEmptyCell());
     keep("browser-webm.png");
 }
 
