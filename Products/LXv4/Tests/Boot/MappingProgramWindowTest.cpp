@@ -236,6 +236,13 @@ protected:
         }
         return seen;
     }
+    // Whether Morvane's log says it connected to Tessaplanar `times` times, within a minute.
+    bool waitForConnections(int times)
+    {
+        for (int i = 0; i < 600 && CountOccurrences(log(), "IPC: Connected to Tessaplanar!") < times; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return CountOccurrences(log(), "IPC: Connected to Tessaplanar!") == times;
+    }
     // Until the mapping program's log says its engine was launched (30 s at the most).
     void waitForTheMappingEngine()
     {
@@ -259,9 +266,7 @@ protected:
         ASSERT_TRUE(waitForLog("Mapping program gone: its toggle is off", 30)) << log();
         window = editInTessaplanar();
         ASSERT_FALSE(window.empty()) << "Tessaplanar did not start a second time\n" << log();
-        for (int i = 0; i < 600 && CountOccurrences(log(), "IPC: Connected to Tessaplanar!") < 2; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_EQ(CountOccurrences(log(), "IPC: Connected to Tessaplanar!"), 2) << log();
+        ASSERT_TRUE(waitForConnections(2)) << log();
         waitForTheMappingEngine();
     }
     // A click on the bank's first cell, with Morvane raised over the mapping program's window; once
@@ -379,9 +384,7 @@ TEST_F(MappingProgramWindowTest, EditInTessaplanarStartsItAndTheLinkConnects)
     ASSERT_TRUE(waitForLog("Mapping program gone: its toggle is off", 30)) << log();
     window = editInTessaplanar();
     ASSERT_FALSE(window.empty()) << "Tessaplanar did not start a second time\n" << log();
-    for (int i = 0; i < 600 && CountOccurrences(log(), "IPC: Connected to Tessaplanar!") < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(CountOccurrences(log(), "IPC: Connected to Tessaplanar!"), 2) << log();
+    EXPECT_TRUE(waitForConnections(2)) << log();
 }
 
 // A termination request that comes while a message box waits for an answer (here the warning that
