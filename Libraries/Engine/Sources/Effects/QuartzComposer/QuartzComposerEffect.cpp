@@ -53,8 +53,7 @@ QuartzComposerEffect::QuartzComposerEffect(const Path& composition, const wchar_
     : Effect(name), path_(composition), known_(false)
 {
     requiredGPULevel_ = 3;
-    if (std::shared_ptr<wxBitmap> icon = LoadIfExists(L"bitmap:effects/Quartz Composer Effect.jpg", true))
-        icon_ = icon;
+    takeIcon(L"bitmap:effects/Quartz Composer Effect.jpg", true);
 }
 
 void QuartzComposerEffect::ProbeParameters(void* client) const
