@@ -735,8 +735,7 @@ int runCase(int frames, const CaseOutput& output)
         if (d && d->GetKind() == EVIRTSCREENTGEOMTYPE_GRID && d->GetGridMesh())
         {
             graph->thinOutputMeshes = true;
-            const VivAvev::MeshGrid* g = d->GetOutputDrawMesh();
-            thinned += 2 * (g->size.x - 1) * (g->size.y - 1);
+            thinned += d->GetOutputDrawMesh()->TriangleCount();
             full += 2 * (d->GetGridMeshSize().x - 1) * (d->GetGridMeshSize().y - 1);
         }
     std::string chosen;

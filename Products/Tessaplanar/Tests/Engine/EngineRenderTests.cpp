@@ -245,12 +245,10 @@ TEST_F(EngineRenderTest, ADenseWarpGridIsDrawnThinnedOnASmallOutputWithTheSamePi
         return pixels;
     };
     const std::vector<std::array<int, 4>> thinned = picture();
-    VivAvev::MeshGrid* drawn = data->GetOutputDrawMesh();
+    VivAvev::MeshWithVertices* drawn = data->GetOutputDrawMesh();
     ASSERT_NE(nullptr, drawn);
     const int fullTriangles = 2 * (full.x - 1) * (full.y - 1);
-    const int thinTriangles = 2 * (drawn->size.x - 1) * (drawn->size.y - 1);
-    EXPECT_LT(thinTriangles * 4, fullTriangles)
-        << drawn->size.x << " x " << drawn->size.y << " of " << full.x << " x " << full.y;
+    EXPECT_LT(drawn->TriangleCount() * 4, fullTriangles) << drawn->TriangleCount() << " of " << fullTriangles;
     EXPECT_EQ(data->GetGridMesh()->size.x, full.x) << "the editors keep every vertex";
 
     engine->GetGraphData()->thinOutputMeshes = false;
@@ -258,24 +256,16 @@ TEST_F(EngineRenderTest, ADenseWarpGridIsDrawnThinnedOnASmallOutputWithTheSamePi
     EXPECT_EQ(data->GetGridMesh(), data->GetOutputDrawMesh());
     const std::vector<std::array<int, 4>> whole = picture();
     ASSERT_EQ(whole.size(), thinned.size());
-    // Inside the surface, a pixel away from its outline (a chord of the curved edge may leave out
-    // or take in a pixel the arc did not).
-    int inside = 0;
-    for (int y = 1; y + 1 < kHeight; ++y)
-        for (int x = 1; x + 1 < kWidth; ++x)
-        {
-            bool covered = true;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    covered = covered && whole[size_t((y + dy) * kWidth + x + dx)][3] == 255;
-            if (!covered)
-                continue;
-            ++inside;
-            const size_t i = size_t(y * kWidth + x);
-            for (int c = 0; c < 4; ++c)
-                EXPECT_NEAR(whole[i][c], thinned[i][c], 4) << x << "," << y << " channel " << c;
-        }
-    EXPECT_GT(inside, int(whole.size()) / 4) << "the grid covers much of the output";
+    // Every pixel, its outline's too: the thinned mesh keeps the grid's outline.
+    int covered = 0;
+    for (size_t i = 0; i < whole.size(); ++i)
+    {
+        covered += whole[i][3] == 255;
+        EXPECT_EQ(whole[i][3], thinned[i][3]) << i % kWidth << "," << i / kWidth << " covered differently";
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(whole[i][c], thinned[i][c], 4) << i % kWidth << "," << i / kWidth << " channel " << c;
+    }
+    EXPECT_GT(covered, int(whole.size()) / 4) << "the grid covers much of the output";
 }
 
 TEST_F(EngineRenderTest, ScreensWithoutPictureAreBlackAndHiddenOnesAreNotDrawn)

@@ -183,7 +183,7 @@ void GraphOutputGroupElement::DrawUnselectedVirtualScreens()
             }
         }
         p->ApplyShaderParameters(r);
-        if (VivAvev::MeshGrid* g = s->GetOutputDrawMesh())
+        if (VivAvev::MeshWithVertices* g = s->GetOutputDrawMesh())
             g->Render(r);
         if (VivAvev::MeshTriangles* t = s->GetTriangleMesh())
             t->Render(r);
