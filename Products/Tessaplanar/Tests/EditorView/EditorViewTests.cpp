@@ -315,9 +315,15 @@ TEST_F(EditorViewTest, AViewOfNoSizeIsNotDrawnUntilItGetsOne)
     EXPECT_EQ(1, chain->width);
     EXPECT_EQ(1, chain->height);
     EXPECT_FALSE(engine->GetGraph()->GetOutputEditorElement()->IsTerminal()) << "not drawn without a size";
+    // Nothing is presented into the window either: it keeps what it shows.
+    GC gc = XCreateGC(display_, outputWindow, 0, nullptr);
+    XSetForeground(display_, gc, 0xff2080);
+    XFillRectangle(display_, outputWindow, gc, 0, 0, kOutW, kOutH);
+    XFreeGC(display_, gc);
+    XSync(display_, False);
     Frames();
-    EXPECT_THAT(WindowPixel(outputWindow, 4, 4), Near(0, 0, 0))
-        << "the window's own black, not the view's margin";
+    EXPECT_THAT(WindowPixel(outputWindow, 4, 4), Near(255, 32, 128))
+        << "not the view's margin, nor any picture";
 
     editor.ResizeView(kOutW, kOutH);
     Frames();
