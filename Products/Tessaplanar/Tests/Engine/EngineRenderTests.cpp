@@ -53,6 +53,25 @@ TEST_F(EngineRenderTest, AFullCanvasScreenShowsThePictureTheRightWayUp)
     EXPECT_EQ(0, GroupPixel(w / 8, h / 8)[3]) << "outside the screen the canvas stays transparent";
 }
 
+// The GPU layer's render targets hold no samples: with multisampling on (the preference's default)
+// a group draws its screens straight into its target, with no second target copied into it.
+TEST_F(EngineRenderTest, AMultisampledGroupDrawsStraightIntoItsTarget)
+{
+    LoadQuadrantPicture();
+    mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_ROTRECTANGLE);
+    ASSERT_EQ(0, Start());
+    engine->GetGraphData()->SetMultiSampled(true);
+    engine->run();
+    std::vector<std::string> calls;
+    TQ::GPU::SetGLCallRecorder([&](const char* name) { calls.emplace_back(name); });
+    engine->run();
+    TQ::GPU::SetGLCallRecorder({});
+    EXPECT_EQ(0, std::count(calls.begin(), calls.end(), std::string("glBlitFramebuffer")));
+    EXPECT_EQ(1, std::count(calls.begin(), calls.end(), std::string("glClear"))) << "one target cleared";
+    EXPECT_THAT(GroupPixel(3 * kWidth / 8, 3 * kHeight / 8), IsColour(255, 0, 0));
+    EXPECT_THAT(GroupPixel(5 * kWidth / 8, 5 * kHeight / 8), IsColour(255, 255, 255));
+}
+
 TEST_F(EngineRenderTest, APictureDrawnSmallerIsSampledThroughItsMipLevels)
 {
     // White where neither the column nor the row is every third: 4/9 white, 113 on average. The

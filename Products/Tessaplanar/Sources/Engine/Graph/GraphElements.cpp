@@ -271,9 +271,7 @@ void GraphOutputGroupElement::ProcessFrame(const double&)
         return;
     const auto& r = initParams.renderer;
     TQ::GPU::Texture2D* in = input_ ? input_->GetTexture() : nullptr;
-    TQ::GPU::RenderTarget2D* target = group_->GetMultiSampledRenderTarget()
-                                          ? group_->GetMultiSampledRenderTarget()
-                                          : group_->GetRenderTarget();
+    TQ::GPU::RenderTarget2D* target = group_->GetRenderTarget();
     r->SetRenderTarget(1, &target, nullptr);
     const auto& desc = target->GetDescriptor();
     r->SetViewport(TQ::GPU::GPURect{0, 0, int32_t(desc.Width), int32_t(desc.Height)});
@@ -336,13 +334,6 @@ void GraphOutputGroupElement::ProcessFrame(const double&)
             r->SetShaderProgram(line);
             r->ApplyShaderParameters();
             graphData_->GetMouseCross()->Render(r);
-        }
-    if (group_->GetMultiSampledRenderTarget())
-        if (r->ResolveResource(group_->GetRenderTarget(), group_->GetMultiSampledRenderTarget()) < 0)
-        {
-            TQLog::UserLog(__FILE_NAME__, __LINE__, L"%ls",
-                           L"Failed to resolve multisampled rendertarget, disabling multisampling");
-            group_->DropMultiSampledRenderTarget();
         }
     r->UnBindRenderTargets();
     if (output_)

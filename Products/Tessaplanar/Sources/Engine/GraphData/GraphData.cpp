@@ -438,8 +438,6 @@ void GraphData::SetMultiSampled(const bool& on)
     if (on == multiSampled)
         return;
     multiSampled = on;
-    for (auto& [id, g] : groups_)
-        g->RegenMultiSampledData();
     if (samplingEditor_)
         samplingEditor_->RegenMultiSampledData();
     if (outputEditor_)

@@ -57,6 +57,8 @@ public:
     void SetScreenIdentifiers(const bool& on) { screenIdentifiers = on; }
     void SetCheckerOverlay(const bool& on, float value);
     void SetWireFrame(const bool& on) { wireFrame = on; }
+    // The editors' views follow it. The groups draw straight into their targets: the GPU layer's
+    // render targets hold no samples, so a "multisampled" group target was a copy of the picture.
     void SetMultiSampled(const bool& on);
     void SetShowVirtualScreenNames(const bool& on) { showNames = on; }
     void SetFullScreenEditing(const bool& on, bool allowResync);
