@@ -2,8 +2,8 @@
 // same meshes, in one run on one offscreen renderer; the plain draw has its own context sharing the
 // picture. With --window the 1920 x 1080 case is performed on a window of the X display ($DISPLAY,
 // a screen of at least 1920 x 1080) as on the program's fullscreen output: the frame is the whole
-// frame up to its present, multisampled (the preference's default) and not; the picture is read
-// from the window.
+// frame up to its present, multisampled (the preference's default) and not, also through the
+// group's render target copied onto the display; the picture is read from the window.
 //
 // An output group with 8 surfaces (4 rotated rectangles, 4 curved 31 x 31 warp grids) showing one
 // picture is loaded from a generated mapping file, in two cases: a 1920 x 1080 group showing a
@@ -570,8 +570,10 @@ int runCase(int frames, const CaseOutput& output)
     // 1 every picture through the anisotropic trilinear sampler (the engine before that choice);
     // 2 level 0 only with bilinear filtering and the anisotropy, every vertex of the warp grids (the
     //   engine before the picture had mip levels and the grids were thinned).
-    // Forms 1 and 2 set the filters the anisotropic sampler leaves on the texture; form 0's frame
-    // sets them itself.
+    // 3 (on an output window) as it is, but the group drawn into its render target and the display
+    //   showing a copy of it (the engine before the displays drew the screens themselves).
+    // Forms 1 and 2 set the filters the anisotropic sampler leaves on the texture; forms 0 and 3
+    // set them in their frames.
     const GLuint sampled = texture->GetOGLName();
     auto textureFilter = [&](int maxLevel, GLint minFilter, float anisotropy)
     {
@@ -589,12 +591,14 @@ int runCase(int frames, const CaseOutput& output)
     GraphData* graph = engine.GetGraphData();
     auto useForm = [&](int form)
     {
-        if (form == 0)
+        const bool asItIs = form == 0 || form == 3;
+        if (asItIs)
             textureFilter(1000, 0, 0.0f);
         else
             textureFilter(form == 1 ? 1000 : 0, form == 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR, 16.0f);
-        graph->chooseOutputSamplers = form == 0;
+        graph->chooseOutputSamplers = asItIs;
         graph->thinOutputMeshes = form != 2;
+        graph->drawOutputsDirectly = form != 3;
         renderer->ReclaimCurrentContext();
         // A texture's parameters changed in another context are seen where it is bound again:
         // the engine's context binds its first units again, as they were.
@@ -638,7 +642,7 @@ int runCase(int frames, const CaseOutput& output)
         {"one level for the draw, bilinear", GL_LINEAR, 1.0f, true},
         {"level 0 only, bilinear", GL_LINEAR, 1.0f, false},
     };
-    constexpr int kEngineForms = 3, kPlainForms = int(std::size(plainFilters)),
+    constexpr int kEngineForms = 4, kPlainForms = int(std::size(plainFilters)),
                   kLiveForms = LiveFrames::kForms;
     LiveFrames live;
     {
@@ -666,14 +670,20 @@ int runCase(int frames, const CaseOutput& output)
     using Clock = std::chrono::steady_clock;
     std::vector<double> times[kEngineForms + kPlainForms + kLiveForms];
     std::vector<unsigned char> drawnIn[kEngineForms];
-    const int block = 10, forms = windowed ? kEngineForms : kEngineForms + kPlainForms + kLiveForms;
+    // Offscreen, with no display to draw on, the copy through the group's target is the frame
+    // itself; on a window the plain and live forms are left out.
+    std::vector<int> rotation;
+    for (int k = 0; k < kEngineForms + kPlainForms + kLiveForms; ++k)
+        if (windowed ? k < kEngineForms : k != 3)
+            rotation.push_back(k);
+    const int block = 10, forms = int(rotation.size());
     // Blocks of each form in turn, each round starting one form later, so that none always comes
     // first after a switch.
     int round = 0;
     for (int done = 0; done < frames; done += block, ++round)
         for (int k = 0; k < forms; ++k)
         {
-            const int form = (k + round) % forms;
+            const int form = rotation[size_t((k + round) % forms)];
             if (form < kEngineForms)
                 useForm(form);
             else if (form < kEngineForms + kPlainForms)
@@ -727,7 +737,7 @@ int runCase(int frames, const CaseOutput& output)
     };
     const double differingShare = share(drawnIn[0], plainDrawn, 8);
     double m[kEngineForms + kPlainForms + kLiveForms];
-    for (int k = 0; k < forms; ++k)
+    for (int k = 0; k < kEngineForms + kPlainForms + kLiveForms; ++k)
         m[k] = median(times[k]);
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     int thinned = 0, full = 0;
@@ -765,6 +775,12 @@ int runCase(int frames, const CaseOutput& output)
     const bool judged = !output.multiSampled; // multisampled edges differ from the plain draw's
     if (windowed)
     {
+        std::printf("  engine frame, through the group's target    %.2f ms (before the displays drew the "
+                    "screens)\n",
+                    m[3]);
+        std::printf("  ratio filter per surface / through the group's target %.3f; largest channel "
+                    "difference between the two %d\n",
+                    ratio(m[0], m[3]), largest(drawnIn[0], drawnIn[3]));
         engine.Stop();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);

@@ -106,6 +106,11 @@ public:
     // The outputs sample each surface's picture with the filter its size there needs (see
     // OutputSamplerEntry); off, every picture through the anisotropic sampler.
     bool chooseOutputSamplers = true;
+    // The displays of a group draw its screens straight into their swap chains where each shows
+    // its cell of the canvas at the canvas's size (see GraphOutputGroupElement); off, the group
+    // draws its render target and the displays copy their cells from it (tqrender reads the
+    // target; the benches compare the two).
+    bool drawOutputsDirectly = true;
 
     std::unique_ptr<VivAvev::MeshQuad> identityQuad;
     TQ::GPU::Texture2D* blackTexture = nullptr;    // one reference held
