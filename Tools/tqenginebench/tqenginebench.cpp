@@ -54,6 +54,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -430,6 +431,15 @@ std::vector<unsigned char> readGroup(EngineAdapter& engine)
     return pixels;
 }
 
+// The CPU time this process (every thread of it) has used, in milliseconds.
+double processCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3 +
+           (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) * 1e-3;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -669,6 +679,9 @@ int runCase(int frames, const CaseOutput& output)
 
     using Clock = std::chrono::steady_clock;
     std::vector<double> times[kEngineForms + kPlainForms + kLiveForms];
+    // The CPU time of each engine frame, all threads: less moved by other work on a shared machine
+    // than the frame's time (the X server's share of a present is not in it).
+    std::vector<double> cpuTimes[kEngineForms];
     std::vector<unsigned char> drawnIn[kEngineForms];
     // Offscreen, with no display to draw on, the copy through the group's target is the frame
     // itself; on a window the plain and live forms are left out.
@@ -693,6 +706,7 @@ int runCase(int frames, const CaseOutput& output)
             for (int i = 0; i < block; ++i)
             {
                 const auto t0 = Clock::now();
+                const double cpu0 = processCpuMs();
                 if (form < kEngineForms)
                 {
                     engine.run();
@@ -703,6 +717,8 @@ int runCase(int frames, const CaseOutput& output)
                 else
                     plain.Frame(live.NewFrame(form - kEngineForms - kPlainForms));
                 times[form].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                if (form < kEngineForms)
+                    cpuTimes[form].push_back(processCpuMs() - cpu0);
             }
             if (form < kEngineForms && drawnIn[form].empty())
                 drawnIn[form] = windowed ? readWindow(output) : readGroup(engine);
@@ -763,9 +779,12 @@ int runCase(int frames, const CaseOutput& output)
                                       : ", on an output window, not multisampled");
     std::printf("  grid triangles drawn: %d thinned of %d; filters chosen: %s\n", thinned, full,
                 chosen.c_str());
-    std::printf("  engine frame, filter per surface            %.2f ms (median)\n", m[0]);
-    std::printf("  engine frame, anisotropic trilinear for all %.2f ms\n", m[1]);
-    std::printf("  engine frame, level 0, every vertex         %.2f ms (before mip levels)\n", m[2]);
+    std::printf("  engine frame, filter per surface            %.2f ms (median), %.2f ms of CPU\n", m[0],
+                median(cpuTimes[0]));
+    std::printf("  engine frame, anisotropic trilinear for all %.2f ms, %.2f ms of CPU\n", m[1],
+                median(cpuTimes[1]));
+    std::printf("  engine frame, level 0, every vertex         %.2f ms (before mip levels), %.2f ms of CPU\n",
+                m[2], median(cpuTimes[2]));
     std::printf("  ratio filter per surface / anisotropic for all %.3f, / before mip levels %.3f\n",
                 ratio(m[0], m[1]), ratio(m[0], m[2]));
     std::printf("  largest channel difference from the plain draw: filter per surface %d, anisotropic for "
@@ -776,8 +795,8 @@ int runCase(int frames, const CaseOutput& output)
     if (windowed)
     {
         std::printf("  engine frame, through the group's target    %.2f ms (before the displays drew the "
-                    "screens)\n",
-                    m[3]);
+                    "screens), %.2f ms of CPU\n",
+                    m[3], median(cpuTimes[3]));
         std::printf("  ratio filter per surface / through the group's target %.3f; largest channel "
                     "difference between the two %d\n",
                     ratio(m[0], m[3]), largest(drawnIn[0], drawnIn[3]));
