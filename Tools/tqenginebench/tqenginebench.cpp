@@ -1,5 +1,5 @@
-// tqenginebench [FRAMES] [--window]: the mapping engine's frame beside a plain OpenGL draw of the
-// same meshes, in one run on one offscreen renderer; the plain draw has its own context sharing the
+// tqenginebench [FRAMES] [--window] [--engine-only]: the mapping engine's frame beside a plain OpenGL draw of
+// the same meshes, in one run on one offscreen renderer; the plain draw has its own context sharing the
 // picture. With --window the 1920 x 1080 case is performed on a window of the X display ($DISPLAY,
 // a screen of at least 1920 x 1080) as on the program's fullscreen output: the frame is the whole
 // frame up to its present, multisampled (the preference's default) and not, also through the
@@ -70,6 +70,9 @@ namespace
 // The output group's size and the picture's, set for each case the bench runs.
 int kW = 1920, kH = 1080;
 int kPictureW = 1920, kPictureH = 1080;
+// --engine-only: the first case and the engine's own frame only, for runs side by side with
+// another build of the bench.
+bool gEngineOnly = false;
 
 // The performance's output of a case: offscreen (no window: the group's render target is the
 // picture), or a window of the X display as the program's fullscreen output, multisampled or not.
@@ -687,7 +690,7 @@ int runCase(int frames, const CaseOutput& output)
     // itself; on a window the plain and live forms are left out.
     std::vector<int> rotation;
     for (int k = 0; k < kEngineForms + kPlainForms + kLiveForms; ++k)
-        if (windowed ? k < kEngineForms : k != 3)
+        if (gEngineOnly ? k == 0 || (windowed && k == 3) : windowed ? k < kEngineForms : k != 3)
             rotation.push_back(k);
     const int block = 10, forms = int(rotation.size());
     // Blocks of each form in turn, each round starting one form later, so that none always comes
@@ -837,6 +840,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "--window")
             windowed = true;
+        else if (std::string(argv[i]) == "--engine-only")
+            gEngineOnly = true;
         else
             frames = std::max(10, std::atoi(argv[i]));
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -880,6 +885,8 @@ int main(int argc, char** argv)
     {
         kW = c[0], kH = c[1], kPictureW = c[2], kPictureH = c[3];
         failed |= runCase(frames, CaseOutput());
+        if (gEngineOnly)
+            break;
     }
     return failed;
 }
