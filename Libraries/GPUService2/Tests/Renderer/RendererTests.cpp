@@ -294,4 +294,31 @@ TEST_F(RendererTest, EachTextureKeepsTheAnisotropyOfTheSamplerLastAppliedToIt)
     b->Release();
 }
 
+// A sampler set on a slot goes to that slot's texture, whichever unit was bound last.
+TEST_F(RendererTest, ASamplerSetOnASlotFiltersThatSlotsTexture)
+{
+    ZEL_GPU_DESC_TEXTURE td;
+    td.Width = td.Height = 4;
+    Texture2D *picture = nullptr, *mask = nullptr;
+    ASSERT_EQ(0, renderer->CreateTexture2D(td, nullptr, &picture));
+    ASSERT_EQ(0, renderer->CreateTexture2D(td, nullptr, &mask));
+    renderer->SetResource(0u, picture);
+    renderer->SetResource(1u, mask);                                  // unit 1 is active now
+    renderer->SetSamplerState(0u, renderer->samplerPool->entries[0]); // nearest
+    auto minFilter = [](Texture2D* t)
+    {
+        GLint f = 0;
+        gl::BindTexture(GL_TEXTURE_2D, t->GetOGLName());
+        gl::GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &f);
+        return f;
+    };
+    gl::ActiveTexture(GL_TEXTURE7);
+    EXPECT_EQ(GL_NEAREST, minFilter(picture));
+    EXPECT_NE(GL_NEAREST, minFilter(mask)) << "the other unit's texture keeps its filter";
+    gl::BindTexture(GL_TEXTURE_2D, 0);
+    renderer->UnBindAll();
+    picture->Release();
+    mask->Release();
+}
+
 } // namespace
