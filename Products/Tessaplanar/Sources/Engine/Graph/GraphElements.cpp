@@ -175,10 +175,10 @@ void GraphOutputGroupElement::DrawUnselectedVirtualScreens()
             // from its next frame on, while some output shows it smaller.
             if (footprint.maxScale > 1.0f)
                 texture->SetMipLevelsWanted(footprint.maxScale);
-            const int entry = GraphDrawing::OutputSamplerEntry(footprint, mipMapped);
-            if (entry != kOutputSamplerEntry)
+            TQ::GPU::SamplerState* sampler = GraphDrawing::OutputSampler(*r->samplerPool, footprint, mipMapped);
+            if (sampler != r->samplerPool->entries[kOutputSamplerEntry])
             {
-                chosen = r->samplerPool->entries[entry];
+                chosen = sampler;
                 r->SetSamplerState(p->texture0, chosen);
             }
         }
@@ -364,10 +364,11 @@ void GraphOutputGroupElement::DrawGroup(const ::GPU::Matrix4x4& canvasToTarget)
             VivAvev::TextureFootprint f;
             f.minScale = f.maxScale = std::max(sx, sy);
             f.maxStretch = std::max(sx, sy) / std::max(std::min(sx, sy), 1e-6f);
-            const int entry = GraphDrawing::OutputSamplerEntry(f, card->GetDescriptor().MipMapped != 0);
-            if (entry != kOutputSamplerEntry)
+            TQ::GPU::SamplerState* sampler =
+                GraphDrawing::OutputSampler(*r->samplerPool, f, card->GetDescriptor().MipMapped != 0);
+            if (sampler != r->samplerPool->entries[kOutputSamplerEntry])
             {
-                chosen = r->samplerPool->entries[entry];
+                chosen = sampler;
                 r->SetSamplerState(0u, chosen);
             }
         }
