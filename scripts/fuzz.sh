@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds and runs the fuzz harnesses of Tools/fuzz in a clang build folder of their own.
+# Builds and runs the fuzz harnesses of Tools/fuzz in a clang build folder of their own, and the
+# test programs that are run sanitized as well.
 #
 #   scripts/fuzz.sh build            configure and build build-fuzz/ (clang-14, libFuzzer, ASan, UBSan)
+#   scripts/fuzz.sh tests            the sanitized test programs, each whole (in a virtual display)
 #   scripts/fuzz.sh seeds            make the seed corpora (build-fuzz/seeds/<harness>/)
 #   scripts/fuzz.sh replay           every harness over the inputs kept in Tools/fuzz/regressions/<harness>/
-#   scripts/fuzz.sh short [SECONDS]  the replay, then every harness for a short fixed-seed pass (default 5 s each)
+#   scripts/fuzz.sh short [SECONDS]  the sanitized tests, the replay and the stream check, then every
+#                                    harness for a short fixed-seed pass (default 5 s each)
+#   scripts/fuzz.sh streamcheck      fuzz_stream where no connection can come up: it skips, never aborts
 #   scripts/fuzz.sh long SECONDS [HARNESS...]  long runs, niced, in parallel; logs in build-fuzz/long/
 #   scripts/fuzz.sh large SECONDS [HARNESS...] as long, with inputs up to 4 MiB (-max_len) and seeds
 #                                    that repeat elements thousands of times; logs in build-fuzz/large/
@@ -15,13 +19,29 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 harnesses=(xmldepth osc settings preferences project bank geometry picture thumbnail mapping morvaneprefs discovery outputs archive mixerstate shaderfx stream sharedmemory compohost isf subtitle swfheader)
 limits=(-malloc_limit_mb=1024 -rss_limit_mb=3072 -timeout=10 -detect_leaks=0)
+# Test programs whose faults only a sanitizer sees (a read of freed memory that happens to give a
+# plausible value): built here too and run whole.
+sanitized_tests=(LXUISanitizedTests)
 
 build() {
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMRV_FUZZ=ON \
         -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DBUILD_TESTING=OFF >/dev/null
     # Tools the build runs (the font maker, say) are sanitized too; what the toolkits leave
     # allocated at their exit is not a fault of the build.
-    ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j "${FUZZ_JOBS:-3}" --target "${harnesses[@]/#/fuzz_}"
+    ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j "${FUZZ_JOBS:-3}" --target "${harnesses[@]/#/fuzz_}" \
+        "${sanitized_tests[@]}"
+}
+
+# What the toolkits leave allocated at their exit is not looked for; any other report fails the test.
+tests() {
+    local t
+    for t in "${sanitized_tests[@]}"; do
+        echo "== $t (sanitized)"
+        ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}" UBSAN_OPTIONS=print_stacktrace=1 \
+            "$root/scripts/with-display.sh" "$build/Morvane/bin/$t" --gtest_brief=1 >"$build/$t.log" 2>&1 ||
+            { tail -60 "$build/$t.log"; echo "$t failed sanitized"; exit 1; }
+        grep -E "^\[  (PASSED|FAILED|SKIPPED) " "$build/$t.log" || true
+    done
 }
 
 seeds() { "$root/Tools/fuzz/make-seeds.sh" "$build/seeds"; }
@@ -48,12 +68,18 @@ replay() {
     done
 }
 
+streamcheck() { "$root/Tools/fuzz/stream-check.sh" "$build/Morvane/bin/fuzz_stream"; }
+
 case "${1:-}" in
 build) build ;;
 seeds) seeds ;;
 replay) replay ;;
+tests) tests ;;
+streamcheck) streamcheck ;;
 short)
+    tests
     replay
+    streamcheck
     [ -d "$build/seeds" ] || seeds
     for h in "${harnesses[@]}"; do
         echo "== fuzz_$h"
@@ -86,7 +112,7 @@ long | large)
     grep -H -E "stat::number_of_executed_units|^exit|SUMMARY" "$build/$mode/"*.log
     ;;
 *)
-    sed -n '2,12p' "$0"
+    sed -n '2,16p' "$0"
     exit 2
     ;;
 esac

@@ -1,9 +1,14 @@
 #include "Framework/Date.h"
 
+#include <atomic>
+
 #include <wx/datetime.h>
 
 namespace
 {
+std::atomic<bool> nowFixed{false};
+std::atomic<std::int64_t> fixedNow{0};
+
 wxDateTime toWx(std::int64_t ms)
 {
     return wxDateTime(wxLongLong(ms));
@@ -27,7 +32,16 @@ Date::Date(const wchar_t* text, const wchar_t* format)
 
 Date Date::Now()
 {
+    if (nowFixed.load())
+        return FromMilliseconds(fixedNow.load());
     return FromMilliseconds(wxDateTime::Now().GetValue().GetValue());
+}
+
+void Date::FixNow(const Date* date)
+{
+    if (date)
+        fixedNow.store(date->milliseconds_);
+    nowFixed.store(date != nullptr);
 }
 
 Date Date::FromMilliseconds(std::int64_t milliseconds)

@@ -11,7 +11,10 @@ public:
     Date() = default;
     Date(const wchar_t* text, const wchar_t* format);
 
+    // The present, in local time; while a test has fixed it (FixNow), that date instead.
     static Date Now();
+    // Fixes the present at a date, or lets it run again (null). Tests only, GUI thread.
+    static void FixNow(const Date* date);
 
     bool IsValid() const { return valid_; }
     std::wstring FormatDate(const wchar_t* format) const;

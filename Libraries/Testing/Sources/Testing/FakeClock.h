@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "Framework/Date.h"
 #include "System/SysTime.h"
 
 // A clock the test moves by hand: GetMilliSecs() returns what the test set, from any thread.
@@ -29,4 +30,16 @@ struct ScopedFakeClock
     ScopedFakeClock& operator=(const ScopedFakeClock&) = delete;
 
     FakeClock* clock; // owned by the installed-service slot
+};
+
+// Fixes the present that Date::Now() answers for its scope (a local date and time written
+// "YYYY/MM/DD-HH:MM:SS").
+struct ScopedFixedDate
+{
+    explicit ScopedFixedDate(const wchar_t* text) : date(text, L"%Y/%m/%d-%H:%M:%S") { Date::FixNow(&date); }
+    ~ScopedFixedDate() { Date::FixNow(nullptr); }
+    ScopedFixedDate(const ScopedFixedDate&) = delete;
+    ScopedFixedDate& operator=(const ScopedFixedDate&) = delete;
+
+    Date date;
 };

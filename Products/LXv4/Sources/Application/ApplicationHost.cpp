@@ -440,7 +440,8 @@ bool BankEdited(Bank& bank)
     return true;
 }
 
-// The bank element of a bank file: its root, or the root's first "BANK" child.
+// The bank element of a bank file: the first child element of its "LX_Bank" root, which must be
+// a "BANK" (a later one is not looked for), or the root itself when it is the bank.
 TiXmlElement* FindBankElement(TiXmlDocument& document)
 {
     TiXmlElement* root = document.RootElement();
@@ -448,7 +449,10 @@ TiXmlElement* FindBankElement(TiXmlDocument& document)
         return nullptr;
     if (XmlText::HasName(*root, "BANK") || XmlText::HasName(*root, "BANK_EXT"))
         return root;
-    return root->FirstChildElement("BANK");
+    if (!XmlText::HasName(*root, "LX_Bank"))
+        return nullptr;
+    TiXmlElement* first = root->FirstChildElement();
+    return first && XmlText::HasName(*first, "BANK") ? first : nullptr;
 }
 } // namespace
 

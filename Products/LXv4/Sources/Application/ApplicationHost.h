@@ -136,8 +136,9 @@ public:
     // Asks for a file ("*.lxbank") and writes the bank into it under an "LX_Bank" root: false when
     // cancelled or not written.
     virtual bool ExportBank(Bank& bank);
-    // The bank files themselves: import reads an "LX_Bank" file's "BANK" element into the bank
-    // (a file that loads nothing leaves the project unmodified); export writes the bank under an
+    // The bank files themselves: import reads the "BANK" element that an "LX_Bank" file's root
+    // holds first into the bank (a file that loads nothing, another first element included, leaves
+    // the bank and the project unmodified); export writes the bank under an
     // "LX_Bank" root, appending ".lxbank" when the path lacks it. False on failure (logged).
     bool ImportBankFile(Bank& bank, const std::wstring& path);
     bool ExportBankFile(Bank& bank, std::wstring path);

@@ -186,7 +186,7 @@ void LXEventRecorderDialog::fillEventRecorderInfoText(int current)
         info_->Disable();
         return;
     }
-    info_->SetLabel(wxString(recording->GetCreationDate().FormatDate(kInfoDateFormat)));
+    info_->SetLabel(wxString(recording->GetCreationDate().FormatDate(MorvaneActionRecording::kDateFormat)));
     info_->Enable();
 }
 

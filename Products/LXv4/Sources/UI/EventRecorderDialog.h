@@ -19,9 +19,6 @@ class wxStaticText;
 class LXEventRecorderDialog : public FixedDPIFontDialog, public T_CallbackObserver<LXEventRecorderDialog>
 {
 public:
-    // The creation date shown under the list.
-    static constexpr const wchar_t* kInfoDateFormat = L"%S:%M:%H  %d %B %Y";
-
     LXEventRecorderDialog() = default;
     ~LXEventRecorderDialog() override;
 

@@ -2,15 +2,10 @@
 
 #include <string>
 
-#include "Model/Mappings/MappingTarget.h"
 #include "Services/KeyboardSniffer.h"
 #include "UI/MappingDialogFrame.h"
-#include "UI/MappingRangeControls.h"
 
-class ChannelMapping;
-class wxCommandEvent;
 class wxKeyEvent;
-class wxScrollEvent;
 class wxTextCtrl;
 
 // How one mapping target is driven by a key of the computer keyboard: the key, only ever learned,
@@ -23,7 +18,6 @@ public:
     ~KeyboardMappingDialog() override;
 
     bool Init();
-    ChannelMapping* getMapping();
     void applyValues() override;
     void enableElements(bool enable) override;
     void stopSnitching() override;
@@ -33,21 +27,12 @@ public:
 
 private:
     void listen(bool on) override;
-    void onLearn(wxCommandEvent& event);
-    void onMinTextChanged(wxCommandEvent& event);
-    void onMaxTextChanged(wxCommandEvent& event);
-    void onMinChanged(wxScrollEvent& event);
-    void onMaxChanged(wxScrollEvent& event);
     // While learning, every key but Escape goes to the keyboard service alone: the focused button
     // would otherwise take Space or Return as a click and close the dialog.
     void onCharHook(wxKeyEvent& event);
 
     std::wstring channel_;
-    float minimum_ = 0.0f;
-    float maximum_ = 10000.0f;
     wxTextCtrl* keyDisplay_ = nullptr;
-    MappingRangePair minimumPair_;
-    MappingRangePair maximumPair_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -21,6 +21,10 @@ class AssignableControlNode;
 class BankSet;
 class Layer;
 class Path;
+namespace ToolTipSwitch
+{
+class PointerWatch;
+}
 namespace LXv4
 {
 class Cell;
@@ -184,8 +188,24 @@ private:
     friend class LXFrameTestAccess;
     friend class LayoutManager;
 
+    // The steps of Init, in their order; a step that returns false found a control missing.
+    bool initLayerPanes();
+    bool initMappingPanes();
+    void startAudioAndTempo();
+    bool initFileBrowser();
+    bool initPanelsAndLibraries();
+    bool connectDisplayers();
+    void startEngine();
+    void finishStartup();
+    // The toolbar: its buttons with the frame, then the rest once the services run.
     void toolbarPhaseOne();
     bool toolbarPhaseTwo();
+    void showEventRecorderControls();
+    bool setUpLevelMeters();
+    void setUpSkinPictures();
+    bool setUpVolumeSliders();
+    void bindControlTargets();
+    void setUpLampsAndStatus();
     void fitToolbar(int windowWidth);
     // Where the browsers' tabs and the shown browser are on the screen, for the layout line.
     std::wstring browserLayout() const;
@@ -430,6 +450,8 @@ private:
     // The audio chain: the tempo source from the input and the "audio" controller source (GUI thread).
     std::unique_ptr<BeatDetection> beatDetection_;
     std::unique_ptr<AudioControllerSource> audioControllerSource_;
+    // The tooltips wait for the pointer to move over the window (made with the window).
+    std::unique_ptr<ToolTipSwitch::PointerWatch> pointerWatch_;
     double automaticEndTime_ = std::numeric_limits<double>::max();
 
     wxDECLARE_EVENT_TABLE();

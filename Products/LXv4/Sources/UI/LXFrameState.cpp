@@ -368,6 +368,43 @@ void LXFrame::UpdateSurfaceList()
         layerPreviewPane_->UpdateSurfaceList();
 }
 
+namespace
+{
+// What a load puts up for its length (the splash, the disabled window, the busy cursor) comes down
+// at every end of it, a thrown exception included; End takes it down before then.
+class LoadInProgress
+{
+public:
+    LoadInProgress(wxWindow& window, const std::wstring& name) : window_(window), splash_(name)
+    {
+        window_.Disable();
+    }
+    ~LoadInProgress() { End(); }
+    LoadInProgress(const LoadInProgress&) = delete;
+    LoadInProgress& operator=(const LoadInProgress&) = delete;
+    void Busy()
+    {
+        if (!busy_)
+            wxBeginBusyCursor();
+        busy_ = true;
+    }
+    void CloseSplash() { splash_.Close(); }
+    void End()
+    {
+        splash_.Close();
+        window_.Enable();
+        if (busy_)
+            wxEndBusyCursor();
+        busy_ = false;
+    }
+
+private:
+    wxWindow& window_;
+    LoadingSplash splash_;
+    bool busy_ = false;
+};
+} // namespace
+
 bool LXFrame::LoadApplication(const Path& path)
 {
     LXApplication* application = LXApplication::Instance();
@@ -389,7 +426,7 @@ bool LXFrame::LoadApplication(const Path& path)
                                            "using a version of the software "
                                            "that's not compatible with the currently running version.")
                                      : wxS("The file could not be loaded.");
-        wxMessageBox(message, wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
+        wxMessageBox(message, wxS("Zentil Morvane"), wxOK | wxICON_ERROR, this);
         MRUList::Instance()->Delete(file);
         updateMRU();
         currentProjectPath_ = previousProjectPath_;
@@ -403,27 +440,18 @@ bool LXFrame::LoadApplication(const Path& path)
         return !closing_;
     }
 
-    LXSplashScreen* splashScreen = LXSplashScreen::Instance();
-    splashScreen->Show();
-    if (splashScreen->widget)
-        splashScreen->widget->Printf(L"Loading file %ls", name.c_str());
-    Disable();
+    LoadInProgress load(*this, name);
     LayoutManager::Instance()->SavePerspective();
     if (frameNotifier_)
         frameNotifier_->SetActive(false);
     EngineAdapter* engine = EngineAdapter::Instance();
     engine->Stop();
     application->Reset();
-    wxBeginBusyCursor();
+    load.Busy();
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Load project %ls", file.c_str());
     const bool loaded = application->Load(path);
-    bool busy = true;
     if (closing_)
-    {
-        splashScreen->Hide();
-        wxEndBusyCursor();
         return false;
-    }
     if (loaded)
     {
         MRUList::Instance()->Add(currentProjectPath_);
@@ -441,12 +469,9 @@ bool LXFrame::LoadApplication(const Path& path)
         timer2_.Stop();
         // The message is the only thing left on screen: the splash, the busy cursor and the
         // disabled window of the load go first.
-        splashScreen->Hide();
-        Enable();
-        wxEndBusyCursor();
-        busy = false;
+        load.End();
         Raise();
-        wxMessageBox(wxS("The file could not be loaded."), wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
+        wxMessageBox(wxS("The file could not be loaded."), wxS("Zentil Morvane"), wxOK | wxICON_ERROR, this);
         MRUList::Instance()->Delete(file);
         // The open project was reset for this load, so the window holds an empty one: it is
         // untitled, so that a save asks where instead of writing it over the file it came from.
@@ -457,7 +482,7 @@ bool LXFrame::LoadApplication(const Path& path)
         timer1_.StartOnce(LXHeartbeat::kPeriodMs);
         timer2_.StartOnce(LXHeartbeat::kTimeCodeStatusPeriodMs);
     }
-    splashScreen->Hide();
+    load.CloseSplash();
     OnProjectChanged();
     RefreshBankViews();
     if (!engine->Start())
@@ -468,11 +493,9 @@ bool LXFrame::LoadApplication(const Path& path)
     // What the panels did while taking the project in is not a change of it.
     if (loaded)
         application->SetModified(false);
-    Enable();
+    load.End();
     Refresh();
     SetFocus();
-    if (busy)
-        wxEndBusyCursor();
     // The project's layers change the panes' layout, which the window may have logged before: it
     // is laid out again, and logged, as after a resize (one still pending does it).
     if (!pendingResize_)

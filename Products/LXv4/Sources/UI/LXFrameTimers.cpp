@@ -43,6 +43,7 @@
 #include "Application/MRUList.h"
 #include "UI/LXLayerPreviewPane.h"
 #include "UI/Panels/Panels.h"
+#include "UIBase/Widgets/InformationManager.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
 #include "UIBase/Widgets/ZelAudioMonitor.h"
 #include "UIBase/Widgets/ZelHSlider.h"
@@ -87,7 +88,10 @@ void LXFrame::onTimer(wxTimerEvent&)
 
 void LXFrame::ApplyToolTips()
 {
-    ToolTipSwitch::Apply(Preferences::Instance()->GetDisplayContextualInfo());
+    const bool on =
+        Preferences::Instance()->GetDisplayContextualInfo() && pointerWatch_ && pointerWatch_->HasMoved();
+    ToolTipSwitch::Apply(on);
+    InformationManager::Instance()->AllowToolTips(on);
 }
 
 void LXFrame::ApplyPendingResize()
@@ -461,7 +465,7 @@ bool LXFrame::RunPendingOpen()
     Raise();
     Trace::UserLog(__FILE_NAME__, __LINE__, L"The selected file could not be found: %ls", path.c_str());
     wxMessageBox(wxS("The selected file could not be found."), wxS("Zentil Morvane"),
-                 wxOK | wxICON_INFORMATION);
+                 wxOK | wxICON_INFORMATION, this);
     MRUList::Instance()->Delete(path);
     if (previewer)
         previewer->EnablePreviewerControl(previewerEnabled);

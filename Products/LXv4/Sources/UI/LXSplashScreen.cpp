@@ -57,8 +57,14 @@ void ZelSplashScreenWidget::onPaint(wxPaintEvent&)
     dc.DrawText(wxString(text_), 15, 255);
 }
 
+LXSplashScreen::~LXSplashScreen()
+{
+    Close();
+}
+
 bool LXSplashScreen::Init(const Path& picture)
 {
+    picture_ = std::make_unique<Path>(picture);
     if (!widget)
         widget = new ZelSplashScreenWidget();
     return widget->Init(picture);
@@ -66,6 +72,12 @@ bool LXSplashScreen::Init(const Path& picture)
 
 void LXSplashScreen::Show()
 {
+    if (!widget && picture_)
+    {
+        widget = new ZelSplashScreenWidget();
+        widget->Init(*picture_);
+        return;
+    }
     if (!widget)
         return;
     widget->CentreOnScreen(wxBOTH);
@@ -76,6 +88,11 @@ void LXSplashScreen::Hide()
 {
     if (widget)
         widget->wxFrame::Hide();
+}
+
+bool LXSplashScreen::IsShown() const
+{
+    return widget && widget->IsShown();
 }
 
 void LXSplashScreen::ShowOnTop(bool onTop)
@@ -92,4 +109,18 @@ void LXSplashScreen::Close()
         return;
     widget->Destroy();
     widget = nullptr;
+}
+
+LoadingSplash::LoadingSplash(const std::wstring& fileName)
+{
+    LXSplashScreen* splash = LXSplashScreen::Instance();
+    splash->Show();
+    if (splash->widget)
+        splash->widget->Printf(L"Loading file %ls", fileName.c_str());
+}
+
+void LoadingSplash::Close()
+{
+    if (LXSplashScreen::Exists())
+        LXSplashScreen::Instance()->Close();
 }

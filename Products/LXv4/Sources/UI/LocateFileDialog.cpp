@@ -69,7 +69,11 @@ void LocateFileDialog::onLocate(wxCommandEvent&)
 
 int LocateFileQuestion::Ask(const Path& missing, std::wstring& located)
 {
-    LXSplashScreen* splash = LXSplashScreen::Exists() ? LXSplashScreen::Instance() : nullptr;
+    // The splash of a project load makes way for the questions, and comes back after them; asked
+    // outside a load (a bank's import), there is none to bring up.
+    LXSplashScreen* splash = LXSplashScreen::Exists() && LXSplashScreen::Instance()->IsShown()
+                                 ? LXSplashScreen::Instance()
+                                 : nullptr;
     if (splash)
         splash->Hide();
     // A project load runs under the busy cursor: the questions take the ordinary one.

@@ -1,5 +1,8 @@
 #include "UI/MappingDialogs.h"
 
+#include <wx/app.h>
+#include <wx/weakref.h>
+
 #include "Application/ApplicationHost.h"
 #include "Framework/Trace.h"
 #include "Services/KeyboardService.h"
@@ -44,19 +47,32 @@ void logMapping(int kind, const MappingTarget& target)
 
 void ShowMappingDialog(int kind, MappingTarget& target, wxWindow* window)
 {
-    switch (kind)
-    {
-    case 1:
-        show<MidiMappingDialog>(target, window, L"ID_MIDI_MAPPING_DIALOG");
-        break;
-    case 2:
-        show<KeyboardMappingDialog>(target, window, L"ID_KEYBOARD_MAPPING_DIALOG");
-        break;
-    case 3:
-        show<OscMappingDialog>(target, window, L"ID_OSC_MAPPING_DIALOG");
-        break;
-    default:
+    if (kind < 1 || kind > 3)
         return;
-    }
-    logMapping(kind, target);
+    // The dialog opens once the menu that asked for it has closed and let go of the keyboard, or it
+    // would take the focus but no key. It works on a copy of the target: what the caller holds may
+    // go while the dialog is open (a mapping list's row goes with the mapping that OK replaces).
+    wxWeakRef<wxWindow> owner(window);
+    auto open = [kind, target, owner, fromWindow = window != nullptr]() mutable
+    {
+        if (fromWindow && !owner)
+            return;
+        switch (kind)
+        {
+        case 1:
+            show<MidiMappingDialog>(target, owner, L"ID_MIDI_MAPPING_DIALOG");
+            break;
+        case 2:
+            show<KeyboardMappingDialog>(target, owner, L"ID_KEYBOARD_MAPPING_DIALOG");
+            break;
+        default:
+            show<OscMappingDialog>(target, owner, L"ID_OSC_MAPPING_DIALOG");
+            break;
+        }
+        logMapping(kind, target);
+    };
+    if (wxTheApp)
+        wxTheApp->CallAfter(std::move(open));
+    else
+        open();
 }

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <wx/event.h>
 #include <wx/tooltip.h>
 
 namespace ToolTipSwitch
@@ -17,5 +18,22 @@ void Apply(bool on)
             return;
     }
     wxToolTip::Enable(on);
+}
+
+PointerWatch::PointerWatch()
+{
+    wxEvtHandler::AddFilter(this);
+}
+
+PointerWatch::~PointerWatch()
+{
+    wxEvtHandler::RemoveFilter(this);
+}
+
+int PointerWatch::FilterEvent(wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_MOTION)
+        moved_ = true;
+    return Event_Skip;
 }
 } // namespace ToolTipSwitch

@@ -298,13 +298,27 @@ TEST_F(BankCommandTest, BankFileRoundTripsEveryCellIntoAnotherBank)
     EXPECT_EQ(VisualOf(target.GetCell(3)), L"") << "an empty cell empties the cell it lands on";
     EXPECT_EQ(target.GetCell(1).GetPropertyMappingList().GetCount(), 1);
 
-    // Bank files that hold no bank leave the bank and the project as they were.
+    // Bank files that hold no bank leave the bank and the project as they were; so do the bank
+    // just written behind another first element, and under another root.
+    Fill(target, {L"/v/kept.mov"});
     const std::wstring before = target.ToString();
     const std::string empty = home_ + "/empty.lxbank";
     std::ofstream(empty) << "<?xml version=\"1.0\"?><LX_Bank PATH=\"/somewhere\"/>";
     const std::string other = home_ + "/other.lxbank";
     std::ofstream(other) << "<?xml version=\"1.0\"?><LX_Bank><CELLS/></LX_Bank>";
-    for (const std::string& nothing : {empty, other})
+    const std::string later = home_ + "/later.lxbank", foreign = home_ + "/foreign.lxbank";
+    {
+        TiXmlDocument written;
+        ASSERT_TRUE(XmlFile::Load(written, file));
+        TiXmlElement* root = written.RootElement();
+        ASSERT_NE(root, nullptr);
+        root->InsertBeforeChild(root->FirstChildElement(), TiXmlElement("NOTES"));
+        ASSERT_TRUE(XmlFile::Save(written, Wide(later)));
+        root->RemoveChild(root->FirstChildElement());
+        root->SetValue("LX_Banks");
+        ASSERT_TRUE(XmlFile::Save(written, Wide(foreign)));
+    }
+    for (const std::string& nothing : {empty, other, later, foreign})
     {
         SCOPED_TRACE(nothing);
         app_->SetModified(false);

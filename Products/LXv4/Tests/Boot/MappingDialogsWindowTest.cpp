@@ -2,8 +2,8 @@
 // a right click on a layer's transparency fader, "Midi Mapping...", Learn and a control change from
 // a MIDI controller outside the program make the fader follow that controller; the same with a key
 // of the computer keyboard and with an OSC sender's address. The mapping list's "Edit Mapping..."
-// opens the dialog of the row's kind on the row's mapping, without Apply. Screenshots
-// "mapping-*.png" in the build folder.
+// opens the dialog of the row's kind on the row's mapping, without Apply. What is typed into the
+// dialogs reaches their fields. Screenshots "mapping-*.png" in the build folder.
 #include "BrowserSession.h"
 
 using namespace windowtest;
@@ -81,11 +81,25 @@ protected:
         return false;
     }
     void midi(const std::string& bytes) { std::ofstream(feed_, std::ios::app) << bytes << "\n"; }
-    void osc(float value)
+    void osc(float value, const std::string& address = "/fader")
     {
-        RunCommand("oscsend 127.0.0.1 " + std::to_string(oscPort_) + " /fader f " + std::to_string(value));
+        RunCommand("oscsend 127.0.0.1 " + std::to_string(oscPort_) + " " + address + " f " +
+                   std::to_string(value));
     }
     bool mapped(const std::string& line, int seconds = 10) { return waitForLog(line, seconds); }
+    // In the dialog (logged as `what`, titled `title`) that opens next, a click on a text field,
+    // `text` typed in place of what it holds, a screenshot, and OK. Wrap in ASSERT_NO_FATAL_FAILURE.
+    void typeAndConfirm(const std::string& what, const std::string& title, const std::string& part,
+                        const std::string& text, const char* screenshot, int shownBefore)
+    {
+        const std::string dialog = dialogShown(what, title, shownBefore);
+        ASSERT_FALSE(dialog.empty()) << log();
+        ASSERT_TRUE(clickDialogPart(what, dialog, part)) << log();
+        x("xdotool sleep 0.4 key ctrl+a sleep 0.2 type --delay 80 '" + text + "'");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        keep(screenshot);
+        ASSERT_TRUE(clickDialogPart(what, dialog, "OK")) << log();
+    }
 
     std::string feed_;
     int oscPort_ = 0;
@@ -192,4 +206,43 @@ TEST_F(MappingDialogsWindowTest, AFaderLearnsAnOscAddressFromARealSender)
     // OK without a change leaves the mapping as it was.
     EXPECT_TRUE(waitForLog("OSC mapping of /layer/3/TRANSPARENCY: \"osc:0:/fader:\"", 10));
     EXPECT_EQ(CountOccurrences(log(), "OSC mapping of /layer/3/TRANSPARENCY: \"osc:0:/fader:\""), 2) << log();
+}
+
+// A dialog opened from a control's menu or the mapping list's takes what is typed: the menu has let
+// go of the keyboard by the time the dialog shows. The number typed into the MIDI dialog, the
+// address typed into the OSC dialog and a number typed into the dialog of a listed row are what
+// OK writes.
+TEST_F(MappingDialogsWindowTest, WhatIsTypedIntoTheDialogsReachesTheirFields)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_TRUE(waitForLog("OSC: listening on port " + std::to_string(oscPort_), 5)) << log();
+
+    chooseFromMenu(fader(1), 2);
+    ASSERT_NO_FATAL_FAILURE(
+        typeAndConfirm("Midi mapping dialog", "Midi Mapping", "number", "21", "mapping-typed-number.png", 0));
+    EXPECT_TRUE(mapped("Midi mapping of /layer/1/TRANSPARENCY: \"midi:all:omni:cc:21\"")) << log();
+    chooseFromMenu(fader(3), 3);
+    ASSERT_NO_FATAL_FAILURE(typeAndConfirm("OSC mapping dialog", "OSC Mapping", "address", "/typed",
+                                           "mapping-typed-address.png", 0));
+    EXPECT_TRUE(mapped("OSC mapping of /layer/3/TRANSPARENCY: \"osc:0:/typed:\"")) << log();
+    // The typed address is the one the fader follows.
+    osc(1.0f, "/typed");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    osc(0.0f, "/typed");
+    EXPECT_TRUE(knobAt(3, false)) << "/typed at 0";
+
+    // The list while MIDI is learned: "Edit Mapping..." of the fader's row, a new number, OK. (The
+    // first shortcut after a dialog closed may reach no window: sent again then.)
+    for (int attempt = 0; attempt < 3 && shownPage() != "Mappings"; ++attempt)
+    {
+        x("xdotool key ctrl+shift+m");
+        waitForShownPage("Mappings", 10);
+    }
+    ASSERT_EQ(shownPage(), "Mappings") << log();
+    ASSERT_TRUE(parseRect(log(), "browser page", page_)) << log();
+    x("xdotool sleep 0.5 mousemove " + std::to_string(page_.x + 30) + " " + std::to_string(page_.y + 27 + 9) +
+      " click 3 sleep 0.8 key Down sleep 0.15 key Return");
+    ASSERT_NO_FATAL_FAILURE(typeAndConfirm("Midi mapping dialog", "Midi Mapping", "number", "22",
+                                           "mapping-list-typed-number.png", 1));
+    EXPECT_TRUE(mapped("Midi mapping of /layer/1/TRANSPARENCY: \"midi:all:omni:cc:22\"")) << log();
 }

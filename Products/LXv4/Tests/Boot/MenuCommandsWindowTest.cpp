@@ -790,6 +790,91 @@ TEST_F(MenuCommandsWindowTest, MovedMediaAreAskedForAndCancelAbandonsTheLoad)
     EXPECT_EQ(ReadWholeFile(project_), before);
 }
 
+// Files that cannot be opened, from File > Open (a project cut in the middle, random bytes, a file
+// that cannot be read) and from the recent projects (a project that became a folder): the message
+// comes alone, and once it is answered nothing of the load is left on screen, where the splash of
+// the first load stood over the cells: a click on a cell there triggers it.
+TEST_F(MenuCommandsWindowTest, AFileThatCannotBeOpenedLeavesNothingOverTheCells)
+{
+    if (system("command -v xclip >/dev/null") != 0)
+        GTEST_SKIP() << "xclip is not installed";
+    const std::string cut = home_ + "/projects/cut.lx", noise = home_ + "/projects/noise.lx",
+                      unreadable = home_ + "/projects/unreadable.lx";
+    {
+        const std::string whole = ReadWholeFile(project_);
+        ASSERT_GT(whole.size(), 20000u);
+        std::ofstream(cut, std::ios::binary) << whole.substr(0, 20000);
+    }
+    ASSERT_EQ(RunCommand("head -c 30000 /dev/urandom > '" + noise + "'"), 0);
+    // Read permissions do not hold for root: there the file reads as the kernel refuses a read.
+    if (geteuid() == 0)
+        std::filesystem::create_symlink("/proc/self/mem", unreadable);
+    else
+    {
+        std::ofstream(unreadable) << "<Morvane/>";
+        std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+    }
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The splash stands in the middle of the first screen (1400 x 900): a cell with a picture there.
+    int cell = -1;
+    for (int i = 0; i < 8 && cell < 0; ++i)
+    {
+        const wxPoint p = cellCentre(bank_, i);
+        if (p.x > 500 + 10 && p.x < 900 - 10 && p.y > 300 + 10 && p.y < 600 - 10 && cellLit(i, true))
+            cell = i;
+    }
+    ASSERT_GE(cell, 0) << "no lit cell under the middle of the screen";
+    auto shownByName = [this](const std::string& name)
+    {
+        const std::string ids = CaptureOutput("DISPLAY=" + server_->Name() +
+                                              " xdotool search --onlyvisible --name '^" + name + "$'");
+        return std::count(ids.begin(), ids.end(), '\n');
+    };
+    const std::string folder = project_;
+    const struct
+    {
+        const char* what;
+        std::string path;
+        const char* logged;
+    } cases[] = {
+        {"cut", cut, "]Error: the project "},
+        {"random", noise, "]Error: the project "},
+        {"unreadable", unreadable, "]Error: the project "},
+        {"folder", folder, "]The selected file could not be found: "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int before = CountOccurrences(log(), c.logged + c.path);
+        if (std::string(c.what) == "folder")
+        {
+            // The project opened at the start, first of the recent projects, is a folder now.
+            std::filesystem::rename(project_, home_ + "/demo-moved.lx");
+            std::filesystem::create_directory(project_);
+            choose(FileMenu, 8);
+        }
+        else
+        {
+            choose(FileMenu, 2);
+            answerFileChooser(c.path, c.logged + c.path);
+        }
+        for (int i = 0; i < 100 && CountOccurrences(log(), c.logged + c.path) == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_GT(CountOccurrences(log(), c.logged + c.path), before) << log();
+        ASSERT_TRUE(waitForWindow("Zentil Morvane", 15)) << log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        keep((std::string("unopened-") + c.what + ".png").c_str());
+        EXPECT_EQ(shownByName("Zentil Morvane"), 1) << "the message alone";
+        x("xdotool key Return");
+        for (int i = 0; i < 40 && shownByName("Zentil Morvane") > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(shownByName("Zentil Morvane"), 0) << "no splash once the message is answered";
+        keep((std::string("unopened-") + c.what + "-answered.png").c_str());
+        // The cell under where the splash stood takes the click.
+        EXPECT_TRUE(trigger(bank_, cell)) << log();
+    }
+}
+
 // The help documents and the web pages open through the system's opener, each as one argument.
 TEST_F(MenuCommandsWindowTest, HelpEntriesOpenTheirDocumentsAndPagesThroughTheSystemOpener)
 {

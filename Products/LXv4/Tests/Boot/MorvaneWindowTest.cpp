@@ -1,5 +1,8 @@
 #include "WindowSession.h"
 
+#include <cstdlib>
+#include <sstream>
+
 using namespace windowtest;
 
 TEST_F(MorvaneWindowTest, ShowsTheWindowTogglesBlackoutByClickAndClosesByItsCloseButton)
@@ -106,6 +109,39 @@ TEST_F(MorvaneWindowTest, ShowsTheWindowTogglesBlackoutByClickAndClosesByItsClos
 
 // A performer opens the demo project and clicks cells of the matrix bank: what the cell plays shows
 // on the master preview, a picture first, then a movie in place of it.
+// The window opens under a pointer that rests where the bank-select strip comes (the middle of the
+// screen): no tooltip shows until the pointer moves; moved a little, over the same strip, it gets
+// the strip's tooltip.
+TEST_F(MorvaneWindowTest, ATooltipWaitsForThePointerToMove)
+{
+    auto tooltips = [this]
+    {
+        int shown = 0;
+        const std::string ids =
+            CaptureOutput("DISPLAY=" + server_->Name() + " xdotool search --onlyvisible --name '^Morvane$'");
+        std::istringstream lines(ids);
+        for (std::string id; std::getline(lines, id);)
+            if (CaptureOutput("DISPLAY=" + server_->Name() + " xprop -id " + id + " _NET_WM_WINDOW_TYPE")
+                    .find("_NET_WM_WINDOW_TYPE_TOOLTIP") != std::string::npos)
+                ++shown;
+        return shown;
+    };
+    x("xdotool mousemove 700 450");
+    ASSERT_NO_FATAL_FAILURE(openProject());
+    Rect bank;
+    ASSERT_TRUE(parseRect(log(), "ID_MATRIX_BANK_3", bank)) << log();
+    ASSERT_LT(std::abs(bank.cy() - 450), 30) << "the strip is not under the pointer";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    keep("tooltip-resting.png");
+    EXPECT_EQ(tooltips(), 0);
+    x("xdotool mousemove 704 " + std::to_string(bank.cy()));
+    int shown = 0;
+    for (int i = 0; i < 20 && shown == 0; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
+        shown = tooltips();
+    keep("tooltip-moved.png");
+    EXPECT_EQ(shown, 1) << "the strip's tooltip, once the pointer moved";
+}
+
 TEST_F(MorvaneWindowTest, ClickedCellOfTheDemoProjectShowsOnTheMasterPreview)
 {
     ASSERT_NO_FATAL_FAILURE(openProject());

@@ -307,6 +307,8 @@ TEST_F(ApplicationRulesTest, MixerModeLayersStayLockedAndAStoppedClipLeavesTheOt
     LayerDispatcher::Uninstall();
     ApplicationHost::Uninstall();
     T_Singleton<Project>::Reset();
+    // The mixer mode locked the layers: the next test gets a layer list of its own.
+    T_Singleton<LayerList>::Reset();
 }
 
 TEST(UpdateCheckRule, OnlyTheSameMajorVersionWithAnUpdateIndexAbove14IsNewer)

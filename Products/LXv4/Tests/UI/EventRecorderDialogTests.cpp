@@ -192,14 +192,16 @@ TEST_F(EventRecorderDialogTest, RowZeroCanBeNeitherEditedNorDeleted)
     EXPECT_EQ(List()->GetItemCount(), 1);
 }
 
-TEST_F(EventRecorderDialogTest, TheInfoShowsTheCreationDateSecondsFirst)
+// A recording made at 08:43:55 reads "08:43:55  28 December 2026": hours first, as the recording
+// stores its date.
+TEST_F(EventRecorderDialogTest, TheInfoShowsWhenTheRecordingWasMadeHoursFirst)
 {
+    const ScopedFixedDate made(L"2026/12/28-08:43:55");
     Click("ID_EVTDL_NEW");
-    const Date& made = Control().GetRecording(0)->GetCreationDate();
-    ASSERT_TRUE(made.IsValid());
-    EXPECT_EQ(Info()->GetLabel().ToStdWstring(), made.FormatDate(L"%S:%M:%H  %d %B %Y"));
-    const Date fixed(L"2026/03/04-05:06:07", L"%Y/%m/%d-%H:%M:%S");
-    ASSERT_TRUE(fixed.IsValid());
-    EXPECT_EQ(fixed.FormatDate(LXEventRecorderDialog::kInfoDateFormat), L"07:06:05  04 March 2026");
+    ASSERT_EQ(Control().GetRecordingCount(), 1);
+    EXPECT_EQ(Info()->GetLabel().ToStdWstring(), L"08:43:55  28 December 2026");
+    EXPECT_TRUE(Info()->IsEnabled());
+    EXPECT_EQ(Info()->GetLabel().ToStdWstring(),
+              Control().GetRecording(0)->GetCreationDate().FormatDate(MorvaneActionRecording::kDateFormat));
 }
 } // namespace

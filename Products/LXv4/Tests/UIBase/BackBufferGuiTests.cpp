@@ -433,5 +433,7 @@ TEST_F(KeyEaterTest, ArrowKeysStayWithTheListAndEveryOtherKeyGoesToTheApplicatio
     list->GetEventHandler()->ProcessEvent(out);
     EXPECT_FALSE(KeyboardService::Instance()->GetArrowKeyBlock());
     list->PopEventHandler(true);
+    // The keyboard service the key eater started goes with the test.
+    T_Singleton<KeyboardService>::Reset();
 }
 } // namespace

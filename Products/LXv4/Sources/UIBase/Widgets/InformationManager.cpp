@@ -31,16 +31,37 @@ void InformationManager::ProcessZoneEnter(wxWindow& window, ContextHelpRegion re
         return;
     static_cast<wxTextCtrl*>(zone_.get())->ChangeValue(ContextHelpProvider::GetRegionText(region));
     lastEntered_ = &window;
-    const std::wstring tip = FormatToolTip(region, value, percent);
-    if (region != 1 && !ContextHelpProvider::GetToolTip(region).empty())
-        window.SetToolTip(tip);
+    entered_ = {&window, region, value, percent};
+    applyToolTip(window, region, value, percent);
+}
+
+void InformationManager::applyToolTip(wxWindow& window, ContextHelpRegion region, float value,
+                                      bool percent) const
+{
+    if (region == 1 || ContextHelpProvider::GetToolTip(region).empty())
+        return;
+    if (toolTipsAllowed_)
+        window.SetToolTip(FormatToolTip(region, value, percent));
+    else
+        window.UnsetToolTip();
 }
 
 void InformationManager::ProcessZoneLeave(wxWindow& window, ContextHelpRegion)
 {
+    if (entered_.window == &window)
+        entered_.window = nullptr;
     if (!zone_ || lastEntered_ != &window)
         return;
     static_cast<wxTextCtrl*>(zone_.get())->ChangeValue(kRestingText);
+}
+
+void InformationManager::AllowToolTips(bool on)
+{
+    if (on == toolTipsAllowed_)
+        return;
+    toolTipsAllowed_ = on;
+    if (wxWindow* window = entered_.window)
+        applyToolTip(*window, entered_.region, entered_.value, entered_.percent);
 }
 
 void InformationManager::Notify(const std::wstring& text)

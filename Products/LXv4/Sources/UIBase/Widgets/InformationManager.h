@@ -11,7 +11,7 @@
 class ZelInformationZone;
 
 // Writes the help of the control under the mouse into the main window's information zone and
-// sets the control's tooltip. GUI thread only.
+// sets the control's tooltip while tooltips are allowed. GUI thread only.
 class InformationManager : public T_Singleton<InformationManager>
 {
 public:
@@ -21,6 +21,9 @@ public:
     bool Init(ZelInformationZone& zone);
     void ProcessZoneEnter(wxWindow& window, ContextHelpRegion region, float value, bool percent);
     void ProcessZoneLeave(wxWindow& window, ContextHelpRegion region);
+    // Whether controls get their tooltips (on from the start). Off, the control entered next gets
+    // none (and loses the one it had); on again, the control the pointer is in gets its own.
+    void AllowToolTips(bool on);
     // A notice for the user (a drop that failed, and why) that blocks nothing: it stays in the zone
     // until the pointer's next help replaces it, and goes to the log as well.
     void Notify(const std::wstring& text);
@@ -30,6 +33,17 @@ public:
     static std::wstring FormatToolTip(ContextHelpRegion region, float value, bool percent);
 
 private:
+    struct Entered
+    {
+        wxWeakRef<wxWindow> window; // the pointer is in it
+        ContextHelpRegion region = 0;
+        float value = -1.0f;
+        bool percent = false;
+    };
+    void applyToolTip(wxWindow& window, ContextHelpRegion region, float value, bool percent) const;
+
     wxWeakRef<wxWindow> zone_;
     wxWindow* lastEntered_ = nullptr; // compared only, never used
+    Entered entered_;
+    bool toolTipsAllowed_ = true;
 };

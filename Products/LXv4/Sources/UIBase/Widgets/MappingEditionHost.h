@@ -12,7 +12,8 @@ class MappingEditionHost : public T_Installable<MappingEditionHost>
 {
 public:
     ~MappingEditionHost() override = default;
-    // kind 1 MIDI, 2 keyboard, 3 OSC; shown modally.
+    // kind 1 MIDI, 2 keyboard, 3 OSC; shown modally once the events being handled are done (the
+    // menu entry that asked has let go of the keyboard). The target need not outlive the call.
     virtual void ShowMappingDialog(int kind, MappingTarget& target, wxWindow* owner) = 0;
     virtual void SetCurrentEditedMapping(const MappingTarget& target) = 0;
 };
