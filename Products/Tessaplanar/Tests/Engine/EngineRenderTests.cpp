@@ -72,6 +72,52 @@ TEST_F(EngineRenderTest, AMultisampledGroupDrawsStraightIntoItsTarget)
     EXPECT_THAT(GroupPixel(5 * kWidth / 8, 5 * kHeight / 8), IsColour(255, 255, 255));
 }
 
+// A picture with no transparent texel covers what lies below it whole: drawn without blending. One
+// with transparency is still blended over the canvas.
+class EnginePictureAlphaTest : public EngineFixture, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(EnginePictureAlphaTest, OnlyAPictureWithTransparencyIsBlendedOverTheCanvas)
+{
+    const int alpha = GetParam();
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(QColor(255, 0, 0, alpha));
+    TQImageSource* source = LoadPicture(image, "red.png");
+    ASSERT_NE(nullptr, source);
+    pool.SelectSource(source->GetId());
+    mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_ROTRECTANGLE);
+    ASSERT_EQ(0, Start());
+    engine->run();
+    int draws = 0, unblended = 0;
+    TQ::GPU::SetGLCallRecorder(
+        [&](const char* name)
+        {
+            if (std::string(name) != "glDrawRangeElements" && std::string(name) != "glDrawArrays")
+                return;
+            GLint blending = 0;
+            TQ::GPU::gl::GetIntegerv(GL_BLEND, &blending);
+            ++draws;
+            unblended += blending == 0;
+        });
+    engine->run();
+    TQ::GPU::SetGLCallRecorder({});
+    ASSERT_GT(draws, 0);
+    const std::array<int, 4> middle = GroupPixel(kWidth / 2, kHeight / 2);
+    if (alpha == 255)
+    {
+        EXPECT_EQ(1, unblended) << "the screen drawn without blending";
+        EXPECT_THAT(middle, IsColour(255, 0, 0));
+        EXPECT_EQ(255, middle[3]);
+        return;
+    }
+    EXPECT_EQ(0, unblended);
+    EXPECT_LT(middle[0], 200) << "half of the red over the transparent canvas";
+    EXPECT_LT(middle[3], 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(OpaqueAndHalf, EnginePictureAlphaTest, ::testing::Values(255, 128));
+
 TEST_F(EngineRenderTest, APictureDrawnSmallerIsSampledThroughItsMipLevels)
 {
     // White where neither the column nor the row is every third: 4/9 white, 113 on average. The

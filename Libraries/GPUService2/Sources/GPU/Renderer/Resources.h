@@ -35,6 +35,9 @@ public:
     void SetBaseLevel(int level) { baseLevel_ = level; }
     // The last mip level that holds a picture: the smallest, or the last one GenerateMipLevels made.
     int LastMipLevel() const;
+    // Told by its maker: every texel's alpha is 1, so drawing it over anything needs no blending.
+    bool IsOpaque() const { return opaque_; }
+    void SetOpaque(bool opaque) { opaque_ = opaque; }
     // Makes the mip levels 1 to `last` again from level 0 (all of them unless told), after it was
     // drawn into or uploaded; sampling reads no level below `last` until the next call. Nothing for
     // a texture made without them. On a software renderer each level costs a pass and a wait.
@@ -78,6 +81,7 @@ protected:
     SamplerState* sampler_ = nullptr;
     float maxAnisotropy_ = 1.0f;
     int baseLevel_ = 0;
+    bool opaque_ = false;
     int lastLevelMade_ = -1; // -1: every level
     float mipScaleWanted_ = 0.0f;
     bool ownerSamplingKept_ = false;

@@ -127,8 +127,8 @@ inline int OutputSamplerEntry(const VivAvev::TextureFootprint& f, bool mipMapped
 // The sampler a draw of that footprint reads its picture with: the pool's entry of
 // OutputSamplerEntry, but where that is one level of a mip-mapped picture, the pool's sampler of
 // that level alone (the same texels, with no level of detail worked out for every pixel).
-inline TQ::GPU::SamplerState* OutputSampler(TQ::GPU::SamplerStatePool& pool, const VivAvev::TextureFootprint& f,
-                                            bool mipMapped)
+inline TQ::GPU::SamplerState* OutputSampler(TQ::GPU::SamplerStatePool& pool,
+                                            const VivAvev::TextureFootprint& f, bool mipMapped)
 {
     const int entry = OutputSamplerEntry(f, mipMapped);
     if (entry != 5 || !mipMapped)

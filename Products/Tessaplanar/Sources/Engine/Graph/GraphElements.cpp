@@ -121,7 +121,8 @@ void GraphOutputGroupElement::DrawUnselectedVirtualScreens()
     {
         if (!s || s->IsRemoved() || !s->IsVisible())
             continue;
-        VivAvev::DefaultShaderProgram* p = GraphDrawing::Wrapper(initParams, getCorrectMeshShaderProgram(s));
+        const int slot = getCorrectMeshShaderProgram(s);
+        VivAvev::DefaultShaderProgram* p = GraphDrawing::Wrapper(initParams, slot);
         if (!GraphDrawing::BindProgram(initParams, p))
             continue;
         GraphVirtualScreenData* partner = s->GetPartner();
@@ -175,7 +176,8 @@ void GraphOutputGroupElement::DrawUnselectedVirtualScreens()
             // from its next frame on, while some output shows it smaller.
             if (footprint.maxScale > 1.0f)
                 texture->SetMipLevelsWanted(footprint.maxScale);
-            TQ::GPU::SamplerState* sampler = GraphDrawing::OutputSampler(*r->samplerPool, footprint, mipMapped);
+            TQ::GPU::SamplerState* sampler =
+                GraphDrawing::OutputSampler(*r->samplerPool, footprint, mipMapped);
             if (sampler != r->samplerPool->entries[kOutputSamplerEntry])
             {
                 chosen = sampler;
@@ -183,10 +185,18 @@ void GraphOutputGroupElement::DrawUnselectedVirtualScreens()
             }
         }
         p->ApplyShaderParameters(r);
+        // An opaque picture drawn as it is covers what lies below it whole: the blend would give
+        // the picture itself, at the cost of reading the target.
+        const bool covers =
+            texture && texture->IsOpaque() && slot == Pool::Slot_TexturedTexcoParams && r->blendPool;
+        if (covers)
+            r->SetBlendState(nullptr);
         if (VivAvev::MeshWithVertices* g = s->GetOutputDrawMesh())
             g->Render(r);
         if (VivAvev::MeshTriangles* t = s->GetTriangleMesh())
             t->Render(r);
+        if (covers)
+            GraphDrawing::SetBlend(*r, 1);
         if (chosen)
             r->SetSamplerState(p->texture0, r->samplerPool->entries[kOutputSamplerEntry]);
         if (graphData_->fullScreenEditing && (!s->IsSelected() || s->IsLocked()))
