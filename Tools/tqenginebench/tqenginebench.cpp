@@ -784,16 +784,25 @@ int runCase(int frames, const CaseOutput& output)
                 chosen.c_str());
     std::printf("  engine frame, filter per surface            %.2f ms (median), %.2f ms of CPU\n", m[0],
                 median(cpuTimes[0]));
-    std::printf("  engine frame, anisotropic trilinear for all %.2f ms, %.2f ms of CPU\n", m[1],
-                median(cpuTimes[1]));
-    std::printf("  engine frame, level 0, every vertex         %.2f ms (before mip levels), %.2f ms of CPU\n",
-                m[2], median(cpuTimes[2]));
-    std::printf("  ratio filter per surface / anisotropic for all %.3f, / before mip levels %.3f\n",
-                ratio(m[0], m[1]), ratio(m[0], m[2]));
-    std::printf("  largest channel difference from the plain draw: filter per surface %d, anisotropic for "
-                "all %d, before %d; pixels more than 8 of 255 off: %.3f%%\n",
-                largest(drawnIn[0], plainDrawn), largest(drawnIn[1], plainDrawn),
-                largest(drawnIn[2], plainDrawn), differingShare * 100.0);
+    if (gEngineOnly)
+        std::printf("  largest channel difference from the plain draw %d; pixels more than 8 of 255 off: "
+                    "%.3f%%\n",
+                    largest(drawnIn[0], plainDrawn), differingShare * 100.0);
+    else
+    {
+        std::printf("  engine frame, anisotropic trilinear for all %.2f ms, %.2f ms of CPU\n", m[1],
+                    median(cpuTimes[1]));
+        std::printf(
+            "  engine frame, level 0, every vertex         %.2f ms (before mip levels), %.2f ms of CPU\n",
+            m[2], median(cpuTimes[2]));
+        std::printf("  ratio filter per surface / anisotropic for all %.3f, / before mip levels %.3f\n",
+                    ratio(m[0], m[1]), ratio(m[0], m[2]));
+        std::printf(
+            "  largest channel difference from the plain draw: filter per surface %d, anisotropic for "
+            "all %d, before %d; pixels more than 8 of 255 off: %.3f%%\n",
+            largest(drawnIn[0], plainDrawn), largest(drawnIn[1], plainDrawn), largest(drawnIn[2], plainDrawn),
+            differingShare * 100.0);
+    }
     const bool judged = !output.multiSampled; // multisampled edges differ from the plain draw's
     if (windowed)
     {
@@ -813,15 +822,18 @@ int runCase(int frames, const CaseOutput& output)
         }
         return 0;
     }
-    std::printf("  plain GL draw of every vertex by filter (level read alone: %d):\n", surfaceLevel);
-    for (int k = 0; k < kPlainForms; ++k)
-        std::printf("    %-40s %.2f ms, %.3f of the anisotropic\n", plainFilters[k].name, m[kEngineForms + k],
-                    ratio(m[kEngineForms + k], m[kEngineForms]));
-    std::printf("  a live picture, each frame new (uploaded) and drawn as the plain draw:\n");
-    for (int k = 0; k < kLiveForms; ++k)
-        std::printf("    %-44s %.2f ms, %.3f of the first\n", LiveFrames::kNames[k],
-                    m[kEngineForms + kPlainForms + k],
-                    ratio(m[kEngineForms + kPlainForms + k], m[kEngineForms + kPlainForms]));
+    if (!gEngineOnly)
+    {
+        std::printf("  plain GL draw of every vertex by filter (level read alone: %d):\n", surfaceLevel);
+        for (int k = 0; k < kPlainForms; ++k)
+            std::printf("    %-40s %.2f ms, %.3f of the anisotropic\n", plainFilters[k].name,
+                        m[kEngineForms + k], ratio(m[kEngineForms + k], m[kEngineForms]));
+        std::printf("  a live picture, each frame new (uploaded) and drawn as the plain draw:\n");
+        for (int k = 0; k < kLiveForms; ++k)
+            std::printf("    %-44s %.2f ms, %.3f of the first\n", LiveFrames::kNames[k],
+                        m[kEngineForms + kPlainForms + k],
+                        ratio(m[kEngineForms + kPlainForms + k], m[kEngineForms + kPlainForms]));
+    }
     engine.Stop();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

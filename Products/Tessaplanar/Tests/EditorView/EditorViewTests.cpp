@@ -531,29 +531,7 @@ TEST_F(EditorViewTest, ADisplayDrawsItsGroupStraightOntoItselfWithTheSamePicture
         else
             s->Move(::GPU::Vector2DF(0.3f, 0.2f), false);
     ASSERT_NE(nullptr, warped);
-    auto* geometry = dynamic_cast<TQGeometryGrid*>(warped->GetGeometry());
-    ASSERT_NE(nullptr, geometry);
-    SWGridObject* grid = geometry->GetGridObject();
-    for (int i = 0; i < 3; ++i)
-    {
-        grid->EvolveHorizontalControlPoints();
-        grid->EvolveVerticalControlPoints();
-    }
-    grid->SetTypeToAllControlPoints(ECONTROLPOINTTYPE_CURVED);
-    int rows = 0, columns = 0;
-    grid->GetCoreData().GetControlPointArraySize(rows, columns);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            if (SWControlPoint* p = grid->GetCoreData().GetControlPointPointer(r, c))
-            {
-                const float x = p->position.x, y = p->position.y;
-                p->position = ::GPU::Vector2DF(0.8f * x + 0.1f * std::sin(3.0f * y),
-                                               0.8f * y + 0.1f * std::sin(3.0f * x));
-            }
-    grid->InvalidateAll();
-    grid->UpdateGrid(nullptr);
-    grid->UpdateTexcoordsBasedOnQuad(::GPU::Vector2DF(0, 0), ::GPU::Vector2DF(1, 0), ::GPU::Vector2DF(0, 1),
-                                     ::GPU::Vector2DF(1, 1));
+    ASSERT_NE(nullptr, BendIntoDenseCurvedGrid(warped, 0.8f));
     warped->SetMaskSource(mask);
     warped->SetMaskEnabled(true);
     warped->SetVisible(true, false);

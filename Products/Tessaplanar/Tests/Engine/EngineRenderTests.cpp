@@ -268,30 +268,9 @@ TEST_F(EngineRenderTest, ADenseWarpGridIsDrawnThinnedOnASmallOutputWithTheSamePi
     mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_GRID);
     ASSERT_EQ(1u, group->GetVirtualScreenOutputs().size());
     TQVirtualScreenOutput* screen = group->GetVirtualScreenOutputs().begin()->second;
-    auto* geometry = dynamic_cast<TQGeometryGrid*>(screen->GetGeometry());
-    ASSERT_NE(nullptr, geometry);
-    SWGridObject* grid = geometry->GetGridObject();
     // Many curved control points, bent: a dense vertex grid on 64 x 48 pixels.
-    for (int i = 0; i < 3; ++i)
-    {
-        grid->EvolveHorizontalControlPoints();
-        grid->EvolveVerticalControlPoints();
-    }
-    grid->SetTypeToAllControlPoints(ECONTROLPOINTTYPE_CURVED);
-    int rows = 0, columns = 0;
-    grid->GetCoreData().GetControlPointArraySize(rows, columns);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            if (SWControlPoint* p = grid->GetCoreData().GetControlPointPointer(r, c))
-            {
-                const float x = p->position.x, y = p->position.y;
-                p->position = ::GPU::Vector2DF(0.9f * x + 0.1f * std::sin(3.0f * y),
-                                               0.9f * y + 0.1f * std::sin(3.0f * x));
-            }
-    grid->InvalidateAll();
-    grid->UpdateGrid(nullptr);
-    grid->UpdateTexcoordsBasedOnQuad(::GPU::Vector2DF(0, 0), ::GPU::Vector2DF(1, 0), ::GPU::Vector2DF(0, 1),
-                                     ::GPU::Vector2DF(1, 1));
+    SWGridObject* grid = BendIntoDenseCurvedGrid(screen, 0.9f);
+    ASSERT_NE(nullptr, grid);
     screen->SetVisible(true, false);
     const ::GPU::Vector2DI full = grid->GetVertexGridSize();
     ASSERT_GT(full.x * full.y, 2000) << full.x << " x " << full.y;

@@ -6,6 +6,9 @@
 #include "Model/TQOutputManager.h"
 #include "Model/VisualSources/TQImageSource.h"
 #include "Model/VisualSources/TQSourcePool.h"
+#include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObject.h"
+#include "Model/VirtualScreen/Geometry/TQGeometryGrid.h"
+#include "Model/VirtualScreen/TQVirtualScreenOutput.h"
 
 #include "EngineAdapter.h"
 #include "GL/GLContext.h"
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -44,6 +48,37 @@ inline void EnsureGuiApplication()
         qputenv("QT_QPA_PLATFORM", "offscreen");
         new QGuiApplication(argc, argv);
     }
+}
+
+// The grid screen's grid with many curved control points, squeezed to `scale` of its size about
+// the middle and bent by a sine of the other axis: a dense vertex grid; null for another screen.
+inline SWGridObject* BendIntoDenseCurvedGrid(TQVirtualScreenOutput* screen, float scale)
+{
+    auto* geometry = screen ? dynamic_cast<TQGeometryGrid*>(screen->GetGeometry()) : nullptr;
+    if (!geometry)
+        return nullptr;
+    SWGridObject* grid = geometry->GetGridObject();
+    for (int i = 0; i < 3; ++i)
+    {
+        grid->EvolveHorizontalControlPoints();
+        grid->EvolveVerticalControlPoints();
+    }
+    grid->SetTypeToAllControlPoints(ECONTROLPOINTTYPE_CURVED);
+    int rows = 0, columns = 0;
+    grid->GetCoreData().GetControlPointArraySize(rows, columns);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            if (SWControlPoint* p = grid->GetCoreData().GetControlPointPointer(r, c))
+            {
+                const float x = p->position.x, y = p->position.y;
+                p->position = ::GPU::Vector2DF(scale * x + 0.1f * std::sin(3.0f * y),
+                                               scale * y + 0.1f * std::sin(3.0f * x));
+            }
+    grid->InvalidateAll();
+    grid->UpdateGrid(nullptr);
+    grid->UpdateTexcoordsBasedOnQuad(::GPU::Vector2DF(0, 0), ::GPU::Vector2DF(1, 0), ::GPU::Vector2DF(0, 1),
+                                     ::GPU::Vector2DF(1, 1));
+    return grid;
 }
 
 // RGBA of a render target of the engine at (x, y) counted from the top-left corner, read with the
