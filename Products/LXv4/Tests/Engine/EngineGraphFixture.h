@@ -18,6 +18,7 @@
 #include "Graph/Base/GraphInitParams.h"
 #include "Graph/RUDGraph.h"
 #include "Model/LayerList.h"
+#include "Model/Preferences.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/RenderLayers/RenderLayerManagerService.h"
 #include "Services/VisualSources/VisualSource.h"
@@ -136,6 +137,9 @@ protected:
         OffscreenRendererTest::TearDown();
         T_Installable<Trace>::Uninstall();
         GPULevelService::Instance()->Classify(GPUTestSupport::Capabilities());
+        // The preferences a test set (the engine's accuracy, the preview style ...) go with it,
+        // as they would with its process.
+        T_Singleton<Preferences>::Reset();
     }
 
     static std::wstring WidePath(const std::string& path) { return std::wstring(path.begin(), path.end()); }

@@ -53,6 +53,8 @@ protected:
     {
         EngineGraphTest::TearDown();
         source_.reset();
+        // The corners, the pattern and the screens set here go with the test, as with its process.
+        T_Singleton<MasterControl>::Reset();
     }
 
     static void Set(const char (&id)[5], float value)
