@@ -437,20 +437,7 @@ TEST_F(EditorViewTest, EachDisplayOfAGroupShowsItsOwnCellOfTheGroupPicture)
         group->GetOutputs().at(group->GetScreenArrangement().ids[0])->GetUniqueIdentifier();
     const Window left = makeWindow(10, 300 - kHeight - 10, kWidth, kHeight),
                  right = makeWindow(20 + kWidth, 300 - kHeight - 10, kWidth, kHeight);
-    layout.reset(new TQ::GPU::GPULayout());
-    auto adapter = std::make_unique<TQ::GPU::GPUAdapter>();
-    for (uint32_t id : {7u, 8u})
-    {
-        auto out = std::make_unique<TQ::GPU::GPUAdapterOutput>(adapter.get());
-        out->displayID = id;
-        out->width = kWidth;
-        out->height = kHeight;
-        out->GenerateUniqueIdentifier();
-        adapter->outputs.push_back(std::move(out));
-    }
-    layout->adapters.push_back(std::move(adapter));
-    settings.reset(new TQ::GPU::DisplaySettings(TQ::GPU::SZELGPUAPI_OPENGL));
-    settings->ResyncWithGPULayout(layout);
+    MakeAdapterOutputs({{7u, kWidth, kHeight}, {8u, kWidth, kHeight}});
     ASSERT_EQ(2u, settings->outputs.size());
     for (auto& o : settings->outputs)
     {
@@ -539,20 +526,7 @@ TEST_F(EditorViewTest, ADisplayDrawsItsGroupStraightOntoItselfWithTheSamePicture
     // The GPU layer's side: the large display drawn into a window of the private server, the
     // fixture's small one switched off.
     const Window window = makeWindow(300, 10, W, H);
-    layout.reset(new TQ::GPU::GPULayout());
-    auto adapter = std::make_unique<TQ::GPU::GPUAdapter>();
-    for (auto [id, w, h] : {std::tuple{7u, kWidth, kHeight}, std::tuple{9u, W, H}})
-    {
-        auto out = std::make_unique<TQ::GPU::GPUAdapterOutput>(adapter.get());
-        out->displayID = id;
-        out->width = w;
-        out->height = h;
-        out->GenerateUniqueIdentifier();
-        adapter->outputs.push_back(std::move(out));
-    }
-    layout->adapters.push_back(std::move(adapter));
-    settings.reset(new TQ::GPU::DisplaySettings(TQ::GPU::SZELGPUAPI_OPENGL));
-    settings->ResyncWithGPULayout(layout);
+    MakeAdapterOutputs({{7u, kWidth, kHeight}, {9u, W, H}});
     for (auto& o : settings->outputs)
     {
         const bool large = o->uniqueIdentifier->SaveToString() == "9";
@@ -570,10 +544,7 @@ TEST_F(EditorViewTest, ADisplayDrawsItsGroupStraightOntoItselfWithTheSamePicture
     {
         data->thinOutputMeshes = data->drawOutputsDirectly = !asBefore;
         Frames();
-        std::vector<std::string> calls;
-        TQ::GPU::SetGLCallRecorder([&](const char* name) { calls.emplace_back(name); });
-        engine->run();
-        TQ::GPU::SetGLCallRecorder({});
+        std::vector<std::string> calls = RecordedFrame();
         XSync(display_, False);
         return calls;
     };
@@ -660,10 +631,7 @@ TEST_F(EditorViewTest, ADisplayOfAnotherSizeShowsACopyOfTheGroupsTarget)
     OneScreen(false);
     ASSERT_EQ(0, Start(EENGINEADAPTERMODE_PERFORMANCE));
     Frames();
-    std::vector<std::string> calls;
-    TQ::GPU::SetGLCallRecorder([&](const char* name) { calls.emplace_back(name); });
-    engine->run();
-    TQ::GPU::SetGLCallRecorder({});
+    const std::vector<std::string> calls = RecordedFrame();
     XSync(display_, False);
     EXPECT_EQ(2, std::count(calls.begin(), calls.end(), std::string("glClear")))
         << "the group's target, then the display";

@@ -62,10 +62,7 @@ TEST_F(EngineRenderTest, AMultisampledGroupDrawsStraightIntoItsTarget)
     ASSERT_EQ(0, Start());
     engine->GetGraphData()->SetMultiSampled(true);
     engine->run();
-    std::vector<std::string> calls;
-    TQ::GPU::SetGLCallRecorder([&](const char* name) { calls.emplace_back(name); });
-    engine->run();
-    TQ::GPU::SetGLCallRecorder({});
+    const std::vector<std::string> calls = RecordedFrame();
     EXPECT_EQ(0, std::count(calls.begin(), calls.end(), std::string("glBlitFramebuffer")));
     EXPECT_EQ(1, std::count(calls.begin(), calls.end(), std::string("glClear"))) << "one target cleared";
     EXPECT_THAT(GroupPixel(3 * kWidth / 8, 3 * kHeight / 8), IsColour(255, 0, 0));

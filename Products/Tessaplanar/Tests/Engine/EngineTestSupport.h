@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <tuple>
 #include <vector>
 
 namespace TQ::EngineTesting
@@ -147,22 +148,32 @@ protected:
         std::filesystem::remove_all(dir, ec);
     }
 
-    // The GPU layer's side of the machine; `enabled` switches the display's output on.
-    void MakeLayout(bool enabled,
-                    int outputType = TQ::GPU::DisplaySettingsOutput::OutputType_FullscreenCurrentMode)
+    // The GPU layer's side of the machine: one adapter with these displays (id, width, height),
+    // and display settings made from it.
+    void MakeAdapterOutputs(const std::vector<std::tuple<uint32_t, int, int>>& displays)
     {
         layout.reset(new TQ::GPU::GPULayout());
         auto adapter = std::make_unique<TQ::GPU::GPUAdapter>();
-        auto out = std::make_unique<TQ::GPU::GPUAdapterOutput>(adapter.get());
-        out->displayID = 7;
-        out->width = kWidth;
-        out->height = kHeight;
-        out->displayName = L"Beamer";
-        out->GenerateUniqueIdentifier();
-        adapter->outputs.push_back(std::move(out));
+        for (const auto& [id, w, h] : displays)
+        {
+            auto out = std::make_unique<TQ::GPU::GPUAdapterOutput>(adapter.get());
+            out->displayID = id;
+            out->width = w;
+            out->height = h;
+            out->displayName = L"Beamer";
+            out->GenerateUniqueIdentifier();
+            adapter->outputs.push_back(std::move(out));
+        }
         layout->adapters.push_back(std::move(adapter));
         settings.reset(new TQ::GPU::DisplaySettings(TQ::GPU::SZELGPUAPI_OPENGL));
         settings->ResyncWithGPULayout(layout);
+    }
+
+    // The same with the fixture's one display; `enabled` switches its output on.
+    void MakeLayout(bool enabled,
+                    int outputType = TQ::GPU::DisplaySettingsOutput::OutputType_FullscreenCurrentMode)
+    {
+        MakeAdapterOutputs({{7u, kWidth, kHeight}});
         for (auto& o : settings->outputs)
         {
             o->enabled = enabled ? 1 : 0;
@@ -237,6 +248,16 @@ protected:
         if (!d || d->GetGroups().empty())
             return nullptr;
         return d->GetGroups().begin()->second;
+    }
+
+    // The names of the OpenGL calls of one engine frame, in order.
+    std::vector<std::string> RecordedFrame()
+    {
+        std::vector<std::string> calls;
+        TQ::GPU::SetGLCallRecorder([&](const char* name) { calls.emplace_back(name); });
+        engine->run();
+        TQ::GPU::SetGLCallRecorder({});
+        return calls;
     }
 
     std::array<int, 4> GroupPixel(int x, int y) { return FirstGroupPixel(engine.get(), x, y); }
