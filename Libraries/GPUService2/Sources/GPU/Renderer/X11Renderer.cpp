@@ -203,6 +203,9 @@ int X11OGLRenderer::Present()
     int result = 0;
     for (auto* s : swapChains_)
     {
+        // A view without a size yet was drawn into by nobody: its window keeps what it shows.
+        if (s->zeroSized)
+            continue;
         makeCurrent(s->context.get());
         if (!s->context || !s->context->SwapBuffers())
             result = GPU_FAILED;
