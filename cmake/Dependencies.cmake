@@ -58,8 +58,10 @@ add_library(mrv_oscpack INTERFACE)
 target_include_directories(mrv_oscpack SYSTEM INTERFACE ${OSCPACK_INCLUDE_DIR})
 target_link_libraries(mrv_oscpack INTERFACE ${OSCPACK_LIBRARY})
 
-# FFmpeg (Debian 12: 5.1) for the movie players and the capture devices (libavdevice).
-pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample libavdevice)
+# FFmpeg (Debian 12: 5.1) for the movie players and the capture devices (libavdevice: its headers
+# only; the capture loads it when it first starts, see Players' cameras).
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+pkg_check_modules(AVDEVICE REQUIRED libavdevice)
 
 # Outside packages with a rule about which libraries may use them (checked at the end of the
 # configure, see cmake/MorvaneLibrary.cmake and docs/architecture.md). Tests, benchmarks and tools

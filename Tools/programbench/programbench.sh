@@ -37,33 +37,39 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 
 source "$root/scripts/private-display.sh"
-start_private_display "$work" -screen 0 1920x1080x24 +extension GLX \
+# A second screen for the full-size output, as a performer's projector.
+start_private_display "$work" -screen 0 1920x1080x24 -screen 1 1920x1080x24 +extension GLX \
     || { echo "programbench: Xvfb did not start" >&2; exit 2; }
 export GDK_BACKEND=x11
 
 # The graph (enginebench's live movies) and the ceiling for N layers; enginebench makes the clips
 # in its folder the first time, the program then plays the same files.
-graph_and_ceiling() { # N -> "G C"
-    "$bin/enginebench" --cases movie,fused --layers "$1" --frames 60 >"$work/engine-$1.txt" 2>"$work/engine-$1.err" || true
-    local g c
+graph_and_ceiling() { # N -> "G C B"
+    local cases=movie,fused g c b
+    # ffmpeg's own blend chain, the user's offline alternative, is of eight layers.
+    [ "$1" = 8 ] && cases=$cases,ffmpeg
+    "$bin/enginebench" --cases "$cases" --layers "$1" --frames 60 >"$work/engine-$1.txt" 2>"$work/engine-$1.err" || true
     g=$(sed -n 's/^layers=[0-9]* source=movie fps=\([0-9.]*\).*/\1/p' "$work/engine-$1.txt" | head -1)
     c=$(sed -n 's/^layers=[0-9]* source=fused-ceiling fps=\([0-9.]*\).*/\1/p' "$work/engine-$1.txt" | head -1)
-    echo "${g:-0} ${c:-0}"
+    b=$(sed -n 's/^layers=[0-9]* source=ffmpeg-blend fps=\([0-9.]*\).*/\1/p' "$work/engine-$1.txt" | head -1)
+    echo "${g:-0} ${c:-0} ${b:-0}"
 }
 
 # The rate of the frames reaching the outputs between two of the engine's count lines at least
 # SECONDS apart, after the cells have played for a few seconds.
-program_rate() { # N -> F
-    local n=$1 home=$work/home-$1 clips=() i port app log first
+program_rate() { # N OUTPUT -> F D IDLE PLAYING
+    local n=$1 output=$2 home=$work/home-$1-$2 clips=() i port app log first fullscreen=0
     for i in $(seq 0 $((n - 1))); do clips+=("${TMPDIR:-/tmp}/enginebench/clip$i-1920x1080.mp4"); done
     mkdir -p "$home/config/Morvane" "$home/state" "$home/data" "$home/cache"
+    [ "$output" = fullscreen ] && fullscreen=1
     "$bin/lxdemo" "$work/bench-$n.lx" "${clips[@]}" >"$work/lxdemo-$n.txt" 2>&1
     # The soak bench's project helper: live mode, the cells on /soak/1../soak/16.
     python3 "$root/Tools/soak/soaklog.py" project "$work/bench-$n.lx" "$home/Bench.lx"
     port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-    # The outputs at the clips' size, as enginebench renders.
-    printf '<?xml version="1.0"?>\n<MORVANE_preferences><DATA OSCPORT="%s" WIDTH="1920" HEIGHT="1080"/></MORVANE_preferences>\n' \
-        "$port" >"$home/config/Morvane/Morvane_preferences.xml"
+    # The outputs at the clips' size, as enginebench renders; the full-size output goes fullscreen
+    # on the second screen as the engine starts.
+    printf '<?xml version="1.0"?>\n<MORVANE_preferences><DATA OSCPORT="%s" WIDTH="1920" HEIGHT="1080" STARTFULLSCREEN="%s"/></MORVANE_preferences>\n' \
+        "$port" "$fullscreen" >"$home/config/Morvane/Morvane_preferences.xml"
     log=$home/state/Zentil/Morvane/log.txt
     HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state \
         XDG_CACHE_HOME=$home/cache "$bin/Morvane" "$home/Bench.lx" >"$home/program.txt" 2>&1 &
@@ -82,13 +88,22 @@ program_rate() { # N -> F
         echo "programbench: the program did not open the project" >&2
         tail -5 "$log" >&2 || true
         kill "$app" 2>/dev/null || true
-        echo 0
+        echo 0 0 0 0
         return
     fi
     sleep 3
+    # The proportional set size of the program's own memory (anonymous and shared, not the
+    # libraries' pages, whose share moves with the other programs that map them) before the cells
+    # play and while they play: what the layers add. The median of a few samples each time.
+    pss() { awk '/^Pss_(Anon|Shmem):/ {kb += $2} END {print kb + 0}' "/proc/$app/smaps_rollup" 2>/dev/null || echo 0; }
+    median_pss() { # SAMPLES
+        for _ in $(seq "$1"); do pss; sleep 0.5; done | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)] + 0}'
+    }
+    local idle playing
+    idle=$(median_pss 5)
     for i in $(seq 1 "$n"); do oscsend 127.0.0.1 "$port" "/soak/$i" f 1.0; done
     sleep 5
-    count_lines() { grep -o 'Engine: [0-9]* frames on the outputs at [0-9.]* s' "$log" || true; }
+    count_lines() { grep -o 'Engine: [0-9]* frames on the outputs at [0-9.]* s, [0-9]* with a new picture' "$log" || true; }
     # The rate between the first count line after the cells settled and the first one SECONDS or
     # more after it; nothing while there is no such pair yet.
     rate_so_far() {
@@ -96,9 +111,10 @@ program_rate() { # N -> F
 import re, sys
 seconds = float(sys.argv[1])
 marks = [tuple(map(float, re.findall(r"[0-9.]+", line))) for line in sys.stdin]
-for frames, at in marks[1:]:
+for frames, at, new in marks[1:]:
     if at - marks[0][1] >= seconds - 0.5:
-        print("%.1f" % ((frames - marks[0][0]) / (at - marks[0][1])))
+        span = at - marks[0][1]
+        print("%.1f %.1f" % ((new - marks[0][2]) / span, (frames - marks[0][0]) / span))
         break
 ' "$seconds"
     }
@@ -110,18 +126,29 @@ for frames, at in marks[1:]:
         kill -0 "$app" 2>/dev/null || break
         sleep 1
     done
+    playing=$(median_pss 5)
+    if [ -n "${PROGRAMBENCH_KEEP:-}" ]; then
+        cat "/proc/$app/smaps" >"$work/smaps-$n-$output.txt" 2>/dev/null || true
+        ls "/proc/$app/task" 2>/dev/null | wc -l >"$work/threads-$n-$output.txt" || true
+    fi
     kill -TERM "$app" 2>/dev/null || true
     for _ in $(seq 80); do kill -0 "$app" 2>/dev/null || break; sleep 0.25; done
     kill -9 "$app" 2>/dev/null || true
     wait "$app" 2>/dev/null || true
-    echo "${rate:-0}"
+    echo "${rate:-0 0} ${idle:-0} ${playing:-0}"
 }
 
 IFS=, read -r -a counts <<<"$layers"
+IFS=, read -r -a outputs <<<"${PROGRAMBENCH_OUTPUTS:-window,fullscreen}"
 for n in "${counts[@]}"; do
-    read -r g c < <(graph_and_ceiling "$n")
-    f=$(program_rate "$n")
-    python3 -c 'import sys; n, f, g, c = sys.argv[1:]; f, g, c = float(f), float(g), float(c)
-print("layers=%s program=%.1f graph=%.1f ceiling=%.1f ratio=%.2f" % (n, f, g, c, f / g if g > 0 else 0.0))' \
-        "$n" "$f" "$g" "$c"
+    read -r g c b < <(graph_and_ceiling "$n")
+    for output in "${outputs[@]}"; do
+        read -r f d idle playing < <(program_rate "$n" "$output")
+        python3 -c 'import sys; n, out, f, d, g, c, b, idle, playing = sys.argv[1:]; f, d, g, c, b = map(float, (f, d, g, c, b))
+idle, playing = float(idle) / 1024, float(playing) / 1024
+blend = " ffmpeg=%.1f ffmpeg_ratio=%.2f" % (b, f / b) if b > 0 else ""
+print("layers=%s output=%s program=%.1f drawn=%.1f graph=%.1f ceiling=%.1f ratio=%.2f%s idle_mb=%.0f mb_per_layer=%.1f"
+      % (n, out, f, d, g, c, f / g if g > 0 else 0.0, blend, idle, (playing - idle) / int(n)))' \
+            "$n" "$output" "$f" "$d" "$g" "$c" "$b" "$idle" "$playing"
+    done
 done

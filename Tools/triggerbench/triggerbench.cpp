@@ -1,12 +1,12 @@
 // triggerbench [--triggers N] [--size WxH]
 //
-// How long a cell trigger takes from the MIDI event to the first frame of the engine thread that
-// shows it (or, for the note's release, which fades the cell out, no longer shows it): the note
-// goes into a virtual MIDI source at a random moment of the 30 ms control tick, the tick plays it
-// through the program's cell-trigger rule, the engine thread copies the layers, renders and reads
-// the master output back. Median and
-// worst over N triggers, next to the engine's frame period and the control tick measured in the
-// same run. See README.md.
+// How long a cell trigger takes from the MIDI event to the first frame that shows it (or, for the
+// note's release, which fades the cell out, no longer shows it) on the output a performer sees,
+// the fullscreen output, and in the master preview: the note goes into a virtual MIDI source at a
+// random moment of the 30 ms control tick, the tick plays it through the program's cell-trigger
+// rule, the engine thread copies the layers, renders, hands the frame to the fullscreen output
+// and reads the master preview back. Median and worst over N triggers on each, next to the
+// engine's frame period and the control tick measured in the same run. See README.md.
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +26,8 @@
 #include "Application/DisplayerService.h"
 #include "Application/EngineAdapter.h"
 #include "Framework/ZelBitmap.h"
+#include "GPUService/Texture.h"
+#include "GPUService/TextureToBitmapConverter.h"
 #include "Model/Bank.h"
 #include "Model/BankSet.h"
 #include "Model/Cell.h"
@@ -34,34 +36,68 @@
 
 namespace
 {
-// Each frame's master output: whether its middle is lit, and when it was handed over.
+bool LitMiddle(const ZelBitmap& picture)
+{
+    const auto* row = picture.GetDataPtr() + (picture.GetHeight() / 2) * picture.GetRowBytes();
+    const uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[picture.GetWidth() / 2];
+    return (pixel & 0x00FFFFFF) > 0x00101010;
+}
+
+// Each frame, on the fullscreen output (a virtual one: the frame the engine hands over, read back
+// at once, as a display shows it once drawn) and in the master preview: whether its middle is lit,
+// and when.
 class WatchingDisplayers : public DisplayerService
 {
 public:
-    bool Init(GPU::Renderer&) override { return true; }
-    void Close() override {}
-    bool MustUpdatePreviews() override { return true; }
-    int UpdateMaster(ZelBitmap& picture) override
+    struct Output
     {
+        bool lit = false;
+        double litTime = 0;
+    };
+
+    bool Init(GPU::Renderer& renderer) override
+    {
+        renderer_ = &renderer;
+        return true;
+    }
+    void Close() override { reader_.reset(); }
+    bool MustUpdatePreviews() override { return true; }
+    bool IsVirtualFullscreenAvailable() override { return true; }
+    int UpdateVirtualFullscreen(GPU::Texture2D* texture) override
+    {
+        if (!texture || !renderer_)
+            return 0;
+        if (!reader_)
+            reader_.reset(GPU::TextureToBitmapConverter::Create(*renderer_, GPU::Vector2DI(16, 9)));
+        if (!reader_ || reader_->convert(*texture) != 0 || !reader_->GetBitmap())
+            return 0;
         const double now = Now();
-        const auto* row = picture.GetDataPtr() + (picture.GetHeight() / 2) * picture.GetRowBytes();
-        const uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[picture.GetWidth() / 2];
         std::lock_guard<std::mutex> lock(mutex);
         if (last > 0)
             intervals.push_back(now - last);
         last = now;
-        lit = (pixel & 0x00FFFFFF) > 0x00101010;
-        litTime = now;
+        output = Output{LitMiddle(*reader_->GetBitmap()), now};
+        changed.notify_all();
+        return 0;
+    }
+    int UpdateMaster(ZelBitmap& picture) override
+    {
+        const double now = Now();
+        std::lock_guard<std::mutex> lock(mutex);
+        master = Output{LitMiddle(picture), now};
         changed.notify_all();
         return 0;
     }
 
     std::mutex mutex;
     std::condition_variable changed;
-    bool lit = false;
-    double litTime = 0;
+    Output output, master;
     double last = 0;
     std::vector<double> intervals;
+
+private:
+    GPU::Renderer* renderer_ = nullptr;
+    std::unique_ptr<GPU::TextureToBitmapConverter> reader_;
 };
 
 double Median(std::vector<double> values)
@@ -123,7 +159,7 @@ int main(int argc, char** argv)
         {
             std::mt19937 random(1);
             std::uniform_int_distribution<int> phase(0, 29);
-            std::vector<double> latencies;
+            std::vector<double> latencies, masterLatencies;
             for (int i = 0; i < triggers + 2 && !stop; ++i)
             {
                 // Let a few frames pass, then press or release the note at a random moment of the
@@ -136,10 +172,19 @@ int main(int argc, char** argv)
                 else
                     PlatformMidi::VirtualMidi::FeedPacket(harness.GetMidiSource(), {0x80, 60, 0});
                 PlatformMidi::VirtualMidi::Flush();
+                // The output shows it first; the master preview, read back one frame late, after.
                 std::unique_lock<std::mutex> lock(displayers->mutex);
-                const bool seen = displayers->changed.wait_for(lock, std::chrono::seconds(5),
-                                                               [&] { return displayers->lit == wantLit; });
-                const double shown = displayers->litTime;
+                double shown = 0, previewed = 0;
+                const bool seen =
+                    displayers->changed.wait_for(lock, std::chrono::seconds(5),
+                                                 [&]
+                                                 {
+                                                     if (displayers->output.lit == wantLit && !shown)
+                                                         shown = displayers->output.litTime;
+                                                     if (displayers->master.lit == wantLit && !previewed)
+                                                         previewed = displayers->master.litTime;
+                                                     return shown && previewed;
+                                                 });
                 lock.unlock();
                 if (!seen)
                 {
@@ -148,9 +193,13 @@ int main(int argc, char** argv)
                 }
                 // The first two warm the source and the pool up.
                 if (i >= 2)
+                {
                     latencies.push_back(shown - sent);
+                    masterLatencies.push_back(previewed - sent);
+                }
             }
             std::sort(latencies.begin(), latencies.end());
+            std::sort(masterLatencies.begin(), masterLatencies.end());
             if (!latencies.empty())
             {
                 std::vector<double> frames;
@@ -159,12 +208,17 @@ int main(int argc, char** argv)
                     frames = displayers->intervals;
                 }
                 const double period = Median(frames) * 1000.0;
-                const double median = Median(latencies) * 1000.0, worst = latencies.back() * 1000.0;
-                std::printf(
-                    "triggers=%zu latency median=%.1f ms worst=%.1f ms frame period=%.1f ms tick=%.1f ms "
-                    "median/period=%.2f worst/period=%.2f\n",
-                    latencies.size(), median, worst, period, Median(ticks) * 1000.0,
-                    period > 0 ? median / period : 0.0, period > 0 ? worst / period : 0.0);
+                auto print = [&](const char* where, const std::vector<double>& values)
+                {
+                    const double median = Median(values) * 1000.0, worst = values.back() * 1000.0;
+                    std::printf(
+                        "triggers=%zu on=%s latency median=%.1f ms worst=%.1f ms frame period=%.1f ms "
+                        "tick=%.1f ms median/period=%.2f worst/period=%.2f\n",
+                        values.size(), where, median, worst, period, Median(ticks) * 1000.0,
+                        period > 0 ? median / period : 0.0, period > 0 ? worst / period : 0.0);
+                };
+                print("output", latencies);
+                print("master-preview", masterLatencies);
                 std::fflush(stdout);
             }
             stop = true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -176,19 +177,50 @@ TEST(BootAppTest, LargeBlocksStayMappedAfterOthersWereFreed)
 {
     if (std::getenv("MALLOC_MMAP_THRESHOLD_"))
         GTEST_SKIP() << "MALLOC_MMAP_THRESHOLD_ is set";
-    // The adjusting threshold: a freed 4 MB mapping raises it above the 2 MB blocks.
-    void* large = std::malloc(4 << 20);
-    std::memset(large, 1, 4 << 20);
+    // The adjusting threshold: a freed 24 MB mapping raises it above the blocks below. A block
+    // is carved from the heap's free space whatever the threshold when that space holds it (the
+    // tests before this one may have left some), so the blocks are larger than that space.
+    void* large = std::malloc(24 << 20);
+    std::memset(large, 1, 24 << 20);
     std::free(large);
     BootApp::KeepLargeBlocksMapped();
+    const size_t size = std::max<size_t>(2 << 20, mallinfo2().fordblks + (1 << 20));
+    if (size >= (24 << 20))
+        GTEST_SKIP() << "the heap holds " << mallinfo2().fordblks << " bytes free";
     for (int i = 0; i < 3; ++i)
     {
         const size_t before = mallinfo2().hblks;
-        void* block = std::malloc(2 << 20);
+        void* block = std::malloc(size);
         ASSERT_NE(block, nullptr);
-        std::memset(block, 1, 2 << 20);
+        std::memset(block, 1, size);
         EXPECT_EQ(mallinfo2().hblks, before + 1) << "block " << i << " is not a mapping of its own";
         std::free(block);
         EXPECT_EQ(mallinfo2().hblks, before) << "block " << i << " was not given back";
     }
+}
+
+// GTK's GL is off while the toolkit starts and the variable is gone again after; a value the user
+// set is left as it is, before and after.
+TEST(BootAppTest, ToolkitGLIsOffOnlyWhileTheToolkitStartsAndAUsersSettingStays)
+{
+    const char* found = std::getenv("GDK_GL");
+    const std::string saved = found ? found : "";
+    const bool wasSet = found != nullptr;
+    unsetenv("GDK_GL");
+    BootApp::LeaveToolkitGLOff();
+    ASSERT_NE(std::getenv("GDK_GL"), nullptr);
+    EXPECT_STREQ(std::getenv("GDK_GL"), "disable");
+    BootApp::RestoreToolkitGL();
+    EXPECT_EQ(std::getenv("GDK_GL"), nullptr);
+
+    setenv("GDK_GL", "always", 1);
+    BootApp::LeaveToolkitGLOff();
+    EXPECT_STREQ(std::getenv("GDK_GL"), "always");
+    BootApp::RestoreToolkitGL();
+    EXPECT_STREQ(std::getenv("GDK_GL"), "always");
+
+    if (wasSet)
+        setenv("GDK_GL", saved.c_str(), 1);
+    else
+        unsetenv("GDK_GL");
 }

@@ -196,9 +196,11 @@ protected:
     static std::string Clip(const std::string& name) { return clips_->Clip(name); }
 
     // A codec clip, made the first time it is asked for; empty when its encoder is missing here.
+    // Named apart from the folder's own clips ("prores.mov" there has no sound), whichever test
+    // makes its file first.
     static std::string CodecClipPath(const CodecClip& clip)
     {
-        const std::string path = clips_->Folder() + "/" + clip.name;
+        const std::string path = clips_->Folder() + "/codec-" + clip.name;
         if (std::filesystem::exists(path))
             return path;
         if (!EncoderExists(clip.encoder))

@@ -319,3 +319,17 @@ TEST_F(CaptureDeviceTest, AStartWithoutFramesOrWithoutTheDeviceReportsFailure)
     gone->Stop();
 }
 } // namespace
+
+// The video4linux2 input is there once a capture starts (its library is loaded then): a node that
+// is no capture device fails with the device's own error, not for want of the input.
+TEST(V4L2CaptureBackendTest, ACaptureStartReachesFfmpegsVideo4Linux2Input)
+{
+    CaptureRing ring;
+    V4L2CaptureBackend backend;
+    std::unique_ptr<CaptureSession> session = backend.Open("/dev/null", ring);
+    ASSERT_NE(session, nullptr);
+    std::string error;
+    EXPECT_FALSE(session->Start(error));
+    EXPECT_EQ(error.rfind("/dev/null: ", 0), 0u) << error;
+    session->Stop();
+}

@@ -319,9 +319,21 @@ TEST_F(FFMPEGMoviePlayerTest, PicturesKeptForPlayingBackwardsStayWithinTheBound)
         EXPECT_GT(player.GetReverseCachePeakCount(), 8);
         EXPECT_LE(player.GetReverseCachePeakCount(), FFMPEGPictureCache::MaximumPictures);
         EXPECT_LE(player.GetReverseCachePeakBytes(), player.GetReverseCacheLimit());
+        // Forward again: the pictures the run held go back, and with them their memory; the
+        // decoder keeps what its references, the pictures ahead and a spare or two take.
+        for (int frame = 0; frame <= 80; ++frame)
+        {
+            grab.At(frame * 0.04);
+            ASSERT_EQ(FrameCode(grab.Bitmap()), frame);
+        }
+        EXPECT_EQ(player.GetReverseCacheCount(), 0);
+        EXPECT_GE(player.GetPictureBlockCount(), 1u);
+        EXPECT_LE(player.GetPictureBlockCount(), 10u);
     }
     player.Stop();
     EXPECT_EQ(player.GetReverseCacheBytes(), 0u);
+    // A stopped large H.264 player closes its decoder: no picture is left.
+    EXPECT_EQ(player.GetPictureBlockCount(), 0u);
 }
 
 TEST_F(FFMPEGMoviePlayerTest, SeeksOnlyBackwardsOrMoreThanHalfASecondAhead)
@@ -351,12 +363,21 @@ TEST_F(FFMPEGMoviePlayerTest, SeeksOnlyBackwardsOrMoreThanHalfASecondAhead)
     EXPECT_EQ(player->GetSeekCount(), seeks + 1);
     EXPECT_EQ(player->GetPerformanceJumpCount(), 1);
 
-    grab.At(1.1); // backwards within the pictures the jump decoded from its key frame: kept
-    EXPECT_EQ(player->GetSeekCount(), seeks + 1);
+    // A jump ahead keeps no pictures: it skips those it does not show.
+    EXPECT_EQ(player->GetReverseCacheCount(), 0);
+
+    grab.At(1.1); // backwards: a seek, no jump, and the run from the key frame is kept
+    EXPECT_EQ(player->GetSeekCount(), seeks + 2);
+    EXPECT_EQ(player->GetPerformanceJumpCount(), 1);
     EXPECT_NEAR(player->GetFramePosition(), 1.1, 0.03);
+    EXPECT_GT(player->GetReverseCacheCount(), 0);
+
+    grab.At(1.05); // backwards within the kept pictures: no seek
+    EXPECT_EQ(player->GetSeekCount(), seeks + 2);
+    EXPECT_NEAR(player->GetFramePosition(), 1.04, 0.03);
 
     grab.At(0.9); // backwards past them: a seek, no jump
-    EXPECT_EQ(player->GetSeekCount(), seeks + 2);
+    EXPECT_EQ(player->GetSeekCount(), seeks + 3);
     EXPECT_EQ(player->GetPerformanceJumpCount(), 1);
     EXPECT_NEAR(player->GetFramePosition(), 0.9, 0.03);
     player->Stop();
@@ -1017,6 +1038,86 @@ TEST_F(FFMPEGMoviePlayerTest, SkipsOnlyPicturesNoRequestAtTheStepShows)
                 EXPECT_EQ(on.seeks, off.seeks);
             }
         }
+}
+
+// Pictures that stand alone (MJPEG, PNG) are skipped straight to the one due: at every step, with
+// or without decoding ahead, each request shows the picture of its time, as with every picture
+// decoded, the pictures between are never decoded, and no seek is made for it.
+TEST_F(FFMPEGMoviePlayerTest, PicturesThatStandAloneAreSkippedStraightToTheOneDue)
+{
+    const std::string mjpeg = clips_->Folder() + "/framecode-mjpeg.mov";
+    const std::string png = clips_->Folder() + "/framecode-png.mov";
+    ASSERT_TRUE(MakeMovie(std::string(kFrameCodeSource) + " -c:v mjpeg -q:v 2 -pix_fmt yuvj420p", mjpeg));
+    ASSERT_TRUE(MakeMovie(std::string(kFrameCodeSource) + " -c:v png", png));
+    for (const std::string& clip : {mjpeg, png})
+        for (const double step : {1.0, 2.3, 3.0, 12.0})
+            for (const int ahead : {0, 2})
+            {
+                SCOPED_TRACE(clip + " step " + std::to_string(step) + " ahead " + std::to_string(ahead));
+                const SteadyPlay off = PlaySteadily(Wide(clip), false, step, ahead, false);
+                const SteadyPlay on = PlaySteadily(Wide(clip), false, step, ahead, true);
+                ASSERT_FALSE(off.shown.empty());
+                EXPECT_EQ(off.shown, off.expected);
+                EXPECT_EQ(on.shown, off.shown);
+                EXPECT_EQ(on.seeks, off.seeks);
+                const int requests = static_cast<int>(on.shown.size());
+                if (step >= 2.0)
+                {
+                    EXPECT_GT(on.skipped, 0);
+                    // The picture due for each request (and one within a quarter frame of its
+                    // threshold), and those decoded ahead.
+                    EXPECT_LE(on.decoded, 2 * requests + ahead + 2);
+                    EXPECT_LT(on.decoded, off.decoded);
+                }
+            }
+}
+
+// Other codecs whose pictures depend on each other (MPEG-4 with B-frames, VP9) cannot skip one
+// picture, but a step that lies several frames past a key frame the decoder has not reached goes
+// to that key frame: each request shows the picture of its time, with fewer pictures decoded.
+// QuickTime seeks MPEG-4 with B-frames a key frame early: after one such seek the player decodes
+// forward as before.
+TEST_F(FFMPEGMoviePlayerTest, LongGopMoviesOfOtherCodecsStepToTheKeyFrameBeforeTheTime)
+{
+    const std::string mpeg4 = " -c:v mpeg4 -g 10 -bf 2 -q:v 2";
+    struct Case
+    {
+        std::string clip;
+        std::string encoding;
+        bool fewer; // fewer pictures decoded at a step past a key frame
+    };
+    for (const Case& c : {Case{"/framecode-mpeg4-gop.mkv", mpeg4, true},
+                          Case{"/framecode-vp9-gop.mkv", " -c:v libvpx-vp9 -g 10 -crf 20 -b:v 0", true},
+                          Case{"/framecode-mpeg4-gop.mp4", mpeg4, false}})
+    {
+        const std::string clip = clips_->Folder() + c.clip;
+        ASSERT_TRUE(MakeMovie(std::string(kFrameCodeSource) + c.encoding, clip));
+        for (const double step : {2.3, 12.0})
+        {
+            SCOPED_TRACE(clip + " step " + std::to_string(step));
+            const SteadyPlay off = PlaySteadily(Wide(clip), false, step, 0, false);
+            const SteadyPlay on = PlaySteadily(Wide(clip), false, step, 0, true);
+            ASSERT_FALSE(off.shown.empty());
+            EXPECT_EQ(off.shown, off.expected);
+            EXPECT_EQ(on.shown, off.shown);
+            EXPECT_EQ(on.skipped, 0);
+            if (step < 10.0)
+            {
+                EXPECT_EQ(on.seeks, off.seeks);
+                EXPECT_EQ(on.decoded, off.decoded);
+            }
+            else if (c.fewer)
+            {
+                EXPECT_GT(on.seeks, off.seeks);
+                EXPECT_LT(on.decoded, off.decoded);
+            }
+            else
+            {
+                EXPECT_LE(on.seeks, off.seeks + 1);
+                EXPECT_LE(on.decoded, off.decoded + 4);
+            }
+        }
+    }
 }
 
 // A request that lands off the step after pictures were skipped while decoding ahead shows its

@@ -55,6 +55,14 @@ public:
     // then draws, or passes the input through, as before). The stage gives the same picture as
     // the pass where the input is drawn texel for pixel.
     virtual bool GetColourStage(int count, const float* values, ColourStage& stage);
+    // True where the first ProcessFrame draws nothing at these values (the caller passes the
+    // input through): a caller that would take a target for the draw need not take one.
+    virtual bool PassesThroughAt(int count, const float* values) const
+    {
+        (void)count;
+        (void)values;
+        return false;
+    }
 
     GPU::Renderer& GetRenderer() const { return renderer_; }
     bool DoStart(double& time) { return Start(renderer_, time); }

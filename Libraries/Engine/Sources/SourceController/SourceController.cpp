@@ -633,7 +633,10 @@ SCFrame* SourceController::allocateFrame()
             frame->inUse = true;
             return frame;
         }
-    if (!source_)
+    // The frames decoded ahead are bounded: the stack's, and one on its way while the stack holds
+    // only the frame shown. The player keeps its own pictures ahead in the decoder's format, a
+    // third of a converted frame and its texture, so a request waits only for a conversion.
+    if (!source_ || static_cast<int>(framePool_.size()) >= std::max(2, frameStackSize_))
         return nullptr;
     // A frame the player cannot fill would never complete a request.
     VisualSourceFrame* playerFrame = source_->AllocateFrame();
@@ -707,6 +710,8 @@ void SourceController::ResolveTexture(const RenderTargetProperties& properties)
         texture_ = renderer_ ? source_->GetTexture(*renderer_) : nullptr;
         bitmap_ = source_->GetBitmap();
         source_->Unlock();
+        // Sources that are no movie (cameras, generators, compositions) draw every frame anew.
+        newPicture_ = newPicture_ || texture_ || bitmap_;
         return;
     }
     if (finished_)
@@ -736,7 +741,11 @@ void SourceController::ResolveTexture(const RenderTargetProperties& properties)
             else
                 freeFrame(frame);
         }
+    chosenPosition_ = -1.0;
     choosePicture(properties);
+    if ((texture_ || bitmap_) && chosenPosition_ != shownPosition_)
+        newPicture_ = true;
+    shownPosition_ = chosenPosition_;
     // The next frame is asked for now rather than after the frame: its decode then runs on the
     // worker while this frame is drawn.
     predict();
@@ -751,6 +760,7 @@ void SourceController::choosePicture(const RenderTargetProperties& properties)
     }
     auto show = [this](SCFrame& frame)
     {
+        chosenPosition_ = frame.time;
         texture_ = PictureOf(frame);
         ZelBitmap* picture = frame.upload.GetPicture();
         const bool delivered = frame.playerFrame && frame.playerFrame->GetEngineTexture();
@@ -770,6 +780,7 @@ void SourceController::choosePicture(const RenderTargetProperties& properties)
         return show(second);
     if (J == H || !first.upload.GetTexture() || !second.upload.GetTexture() || !renderer_)
         return show(first);
+    chosenPosition_ = o;
     blendFrames(first, second, static_cast<float>((o - H) / (J - H)), properties);
     bitmap_ = first.playerFrame ? first.playerFrame->bitmap_ : nullptr;
 }
@@ -850,6 +861,13 @@ double SourceController::GetPredictionPeriod() const
     if (framePeriod_ > 0.0 && (!refreshKnown_ || framePeriod_ > displayPeriod_))
         return framePeriod_;
     return displayPeriod_;
+}
+
+bool SourceController::TakeNewPicture()
+{
+    const bool shown = newPicture_;
+    newPicture_ = false;
+    return shown;
 }
 
 void SourceController::Close()

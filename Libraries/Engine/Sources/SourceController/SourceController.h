@@ -114,6 +114,10 @@ public:
     void TriggerPredict(double time, const RenderTargetProperties& properties);
     GPU::Texture2D* GetTexture() const { return texture_; }
     ZelBitmap* GetBitmap() const { return bitmap_; }
+    // Whether a picture resolved since the last call differs from the one shown before it (another
+    // frame of a movie, or a blend at another point; every picture of a source that is no movie),
+    // and forgets it: a frame repeating every layer's picture shows nothing new.
+    bool TakeNewPicture();
 
     // Where a step from the current state to `x` lands (no state changes).
     Step ComputeMoviePosition(double x) const;
@@ -182,6 +186,9 @@ private:
     int frameStackSize_ = 2;
     std::deque<SCFrame*> frameStack_; // in play order; frames of the pool
     std::vector<SCFrame*> framePool_; // owned
+    double chosenPosition_ = -1.0;    // where the picture choosePicture took stands (player's time base)
+    double shownPosition_ = -1.0;     // the same for the picture resolved before
+    bool newPicture_ = false;
     double lastTriggerTime_ = -1.0;
     double lastRequestTime_ = -1.0;
     int timingSource_ = TS_AudioSync;

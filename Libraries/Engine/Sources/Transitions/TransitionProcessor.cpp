@@ -114,11 +114,15 @@ struct Resources
     std::unique_ptr<GPUSurface> quad1;
     std::unique_ptr<GPUSurface> quad2;
     std::unique_ptr<GPU::RenderTarget2D> renderTarget;
+    // By mode, each made the first time the mode is used (the 24 modes' two shaders took a good
+    // part of the engine's start): the two-texture shader and the one-texture form (null for a
+    // mode without one), and the form's one-unit quad.
     std::vector<std::unique_ptr<GPU::PixelShader>> pixelShaders;
     std::vector<std::unique_ptr<GPU::ShaderProgram>> shaderPrograms;
-    // The one-texture forms, by mode (null for a mode without one), and their one-unit quad.
     std::vector<std::unique_ptr<GPU::PixelShader>> ontoShaders;
     std::vector<std::unique_ptr<GPU::ShaderProgram>> ontoPrograms;
+    std::vector<bool> modeMade;
+    GPU::Renderer* modeRenderer = nullptr; // the one the modes' shaders are made for
     std::unique_ptr<GPUSurface> ontoQuad;
 
     // Batches: the programs by their modes (and whether they read a picture below), a quad per
@@ -150,6 +154,8 @@ struct Resources
         ontoQuad.reset();
         shaderPrograms.clear();
         pixelShaders.clear();
+        modeMade.clear();
+        modeRenderer = nullptr;
         quad1.reset();
         quad2.reset();
         renderTarget.reset();
@@ -168,6 +174,41 @@ Resources& Shared()
 int Level()
 {
     return GPULevelService::Instance()->GetLevel();
+}
+
+// Makes the shaders of `mode` the first time it is asked for; false for a mode out of range or
+// before LoadResources.
+bool MakeMode(Resources& r, int mode)
+{
+    if (mode < 0 || static_cast<size_t>(mode) >= r.modeMade.size() || !r.modeRenderer)
+        return false;
+    if (r.modeMade[mode])
+        return true;
+    r.modeMade[mode] = true;
+    GPU::Renderer& renderer = *r.modeRenderer;
+    std::wstring& profile = TransitionProcessor::defaultPixelShaderProfile_;
+    std::wstring source = BlendShaderSources::Get(static_cast<BlenderCopyMode>(mode));
+    GPU::PixelShader* shader = ShaderFactory::CreatePixelShader(renderer, source, profile);
+    r.pixelShaders[mode].reset(shader);
+    r.shaderPrograms[mode].reset(shader ? ShaderFactory::CreateShaderProgram(*shader) : nullptr);
+    std::wstring onto = BlendShaderSources::GetOnto(static_cast<BlenderCopyMode>(mode));
+    GPU::PixelShader* ontoShader =
+        onto.empty() ? nullptr : ShaderFactory::CreatePixelShader(renderer, onto, profile);
+    // A form that did not compile is left out: its mode mixes through the two-texture shader.
+    if (ontoShader && ontoShader->GetStatus() != 0)
+    {
+        delete ontoShader;
+        ontoShader = nullptr;
+    }
+    r.ontoShaders[mode].reset(ontoShader);
+    r.ontoPrograms[mode].reset(ontoShader ? ShaderFactory::CreateShaderProgram(*ontoShader) : nullptr);
+    return true;
+}
+
+// The one-texture form of `mode`, made if need be; null for a mode without one.
+GPU::ShaderProgram* OntoProgram(Resources& r, int mode)
+{
+    return MakeMode(r, mode) ? r.ontoPrograms[mode].get() : nullptr;
 }
 
 const GPU::Blending kBatchCopy(GPU::BF_Add, GPU::BSF_One, GPU::BDF_Zero);
@@ -410,27 +451,12 @@ bool TransitionProcessor::LoadResources(GPU::Renderer& renderer)
         r.pixelShaders.clear();
         r.ontoPrograms.clear();
         r.ontoShaders.clear();
-        for (int mode = 0; mode < BCM_Count; ++mode)
-        {
-            std::wstring source = BlendShaderSources::Get(static_cast<BlenderCopyMode>(mode));
-            GPU::PixelShader* shader =
-                ShaderFactory::CreatePixelShader(renderer, source, defaultPixelShaderProfile_);
-            r.pixelShaders.emplace_back(shader);
-            r.shaderPrograms.emplace_back(shader ? ShaderFactory::CreateShaderProgram(*shader) : nullptr);
-            std::wstring onto = BlendShaderSources::GetOnto(static_cast<BlenderCopyMode>(mode));
-            GPU::PixelShader* ontoShader =
-                onto.empty() ? nullptr
-                             : ShaderFactory::CreatePixelShader(renderer, onto, defaultPixelShaderProfile_);
-            // A form that did not compile is left out: its mode mixes through the two-texture shader.
-            if (ontoShader && ontoShader->GetStatus() != 0)
-            {
-                delete ontoShader;
-                ontoShader = nullptr;
-            }
-            r.ontoShaders.emplace_back(ontoShader);
-            r.ontoPrograms.emplace_back(ontoShader ? ShaderFactory::CreateShaderProgram(*ontoShader)
-                                                   : nullptr);
-        }
+        r.shaderPrograms.resize(BCM_Count);
+        r.pixelShaders.resize(BCM_Count);
+        r.ontoPrograms.resize(BCM_Count);
+        r.ontoShaders.resize(BCM_Count);
+        r.modeMade.assign(BCM_Count, false);
+        r.modeRenderer = &renderer;
         r.ontoQuad.reset(
             new GPUSurface(renderer, 1, GPU::MeshArraysConfiguration(false, false, {GPU::TCT_2D}), one, one));
         r.quad1.reset(new GPUSurface(
@@ -452,7 +478,7 @@ void TransitionProcessor::SetCopyMode(BlenderCopyMode mode)
     if (Level() >= 2)
     {
         Resources& r = Shared();
-        if (static_cast<size_t>(mode) < r.pixelShaders.size())
+        if (MakeMode(r, mode))
         {
             currentShader_ = r.pixelShaders[mode].get();
             currentProgram_ = r.shaderPrograms[mode].get();
@@ -491,8 +517,7 @@ GPU::Texture2D* TransitionProcessor::GetTransparentTexture()
 GPU::PixelShader* TransitionProcessor::GetBlendShader(BlenderCopyMode mode)
 {
     Resources& r = Shared();
-    return mode >= 0 && static_cast<size_t>(mode) < r.pixelShaders.size() ? r.pixelShaders[mode].get()
-                                                                          : nullptr;
+    return MakeMode(r, mode) ? r.pixelShaders[mode].get() : nullptr;
 }
 
 void TransitionProcessor::RenderDefaultCopy(GPU::Renderer& renderer, GPU::RenderTarget2D* target,
@@ -544,7 +569,7 @@ bool TransitionProcessor::RenderDefaultCopyOnto(GPU::Renderer& renderer, GPU::Re
     // weights are complementary (every linear fade) and B's lies within 0..1, where the form
     // needs no clamp.
     if (Level() < 2 || std::fabs(factorA + factorB - 1.0f) > 1e-6f || factorB < 0.0f || factorB > 1.0f ||
-        !r.ontoQuad || static_cast<size_t>(mode_) >= r.ontoPrograms.size() || !r.ontoPrograms[mode_])
+        !r.ontoQuad || !OntoProgram(r, mode_))
         return false;
     if (BlendsOntoOnlyAtFullWeight(mode_) && !(layerOpaque && (factorB == 1.0f || factorB == 0.0f)))
         return false;
@@ -710,7 +735,7 @@ void TransitionProcessor::RenderWithShader(GPU::Renderer& renderer, GPU::RenderT
     // Over the transparent picture (nothing below yet) these modes' mix is exactly their
     // one-texture form written without blending: B alone is read, through the form's own shader.
     if (&a == r.transparentTexture && OntoFormIsMixOverNothing(mode_) && factorB >= 0.0f && factorB <= 1.0f &&
-        r.ontoQuad && static_cast<size_t>(mode_) < r.ontoPrograms.size() && r.ontoPrograms[mode_])
+        r.ontoQuad && OntoProgram(r, mode_))
     {
         DrawOntoForm(renderer, target, b, factorB, rectangleB, viewportOrigin, viewportSize, false);
         return;

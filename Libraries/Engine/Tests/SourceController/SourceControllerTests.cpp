@@ -434,6 +434,92 @@ TEST(SourceControllerTest, EveryLayersDecodeRunsAtOnceAndNoneIsWaitedFor)
         c->Close();
 }
 
+// A layer holds no more converted frames than its stack (two for a stack of one: the frame shown
+// and the one on its way), whether its decodes keep up with the engine or not and after a long
+// frame, and still shows each frame in its turn.
+TEST(SourceControllerTest, TheFramesOfALayerAreBoundedByItsStack)
+{
+    using ms = std::chrono::milliseconds;
+    const struct
+    {
+        int stack;
+        double frame; // the clip's frame duration
+        int engine;   // milliseconds between engine frames, as the clock says and as they take
+        ms decode;
+        size_t most;
+    } cases[] = {{1, 0.04, 16, ms(1), 2},  {2, 0.04, 16, ms(1), 2},  {2, 0.04, 16, ms(25), 2},
+                 {2, 0.04, 40, ms(30), 2}, {2, 0.04, 80, ms(30), 2}, {3, 0.04, 16, ms(1), 3},
+                 {3, 0.04, 40, ms(30), 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("stack " + std::to_string(c.stack) + " engine " + std::to_string(c.engine) + " ms");
+        GatedMovie movie(100.0, c.frame, c.decode);
+        ASSERT_TRUE(movie.Init());
+        SourceController controller;
+        ASSERT_TRUE(controller.Init(nullptr));
+        controller.SetSource(&movie);
+        controller.SetLoop(0.0, 0.0, 100.0);
+        controller.SetFrameStackSize(c.stack);
+        controller.SetTimingSource(SourceController::TS_SystemClock);
+        const RenderTargetProperties properties(GPU::Vector2DI(4, 4), false);
+        double time = 10.0, shown = -1.0;
+        size_t most = 0;
+        for (int i = 0; i < 12; ++i)
+        {
+            controller.Trigger(time, false);
+            controller.ResolveTexture(properties);
+            const double position = movie.PositionOf(controller.GetBitmap());
+            EXPECT_GE(position, shown);
+            shown = position;
+            controller.TriggerPredict(time, properties);
+            most = std::max(most, controller.GetFramePoolCount());
+            // One long frame, as while the layers start (their decoders open, shaders compile).
+            const int gap = i == 2 ? 300 : c.engine;
+            std::this_thread::sleep_for(ms(gap));
+            time += gap / 1000.0;
+        }
+        EXPECT_LE(most, c.most);
+        EXPECT_GT(shown, 0.1);
+        controller.Close();
+    }
+}
+
+// A frame shows a new picture of a movie when the frame shown differs from the one before: not
+// while the movie is paused or the engine runs faster than its frames.
+TEST(SourceControllerTest, TellsWhetherAFrameShowsANewPictureOfTheMovie)
+{
+    GatedMovie movie(10.0, 0.1);
+    ASSERT_TRUE(movie.Init());
+    SourceController controller;
+    ASSERT_TRUE(controller.Init(nullptr));
+    controller.SetSource(&movie);
+    controller.SetLoop(0.0, 0.0, 10.0);
+    controller.SetTimingSource(SourceController::TS_SystemClock);
+    const RenderTargetProperties properties(GPU::Vector2DI(4, 4), false);
+    double time = 10.0;
+    auto frame = [&](double step)
+    {
+        controller.Trigger(time += step, false);
+        controller.ResolveTexture(properties);
+        controller.TriggerPredict(time, properties);
+        movie.WaitForFrame();
+        return controller.TakeNewPicture();
+    };
+    EXPECT_TRUE(frame(0.0)); // the first picture
+    std::vector<bool> news;
+    for (int i = 0; i < 8; ++i)
+        news.push_back(frame(0.05)); // two engine frames to each of the movie's
+    EXPECT_EQ(news, (std::vector<bool>{false, true, false, true, false, true, false, true}));
+    EXPECT_FALSE(controller.TakeNewPicture()); // taken
+    controller.Pause(true);
+    EXPECT_FALSE(frame(0.1));
+    EXPECT_FALSE(frame(0.1));
+    controller.Pause(false);
+    frame(0.1);
+    EXPECT_TRUE(frame(0.1));
+    controller.Close();
+}
+
 TEST(SourceControllerTest, StreamsThatCannotSeekTakeTheLoopSpeedAndModeThemselves)
 {
     RecordingStream stream;

@@ -6,6 +6,8 @@
 
 #include <mutex>
 
+#include <unistd.h>
+
 namespace
 {
 std::mutex settingsMutex;
@@ -74,6 +76,19 @@ void* CreateNewProcessQuartzComposerPlayer(const wchar_t* path, int width, int h
     if (!StringService::Native_to_MultiByte(std::wstring(path), utf8))
         return nullptr;
     return CreateNewProcessQuartzComposerPlayer(utf8.c_str(), width, height, stackSize);
+}
+
+bool ProcessQuartzComposerLoadComposition(void* handle, const wchar_t* path, int width, int height)
+{
+    std::string utf8;
+    if (!handle || !path || !StringService::Native_to_MultiByte(std::wstring(path), utf8))
+        return false;
+    return client(handle)->loadAnother(utf8, width, height);
+}
+
+bool QuartzProcessCanStart()
+{
+    return access(executable().c_str(), X_OK) == 0;
 }
 
 void RenderProcessQuartzComposerPlayer(void* handle, double time)

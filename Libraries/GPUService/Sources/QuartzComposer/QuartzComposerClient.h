@@ -26,6 +26,12 @@ struct QuartzProcessSnapshot
 
 void* CreateNewProcessQuartzComposerPlayer(const wchar_t* path, int width, int height, int stackSize);
 void* CreateNewProcessQuartzComposerPlayer(const char* path, int width, int height, int stackSize);
+// Loads another composition into the handle's running helper, which forgets the former one (its
+// answers are asked again); false when the helper does not run. One helper can so probe several
+// compositions in turn.
+bool ProcessQuartzComposerLoadComposition(void* handle, const wchar_t* path, int width, int height);
+// The helper can be started (it exists and may be run).
+bool QuartzProcessCanStart();
 void RenderProcessQuartzComposerPlayer(void* handle, double time);
 void ProcessQuartzComposerSetInputTexture(void* handle, PlatformGL::GLContext* context, int texture,
                                           int width, int height, int invert);

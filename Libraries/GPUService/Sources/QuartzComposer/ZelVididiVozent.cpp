@@ -166,14 +166,36 @@ std::string ZelVididiVozent::tableCommand(const std::string& hexName, const doub
     return command;
 }
 
-bool ZelVididiVozent::load(const std::string& path, int width, int height, int stackSize,
-                           const std::string& executable, const std::string& errorLog)
+void ZelVididiVozent::forgetComposition(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     std::snprintf(composition_name_, sizeof composition_name_, "%s",
                   (slash == std::string::npos ? path : path.substr(slash + 1)).c_str());
     num_properties_ = 0;
     properties_ = {};
+}
+
+void ZelVididiVozent::sendLoad(const std::string& path, int width, int height)
+{
+    char size[96];
+    std::snprintf(size, sizeof size, "#WIDTH#%zu#HEIGHT#%zu#LOAD#", static_cast<size_t>(width),
+                  static_cast<size_t>(height));
+    sendCommand(size + toHex(path) + "#");
+}
+
+bool ZelVididiVozent::loadAnother(const std::string& path, int width, int height)
+{
+    if (!IsRunning())
+        return false;
+    forgetComposition(path);
+    sendLoad(path, width, height);
+    return true;
+}
+
+bool ZelVididiVozent::load(const std::string& path, int width, int height, int stackSize,
+                           const std::string& executable, const std::string& errorLog)
+{
+    forgetComposition(path);
     incoming_queue_size_ = stackSize > 3 ? 3 : (stackSize < 1 ? 1 : stackSize);
     latest_queue_item_ = 0;
     input_surface_width_ = static_cast<uint32_t>(width);
@@ -186,10 +208,7 @@ bool ZelVididiVozent::load(const std::string& path, int width, int height, int s
     char command[64];
     std::snprintf(command, sizeof command, "#%s#%d#", kSetParent, static_cast<int>(getpid()));
     sendCommand(command);
-    char size[96];
-    std::snprintf(size, sizeof size, "#WIDTH#%zu#HEIGHT#%zu#LOAD#", static_cast<size_t>(width),
-                  static_cast<size_t>(height));
-    sendCommand(size + toHex(path) + "#");
+    sendLoad(path, width, height);
     return true;
 }
 

@@ -53,6 +53,10 @@ public:
     // False when the helper cannot be started.
     bool load(const std::string& path, int width, int height, int stackSize, const std::string& executable,
               const std::string& errorLog);
+    // Loads another composition into the running helper (Compohost takes a further "LOAD" in
+    // place of the first): the answers about the former are forgotten. False when the helper
+    // does not run.
+    bool loadAnother(const std::string& path, int width, int height);
     void Render(double time);
     int hasInput();
     int getNumberInputVariables();
@@ -103,6 +107,8 @@ public:
     uint32_t GetInputSurfaceId() const { return input_ioSurface_id_; }
 
 private:
+    void forgetComposition(const std::string& path);
+    void sendLoad(const std::string& path, int width, int height);
     void startProcess(const std::string& executable, const std::string& errorLog);
     void sendCommand(const std::string& command);
     // Waits for a reply word (count -1: any entry; else exactly that many entries) or a frame

@@ -324,7 +324,7 @@ TEST_F(RenderTargetTest, IncompleteFrameBufferIsLoggedAndTheSceneFallsBackToTheD
     T_Installable<Trace>::Uninstall();
 }
 
-TEST_F(RenderTargetTest, DepthBufferJoinsOnlyTheScenesThatUseDepth)
+TEST_F(RenderTargetTest, DepthBufferJoinsOnlyTheScenesThatUseDepthAndTakesMemoryOnlyThen)
 {
     renderer_->BeginFrame();
     std::unique_ptr<RenderTarget2D> target(
@@ -333,6 +333,15 @@ TEST_F(RenderTargetTest, DepthBufferJoinsOnlyTheScenesThatUseDepth)
     FrameBufferObject* frameBuffer =
         static_cast<TextureImplOGL*>(target->GetImplementation())->GetFrameBufferObject();
     ASSERT_NE(frameBuffer->GetDepthBufferName(), 0u);
+    // The storage's width: 0 until a scene used depth.
+    auto depthWidth = [&]
+    {
+        GLint width = -1;
+        glBindRenderbuffer(GL_RENDERBUFFER, frameBuffer->GetDepthBufferName());
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        return width;
+    };
     auto attachedDepth = []
     {
         GLint name = -1;
@@ -340,19 +349,22 @@ TEST_F(RenderTargetTest, DepthBufferJoinsOnlyTheScenesThatUseDepth)
                                               GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
         return name;
     };
+    // In this order, on the same target: the storage comes with the first scene using depth.
     struct Case
     {
         const char* use;
         std::function<void()> useDepth;
+        GLint widthAfter;
     };
-    const Case cases[] = {{"none", [] {}},
-                          {"depth test", [this] { renderer_->SetRenderState(RST_DepthTest, true); }},
-                          {"depth clear", [this] { renderer_->ClearDepthBuffer(1.0f); }}};
+    const Case cases[] = {{"none", [] {}, 0},
+                          {"depth test", [this] { renderer_->SetRenderState(RST_DepthTest, true); }, 32},
+                          {"depth clear", [this] { renderer_->ClearDepthBuffer(1.0f); }, 32}};
     for (const Case& c : cases)
     {
         ASSERT_EQ(renderer_->BeginScene(*target), 0);
         EXPECT_EQ(attachedDepth(), 0) << c.use;
         c.useDepth();
+        EXPECT_EQ(depthWidth(), c.widthAfter) << c.use;
         EXPECT_EQ(attachedDepth(),
                   std::string(c.use) == "none" ? 0 : static_cast<GLint>(frameBuffer->GetDepthBufferName()))
             << c.use;

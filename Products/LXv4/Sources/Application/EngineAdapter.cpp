@@ -258,6 +258,7 @@ bool EngineAdapter::startThread()
     loggedTimings_ = {};
     averageRate_.store(0.0f);
     frames_.store(0);
+    newPictureFrames_ = 0;
     period_.store(0);
     frequency_.store(0.0f);
     VisualLibrary::SetEngineRunning(true);
@@ -603,14 +604,17 @@ void EngineAdapter::runFrame()
         RenderTargetPool::Instance()->SanityCheck();
         // Counted once the frame has reached the outputs.
         const long reached = frames_.fetch_add(1) + 1;
+        if (graph_->HadNewPicture())
+            ++newPictureFrames_;
         frame.reset();
         // Every ten seconds the count goes to the log with the program's clock, so that the rate
         // of the frames reaching the outputs can be read off any stretch of a run.
         if (reached == 1 || Milliseconds() - lastFramesLogged_ >= 10000u)
         {
             lastFramesLogged_ = Milliseconds();
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"Engine: %ld frames on the outputs at %.3f s", reached,
-                           TimeService::Instance()->GetTime());
+            Trace::UserLog(__FILE_NAME__, __LINE__,
+                           L"Engine: %ld frames on the outputs at %.3f s, %ld with a new picture", reached,
+                           TimeService::Instance()->GetTime(), newPictureFrames_);
             logTimings();
         }
 
@@ -646,6 +650,10 @@ void EngineAdapter::logTimings()
         line += part;
         before = now;
     }
+    // What the frames keep: the pooled render targets (each as large as the output).
+    wchar_t targets[64];
+    std::swprintf(targets, 64, L"; render targets %zu", RenderTargetPool::Instance()->GetCount());
+    line += targets;
     Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", line.c_str());
 }
 

@@ -185,6 +185,7 @@ private:
     std::unique_ptr<TQIntegrationServiceEngine> integrationEngine_; // UI thread creates and frees it
     std::atomic<int> period_{0};
     std::atomic<long> frames_{0};
+    long newPictureFrames_ = 0; // engine thread: frames of them in which a layer showed a new picture
     std::array<EngineFrameTimings::Totals, EngineFrameTimings::kPhaseCount> loggedTimings_{}; // engine thread
     uint32_t lastFramesLogged_ = 0; // engine thread: when the frame count last went to the log
     GPU::Vector2DI converterSize_;  // engine thread: the size the master is read back at

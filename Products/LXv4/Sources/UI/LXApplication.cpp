@@ -469,6 +469,7 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     EngineRegistries::InstallAliases();
     startupLog(L"Initializing Reporting System", true);
     startReporting(line.forceCrash);
+    listenForTermination();
 
     startupLog(L"Creating window frame", true);
     if (!createFrame())
@@ -494,6 +495,14 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     restoreMixerAndOutputs();
     tellAudioDeviceNotice();
     startupLog(L"Done Init", false);
+    started_ = true;
+    if (terminationPending_ && wxTheApp)
+        wxTheApp->CallAfter(
+            []
+            {
+                if (LXApplication* application = LXApplication::Instance())
+                    application->CloseForTermination();
+            });
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Morvane %d.%d.%d started (build %d.%d.%d)", GetVersionMajor(),
                    GetVersionMinor(), GetSubVersion(), MRV_VERSION_MAJOR, MRV_VERSION_MINOR,
                    MRV_VERSION_PATCH);
@@ -555,6 +564,26 @@ void LXApplication::startReporting(bool forceCrash)
     }
 }
 
+// From here a termination request (a logout, a service stop, a show controller's shutdown) closes
+// the program as an ending session does: the mixer state and preferences are saved, nothing is
+// asked. The toolkit runs the handler from its event loop, not inside the signal. It is set before
+// the window is built, since the first frame may be out before the window is done; a request that
+// comes during the start is carried out once the start is done.
+void LXApplication::listenForTermination()
+{
+    OpenModalDialogs::Instance();
+    if (auto* console = wxAppConsole::GetInstance())
+        console->SetSignalHandler(SIGTERM,
+                                  [](int)
+                                  {
+                                      Trace::UserLog(
+                                          __FILE_NAME__, __LINE__, L"%ls",
+                                          L"Termination requested: closing as at the end of a session");
+                                      if (LXApplication* application = LXApplication::Instance())
+                                          application->CloseForTermination();
+                                  });
+}
+
 // The master, the engine's settings and the source previewer, then the main window from its
 // resource; false when the resource could not make it.
 bool LXApplication::createFrame()
@@ -602,8 +631,7 @@ bool LXApplication::buildFrame(int argc, wchar_t** argv)
     return true;
 }
 
-// Shows the main window at its own size, and from then on takes a termination request as the end
-// of a session.
+// Shows the main window at its own size.
 void LXApplication::showFrame()
 {
     PostInitSpecific();
@@ -619,20 +647,6 @@ void LXApplication::showFrame()
         gtk_widget_set_allocation(window, &allocation);
     }
     frame_->Show();
-    // A termination request (a logout, a service stop, a show controller's shutdown) closes the
-    // program as an ending session does: the mixer state and preferences are saved, nothing is
-    // asked. The toolkit runs the handler from its event loop, not inside the signal.
-    OpenModalDialogs::Instance();
-    if (auto* console = wxAppConsole::GetInstance())
-        console->SetSignalHandler(SIGTERM,
-                                  [](int)
-                                  {
-                                      Trace::UserLog(
-                                          __FILE_NAME__, __LINE__, L"%ls",
-                                          L"Termination requested: closing as at the end of a session");
-                                      if (LXApplication* application = LXApplication::Instance())
-                                          application->CloseForTermination();
-                                  });
     const wxRect r = frame_->GetScreenRect();
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Main window is %ls at [x:%d, y:%d, w:%d, h:%d].",
                    frame_->IsShownOnScreen() ? L"visible" : L"invisible", r.x, r.y, r.width, r.height);
@@ -764,6 +778,11 @@ void LXApplication::ApplyStreamPreferences()
 
 void LXApplication::CloseForTermination()
 {
+    if (!started_)
+    {
+        terminationPending_ = true;
+        return;
+    }
     // A dialog open now runs its own event loop, which this handler may be running in: the window
     // closes once every dialog has ended and their callers have returned, from the main loop.
     if (OpenModalDialogs::Instance().Any())

@@ -240,6 +240,7 @@ private:
     bool loadWindowResources();
     LXCommandLine readCommandLine();
     void startReporting(bool forceCrash);
+    void listenForTermination();
     bool createFrame();
     bool buildFrame(int argc, wchar_t** argv);
     void showFrame();
@@ -271,6 +272,8 @@ private:
     std::wstring pendingFile_;
     LXFrame* frame_ = nullptr; // the toolkit destroys the window when it closes
     bool modified_ = false;
+    bool started_ = false;            // Init has run to its end
+    bool terminationPending_ = false; // a termination request came during the start
     int mode_ = ApplicationMode_None;
     int mappingEditionMode_ = 0;
     LXv4::Cell* editedCell_ = nullptr; // plain pointers into the model, cleared before it changes

@@ -420,6 +420,15 @@ bool LXFrame::Init(int, wchar_t**)
     log(L"Initialize generator library");
     splash(L"Initializing generator library");
     EngineRegistries::BootGenerators();
+
+    // The engine starts as soon as what it draws with and onto is there: its start (renderer,
+    // shaders, graph) runs on its own thread while the rest of the window is built.
+    log(L"Initializing Displayers");
+    splash(L"Firing up engine");
+    if (!initMasterPreview() || !connectDisplayers())
+        return false;
+    log(L"Firing engine");
+    startEngine();
     splash(L"Loading medias");
     splash(L"Wiring controls");
 
@@ -433,12 +442,7 @@ bool LXFrame::Init(int, wchar_t**)
     splash(L"Initializing tree browsers");
     if (!initFileBrowser() || !initPanelsAndLibraries())
         return false;
-    log(L"Initializing Displayers");
-    splash(L"Firing up engine");
-    if (!connectDisplayers())
-        return false;
-    log(L"Firing engine");
-    startEngine();
+    KeyboardService::Instance()->Start();
     finishStartup();
     return true;
 }
@@ -521,10 +525,19 @@ bool LXFrame::initFileBrowser()
     return true;
 }
 
-// The master preview, the bank and layer mapping panels and the libraries' trees.
-bool LXFrame::initPanelsAndLibraries()
+// The master preview, on the bank notebooks.
+bool LXFrame::initMasterPreview()
 {
     masterPreviewPanel_ = find<LXMasterPreviewPanel>(*this, L"ID_MASTER_PREVIEW_PANEL");
+    if (!masterPreviewPanel_)
+        return false;
+    masterPreviewPanel_->Init(matrixNotebook_, keyboardNotebook_);
+    return true;
+}
+
+// The bank and layer mapping panels and the libraries' trees.
+bool LXFrame::initPanelsAndLibraries()
+{
     auto* matrixPanel = find<BankMappingPanel>(*this, L"ID_MATRIX_MAPPING_PANEL");
     auto* keyboardPanel = find<BankMappingPanel>(*this, L"ID_KEYBOARD_MAPPING_PANEL");
     auto* layerPanel = find<LayerMappingPanel>(*this, L"ID_LAYER_MAPPING_PANEL");
@@ -533,10 +546,9 @@ bool LXFrame::initPanelsAndLibraries()
     auto* sourceTree = find<ZelSourceLibrary>(*this, L"ID_SOURCE_TREE");
     auto* visualTree = find<ZelVisualLibrary>(*this, L"ID_VISUAL_TREE");
     mappingLibrary_ = find<LXMappingLibrary>(*this, L"ID_MAPPING_LIBRARY");
-    if (!masterPreviewPanel_ || !matrixPanel || !keyboardPanel || !layerPanel || !effectTree ||
-        !transitionTree || !sourceTree || !visualTree || !mappingLibrary_)
+    if (!matrixPanel || !keyboardPanel || !layerPanel || !effectTree || !transitionTree || !sourceTree ||
+        !visualTree || !mappingLibrary_)
         return false;
-    masterPreviewPanel_->Init(matrixNotebook_, keyboardNotebook_);
     matrixPanel->Init(0);
     keyboardPanel->Init(1);
     layerPanel->Init();
@@ -578,7 +590,7 @@ bool LXFrame::connectDisplayers()
     return true;
 }
 
-// The window observes the master and the engine, which starts in the window; then the keyboard.
+// The window observes the master and the engine, which starts in the window.
 void LXFrame::startEngine()
 {
     MasterControl::Instance()->AddObserver(*this);
@@ -594,7 +606,6 @@ void LXFrame::startEngine()
         wxMessageBox(wxS("The engine failed to start, please check the display preferences."),
                      wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
     }
-    KeyboardService::Instance()->Start();
 }
 
 // The title, the recent projects, the layout, the activity channels, the UI timers and the output

@@ -192,10 +192,11 @@ private:
     bool initLayerPanes();
     bool initMappingPanes();
     void startAudioAndTempo();
-    bool initFileBrowser();
-    bool initPanelsAndLibraries();
+    bool initMasterPreview();
     bool connectDisplayers();
     void startEngine();
+    bool initFileBrowser();
+    bool initPanelsAndLibraries();
     void finishStartup();
     // The toolbar: its buttons with the frame, then the rest once the services run.
     void toolbarPhaseOne();
@@ -435,6 +436,11 @@ private:
     std::wstring pendingPath_;
     double lastPurge_ = 0.0;
     bool memoryPurgeArmed_ = true;
+    // The composition effects' inputs are probed in the background after the first frame (or by
+    // this time of the program clock, in seconds, without one).
+    static constexpr double kProbeCompositionsBy = 10.0;
+    bool compositionsProbed_ = false;
+    void probeCompositionsOnceShown(double now);
     AssignableControlNode* inputVolumeNode_ = nullptr;
     AssignableControlNode* outputVolumeNode_ = nullptr;
     std::unique_ptr<wxSize> pendingResize_;

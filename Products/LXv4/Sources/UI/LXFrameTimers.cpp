@@ -31,6 +31,7 @@
 #include "Services/TimeCode.h"
 #include "System/System.h"
 #include "UI/Displayers/DisplayerServiceWX.h"
+#include "Effects/QuartzComposer/QuartzComposerEffect.h"
 #include "Model/LXPreviewerControl.h"
 #include "UI/LXApplication.h"
 #include "UI/LXFrame.h"
@@ -421,6 +422,7 @@ void LXFrame::ShowTimingAndPurge(double now)
         statusDisplay_->SetTiming(rate, average, frequency);
     else if (statusDisplay_ && engine->GetState() != EngineAdapter::Starting)
         statusDisplay_->SetLabel(wxS("engine stopped"));
+    probeCompositionsOnceShown(now);
     LXApplication* application = LXApplication::Instance();
     const int minutes = Preferences::Instance()->GetAutoPurgeTimer();
     if (minutes > 0 && now - lastPurge_ > minutes * 60.0)
@@ -438,6 +440,19 @@ void LXFrame::ShowTimingAndPurge(double now)
         if (system->GetFreePhysicalMemory() < megabytes)
             memoryPurgeArmed_ = false;
     }
+}
+
+void LXFrame::probeCompositionsOnceShown(double now)
+{
+    // The composition effects' inputs are probed once the first frame is out (or the engine had
+    // its time for it), off the way to it: one helper for all of them, on the loader's thread.
+    if (compositionsProbed_)
+        return;
+    auto* displayers = dynamic_cast<DisplayerServiceWX*>(DisplayerService::Instance());
+    if ((!displayers || displayers->GetPresentedCount() == 0) && now < kProbeCompositionsBy)
+        return;
+    compositionsProbed_ = true;
+    QuartzComposerEffectLoader::Instance()->ProbeInBackground();
 }
 
 bool LXFrame::RunPendingOpen()
@@ -697,6 +712,7 @@ void LXFrame::onClose(wxCloseEvent& event)
     disconnectToIntegrationService();
     timer1_.Stop();
     timer2_.Stop();
+    QuartzComposerEffectLoader::Instance()->StopProbing();
     Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Closing the application");
     try
     {

@@ -76,6 +76,9 @@ TEST_F(CompositionWindowTest, CompositionCellAndCompositionEffectPlayAndOutliveA
                             "/Visuals/Color Field.fs' '" + movie + "=Tint.fs' > /dev/null"));
     ASSERT_NO_FATAL_FAILURE(openProject(project));
     ASSERT_NE(log().find(" -> Effect Tint.fs loaded successfully"), std::string::npos) << log();
+    // The composition effects' inputs are probed after the first frame, by a helper of their own
+    // that then ends.
+    ASSERT_TRUE(waitForLog("Quartz-Composer effects probed", 30)) << log();
     Rect master, bank;
     ASSERT_TRUE(parseRect(log(), "master preview", master)) << log();
     ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();

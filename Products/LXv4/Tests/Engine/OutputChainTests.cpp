@@ -365,10 +365,12 @@ TEST_F(OutputChainTest, GlobalEffectRunsOverEachDrawnZoneOnceWithTheMasterBright
 
     const uint32_t grey = 0xFF404040u;
     Show(3, grey, DeckSelector_A);
-    // Neutral brightness and contrast: no draw beyond the layer's own.
+    // Neutral brightness and contrast: no draw beyond the layer's own, and no target taken.
     Frame();
     EXPECT_EQ(Frame(), 1);
     EXPECT_LE(GPUTestSupport::ChannelDistance(Centre(Zone()->targetB.get()), grey), 2);
+    // The pool holds the zone's picture only.
+    EXPECT_EQ(RenderTargetPool::Instance()->GetCount(), 1u);
 
     // Brightness 0.75 lifts every channel by a quarter, once per frame, however many frames run.
     MasterControl::Instance()->FindVariable(MakeFourCC("BRIG"))->SetFloat(0.75f);

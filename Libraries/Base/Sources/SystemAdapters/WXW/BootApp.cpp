@@ -44,9 +44,28 @@ int BootApp::Main(int argc, char** argv)
         return EXIT_FAILURE;
     }
     KeepLargeBlocksMapped();
+    LeaveToolkitGLOff();
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
     return wxEntry(argc, argv);
+}
+
+namespace
+{
+bool toolkitGLTurnedOff = false;
+}
+
+void BootApp::LeaveToolkitGLOff()
+{
+    if (!std::getenv("GDK_GL"))
+        toolkitGLTurnedOff = setenv("GDK_GL", "disable", 0) == 0;
+}
+
+void BootApp::RestoreToolkitGL()
+{
+    if (toolkitGLTurnedOff)
+        unsetenv("GDK_GL");
+    toolkitGLTurnedOff = false;
 }
 
 void BootApp::KeepLargeBlocksMapped()
@@ -61,6 +80,7 @@ bool BootApp::OnInit()
 {
     // The main loop's thread is the UI thread from here to the end of OnExit.
     UIThread::Enter();
+    RestoreToolkitGL();
     OSXSystem::Boot();
     application_ = ApplicationBase::InstallApplication();
     application_->InitSpecific();

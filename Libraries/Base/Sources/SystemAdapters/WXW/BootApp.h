@@ -29,6 +29,15 @@ public:
     // MALLOC_MMAP_THRESHOLD_ is set.
     static void KeepLargeBlocksMapped();
 
+    // GTK's display, as it opens, picks the visuals its own GL contexts would draw with, which
+    // loads and queries the GL driver (a tenth of a second with a software driver, on the way to
+    // the first window). The program's GL windows choose their visuals themselves, so GTK's GL is
+    // turned off (GDK_GL=disable) until the toolkit has started, unless GDK_GL is set already;
+    // RestoreToolkitGL then takes the variable away again, so that the programs started from here
+    // get the environment as it was.
+    static void LeaveToolkitGLOff();
+    static void RestoreToolkitGL();
+
     // The end of the run after the application is closed: singletons freed most recent first, then
     // the platform services released in their fixed order. Nothing is logged after Trace goes.
     static void ReleaseSingletonsAndServices();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Effects/BuiltInEffect.h"
+#include "Effects/Contrast/ContrastValues.h"
 
 class Contrast;
 class GPUSurface;
@@ -23,6 +24,10 @@ public:
     bool ProcessFrame(GPU::Renderer& renderer, GPU::RenderTarget2D* target, GPU::Texture2D* input,
                       const RenderTargetProperties& properties, int count, float* values) override;
     bool GetColourStage(int count, const float* values, ColourStage& stage) override;
+    bool PassesThroughAt(int count, const float* values) const override
+    {
+        return ContrastIsNeutral(effect_, count, values);
+    }
 
 protected:
     virtual bool Draw(GPU::Renderer& renderer, GPU::RenderTarget2D& target, GPU::Texture2D& input,

@@ -11,3 +11,9 @@ bool ContrastValues(const Contrast& effect, int count, const float* values, floa
     v = (b - 0.5f) - 0.5f * k;
     return true;
 }
+
+bool ContrastIsNeutral(const Contrast& effect, int count, const float* values)
+{
+    float v = 0.0f, k = 0.0f;
+    return !ContrastValues(effect, count, values, v, k);
+}

@@ -43,10 +43,45 @@ PlatformGL::GLContext* MainContext(GPU::Renderer& renderer)
 
 QuartzComposerEffect::QuartzComposerEffect(const Path& composition, const wchar_t* name,
                                            const EffectMappings& mappings)
-    : Effect(name), path_(composition), mappings_(mappings)
+    : QuartzComposerEffect(composition, name)
+{
+    known_ = true;
+    mappings_ = mappings;
+}
+
+QuartzComposerEffect::QuartzComposerEffect(const Path& composition, const wchar_t* name)
+    : Effect(name), path_(composition), known_(false)
 {
     requiredGPULevel_ = 3;
     takeIcon(L"bitmap:effects/Quartz Composer Effect.jpg", true);
+}
+
+void QuartzComposerEffect::ProbeParameters(void* client) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (known_)
+        return;
+    EffectMappings mappings;
+    const bool probed =
+        client ? QuartzComposerEffectLoader::ReadEffectParameters(client, mappings)
+               : QuartzComposerEffectLoader::Instance()->loadEffectParameters(path_.GetPath(), mappings);
+    if (!probed)
+        Trace::UserLog("QuartzComposerEffectLoader", __LINE__, L" -> Effect %ls could not be probed",
+                       GetName());
+    mappings_ = std::move(mappings);
+    known_ = true;
+}
+
+bool QuartzComposerEffect::AreParametersKnown() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return known_;
+}
+
+const EffectMappings& QuartzComposerEffect::GetMappings() const
+{
+    ProbeParameters();
+    return mappings_;
 }
 
 bool QuartzComposerEffect::Init(GPU::Renderer& renderer)
@@ -57,13 +92,14 @@ bool QuartzComposerEffect::Init(GPU::Renderer& renderer)
 
 Processor* QuartzComposerEffect::CreateProcessor()
 {
-    return renderer_ ? new QuartzComposerEffectProcessor(*renderer_, path_, mappings_) : nullptr;
+    return renderer_ ? new QuartzComposerEffectProcessor(*renderer_, path_, GetMappings()) : nullptr;
 }
 
 const wchar_t* QuartzComposerEffect::GetParameterName(int index) const
 {
-    auto found = mappings_.find(L"param" + std::to_wstring(index));
-    return found == mappings_.end() ? L"" : found->second.displayName.c_str();
+    const EffectMappings& mappings = GetMappings();
+    auto found = mappings.find(L"param" + std::to_wstring(index));
+    return found == mappings.end() ? L"" : found->second.displayName.c_str();
 }
 
 // The processor.
@@ -215,10 +251,76 @@ bool CopyDefaultEffects(const Path& archive, const Path& folder)
     return CopyDefaultVisuals(archive, folder);
 }
 
+QuartzComposerEffectLoader::~QuartzComposerEffectLoader()
+{
+    StopProbing();
+}
+
 bool QuartzComposerEffectLoader::Init(EffectLibrary* library)
 {
     library_ = library;
     return true;
+}
+
+void QuartzComposerEffectLoader::Close()
+{
+    StopProbing();
+    std::lock_guard<std::mutex> lock(mutex_);
+    library_ = nullptr;
+    unprobed_.clear();
+    probingStarted_ = false;
+}
+
+void QuartzComposerEffectLoader::ProbeInBackground()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (probingStarted_ || unprobed_.empty())
+        return;
+    probingStarted_ = true;
+    stopProbing_ = false;
+    prober_ = std::thread([this] { probeAll(); });
+}
+
+void QuartzComposerEffectLoader::StopProbing()
+{
+    stopProbing_ = true;
+    WaitForProbing();
+}
+
+void QuartzComposerEffectLoader::WaitForProbing()
+{
+    if (prober_.joinable())
+        prober_.join();
+}
+
+void QuartzComposerEffectLoader::probeAll()
+{
+    std::vector<QuartzComposerEffect*> effects;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        effects.swap(unprobed_);
+    }
+    void* client = nullptr;
+    for (QuartzComposerEffect* effect : effects)
+    {
+        if (stopProbing_)
+            break;
+        if (effect->AreParametersKnown())
+            continue;
+        const wchar_t* path = effect->GetCompositionPath().GetPath();
+        // One helper for them all: the next composition replaces the one before in it.
+        if (client && !ProcessQuartzComposerLoadComposition(client, path, 320, 240))
+        {
+            DeleteProcessQuartzComposerPlayer(client);
+            client = nullptr;
+        }
+        if (!client)
+            client = CreateNewProcessQuartzComposerPlayer(path, 320, 240, 1);
+        effect->ProbeParameters(client);
+    }
+    if (client)
+        DeleteProcessQuartzComposerPlayer(client);
+    Trace::UserLog("QuartzComposerEffectLoader", __LINE__, L"%ls", L"Quartz-Composer effects probed");
 }
 
 bool QuartzComposerEffectLoader::CopyDefaultEffectsInFolder(const Path& archive, const Path& folder)
@@ -242,6 +344,13 @@ std::wstring QuartzComposerEffectLoader::buildDisplayName(const std::wstring& in
 bool QuartzComposerEffectLoader::loadEffectParameters(const wchar_t* path, EffectMappings& mappings)
 {
     void* client = CreateNewProcessQuartzComposerPlayer(path, 320, 240, 1);
+    const bool read = ReadEffectParameters(client, mappings);
+    DeleteProcessQuartzComposerPlayer(client);
+    return read;
+}
+
+bool QuartzComposerEffectLoader::ReadEffectParameters(void* client, EffectMappings& mappings)
+{
     if (!client)
         return false;
     QuartzProcessHasInput(client);
@@ -267,7 +376,6 @@ bool QuartzComposerEffectLoader::loadEffectParameters(const wchar_t* path, Effec
         }
         mappings[mapping.key] = mapping;
     }
-    DeleteProcessQuartzComposerPlayer(client);
     return true;
 }
 
@@ -275,16 +383,18 @@ void QuartzComposerEffectLoader::load_Composition(EffectLibrary* library, const 
                                                   const Path& path, const wchar_t* name)
 {
     Trace::UserLog("QuartzComposerEffectLoader", __LINE__, L"Loading Quartz-Composer effect: %ls", name);
-    EffectMappings mappings;
-    if (!library || !loadEffectParameters(path.GetPath(), mappings))
+    // No helper, no composition effect: its inputs could never be probed nor its pictures drawn.
+    if (!library || !QuartzProcessCanStart())
     {
         Trace::UserLog("QuartzComposerEffectLoader", __LINE__, L" -> Effect %ls failed to load", name);
         return;
     }
-    auto* effect = new QuartzComposerEffect(path, name, mappings);
+    auto* effect = new QuartzComposerEffect(path, name);
     if (effect->InitResources())
     {
         library->Add(*effect, category);
+        std::lock_guard<std::mutex> lock(mutex_);
+        unprobed_.push_back(effect);
         Trace::UserLog("QuartzComposerEffectLoader", __LINE__, L" -> Effect %ls loaded successfully", name);
     }
     else

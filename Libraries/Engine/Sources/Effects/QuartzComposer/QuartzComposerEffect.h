@@ -1,8 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Effects/Effect.h"
@@ -33,26 +36,39 @@ struct EffectMapping
 };
 using EffectMappings = std::map<std::wstring, EffectMapping>;
 
-// A composition that takes an image, as a video effect of the library.
+// A composition that takes an image, as a video effect of the library. Its parameters come from
+// probing the composition's inputs through Compohost: given at construction, or probed when first
+// asked for (or earlier by the loader's probing in the background), once; they never change after.
+//
+// Threads: the parameters are asked for on the GUI thread (names) and the engine thread
+// (processors), and probed on either or on the loader's probing thread, under the effect's mutex.
 class QuartzComposerEffect : public Effect
 {
 public:
     QuartzComposerEffect(const Path& composition, const wchar_t* name, const EffectMappings& mappings);
+    // The parameters are probed when first needed.
+    QuartzComposerEffect(const Path& composition, const wchar_t* name);
 
     bool InitResources() { return true; }
     bool Init(GPU::Renderer& renderer) override;
     void Close() override {}
     Processor* CreateProcessor() override;
-    int GetParameterCount() const override { return static_cast<int>(mappings_.size()); }
+    int GetParameterCount() const override { return static_cast<int>(GetMappings().size()); }
     const wchar_t* GetParameterName(int index) const override;
     float GetPameterDefault(int) const override { return 0.5f; }
 
     const Path& GetCompositionPath() const { return path_; }
-    const EffectMappings& GetMappings() const { return mappings_; }
+    const EffectMappings& GetMappings() const;
+    // Probes the parameters unless they are known, through `client` (a helper running with this
+    // composition loaded) or a helper of its own; a composition that cannot be probed has none.
+    void ProbeParameters(void* client = nullptr) const;
+    bool AreParametersKnown() const;
 
 private:
     Path path_;
-    EffectMappings mappings_;
+    mutable std::mutex mutex_;
+    mutable bool known_;              // guarded by mutex_; mappings_ is fixed once it is set
+    mutable EffectMappings mappings_; // guarded by mutex_ until known_
     GPU::Renderer* renderer_ = nullptr;
 };
 
@@ -103,13 +119,26 @@ private:
     GPU::Renderer* renderer_;
 };
 
-// Finds the compositions that can serve as effects, probes their inputs and registers them.
-// GUI thread, at start-up.
+// Finds the compositions that can serve as effects and registers them at start-up (GUI thread);
+// their inputs are probed later, all through one Compohost on a thread of the loader's
+// (ProbeInBackground, once the first frame is out), or each when first asked for. Starting a
+// helper per composition on the way to the first frame held the start-up for a tenth of a second
+// each.
 class QuartzComposerEffectLoader : public T_Singleton<QuartzComposerEffectLoader>
 {
 public:
+    ~QuartzComposerEffectLoader() override;
     bool Init(EffectLibrary* library);
-    void Close() { library_ = nullptr; }
+    void Close();
+    // Probes the registered effects not probed yet, in turn, through one helper, on a thread of
+    // its own; at most once. Any thread.
+    void ProbeInBackground();
+    // Ends the probing (after the effect being probed) and waits for its thread.
+    void StopProbing();
+    // Waits until the probing has gone through every effect.
+    void WaitForProbing();
+    // Reads the probed inputs of the composition `client` has loaded; false without a client.
+    static bool ReadEffectParameters(void* client, EffectMappings& mappings);
     bool CopyDefaultEffectsInFolder(const Path& archive, const Path& folder);
     bool LoadEffectsFromFolder(const Path& folder);
     bool LoadEffectsFromResources(const Path& list);
@@ -120,7 +149,14 @@ public:
     bool loadEffectParameters(const wchar_t* path, EffectMappings& mappings);
 
 private:
+    void probeAll();
+
     EffectLibrary* library_ = nullptr;
+    std::mutex mutex_;
+    std::vector<QuartzComposerEffect*> unprobed_; // guarded by mutex_; owned by the library
+    std::thread prober_;                          // started and joined on the GUI thread
+    std::atomic<bool> stopProbing_{false};
+    bool probingStarted_ = false; // guarded by mutex_
 };
 
 bool CopyDefaultEffects(const Path& archive, const Path& folder);

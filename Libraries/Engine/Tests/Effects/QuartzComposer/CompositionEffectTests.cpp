@@ -148,4 +148,55 @@ TEST_F(CompositionEffectTest, FolderCompositionsRegisterAsUserEffects)
     EXPECT_FALSE(loader->LoadEffectsFromResources(Path(Wide(folder_ + "/list.xml"))));
     T_Singleton<EffectLibrary>::Reset();
 }
+// Registering the compositions at start-up starts no helper; their inputs are probed later, all
+// through one helper in the background, or one by one when asked for before.
+TEST_F(CompositionEffectTest, CompositionsRegisterWithoutAHelperAndAreProbedThroughOne)
+{
+    GPULevelService::Instance()->SetLevel(static_cast<GPULevel>(3));
+    T_Singleton<EffectLibrary>::Reset();
+    EffectLibrary* library = EffectLibrary::Instance();
+    QuartzComposerEffectLoader* loader = QuartzComposerEffectLoader::Instance();
+    ASSERT_TRUE(loader->Init(library));
+    const char* names[] = {"Gain", "Width", "Twist"};
+    for (const char* name : names)
+        Composition(std::string(name) + ".fs", std::string(R"({"NAME": "inputImage", "TYPE": "image"},
+                                                    {"NAME": ")") +
+                                                   name + R"(", "TYPE": "float"})");
+    const auto started = [this]
+    {
+        std::ifstream log(folder_ + "/Compohost.log");
+        int count = 0;
+        for (std::string line; std::getline(log, line);)
+            count += line.find("Compohost started") != std::string::npos;
+        return count;
+    };
+    ASSERT_TRUE(loader->LoadEffectsFromFolder(Path(Wide(folder_))));
+    EXPECT_EQ(started(), 0);
+    std::vector<QuartzComposerEffect*> effects;
+    for (const char* name : names)
+    {
+        effects.push_back(dynamic_cast<QuartzComposerEffect*>(
+            library->FindByName(Wide(std::string(name) + ".fs").c_str())));
+        ASSERT_NE(effects.back(), nullptr) << name;
+        EXPECT_FALSE(effects.back()->AreParametersKnown()) << name;
+    }
+    // Asked for before the probing: probed at once, with a helper of its own.
+    EXPECT_STREQ(effects[1]->GetParameterName(0), L"Width");
+    EXPECT_EQ(started(), 1);
+    loader->ProbeInBackground();
+    loader->WaitForProbing();
+    EXPECT_EQ(started(), 2);
+    for (size_t i = 0; i < effects.size(); ++i)
+    {
+        EXPECT_TRUE(effects[i]->AreParametersKnown()) << names[i];
+        EXPECT_EQ(effects[i]->GetParameterCount(), 1) << names[i];
+        EXPECT_EQ(effects[i]->GetParameterName(0), Wide(names[i])) << names[i];
+    }
+    // Once only.
+    loader->ProbeInBackground();
+    loader->WaitForProbing();
+    EXPECT_EQ(started(), 2);
+    loader->Close();
+    T_Singleton<EffectLibrary>::Reset();
+}
 } // namespace

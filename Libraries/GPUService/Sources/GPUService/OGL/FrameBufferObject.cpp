@@ -82,10 +82,9 @@ FrameBufferObject::FrameBufferObject(RendererOGL& renderer, PlatformGL::GLContex
     }
     firstBind_ = true;
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+    // The depth buffer's storage waits for the first scene that uses depth: most targets never
+    // do, and at 1080p it is as large as the picture.
     glGenRenderbuffers(1, &depthBuffer_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -167,6 +166,13 @@ void FrameBufferObject::AttachDepthBuffer()
     if (!frameBuffer_ || !depthBuffer_ || depthAttached_ || !attachedTexture_)
         return;
     ContextSwitch use(context_);
+    if (!depthStorage_)
+    {
+        glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size_.x, size_.y);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        depthStorage_ = true;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
     depthAttached_ = true;

@@ -62,6 +62,7 @@ private:
     unsigned int frameBuffer_ = 0;
     unsigned int depthBuffer_ = 0;
     bool depthAttached_ = false;
+    bool depthStorage_ = false; // the depth buffer has its storage (made by the first scene using depth)
     bool firstBind_ = false;
     bool complete_ = false; // for the attached texture, checked when it was attached
     unsigned int attachedTexture_ = 0;

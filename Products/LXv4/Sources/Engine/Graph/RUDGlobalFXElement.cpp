@@ -118,13 +118,17 @@ void RUDGlobalFXElement::ProcessFrame()
     try
     {
         const int mode = ModelHost::Get().GetMode();
+        // At its neutral values the effect draws nothing: no target is taken for it (the pool
+        // would keep one as large as the output for as long as the values stay).
+        const bool draws = !processor_->PassesThroughAt(2, parameters);
         if (mode == 1)
         {
             GPU::Texture2D* input = in_->GetTexture();
             RenderTargetPool* pool = RenderTargetPool::Instance();
             const RenderTargetProperties& properties = pool->GetDefaultProperties();
             // The pass covers the target whole: nothing to clear.
-            target_ = input ? pool->Allocate(properties, RenderTargetPool::Contents::Uncleared) : nullptr;
+            target_ =
+                input && draws ? pool->Allocate(properties, RenderTargetPool::Contents::Uncleared) : nullptr;
             if (target_ && processor_->DoProcessFrame(target_.get(), input, properties, 2, parameters))
                 out_->SetTexture(target_.get());
             else
@@ -149,6 +153,9 @@ void RUDGlobalFXElement::ProcessFrame()
                 // A zone nobody drew into this frame still holds a processed picture: running
                 // over it again would apply the effect twice.
                 if (!zone || !zone->targetB || zone->renderersThisFrame == 0)
+                    continue;
+                last = zone->targetB.get();
+                if (!draws)
                     continue;
                 boost::intrusive_ptr<GPU::RenderTarget2D> processed = RenderTargetPool::Instance()->Allocate(
                     zone->allocationProperties, RenderTargetPool::Contents::Uncleared);

@@ -1,4 +1,6 @@
 #include "Graph/RUDGraph.h"
+
+#include "SourceController/SourceController.h"
 #include "Model/ApplicationModes.h"
 
 #include "GPU/GPUResourceService.h"
@@ -129,6 +131,11 @@ void RUDGraph::ProcessFrame()
     allOnDeckA_ = onDeckA == list->GetLayerCount();
     allOnMaster_ = onMaster == list->GetLayerCount();
     Graph::ProcessFrame();
+    // Whether any layer shows a picture it did not show in the frame before.
+    newPicture_ = false;
+    for (RUDLayerElement* layer : layers_)
+        if (SourceController* controller = layer ? layer->GetSourceController() : nullptr)
+            newPicture_ = controller->TakeNewPicture() || newPicture_;
     // The zones' last layers may still be held back in a batch: drawn before anyone reads them.
     TransitionProcessor::FlushBatch();
     if (renderLayers_)

@@ -57,6 +57,8 @@ public:
     double GetFPS() const;
     // The last frame's duration in milliseconds.
     double GetLastFPS() const { return frameCounter_.GetLast(); }
+    // The last frame showed a picture on some layer that the frame before did not show.
+    bool HadNewPicture() const { return newPicture_; }
     FPSCounter& GetFrameCounter() { return frameCounter_; }
     bool ShouldLayerBypassCrossBlender(const Layer& layer) const;
     bool ShouldLayerBypassRouting(const Layer& layer) const;
@@ -90,6 +92,7 @@ private:
     RUDLayerElement* layers_[kLayerCount] = {};
     bool allOnDeckA_ = false;
     bool allOnMaster_ = false;
+    bool newPicture_ = false;
     RenderLayerListEngine* renderLayers_ = nullptr;
     int displayOutputMode_ = 0;
     GPU::Renderer* renderer_ = nullptr;

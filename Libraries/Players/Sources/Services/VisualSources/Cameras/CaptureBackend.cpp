@@ -5,13 +5,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <mutex>
 #include <thread>
 
 extern "C"
 {
 #include <libavcodec/avcodec.h>
-#include <libavdevice/avdevice.h>
+#include <libavdevice/version.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
@@ -19,6 +20,35 @@ extern "C"
 
 #include "Services/VisualSources/Cameras/CaptureRing.h"
 #include "Services/VisualSources/Cameras/V4L2CameraEnumerator.h"
+
+namespace
+{
+// libavdevice, and the sound, screen and device libraries it brings (about sixty, a good part of
+// the program's load time), is loaded when the first capture starts, not with the program.
+bool RegisterCaptureDevices(std::string& error)
+{
+    static std::once_flag once;
+    static std::string failure;
+    std::call_once(once,
+                   []
+                   {
+                       const std::string name = "libavdevice.so." + std::to_string(LIBAVDEVICE_VERSION_MAJOR);
+                       void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_GLOBAL);
+                       auto* registerAll =
+                           library ? reinterpret_cast<void (*)()>(dlsym(library, "avdevice_register_all"))
+                                   : nullptr;
+                       if (registerAll)
+                       {
+                           registerAll();
+                           return;
+                       }
+                       const char* why = dlerror();
+                       failure = name + " could not be loaded: " + (why ? why : "no avdevice_register_all");
+                   });
+    error = failure;
+    return failure.empty();
+}
+} // namespace
 
 std::string CaptureBackend::LimitId(const std::string& id)
 {
@@ -175,8 +205,8 @@ public:
     {
         if (thread_.joinable())
             return true;
-        static std::once_flag registered;
-        std::call_once(registered, [] { avdevice_register_all(); });
+        if (!RegisterCaptureDevices(error))
+            return false;
         const AVInputFormat* input = av_find_input_format("video4linux2");
         if (!input)
         {

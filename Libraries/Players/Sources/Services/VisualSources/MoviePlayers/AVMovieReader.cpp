@@ -24,23 +24,22 @@ extern "C"
 }
 
 #include "Framework/Trace.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGDecoderThreads.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGHandles.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGPacketQueues.h"
 
 namespace
 {
-// Readers with an open video decoder, in the whole process.
-std::atomic<int> decodingReaders{0};
-
-// The decoder's threads. The machine's cores are shared between the readers decoding at once
-// (counted when this one opens, itself included, at least two threads each): eight readers each
+// The decoder's threads. The machine's cores are shared between the decoders open at once, of
+// both movie players (counted when this one opens, itself included, at least two threads each,
+// FFMPEGDecoderThreads): eight readers each
 // with a thread per core (and a picture in flight per frame thread) spend their time switching
 // and fighting over memory. Intra-only codecs (ProRes, DNxHD, HAP, MJPEG…) decode slices in
 // parallel, which keeps no pictures in flight; the others decode whole frames in parallel, as the
 // reader only ever decodes forward.
 void ChooseThreads(AVCodecContext& context, const AVCodec& codec, int readers)
 {
-    const int cores = std::max(1, av_cpu_count());
+    const int cores = FFMPEGDecoderThreads::Cores();
     context.thread_count = std::clamp(cores / std::max(1, readers), std::min(2, cores), cores);
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec.id);
     const bool intraOnly = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
@@ -177,6 +176,7 @@ private:
     bool readerOpen_ = false;
     bool reading_ = false;
     FFMPEG::CodecContext video_;
+    FFMPEGDecoderThreads::Seat seat_; // taken while video_ is open
     FFMPEG::CodecContext audio_;
     Resampler resampler_;
     FFMPEG::Scaler scaler_;
@@ -287,11 +287,11 @@ bool ZEL_AV_Player::openReader()
         if (!context || avcodec_parameters_to_context(context.get(), parameters) < 0)
             return false;
         context->pkt_timebase = file_->streams[videoStream_]->time_base;
-        ChooseThreads(*context, *codec, decodingReaders.load() + 1);
+        ChooseThreads(*context, *codec, FFMPEGDecoderThreads::OpenDecoders() + 1);
         if (avcodec_open2(context.get(), codec, nullptr) < 0)
             return false;
+        seat_.Take(context->thread_count);
         video_ = std::move(context);
-        ++decodingReaders;
     }
     if (doAudio_ && audioStream_ >= 0 && audioSetUp_.sample_rate_ > 0 && audioSetUp_.channels_ > 0)
     {
@@ -318,9 +318,8 @@ bool ZEL_AV_Player::openReader()
 
 void ZEL_AV_Player::closeReader()
 {
-    if (video_)
-        --decodingReaders;
     video_.reset();
+    seat_.Leave();
     audio_.reset();
     resampler_.reset();
     audioFrame_.reset();

@@ -550,7 +550,7 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
                                      further <= 4 * HalfSecond * 2;
                                      further += HalfSecond * 2)
                                 {
-                                    sought = !seekBefore(target, further);
+                                    sought = !seekBefore(target, further, keepRun_);
                                     picture = runGrabLoop(target) || picture;
                                 }
                                 if (picture)
@@ -728,7 +728,7 @@ bool FFMPEGMoviePlayer::readAheadOnce()
         // The decoder is past a picture that is not kept: the next grab decodes again from a key
         // frame before it.
         dropAhead();
-        seekBefore(pts);
+        seekBefore(pts, 0, false);
         return false;
     }
     aheadCount_.store(ahead_.GetCount() - 1);
@@ -775,7 +775,8 @@ bool FFMPEGMoviePlayer::isUnshownAhead(int64_t pts) const
 
 bool FFMPEGMoviePlayer::MaySkipPicture(int64_t streamPts)
 {
-    if (skipFor_ == SkipFor::Nothing || !skipUnshown_.load())
+    // The one picture of a sound file (its cover) stands for every time.
+    if (skipFor_ == SkipFor::Nothing || !skipUnshown_.load() || stillPicture_)
         return false;
     const int64_t pts = file_.ToMicroseconds(streamPts);
     if (skipFor_ == SkipFor::Target)
@@ -859,14 +860,19 @@ bool FFMPEGMoviePlayer::seekIfNeeded(double time)
     {
         return false;
     }
-    seekBefore(target);
+    // Only a seek back keeps its run, for the grabs back that follow; a jump ahead (an engine
+    // slower than the clip jumps often) decodes only what it shows and keeps nothing.
+    seekBefore(target, 0, target < reference);
     return true;
 }
 
 int64_t FFMPEGMoviePlayer::indexedKeyFrameBefore(int64_t time)
 {
+    // Pictures that stand alone are skipped without a seek: the packets up to the one due are
+    // read and dropped.
     AVStream* stream = file_.GetVideoStream();
-    if (!stream || !decoder_.CanSkipPictures() || decoder_.IsSeekingBackByGop() || !skipUnshown_.load())
+    if (!stream || !decoder_.CanStepToKeyFrames() || decoder_.IsSeekingBackByGop() || keyAheadLandsEarly_ ||
+        !skipUnshown_.load())
         return NoKeyFrame;
     const int found = av_index_search_timestamp(
         stream, av_rescale_q(time, AVRational{1, 1000000}, stream->time_base), AVSEEK_FLAG_BACKWARD);
@@ -891,6 +897,7 @@ bool FFMPEGMoviePlayer::seekToKeyFrameAhead(int64_t target)
     int64_t position = key + frameDuration_ / 4;
     if (seek(position) == 0)
         streamFlushBuffers();
+    keyAheadSought_ = key;
     lastDecodedPts_ = -1;
     keepRun_ = false;
     return true;
@@ -907,7 +914,7 @@ bool FFMPEGMoviePlayer::decoderIsPastKeyFrameOf(int64_t target)
     return key != NoKeyFrame && key + 4 * frameDuration_ <= lastDecodedPts_;
 }
 
-bool FFMPEGMoviePlayer::seekBefore(int64_t target, int64_t further)
+bool FFMPEGMoviePlayer::seekBefore(int64_t target, int64_t further, bool keepRun)
 {
     const int64_t backOff =
         decoder_.IsSeekingBackByGop() ? decoder_.GetGopSize() * frameDuration_ : frameDuration_ / 2;
@@ -920,7 +927,7 @@ bool FFMPEGMoviePlayer::seekBefore(int64_t target, int64_t further)
     lastDecodedPts_ = -1;
     // The pictures from here on are a run the grab may keep.
     cache_.Begin(toStart);
-    keepRun_ = true;
+    keepRun_ = keepRun;
     return toStart;
 }
 
@@ -931,6 +938,7 @@ int FFMPEGMoviePlayer::seek(int64_t& position)
     if (decoder_.OpensOnDemand() && !decoder_.IsOpen())
         decoder_.Open();
     decoder_.NoteSeek();
+    keyAheadSought_ = NoKeyFrame;
     statistics_.CountSeek(position);
     return av_seek_frame(file_.GetFormatContext(), -1, position, AVSEEK_FLAG_BACKWARD) >= 0 ? 0 : -1;
 }
@@ -962,7 +970,15 @@ bool FFMPEGMoviePlayer::getNextFrame(int64_t* pts)
     const bool picture = decoder_.NextPicture(*this, statistics_, time, endOfInput);
     *pts = file_.ToMicroseconds(time);
     if (picture)
+    {
+        // A container that seeks by another time than its index's (QuickTime with B-frames
+        // whose key frames' followers lead them) lands a key frame early: the seek ahead then
+        // decodes more than decoding forward.
+        if (keyAheadSought_ != NoKeyFrame && *pts + frameDuration_ < keyAheadSought_)
+            keyAheadLandsEarly_ = true;
+        keyAheadSought_ = NoKeyFrame;
         lastDecodedPts_ = *pts;
+    }
     if (endOfInput && lastDecodedPts_ >= maxDecodedPts_ && lastDecodedPts_ > startPts_ + 100000)
     {
         // The file ends at its last picture, whatever its container said.
@@ -1009,9 +1025,11 @@ void FFMPEGMoviePlayer::logCounts()
     const FFMPEGPlayerStatistics::Counts counts = statistics_.GetCounts();
     Trace::UserLog(__FILE_NAME__, __LINE__,
                    L"FFMPEG: %ls since the start: %d grabs, %d pictures decoded, %d skipped, %d seeks, %d "
-                   L"performance jumps, %d served from pictures decoded ahead, %d not held by them",
+                   L"performance jumps, %d served from pictures decoded ahead, %d not held by them; %zu "
+                   L"picture blocks, %d decoding threads",
                    Path(fileName_).GetName(), grabCount_, counts.decodedPictures, counts.skippedPictures,
-                   counts.seeks, counts.performanceJumps, servedAhead_.load(), aheadMisses_);
+                   counts.seeks, counts.performanceJumps, servedAhead_.load(), aheadMisses_,
+                   decoder_.GetPictureBlockCount(), decoder_.GetThreadCount());
 }
 
 void FFMPEGMoviePlayer::drawPlayerVariables(VisualSourceFrame& frame)

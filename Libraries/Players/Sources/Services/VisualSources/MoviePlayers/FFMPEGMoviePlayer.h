@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <string>
 
@@ -95,6 +96,8 @@ public:
     int GetOutputRowBytes() const { return decoder_.GetOutputRowBytes(); }
     int GetDecoderGopSize() const { return decoder_.GetGopSize(); }
     int GetDecoderThreadCount() const { return decoder_.GetThreadCount(); }
+    // The blocks the decoder's pictures take now (used and spare); 0 while it is closed.
+    size_t GetPictureBlockCount() const { return decoder_.GetPictureBlockCount(); }
     // The pictures kept for playing backwards: their bound, and what they take.
     void SetReverseCacheLimit(size_t bytes) { cache_.SetLimitBytes(bytes); }
     size_t GetReverseCacheLimit() const { return cache_.GetLimitBytes(); }
@@ -104,7 +107,7 @@ public:
     int GetReverseCacheCount() const { return cache_.GetCount(); }
     // How many pictures past the one shown are decoded ahead while playing forwards (0 turns the
     // decoding ahead off); set before the start.
-    static constexpr int DefaultReadAheadPictures = 3;
+    static constexpr int DefaultReadAheadPictures = 2;
     void SetReadAheadPictures(int pictures) { readAheadPictures_.store(std::max(0, pictures)); }
     int GetReadAheadPictures() const { return readAheadPictures_.load(); }
     // Pictures decoded ahead and not yet shown, from any thread.
@@ -166,14 +169,16 @@ private:
     // sought.
     bool seekToKeyFrameAhead(int64_t target);
     // The decode time of the last key frame at or before `time` by the container's index, on
-    // the streams that have one (those whose pictures can be skipped); NoKeyFrame when not known.
+    // the streams that have one (pictures that depend on others, at a constant frame rate);
+    // NoKeyFrame when not known.
     int64_t indexedKeyFrameBefore(int64_t time);
     // A jump of more than half a second whose key frame the decoder has already passed: it decodes
     // forward rather than seeking back to that key frame.
     bool decoderIsPastKeyFrameOf(int64_t target);
     // Seeks far enough before the target (microseconds) for its picture, `further` more; true
-    // when that is the start of the file.
-    bool seekBefore(int64_t target, int64_t further = 0);
+    // when that is the start of the file. With `keepRun` the pictures decoded from there go into
+    // the pictures kept for playing backwards.
+    bool seekBefore(int64_t target, int64_t further = 0, bool keepRun = true);
     bool getNextFrame(int64_t* pts);
     // The picture for the target from the pictures kept for playing backwards, decoding a new run
     // of them when the target goes back past them; false when the grab is left to decoding forward.
@@ -235,6 +240,10 @@ private:
     int64_t startPts_ = 0;
     int64_t lastTargetPts_ = -1;
     int64_t lastDecodedPts_ = -1;
+    // The key frame the last seek ahead was for, until its first picture; a seek ahead that
+    // landed before its key frame makes no more.
+    int64_t keyAheadSought_ = std::numeric_limits<int64_t>::min();
+    bool keyAheadLandsEarly_ = false;
     int64_t presentedPts_ = -1;
     int64_t maxDecodedPts_ = 0;
     int64_t endPts_ = 0;

@@ -9,26 +9,35 @@ extern "C"
 }
 
 #include "Framework/Trace.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGDecoderThreads.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGPicturePool.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGPlayerStatistics.h"
 
 namespace
 {
 // Pictures this large decode H.264 and HEVC with slice threads.
 constexpr int LargePicturePixels = 1843200;
+// The most threads a decoder takes: large H.264/HEVC pictures, the slice jobs of other codecs.
+constexpr int MaximumLargePictureThreads = 8;
+constexpr int MaximumSliceThreads = 16;
 
 // The size of the NAL unit lengths of an H.264 stream stored as length-prefixed units (its
 // extradata an avcC record) at a constant frame rate; 0 otherwise (Annex B streams, MPEG-TS, a
 // variable or unknown rate).
+bool HasConstantFrameRate(const AVStream* stream)
+{
+    const AVRational rate = stream->r_frame_rate;
+    const AVRational average = stream->avg_frame_rate;
+    return rate.num > 0 && rate.den > 0 && average.num > 0 && average.den > 0 && av_cmp_q(rate, average) == 0;
+}
+
 int SkippableNalLengthBytes(const AVStream* stream)
 {
     const AVCodecParameters* parameters = stream->codecpar;
     if (parameters->codec_id != AV_CODEC_ID_H264 || parameters->extradata_size < 7 ||
         parameters->extradata[0] != 1)
         return 0;
-    const AVRational rate = stream->r_frame_rate;
-    const AVRational average = stream->avg_frame_rate;
-    if (rate.num <= 0 || rate.den <= 0 || average.num <= 0 || average.den <= 0 ||
-        av_cmp_q(rate, average) != 0)
+    if (!HasConstantFrameRate(stream))
         return 0;
     const int bytes = (parameters->extradata[4] & 3) + 1;
     return bytes == 3 ? 0 : bytes;
@@ -68,6 +77,11 @@ FFMPEGVideoDecoder::FFMPEGVideoDecoder(const std::wstring& fileName, bool multiT
 {
 }
 
+FFMPEGVideoDecoder::~FFMPEGVideoDecoder()
+{
+    Close();
+}
+
 void FFMPEGVideoDecoder::SetStream(AVStream* stream, const AVCodec* codec)
 {
     stream_ = stream;
@@ -103,10 +117,12 @@ bool FFMPEGVideoDecoder::Open()
     context->workaround_bugs = 1;
 
     // Threading: H.264 and HEVC decode with slice threads only for large pictures, and their
-    // decoder is open only while the movie plays; other codecs run their slice jobs on up to 16
-    // threads when they can. Frame threading is never used: it adds latency to every seek.
+    // decoder is open only while the movie plays; other codecs run their slice jobs on several
+    // threads when they can. Frame threading is never used: it adds latency to every seek. The
+    // threads are this decoder's share of the cores among the decoders open with it.
     const AVCodecID id = codec_->id;
     const bool h26x = id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_HEVC;
+    int threads = 1;
     if (!multiThreaded_ || !h26x)
     {
         context->thread_type &= FF_THREAD_SLICE;
@@ -122,7 +138,8 @@ bool FFMPEGVideoDecoder::Open()
         }
         else
         {
-            context->thread_count = 8;
+            threads = FFMPEGDecoderThreads::Share(1, MaximumLargePictureThreads);
+            context->thread_count = threads;
             context->thread_type &= FF_THREAD_SLICE;
         }
     }
@@ -130,27 +147,38 @@ bool FFMPEGVideoDecoder::Open()
     {
         if ((codec_->capabilities & AV_CODEC_CAP_SLICE_THREADS) && (context->thread_type & FF_THREAD_SLICE))
         {
+            threads = FFMPEGDecoderThreads::Share(1, MaximumSliceThreads);
             context->thread_type = FF_THREAD_SLICE;
-            context->thread_count = 16;
+            context->thread_count = threads;
         }
         else if (!(codec_->capabilities & AV_CODEC_CAP_OTHER_THREADS))
         {
             context->thread_count = 1;
         }
     }
+    pool_ = FFMPEGPicturePool::Install(*context);
 
     if (avcodec_open2(context.get(), codec_, nullptr) < 0)
+    {
+        context.reset();
+        releasePool();
         return false;
+    }
     if (id == AV_CODEC_ID_H264)
     {
         context->flags2 |= AV_CODEC_FLAG2_FAST;
         context->flags |= AV_CODEC_FLAG_LOW_DELAY;
     }
     context_ = std::move(context);
+    seat_.Take(threads);
     drainSent_ = false;
     // The threads above are slice threads (or none): the skip setting of each packet is read
     // while that packet is sent.
     nalLengthBytes_ = SkippableNalLengthBytes(stream_);
+    constantRate_ = HasConstantFrameRate(stream_);
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(id);
+    // FFmpeg's PNG decoder makes each picture of its packet alone too (APNG is another codec).
+    intraOnly_ = (descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY)) || id == AV_CODEC_ID_PNG;
     skipPacket_ = false;
     return true;
 }
@@ -158,9 +186,26 @@ bool FFMPEGVideoDecoder::Open()
 void FFMPEGVideoDecoder::Close()
 {
     context_.reset();
+    intraOnly_ = false;
+    constantRate_ = false;
+    releasePool();
+    seat_.Leave();
     nalLengthBytes_ = 0;
     skipPacket_ = false;
     drainSent_ = false;
+}
+
+void FFMPEGVideoDecoder::releasePool()
+{
+    // After the decoder: the pictures it still held have gone back to the pool.
+    if (pool_)
+        pool_->Release();
+    pool_ = nullptr;
+}
+
+size_t FFMPEGVideoDecoder::GetPictureBlockCount() const
+{
+    return pool_ ? pool_->GetBlockCount() : 0;
 }
 
 void FFMPEGVideoDecoder::Flush()
@@ -304,6 +349,14 @@ bool FFMPEGVideoDecoder::NextPicture(PacketReader& reader, FFMPEGPlayerStatistic
             if (packetsSinceSeek_ == 0 && !(packet->flags & AV_PKT_FLAG_KEY))
                 seekBackByGop_ = true;
             ++packetsSinceSeek_;
+            if (intraOnly_ && skipPacket_)
+            {
+                // No picture is made from another: one not shown is never decoded.
+                statistics.CountSkippedPicture();
+                av_packet_unref(packet);
+                packetBytesLeft_ = 0;
+                continue;
+            }
             if (nalLengthBytes_ > 0)
                 context->skip_frame = skipPacket_ ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
             const int sent = avcodec_send_packet(context, packet);
@@ -350,8 +403,10 @@ bool FFMPEGVideoDecoder::NextPicture(PacketReader& reader, FFMPEGPlayerStatistic
             time = 0;
         packetBytesLeft_ = packet->size > 0 ? packet->size : 0;
         // Asked once per packet, before it is first sent.
-        skipPacket_ = nalLengthBytes_ > 0 && packetBytesLeft_ > 0 && packet->pts != AV_NOPTS_VALUE &&
-                      IsNonReferencePicture(packet, nalLengthBytes_) && reader.MaySkipPicture(packet->pts);
+        skipPacket_ =
+            packetBytesLeft_ > 0 && packet->pts != AV_NOPTS_VALUE &&
+            (intraOnly_ || (nalLengthBytes_ > 0 && IsNonReferencePicture(packet, nalLengthBytes_))) &&
+            reader.MaySkipPicture(packet->pts);
         if (packetBytesLeft_ == 0)
             av_packet_unref(packet);
     }

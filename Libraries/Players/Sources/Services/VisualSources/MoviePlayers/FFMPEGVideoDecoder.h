@@ -4,10 +4,12 @@
 #include <string>
 
 #include "Framework/ZelBitmap.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGDecoderThreads.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGHandles.h"
 
 struct AVCodec;
 struct AVStream;
+class FFMPEGPicturePool;
 class FFMPEGPlayerStatistics;
 
 // The decoding half of the FFmpeg movie player: the decoder of one video stream (send/receive
@@ -39,6 +41,9 @@ public:
     };
 
     FFMPEGVideoDecoder(const std::wstring& fileName, bool multiThreaded);
+    ~FFMPEGVideoDecoder();
+    FFMPEGVideoDecoder(const FFMPEGVideoDecoder&) = delete;
+    FFMPEGVideoDecoder& operator=(const FFMPEGVideoDecoder&) = delete;
 
     void SetStream(AVStream* stream, const AVCodec* codec);
     // Forgets the stream with everything made for it.
@@ -51,8 +56,15 @@ public:
     void Flush();
     // The stream's pictures can be skipped one by one: H.264 in length-prefixed packets (MP4,
     // QuickTime, Matroska) at a constant frame rate, where each packet tells whether other
-    // pictures depend on it. Elsewhere every picture is decoded.
-    bool CanSkipPictures() const { return nalLengthBytes_ > 0; }
+    // pictures depend on it (such a packet is sent to be discarded), and the codecs whose every
+    // picture stands alone (MJPEG, ProRes, DNxHD, HAP, PNG…: a packet skipped is not even sent).
+    // Elsewhere every picture is decoded.
+    bool CanSkipPictures() const { return nalLengthBytes_ > 0 || intraOnly_; }
+    // Every picture is a key frame.
+    bool IsIntraOnly() const { return intraOnly_; }
+    // Pictures that depend on others at a constant frame rate, where a key frame found in the
+    // container's index tells how many pictures lie between it and a time.
+    bool CanStepToKeyFrames() const { return constantRate_ && !intraOnly_; }
     // After a seek: the next packet sent tells whether the seek landed on a key frame.
     void NoteSeek() { packetsSinceSeek_ = 0; }
 
@@ -81,6 +93,8 @@ public:
     int GetOutputBitsPerPixel() const { return outputBitsPerPixel_; }
     int GetGopSize() const;
     int GetThreadCount() const;
+    // The picture blocks the decoder's pool holds now (used and spare); 0 while it is closed.
+    size_t GetPictureBlockCount() const;
     // The open decoder runs its slice jobs on more than one thread.
     bool UsesSliceThreads() const;
     // The codec's time base read as a rate (a stream without a frame rate falls back on it).
@@ -90,19 +104,25 @@ public:
     void ForgetLastPacketPts();
 
 private:
+    void releasePool();
+
     std::wstring fileName_;
     bool multiThreaded_;
-    AVStream* stream_ = nullptr;     // not owned: the container's
-    const AVCodec* codec_ = nullptr; // FFmpeg's static description
-    FFMPEG::CodecContext context_;   // null while the decoder is closed
-    FFMPEG::Frame decoded_;          // the last decoded picture
-    FFMPEG::Frame received_;         // decoder output before it becomes the decoded picture
+    AVStream* stream_ = nullptr;        // not owned: the container's
+    const AVCodec* codec_ = nullptr;    // FFmpeg's static description
+    FFMPEG::CodecContext context_;      // null while the decoder is closed
+    FFMPEGPicturePool* pool_ = nullptr; // the decoder's pictures; the decoder's reference
+    FFMPEGDecoderThreads::Seat seat_;   // taken while the decoder is open
+    FFMPEG::Frame decoded_;             // the last decoded picture
+    FFMPEG::Frame received_;            // decoder output before it becomes the decoded picture
     FFMPEG::Packet packet_;
     FFMPEG::Scaler scaler_;
     int packetBytesLeft_ = 0;
     bool skipPacket_ = false; // the packet in hand is sent to be discarded
     int nalLengthBytes_ = 0;  // the size of the packets' NAL unit lengths; 0: nothing skipped
-    bool drainSent_ = false;  // the end of input was given to the decoder since the last flush
+    bool intraOnly_ = false;  // the open decoder's codec makes every picture alone
+    bool constantRate_ = false;
+    bool drainSent_ = false; // the end of input was given to the decoder since the last flush
     bool openOnDemand_ = false;
     int packetsSinceSeek_ = 0;
     bool seekBackByGop_ = false;
