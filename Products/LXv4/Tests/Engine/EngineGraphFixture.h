@@ -18,6 +18,7 @@
 #include "Graph/Base/GraphInitParams.h"
 #include "Graph/RUDGraph.h"
 #include "Model/LayerList.h"
+#include "Model/Preferences.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/RenderLayers/RenderLayerManagerService.h"
 #include "Services/VisualSources/VisualSource.h"
@@ -66,7 +67,8 @@ private:
 
 // The main render graph on an offscreen renderer of the test's size, with the default render
 // layers (one fullscreen zone), the fade transition, the shared GPU resources and the engine's
-// shaders from the program folder. Each test process runs one test, so the singletons start fresh.
+// shaders from the program folder. The singletons the graph uses are made again for each test, and
+// the preferences a test changes (the engine's accuracy) are given back at its end.
 class EngineGraphTest : public OffscreenRendererTest
 {
 protected:
@@ -136,6 +138,7 @@ protected:
         OffscreenRendererTest::TearDown();
         T_Installable<Trace>::Uninstall();
         GPULevelService::Instance()->Classify(GPUTestSupport::Capabilities());
+        ::Preferences::Instance()->SetParams(keptPreferences_);
     }
 
     static std::wstring WidePath(const std::string& path) { return std::wstring(path.begin(), path.end()); }
@@ -169,4 +172,7 @@ protected:
     RenderLayerManager manager_;
     std::unique_ptr<RenderLayerManagerService> table_;
     RUDGraph* graph_ = nullptr;
+
+private:
+    PreferenceParams keptPreferences_ = ::Preferences::Instance()->GetParams();
 };
