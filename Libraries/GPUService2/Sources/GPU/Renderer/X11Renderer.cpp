@@ -203,6 +203,10 @@ int X11OGLRenderer::Present()
     int result = 0;
     for (auto* s : swapChains_)
     {
+        // Nothing draws into a chain without a size: its back buffer holds whatever the memory
+        // held, which a swap would put on the window.
+        if (s->zeroSized)
+            continue;
         makeCurrent(s->context.get());
         if (!s->context || !s->context->SwapBuffers())
             result = GPU_FAILED;
