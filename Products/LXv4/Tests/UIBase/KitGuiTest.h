@@ -49,7 +49,7 @@ protected:
     {
         static bool started = []
         {
-            if (!SharedToolkit({"800x600x24"}, "LXUIBaseTests"))
+            if (!SharedToolkit({"1920x1080x24"}, "LXUIBaseTests"))
                 return false;
             wxInitAllImageHandlers();
             return true;
