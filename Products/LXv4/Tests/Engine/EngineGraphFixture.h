@@ -18,6 +18,7 @@
 #include "Graph/Base/GraphInitParams.h"
 #include "Graph/RUDGraph.h"
 #include "Model/LayerList.h"
+#include "Model/MasterControl.h"
 #include "Model/Preferences.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/RenderLayers/RenderLayerManagerService.h"
@@ -67,8 +68,9 @@ private:
 
 // The main render graph on an offscreen renderer of the test's size, with the default render
 // layers (one fullscreen zone), the fade transition, the shared GPU resources and the engine's
-// shaders from the program folder. The singletons the graph uses are made again for each test, and
-// the preferences a test changes (the engine's accuracy) are given back at its end.
+// shaders from the program folder. The singletons the graph uses, the master section among them
+// (its soft edge and keystone), are made again for each test, and the preferences a test changes
+// (the engine's accuracy) are given back at its end.
 class EngineGraphTest : public OffscreenRendererTest
 {
 protected:
@@ -128,6 +130,7 @@ protected:
         }
         T_Singleton<RUDGraph>::Reset();
         T_Singleton<LayerList>::Reset();
+        T_Singleton<MasterControl>::Reset();
         SourceControllerService::Instance()->Close();
         T_Singleton<SourceControllerService>::Reset();
         table_.reset();

@@ -34,7 +34,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(SetUpGraph(kW, kH));
         ASSERT_TRUE(MasterControl::Instance()->Init());
-        // The master control outlives a test: the corners and the pattern start from their defaults.
+        // The corners and the pattern start from their defaults.
         for (int id : {MakeFourCC("TOLX"), MakeFourCC("TOLY"), MakeFourCC("TORX"), MakeFourCC("TORY"),
                        MakeFourCC("BOLX"), MakeFourCC("BOLY"), MakeFourCC("BORX"), MakeFourCC("BORY"),
                        MakeFourCC("SECV"), MakeFourCC("SEPN")})
