@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include "Application/Feedback/FeedbackManager.h"
 #include "DialogTestSupport.h"
 #include "Framework/SetupData.h"
 #include "Framework/Path.h"
@@ -79,8 +80,11 @@ protected:
             ASSERT_TRUE(MasterControl::Instance()->Init());
         }
     }
+    // OK starts the controller feedback again, which watches variables of the master section and
+    // the layers: it goes before a later test makes those anew.
     void TearDown() override
     {
+        T_Singleton<FeedbackManager>::Reset();
         T_Singleton<Preferences>::Reset();
         Trace::Install(nullptr);
         std::error_code ignored;
