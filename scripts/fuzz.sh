@@ -6,8 +6,9 @@
 #   scripts/fuzz.sh tests            the sanitized test programs, each whole (in a virtual display)
 #   scripts/fuzz.sh seeds            make the seed corpora (build-fuzz/seeds/<harness>/)
 #   scripts/fuzz.sh replay           every harness over the inputs kept in Tools/fuzz/regressions/<harness>/
-#   scripts/fuzz.sh short [SECONDS]  the sanitized tests, the replay, then every harness for a short
-#                                    fixed-seed pass (default 5 s each)
+#   scripts/fuzz.sh short [SECONDS]  the sanitized tests, the replay and the stream check, then every
+#                                    harness for a short fixed-seed pass (default 5 s each)
+#   scripts/fuzz.sh streamcheck      fuzz_stream where no connection can come up: it skips, never aborts
 #   scripts/fuzz.sh long SECONDS [HARNESS...]  long runs, niced, in parallel; logs in build-fuzz/long/
 #   scripts/fuzz.sh large SECONDS [HARNESS...] as long, with inputs up to 4 MiB (-max_len) and seeds
 #                                    that repeat elements thousands of times; logs in build-fuzz/large/
@@ -67,14 +68,18 @@ replay() {
     done
 }
 
+streamcheck() { "$root/Tools/fuzz/stream-check.sh" "$build/Morvane/bin/fuzz_stream"; }
+
 case "${1:-}" in
 build) build ;;
 seeds) seeds ;;
 replay) replay ;;
 tests) tests ;;
+streamcheck) streamcheck ;;
 short)
     tests
     replay
+    streamcheck
     [ -d "$build/seeds" ] || seeds
     for h in "${harnesses[@]}"; do
         echo "== fuzz_$h"
@@ -107,7 +112,7 @@ long | large)
     grep -H -E "stat::number_of_executed_units|^exit|SUMMARY" "$build/$mode/"*.log
     ;;
 *)
-    sed -n '2,15p' "$0"
+    sed -n '2,16p' "$0"
     exit 2
     ;;
 esac

@@ -7,8 +7,8 @@
 //     --midi-stdin        read MIDI packets from stdin, one per line as hex bytes ("90 3c 7f"),
 //                         fed to the first virtual source; the probe ends after the last line
 //     --dmx               list the DMX interfaces (Robe DMX-USB, Enttec DMX USB Pro) among the USB
-//                         serial ports and start those that answer
-//     --serial PATH       with --dmx, look on this serial port only (repeatable)
+//                         serial ports of their USB identity and start those that answer
+//     --serial PATH       with --dmx, try this serial port too (repeatable)
 //     --duration S        stop after S seconds (default 10; 0 runs until interrupted)
 //     --count N           stop after N printed changes
 //
@@ -154,11 +154,9 @@ int main(int argc, char** argv)
 
     if (dmx)
     {
-        if (!serialPorts.empty())
-            setenv("MRV_SERIAL_PORTS", serialPorts.c_str(), 1);
         EnttecProService::Install(new OSXEnttecProService);
         RobeUSBService::Install(new OSXRobeUSBService);
-        StartDMXInterfaces();
+        StartDMXInterfaces(StringService::Convert(serialPorts));
     }
 
     std::vector<std::unique_ptr<Printer>> printers;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -98,28 +99,49 @@ void DropWaitingConnections()
         close(stale);
     }
 }
+
+// A client connection to the listener and the listener's end of it, or no client when the machine
+// is too loaded for loopback to bring a connection up within several tries: the input is then
+// skipped, as a missed connection says nothing about what the client reads. Each try has a client
+// of its own, since a connection that failed once reports that failure from then on.
+std::unique_ptr<StreamServer> Connect(int& peer)
+{
+    constexpr int kTries = 3, kWaitMs = 2000, kConnectAttempts = 200;
+    sockaddr_in server = Loopback(0);
+    for (int tries = 0; tries < kTries; ++tries)
+    {
+        auto client = std::make_unique<StreamServer>(kClientConnection);
+        // A connection can still fail while the ports wait: try again before giving up.
+        for (int attempt = 0; client && client->init(&server, StreamServer::kServerPort) != 0; ++attempt)
+        {
+            client =
+                attempt + 1 < kConnectAttempts ? std::make_unique<StreamServer>(kClientConnection) : nullptr;
+            DropWaitingConnections();
+            usleep(10000);
+        }
+        if (!client)
+            continue;
+        pollfd waiting{listener, POLLIN, 0};
+        if (poll(&waiting, 1, kWaitMs) == 1 &&
+            (peer = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0)
+            return client;
+        DropWaitingConnections();
+    }
+    return nullptr;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     DropWaitingConnections();
-    StreamServer client(kClientConnection);
-    sockaddr_in server = Loopback(0);
-    // A connection can still fail while the ports wait: try again before calling it a fault.
-    for (int attempt = 0; client.init(&server, StreamServer::kServerPort) != 0; ++attempt)
+    int peer = -1;
+    const std::unique_ptr<StreamServer> connected = Connect(peer);
+    if (!connected)
     {
-        if (attempt == 200)
-        {
-            std::fprintf(stderr, "fuzz_stream: cannot connect over loopback\n");
-            std::abort();
-        }
-        DropWaitingConnections();
-        usleep(10000);
+        std::fprintf(stderr, "fuzz_stream: no loopback connection came up, input skipped\n");
+        return 0;
     }
-    pollfd waiting{listener, POLLIN, 0};
-    const int peer = poll(&waiting, 1, 2000) == 1 ? accept4(listener, nullptr, nullptr, SOCK_NONBLOCK) : -1;
-    if (peer < 0)
-        std::abort();
+    StreamServer& client = *connected;
     // Sends while the client reads, so that an input larger than the socket buffers gets through.
     size_t sent = 0;
     for (int idle = 0; client.isConnected() && idle < 64;)

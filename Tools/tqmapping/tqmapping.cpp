@@ -27,18 +27,6 @@ using namespace TQ;
 namespace
 {
 
-// The displays of a machine without any.
-class NoDisplays : public I_TQDisplayService
-{
-public:
-    int CreateGPULayout(std::shared_ptr<TQDisplayLayout>& layout) override
-    {
-        layout = std::make_shared<TQDisplayLayout>();
-        return 0;
-    }
-    int GenerateAvailableDisplayModes(TQDisplayLayout&) override { return 0; }
-};
-
 int Usage()
 {
     std::fprintf(stderr, "usage: tqmapping FILE [-o OUT]\n");
@@ -130,7 +118,7 @@ int main(int argc, char** argv)
         output = argv[3];
     }
 
-    NoDisplays displays;
+    TQNoDisplayService displays;
     TQMaskSourcePool masks;
     TQOutputManager manager;
     manager.Init(&displays);

@@ -25,17 +25,6 @@ using namespace TQ;
 namespace
 {
 
-class NoDisplays : public I_TQDisplayService
-{
-public:
-    int CreateGPULayout(std::shared_ptr<TQDisplayLayout>& layout) override
-    {
-        layout = std::make_shared<TQDisplayLayout>();
-        return 0;
-    }
-    int GenerateAvailableDisplayModes(TQDisplayLayout&) override { return 0; }
-};
-
 std::string MappingText(int sets)
 {
     std::string corners = R"(<GEOMETRY><CORNER_SET><CORNER X="-1" Y="-1" Z="0"/><CORNER X="1" Y="-1" Z="0"/>)"
@@ -68,7 +57,7 @@ double Restore(const std::string& path, int sets)
     double best = 1e9;
     for (int run = 0; run < 3; ++run)
     {
-        NoDisplays displays;
+        TQNoDisplayService displays;
         TQMaskSourcePool masks;
         TQOutputManager manager;
         manager.Init(&displays);

@@ -220,3 +220,52 @@ TEST(ControllerService, ReadsFromOtherThreadsRaceSafelyWithSourcesComingAndGoing
     EXPECT_GT(found.load(), 0);
     EXPECT_FALSE(outOfRange.load());
 }
+
+// While a class's sources are being listed its addresses resolve to placeholders, which follow the
+// channel the address names once the listing is done (value, trigger source, notifications), and
+// let go of it when its source goes. Other classes, and the class after its listing, resolve as
+// always.
+TEST(ControllerService, AddressesOfAClassBeingListedFollowItsChannelsOnceItIsDone)
+{
+    ControllerService* s = ControllerService::Instance();
+    bool listed = false;
+    s->BeginListing(L"listed", [&] { return listed; });
+    Channel* early = s->GetChannel(L"listed:desk:7");
+    Channel* positional = s->GetChannel(L"listed:0:7");
+    Channel* nowhere = s->GetChannel(L"listed:other:7");
+    ASSERT_NE(early, nullptr);
+    ASSERT_NE(positional, nullptr);
+    ASSERT_NE(nowhere, nullptr);
+    EXPECT_EQ(s->GetChannel(L"listed:desk:7"), early) << "one placeholder an address";
+    EXPECT_EQ(s->GetChannel(L"unlisted:desk:7"), nullptr);
+
+    auto desk = std::make_unique<FakeSource>(L"listed", L"desk");
+    s->Trigger(0);
+    EXPECT_EQ(s->GetChannel(L"listed:desk:7"), desk->GetChannel(L"7")) << "a running source resolves";
+    Channel* real = desk->GetChannel(L"7");
+    real->SetValue(0.5f, true);
+    listed = true;
+    s->Trigger(0);
+    EXPECT_EQ(early->GetValue(), 0.5f) << "bound to the channel as it stands";
+    int calls = 0;
+    struct Count : Observer
+    {
+        int& calls;
+        explicit Count(int& c) : calls(c) {}
+        void ObserverUpdate(Observable&, ObservableData*) override { ++calls; }
+    } count(calls);
+    early->AddObserver(count);
+    real->SetTriggerSource(TriggerSourceContinuous);
+    real->SetValue(0.75f, true);
+    real->Trigger();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(early->GetValue(), 0.75f);
+    EXPECT_EQ(early->GetTriggerSource(), TriggerSourceContinuous);
+    EXPECT_EQ(positional->GetValue(), 0.75f) << "the first running source of the class";
+    EXPECT_EQ(s->GetChannel(L"listed:nobody:1"), nullptr) << "the listing is over";
+    EXPECT_EQ(nowhere->GetValue(), 0.0f);
+
+    early->RemoveObserver(count);
+    desk.reset();
+    EXPECT_EQ(early->GetValue(), 0.75f) << "keeps its last value once its source went";
+}

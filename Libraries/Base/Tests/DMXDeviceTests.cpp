@@ -5,31 +5,9 @@
 #include "InputTestSupport.h"
 #include "Services/ControllerService.h"
 #include "Services/DMX/DMXDevice.h"
+#include "Testing/FakeDMXDesk.h"
 
 using inputtest::RecordingObserver;
-
-namespace
-{
-class TestDMXDevice : public DMXDevice
-{
-public:
-    TestDMXDevice() : DMXDevice(L"desk", DMXDeviceType_EnttecPro) {}
-    bool IsRunning() override { return true; }
-    bool Init() override { return true; }
-    void Close() override {}
-    bool Start() override { return true; }
-    void Stop() override {}
-
-    // A frame of universe 0 with the given slots (channel, value) set and the others 0.
-    void frame(const std::vector<std::pair<int, unsigned char>>& set, int universe = 0)
-    {
-        unsigned char slots[kSlotCount] = {};
-        for (const auto& [channel, value] : set)
-            slots[channel - 1] = value;
-        updateFrame(universe, slots, kSlotCount);
-    }
-};
-} // namespace
 
 // What a mapping may write after "dmx:<device>:": a channel, or a universe and a channel, in
 // decimal; anything else names no channel (and never channel 0 or a slot past the table).
@@ -73,14 +51,14 @@ TEST(DMXDevice, AddressesNameTheirUniverseAndChannel)
             EXPECT_EQ(universe, c.universe) << c.address;
             EXPECT_EQ(channel, c.channel) << c.address;
         }
-        TestDMXDevice device;
+        FakeDMXDesk device;
         EXPECT_EQ(device.GetChannel(c.address) != nullptr, c.valid) << c.address;
     }
 }
 
 TEST(DMXDevice, TheSameSlotIsOneChannelThatReadsMinusOneUntilAFrameArrives)
 {
-    TestDMXDevice device;
+    FakeDMXDesk device;
     Channel* plain = device.GetChannel(L"25");
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(device.GetChannel(L"0:25"), plain);
@@ -97,7 +75,7 @@ TEST(DMXDevice, TheSameSlotIsOneChannelThatReadsMinusOneUntilAFrameArrives)
 
 TEST(DMXDevice, FrameValuesBecomeChannelValuesAndOnlyChangesNotify)
 {
-    TestDMXDevice device;
+    FakeDMXDesk device;
     Channel* full = device.GetChannel(L"25");
     Channel* half = device.GetChannel(L"26");
     Channel* otherUniverse = device.GetChannel(L"1:25");

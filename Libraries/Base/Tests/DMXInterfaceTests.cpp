@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "InputTestSupport.h"
+#include "Serial/FakeSystem.h"
 #include "Services/ControllerService.h"
+#include "Services/DMX/DMXInterfaces.h"
 #include "SystemAdapters/OSX/DMX/OSXEnttecProDevice.h"
 #include "SystemAdapters/OSX/DMX/OSXEnttecProService.h"
 #include "SystemAdapters/OSX/DMX/OSXRobeUSBDevice.h"
@@ -279,6 +281,8 @@ TEST(DMXServices, ListOnlyTheInterfacesThatAnswerAndRunThemAsSources)
 {
     FakeDMXInterface enttec(Kind::EnttecPro), robe(Kind::RobeUSB);
     ASSERT_TRUE(enttec.Ok() && robe.Ok());
+    PlatformSerial::FakeSystem none; // no port of this machine is tried
+    setenv("MRV_SERIAL_ROOT", none.Root().c_str(), 1);
     setenv("MRV_SERIAL_PORTS", (enttec.Path() + ":" + robe.Path()).c_str(), 1);
     ScopedTrace log;
     {
@@ -308,6 +312,109 @@ TEST(DMXServices, ListOnlyTheInterfacesThatAnswerAndRunThemAsSources)
             }));
     }
     unsetenv("MRV_SERIAL_PORTS");
+    unsetenv("MRV_SERIAL_ROOT");
+}
+
+namespace
+{
+// The program's listing: both services installed on a made-up /dev and /sys, the control tick
+// played by the test.
+struct Listing
+{
+    Listing()
+    {
+        setenv("MRV_SERIAL_ROOT", system.Root().c_str(), 1);
+        unsetenv("MRV_SERIAL_PORTS");
+        RobeUSBService::Install(new OSXRobeUSBService);
+        EnttecProService::Install(new OSXEnttecProService);
+    }
+    ~Listing()
+    {
+        RobeUSBService::Uninstall();
+        EnttecProService::Uninstall();
+        unsetenv("MRV_SERIAL_ROOT");
+    }
+    bool TickUntilDone(int milliseconds = 10000)
+    {
+        return WaitUntil(
+            [&]
+            {
+                ControllerService::Instance()->Trigger(0);
+                return !IsListingDMXInterfaces();
+            },
+            milliseconds);
+    }
+    ScopedTrace log;
+    PlatformSerial::FakeSystem system;
+};
+
+const PlatformSerial::UsbId kFTDI{0x0403, 0x6001}, kCH340{0x1a86, 0x7523}, kArduino{0x2341, 0x0043};
+} // namespace
+
+// Only the ports whose USB identity is an interface's, and those named, are tried, and on a
+// thread of their own: the listing returns at once. What asked for "dmx:" channels meanwhile (a
+// project's mappings) follows the interfaces once they run. A USB serial device of another kind
+// (an Arduino, a cable to a serial MIDI box) never sees a byte.
+TEST(DMXListing, TriesOnlyInterfacesHoldsNoCallerAndWhatMappedThemMeanwhileFollows)
+{
+    FakeDMXInterface enttec(Kind::EnttecPro), robe(Kind::RobeUSB), cable(Kind::Silent), arduino(Kind::Silent);
+    ASSERT_TRUE(enttec.Ok() && robe.Ok() && cable.Ok() && arduino.Ok());
+    Listing listing;
+    const std::string enttecPort =
+        listing.system.AddUsbTty("ttyUSB0", kFTDI, enttec.Path(), "usb-ENTTEC_DMX_USB_PRO_EN1-if00-port0");
+    listing.system.AddUsbTty("ttyUSB1", kCH340, cable.Path(), "usb-1a86_USB_Serial-if00-port0");
+    listing.system.AddUsbTty("ttyACM0", kArduino, arduino.Path(), "usb-Arduino_Uno-if00");
+
+    StartDMXInterfaces(wide(robe.Path()));
+    EXPECT_TRUE(IsListingDMXInterfaces()) << "the ports are tried on a thread of their own";
+    Channel* fader =
+        ControllerService::Instance()->GetChannel(L"dmx:Enttec DMX USB Pro (" + wide(enttecPort) + L"):1");
+    Channel* green =
+        ControllerService::Instance()->GetChannel(L"dmx:Robe DMX-USB " + wide(robe.Path()) + L":0:2");
+    ASSERT_NE(fader, nullptr);
+    ASSERT_NE(green, nullptr);
+    inputtest::RecordingObserver heard;
+    fader->AddObserver(heard);
+
+    ASSERT_TRUE(listing.TickUntilDone());
+    EXPECT_EQ(listing.log.trace->Count(L"DMX: 2 interface(s) running"), 1u);
+    enttec.Send(FakeDMXInterface::EnttecChange(0, {0x02, 0, 0, 0, 0}, {0xFF}));
+    robe.Send(FakeDMXInterface::RobePacket(5, {0x00, 0x80}));
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            ControllerService::Instance()->Trigger(0);
+            return fader->GetValue() == 1.0f && green->GetValue() == level(0x80);
+        }));
+    EXPECT_FALSE(heard.values.empty());
+    EXPECT_EQ(ControllerService::Instance()->GetChannel(L"dmx:nobody:9"), nullptr) << "the listing is over";
+    fader->RemoveObserver(heard);
+    EXPECT_TRUE(cable.Received().empty());
+    EXPECT_TRUE(arduino.Received().empty());
+    EXPECT_EQ(listing.log.trace->Count(L"Try to open"), 3u)
+        << "two families on the Enttec's port, then the Robe's";
+}
+
+// A port with an interface's identity that never answers keeps only the listing's own thread: the
+// caller goes on at once, and the end of the run stops the open under way without waiting for its
+// budget of seconds.
+TEST(DMXListing, APortThatNeverAnswersIsTriedInTheBackgroundAndStopsAtOnce)
+{
+    FakeDMXInterface silent(Kind::Silent);
+    ASSERT_TRUE(silent.Ok());
+    Listing listing;
+    listing.system.AddUsbTty("ttyUSB3", kFTDI, silent.Path());
+    StartDMXInterfaces();
+    Channel* placeholder = ControllerService::Instance()->GetChannel(L"dmx:0:1");
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_TRUE(silent.WaitForReceived({0xA5, 0x14, 0x00, 0x00, 0xB9, 0x72})) << "the Robe request";
+    EXPECT_TRUE(IsListingDMXInterfaces());
+    StopDMXInterfaces();
+    EXPECT_FALSE(IsListingDMXInterfaces());
+    ControllerService::Instance()->Trigger(0);
+    EXPECT_EQ(placeholder->GetValue(), 0.0f) << "bound to nothing";
+    EXPECT_EQ(ControllerService::Instance()->GetChannel(L"dmx:0:1"), nullptr);
+    EXPECT_EQ(listing.log.trace->Count(L"could not read a frame start byte"), 0u) << "stopped, not failed";
 }
 
 // An interface pulled out while it runs: each driver says so once, stops reading, and stops (its

@@ -10,7 +10,7 @@
 #include <wx/init.h>
 #include <wx/socket.h>
 
-#include "OscTestPackets.h"
+#include "Testing/OscPackets.h"
 #include "SystemAdapters/OSX/OSXDatagramSocket.h"
 #include "SystemAdapters/OSX/OSXDatagramSocketService.h"
 

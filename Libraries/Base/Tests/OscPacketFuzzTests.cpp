@@ -5,7 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "OscTestPackets.h"
+#include "Testing/OscPackets.h"
 #include "Services/OscPacketValidator.h"
 #include "Services/OscPort.h"
 

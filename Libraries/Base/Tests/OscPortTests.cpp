@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "InputTestSupport.h"
-#include "OscTestPackets.h"
+#include "Testing/OscPackets.h"
 #include "Services/ControllerService.h"
 #include "Services/OscChannel.h"
 #include "Services/OscPort.h"
@@ -58,6 +58,13 @@ protected:
             if (Value(selector) == from)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+    }
+    // Waits (at most ten seconds) until the port's reader has read `count` datagrams in all.
+    bool Read(unsigned long count)
+    {
+        for (int i = 0; i < 2000 && port->GetReceivedCount() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return port->GetReceivedCount() >= count;
     }
 
     std::unique_ptr<OscPort> port;
@@ -250,9 +257,10 @@ TEST_F(OscPortTest, RealSendersOverLoopback)
                      "u.sendto(m('/p',0.9),('127.0.0.1'," +
                      std::to_string(udp) + "))\"";
     ASSERT_EQ(std::system(py.c_str()), 0);
-    // All three were sent before the poll: the truncated one is dropped and the one after it is
+    // All three were read before the poll: the truncated one is dropped and the one after it is
     // applied in the same poll.
-    PollUntilChanged(L"/q:", 0.0f);
+    ASSERT_TRUE(Read(4));
+    port->Trigger();
     EXPECT_FLOAT_EQ(Value(L"/q:"), 0.75f);
     EXPECT_FLOAT_EQ(Value(L"/p:"), 0.9f);
     EXPECT_EQ(port->GetDroppedCount(), 1u);
@@ -272,28 +280,31 @@ TEST_F(OscPortTest, FloodOfMalformedDatagramsDelaysNoValidMessageAndIsLoggedOnce
     for (int i = 0; i < 250; ++i)
         ASSERT_TRUE(SendToLoopback(udp, bad));
     ASSERT_TRUE(SendToLoopback(udp, good));
+    ASSERT_TRUE(Read(251));
     port->Trigger();
     EXPECT_FLOAT_EQ(Value(L"/go:"), 0.5f);
     EXPECT_EQ(port->GetDroppedCount(), 250u);
     EXPECT_EQ(log.trace->Count(L"250 malformed datagrams dropped"), 1u);
 
-    // A poll reads at most kMaxDatagramsPerPoll; the rest waits for the next tick.
-    for (int i = 0; i < OscPort::kMaxDatagramsPerPoll + 10; ++i)
+    // However many come between two polls, none waits: the reader drops them as they come. The
+    // log says so once a second.
+    for (int i = 0; i < 3000; ++i)
         ASSERT_TRUE(SendToLoopback(udp, bad));
+    ASSERT_TRUE(Read(3251));
     now += 0.5;
     port->Trigger();
-    EXPECT_EQ(port->GetDroppedCount(), 250u + OscPort::kMaxDatagramsPerPoll);
+    EXPECT_EQ(port->GetDroppedCount(), 3250u);
     EXPECT_EQ(log.trace->Count(L"malformed datagrams dropped"), 1u) << "half a second later: no line";
     now += 0.6;
     port->Trigger();
-    EXPECT_EQ(port->GetDroppedCount(), 250u + OscPort::kMaxDatagramsPerPoll + 10);
     EXPECT_EQ(log.trace->Count(L"malformed datagrams dropped"), 2u);
-    EXPECT_TRUE(log.trace->Contains(std::to_wstring(OscPort::kMaxDatagramsPerPoll + 10) +
-                                    L" malformed datagrams dropped"));
+    EXPECT_TRUE(log.trace->Contains(L"3000 malformed datagrams dropped"));
+    EXPECT_EQ(port->GetOverflowCount(), 0u);
 }
 
 // Polled at the program's control tick (30 ms) under a flood of 20 000 malformed datagrams a
-// second, the port still applies nearly every valid message sent among them.
+// second, the port still applies every valid message sent among them (the socket's buffer only
+// fills when the machine starves the reader).
 TEST_F(OscPortTest, ValidMessagesGetThroughAFloodOfTwentyThousandBadDatagramsASecond)
 {
     constexpr int kValid = 100;
@@ -323,6 +334,7 @@ TEST_F(OscPortTest, ValidMessagesGetThroughAFloodOfTwentyThousandBadDatagramsASe
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     sender.join();
+    Read(kValid * 201); // what the system did not drop
     port->Trigger();
     int arrived = 0;
     for (int i = 0; i < kValid; ++i)

@@ -6,6 +6,7 @@
 #include "Services/VisualSources/Cameras/Camera.h"
 #include "Services/VisualSources/Cameras/CameraEnumerator.h"
 #include "Services/VisualSources/Cameras/CameraHandler.h"
+#include "Services/VisualSources/Cameras/DeckLinkCamera.h"
 #include "Services/VisualSources/Cameras/V4L2CameraEnumerator.h"
 
 namespace
@@ -74,8 +75,8 @@ TEST_F(CameraTest, AMachineWithoutDevicesHasNoCameras)
 TEST_F(CameraTest, TheHandlerSearchesEveryEnumeratorAndSkipsEmptySlots)
 {
     CameraHandler handler;
-    ASSERT_EQ(handler.GetEnumerators().size(), 1u); // capture devices; no capture-card family here
-    EXPECT_EQ(handler.GetCameraEnumerator(Camera::CaptureCard), nullptr);
+    ASSERT_EQ(handler.GetEnumerators().size(), 2u); // capture cards, then capture devices
+    EXPECT_NE(handler.GetCameraEnumerator(Camera::CaptureCard), nullptr);
     EXPECT_NE(handler.GetCameraEnumerator(Camera::CaptureDevice), nullptr);
 
     const std::string dev = File("dev");
@@ -99,7 +100,7 @@ TEST_F(CameraTest, TheHandlerSearchesEveryEnumeratorAndSkipsEmptySlots)
     EXPECT_EQ(handler.FindByName(nullptr), nullptr);
 }
 
-TEST(CaptureCardTest, ConnectionBitsHaveTheirNames)
+TEST(CaptureCardRulesTest, ConnectionBitsHaveTheirNames)
 {
     const struct
     {

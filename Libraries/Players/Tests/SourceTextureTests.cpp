@@ -168,4 +168,35 @@ TEST_F(SourceTextureTest, ColourFormatFollowsAlphaExceptForPackedVideo)
     EXPECT_EQ(packed->GetColorFormat(), GPU::TCF_YCbCr422)
         << "packed video keeps its own format despite alpha";
 }
+
+TEST_F(SourceTextureTest, ABitmapThatChangesSizeOrFormatGetsANewTexture)
+{
+    // A live input switching modes refills the one bitmap it hands out with another picture.
+    std::unique_ptr<ZelBitmap> small = Numbered(8, 4, 1);
+    std::unique_ptr<ZelBitmap> large = Numbered(12, 6, 2);
+    std::unique_ptr<ZelBitmap> shown(ZelBitmap::CreateBitmap());
+    shown->SetContent(8, 4, small->GetDataPtr(), ZBT_ARGB, small->GetRowBytes(), false);
+    source_.bitmap = shown.get();
+    source_.Start(true);
+    source_.setUpdated(true);
+    GPU::BitmapTexture2D* texture = Uploaded();
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->GetSize().x, 8);
+
+    shown->SetContent(12, 6, large->GetDataPtr(), ZBT_ARGB, large->GetRowBytes(), false);
+    source_.setUpdated(true);
+    texture = Uploaded();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetSize().x, 12);
+    EXPECT_EQ(texture->GetSize().y, 6);
+    EXPECT_EQ(ReadBack(*texture)[12 * 5 + 11], 0xFF02050Bu);
+
+    // The same size in 4:2:2.
+    std::unique_ptr<ZelBitmap> video(ZelBitmap::CreateBitmap(12, 6, ZBT_UYVY, true));
+    shown->SetContent(12, 6, video->GetDataPtr(), ZBT_UYVY, video->GetRowBytes(), false);
+    source_.setUpdated(true);
+    texture = Uploaded();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetColorFormat(), GPU::TCF_YCbCr422);
+}
 } // namespace

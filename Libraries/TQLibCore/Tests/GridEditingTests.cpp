@@ -98,6 +98,46 @@ TEST(GridEditing, MaximumIsReportedAtThirtyOnePoints)
     EXPECT_FALSE(f.grid->ExceededVerticalControlPointMaximum());
 }
 
+// No edit makes a grid that a stored grid may not be: an evolve that would pass 31 points and an
+// added point that needs a column or row beyond them change nothing; the largest grid reads back.
+TEST(GridEditing, EditsStopAtTheLargestGridAFileHolds)
+{
+    GridFixture f;
+    f.MakeRegular(16, 2);
+    ASSERT_TRUE(f.grid->CanEvolveHorizontalControlPoints());
+    f.grid->EvolveHorizontalControlPoints();
+    EXPECT_EQ(f.core().size, Vector2DI(31, 2));
+    f.MakeRegular(17, 17);
+    EXPECT_FALSE(f.grid->CanEvolveHorizontalControlPoints());
+    EXPECT_FALSE(f.grid->CanEvolveVerticalControlPoints());
+    const int counter = f.core().iac;
+    f.grid->EvolveHorizontalControlPoints();
+    f.grid->EvolveVerticalControlPoints();
+    EXPECT_EQ(f.core().size, Vector2DI(17, 17));
+    EXPECT_EQ(counter, f.core().iac);
+    f.ExpectConsistent();
+
+    f.MakeRegular(31, 30);
+    const float between = (f.core().GetControlPoint(0, 0).uv.x + f.core().GetControlPoint(0, 1).uv.x) / 2.0f;
+    const float betweenRows =
+        (f.core().GetControlPoint(0, 0).uv.y + f.core().GetControlPoint(1, 0).uv.y) / 2.0f;
+    EXPECT_EQ(Vector2DI(-1, -1), f.grid->AddControlPoint(Vector2DF(between, 1.0f))) << "a 32nd column";
+    EXPECT_EQ(f.core().size, Vector2DI(31, 30));
+    EXPECT_EQ(Vector2DI(0, 1), f.grid->AddControlPoint(Vector2DF(0.0f, betweenRows))) << "a row still fits";
+    EXPECT_EQ(f.core().size, Vector2DI(31, 31));
+    const int full = f.core().iac;
+    EXPECT_EQ(Vector2DI(-1, -1), f.grid->AddControlPoint(Vector2DF(0.0f, betweenRows / 2.0f)))
+        << "a 32nd row";
+    EXPECT_EQ(full, f.core().iac);
+    EXPECT_EQ(Vector2DI(0, 1), f.grid->AddControlPoint(Vector2DF(0.0f, betweenRows))) << "an existing point";
+    f.ExpectConsistent();
+
+    GridFixture back;
+    ASSERT_TRUE(back.grid->FromString(f.grid->ToString()));
+    EXPECT_EQ(back.core().size, Vector2DI(31, 31));
+    back.ExpectConsistent();
+}
+
 TEST(GridTransforms, ResizeFromFlatBoxOnlyMovesAlongThatAxis)
 {
     GridFixture f;

@@ -7,6 +7,7 @@
 #include "Model/TQOutputGroup.h"
 #include "Model/TQSamplingEditor.h"
 #include "Model/TQText.h"
+#include "Model/VirtualScreen/Geometry/TQGeometryGrid.h"
 #include "Model/VirtualScreen/Geometry/TQGeometryRotRectangle.h"
 #include "Model/VirtualScreen/Geometry/TQGeometryTriangle.h"
 #include "Model/VirtualScreen/TQVirtualScreenOutput.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sys/stat.h>
 
@@ -537,6 +539,120 @@ TEST(RenderZones, CropRenderSizeTextureAndClipRectangles)
     const unsigned int small = f.manager->CreateDraftOutput();
     f.manager->SetOutputGroupResolution(small, 1024, 768, true, 0xFFFFFFFFu);
     EXPECT_EQ(f.manager->GetCanvas()->GetCanvasResolution(), GPU::Vector2DI(1920, 1080));
+}
+
+namespace
+{
+
+// A rotated-rectangle or grid sampling's box and angle.
+void SetSamplingBox(TQVirtualScreenSampling& s, const GPU::Rectangle& box, float angle)
+{
+    if (s.GetKind() == EVIRTSCREENTGEOMTYPE_GRID)
+        static_cast<TQGeometryGrid*>(s.GetGeometry())->SetOrientedBox(angle, box);
+    else
+    {
+        auto* r = static_cast<TQGeometryRotRectangle*>(s.GetGeometry());
+        r->SetRectangle(box);
+        r->SetAngle(angle);
+    }
+    s.Reconstruct(true);
+}
+
+// The saved text of a mapping whose one group, on a display of 800 x 600, has its own resolution and
+// the surfaces `make` gives it.
+std::string SavedMapping(int width, int height,
+                         const std::function<void(TQOutputManager&, TQOutputGroup&)>& make)
+{
+    MappingFixture f;
+    f.displays.AddDisplay(0, "d1", L"Wall", 800, 600);
+    f.Detect();
+    TQOutputGroup* group = f.manager->GetOutputGroups().begin()->second;
+    f.manager->SetOutputGroupResolution(group->GetId(), width, height, true, 0xFFFFFFFFu);
+    make(*f.manager, *group);
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement* root = doc.NewElement("ROOT");
+    doc.InsertEndChild(root);
+    f.manager->Save(root);
+    tinyxml2::XMLPrinter printer;
+    doc.Print(&printer);
+    return printer.CStr();
+}
+
+TQVirtualScreenOutput* AddSurface(TQOutputManager& manager, TQOutputGroup& group, EVIRTSCREENTGEOMTYPE kind)
+{
+    return group.GetVirtualScreenOutput(
+        static_cast<unsigned int>(manager.CreateNewVirtualScreen(group.GetId(), kind)));
+}
+
+} // namespace
+
+// A restored mapping sizes the zones of rotated samplings against the canvas it restores, not the
+// canvas before the load: after a load every zone is what a second regeneration makes of it.
+TEST(RenderZones, ARestoredMappingGivesTheZonesASecondRegenerationGives)
+{
+    struct Case
+    {
+        int width, height;
+        float angle;
+    };
+    const Case cases[] = {{3840, 1080, -0.03125f}, {3840, 1080, 0.7f}, {1920, 1200, 0.3f},
+                          {1024, 768, -2.5f},      {640, 2000, 1.2f},  {800, 600, 0.4f}};
+    // The figures of a zone, as the companion reads them.
+    auto figures = [](const TQ_IPC_DATA::RenderZoneInfo& z)
+    {
+        return std::vector<int64_t>{z.zoneId, z.sourceWidth, z.sourceHeight, z.cropX,
+                                    z.cropY,  z.renderWidth, z.renderHeight};
+    };
+    for (const EVIRTSCREENTGEOMTYPE kind : {EVIRTSCREENTGEOMTYPE_ROTRECTANGLE, EVIRTSCREENTGEOMTYPE_GRID})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at " +
+                         std::to_string(c.angle) +
+                         (kind == EVIRTSCREENTGEOMTYPE_GRID ? ", grid" : ", rectangle"));
+            // One surface, and one beside it at another angle.
+            const std::string xml = SavedMapping(
+                c.width, c.height,
+                [&](TQOutputManager& manager, TQOutputGroup& group)
+                {
+                    for (int i = 0; i < 2; ++i)
+                        SetSamplingBox(*AddSurface(manager, group, kind)->GetSamplingVirtualScreen(),
+                                       GPU::Rectangle(-0.2f + 0.3f * i, 0.1f, 0.45f, 0.3f), c.angle + i);
+                });
+            MappingFixture f;
+            f.displays.AddDisplay(0, "d1", L"Wall", 800, 600);
+            f.Detect();
+            ASSERT_TRUE(f.Restore(xml));
+            TQCanvas& canvas = *f.manager->GetCanvas();
+            EXPECT_EQ(GPU::Vector2DI(c.width, c.height), canvas.GetCanvasResolution());
+            const std::vector<TQ_IPC_DATA::RenderZoneInfo> loaded = canvas.GetZones();
+            ASSERT_EQ(2u, loaded.size());
+            canvas.RegenerateCanvasZones(nullptr, true);
+            const std::vector<TQ_IPC_DATA::RenderZoneInfo>& again = canvas.GetZones();
+            ASSERT_EQ(loaded.size(), again.size());
+            for (size_t i = 0; i < loaded.size(); ++i)
+                EXPECT_EQ(figures(again[i]), figures(loaded[i]))
+                    << "zone " << i << ": id, source size, crop, render size";
+        }
+
+    // A 3840 x 1080 group, a rotated sampling at -0.03125 rad: sized against the restored canvas.
+    const std::string xml = SavedMapping(
+        3840, 1080,
+        [](TQOutputManager& manager, TQOutputGroup& group)
+        {
+            TQVirtualScreenOutput* o = AddSurface(manager, group, EVIRTSCREENTGEOMTYPE_ROTRECTANGLE);
+            static_cast<TQGeometryRotRectangle*>(o->GetGeometry())
+                ->SetRectangle(GPU::Rectangle(0, 0, 0.65625f, 0.625f));
+            o->Reconstruct(true);
+            SetSamplingBox(*o->GetSamplingVirtualScreen(), GPU::Rectangle(0, 0, 0.75f, 0.875f), -0.03125f);
+        });
+    MappingFixture f;
+    f.displays.AddDisplay(0, "d1", L"Wall", 800, 600);
+    f.Detect();
+    ASSERT_TRUE(f.Restore(xml));
+    ASSERT_EQ(1u, f.manager->GetCanvas()->GetZones().size());
+    const TQ_IPC_DATA::RenderZoneInfo& z = f.manager->GetCanvas()->GetZones()[0];
+    EXPECT_EQ((std::vector<int64_t>{z.zoneId, 3387, 856, 410, 18, 2565, 820}), figures(z))
+        << "id, source size, crop, render size";
 }
 
 TEST(RenderZones, BoxesBeyondIntRangeGiveClampedPixelFigures)

@@ -189,8 +189,12 @@ void BroadcastListener::forgetSilentServers(long long now)
 void BroadcastListener::addServer(const sockaddr_in* from, const unsigned char* datagram)
 {
     const long long now = SteadyMicroseconds();
+    // A server is its address and its stream port: an announcement of another port from the same
+    // machine names another server, which must not hide the one already listed, nor be hidden.
+    const int port = static_cast<int>(ZentilReadBE32(datagram + D::kStreamPort));
     for (int i = 0; i < count_; ++i)
-        if (servers_[i].address.sin_addr.s_addr == from->sin_addr.s_addr)
+        if (servers_[i].address.sin_addr.s_addr == from->sin_addr.s_addr &&
+            servers_[i].GetStreamPort() == port)
         {
             servers_[i].seen = true;
             servers_[i].heard = now;

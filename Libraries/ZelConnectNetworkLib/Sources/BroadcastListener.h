@@ -21,7 +21,8 @@ struct ServerReference
 };
 
 // Listens on UDP port 3001 for the plug-ins' discovery announcements and keeps the list of the
-// servers that announced themselves (at most 10, one per IPv4 address). Polled by one thread.
+// servers that announced themselves (at most 10, one per IPv4 address and stream port; a server
+// keeps the name it first announced). Polled by one thread.
 class BroadcastListener
 {
 public:

@@ -1,8 +1,23 @@
 #include "TCPclient.h"
 
+#include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+
 #include "BroadcastListener.h"
 #include "ZentilStreamConnection.h"
 #include "ZentilStreamLog.h"
+
+namespace
+{
+long long steadyMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
 
 TCPclient::TCPclient() : midi_(3) {}
 
@@ -43,10 +58,77 @@ bool TCPclient::getServerNameList(std::list<std::string*>& names)
     return true;
 }
 
+TCPclient::Failure* TCPclient::failureOf(const ServerReference& server)
+{
+    for (Failure& f : failures_)
+        if (f.address == server.address.sin_addr.s_addr && f.port == server.GetStreamPort())
+            return &f;
+    return nullptr;
+}
+
+void TCPclient::forgetUnlisted()
+{
+    const ServerReference* servers = nullptr;
+    unsigned long count = 0;
+    listener_->getServers(servers, count);
+    std::erase_if(failures_,
+                  [&](const Failure& f)
+                  {
+                      return std::none_of(servers, servers + count,
+                                          [&](const ServerReference& s) {
+                                              return s.address.sin_addr.s_addr == f.address &&
+                                                     s.GetStreamPort() == f.port;
+                                          });
+                  });
+}
+
+const ServerReference* TCPclient::pick(const std::string& serverName, long long now)
+{
+    const ServerReference* servers = nullptr;
+    unsigned long count = 0;
+    listener_->getServers(servers, count);
+    const ServerReference* due = nullptr;
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        if (serverName != servers[i].GetName())
+            continue;
+        const Failure* failure = failureOf(servers[i]);
+        if (!failure)
+            return &servers[i];
+        if (!due && failure->retryAt <= now)
+            due = &servers[i];
+    }
+    return due;
+}
+
 void TCPclient::connectTo(const std::string& serverName)
 {
-    if (const ServerReference* server = listener_->getServer(serverName.c_str()))
-        connection_->init(&server->address, server->GetStreamPort());
+    forgetUnlisted();
+    const long long now = steadyMicroseconds();
+    const ServerReference* server = pick(serverName, now);
+    if (!server)
+        return;
+    ++connectAttempts_;
+    if (connection_->init(&server->address, server->GetStreamPort()) == 0 && connection_->isConnected())
+    {
+        if (Failure* failure = failureOf(*server))
+            failures_.erase(failures_.begin() + (failure - failures_.data()));
+        return;
+    }
+    Failure* failure = failureOf(*server);
+    if (!failure)
+    {
+        failures_.push_back({server->address.sin_addr.s_addr, server->GetStreamPort(), 0, 0});
+        failure = &failures_.back();
+    }
+    failure->delay =
+        failure->delay == 0 ? kFirstRetryDelay : std::min(failure->delay * 2, kLongestRetryDelay);
+    failure->retryAt = now + failure->delay;
+    char dotted[INET_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET, &server->address.sin_addr, dotted, sizeof dotted);
+    const int error = connection_->getLastSystemError();
+    ZentilStreamLog("Could not connect to \"%s\" at %s:%d (%s); next try in %lld s\n", serverName.c_str(),
+                    dotted, server->GetStreamPort(), std::strerror(error), failure->delay / 1000000);
 }
 
 void TCPclient::ReceiveBroadcastedMessagesAndConnect(const std::string& serverName, bool forceReconnect,
@@ -57,22 +139,19 @@ void TCPclient::ReceiveBroadcastedMessagesAndConnect(const std::string& serverNa
         return;
     listener_->setWantedName(serverName);
     discoveryReceived = listener_->processUDPMessages();
-    if (connection_->getState() == 0 && listener_->getNumServers() > 0)
-    {
-        if (connection_->getLastError() != 0)
-        {
-            // A failed connect leaves the object half set up: try again with a fresh one.
-            delete connection_;
-            connection_ = new StreamServer(kClientConnection);
-        }
-        connectTo(serverName);
-    }
-    else if (forceReconnect && connection_->getState() == 1 && listener_->getNumServers() > 0)
+    if (listener_->getNumServers() == 0)
+        return;
+    // A connection that ended, or failed to come up, starts again as a new one through the same
+    // pauses as the first: a server that refuses is not asked again on every announcement.
+    const bool ended = connection_->getState() == 1 && !connection_->isConnected();
+    const bool failed = connection_->getState() == 0 && connection_->getLastError() != 0;
+    if (forceReconnect || ended || failed)
     {
         delete connection_;
         connection_ = new StreamServer(kClientConnection);
-        connectTo(serverName);
     }
+    if (connection_->getState() == 0)
+        connectTo(serverName);
 }
 
 bool TCPclient::rcvData(bool reconnect, char** audioData, int& audioBytes, int& frames, int& value2,
@@ -84,7 +163,10 @@ bool TCPclient::rcvData(bool reconnect, char** audioData, int& audioBytes, int& 
     frames = 0;
     if (!connection_ || connection_->getState() == 0)
         return false;
-    if (!connection_->idleConnections(reconnect))
+    // A connection that ended is made again by ReceiveBroadcastedMessagesAndConnect, with the
+    // pauses of a failed connect, not here on every announcement.
+    (void)reconnect;
+    if (!connection_->idleConnections(false))
         return false;
     switch (connection_->getCurrentMessage())
     {

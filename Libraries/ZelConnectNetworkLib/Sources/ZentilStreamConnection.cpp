@@ -72,9 +72,6 @@ int StreamServer::init()
 
     if (mode_ == kClientConnection)
     {
-        char dotted[INET_ADDRSTRLEN] = "";
-        inet_ntop(AF_INET, &address_.sin_addr, dotted, sizeof dotted);
-        ZentilStreamLog("Open Connection with %s\n", dotted);
         // A server that vanished must not hold the receive thread for minutes.
         timeval limit{kConnectTimeoutMs / 1000, (kConnectTimeoutMs % 1000) * 1000};
         setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
@@ -85,6 +82,9 @@ int StreamServer::init()
             socket_ = 0;
             return lastError_;
         }
+        char dotted[INET_ADDRSTRLEN] = "";
+        inet_ntop(AF_INET, &address_.sin_addr, dotted, sizeof dotted);
+        ZentilStreamLog("Open Connection with %s\n", dotted);
         // A new connection never carries over half a message of the previous one.
         // The silence count starts now: the clock may not have moved since long before the connect.
         resetBuffer(clientBuffer_);

@@ -482,7 +482,7 @@ TEST_F(StreamTest, ListeningSocketsBindTheChosenAddressOnly)
     EXPECT_EQ(server.getNbActiveConnections(), 1);
 }
 
-TEST_F(StreamTest, ListenerChecksAnnouncementsAndKeepsFirstNamePerAddress)
+TEST_F(StreamTest, ListenerChecksAnnouncementsAndKeepsFirstNamePerServer)
 {
     BroadcastListener listener;
     ASSERT_EQ(listener.init(), 0);
@@ -527,12 +527,17 @@ TEST_F(StreamTest, ListenerChecksAnnouncementsAndKeepsFirstNamePerAddress)
     std::string longName(64, 'n');
     sendDatagram(announcement(longName.c_str(), 4321));
     ASSERT_TRUE(poll());
-    sendDatagram(announcement("Renamed"));
+    sendDatagram(announcement("Renamed", 4321));
     ASSERT_TRUE(poll());
     ASSERT_EQ(listener.getNumServers(), 1);
     ASSERT_NE(listener.getServer(longName.c_str()), nullptr);
     EXPECT_EQ(listener.getServer(longName.c_str())->GetStreamPort(), 4321);
-    EXPECT_EQ(listener.getServer("Renamed"), nullptr) << "an address keeps its first name";
+    EXPECT_EQ(listener.getServer("Renamed"), nullptr) << "a server keeps its first name";
+    // Another stream port of the same machine is another server.
+    sendDatagram(announcement("Other", 3002));
+    ASSERT_TRUE(poll());
+    ASSERT_EQ(listener.getNumServers(), 2);
+    ASSERT_NE(listener.getServer("Other"), nullptr);
 
     for (int i = 2; i <= 11; ++i)
     {
@@ -599,6 +604,54 @@ TEST_F(StreamTest, ListenerForgetsSilentServersAndMakesRoomForTheWantedOne)
     EXPECT_EQ(listener.getServer("s5"), nullptr);
     EXPECT_EQ(listener.getNumServers(), 1);
     EXPECT_NE(StreamLogCapture::Take().find("not heard"), std::string::npos);
+}
+
+// A server of the wanted name that refuses is asked again after a pause that grows (1 s, then 2 s),
+// its failure logged once per pause; another server of that name, once heard, is connected to at
+// once, and the connection is logged when it is up.
+TEST_F(StreamTest, ClientBacksOffFromARefusingServerAndTakesAnotherOfTheWantedName)
+{
+    TCPclient client;
+    ASSERT_TRUE(client.InitializeClient());
+    bool discovery = false;
+    const auto pollFor = [&](int milliseconds, bool announceDead)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        auto nextAnnouncement = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < end && !client.IsConnected())
+        {
+            if (announceDead && std::chrono::steady_clock::now() >= nextAnnouncement)
+            {
+                sendDatagram(announcement("wanted", 3999));
+                nextAnnouncement += std::chrono::milliseconds(500);
+            }
+            client.ReceiveBroadcastedMessagesAndConnect("wanted", false, discovery);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    pollFor(2500, true);
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_EQ(client.GetConnectAttempts(), 2) << "at once, then a second later; the next is due at 3 s";
+    std::string log = StreamLogCapture::Take();
+    EXPECT_EQ(log.find("Open Connection"), std::string::npos) << log;
+    EXPECT_NE(
+        log.find("Could not connect to \"wanted\" at 127.0.0.1:3999 (Connection refused); next try in 1 s"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("next try in 2 s"), std::string::npos) << log;
+
+    // The plug-in itself: the same machine and name, its own stream port.
+    const int listener = ListenOnStreamPort();
+    ASSERT_GE(listener, 0);
+    sendDatagram(announcement("wanted"));
+    pollFor(200, false);
+    EXPECT_TRUE(client.IsConnected());
+    EXPECT_EQ(client.GetConnectAttempts(), 3);
+    log = StreamLogCapture::Take();
+    EXPECT_NE(log.find("Open Connection with 127.0.0.1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Could not connect"), std::string::npos) << log;
+    client.CloseClient();
+    close(listener);
 }
 
 // A flood of bad datagrams neither hides the good announcement behind it nor fills the log: a pass

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <netinet/in.h>
+#include <netinet/ip.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -15,6 +23,7 @@
 #include "Services/VST/VSTinput.h"
 #include "Services/VST/VstSource.h"
 #include "VstTestHost.h"
+#include "ZentilStreamerProtocol.h"
 
 namespace
 {
@@ -203,6 +212,135 @@ TEST_F(PluginTest, StreamsHostAudioAndMidiToMorvane)
     ASSERT_NE(note, nullptr);
     input->RemoveSniffer(sniffer);
 
+    input->StopRcvSound();
+    VSTinput::DestroyInstance();
+}
+
+namespace
+{
+// The namespace's own address, where the plug-in's announcements come from (its broadcasts go out
+// of the veth end that holds it).
+constexpr const char* kOwnAddress = "192.168.1.20";
+
+// Announces the plug-in's name every half second from the plug-in's own address, at a port where
+// nothing listens.
+class Spoofer
+{
+public:
+    Spoofer(const std::string& name, int port)
+    {
+        std::vector<unsigned char> d(128, 0);
+        ZentilWriteBE32(d.data(), kZentilDiscovery);
+        ZentilWriteBE32(d.data() + 4, 128);
+        std::strncpy(reinterpret_cast<char*>(d.data() + 32), name.c_str(), 63);
+        ZentilWriteBE32(d.data() + 104, static_cast<std::uint32_t>(port));
+        thread_ = std::thread(
+            [this, d]
+            {
+                int s = socket(AF_INET, SOCK_DGRAM, 0);
+                sockaddr_in from{}, to{};
+                from.sin_family = to.sin_family = AF_INET;
+                inet_pton(AF_INET, kOwnAddress, &from.sin_addr);
+                inet_pton(AF_INET, kOwnAddress, &to.sin_addr);
+                to.sin_port = htons(ZentilStreamerDiscovery::kPort);
+                bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from);
+                while (!stop_)
+                {
+                    sendto(s, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+                    for (int i = 0; i < 50 && !stop_; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                close(s);
+            });
+    }
+    ~Spoofer()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Counts the connection attempts (SYN segments) to a port of this namespace, as they arrive.
+class ConnectCounter
+{
+public:
+    explicit ConnectCounter(int port) : port_(port)
+    {
+        socket_ = socket(AF_INET, SOCK_RAW, IPPROTO_TCP);
+        if (socket_ >= 0)
+            thread_ = std::thread([this] { run(); });
+    }
+    ~ConnectCounter()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (socket_ >= 0)
+            close(socket_);
+    }
+    bool Ok() const { return socket_ >= 0; }
+    int Count() const { return count_; }
+
+private:
+    void run()
+    {
+        unsigned char packet[1500];
+        while (!stop_)
+        {
+            pollfd p{socket_, POLLIN, 0};
+            if (poll(&p, 1, 20) != 1)
+                continue;
+            const ssize_t n = recv(socket_, packet, sizeof packet, 0);
+            const std::size_t ip = n > 0 ? static_cast<std::size_t>(packet[0] & 0x0F) * 4 : 0;
+            if (n < static_cast<ssize_t>(ip + 14))
+                continue;
+            const unsigned char* tcp = packet + ip;
+            const int port = tcp[2] << 8 | tcp[3];
+            if (port == port_ && (tcp[13] & 0x12) == 0x02)
+                ++count_;
+        }
+    }
+
+    int port_;
+    int socket_ = -1;
+    std::atomic<int> count_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+} // namespace
+
+// A machine that announces the plug-in's name first, from the plug-in's own address, at a port
+// where nothing listens: Morvane backs off from it, and the real plug-in, once it runs, is found
+// and connected to at once.
+TEST_F(PluginTest, AnAnnouncementOfADeadPortNeitherKeepsThePluginOutNorFloodsIt)
+{
+    char hostName[256] = {};
+    gethostname(hostName, sizeof hostName - 1);
+    const std::string name = std::string("ZentilConnect ") + hostName;
+    constexpr int kDeadPort = 3999;
+    ConnectCounter connects(kDeadPort);
+    ASSERT_TRUE(connects.Ok()) << "a raw socket in the test's own namespace";
+    Spoofer spoofer(name, kDeadPort);
+
+    VSTinput* input = VSTinput::Instance();
+    ASSERT_TRUE(input->Init(512, 44100));
+    input->SetServerNameAutoConnect(name);
+    ASSERT_TRUE(input->StartRcvSound());
+    const auto begin = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+
+    VstTestHost host(ZENTILVST_PATH);
+    ASSERT_TRUE(host.ok()) << host.error;
+    host.start(256);
+    EXPECT_TRUE(waitFor([&] { return input->GetConnectionStatus(); }, 2000))
+        << "the plug-in within 2 s of its start";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_LE(connects.Count(), 3 * seconds) << "connects to the dead port in " << seconds << " s";
+    EXPECT_GE(connects.Count(), 1);
     input->StopRcvSound();
     VSTinput::DestroyInstance();
 }

@@ -1,8 +1,12 @@
 #include "Services/OscPort.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <pthread.h>
 
 #include <osc/OscException.h>
 #include <osc/OscReceivedElements.h>
@@ -23,6 +27,7 @@ OscPort::OscPort(int port, const std::wstring& name)
 
 OscPort::~OscPort()
 {
+    stopReader();
     delete socket_;
 }
 
@@ -50,20 +55,47 @@ bool OscPort::Start()
         delete s;
         return false;
     }
+    stopReader();
     delete socket_;
     socket_ = s;
+    stopReader_.store(false, std::memory_order_release);
+    try
+    {
+        reader_ = std::thread([this] { read(); });
+    }
+    catch (const std::exception&)
+    {
+        delete socket_;
+        socket_ = nullptr;
+        return false;
+    }
     if (!activity_)
         activity_ = static_cast<OscChannel*>(GetChannel(L"activity"));
     running_ = true;
     return true;
 }
 
+void OscPort::stopReader()
+{
+    if (!reader_.joinable())
+        return;
+    stopReader_.store(true, std::memory_order_release);
+    socket_->Wake();
+    reader_.join();
+}
+
 void OscPort::Stop()
 {
     std::lock_guard<std::recursive_mutex> lock(portMutex_);
     running_ = false;
+    stopReader();
     delete socket_;
     socket_ = nullptr;
+    // What a stopped port received is not applied.
+    std::lock_guard<std::mutex> queue(queueMutex_);
+    queued_.clear();
+    applying_.clear();
+    applied_ = 0;
 }
 
 void OscPort::Close()
@@ -94,31 +126,87 @@ unsigned OscPort::GetBoundPort() const
     return s ? s->GetBoundPort() : 0;
 }
 
+void OscPort::read()
+{
+    pthread_setname_np(pthread_self(), "OSC");
+    while (!stopReader_.load(std::memory_order_acquire))
+    {
+        if (!socket_->WaitReadable(-1))
+            continue;
+        // Everything waiting, as it comes: the socket's buffer never fills while the GUI thread
+        // is busy, so valid messages are not lost among a flood of others.
+        for (;;)
+        {
+            GenericAddr from;
+            unsigned length = kBufferSize;
+            // An empty read means nothing is waiting (an empty datagram cannot be told from it).
+            if (!socket_->RecvFrom(from, buffer_.get(), length) || length == 0)
+                break;
+            received_.fetch_add(1, std::memory_order_release);
+            if (!OscPacketValidator::IsWellFormed(buffer_.get(), length))
+            {
+                malformedRead_.fetch_add(1, std::memory_order_relaxed);
+                continue;
+            }
+            std::lock_guard<std::mutex> hold(queueMutex_);
+            if (queued_.size() + sizeof(std::uint32_t) + length > kMaxQueuedBytes)
+            {
+                overflow_.fetch_add(1, std::memory_order_relaxed);
+                continue;
+            }
+            const std::uint32_t size = length;
+            const char* sizeBytes = reinterpret_cast<const char*>(&size);
+            queued_.insert(queued_.end(), sizeBytes, sizeBytes + sizeof size);
+            queued_.insert(queued_.end(), buffer_.get(), buffer_.get() + length);
+        }
+    }
+}
+
 void OscPort::Trigger()
 {
     if (!socket_)
         return;
-    for (int read = 0; read < kMaxDatagramsPerPoll; ++read)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kMaxPollSeconds);
+    for (int applied = 0;;)
     {
-        GenericAddr from;
-        unsigned length = kBufferSize;
-        // An empty read means nothing is waiting (an empty datagram cannot be told from it).
-        if (!socket_->RecvFrom(from, buffer_.get(), length) || length == 0)
-            break;
-        if (!TreatPacket(buffer_.get(), length))
+        if (applied_ >= applying_.size())
         {
-            ++dropped_;
-            ++droppedUnlogged_;
+            applying_.clear();
+            applied_ = 0;
+            std::lock_guard<std::mutex> hold(queueMutex_);
+            applying_.swap(queued_);
         }
+        if (applying_.empty())
+            break;
+        std::uint32_t size = 0;
+        std::memcpy(&size, applying_.data() + applied_, sizeof size);
+        const char* packet = applying_.data() + applied_ + sizeof size;
+        applied_ += sizeof size + size;
+        if (!TreatPacket(packet, size))
+            ++dropped_;
+        if (++applied % 16 == 0 && std::chrono::steady_clock::now() >= deadline)
+            break;
     }
-    if (droppedUnlogged_ == 0)
+    logDrops();
+}
+
+void OscPort::logDrops()
+{
+    const unsigned long dropped = GetDroppedCount(), overflow = GetOverflowCount();
+    if (dropped == droppedLogged_ && overflow == overflowLogged_)
         return;
     const double now = clock_ ? clock_() : TimeService::Instance()->GetTime();
     if (now - lastDropLog_ < 1.0)
         return;
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC port %d: %lu malformed datagrams dropped", port_,
-                   droppedUnlogged_);
-    droppedUnlogged_ = 0;
+    if (dropped != droppedLogged_)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC port %d: %lu malformed datagrams dropped", port_,
+                       dropped - droppedLogged_);
+    if (overflow != overflowLogged_)
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"OSC port %d: %lu datagrams dropped, more than the control tick could take", port_,
+                       overflow - overflowLogged_);
+    droppedLogged_ = dropped;
+    overflowLogged_ = overflow;
     lastDropLog_ = now;
 }
 

@@ -4,7 +4,8 @@
 
 class wxIPV4address;
 
-// A non-blocking UDP socket bound to one local port. Used by one thread at a time; nothing locks.
+// A non-blocking UDP socket bound to one local port. Used by one thread at a time, except Wake,
+// which any thread may call; nothing locks.
 class DatagramSocket
 {
 public:
@@ -18,4 +19,10 @@ public:
     virtual bool RecvFrom(GenericAddr& address, void* buffer, unsigned& length) = 0;
     virtual bool SendTo(const wxIPV4address& address, void* data, unsigned length) = 0;
     virtual bool RecvFrom(wxIPV4address& address, void* buffer, unsigned& length) = 0;
+    // Waits until a datagram (or an error) can be read, Wake is called, or `milliseconds` pass
+    // (-1: no limit); true when RecvFrom has something to say. A wake is used up by the wait it
+    // ends.
+    virtual bool WaitReadable(int milliseconds) = 0;
+    // From any thread: ends the current or the next WaitReadable.
+    virtual void Wake() = 0;
 };

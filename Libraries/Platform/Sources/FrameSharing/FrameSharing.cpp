@@ -315,6 +315,7 @@ std::vector<ServerDescription> ListServers()
                 description.height = height;
             }
             description.frameCounter = frame;
+            description.startTime = startTime;
             servers.push_back(description);
         }
         munmap(base, mapped);

@@ -66,7 +66,8 @@ struct ServerDescription
     std::string appName;
     uint32_t id = 0;
     int64_t pid = 0;
-    int width = 0; // of the newest frame, 0 before the first
+    uint64_t startTime = 0; // of the publisher's process, as IsProcessAlive takes it
+    int width = 0;          // of the newest frame, 0 before the first
     int height = 0;
     uint32_t pixelFormat = Layout::kFormatBGRA;
     uint64_t frameCounter = 0;

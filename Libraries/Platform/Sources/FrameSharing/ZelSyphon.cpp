@@ -1,9 +1,13 @@
 #include "FrameSharing/ZelSyphon.h"
 
+#include <unistd.h>
+
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -143,9 +147,16 @@ bool hasPackInvert()
     return known == 1;
 }
 
+constexpr const char* kProgramOutput = "Morvane output";
+
+// "Main Output", "Morvane output" and the numbered names of further instances ("Morvane output 2").
 bool isOwnOutput(const std::string& name)
 {
-    return name == "Main Output" || name == "Morvane output";
+    if (name == "Main Output" || name == kProgramOutput)
+        return true;
+    const std::string numbered = std::string(kProgramOutput) + " ";
+    return name.size() > numbered.size() && name.compare(0, numbered.size(), numbered) == 0 &&
+           name.find_first_not_of("0123456789", numbered.size()) == std::string::npos;
 }
 
 std::string labelOf(const FrameSharing::ServerDescription& server)
@@ -168,6 +179,18 @@ bool readRows(int width, int height, void* destination)
     return !invert;
 }
 } // namespace
+
+std::string ZelSyphonProgramOutputName()
+{
+    std::set<std::string> taken;
+    for (const FrameSharing::ServerDescription& server : FrameSharing::ListServers())
+        if (server.pid != static_cast<int64_t>(getpid()))
+            taken.insert(server.name);
+    std::string name = kProgramOutput;
+    for (int n = 2; taken.count(name); ++n)
+        name = std::string(kProgramOutput) + " " + std::to_string(n);
+    return name;
+}
 
 syphon_server* ZelSyphonStart(void* /*context*/, const char* name, bool isPrivate)
 {

@@ -14,6 +14,10 @@ struct ZelSyphonInputClient;
 
 // Publishing.
 syphon_server* ZelSyphonStart(void* context, const char* name, bool isPrivate);
+// The name of this program's output: "Morvane output", or, while another process of the user
+// publishes that name, "Morvane output 2" (3, 4 ... when those are taken too), so that two
+// instances of the program are told apart. None of these is ever offered as an input.
+std::string ZelSyphonProgramOutputName();
 void ZelSyphonStop(syphon_server* handle);
 bool ZelSyphonHasClients(syphon_server* handle);
 // Binds a frame of that size as the drawing target: the following drawing on the current context

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
-#include <set>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -24,11 +24,7 @@ std::string errorText()
     return std::strerror(errno);
 }
 
-bool isUsbSerialName(const std::string& name)
-{
-    return name.rfind("ttyUSB", 0) == 0;
-}
-
+// The entries of a folder, sorted; none when it cannot be read.
 std::vector<std::string> entries(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -53,12 +49,6 @@ std::string canonical(const std::string& path)
     return out;
 }
 
-std::string baseName(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Unix98 pseudo-terminal slaves have majors 136 to 143.
 bool isPseudoTerminal(int fd)
 {
@@ -67,46 +57,70 @@ bool isPseudoTerminal(int fd)
 }
 } // namespace
 
-std::vector<std::string> ListPorts()
+std::string SystemRoot()
 {
-    if (const char* listed = std::getenv("MRV_SERIAL_PORTS"))
-    {
-        std::vector<std::string> ports;
-        std::string text = listed;
-        std::size_t from = 0;
-        while (from <= text.size())
-        {
-            const std::size_t colon = std::min(text.find(':', from), text.size());
-            if (colon > from)
-                ports.push_back(text.substr(from, colon - from));
-            from = colon + 1;
-        }
-        return ports;
-    }
-    return ListPorts("/dev/serial/by-id", "/dev");
+    const char* root = std::getenv("MRV_SERIAL_ROOT");
+    return root ? root : "";
 }
 
-std::vector<std::string> ListPorts(const std::string& byIdFolder, const std::string& deviceFolder)
+bool ReadUsbId(const std::string& tty, UsbId& id, const std::string& root)
+{
+    const std::string sys = canonical(root + "/sys");
+    std::string folder = canonical(root + "/sys/class/tty/" + tty + "/device");
+    // The interface, then the device: the first folder on the way up that names both identifiers.
+    while (!folder.empty() && !sys.empty() && folder.size() > sys.size() && folder.rfind(sys, 0) == 0)
+    {
+        std::ifstream vendor(folder + "/idVendor"), product(folder + "/idProduct");
+        if (vendor && product && (vendor >> std::hex >> id.vendor) && (product >> std::hex >> id.product))
+            return true;
+        folder = folder.substr(0, folder.rfind('/'));
+    }
+    return false;
+}
+
+std::vector<std::string> ListUsbPorts(const std::vector<UsbId>& ids, const std::string& root)
+{
+    const std::string devices = root + "/dev", byId = root + "/dev/serial/by-id";
+    std::vector<std::string> ports;
+    for (const std::string& tty : entries(root + "/sys/class/tty"))
+    {
+        UsbId id;
+        if (!ReadUsbId(tty, id, root) || std::find(ids.begin(), ids.end(), id) == ids.end())
+            continue;
+        const std::string node = devices + "/" + tty, device = canonical(node);
+        if (device.empty())
+            continue;
+        std::string path = node;
+        for (const std::string& name : entries(byId))
+            if (canonical(byId + "/" + name) == device)
+            {
+                path = byId + "/" + name;
+                break;
+            }
+        ports.push_back(path);
+    }
+    std::sort(ports.begin(), ports.end());
+    return ports;
+}
+
+std::vector<std::string> SplitPortList(const std::string& text)
 {
     std::vector<std::string> ports;
-    std::set<std::string> named;
-    for (const std::string& name : entries(byIdFolder))
+    std::size_t from = 0;
+    while (from <= text.size())
     {
-        const std::string path = byIdFolder + "/" + name, device = canonical(path);
-        if (device.empty() || !isUsbSerialName(baseName(device)) || !named.insert(device).second)
-            continue;
-        ports.push_back(path);
-    }
-    for (const std::string& name : entries(deviceFolder))
-    {
-        if (!isUsbSerialName(name))
-            continue;
-        const std::string path = deviceFolder + "/" + name, device = canonical(path);
-        if (!named.insert(device.empty() ? path : device).second)
-            continue;
-        ports.push_back(path);
+        const std::size_t colon = std::min(text.find(':', from), text.size());
+        if (colon > from)
+            ports.push_back(text.substr(from, colon - from));
+        from = colon + 1;
     }
     return ports;
+}
+
+bool SamePort(const std::string& a, const std::string& b)
+{
+    const std::string first = canonical(a);
+    return a == b || (!first.empty() && first == canonical(b));
 }
 
 std::unique_ptr<Port> Port::Open(const std::string& path, std::string& error)

@@ -8,12 +8,28 @@
 // port. A port is opened non-blocking; one thread may wait on it while another wakes it.
 namespace PlatformSerial
 {
-// The USB serial ports present: with MRV_SERIAL_PORTS set, the paths it lists (separated by ':'),
-// else ListPorts("/dev/serial/by-id", "/dev").
-std::vector<std::string> ListPorts();
-// Every entry of `byIdFolder` that leads to a "ttyUSB…" device, by its stable name, then every
-// "ttyUSB…" device of `deviceFolder` that no such entry named; each device once, sorted.
-std::vector<std::string> ListPorts(const std::string& byIdFolder, const std::string& deviceFolder);
+// A USB device's vendor and product identifiers.
+struct UsbId
+{
+    unsigned vendor = 0;
+    unsigned product = 0;
+    bool operator==(const UsbId&) const = default;
+};
+
+// The folder the listing reads "dev" and "sys" from: "" (the machine's own /dev and /sys) unless
+// MRV_SERIAL_ROOT names one that stands in for both (tests make a tree there).
+std::string SystemRoot();
+// The serial ports whose USB device is one of `ids`, each once, sorted: every tty of
+// <root>/sys/class/tty whose device or a parent of it has "idVendor" and "idProduct" among `ids`,
+// as <root>/dev/<name>, or by its stable name in <root>/dev/serial/by-id where one leads to it.
+// Nothing is opened: the identity comes from sysfs alone.
+std::vector<std::string> ListUsbPorts(const std::vector<UsbId>& ids, const std::string& root = SystemRoot());
+// The USB identity of a tty ("ttyUSB0") from <root>/sys; false for a tty that is not on USB.
+bool ReadUsbId(const std::string& tty, UsbId& id, const std::string& root = SystemRoot());
+// Paths separated by ':', empty ones dropped.
+std::vector<std::string> SplitPortList(const std::string& text);
+// Whether two paths lead to the same device (after their links).
+bool SamePort(const std::string& a, const std::string& b);
 
 // The step of ConfigureRaw that failed.
 enum class SetupStep

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
@@ -195,5 +197,49 @@ TEST(GPUInputsService, AssignsServersToInputsByLabel)
     EXPECT_EQ(inputs.getInputName(-1), "");
     for (int i = 0; i < 4; ++i)
         inputs.assignInputToIndex("", i);
+    FrameSharing::SetDirectoryTag("");
+}
+
+// A second instance of the program is told apart by its output's name: "Morvane output" while no
+// other process of the user publishes it, then the first free "Morvane output N". None of them is
+// offered as an input; names that only look alike are.
+TEST(ZelSyphonProgramOutput, AFurtherInstanceNamesItsOutputApartAndNoneIsAnInput)
+{
+    FrameSharing::SetDirectoryTag("names" + std::to_string(getpid()));
+    EXPECT_EQ(ZelSyphonProgramOutputName(), "Morvane output");
+    auto mine = FrameSharing::Server::Create("Morvane output", "Morvane");
+    EXPECT_EQ(ZelSyphonProgramOutputName(), "Morvane output") << "this process's own server does not count";
+    // Other instances, in processes of their own.
+    std::vector<pid_t> others;
+    for (const char* name : {"Morvane output", "Morvane output 2"})
+    {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            auto server = FrameSharing::Server::Create(name, "Morvane");
+            (void)!write(ready[1], "y", 1);
+            pause();
+            _exit(0);
+        }
+        char answer = 0;
+        ASSERT_EQ(read(ready[0], &answer, 1), 1);
+        close(ready[0]);
+        close(ready[1]);
+        others.push_back(child);
+        EXPECT_EQ(ZelSyphonProgramOutputName(), others.size() == 1 ? "Morvane output 2" : "Morvane output 3");
+    }
+    const int before = GetNumSyphonInputs();
+    std::vector<std::unique_ptr<FrameSharing::Server>> alike;
+    for (const char* name : {"Morvane output 7", "Morvane output x", "Morvane outputs", "Morvane output 2b"})
+        alike.push_back(FrameSharing::Server::Create(name, "Elsewhere"));
+    EXPECT_EQ(GetNumSyphonInputs(), before + 3) << "only the numbered names are the program's";
+    for (pid_t child : others)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    EXPECT_EQ(ZelSyphonProgramOutputName(), "Morvane output") << "free again once the others have ended";
     FrameSharing::SetDirectoryTag("");
 }

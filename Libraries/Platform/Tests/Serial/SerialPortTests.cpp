@@ -7,60 +7,53 @@
 #include <termios.h>
 #include <thread>
 
+#include "Serial/FakeSystem.h"
 #include "Serial/SerialPort.h"
 
 using namespace PlatformSerial;
 namespace fs = std::filesystem;
 
-namespace
+// What the listing keeps: the ttys whose USB device is one of those asked for, each once, by its
+// stable name where it has one. Other USB serial devices (a CH340 cable, an Arduino on ACM), ttys
+// that are not on USB and a stable name whose device is gone are passed over, whatever their
+// names; nothing is opened.
+TEST(SerialPorts, ListsTheTtysOfTheAskedUsbDevicesOnlyByTheirStableName)
 {
-struct Folder
-{
-    Folder()
-    {
-        char name[] = "/tmp/serial-ports-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~Folder() { fs::remove_all(path); }
-    void file(const std::string& name) { std::ofstream(path + "/" + name) << ""; }
-    void link(const std::string& name, const std::string& target)
-    {
-        fs::create_symlink(target, path + "/" + name);
-    }
-    std::string path;
-};
-} // namespace
+    const UsbId ftdi{0x0403, 0x6001}, ch340{0x1a86, 0x7523}, arduino{0x2341, 0x0043};
+    FakeSystem system;
+    const std::string interface =
+        system.AddUsbTty("ttyUSB1", ftdi, "/dev/null", "usb-ENTTEC_DMX_USB_PRO_EN1-if00-port0");
+    const std::string bare = system.AddUsbTty("ttyUSB2", ftdi, "/dev/zero");
+    system.AddUsbTty("ttyUSB0", ch340, "/dev/full", "usb-1a86_USB_Serial-if00-port0");
+    system.AddUsbTty("ttyACM0", arduino, "/dev/random", "usb-Arduino_Uno-if00");
+    system.AddTty("ttyS0", "/dev/urandom");
+    std::filesystem::create_symlink("../../ttyUSB9", system.Root() + "/dev/serial/by-id/usb-gone-if00-port0");
 
-// What the listing keeps: USB serial devices (the FTDI-based interfaces), each once, by their
-// stable name where they have one; modems, ACM devices and broken links are passed over.
-TEST(SerialPorts, ListsEachUsbSerialDeviceOnceByItsStableName)
-{
-    Folder dev;
-    dev.file("ttyUSB0");
-    dev.file("ttyUSB1");
-    dev.file("ttyACM0");
-    dev.file("ttyS0");
-    fs::create_directories(dev.path + "/serial/by-id");
-    const std::string byId = dev.path + "/serial/by-id";
-    fs::create_symlink("../../ttyUSB1", byId + "/usb-ENTTEC_DMX_USB_PRO_EN1-if00-port0");
-    fs::create_symlink("../../ttyACM0", byId + "/usb-Arduino_Uno-if00");
-    fs::create_symlink("../../ttyUSB9", byId + "/usb-gone-if00-port0");
+    const std::vector<std::string> expected = {interface, bare};
+    EXPECT_EQ(ListUsbPorts({ftdi}, system.Root()), expected);
+    EXPECT_EQ(ListUsbPorts({ch340, arduino}, system.Root()).size(), 2u);
+    UsbId id;
+    ASSERT_TRUE(ReadUsbId("ttyACM0", id, system.Root()));
+    EXPECT_EQ(id, arduino);
+    EXPECT_FALSE(ReadUsbId("ttyS0", id, system.Root())) << "not on USB";
+    EXPECT_FALSE(ReadUsbId("ttyUSB9", id, system.Root()));
+    EXPECT_TRUE(ListUsbPorts({ftdi}, system.Root() + "/missing").empty());
 
-    const std::vector<std::string> ports = ListPorts(byId, dev.path);
-    const std::vector<std::string> expected = {byId + "/usb-ENTTEC_DMX_USB_PRO_EN1-if00-port0",
-                                               dev.path + "/ttyUSB0"};
-    EXPECT_EQ(ports, expected);
-    EXPECT_TRUE(ListPorts(dev.path + "/missing", dev.path + "/missing").empty());
+    setenv("MRV_SERIAL_ROOT", system.Root().c_str(), 1);
+    EXPECT_EQ(ListUsbPorts({ftdi}), expected) << "the root the environment names";
+    unsetenv("MRV_SERIAL_ROOT");
 }
 
-TEST(SerialPorts, TheEnvironmentNamesThePortsWhenSet)
+TEST(SerialPorts, PortListsSplitAtColonsAndPathsCompareByDevice)
 {
-    setenv("MRV_SERIAL_PORTS", "/dev/pts/7::/dev/ttyUSB3", 1);
     const std::vector<std::string> expected = {"/dev/pts/7", "/dev/ttyUSB3"};
-    EXPECT_EQ(ListPorts(), expected);
-    setenv("MRV_SERIAL_PORTS", "", 1);
-    EXPECT_TRUE(ListPorts().empty()) << "set but empty: no port is probed";
-    unsetenv("MRV_SERIAL_PORTS");
+    EXPECT_EQ(SplitPortList("/dev/pts/7::/dev/ttyUSB3:"), expected);
+    EXPECT_TRUE(SplitPortList("").empty());
+    FakeSystem system;
+    const std::string node = system.AddTty("ttyS4", "/dev/null");
+    EXPECT_TRUE(SamePort(node, "/dev/null"));
+    EXPECT_FALSE(SamePort(node, "/dev/zero"));
+    EXPECT_TRUE(SamePort("/no/such/port", "/no/such/port"));
 }
 
 TEST(SerialPorts, OpeningAMissingPortSaysWhy)

@@ -86,6 +86,16 @@ bool IDService::IsInUse(unsigned int id)
     return LiveIds().count(id) != 0;
 }
 
+IDService::ScratchScope::ScratchScope() : setAside_(std::move(LiveIds()))
+{
+    LiveIds().clear();
+}
+
+IDService::ScratchScope::~ScratchScope()
+{
+    LiveIds() = std::move(setAside_);
+}
+
 void IDService::ReleaseID(unsigned int id)
 {
     auto it = LiveIds().find(id);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+
 namespace TQ
 {
 
@@ -23,6 +25,21 @@ public:
     static unsigned int ClaimID(unsigned int wanted, const wchar_t* what);
     static bool IsInUse(unsigned int id);
     static void ReleaseID(unsigned int id);
+
+    // While it lives, the ids of the live document are set aside: a scratch document read beside it
+    // claims the ids of its file as they are (nothing is renumbered or logged), and what it still
+    // holds when the scope ends is forgotten. The scratch document must go before the scope does.
+    class ScratchScope
+    {
+    public:
+        ScratchScope();
+        ~ScratchScope();
+        ScratchScope(const ScratchScope&) = delete;
+        ScratchScope& operator=(const ScratchScope&) = delete;
+
+    private:
+        std::multiset<unsigned int> setAside_;
+    };
 
 private:
     IDService();

@@ -126,6 +126,13 @@ int TQCanvas::RegenerateCanvasZones(TQOutputGroup* group, bool notify)
     return 0;
 }
 
+void TQCanvas::RegenerateHeldZones(bool notify)
+{
+    held_ = false;
+    getMaximumOutputResolution(canvasResolution_);
+    RegenerateCanvasZones(nullptr, notify);
+}
+
 void TQCanvas::getMaximumOutputResolution(GPU::Vector2DI& out) const
 {
     out = GPU::Vector2DI(1, 1);

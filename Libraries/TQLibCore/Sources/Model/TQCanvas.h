@@ -67,8 +67,13 @@ public:
     explicit TQCanvas(TQOutputManager& manager);
 
     int RegenerateCanvasZones(TQOutputGroup* group, bool notify);
-    // While held, RegenerateCanvasZones does nothing; the holder regenerates once when it is done.
+    // While held, RegenerateCanvasZones does nothing; the holder regenerates once when it is done,
+    // through RegenerateHeldZones.
     void HoldRegeneration(bool hold) { held_ = hold; }
+    // Ends the hold and regenerates: the regenerations held back would each have left the canvas at
+    // the groups' largest resolution, so the rotated kinds are sized against that, not against the
+    // canvas from before the hold.
+    void RegenerateHeldZones(bool notify);
     void setCanvasResolution(const GPU::Vector2DI& resolution, const GPU::Vector2DI& groupResolution,
                              bool force);
     void calcCurrentAspectRatio();

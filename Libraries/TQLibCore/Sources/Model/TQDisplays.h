@@ -107,4 +107,17 @@ public:
     virtual int GenerateAvailableDisplayModes(TQDisplayLayout& layout) = 0;
 };
 
+// A machine without displays: every saved display of a mapping read there becomes a disconnected
+// output (the tools, and the check that a saved mapping reads back).
+class TQNoDisplayService : public I_TQDisplayService
+{
+public:
+    int CreateGPULayout(std::shared_ptr<TQDisplayLayout>& layout) override
+    {
+        layout = std::make_shared<TQDisplayLayout>();
+        return 0;
+    }
+    int GenerateAvailableDisplayModes(TQDisplayLayout&) override { return 0; }
+};
+
 } // namespace TQ

@@ -1,6 +1,7 @@
 #include "Model/TQOutputManager.h"
 
 #include "LibBase/System/Debug/TQLog.h"
+#include "LibBase/System/Debug/TQStringConvert.h"
 #include "Model/IDService.h"
 #include "Model/TQCanvas.h"
 #include "Model/TQOutput.h"
@@ -52,6 +53,26 @@ TQOutputManager::~TQOutputManager()
     service_ = nullptr;
     layout_.reset();
     displaySettings_.reset();
+}
+
+bool TQOutputManager::Restores(const tinyxml2::XMLElement* element, std::string& reason)
+{
+    std::wstring last;
+    const TQLog::Sink previous =
+        TQLog::SetSink([&last](const char*, int, const std::wstring& message) { last = message; });
+    bool restored = false;
+    {
+        const IDService::ScratchScope ids;
+        TQNoDisplayService displays;
+        TQOutputManager scratch;
+        scratch.Init(&displays);
+        scratch.DisplayHasReconfigured();
+        restored = scratch.Restore(element);
+    }
+    TQLog::SetSink(previous);
+    if (!restored)
+        reason = last.empty() ? std::string("the mapping cannot be read") : TQStringConvert::Convert(last);
+    return restored;
 }
 
 void TQOutputManager::Init(I_TQDisplayService* service)
@@ -629,10 +650,7 @@ bool TQOutputManager::restoreContent(const tinyxml2::XMLElement* e)
         canvas_->HoldRegeneration(true);
     const bool ok = restoreGroups(e);
     if (canvas_)
-    {
-        canvas_->HoldRegeneration(false);
-        canvas_->RegenerateCanvasZones(nullptr, true);
-    }
+        canvas_->RegenerateHeldZones(true);
     if (ok)
         for (auto& [id, g] : groups_)
             g->sendGroupDisplaySettingsNotification(

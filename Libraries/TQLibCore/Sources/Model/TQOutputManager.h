@@ -79,6 +79,11 @@ public:
     TQOutputManager();
     ~TQOutputManager() override;
 
+    // Whether an "OUTPUTMANAGER" element restores as a load reads it, checked on a scratch document
+    // of a machine without displays: its ids are kept apart from the live document's and its log
+    // lines held back. On failure `reason` holds the restore's last log line.
+    static bool Restores(const tinyxml2::XMLElement* element, std::string& reason);
+
     void Init(I_TQDisplayService* service);
     void Trigger();
     void DisplayHasReconfigured();

@@ -111,6 +111,7 @@ const Field kFields[] = {
     MRV_FIELD("OSCFEEDBACKPORT", Int, p.oscFeedbackPort),
     MRV_FIELD("ENABLEOPENGLUI", Bool, p.enableOpenGLUI),
     MRV_FIELD("BINDADDRESS", Text, p.bindAddress),
+    MRV_FIELD("DMXSERIALPORTS", Text, p.dmxSerialPorts),
 };
 #undef MRV_FIELD
 

@@ -74,13 +74,16 @@ struct PreferenceParams
     // BINDADDRESS: the local IPv4 address the OSC and discovery sockets listen on; empty is
     // every interface.
     std::wstring bindAddress;
+    // DMXSERIALPORTS: serial ports to try for DMX interfaces besides those of their USB identity,
+    // separated by ':'; read at start-up.
+    std::wstring dmxSerialPorts;
     bool alwaysStartLastProject = false; // ALWAYSSTARTLASTPROJECT
     bool startFullScreen = false;        // STARTFULLSCREEN
 
     // Whether the preferences the engine reads are the same: every stored field but the mapping
-    // program's resolution and adapter, the best resolution and the feedback rows (those take effect
-    // without an engine restart); the display order, the theme and the AV Foundation choice take
-    // part. A float is equal only when neither is NaN.
+    // program's resolution and adapter, the best resolution, the feedback rows and the DMX ports
+    // (those take effect without an engine restart); the display order, the theme and the AV Foundation
+    // choice take part. A float is equal only when neither is NaN.
     bool operator==(const PreferenceParams& other) const;
 };
 
@@ -183,6 +186,7 @@ public:
     std::wstring GetTheme() const { return params_.theme; }
     bool GetEnableOpenGLUI() const { return params_.enableOpenGLUI; }
     const std::wstring& GetBindAddress() const { return params_.bindAddress; }
+    const std::wstring& GetDMXSerialPorts() const { return params_.dmxSerialPorts; }
     bool GetAlwaysStartLastProject() const { return params_.alwaysStartLastProject; }
     bool GetStartFullScreen() const { return params_.startFullScreen; }
 

@@ -486,15 +486,63 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Build from commit %s on %s", MRV_SOURCE_REVISION,
                    MRV_BUILD_DATE);
     CheckForUpdate();
-
     ZelResourcesService::Boot();
     if (Path(L"res:resources.dat").IsFile())
         ZelResourcesService::Instance()->AddZipResourceFile(Path(L"res:resources.dat"));
-
     startupLog(L"Restoring/Init Preferences", false);
-    SetupData* settings = SetupData::Instance();
+    restorePreferencesAndInstallHosts();
+    LXSplashScreen::Instance()->Init(Path(L"bitmap:splash/image.jpg", true));
+    splashLine(L"Loading Application");
+
+    startupLog(L"Init Resources", true);
+    if (!loadWindowResources())
+        return false;
+    BootVisualSources();
+    if (MemoryManagedSourceService* memory = MemoryManagedSourceService::Instance())
+        memory->InitOOMResources();
+    startupLog(L"Reading arguments", true);
+    const LXCommandLine line = readCommandLine();
+    startupLog(L"Installing aliases", true);
+    EngineRegistries::InstallAliases();
+    startupLog(L"Initializing Reporting System", true);
+    startReporting(line.forceCrash);
+
+    startupLog(L"Creating window frame", true);
+    if (!createFrame())
+        return false;
+    startupLog(L"Initializing services", true);
+    if (!InitServices(line.forcedLevel) || !buildFrame(argc, argv))
+        return false;
+    pendingFile_ = FirstStart(pendingFile_);
+    frame_->PostStartEvent(pendingFile_, line.autoplaySeconds);
+    startupLog(L"Restoring/Init MappingTemplateLibrary", true);
+    MappingTemplateLibrary::Instance()->Init();
+    SetMode(ReadApplicationMode());
+
+    startupLog(L"Showing frame", true);
+    showFrame();
+    startupLog(L"Application initialized", true);
+    LXSplashScreen::Instance()->Close();
+    frame_->SetFocus();
+    frame_->Update();
+    if (pendingFile_.empty())
+        RunStartupDialog(line.autoplaySeconds > 0);
+    startupLog(L"Done Startup Dialog", false);
+    restoreMixerAndOutputs();
+    tellAudioDeviceNotice();
+    startupLog(L"Done Init", false);
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Morvane %d.%d.%d started (build %d.%d.%d)", GetVersionMajor(),
+                   GetVersionMinor(), GetSubVersion(), MRV_VERSION_MAJOR, MRV_VERSION_MINOR,
+                   MRV_VERSION_PATCH);
+    return true;
+}
+
+// The preferences (with the playback choice they depend on), the hosts the lower layers reach the
+// program through, the theme and the tooltips.
+void LXApplication::restorePreferencesAndInstallHosts()
+{
     bool qtFirst = false;
-    settings->ReadBool(L"QTFIRST", qtFirst);
+    SetupData::Instance()->ReadBool(L"QTFIRST", qtFirst);
     Preferences::Instance()->SetAVFoundation(qtFirst);
     Preferences::Instance()->Restore();
     ModelHost::Install(new LXModelHost);
@@ -502,59 +550,59 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     BankViewHost::Install(new BankViewDialogs);
     I_LocateFileDialog::Install(new LocateFileQuestion);
     LayerList::SetMainThread();
-
     ThemeManager::Instance()->Init(Preferences::Instance()->GetTheme());
     wxToolTip::Enable(Preferences::Instance()->GetDisplayContextualInfo());
+}
 
-    LXSplashScreen::Instance()->Init(Path(L"bitmap:splash/image.jpg", true));
-    splashLine(L"Loading Application");
-
-    startupLog(L"Init Resources", true);
+bool LXApplication::loadWindowResources()
+{
     wxXmlResource::Get()->InitAllHandlers();
-    if (!wxXmlResource::Get()->Load(wxString(Path(L"res:lx4.xrc").GetPath())) ||
-        !wxXmlResource::Get()->Load(wxString(Path(L"res:parameters.xrc").GetPath())))
-    {
-        wxMessageBox(wxS("Could not load .xrc file"), wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION);
-        return false;
-    }
+    if (wxXmlResource::Get()->Load(wxString(Path(L"res:lx4.xrc").GetPath())) &&
+        wxXmlResource::Get()->Load(wxString(Path(L"res:parameters.xrc").GetPath())))
+        return true;
+    wxMessageBox(wxS("Could not load .xrc file"), wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION);
+    return false;
+}
 
-    BootVisualSources();
-    if (MemoryManagedSourceService* memory = MemoryManagedSourceService::Instance())
-        memory->InitOOMResources();
-
-    startupLog(L"Reading arguments", true);
-    const LXCommandLine line = LXCommandLine::Parse(arguments_);
+// The options of the command line; the project it names is opened once the window is up.
+LXCommandLine LXApplication::readCommandLine()
+{
+    LXCommandLine line = LXCommandLine::Parse(arguments_);
     for (const std::wstring& ignored : line.ignored)
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Ignoring the argument \"%ls\"", ignored.c_str());
     if (!line.pendingFile.empty())
         pendingFile_ = line.pendingFile;
+    return line;
+}
 
-    startupLog(L"Installing aliases", true);
-    EngineRegistries::InstallAliases();
-
-    startupLog(L"Initializing Reporting System", true);
+// The previous start's date into the log, this one's into the settings, then the crash reporter;
+// `forceCrash` crashes the program there, for the reporter's tests.
+void LXApplication::startReporting(bool forceCrash)
+{
+    SetupData* settings = SetupData::Instance();
     std::wstring previous;
     if (settings->ReadString(L"LASTSTART", previous))
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Previous start: %ls", previous.c_str());
     settings->SaveString(L"LASTSTART", Date::Now().FormatDate(L"%Y/%m/%d-%H:%M:%S"));
     InitCrashReporterSpecific();
-    if (line.forceCrash)
+    if (forceCrash)
     {
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Crash forced from the command line");
         std::raise(SIGSEGV);
     }
+}
 
-    startupLog(L"Creating window frame", true);
+// The master, the engine's settings and the source previewer, then the main window from its
+// resource; false when the resource could not make it.
+bool LXApplication::createFrame()
+{
     MasterControl::Instance()->Init();
     Preferences::Instance()->InitEngineFromPreferences();
-    {
-        auto* previewer = new LXPreviewerControl();
-        PreviewerControl::Install(previewer);
-        if (!previewer->Init())
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
-                           L"ERROR: Failed to initialize Source Preview Control!!");
-    }
-
+    auto* previewer = new LXPreviewerControl();
+    PreviewerControl::Install(previewer);
+    if (!previewer->Init())
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"ERROR: Failed to initialize Source Preview Control!!");
     frame_ = new LXFrame();
     frame_->Bind(wxEVT_DESTROY,
                  [this](wxWindowDestroyEvent& event)
@@ -563,15 +611,15 @@ bool LXApplication::Init(int argc, wchar_t** argv)
                          windowDestroyed_ = true;
                      event.Skip();
                  });
-    if (!frame_->IsLoaded())
-    {
-        wxMessageBox(wxS("Could not load .xrc file"), wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION);
-        return false;
-    }
+    if (frame_->IsLoaded())
+        return true;
+    wxMessageBox(wxS("Could not load .xrc file"), wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION);
+    return false;
+}
 
-    startupLog(L"Initializing services", true);
-    if (!InitServices(line.forcedLevel))
-        return false;
+// Once the services run: the window's title and icon, its Init, its fonts and the desktop's part.
+bool LXApplication::buildFrame(int argc, wchar_t** argv)
+{
     AlphaBackgroundProvider::Instance()->Init(Path(L"bitmap:AlphaBG.png", true));
     frame_->SetTitle(wxS("Morvane"));
     {
@@ -580,7 +628,6 @@ bool LXApplication::Init(int argc, wchar_t** argv)
         if (icon.IsOk())
             frame_->SetIcon(icon);
     }
-
     if (!frame_->Init(argc, argv))
     {
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
@@ -589,15 +636,13 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     }
     UpdateControlFonts(*frame_);
     InitUISpecific();
+    return true;
+}
 
-    pendingFile_ = FirstStart(pendingFile_);
-    frame_->PostStartEvent(pendingFile_, line.autoplaySeconds);
-
-    startupLog(L"Restoring/Init MappingTemplateLibrary", true);
-    MappingTemplateLibrary::Instance()->Init();
-    SetMode(ReadApplicationMode());
-
-    startupLog(L"Showing frame", true);
+// Shows the main window at its own size, and from then on takes a termination request as the end
+// of a session.
+void LXApplication::showFrame()
+{
     PostInitSpecific();
     // The window's first show waits for the window manager to tell the frame's borders; the
     // toolkit then lays the window out at the allocation it has. Left at GTK's default of one
@@ -628,15 +673,12 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     const wxRect r = frame_->GetScreenRect();
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Main window is %ls at [x:%d, y:%d, w:%d, h:%d].",
                    frame_->IsShownOnScreen() ? L"visible" : L"invisible", r.x, r.y, r.width, r.height);
+}
 
-    startupLog(L"Application initialized", true);
-    LXSplashScreen::Instance()->Close();
-    frame_->SetFocus();
-    frame_->Update();
-    if (pendingFile_.empty())
-        RunStartupDialog(line.autoplaySeconds > 0);
-    startupLog(L"Done Startup Dialog", false);
-
+// The crossfader's first transition, the layers' default transitions, the mixer state when the
+// preferences keep it, the render zones and the layers' outputs; fullscreen when asked for.
+void LXApplication::restoreMixerAndOutputs()
+{
     MasterControl* master = MasterControl::Instance();
     if (Transition* first = TransitionLibrary::Instance()->FindByIndex(0))
         master->SetCrossFaderTransition(0, first);
@@ -655,18 +697,17 @@ bool LXApplication::Init(int argc, wchar_t** argv)
         RestoreDefaultInstantOutputParameters();
     if (Preferences::Instance()->GetStartFullScreen())
         frame_->NeedToGoFullscreenOnEngineStart();
-    // A driver or device of the preferences that is missing or cannot be used is told once, in the
-    // window, once it is up.
+}
+
+// A driver or device of the preferences that is missing or cannot be used is told once, in the
+// window, once it is up.
+void LXApplication::tellAudioDeviceNotice()
+{
     if (AudioService* audio = AudioService::Instance())
         if (const std::wstring notice = audio->TakeDeviceNotice(); !notice.empty())
             frame_->CallAfter(
                 [frame = frame_, notice]
                 { wxMessageBox(wxString(notice), wxS("Morvane - Audio"), wxOK | wxICON_WARNING, frame); });
-    startupLog(L"Done Init", false);
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"Morvane %d.%d.%d started (build %d.%d.%d)", GetVersionMajor(),
-                   GetVersionMinor(), GetSubVersion(), MRV_VERSION_MAJOR, MRV_VERSION_MINOR,
-                   MRV_VERSION_PATCH);
-    return true;
 }
 
 void LXApplication::BootVisualSources()
@@ -790,47 +831,87 @@ bool LXApplication::InitServices(int forcedLevel)
 {
     splashLine(L"Booting services");
     startupLog(L"Booting GPU Service", false);
-    bool first = false, second = false, third = false;
-    const int gpu = GPU::Service::Boot(first, second, third);
-    if (gpu != 0)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the GPU service failed to start (%d)", gpu);
-        Breakpad::Dump();
-        wxMessageBox(wxS("Fatal error. Closing the application now"), wxS("Zentil Morvane"),
-                     wxOK | wxICON_ERROR);
+    if (!bootGPUService())
         return false;
-    }
     KeyboardService::Instance()->Init();
     startupLog(L"Booting VisualSource Service", false);
     LayerDispatcher::Install(new StackLayerDispatcher);
+    startOscInput();
+    addTransportLink();
+    startupLog(L"Initializing Audio", false);
+    startAudioAndTimeCode();
+    startupLog(L"Initializing VST Plug-in", false);
+    startPluginStream();
+    if (!initDisplaysAndGPULevel(forcedLevel))
+        return false;
+    startupLog(L"Initializing GPU Resources", false);
+    GPUResourceService::Instance()->Initialize();
+    startupLog(L"Installing sizers", false);
+    RUDVisualSizer::Instance()->Install();
+    startupLog(L"Starting midi service", false);
+    MultiMIDIInputAdapter* midi = MultiMIDIInputAdapter::Instance();
+    midi->SetEnabledFilter([](MidiDevice& device)
+                           { return Preferences::Instance()->IsMIDIDeviceChecked(device.GetName()); });
+    midi->Init();
+    // The ports answer on a thread of their own; the project's "dmx:" mappings bind meanwhile.
+    startupLog(L"Starting DMX services", false);
+    StartDMXInterfaces(Preferences::Instance()->GetDMXSerialPorts());
+    if (!initProject())
+        return false;
+    splashLine(L"Initializing presets");
+    loadPresetsRecorderAndFeedback();
+    startupLog(L"Initializing Quartz-Composer Sources Service", false);
+    InitCompositionSources();
+    notAvailable(L"DMX output");
+    return true;
+}
+
+bool LXApplication::bootGPUService()
+{
+    bool first = false, second = false, third = false;
+    const int gpu = GPU::Service::Boot(first, second, third);
+    if (gpu == 0)
+        return true;
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: the GPU service failed to start (%d)", gpu);
+    Breakpad::Dump();
+    wxMessageBox(wxS("Fatal error. Closing the application now"), wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
+    return false;
+}
+
+// The OSC input on the preferences' port and bind address; a port it cannot open is logged.
+void LXApplication::startOscInput()
+{
     OscService::Instance()->Init();
     ApplyBindAddress();
-    {
-        const int port = Preferences::Instance()->GetOSCPort();
-        OscService::Instance()->AddPort(port);
-        OscPort* input = OscService::Instance()->GetPortAt(0);
-        if (input && input->IsRunning())
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: listening on port %u, address %s",
-                           input->GetBoundPort(),
-                           DatagramSocketService::Instance()->GetBindAddressText().c_str());
-        else
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: could not open port %d", port);
-    }
-    {
-        // The transport device's link is listed only while a music host (a JACK server) runs; the
-        // MIDI service owns it from then on.
-        auto* link = new ReWireDevice();
-        MidiService* midi = MidiService::Instance();
-        if (midi && link->IsReWireMixerRunning())
-        {
-            midi->AddMidiInDevice(*link);
-            startupLog(L"ReWire: a music host runs, the transport link is a MIDI input", false);
-        }
-        else
-            delete link;
-    }
+    const int port = Preferences::Instance()->GetOSCPort();
+    OscService::Instance()->AddPort(port);
+    OscPort* input = OscService::Instance()->GetPortAt(0);
+    if (input && input->IsRunning())
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: listening on port %u, address %s",
+                       input->GetBoundPort(),
+                       DatagramSocketService::Instance()->GetBindAddressText().c_str());
+    else
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: could not open port %d", port);
+}
 
-    startupLog(L"Initializing Audio", false);
+// The transport device's link is listed only while a music host (a JACK server) runs; the MIDI
+// service owns it from then on.
+void LXApplication::addTransportLink()
+{
+    auto* link = new ReWireDevice();
+    MidiService* midi = MidiService::Instance();
+    if (midi && link->IsReWireMixerRunning())
+    {
+        midi->AddMidiInDevice(*link);
+        startupLog(L"ReWire: a music host runs, the transport link is a MIDI input", false);
+    }
+    else
+        delete link;
+}
+
+// The audio devices of the preferences and the master volume, then the time code.
+void LXApplication::startAudioAndTimeCode()
+{
     if (AudioService* audio = AudioService::Instance())
     {
         Preferences* preferences = Preferences::Instance();
@@ -847,7 +928,11 @@ bool LXApplication::InitServices(int forcedLevel)
     }
     // Layers in time-code mode follow this time code.
     TimeCodeReader::Install(timeCode_.get());
-    startupLog(L"Initializing VST Plug-in", false);
+}
+
+// The plug-in stream at the audio service's frame count and rate, following the preferences.
+void LXApplication::startPluginStream()
+{
     AudioService* audio = AudioService::Instance();
     if (audio && VSTinput::Instance()->Init(audio->GetFrameCount(), audio->GetSampleRate()))
     {
@@ -856,7 +941,12 @@ bool LXApplication::InitServices(int forcedLevel)
     }
     else
         startupLog(L"ERROR: Initializing VST Plug-in", false);
+}
 
+// The monitors, then the GPU level they allow (or the one the command line forces); false, told,
+// when either is missing.
+bool LXApplication::initDisplaysAndGPULevel(int forcedLevel)
+{
     startupLog(L"Initializing monitor service", false);
     MonitorService* monitors = MonitorService::Instance();
     if (!monitors || !monitors->Initialize())
@@ -873,25 +963,17 @@ bool LXApplication::InitServices(int forcedLevel)
     delete properties;
     if (forcedLevel >= 0)
         GPULevelService::Instance()->SetLevel(static_cast<GPULevel>(forcedLevel));
-    if (GPULevelService::Instance()->GetLevel() == -1)
-    {
-        wxMessageBox(wxS("Failed to initialize Graphical Engine: insufficient hardware"),
-                     wxS("Zentil Morvane"), wxOK | wxICON_INFORMATION);
-        return false;
-    }
-    startupLog(L"Initializing GPU Resources", false);
-    GPUResourceService::Instance()->Initialize();
-    startupLog(L"Installing sizers", false);
-    RUDVisualSizer::Instance()->Install();
-    startupLog(L"Starting midi service", false);
-    MultiMIDIInputAdapter* midi = MultiMIDIInputAdapter::Instance();
-    midi->SetEnabledFilter([](MidiDevice& device)
-                           { return Preferences::Instance()->IsMIDIDeviceChecked(device.GetName()); });
-    midi->Init();
-    // Before the project, whose mappings resolve their "dmx:" channels among running sources.
-    startupLog(L"Starting DMX services", false);
-    StartDMXInterfaces();
+    if (GPULevelService::Instance()->GetLevel() != -1)
+        return true;
+    wxMessageBox(wxS("Failed to initialize Graphical Engine: insufficient hardware"), wxS("Zentil Morvane"),
+                 wxOK | wxICON_INFORMATION);
+    return false;
+}
 
+// The project with the mapping program's link and the render layers, then the helpers of its
+// control tree.
+bool LXApplication::initProject()
+{
     Project::Instance();
     splashLine(L"Initializing project");
     if (!InitTQIntegrationAndRenderLayerManager() && !renderLayerManager_)
@@ -903,8 +985,11 @@ bool LXApplication::InitServices(int forcedLevel)
     LayerHelper::Instance()->Init();
     MasterPreviewHelper::Instance()->Init();
     OutputCrossFaderHelper::Instance()->Init();
+    return true;
+}
 
-    splashLine(L"Initializing presets");
+void LXApplication::loadPresetsRecorderAndFeedback()
+{
     Presets::LoadFile(L"res:presets.xml");
     if (Path(L"userres:presets.xml").IsFile())
         Presets::LoadFile(L"userres:presets.xml");
@@ -916,10 +1001,6 @@ bool LXApplication::InitServices(int forcedLevel)
     if (!FeedbackManager::Instance()->Init())
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
                        L"Controller feedback: some devices could not be opened");
-    startupLog(L"Initializing Quartz-Composer Sources Service", false);
-    InitCompositionSources();
-    notAvailable(L"DMX output");
-    return true;
 }
 
 void LXApplication::InitCompositionSources()

@@ -15,6 +15,7 @@ class Bank;
 class BankSet;
 class Layer;
 class LXFrame;
+struct LXCommandLine;
 class MappingTemplate;
 class Path;
 class RenderLayerManager;
@@ -233,6 +234,26 @@ public:
 
 private:
     void startupLog(const wchar_t* text, bool onSplash);
+    // The steps of Init, in their order; a step that returns false has told the user why the
+    // program closes.
+    void restorePreferencesAndInstallHosts();
+    bool loadWindowResources();
+    LXCommandLine readCommandLine();
+    void startReporting(bool forceCrash);
+    bool createFrame();
+    bool buildFrame(int argc, wchar_t** argv);
+    void showFrame();
+    void restoreMixerAndOutputs();
+    void tellAudioDeviceNotice();
+    // The steps of InitServices, in their order.
+    bool bootGPUService();
+    void startOscInput();
+    void addTransportLink();
+    void startAudioAndTimeCode();
+    void startPluginStream();
+    bool initDisplaysAndGPULevel(int forcedLevel);
+    bool initProject();
+    void loadPresetsRecorderAndFeedback();
     // With no project to open: the most recent project when the preferences say so, otherwise
     // the start-up dialog and what its answer asks for.
     // `unattended`: a run that closes by itself, which opens the last project if told to and

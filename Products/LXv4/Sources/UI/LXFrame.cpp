@@ -407,44 +407,13 @@ bool LXFrame::Init(int, wchar_t**)
         integrationObserved_ = true;
     }
     frameNotifier_ = std::make_unique<FrameNotifier>();
-    if (!replaceNotebooks())
-        return false;
-
-    layerPreviewPane_ = find<LXLayerPreviewPane>(*this, L"ID_LAYERPREVIEW_PANE");
-    globalTransitionPanel_ = find<LXGlobalTransitionPanel>(*this, L"ID_GLOBAL_TRANSITION_PANEL");
-    if (!layerPreviewPane_ || !globalTransitionPanel_)
-        return false;
-    layerPreviewPane_->SetTickNotifier(frameNotifier_.get());
-    layerPreviewPane_->Init();
-    globalTransitionPanel_->Init();
-    if (Preferences::Instance()->GetVideoMappingMode() == DisplayOutputMode_OwnDisplays)
-    {
-        globalTransitionPanel_->Hide();
-        if (globalTransitionPanel_->GetParent())
-            globalTransitionPanel_->GetParent()->Layout();
-    }
-    matrixMappingSplitter_ = find<LXSplitterWindow>(*this, L"ID_MATRIX_MAPPING_SPLITTER");
-    keyboardMappingSplitter_ = find<LXSplitterWindow>(*this, L"ID_KEYBOARD_MAPPING_SPLITTER");
-    layerMappingSplitter_ = find<LXSplitterWindow>(*this, L"ID_LAYER_MAPPING_SPLITTER");
-    for (LXSplitterWindow* splitter :
-         {matrixMappingSplitter_, keyboardMappingSplitter_, layerMappingSplitter_})
-    {
-        if (!splitter)
-            return false;
-        splitter->SetBackgroundColour(*wxBLACK);
-        splitter->sashMovable = false;
-    }
-    matrixMappingNotebook_ = ConvertNullNotebookGrey(L"ID_MATRIX_MAPPING_BOOK", this);
-    keyboardMappingNotebook_ = ConvertNullNotebookGrey(L"ID_KEYBOARD_MAPPING_BOOK", this);
-    layerMappingNotebook_ = ConvertNullNotebookGrey(L"ID_LAYER_MAPPING_BOOK", this);
-    if (!matrixMappingNotebook_ || !keyboardMappingNotebook_ || !layerMappingNotebook_)
+    if (!replaceNotebooks() || !initLayerPanes() || !initMappingPanes())
         return false;
     wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
     // No window here updates itself from update-UI events: without this, every idle pass (one
     // after each engine frame's repaint request) sent one to each of the window's thousands of
     // controls and kept the GUI thread busy the whole time.
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
-
     if (!toolbarPhaseTwo())
         return false;
 
@@ -453,20 +422,8 @@ bool LXFrame::Init(int, wchar_t**)
     ControlRoom::Instance();
     project_ = Project::Instance();
     engineChanged_ = false;
-
     registerBuiltInEffects();
-    log(L"Initialize audio input");
-    log(L"Initialize beat detection and tempo services");
-    beatDetection_ = std::make_unique<BeatDetection>();
-    beatDetection_->Init();
-    TempoService::Instance()->SetSource(*beatDetection_);
-    log(L"Initialize audio analyser and controller source");
-    // The analyzer goes before the mixer, so that it sees each output buffer as it was last played.
-    AudioAnalyzer::Instance()->Init();
-    audioControllerSource_ = std::make_unique<AudioControllerSource>(*AudioAnalyzer::Instance());
-    AudioMixer::Instance()->Init();
-    if (AudioService* audio = AudioService::Instance())
-        audio->Start();
+    startAudioAndTempo();
     log(L"Initialize generator library");
     splash(L"Initializing generator library");
     EngineRegistries::BootGenerators();
@@ -481,6 +438,78 @@ bool LXFrame::Init(int, wchar_t**)
     parameterPanel_->Reset();
 
     splash(L"Initializing tree browsers");
+    if (!initFileBrowser() || !initPanelsAndLibraries())
+        return false;
+    log(L"Initializing Displayers");
+    splash(L"Firing up engine");
+    if (!connectDisplayers())
+        return false;
+    log(L"Firing engine");
+    startEngine();
+    finishStartup();
+    return true;
+}
+
+// The layer previews' pane and the global transition panel, hidden on the program's own displays.
+bool LXFrame::initLayerPanes()
+{
+    layerPreviewPane_ = find<LXLayerPreviewPane>(*this, L"ID_LAYERPREVIEW_PANE");
+    globalTransitionPanel_ = find<LXGlobalTransitionPanel>(*this, L"ID_GLOBAL_TRANSITION_PANEL");
+    if (!layerPreviewPane_ || !globalTransitionPanel_)
+        return false;
+    layerPreviewPane_->SetTickNotifier(frameNotifier_.get());
+    layerPreviewPane_->Init();
+    globalTransitionPanel_->Init();
+    if (Preferences::Instance()->GetVideoMappingMode() == DisplayOutputMode_OwnDisplays)
+    {
+        globalTransitionPanel_->Hide();
+        if (globalTransitionPanel_->GetParent())
+            globalTransitionPanel_->GetParent()->Layout();
+    }
+    return true;
+}
+
+// The splitters of the matrix, keyboard and layer mapping areas (their sashes fixed) and their
+// grey notebooks.
+bool LXFrame::initMappingPanes()
+{
+    matrixMappingSplitter_ = find<LXSplitterWindow>(*this, L"ID_MATRIX_MAPPING_SPLITTER");
+    keyboardMappingSplitter_ = find<LXSplitterWindow>(*this, L"ID_KEYBOARD_MAPPING_SPLITTER");
+    layerMappingSplitter_ = find<LXSplitterWindow>(*this, L"ID_LAYER_MAPPING_SPLITTER");
+    for (LXSplitterWindow* splitter :
+         {matrixMappingSplitter_, keyboardMappingSplitter_, layerMappingSplitter_})
+    {
+        if (!splitter)
+            return false;
+        splitter->SetBackgroundColour(*wxBLACK);
+        splitter->sashMovable = false;
+    }
+    matrixMappingNotebook_ = ConvertNullNotebookGrey(L"ID_MATRIX_MAPPING_BOOK", this);
+    keyboardMappingNotebook_ = ConvertNullNotebookGrey(L"ID_KEYBOARD_MAPPING_BOOK", this);
+    layerMappingNotebook_ = ConvertNullNotebookGrey(L"ID_LAYER_MAPPING_BOOK", this);
+    return matrixMappingNotebook_ && keyboardMappingNotebook_ && layerMappingNotebook_;
+}
+
+// The beat detection that drives the tempo, the audio analyser and its controller source, the
+// mixer, then the audio service's stream.
+void LXFrame::startAudioAndTempo()
+{
+    log(L"Initialize audio input");
+    log(L"Initialize beat detection and tempo services");
+    beatDetection_ = std::make_unique<BeatDetection>();
+    beatDetection_->Init();
+    TempoService::Instance()->SetSource(*beatDetection_);
+    log(L"Initialize audio analyser and controller source");
+    // The analyzer goes before the mixer, so that it sees each output buffer as it was last played.
+    AudioAnalyzer::Instance()->Init();
+    audioControllerSource_ = std::make_unique<AudioControllerSource>(*AudioAnalyzer::Instance());
+    AudioMixer::Instance()->Init();
+    if (AudioService* audio = AudioService::Instance())
+        audio->Start();
+}
+
+bool LXFrame::initFileBrowser()
+{
     auto* files = find<ZelFileBrowser>(*this, L"ID_DIRCTRL");
     if (!files || !files->GetTreeCtrl())
         return false;
@@ -496,7 +525,12 @@ bool LXFrame::Init(int, wchar_t**)
         lastPath = wxGetHomeDir().ToStdWstring();
     files->SetPath(wxString(lastPath));
     Trace::UserLog(__FILE_NAME__, __LINE__, L"File browser at %ls", files->GetPath().ToStdWstring().c_str());
+    return true;
+}
 
+// The master preview, the bank and layer mapping panels and the libraries' trees.
+bool LXFrame::initPanelsAndLibraries()
+{
     masterPreviewPanel_ = find<LXMasterPreviewPanel>(*this, L"ID_MASTER_PREVIEW_PANEL");
     auto* matrixPanel = find<BankMappingPanel>(*this, L"ID_MATRIX_MAPPING_PANEL");
     auto* keyboardPanel = find<BankMappingPanel>(*this, L"ID_KEYBOARD_MAPPING_PANEL");
@@ -520,9 +554,13 @@ bool LXFrame::Init(int, wchar_t**)
     mappingLibrary_->Init();
     mappingLibrary_->OnProjectChanged();
     MappingEditionHost::Install(new FrameMappingEditionHost(*mappingLibrary_));
+    return true;
+}
 
-    log(L"Initializing Displayers");
-    splash(L"Firing up engine");
+// The displayers of the master preview, the eight layer previews and the source previewer, whose
+// page's window shows the preview graph's picture.
+bool LXFrame::connectDisplayers()
+{
     auto* displayers = dynamic_cast<DisplayerServiceWX*>(DisplayerService::Instance());
     if (displayers)
         displayers->SetMasterDisplayer(masterPreviewPanel_->GetDisplayWindow());
@@ -534,8 +572,6 @@ bool LXFrame::Init(int, wchar_t**)
         if (displayers)
             displayers->AddPreviewDisplayer(preview);
     }
-
-    // The source previewer: its page's window shows the preview graph's picture.
     auto* previewer = dynamic_cast<LXPreviewerControl*>(PreviewerControl::Instance());
     if (displayers)
         if (auto* window = find<LXSourcePreview>(*this, L"ID_SOURCE_PREVIEW_BITMAP"))
@@ -546,8 +582,12 @@ bool LXFrame::Init(int, wchar_t**)
         EngineAdapter::Instance()->SetPreviewGraph(RUDPreviewGraph::Instance());
         previewer->EnablePreviewerControl(true);
     }
+    return true;
+}
 
-    log(L"Firing engine");
+// The window observes the master and the engine, which starts in the window; then the keyboard.
+void LXFrame::startEngine()
+{
     MasterControl::Instance()->AddObserver(*this);
     masterObserved_ = true;
     EngineAdapter* engine = EngineAdapter::Instance();
@@ -562,7 +602,12 @@ bool LXFrame::Init(int, wchar_t**)
                      wxS("Zentil Morvane"), wxOK | wxICON_ERROR);
     }
     KeyboardService::Instance()->Start();
+}
 
+// The title, the recent projects, the layout, the activity channels, the UI timers and the output
+// presets dialog.
+void LXFrame::finishStartup()
+{
     currentProjectPath_.clear();
     updateTitle(L"Untitled");
     updateMRU();
@@ -585,7 +630,6 @@ bool LXFrame::Init(int, wchar_t**)
         !outputEditionDialog_->Init())
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
                        L"Error: the output presets dialog could not be made from its resource");
-    return true;
 }
 
 void LXFrame::OnReset()

@@ -188,8 +188,24 @@ private:
     friend class LXFrameTestAccess;
     friend class LayoutManager;
 
+    // The steps of Init, in their order; a step that returns false found a control missing.
+    bool initLayerPanes();
+    bool initMappingPanes();
+    void startAudioAndTempo();
+    bool initFileBrowser();
+    bool initPanelsAndLibraries();
+    bool connectDisplayers();
+    void startEngine();
+    void finishStartup();
+    // The toolbar: its buttons with the frame, then the rest once the services run.
     void toolbarPhaseOne();
     bool toolbarPhaseTwo();
+    void showEventRecorderControls();
+    bool setUpLevelMeters();
+    void setUpSkinPictures();
+    bool setUpVolumeSliders();
+    void bindControlTargets();
+    void setUpLampsAndStatus();
     void fitToolbar(int windowWidth);
     // Where the browsers' tabs and the shown browser are on the screen, for the layout line.
     std::wstring browserLayout() const;

@@ -146,19 +146,42 @@ void LXFrame::toolbarPhaseOne()
 
 bool LXFrame::toolbarPhaseTwo()
 {
-    // The recorder's controls show once it runs, and follow it through its notifier.
-    if (EventRecorderControl::Instance()->IsInitialised())
-    {
-        for (wxWindow* w : std::initializer_list<wxWindow*>{recorderSettingsButton_, recordButton_,
-                                                            playPauseButton_, stopButton_, recordingList_})
-            if (w)
-                w->Show();
-        if (recorderSettingsButton_)
-            recorderSettingsButton_->Enable();
-        RegisterCallback(EventRecorderControl::Instance()->GetGUINotifier(), &LXFrame::updateEventRecorder);
-        updateEventRecorderToolbar();
-    }
-    // B1: level meters.
+    showEventRecorderControls();
+    if (!setUpLevelMeters())
+        return false;
+    setUpSkinPictures();
+    if (!setUpVolumeSliders())
+        return false;
+    bindControlTargets();
+    setUpLampsAndStatus();
+    // The kit's controls see through to the tool bar strip behind them.
+    if (toolbar_)
+        for (wxWindow* child : toolbar_->GetChildren())
+            if (auto* seeThrough = dynamic_cast<ZelTransparencyWidget*>(child))
+                seeThrough->SetParentBackBuffer(toolbar_);
+    if (toolbar_)
+        toolbar_->Layout();
+    return midiLamp_ && oscLamp_ && connectLamp_ && statusDisplay_ && timeCodeLabel_ && timeCodeValue_ &&
+           timeCodeWarning_ && blackoutButton_;
+}
+
+// The recorder's controls show once it runs, and follow it through its notifier.
+void LXFrame::showEventRecorderControls()
+{
+    if (!EventRecorderControl::Instance()->IsInitialised())
+        return;
+    for (wxWindow* w : std::initializer_list<wxWindow*>{recorderSettingsButton_, recordButton_,
+                                                        playPauseButton_, stopButton_, recordingList_})
+        if (w)
+            w->Show();
+    if (recorderSettingsButton_)
+        recorderSettingsButton_->Enable();
+    RegisterCallback(EventRecorderControl::Instance()->GetGUINotifier(), &LXFrame::updateEventRecorder);
+    updateEventRecorderToolbar();
+}
+
+bool LXFrame::setUpLevelMeters()
+{
     inputMonitor_ = control<ZelAudioMonitor>(*this, L"ID_AUDIO_MONITOR");
     outputMonitor_ = control<ZelAudioMonitor>(*this, L"ID_AUDIO_OUTPUT_MONITOR");
     if (!inputMonitor_ || !outputMonitor_)
@@ -174,8 +197,12 @@ bool LXFrame::toolbarPhaseTwo()
         if (meter.IsOk())
             monitor->SetFillColour(meter);
     }
+    return true;
+}
 
-    // B2: skin pictures and separators.
+// The skin's pictures: the volume icons, the logos, the time-code warning and the separators.
+void LXFrame::setUpSkinPictures()
+{
     BitmapResourceService* bitmaps = BitmapResourceService::Instance();
     auto picture = [&](const wchar_t* name)
     { return bitmaps->GetBitmap(Path((std::wstring(L"bitmap:skin/") + name).c_str(), true)); };
@@ -214,8 +241,11 @@ bool LXFrame::toolbarPhaseTwo()
             if (auto* b = control<RUDStaticBitmap>(*this, id))
                 b->SetBitmap(shared);
     }
+}
 
-    // B3: volume sliders, their nodes and the controls' mapping targets.
+// The volume sliders and their nodes under "/audio", which tell the window back.
+bool LXFrame::setUpVolumeSliders()
+{
     inputVolumeSlider_ = control<ZelHSlider>(*this, L"ID_VOLUME_SLIDER");
     outputVolumeSlider_ = control<ZelHSlider>(*this, L"ID_VOLUME_OUTPUT_SLIDER");
     if (!inputVolumeSlider_ || !outputVolumeSlider_)
@@ -243,7 +273,13 @@ bool LXFrame::toolbarPhaseTwo()
     outputVolumeNode_->SetDefaultValue(1.0f);
     outputVolumeNode_->AddObserver(*this);
     outputVolumeNode_->SetValue(1.0f, true);
-    // A control drives its node; the node, once triggered, tells the window (and the control) back.
+    return true;
+}
+
+// The mapping targets of the volume sliders and the mode and recorder buttons. A control drives
+// its node; the node, once triggered, tells the window (and the control) back.
+void LXFrame::bindControlTargets()
+{
     for (auto [slider, path] : {std::pair{inputVolumeSlider_, L"/audio/VOLUME"},
                                 std::pair{outputVolumeSlider_, L"/audio/VOLUMEOUTPUT"}})
     {
@@ -279,8 +315,11 @@ bool LXFrame::toolbarPhaseTwo()
                 blackoutNode_->AddObserver(*this);
         }
     }
+}
 
-    // B4: lamps, the connection state and the status display.
+// The MIDI, OSC and connection lamps, the mapping program's toggle and the status display.
+void LXFrame::setUpLampsAndStatus()
+{
     midiLamp_ = button<RUDToggleButton>(*this, L"ID_MIDI_TEXT_BITMAP", L"midi-text", 11);
     oscLamp_ = button<RUDToggleButton>(*this, L"ID_OSC_TEXT_BITMAP", L"osc-text", 12);
     connectLamp_ = control<RUDToggleButton>(*this, L"ID_ZENTIL_CONNECT_TEXT_BITMAP");
@@ -300,15 +339,6 @@ bool LXFrame::toolbarPhaseTwo()
     statusDisplay_ = control<ZelStatusText>(*this, L"ID_STATUS_BAR");
     if (statusDisplay_)
         statusDisplay_->Init();
-    // The kit's controls see through to the tool bar strip behind them.
-    if (toolbar_)
-        for (wxWindow* child : toolbar_->GetChildren())
-            if (auto* seeThrough = dynamic_cast<ZelTransparencyWidget*>(child))
-                seeThrough->SetParentBackBuffer(toolbar_);
-    if (toolbar_)
-        toolbar_->Layout();
-    return midiLamp_ && oscLamp_ && connectLamp_ && statusDisplay_ && timeCodeLabel_ && timeCodeValue_ &&
-           timeCodeWarning_ && blackoutButton_;
 }
 
 void LXFrame::onZentilConnectOutput(wxCommandEvent&)

@@ -124,19 +124,32 @@ PreferencesDialog::~PreferencesDialog()
 
 void PreferencesDialog::Init()
 {
-    // 1. Size.
     SetMinSize(wxSize(820, 645));
     SetSize(wxSize(820, 645));
     Layout();
+    const PreferenceParams& stored = Preferences::Instance()->GetParams();
+    initPagesAndStartupOptions(stored);
+    initDisplayAndEngineControls(stored);
+    initControllerAndAudioControls();
+    initGeneralControls(stored);
+    bindHandlers();
+    initControlsWith(stored);
+    timer_.Start(1000, wxTIMER_CONTINUOUS);
+    Fit();
+    if (keystone_)
+        keystone_->updateAndRefresh();
+    logLayoutWhenShown();
+}
 
-    // 2. Start-up boxes, output mode, the pages.
+// The start-up boxes, the output mode's page (without a page-change event) and the pages: the
+// keystone page only when the program draws its own displays.
+void PreferencesDialog::initPagesAndStartupOptions(const PreferenceParams& stored)
+{
     startFullscreen_ = find<wxCheckBox>(*this, "ID_PREFS_START_FULLSCREEN");
     alwaysStartLastProject_ = find<wxCheckBox>(*this, "ID_PREFS_ALWAYS_START_LAST_PROJECT");
     outputModeBook_ = find<wxChoicebook>(*this, "ID_PREF_OUTPUTMODE_NOTEBOOK");
     keystonePage_ = FindWindow(wxXmlResource::GetXRCID("ID_PANEL_KEYSTONING"));
     notebook_ = find<wxNotebook>(*this, "ID_NOTEBOOK1");
-    Preferences* preferences = Preferences::Instance();
-    const PreferenceParams& stored = preferences->GetParams();
     if (stored.displayOutputMode == 1 && notebook_ && keystonePage_)
         for (size_t i = 0; i < notebook_->GetPageCount(); ++i)
             if (notebook_->GetPage(i) == keystonePage_)
@@ -145,12 +158,8 @@ void PreferencesDialog::Init()
                 keystonePage_->Hide();
                 break;
             }
-
-    // 3. Start-up options.
     setChecked(startFullscreen_, stored.startFullScreen);
     setChecked(alwaysStartLastProject_, stored.alwaysStartLastProject);
-
-    // 4. The output mode's page, without a page-change event.
     if (outputModeBook_ && (stored.displayOutputMode == 0 || stored.displayOutputMode == 1))
         outputModeBook_->ChangeSelection(static_cast<size_t>(stored.displayOutputMode));
     if (FindWindow(wxXmlResource::GetXRCID("ID_DISPLAY_OUTPUT_VIDEOMAPPING_PANEL")))
@@ -158,8 +167,11 @@ void PreferencesDialog::Init()
         mappingFileSelect_ = find<wxButton>(*this, "ID_TESSAPLANAR_FILE_SELECT");
         mappingFileEdit_ = find<wxButton>(*this, "ID_TESSAPLANAR_FILE_EDIT");
     }
+}
 
-    // 5. Display and engine controls, then the monitors.
+// The display and engine controls, then the monitors.
+void PreferencesDialog::initDisplayAndEngineControls(const PreferenceParams& stored)
+{
     monitors_ = find<wxChoice>(*this, "ID_PREFS_MONITORS");
     resolutions_ = find<wxChoice>(*this, "ID_PREFS_RESOLUTIONS");
     exclusive_ = find<wxCheckBox>(*this, "ID_PREFS_EXCLUSIVE");
@@ -200,8 +212,11 @@ void PreferencesDialog::Init()
     fill(previewStyle_, {L"Off", L"Media", L"Full"});
     gpuLevel_ = find<wxStaticText>(*this, "ID_PREFS_GPULEVEL");
     initMonitorsCombo();
+}
 
-    // 6. Plug-in stream, MIDI inputs, keyboard banks, feedback, OSC, audio.
+// The plug-in stream, the MIDI inputs, the keyboard banks, the feedback rows, OSC and audio.
+void PreferencesDialog::initControllerAndAudioControls()
+{
     vstHosts_ = find<wxChoice>(*this, "ID_PREFS_VST_HOSTS");
     vstConnection_ = find<wxChoice>(*this, "ID_PREFS_VST_CONNECTIONTYPE");
     vstAudio_ = find<wxCheckBox>(*this, "ID_PREFS_VST_AUDIO");
@@ -226,6 +241,7 @@ void PreferencesDialog::Init()
     }
     oscPort_ = find<wxSpinCtrl>(*this, "ID_OSC_PORT");
     bindAddress_ = find<wxTextCtrl>(*this, "ID_PREFS_OSC_BINDADDRESS");
+    dmxPorts_ = find<wxTextCtrl>(*this, "ID_PREFS_DMX_PORTS");
     oscFeedback_ = find<wxCheckBox>(*this, "ID_OSC_FEEDBACK_ENABLE");
     oscFeedbackHost_ = find<wxTextCtrl>(*this, "ID_OSC_FEEDBACK_HOST");
     oscFeedbackPort_ = find<wxSpinCtrl>(*this, "ID_OSC_FEEDBACK_PORT");
@@ -242,8 +258,11 @@ void PreferencesDialog::Init()
     inputLabel_ = find<wxStaticText>(*this, "ID_PREFS_AUDIO_INPUT_LABEL");
     outputLabel_ = find<wxStaticText>(*this, "ID_PREFS_AUDIO_OUTPUT_LABEL");
     streamAudioHint_ = find<wxStaticText>(*this, "ID_PREFS_AUDIO_INPUT_LABEL_VST_INFO");
+}
 
-    // 7. Statistics, purging, theme and the rest of the general page; the keystone editor.
+// The statistics, purging, the theme and the rest of the general page; the keystone editor.
+void PreferencesDialog::initGeneralControls(const PreferenceParams& stored)
+{
     statistics_ = find<wxCheckBox>(*this, "ID_PREFS_STAT_CHECK");
     MemoryManagedSourceService* sources = MemoryManagedSourceService::Instance();
     setChecked(statistics_, sources && sources->GetDisplayStatistics());
@@ -278,55 +297,60 @@ void PreferencesDialog::Init()
     keystone_ = find<ZelKeystoneControl>(*this, "ID_KEYSTONE");
     if (keystone_)
         keystone_->Init(L"background.png", L"sizer.png", L"grid.png");
+}
 
-    // The handlers.
-    Bind(wxEVT_BUTTON, &PreferencesDialog::onOK, this, wxID_OK);
-    Bind(wxEVT_BUTTON, &PreferencesDialog::onCancel, this, wxID_CANCEL);
-    Bind(wxEVT_BUTTON, &PreferencesDialog::onResetPreferences, this, XRCID("ID_PREFS_RESET"));
-    Bind(wxEVT_CHOICE, &PreferencesDialog::onMonitorSelect, this, XRCID("ID_PREFS_MONITORS"));
-    Bind(wxEVT_CHOICE, &PreferencesDialog::onAudioApiSelect, this, XRCID("ID_PREFS_AUDIO_DRIVERTYPE"));
-    Bind(wxEVT_CHOICE, &PreferencesDialog::onAudioOutputSelect, this, XRCID("ID_PREFS_AUDIO_OUTPUT"));
-    Bind(wxEVT_CHOICE, &PreferencesDialog::onAudioInputSelect, this, XRCID("ID_PREFS_AUDIO_INPUT"));
-    Bind(wxEVT_CHOICE, &PreferencesDialog::onAudioBufferSelect, this, XRCID("ID_PREFS_AUDIO_BUFFERSIZE"));
-    Bind(wxEVT_CHECKBOX, &PreferencesDialog::onCustomResChange, this, XRCID("ID_PREFS_CUSTOMRES"));
-    Bind(wxEVT_CHOICE, &PreferencesDialog::onTimeReferenceChange, this, XRCID("ID_PREFS_TIMEREF"));
+void PreferencesDialog::bindHandlers()
+{
+    using CommandHandler = void (PreferencesDialog::*)(wxCommandEvent&);
+    const struct
+    {
+        wxEventTypeTag<wxCommandEvent> type;
+        CommandHandler handler;
+        int id;
+    } commands[] = {
+        {wxEVT_BUTTON, &PreferencesDialog::onOK, wxID_OK},
+        {wxEVT_BUTTON, &PreferencesDialog::onCancel, wxID_CANCEL},
+        {wxEVT_BUTTON, &PreferencesDialog::onResetPreferences, XRCID("ID_PREFS_RESET")},
+        {wxEVT_CHOICE, &PreferencesDialog::onMonitorSelect, XRCID("ID_PREFS_MONITORS")},
+        {wxEVT_CHOICE, &PreferencesDialog::onAudioApiSelect, XRCID("ID_PREFS_AUDIO_DRIVERTYPE")},
+        {wxEVT_CHOICE, &PreferencesDialog::onAudioOutputSelect, XRCID("ID_PREFS_AUDIO_OUTPUT")},
+        {wxEVT_CHOICE, &PreferencesDialog::onAudioInputSelect, XRCID("ID_PREFS_AUDIO_INPUT")},
+        {wxEVT_CHOICE, &PreferencesDialog::onAudioBufferSelect, XRCID("ID_PREFS_AUDIO_BUFFERSIZE")},
+        {wxEVT_CHECKBOX, &PreferencesDialog::onCustomResChange, XRCID("ID_PREFS_CUSTOMRES")},
+        {wxEVT_CHOICE, &PreferencesDialog::onTimeReferenceChange, XRCID("ID_PREFS_TIMEREF")},
+        {wxEVT_RADIOBUTTON, &PreferencesDialog::onKeyboardUseOmni, XRCID("ID_KEYBOARD_USE_OMNI")},
+        {wxEVT_RADIOBUTTON, &PreferencesDialog::onKeyboardUseChannel, XRCID("ID_KEYBOARD_USE_CHANNEL")},
+        {wxEVT_CHECKLISTBOX, &PreferencesDialog::onMidiDeviceChecked, XRCID("ID_PREFS_MIDI_DEVICES")},
+        {wxEVT_CHECKBOX, &PreferencesDialog::onExclusiveModeToggle, XRCID("ID_PREFS_EXCLUSIVE")},
+        {wxEVT_CHECKBOX, &PreferencesDialog::onTestSoftEdgePatternToggle,
+         XRCID("ID_PREFS_TESTSOFTEDGEPATTERN")},
+        {wxEVT_BUTTON, &PreferencesDialog::onTessaplanarFileSelect, XRCID("ID_TESSAPLANAR_FILE_SELECT")},
+        {wxEVT_BUTTON, &PreferencesDialog::onTessaplanarFileEdit, XRCID("ID_TESSAPLANAR_FILE_EDIT")},
+        {wxEVT_CHECKBOX, &PreferencesDialog::onDisplayStatistics, XRCID("ID_PREFS_STAT_CHECK")},
+        {wxEVT_CHECKBOX, &PreferencesDialog::onOscFeedbackEnableChange, XRCID("ID_OSC_FEEDBACK_ENABLE")},
+        {wxEVT_CHOICE, &PreferencesDialog::onVSTHostSelect, XRCID("ID_PREFS_VST_HOSTS")},
+        {wxEVT_CHOICE, &PreferencesDialog::onVSTConnectionTypeSelect, XRCID("ID_PREFS_VST_CONNECTIONTYPE")},
+        {wxEVT_CHECKBOX, &PreferencesDialog::onVSTAudioCheckBox, XRCID("ID_PREFS_VST_AUDIO")},
+        {wxEVT_CHECKBOX, &PreferencesDialog::onVSTMIDICheckBox, XRCID("ID_PREFS_VST_MIDI")},
+        {wxEVT_TOGGLEBUTTON, &PreferencesDialog::onVSTTestAudioButton, XRCID("ID_PREFS_VST_TESTAUDIOBUTTON")},
+    };
+    for (const auto& command : commands)
+        Bind(command.type, command.handler, this, command.id);
     Bind(wxEVT_SPINCTRL, &PreferencesDialog::onTestSoftEdgeSpanWidth, this, XRCID("ID_PREFS_SPANW"));
     Bind(wxEVT_SPINCTRL, &PreferencesDialog::onTestSoftEdgeSpanHeight, this, XRCID("ID_PREFS_SPANH"));
-    Bind(wxEVT_RADIOBUTTON, &PreferencesDialog::onKeyboardUseOmni, this, XRCID("ID_KEYBOARD_USE_OMNI"));
-    Bind(wxEVT_RADIOBUTTON, &PreferencesDialog::onKeyboardUseChannel, this, XRCID("ID_KEYBOARD_USE_CHANNEL"));
-    Bind(wxEVT_CHECKLISTBOX, &PreferencesDialog::onMidiDeviceChecked, this, XRCID("ID_PREFS_MIDI_DEVICES"));
-    Bind(wxEVT_CHECKBOX, &PreferencesDialog::onExclusiveModeToggle, this, XRCID("ID_PREFS_EXCLUSIVE"));
-    Bind(wxEVT_CHECKBOX, &PreferencesDialog::onTestSoftEdgePatternToggle, this,
-         XRCID("ID_PREFS_TESTSOFTEDGEPATTERN"));
-    Bind(wxEVT_BUTTON, &PreferencesDialog::onTessaplanarFileSelect, this,
-         XRCID("ID_TESSAPLANAR_FILE_SELECT"));
-    Bind(wxEVT_BUTTON, &PreferencesDialog::onTessaplanarFileEdit, this, XRCID("ID_TESSAPLANAR_FILE_EDIT"));
-    Bind(wxEVT_CHECKBOX, &PreferencesDialog::onDisplayStatistics, this, XRCID("ID_PREFS_STAT_CHECK"));
     Bind(wxEVT_TIMER, &PreferencesDialog::OnTimer, this, kTimerId);
-    Bind(wxEVT_CHECKBOX, &PreferencesDialog::onOscFeedbackEnableChange, this,
-         XRCID("ID_OSC_FEEDBACK_ENABLE"));
-    Bind(wxEVT_CHOICE, &PreferencesDialog::onVSTHostSelect, this, XRCID("ID_PREFS_VST_HOSTS"));
-    Bind(wxEVT_CHOICE, &PreferencesDialog::onVSTConnectionTypeSelect, this,
-         XRCID("ID_PREFS_VST_CONNECTIONTYPE"));
-    Bind(wxEVT_CHECKBOX, &PreferencesDialog::onVSTAudioCheckBox, this, XRCID("ID_PREFS_VST_AUDIO"));
-    Bind(wxEVT_CHECKBOX, &PreferencesDialog::onVSTMIDICheckBox, this, XRCID("ID_PREFS_VST_MIDI"));
-    Bind(wxEVT_TOGGLEBUTTON, &PreferencesDialog::onVSTTestAudioButton, this,
-         XRCID("ID_PREFS_VST_TESTAUDIOBUTTON"));
     // Every scroll event of the sliders and the keystone editor.
+    const std::pair<void (PreferencesDialog::*)(wxScrollEvent&), const char*> scrollers[] = {
+        {&PreferencesDialog::onAudioMasterVolumeChanged, "ID_PREFS_AUDIO_MASTERVOL"},
+        {&PreferencesDialog::onSoftWidthChange, "ID_SOFTEDGE_WIDTH"},
+        {&PreferencesDialog::onSoftCurveChange, "ID_SOFTEDGE_CURVE"},
+        {&PreferencesDialog::onKeystoneChange, "ID_KEYSTONE"}};
     const wxEventType scrolls[] = {wxEVT_SCROLL_TOP,        wxEVT_SCROLL_BOTTOM,       wxEVT_SCROLL_LINEUP,
                                    wxEVT_SCROLL_LINEDOWN,   wxEVT_SCROLL_PAGEUP,       wxEVT_SCROLL_PAGEDOWN,
                                    wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED};
     for (wxEventType type : scrolls)
-    {
-        Bind(wxEventTypeTag<wxScrollEvent>(type), &PreferencesDialog::onAudioMasterVolumeChanged, this,
-             XRCID("ID_PREFS_AUDIO_MASTERVOL"));
-        Bind(wxEventTypeTag<wxScrollEvent>(type), &PreferencesDialog::onSoftWidthChange, this,
-             XRCID("ID_SOFTEDGE_WIDTH"));
-        Bind(wxEventTypeTag<wxScrollEvent>(type), &PreferencesDialog::onSoftCurveChange, this,
-             XRCID("ID_SOFTEDGE_CURVE"));
-        Bind(wxEventTypeTag<wxScrollEvent>(type), &PreferencesDialog::onKeystoneChange, this,
-             XRCID("ID_KEYSTONE"));
-    }
+        for (const auto& [handler, id] : scrollers)
+            Bind(wxEventTypeTag<wxScrollEvent>(type), handler, this, XRCID(id));
     if (notebook_)
         notebook_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED,
                         [this](wxBookCtrlEvent& event)
@@ -340,16 +364,12 @@ void PreferencesDialog::Init()
                             }
                             event.Skip();
                         });
+}
 
-    // 8. The values.
-    initControlsWith(stored);
-
-    // 9. The timer, the size, the keystone editor.
-    timer_.Start(1000, wxTIMER_CONTINUOUS);
-    Fit();
-    if (keystone_)
-        keystone_->updateAndRefresh();
-
+// Where the controls and the page tabs lie, logged once the dialog shows: the window tests click
+// them there.
+void PreferencesDialog::logLayoutWhenShown()
+{
     LogPartsWhenShown(L"Preferences dialog", {{"ID_NOTEBOOK1", "pages"},
                                               {"ID_PREF_OUTPUTMODE_NOTEBOOK", "output mode"},
                                               {"ID_PREFS_MONITORS", "monitor"},
@@ -448,6 +468,8 @@ void PreferencesDialog::initControlsWith(const PreferenceParams& params)
         oscPort_->SetValue(params.oscPort);
     if (bindAddress_)
         bindAddress_->ChangeValue(params.bindAddress);
+    if (dmxPorts_)
+        dmxPorts_->ChangeValue(params.dmxSerialPorts);
     setChecked(oscFeedback_, params.oscFeedbackEnable);
     enableOscFeedback(params.oscFeedbackEnable);
     if (oscFeedbackHost_)
@@ -1122,26 +1144,44 @@ void PreferencesDialog::OnTimer(wxTimerEvent&)
 
 void PreferencesDialog::onOK(wxCommandEvent&)
 {
-    Preferences* preferences = Preferences::Instance();
-    const PreferenceParams stored = preferences->GetParams();
+    const PreferenceParams stored = Preferences::Instance()->GetParams();
     PreferenceParams params = stored;
-    bool accepted = true;
+    bool accepted = readDisplayEntries(params);
+    readAudioEntries(params);
+    readControllerEntries(params);
+    accepted = moveOscInput(params, stored.oscPort) && accepted;
+    applyOscFeedback(params);
+    readEngineAndGeneralEntries(params);
+    readSoftEdgeAndKeystone(params);
+    if (!accepted)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"Preferences: OK refused, the entries were corrected");
+        return;
+    }
+    if (!storeEntries(params, stored))
+        return;
+    FeedbackManager::Instance()->Reset();
+    timer_.Stop();
+    EndModal(wxID_OK);
+}
 
-    // 1. Start-up.
+// The start-up options, the output mode, the monitor, the output size, the engine, the cursor, the
+// menu bar and the GPU-drawn interface. False when a custom size had to be corrected.
+bool PreferencesDialog::readDisplayEntries(PreferenceParams& params)
+{
+    bool accepted = true;
     params.alwaysStartLastProject = checked(alwaysStartLastProject_);
     params.startFullScreen = checked(startFullscreen_);
-    // 2. Output mode.
     if (outputModeBook_)
     {
         const int page = outputModeBook_->GetSelection();
         if (page == 0 || page == 1)
             params.displayOutputMode = page;
     }
-    // 3, 4. Monitor, exclusive mode.
     if (monitors_ && monitors_->GetSelection() != wxNOT_FOUND)
         params.selectedMonitor = selectedText(monitors_);
     params.exclusiveMode = checked(exclusive_);
-    // 5. Output size.
     if (checked(customRes_) && customWidth_ && customHeight_)
     {
         const int maximum = maxTextureSize();
@@ -1163,15 +1203,18 @@ void PreferencesDialog::onOK(wxCommandEvent&)
             params.fullScreenHeight = height;
         }
     }
-    // 6. Engine.
     params.engineAccuracy = selection(accuracy_, params.engineAccuracy);
     params.timingSource = selection(timeReference_, params.timingSource);
-    // 7, 8. Cursor, menu bar, the GPU-drawn interface.
     params.hideCursor = checked(hideCursor_);
     params.hideMenubar = checked(hideMenuBar_);
     if (openGLUI_)
         params.enableOpenGLUI = openGLUI_->GetValue();
-    // 9. Audio: the driver and devices only when chosen here (see audioChosen_).
+    return accepted;
+}
+
+// The driver and devices only when chosen here (see audioChosen_); the buffer and master volume.
+void PreferencesDialog::readAudioEntries(PreferenceParams& params)
+{
     if (audioChosen_ && audioApi_ && audioApi_->GetSelection() != wxNOT_FOUND)
         params.audioDriverType = selectedText(audioApi_);
     if (audioChosen_ && audioInput_)
@@ -1179,14 +1222,16 @@ void PreferencesDialog::onOK(wxCommandEvent&)
             audioInput_->GetSelection() != wxNOT_FOUND ? selectedText(audioInput_) : kNoAudio;
     if (audioChosen_ && audioOutput_ && audioOutput_->GetSelection() != wxNOT_FOUND)
         params.audioOutputDevice = selectedText(audioOutput_);
-    {
-        double frames = 0;
-        if (wxString(selectedText(audioBuffer_)).ToDouble(&frames))
-            params.audioBufferSize = static_cast<int>(frames);
-    }
+    double frames = 0;
+    if (wxString(selectedText(audioBuffer_)).ToDouble(&frames))
+        params.audioBufferSize = static_cast<int>(frames);
     if (masterVolume_)
         params.masterVolume = static_cast<float>(masterVolume_->GetValue()) / 100.0f;
-    // 10. MIDI inputs.
+}
+
+// The MIDI inputs, the keyboard banks, the plug-in stream, the feedback rows and the DMX ports.
+void PreferencesDialog::readControllerEntries(PreferenceParams& params)
+{
     if (midiDevices_)
     {
         std::vector<MidiInputEntry> entries;
@@ -1194,44 +1239,46 @@ void PreferencesDialog::onOK(wxCommandEvent&)
             entries.push_back({midiDevices_->GetString(i).ToStdWstring(), midiDevices_->IsChecked(i)});
         params.inactiveMidiDevices = InactiveMidiDevices(entries);
     }
-    // 11. Keyboard banks.
     if (keyboardOmni_)
         params.keyboardBanksOmni = keyboardOmni_->GetValue();
     if (keyboardChannelNumber_)
         params.keyboardBanksChannel = keyboardChannelNumber_->GetValue();
-    // 12. Plug-in stream.
     params.streamMidi = checked(vstMidi_);
     params.streamAudio = checked(vstAudio_);
     params.streamSpeed = FactorFromConnectionType(selection(vstConnection_, 0));
     params.streamHost = selectedText(vstHosts_);
-    // 13. Feedback rows.
-    {
-        std::vector<FeedbackRow> rows;
-        for (int row = 0; row < kRows; ++row)
-            if (feedbackType_[row] && feedbackDevice_[row])
-                rows.push_back({selection(feedbackType_[row], 0), selectedText(feedbackType_[row]),
-                                selection(feedbackDevice_[row], 0), selectedText(feedbackDevice_[row])});
-        params.feedbackMappings = FeedbackMappingsFromRows(rows);
-    }
-    // 14. The OSC input moves at once; a port it cannot take keeps the old one and the dialog.
+    std::vector<FeedbackRow> rows;
+    for (int row = 0; row < kRows; ++row)
+        if (feedbackType_[row] && feedbackDevice_[row])
+            rows.push_back({selection(feedbackType_[row], 0), selectedText(feedbackType_[row]),
+                            selection(feedbackDevice_[row], 0), selectedText(feedbackDevice_[row])});
+    params.feedbackMappings = FeedbackMappingsFromRows(rows);
+    if (dmxPorts_)
+        params.dmxSerialPorts = dmxPorts_->GetValue().Trim().Trim(false).ToStdWstring();
+}
+
+// The OSC input moves at once; a port it cannot take keeps the stored one, is told, and keeps the
+// dialog open (false).
+bool PreferencesDialog::moveOscInput(PreferenceParams& params, int storedPort)
+{
     if (bindAddress_)
         params.bindAddress = bindAddress_->GetValue().Trim().Trim(false).ToStdWstring();
-    if (oscPort_)
+    if (!oscPort_)
+        return true;
+    const int port = oscPort_->GetValue();
+    if (OscService::Instance()->Reset(port))
     {
-        const int port = oscPort_->GetValue();
-        if (OscService::Instance()->Reset(port))
-            params.oscPort = port;
-        else
-        {
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: could not open port %d", port);
-            wxMessageDialog(nullptr, wxS("An error occured while binding OSC port."), wxS("Error"),
-                            wxOK | wxICON_EXCLAMATION)
-                .ShowModal();
-            params.oscPort = stored.oscPort;
-            accepted = false;
-        }
+        params.oscPort = port;
+        return true;
     }
-    // 15. OSC feedback, applied at once.
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: could not open port %d", port);
+    errorBox(wxS("An error occured while binding OSC port."));
+    params.oscPort = storedPort;
+    return false;
+}
+
+void PreferencesDialog::applyOscFeedback(PreferenceParams& params)
+{
     params.oscFeedbackEnable = checked(oscFeedback_);
     if (oscFeedbackHost_)
         params.oscFeedbackHost = oscFeedbackHost_->GetValue().ToStdWstring();
@@ -1239,7 +1286,11 @@ void PreferencesDialog::onOK(wxCommandEvent&)
         params.oscFeedbackPort = oscFeedbackPort_->GetValue();
     FeedbackManager::Instance()->ChangeOscFeedbackDevice(params.oscFeedbackEnable, params.oscFeedbackHost,
                                                          params.oscFeedbackPort);
-    // 16. Engine and general.
+}
+
+// The previews, purging, the theme and the rest of the general page.
+void PreferencesDialog::readEngineAndGeneralEntries(PreferenceParams& params)
+{
     if (previewQuality_)
         params.previewQuality = PreviewQualityFromSlider(previewQuality_->GetValue());
     params.previewStyle = selection(previewStyle_, params.previewStyle);
@@ -1255,7 +1306,11 @@ void PreferencesDialog::onOK(wxCommandEvent&)
     params.mixerPauseMode = selection(pauseMode_, params.mixerPauseMode);
     params.contextualInfo = checked(contextualInfo_);
     params.avFoundation = checked(avFoundation_);
-    // 17. Soft edge and keystone, from the master variables.
+}
+
+// The soft edge and the keystone, from the master variables the page edits.
+void PreferencesDialog::readSoftEdgeAndKeystone(PreferenceParams& params)
+{
     params.softEdgeX =
         static_cast<int>(master(MakeFourCC("SESW"), static_cast<float>(params.softEdgeX) / 32.0f) * 32.0f);
     params.softEdgeY =
@@ -1264,13 +1319,12 @@ void PreferencesDialog::onOK(wxCommandEvent&)
     params.softEdgeCurve = master(MakeFourCC("SECV"), params.softEdgeCurve);
     for (int i = 0; i < 8; ++i)
         params.keystone[i] = master(kKeystoneIds[i], params.keystone[i]);
+}
 
-    if (!accepted)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
-                       L"Preferences: OK refused, the entries were corrected");
-        return;
-    }
+// Stores the accepted entries and the settings kept outside the preferences, and works out what
+// restarts; a restart the performer declines stores nothing of the preferences (false).
+bool PreferencesDialog::storeEntries(const PreferenceParams& params, const PreferenceParams& stored)
+{
     // The update check runs at the next start; nothing restarts for it.
     if (checkForUpdates_)
         SetupData::Instance()->SaveBool(L"CHECKFORUPDATES", checkForUpdates_->GetValue());
@@ -1288,24 +1342,18 @@ void PreferencesDialog::onOK(wxCommandEvent&)
         if (answer != wxOK)
         {
             Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Preferences: the restart was declined");
-            return;
+            return false;
         }
         if (EngineAdapter::Instance()->IsFullscreen())
             EngineAdapter::Instance()->SetMode(false, nullptr);
-        preferences->SetParams(params);
-        if (!preferences->Save())
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Error: the preferences could not be saved");
+    }
+    Preferences* preferences = Preferences::Instance();
+    preferences->SetParams(params);
+    if (!preferences->Save())
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Error: the preferences could not be saved");
+    if (applicationRestartNeeded)
         SetupData::Instance()->SaveBool(L"QTFIRST", params.avFoundation);
-    }
-    else
-    {
-        preferences->SetParams(params);
-        if (!preferences->Save())
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Error: the preferences could not be saved");
-    }
-    FeedbackManager::Instance()->Reset();
-    timer_.Stop();
-    EndModal(wxID_OK);
+    return true;
 }
 
 void PreferencesDialog::onCancel(wxCommandEvent&)

@@ -53,6 +53,24 @@ public:
     void OnTimer(wxTimerEvent& event);
 
 private:
+    // The steps of Init, in their order.
+    void initPagesAndStartupOptions(const PreferenceParams& stored);
+    void initDisplayAndEngineControls(const PreferenceParams& stored);
+    void initControllerAndAudioControls();
+    void initGeneralControls(const PreferenceParams& stored);
+    void bindHandlers();
+    void logLayoutWhenShown();
+    // The steps of onOK, in their order: the entries into `params`, the OSC input and feedback
+    // applied at once, then the store.
+    bool readDisplayEntries(PreferenceParams& params);
+    void readAudioEntries(PreferenceParams& params);
+    void readControllerEntries(PreferenceParams& params);
+    bool moveOscInput(PreferenceParams& params, int storedPort);
+    void applyOscFeedback(PreferenceParams& params);
+    void readEngineAndGeneralEntries(PreferenceParams& params);
+    void readSoftEdgeAndKeystone(PreferenceParams& params);
+    bool storeEntries(const PreferenceParams& params, const PreferenceParams& stored);
+
     void initMonitorsCombo();
     void initMonitorResolutionsCombo();
     void onCustomResToggle();
@@ -147,6 +165,7 @@ private:
     wxSpinCtrl* keyboardChannelNumber_ = nullptr;
     wxSpinCtrl* oscPort_ = nullptr;
     wxTextCtrl* bindAddress_ = nullptr;
+    wxTextCtrl* dmxPorts_ = nullptr;
     wxCheckBox* oscFeedback_ = nullptr;
     wxTextCtrl* oscFeedbackHost_ = nullptr;
     wxSpinCtrl* oscFeedbackPort_ = nullptr;

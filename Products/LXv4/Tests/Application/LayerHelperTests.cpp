@@ -9,8 +9,10 @@
 #include "Model/Control/AssignableControlNode.h"
 #include "Model/Control/ControlRoom.h"
 #include "Model/FourCC.h"
+#include "Model/Mappings/NodeMapping.h"
 #include "Model/PresetManagers.h"
 #include "Model/PropertyList.h"
+#include "Testing/FakeDMXDesk.h"
 
 namespace
 {
@@ -89,6 +91,23 @@ TEST_F(LayerHelperTest, SteppingButtonsStepOncePerPressFromControllersAndNotes)
     Send(L"/layer/2/NEXTVISUAL", 0.4f, TriggerSourceContinuous);
     Send(L"/layer/2/NEXTVISUAL", 0.9f, TriggerSourceContinuous);
     EXPECT_EQ(app_->clearedVisuals, std::vector<int>({7, 6}));
+}
+
+// A desk's level is a level, not a controller that must come back down: every level it sends
+// above the half-way mark presses a mapped button again.
+TEST_F(LayerHelperTest, DMXLevelsPressButtonsWhileHigh)
+{
+    FakeDMXDesk desk;
+    NodeMapping mapping;
+    ASSERT_TRUE(mapping.Init(L"dmx:desk:1", L"/layer/3/NEXTVISUAL"));
+    for (unsigned char level : {0, 200, 255, 100, 40, 220})
+    {
+        desk.frame({{1, level}});
+        desk.Trigger(0);
+        ControlRoom::Instance()->GetRoot().Trigger();
+    }
+    EXPECT_EQ(app_->clearedVisuals, std::vector<int>({5, 5, 5}));
+    mapping.disconnect();
 }
 
 TEST_F(LayerHelperTest, PlayStopPausesFromControllersTogglesOnClicksAndOnlyInMixerMode)

@@ -37,6 +37,31 @@ protected:
         }
         return false;
     }
+    // The first entry of the Sources page (Live Inputs comes first, capture cards first in it),
+    // dragged onto the empty cell 11 and played there; where the entry's row is. Wrap in
+    // ASSERT_NO_FATAL_FAILURE.
+    void playFirstLiveInput(wxPoint& row)
+    {
+        ASSERT_NO_FATAL_FAILURE(widenBrowser(200));
+        Rect sources;
+        for (int i = 0; i < 200 && !(parseRect(log(), "Sources tab", sources) && sources.w > 0); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_GT(sources.w, 0) << log();
+        ASSERT_TRUE(showBrowserPage("Sources")) << log();
+        ASSERT_TRUE(chooseFirstEntry(row)) << "no selected source\n" << log();
+        const wxPoint cell = cellCentre(bank(), 10);
+        int rgb[3] = {};
+        ASSERT_TRUE(shows(
+            cell, [](const int* c) { return brightness(c) < 0x40; }, rgb))
+            << "cell 11 starts empty";
+        drag(row, cell);
+        // Only a cell that holds a visual is triggered: the entry reached the cell.
+        click(cell.x, cell.y);
+        if (!waitForLog("Cell 11 of bank 1 triggered", 10))
+            click(cell.x, cell.y);
+        ASSERT_TRUE(waitForLog("Cell 11 of bank 1 triggered", 10)) << "the source did not reach the cell\n"
+                                                                   << log();
+    }
     // The list's first row, below its column titles.
     static constexpr int kListRowTop = 27, kListRowHeight = 18;
     wxPoint firstRow() const { return wxPoint(page_.x + 30, page_.y + kListRowTop + kListRowHeight / 2); }
@@ -344,4 +369,86 @@ TEST_F(BrowserWindowTest, TheMappingListFollowsTheMenuEntryThatMapsTheSelectedLa
           " sleep 0.3 click 1");
         EXPECT_TRUE(firstRowHasText(listed)) << (listed ? "chosen again" : "chosen") << "\n" << log();
     }
+}
+
+// A capture card (the in-process test-pattern card) is listed under Sources > Live Inputs; dragged
+// from there onto an empty cell and played, its moving pattern fills the master output.
+TEST_F(BrowserWindowTest, ACaptureCardDraggedFromTheSourcesOntoACellPlaysOnTheMaster)
+{
+    env_.push_back("MRV_CARD_BACKEND=pattern");
+    env_.push_back("MRV_CARD_PATTERN_DEVICES=Pattern Card");
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_TRUE(waitForLog("inserting video input device: Pattern Card 00", 10)) << log();
+    Rect master;
+    ASSERT_TRUE(parseRect(log(), "master preview", master)) << log();
+
+    wxPoint row;
+    ASSERT_NO_FATAL_FAILURE(playFirstLiveInput(row));
+    int rgb[3] = {};
+    // The pattern's bars scroll: the middle of the output goes through several colours.
+    std::vector<int> colours;
+    for (int i = 0; i < 80 && colours.size() < 3; ++i)
+    {
+        if (pixel(shot("card.png"), master.cx(), master.cy(), rgb) && brightness(rgb) >= 0x20)
+        {
+            const int colour = (rgb[0] > 0x80) << 2 | (rgb[1] > 0x80) << 1 | (rgb[2] > 0x80);
+            if (std::find(colours.begin(), colours.end(), colour) == colours.end())
+                colours.push_back(colour);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    EXPECT_GE(colours.size(), 3u) << "the card's picture does not move on the master\n" << log();
+    keep("card-playing.png");
+
+    // The card's menu offers its two connections (it finds its modes by itself): the second one
+    // is chosen.
+    x("xdotool mousemove " + std::to_string(row.x) + " " + std::to_string(row.y) + " click 3");
+    ASSERT_TRUE(shows(
+        wxPoint(row.x + 60, row.y + 34), [](const int* c) { return brightness(c) > 0xC0; }, rgb))
+        << "no menu: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    keep("card-menu.png");
+    click(row.x + 60, row.y + 34);
+    EXPECT_TRUE(waitForLog("Camera Pattern Card 00 takes its picture from HDMI In", 10)) << log();
+}
+
+// A card that does not detect its input's format offers its display modes in its menu: the one
+// chosen while the card plays restarts it in that mode, and the next run of the program captures
+// in it again.
+TEST_F(BrowserWindowTest, ADisplayModeChosenInACardsMenuIsUsedAndKeptForTheNextRun)
+{
+    env_.push_back("MRV_CARD_BACKEND=pattern");
+    env_.push_back("MRV_CARD_PATTERN_DEVICES=Pattern Card");
+    env_.push_back("MRV_CARD_PATTERN_DETECTION=0");
+    wxPoint row;
+    const auto playTheCard = [&](const char* when)
+    {
+        ASSERT_NO_FATAL_FAILURE(open()) << when;
+        ASSERT_NO_FATAL_FAILURE(playFirstLiveInput(row)) << when;
+    };
+    ASSERT_NO_FATAL_FAILURE(playTheCard("first run"));
+    EXPECT_TRUE(waitForLog("Camera Pattern Card 00 captures in NTSC, 4:2:2", 10)) << log();
+
+    // SDI In, HDMI In, a separator, then the modes: NTSC, PAL, HD 720p 50.
+    x("xdotool mousemove " + std::to_string(row.x) + " " + std::to_string(row.y) + " click 3");
+    int rgb[3] = {};
+    ASSERT_TRUE(shows(
+        wxPoint(row.x + 60, row.y + 34), [](const int* c) { return brightness(c) > 0xC0; }, rgb))
+        << "no menu";
+    keep("card-modes.png");
+    x("xdotool key --delay 150 Down Down Down Down Down Return");
+    ASSERT_TRUE(waitForLog("Camera Pattern Card 00 captures in HD 720p 50, 4:2:2", 10)) << log();
+    const std::string settings = home_ + "/config/Morvane/Morvane_settings.xml";
+    const std::string utf8 = home_ + "/settings-read.xml";
+    RunCommand("iconv -f UTF-16 -t UTF-8 '" + settings + "' > '" + utf8 + "'");
+    // The mode's code 'hp50' as its bytes in memory order.
+    EXPECT_NE(ReadWholeFile(utf8).find("KEY=\"cam:Pattern Card 00:decklinkmode\" DATA=\"30357068\""),
+              std::string::npos)
+        << ReadWholeFile(utf8);
+
+    kill(program_, SIGKILL);
+    waitpid(program_, nullptr, 0);
+    program_ = 0;
+    std::filesystem::remove(home_ + "/state/Zentil/Morvane/log.txt");
+    ASSERT_NO_FATAL_FAILURE(playTheCard("second run"));
+    EXPECT_TRUE(waitForLog("Camera Pattern Card 00 captures in HD 720p 50, 4:2:2", 10)) << log();
 }

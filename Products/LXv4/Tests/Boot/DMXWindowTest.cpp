@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "Serial/FakeSystem.h"
 #include "Testing/FakeDMXInterface.h"
 
 using namespace windowtest;
@@ -98,4 +99,35 @@ TEST_F(MorvaneWindowTest, DMXChannelsFromBothInterfacesMoveTheParametersOfThePla
         << "no green: " << rgb[0] << "," << rgb[1] << "," << rgb[2] << " (was " << playing << ")\n"
         << log();
     keep("dmx-no-green.png");
+}
+
+// Serial ports that are no DMX interface, a USB cable's (CH340) and an Arduino's, and two ports the
+// preferences name that never answer: the window comes up and the project plays while the named
+// ports are still being tried, the cable and the Arduino never see a byte, and the program ends at
+// once when told to, the tries cut short.
+TEST_F(MorvaneWindowTest, SerialPortsThatDoNotAnswerHoldNoStartAndOthersHearNothing)
+{
+    FakeDMXInterface cable(FakeDMXInterface::Kind::Silent), arduino(FakeDMXInterface::Kind::Silent),
+        first(FakeDMXInterface::Kind::Silent), second(FakeDMXInterface::Kind::Silent);
+    ASSERT_TRUE(cable.Ok() && arduino.Ok() && first.Ok() && second.Ok());
+    PlatformSerial::FakeSystem system;
+    system.AddUsbTty("ttyUSB0", {0x1a86, 0x7523}, cable.Path(), "usb-1a86_USB_Serial-if00-port0");
+    system.AddUsbTty("ttyACM0", {0x2341, 0x0043}, arduino.Path(), "usb-Arduino_Uno-if00");
+    for (std::string& variable : env_)
+        if (variable.rfind("MRV_SERIAL_ROOT=", 0) == 0)
+            variable = "MRV_SERIAL_ROOT=" + system.Root();
+    // Each costs the listing about eleven seconds (a Robe request, then an Enttec one).
+    preferences("DMXSERIALPORTS=\"" + first.Path() + ":" + second.Path() + "\"");
+    ASSERT_NO_FATAL_FAILURE(openProject());
+    EXPECT_EQ(log().find("DMX: "), std::string::npos) << "the program runs while the ports are tried\n"
+                                                      << log();
+    EXPECT_TRUE(first.WaitForReceived({0xA5, 0x14, 0x00, 0x00, 0xB9, 0x72})) << "the first port is tried";
+
+    int status = 0;
+    ASSERT_TRUE(endProgram(10, status)) << "still running 10 s after the request\n" << log();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(log().find("]LXApplication::Close"), std::string::npos) << log();
+    EXPECT_TRUE(cable.Received().empty());
+    EXPECT_TRUE(arduino.Received().empty());
 }

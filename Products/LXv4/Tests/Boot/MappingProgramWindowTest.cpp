@@ -6,8 +6,7 @@
 
 #include <csignal>
 #include <fstream>
-
-#include "Framework/FourCC.h"
+#include <regex>
 
 using namespace windowtest;
 
@@ -25,21 +24,21 @@ protected:
         if (mapper_ > 0)
             kill(mapper_, SIGKILL);
         MorvaneWindowTest::TearDown();
+        if (holder_ > 0)
+        {
+            kill(holder_, SIGKILL);
+            waitpid(holder_, nullptr, 0);
+        }
     }
     // The link's segment has one fixed name: the two programs get a /dev/shm of their own, so that
     // programs beside this test neither meet them nor are met.
     void startMorvane(const std::string& project = MRV_DEMO_PROJECT)
     {
         preferences("DISPLAYOUTPUTMODE=\"1\"");
-        const std::string opened = std::filesystem::path(project).filename().string() + " opened";
         program_ = spawn({"unshare", "-rm", "sh", "-c", "mount -t tmpfs tmpfs /dev/shm && exec \"$0\" \"$@\"",
                           MRV_PROGRAM, project},
                          env_, home_ + "/program.txt");
-        ASSERT_GT(program_, 0);
-        ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log() << ReadWholeFile(home_ + "/program.txt");
-        ASSERT_TRUE(waitForLog(opened, 60)) << log();
-        ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
-        ASSERT_TRUE(waitForLayoutAfter(opened, 30)) << log();
+        ASSERT_NO_FATAL_FAILURE(waitForStart(project));
     }
     // The mapping program's window, once it shows ("" until then).
     std::string mapperWindow()
@@ -106,7 +105,127 @@ protected:
         }
     }
 
+    // A /dev/shm of the test's own that outlives either program: a process waits in a mount
+    // namespace made for it, and each program is started inside that namespace, so that Morvane can
+    // be quit and started again while Tessaplanar runs.
+    void makeNamespace()
+    {
+        const std::string ready = home_ + "/namespace-ready";
+        holder_ = spawn({"unshare", "-rm", "sh", "-c",
+                         "mount -t tmpfs tmpfs /dev/shm && touch '" + ready + "' && exec sleep 100000"},
+                        env_, home_ + "/namespace.txt");
+        for (int i = 0; i < 200 && !std::filesystem::exists(ready); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(std::filesystem::exists(ready)) << ReadWholeFile(home_ + "/namespace.txt");
+    }
+    std::string inNamespace() const
+    {
+        return "nsenter -t " + std::to_string(holder_) + " -U -m --preserve-credentials ";
+    }
+    // Morvane on `project` inside the namespace (its log starts afresh each run).
+    void startMorvaneInNamespace(const std::string& project)
+    {
+        program_ = spawn({"nsenter", "-t", std::to_string(holder_), "-U", "-m", "--preserve-credentials",
+                          MRV_PROGRAM, project},
+                         env_, home_ + "/program.txt");
+        ASSERT_NO_FATAL_FAILURE(waitForStart(project));
+    }
+    // Ctrl+Q on Morvane's main window (titled "<project> - Morvane <version>"); it ends by itself with
+    // status 0. The key goes to the focused window, so it is given again until the program says it
+    // closes.
+    void quitMorvane()
+    {
+        const std::string window =
+            Trim(CaptureOutput("DISPLAY=" + server_->Name() + " xdotool search --all --onlyvisible --pid " +
+                               std::to_string(program_) + " --name ' - Morvane ' 2>/dev/null | head -n1"));
+        ASSERT_FALSE(window.empty()) << "no window of Morvane";
+        for (int attempt = 0; attempt < 5 && !waitForLog("]Closing the application", attempt ? 3 : 0);
+             ++attempt)
+            x("xdotool windowactivate --sync " + window + " windowfocus --sync " + window +
+              " key --clearmodifiers ctrl+q");
+        ASSERT_TRUE(waitForLog("]Closing the application", 3)) << "Ctrl+Q did not reach Morvane\n" << log();
+        int status = -1;
+        pid_t ended = 0;
+        for (int i = 0; i < 400 && ended != program_; ++i)
+        {
+            ended = waitpid(program_, &status, WNOHANG);
+            if (ended != program_)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_EQ(ended, program_) << "Morvane still runs 20 s after Ctrl+Q\n" << log();
+        program_ = 0;
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log();
+    }
+    // Ctrl+F on the mapping program's window: its output fills the projector.
+    void fullscreenTessaplanar(const std::string& window)
+    {
+        x("xdotool windowactivate --sync " + window + " windowfocus --sync " + window +
+          " key --clearmodifiers ctrl+f");
+    }
+    // Whether the projector's centre shows both colours of the blinking clip (red and blue, half a
+    // second each) within a few seconds: the picture moves. `seen` says what it showed.
+    bool projectorMoves(std::string& seen)
+    {
+        const std::string output = home_ + "/projector.png";
+        bool red = false, blue = false;
+        seen.clear();
+        for (int i = 0; i < 20 && !(red && blue); ++i)
+        {
+            x("import -display " + server_->Name() + ".1 -window root '" + output + "'");
+            int c[3];
+            if (!pixel(output, 320, 240, c))
+                continue;
+            red = red || (c[0] >= 0xA0 && c[1] < 0x50 && c[2] < 0x50);
+            blue = blue || (c[2] >= 0xA0 && c[0] < 0x50 && c[1] < 0x50);
+            seen += std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) + " ";
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        }
+        return red && blue;
+    }
+    // The frame number of Morvane's link output (its zone's server "_<pid>_<zone>"), as
+    // `framesharing list` gives it inside the namespace; 0 while it is not listed.
+    unsigned long long linkFrame()
+    {
+        const std::string servers = CaptureOutput(inNamespace() + MRV_FRAMESHARING " list");
+        std::smatch m;
+        if (!std::regex_search(servers, m,
+                               std::regex("\"_" + std::to_string(program_) +
+                                          "_[0-9-]+\" app \"Morvane\" .* frame ([0-9]+)")))
+            return 0;
+        return std::stoull(m[1]);
+    }
+    // Whether the link output's frame number moves within `seconds`: the mapping program reads it.
+    // `frames` says which numbers it showed.
+    bool linkMoves(int seconds, std::string& frames)
+    {
+        unsigned long long first = linkFrame();
+        frames = std::to_string(first);
+        for (int i = 0; i < seconds * 10; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const unsigned long long now = linkFrame();
+            frames += " " + std::to_string(now);
+            if (first && now > first)
+                return true;
+            first = first ? first : now; // not listed yet at the first look
+        }
+        return false;
+    }
+
+    // A project whose first cell plays a 320 x 240 clip made by ffmpeg from the lavfi source
+    // `picture`, with the eight layers sending their output to the mapping; its path.
+    std::string movieProject(const std::string& name, const std::string& picture)
+    {
+        const std::string movie = home_ + "/" + name + ".mp4", project = home_ + "/" + name + ".lx";
+        EXPECT_EQ(0, RunCommand("ffmpeg -v error -y -f lavfi -i \"" + picture +
+                                "\" -c:v mpeg4 -q:v 2 -g 25 '" + movie + "'"));
+        EXPECT_EQ(0, RunCommand("'" MRV_LXDEMO "' '" + project + "' '" + movie + "' > /dev/null"));
+        layersOutputToTheMapping();
+        return project;
+    }
+
     pid_t mapper_ = 0;
+    pid_t holder_ = 0;
 };
 } // namespace
 
@@ -170,17 +289,8 @@ TEST_F(MappingProgramWindowTest, ATerminationRequestDuringAMessageBoxCancelsItAn
     }
     ASSERT_TRUE(boxShown()) << log();
     keep("termination-message-box.png");
-    ASSERT_EQ(kill(program_, SIGTERM), 0);
     int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 200 && ended == 0; ++i)
-    {
-        ended = waitpid(program_, &status, WNOHANG);
-        if (ended == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_EQ(ended, program_) << "still running 20 s after the request\n" << log();
-    program_ = 0;
+    ASSERT_TRUE(endProgram(20, status)) << "still running 20 s after the request\n" << log();
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string text = log();
@@ -196,20 +306,8 @@ TEST_F(MappingProgramWindowTest, AMovieCellShowsWarpedOnTheMappingProgramsFullsc
 {
     // A movie whose left quarter is red and the rest blue, as the first cell of a project, with the
     // eight layers sending their output to the mapping.
-    const std::string movie = home_ + "/quarter.mp4", project = home_ + "/Quarter.lx";
-    ASSERT_EQ(0, RunCommand("ffmpeg -v error -y -f lavfi -i "
-                            "'color=c=blue:s=320x240:r=25:d=60,drawbox=x=0:y=0:w=80:h=240:color=red:t=fill' "
-                            "-c:v mpeg4 -q:v 2 -g 25 '" +
-                            movie + "'"));
-    ASSERT_EQ(0, RunCommand("'" MRV_LXDEMO "' '" + project + "' '" + movie + "' > /dev/null"));
-    std::string layer = "<LAYER><RENDERLAYEROUTPUTENABLED ID=\"" + std::to_string(MakeFourCC("RLEN")) +
-                        "\" VALUE=\"1\"/></LAYER>",
-                layers;
-    for (int i = 0; i < 8; ++i)
-        layers += layer;
-    std::filesystem::create_directories(home_ + "/config/Morvane");
-    std::ofstream(home_ + "/config/Morvane/Morvane_mixer_state.xml")
-        << "<?xml version=\"1.0\"?>\n<MIXERSTATE><LAYERS>" << layers << "</LAYERS></MIXERSTATE>\n";
+    const std::string project = movieProject(
+        "Quarter", "color=c=blue:s=320x240:r=25:d=60,drawbox=x=0:y=0:w=80:h=240:color=red:t=fill");
     ASSERT_NO_FATAL_FAILURE(startMorvane(project));
 
     // A first start of the mapping program writes its mapping (a default surface on the projector's
@@ -327,17 +425,8 @@ TEST_F(MappingProgramWindowTest, AMovieCellShowsWarpedOnTheMappingProgramsFullsc
 
     // Morvane stops: its companion source goes, Morvane's picture with it, and the surface takes the
     // pool's first listed source (the built-in test card, grey); the mapping program goes on.
-    ASSERT_EQ(kill(program_, SIGTERM), 0);
     int status = 0;
-    pid_t gone = 0;
-    for (int i = 0; i < 200 && gone == 0; ++i)
-    {
-        gone = waitpid(program_, &status, WNOHANG);
-        if (gone == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_EQ(gone, program_) << "Morvane still runs 20 s after the request\n" << log();
-    program_ = 0;
+    ASSERT_TRUE(endProgram(20, status)) << "Morvane still runs 20 s after the request\n" << log();
     const auto isGrey = [](const int c[3]) {
         return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) < 0x30 && brightness(c) >= 0x20;
     };
@@ -353,4 +442,101 @@ TEST_F(MappingProgramWindowTest, AMovieCellShowsWarpedOnTheMappingProgramsFullsc
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ(kill(mapper_, 0), 0) << "the mapping program ended with Morvane\n" << mapperLog();
     EXPECT_FALSE(ended(mapper_)) << mapperLog();
+}
+
+// Either program quit and started again, in either order, while a clip plays: each time, within
+// two seconds of both running, Morvane's link output is read again (its frame number moves) and the
+// clip moves on Tessaplanar's fullscreen output (both colours of a clip blinking red and blue read
+// back at the projector's centre).
+TEST_F(MappingProgramWindowTest, TheLinkComesBackWhenEitherProgramIsStartedAgain)
+{
+    const std::string project =
+        movieProject("Blink", "color=c=red:s=320x240:r=25:d=600,drawbox=x=0:y=0:w=320:h=240:color=blue:"
+                              "t=fill:enable='lt(mod(t\\,1)\\,0.5)'");
+    preferences("DISPLAYOUTPUTMODE=\"1\"");
+    ASSERT_NO_FATAL_FAILURE(makeNamespace());
+    ASSERT_NO_FATAL_FAILURE(startMorvaneInNamespace(project));
+    // The clip's cell, where each run of Morvane lays it out.
+    Rect bank;
+    ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
+    const auto play = [&]
+    {
+        raiseMorvane();
+        ASSERT_TRUE(trigger(bank, 0)) << log();
+    };
+    // The mapping program from the View menu, its output fullscreen on the projector.
+    // (Its log goes on from run to run.)
+    const auto openTessaplanar = [&](std::string& window)
+    {
+        const int launched = CountOccurrences(mapperLog(), "Launched engine");
+        window = editInTessaplanar();
+        ASSERT_FALSE(window.empty()) << "no Tessaplanar window\n" << log() << mapperLog();
+        for (int i = 0; i < 300 && CountOccurrences(mapperLog(), "Launched engine") == launched; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_GT(CountOccurrences(mapperLog(), "Launched engine"), launched) << mapperLog();
+    };
+    std::string window, seen;
+    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(openTessaplanar(window));
+    std::string frames;
+    EXPECT_TRUE(linkMoves(2, frames)) << "the link output's frames: " << frames << "\n" << mapperLog();
+    fullscreenTessaplanar(window);
+    EXPECT_TRUE(projectorMoves(seen)) << seen << "\n" << mapperLog();
+    keep(home_ + "/projector.png", "link-first.png");
+
+    // Tessaplanar quit with Ctrl+Q and opened again the same way, twice.
+    for (int round = 0; round < 2; ++round)
+    {
+        const int gone = CountOccurrences(log(), "Mapping program gone: its toggle is off");
+        quitTessaplanar(window);
+        ASSERT_TRUE(ended(mapper_)) << mapperLog();
+        for (int i = 0; i < 100 && CountOccurrences(log(), "Mapping program gone: its toggle is off") == gone;
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_GT(CountOccurrences(log(), "Mapping program gone: its toggle is off"), gone) << log();
+        ASSERT_NO_FATAL_FAILURE(openTessaplanar(window)) << round;
+        EXPECT_TRUE(linkMoves(2, frames))
+            << "round " << round << ": the link output's frames: " << frames << "\n"
+            << mapperLog();
+        fullscreenTessaplanar(window);
+        EXPECT_TRUE(projectorMoves(seen)) << "round " << round << ": " << seen << "\n" << mapperLog();
+    }
+    keep(home_ + "/projector.png", "link-tessaplanar-again.png");
+
+    // Morvane quit with Ctrl+Q and started again while Tessaplanar runs on, twice.
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_NO_FATAL_FAILURE(quitMorvane()) << round;
+        EXPECT_FALSE(ended(mapper_)) << "Tessaplanar ended with Morvane";
+        ASSERT_NO_FATAL_FAILURE(startMorvaneInNamespace(project)) << round;
+        ASSERT_TRUE(waitForLog("IPC: Connected to Tessaplanar!", 10)) << round << "\n" << log();
+        // A zone is drawn, and so published, while something plays in it.
+        ASSERT_NO_FATAL_FAILURE(play()) << round;
+        EXPECT_TRUE(linkMoves(2, frames))
+            << "round " << round << ": the link output's frames: " << frames << "\n"
+            << log();
+        EXPECT_TRUE(projectorMoves(seen)) << "round " << round << ": " << seen << "\n" << mapperLog();
+    }
+    keep(home_ + "/projector.png", "link-morvane-again.png");
+}
+
+// A zero-filled segment under the link's name (what a mapping program killed between sizing and
+// initialising it leaves): Morvane starts as usual with the outputs through the mapping program,
+// says why the link does not come up and removes it, and Tessaplanar then started from the View
+// menu is linked.
+TEST_F(MappingProgramWindowTest, AnUnfinishedSegmentNeitherHoldsUpTheStartNorTheLink)
+{
+    preferences("DISPLAYOUTPUTMODE=\"1\"");
+    ASSERT_NO_FATAL_FAILURE(makeNamespace());
+    ASSERT_EQ(0, RunCommand(inNamespace() + "truncate -s 524288 /dev/shm/Tessaplanar_SharedMemory"));
+    ASSERT_NO_FATAL_FAILURE(startMorvaneInNamespace(MRV_DEMO_PROJECT));
+    EXPECT_TRUE(
+        waitForLog("IPC: the mapping link's segment Tessaplanar_SharedMemory is stale (its maker never "
+                   "marked it initialised, and no mapping program holds it): removed",
+                   5))
+        << log();
+    EXPECT_NE(RunCommand(inNamespace() + "test -e /dev/shm/Tessaplanar_SharedMemory"), 0) << "removed";
+    const std::string window = editInTessaplanar();
+    ASSERT_FALSE(window.empty()) << "no Tessaplanar window\n" << log() << mapperLog();
+    EXPECT_TRUE(waitForLog("IPC: Connected to Tessaplanar!", 60)) << log() << mapperLog();
 }

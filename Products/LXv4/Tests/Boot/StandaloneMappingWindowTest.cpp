@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "../../../Tessaplanar/Tests/Integration/MappingFileMaker.h"
-#include "Framework/FourCC.h"
 
 using namespace windowtest;
 
@@ -18,19 +17,6 @@ class StandaloneMappingWindowTest : public MorvaneWindowTest
 protected:
     // The preferences of a performer whose outputs go through the mapping program.
     void outputsThroughMappingProgram() { preferences("DISPLAYOUTPUTMODE=\"1\""); }
-    // A saved mixer state whose eight layers send their output to the mapping's render layers (the
-    // "All Outputs" layer, index 0), as a performer sets them up for a mapping.
-    void layersOutputToTheMapping()
-    {
-        std::string layer = "<LAYER><RENDERLAYEROUTPUTENABLED ID=\"" + std::to_string(MakeFourCC("RLEN")) +
-                            "\" VALUE=\"1\"/></LAYER>",
-                    layers;
-        for (int i = 0; i < 8; ++i)
-            layers += layer;
-        std::filesystem::create_directories(home_ + "/config/Morvane");
-        std::ofstream(home_ + "/config/Morvane/Morvane_mixer_state.xml")
-            << "<?xml version=\"1.0\"?>\n<MIXERSTATE><LAYERS>" << layers << "</LAYERS></MIXERSTATE>\n";
-    }
     // The mapping file standalone mapping performs.
     void writeMappingFile(const std::string& text)
     {

@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Framework/FourCC.h"
 #include "Testing/TempHome.h"
 #include "Testing/XvfbServer.h"
 #include "UIBase/BankViews/MatrixLayout.h"
@@ -129,13 +130,11 @@ protected:
         server_ = std::make_unique<XvfbServer>(screens());
         if (!server_->Ok())
             GTEST_SKIP() << "no X server";
-        env_ = {"HOME=" + home_,
-                "XDG_CONFIG_HOME=" + home_ + "/config",
-                "XDG_DATA_HOME=" + home_ + "/data",
-                "XDG_STATE_HOME=" + home_ + "/state",
-                "XDG_CACHE_HOME=" + home_ + "/cache",
-                "DISPLAY=" + server_->Name(),
-                "GDK_BACKEND=x11"};
+        env_ = {"HOME=" + home_, "XDG_CONFIG_HOME=" + home_ + "/config", "XDG_DATA_HOME=" + home_ + "/data",
+                "XDG_STATE_HOME=" + home_ + "/state", "XDG_CACHE_HOME=" + home_ + "/cache",
+                "DISPLAY=" + server_->Name(), "GDK_BACKEND=x11",
+                // No serial port of this machine is tried for DMX interfaces: a test names its own.
+                "MRV_SERIAL_ROOT=" + home_ + "/no-serial-ports"};
         if (const char* path = std::getenv("PATH"))
             env_.push_back(std::string("PATH=") + path);
         windowManager_ = spawn({"openbox"}, env_, home_ + "/openbox.txt");
@@ -187,14 +186,34 @@ protected:
         RunCommand("iconv -f UTF-8 -t UTF-16 '" + utf8 + "' > '" + folder + "/Morvane_settings.xml'");
     }
 
+    // A saved mixer state whose eight layers send their output to the mapping's render layers (the
+    // "All Outputs" layer, index 0), as a performer sets them up for a mapping.
+    void layersOutputToTheMapping()
+    {
+        std::string layer = "<LAYER><RENDERLAYEROUTPUTENABLED ID=\"" + std::to_string(MakeFourCC("RLEN")) +
+                            "\" VALUE=\"1\"/></LAYER>",
+                    layers;
+        for (int i = 0; i < 8; ++i)
+            layers += layer;
+        std::filesystem::create_directories(home_ + "/config/Morvane");
+        std::ofstream(home_ + "/config/Morvane/Morvane_mixer_state.xml")
+            << "<?xml version=\"1.0\"?>\n<MIXERSTATE><LAYERS>" << layers << "</LAYERS></MIXERSTATE>\n";
+    }
+
     // Starts the program on a project (the demo project unless told) and waits until its output
     // runs and the window is laid out for the project. Wrap in ASSERT_NO_FATAL_FAILURE.
     void openProject(const std::string& project = MRV_DEMO_PROJECT)
     {
-        const std::string opened = std::filesystem::path(project).filename().string() + " opened";
         program_ = spawn({MRV_PROGRAM, project}, env_, home_ + "/program.txt");
+        ASSERT_NO_FATAL_FAILURE(waitForStart(project));
+    }
+    // Waits until the program just started on `project` runs its output and has laid its window
+    // out for the project. Wrap in ASSERT_NO_FATAL_FAILURE.
+    void waitForStart(const std::string& project)
+    {
+        const std::string opened = std::filesystem::path(project).filename().string() + " opened";
         ASSERT_GT(program_, 0);
-        ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log();
+        ASSERT_TRUE(waitForLog("]Layout: window at", 60)) << log() << ReadWholeFile(home_ + "/program.txt");
         ASSERT_TRUE(waitForLog(opened, 60)) << log();
         ASSERT_TRUE(waitForLog("First frame on the output", 30)) << log();
         ASSERT_TRUE(waitForLayoutAfter(opened, 30)) << log();
@@ -206,7 +225,7 @@ protected:
         std::smatch server;
         const std::string servers = CaptureOutput(std::string(MRV_FRAMESHARING) + " list");
         if (!std::regex_search(servers, server,
-                               std::regex("([0-9a-f]{8}) \"Morvane output\" app \"Morvane\" pid " +
+                               std::regex("([0-9a-f]{8}) \"Morvane output( [0-9]+)?\" app \"Morvane\" pid " +
                                           std::to_string(program_) + " ")))
             return std::string();
         return server[1].str();
@@ -224,6 +243,24 @@ protected:
             return false;
         r = {std::stoi(p[1]), std::stoi(p[2]), std::stoi(g[1]), std::stoi(g[2])};
         return true;
+    }
+
+    // Asks the program to end (SIGTERM) and waits at most `seconds` for it: whether it ended, with
+    // its wait status. An ended program is no longer the test's to stop.
+    bool endProgram(int seconds, int& status)
+    {
+        if (kill(program_, SIGTERM) != 0)
+            return false;
+        for (int i = 0; i < seconds * 10; ++i)
+        {
+            if (waitpid(program_, &status, WNOHANG) == program_)
+            {
+                program_ = 0;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
 
     std::string log() const { return ReadWholeFile(home_ + "/state/Zentil/Morvane/log.txt"); }

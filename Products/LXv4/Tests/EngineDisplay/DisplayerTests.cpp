@@ -203,7 +203,8 @@ TEST_F(DisplayersOnTwoScreens, FullscreenOutputOnTheSecondScreenShowsTheFrameAnd
 
     displayers.Close();
     for (const auto& server : FrameSharing::ListServers())
-        EXPECT_FALSE(server.name == "Morvane output" && server.pid == getpid()) << "closed with the service";
+        EXPECT_FALSE(server.name.rfind("Morvane output", 0) == 0 && server.pid == getpid())
+            << "closed with the service";
     frame.reset();
     renderer.reset();
     backend->DisposeWindow(window);
@@ -398,7 +399,7 @@ TEST_F(DisplayersOnTwoScreens, InitialisationFollowsTheDisplayOutputMode)
         EXPECT_TRUE(displayers.isFullscreen());
         bool listed = false;
         for (const auto& server : FrameSharing::ListServers())
-            listed = listed || (server.name == "Morvane output" && server.pid == getpid());
+            listed = listed || (server.name.rfind("Morvane output", 0) == 0 && server.pid == getpid());
         EXPECT_EQ(listed, c.virtualOutput) << c.mode;
         displayers.Close();
         // The engine drops its renderer after closing the service; the window may still ask.

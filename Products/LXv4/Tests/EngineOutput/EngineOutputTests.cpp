@@ -122,13 +122,13 @@ TEST(EngineOutput, RunningEnginePublishesItsProgramOutputToAnotherProcess)
     }
     bool listed = false;
     for (const auto& server : FrameSharing::ListServers())
-        listed = listed || (server.name == "Morvane output" && server.pid == getpid());
+        listed = listed || (server.name.rfind("Morvane output", 0) == 0 && server.pid == getpid());
     EXPECT_TRUE(listed);
 
     EXPECT_TRUE(engine->Stop());
     bool still = false;
     for (const auto& server : FrameSharing::ListServers())
-        still = still || (server.name == "Morvane output" && server.pid == getpid());
+        still = still || (server.name.rfind("Morvane output", 0) == 0 && server.pid == getpid());
     EXPECT_FALSE(still) << "the engine's stop closes the published output";
     // The toolkit's detached thread tidies up after the engine's run has returned: the toolkit is
     // shut down only once it is gone.

@@ -64,7 +64,8 @@ const char* const kDataOrder[] = {"STARTFULLSCREEN",
                                   "OSCFEEDBACKHOST",
                                   "OSCFEEDBACKPORT",
                                   "ENABLEOPENGLUI",
-                                  "BINDADDRESS"};
+                                  "BINDADDRESS",
+                                  "DMXSERIALPORTS"};
 
 struct KindRecorder : Observer
 {
@@ -340,6 +341,7 @@ TEST(PreferenceParamsTest, ComparisonTakesTheEngineFieldsAndLeavesTheOthers)
         {"VIDEOMAPPINGGPUADAPTERPREFERENCE", [](PreferenceParams& p) { p.mappingGPUAdapter = 2; }, true},
         {"BESTRESWIDTH", [](PreferenceParams& p) { p.bestResWidth = 1600; }, true},
         {"BESTRESHEIGHT", [](PreferenceParams& p) { p.bestResHeight = 900; }, true},
+        {"DMXSERIALPORTS", [](PreferenceParams& p) { p.dmxSerialPorts = L"/dev/ttyS1"; }, true},
         {"FEEDBACKMAPPING",
          [](PreferenceParams& p) {
              p.feedbackMappings = {{L"Generic", L"Out"}};

@@ -80,11 +80,11 @@ protected:
             ASSERT_TRUE(MasterControl::Instance()->Init());
         }
     }
-    // OK starts the controller feedback again, which watches variables of the master section and
-    // the layers: it goes before a later test makes those anew.
     void TearDown() override
     {
-        T_Singleton<FeedbackManager>::Reset();
+        // OK restarts the controller feedback, which then observes the master's and the layers'
+        // variables: a later test that frees them, or the end of the program, found it still there.
+        T_Singleton<FeedbackManager>::Shutdown();
         T_Singleton<Preferences>::Reset();
         Trace::Install(nullptr);
         std::error_code ignored;
@@ -376,4 +376,27 @@ TEST_F(PreferencesDialogTest, TheUpdateCheckAndFlashNetworkBoxesStoreTheirSettin
         EXPECT_TRUE(stored) << c.box;
         EXPECT_FALSE(programRestart);
     }
+}
+
+// The other serial ports to try for DMX interfaces: the field shows the stored list and OK stores
+// what was typed (trimmed), for the next start, where the ports are listed: nothing restarts.
+TEST_F(PreferencesDialogTest, TheDMXPortsFieldStoresTheOtherPortsForTheNextStart)
+{
+    PreferenceParams params;
+    params.dmxSerialPorts = L"/dev/ttyS1";
+    Preferences::Instance()->SetParams(params);
+    bool programRestart = true;
+    const int answer = run(
+        [&](PreferencesDialog& dialog)
+        {
+            auto* field = control<wxTextCtrl>(dialog, "ID_PREFS_DMX_PORTS");
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->GetValue(), wxS("/dev/ttyS1"));
+            field->ChangeValue(wxS(" /dev/ttyS1:/dev/serial/by-id/usb-Desk-if00 "));
+            press(dialog, &PreferencesDialog::onOK);
+            programRestart = dialog.IsApplicationRestartNeeded();
+        });
+    EXPECT_EQ(answer, wxID_OK);
+    EXPECT_EQ(Preferences::Instance()->GetDMXSerialPorts(), L"/dev/ttyS1:/dev/serial/by-id/usb-Desk-if00");
+    EXPECT_FALSE(programRestart);
 }

@@ -65,6 +65,8 @@ TEST(PreferencesRulesTest, RestartsFollowWhatChanged)
         {"AV Foundation", [](PreferenceParams&, PreferenceParams& e) { e.avFoundation = true; }, true, true},
         {"listening address", [](PreferenceParams&, PreferenceParams& e) { e.bindAddress = L"127.0.0.1"; },
          true, true},
+        {"DMX ports, listed at the next start",
+         [](PreferenceParams&, PreferenceParams& e) { e.dmxSerialPorts = L"/dev/ttyS1"; }, false, false},
         {"output size", [](PreferenceParams&, PreferenceParams& e) { e.fullScreenWidth = 640; }, true, false},
         {"feedback rows only",
          [](PreferenceParams&, PreferenceParams& e) {

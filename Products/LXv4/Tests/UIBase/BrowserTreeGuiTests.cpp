@@ -2,6 +2,7 @@
 // in what order, and what a selection, a press, an activation and a drag ask of the previewer.
 #include <map>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -10,12 +11,16 @@
 #include <wx/menu.h>
 
 #include "BrowserTestSupport.h"
+#include "Framework/SetupData.h"
 #include "Generators/GeneratorLibrary.h"
 #include "GPUService/GPULevelService.h"
 #include "Model/TextLibrary.h"
 #include "Services/VisualSources/Cameras/Camera.h"
 #include "Services/VisualSources/Cameras/CameraEnumerator.h"
 #include "Services/VisualSources/Cameras/CameraHandler.h"
+#include "Services/VisualSources/Cameras/DeckLinkCamera.h"
+#include "Services/VisualSources/Cameras/DeckLinkCameraEnumerator.h"
+#include "Services/VisualSources/Cameras/PatternCaptureCard.h"
 #include "Services/VisualSources/QuartzComposer/QuartzComposerService.h"
 #include "System/StringService.h"
 #include "UIBase/Browsers/BrowserTree.h"
@@ -296,25 +301,18 @@ TEST_F(BrowserTreeTest, ADoubleClickOnACategoryTogglesItOnlyInTheTransitionBrows
     EXPECT_TRUE(previewer_->Of(L"effect").empty());
 }
 
-// A capture card whose connections and modes tests set.
-class FakeCard : public DeckLinkCamera
+// In-process capture cards, listed by the capture-card family.
+std::unique_ptr<DeckLinkCameraEnumerator> cardsOf(std::vector<PatternCaptureCard::Setup> cards)
 {
-public:
-    using DeckLinkCamera::DeckLinkCamera;
-    std::uint32_t GetAvailableConnections() const override { return connections; }
-    bool DetectsInputFormat() const override { return detects; }
-    const std::vector<DisplayMode>& GetDisplayModes() const override { return modes; }
-    unsigned GetConnection() const override { return connection; }
-    void SetConnection(unsigned c) override { connection = c; }
-    std::uint32_t GetMode() const override { return mode; }
-    void SetMode(std::uint32_t m) override { mode = m; }
+    return std::make_unique<DeckLinkCameraEnumerator>(std::make_shared<PatternCardBackend>(std::move(cards)));
+}
 
-    std::uint32_t connections = 0;
-    bool detects = false;
-    std::vector<DisplayMode> modes;
-    unsigned connection = 0;
-    std::uint32_t mode = kUnknownMode;
-};
+PatternCaptureCard::Setup cardSetup(const std::string& model)
+{
+    PatternCaptureCard::Setup card;
+    card.model = model;
+    return card;
+}
 
 class FakeDevice : public Camera
 {
@@ -339,8 +337,7 @@ public:
 TEST_F(BrowserTreeTest, SourcesAreListedFromEachServiceInTheirOrder)
 {
     std::map<int, std::unique_ptr<CameraEnumerator>> enumerators;
-    enumerators[Camera::CaptureCard] =
-        std::make_unique<FixedEnumerator>(std::vector<Camera*>{new FakeCard(L"DeckLink Mini")});
+    enumerators[Camera::CaptureCard] = cardsOf({cardSetup("DeckLink Mini")});
     enumerators[Camera::CaptureDevice] = (std::make_unique<FixedEnumerator>(
         std::vector<Camera*>{new FakeDevice(L"Integrated Camera"), new FakeDevice(L"USB Camera")}));
     CameraHandler::Instance()->SetEnumerators(std::move(enumerators));
@@ -370,7 +367,7 @@ TEST_F(BrowserTreeTest, SourcesAreListedFromEachServiceInTheirOrder)
     const BrowserTreeContent content = BrowserTree::Read(*tree);
     ASSERT_EQ(content.size(), 6u);
     std::vector<Expected> expected = {
-        {L"Live Inputs", {L"DeckLink Mini", L"Integrated Camera", L"USB Camera"}},
+        {L"Live Inputs", {L"DeckLink Mini 00", L"Integrated Camera", L"USB Camera"}},
         {L"GPU Live Inputs", {L"syphon in", L"From Syphon"}},
         {L"Live Generators", {L"Plasma", L"SYPHON Out", L"Noise"}},
         {L"Flash Texts Animations", {}},
@@ -446,11 +443,18 @@ TEST_F(BrowserTreeTest, CameraMenusOfferDeinterlacingOrTheCardsConnectionsAndMod
     ZelSourceLibrary::RunCameraCommand(device, 7);
     EXPECT_TRUE(device.GetDeInterlacing());
 
-    FakeCard card(L"Card");
-    card.connections = 0x5;
-    card.connection = 0x4;
-    card.modes = {{0x48703330, L"HD 1080p 30"}, {0x6E747363, L"NTSC"}};
-    card.mode = 0x6E747363;
+    // A card with connections 0x5 (SDI and optical SDI) and two modes, the second in use.
+    PatternCaptureCard::Setup setup = cardSetup("Card");
+    setup.connections = CaptureCard::SDI | CaptureCard::OpticalSDI;
+    setup.detectsFormat = false;
+    setup.modes = {
+        {CaptureCard::Code("Hp30"), "HD 1080p 30", 1920, 1080, 1000, 30000, CaptureCard::kProgressive},
+        {CaptureCard::Code("ntsc"), "NTSC", 720, 486, 1001, 30000, CaptureCard::kLowerFieldFirst}};
+    auto cards = cardsOf({setup});
+    ASSERT_TRUE(cards->Initialize());
+    auto& card = static_cast<DeckLinkCamera&>(*cards->First());
+    card.SetConnection(CaptureCard::OpticalSDI);
+    card.SetMode(CaptureCard::Code("ntsc"));
     wxMenu cardMenu;
     ZelSourceLibrary::BuildCameraMenu(cardMenu, card);
     ASSERT_EQ(cardMenu.GetMenuItemCount(), 5u); // two connections, a separator, two modes
@@ -461,21 +465,38 @@ TEST_F(BrowserTreeTest, CameraMenusOfferDeinterlacingOrTheCardsConnectionsAndMod
     EXPECT_TRUE(cardMenu.IsChecked(3));
     EXPECT_TRUE(cardMenu.FindItemByPosition(2)->IsSeparator());
     EXPECT_EQ(cardMenu.FindItemByPosition(3)->GetId(), 65);
+    EXPECT_EQ(cardMenu.FindItemByPosition(3)->GetItemLabelText(), wxS("HD 1080p 30"));
     EXPECT_TRUE(cardMenu.IsChecked(66));
 
     ZelSourceLibrary::RunCameraCommand(card, 1);
-    EXPECT_EQ(card.connection, 1u);
+    EXPECT_EQ(card.GetConnection(), 1u);
+    ZelSourceLibrary::RunCameraCommand(card, 3);
     ZelSourceLibrary::RunCameraCommand(card, 33); // wraps to the first bit
-    EXPECT_EQ(card.connection, 1u);
+    EXPECT_EQ(card.GetConnection(), 1u);
     ZelSourceLibrary::RunCameraCommand(card, 65);
-    EXPECT_EQ(card.mode, 0x48703330u);
-    ZelSourceLibrary::RunCameraCommand(card, 67); // past the list
-    EXPECT_EQ(card.mode, DeckLinkCamera::kUnknownMode);
+    EXPECT_EQ(card.GetMode(), CaptureCard::Code("Hp30"));
+    // The choice is kept for the camera's name, as the mode code's bytes.
+    unsigned char stored[4] = {};
+    unsigned size = sizeof stored;
+    ASSERT_TRUE(SetupData::Instance()->Read(L"cam:Card 00:decklinkmode", stored, size));
+    std::uint32_t code = 0;
+    std::memcpy(&code, stored, sizeof code);
+    EXPECT_EQ(code, CaptureCard::Code("Hp30"));
+    // Past the list: the unknown mode, which the card does not list, changes nothing.
+    ZelSourceLibrary::RunCameraCommand(card, 67);
+    EXPECT_EQ(card.GetMode(), CaptureCard::Code("Hp30"));
+    size = sizeof stored;
+    ASSERT_TRUE(SetupData::Instance()->Read(L"cam:Card 00:decklinkmode", stored, size));
+    std::memcpy(&code, stored, sizeof code);
+    EXPECT_EQ(code, CaptureCard::Code("Hp30"));
 
-    card.detects = true;
-    wxMenu detecting;
-    ZelSourceLibrary::BuildCameraMenu(detecting, card);
-    EXPECT_EQ(detecting.GetMenuItemCount(), 2u);
+    // A card that detects its input's format offers its connections only.
+    setup.detectsFormat = true;
+    auto detecting = cardsOf({setup});
+    ASSERT_TRUE(detecting->Initialize());
+    wxMenu detectingMenu;
+    ZelSourceLibrary::BuildCameraMenu(detectingMenu, *detecting->First());
+    EXPECT_EQ(detectingMenu.GetMenuItemCount(), 2u);
 }
 TEST_F(BrowserTreeTest, DragsThatFindNothingToCarryStartNoDragAndLeaveAPreviewPlayingUnlessAnEntryWasChosen)
 {

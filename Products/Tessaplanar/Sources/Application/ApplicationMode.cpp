@@ -1,12 +1,50 @@
 #include "Application/ApplicationMode.h"
 
+#include "Files/SafeSave.h"
 #include "LibBase/System/Debug/TQLog.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
+#include <QSysInfo>
 #include <tinyxml2.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Why a file of the store could not be written: a file of the store's size written beside it meets
+// what the store met (a read-only or missing folder, a full disk).
+std::string writeFailureOf(const std::string& file)
+{
+    std::error_code ec;
+    const fs::path path(file);
+    if (fs::exists(path, ec) && ::access(file.c_str(), W_OK) != 0)
+        return std::string("the file cannot be written: ") + std::strerror(errno);
+    const fs::path folder = path.parent_path();
+    if (!fs::is_directory(folder, ec) && !fs::create_directories(folder, ec) && ec)
+        return "the folder cannot be made: " + ec.message();
+    const uintmax_t size = fs::file_size(path, ec);
+    const std::string probe = (folder / ("." + path.filename().string() + ".probe")).string();
+    std::string why;
+    if (!SafeSave::Save(probe, std::string(std::max<uintmax_t>(ec ? 0 : size, 4096), '\n'), &why))
+        return why;
+    fs::remove(probe, ec);
+    return "the settings library could not write it";
+}
+
+} // namespace
 
 ApplicationMode::ApplicationMode() = default;
 
@@ -22,20 +60,64 @@ std::string ApplicationMode::ModeFilePath()
 
 std::unique_ptr<QSettings> ApplicationMode::MakeStore(const std::string& value, int32_t& mode)
 {
+    std::unique_ptr<QSettings> store;
     if (value == "MRV")
     {
         mode = Mode_Morvane;
-        return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Zentil",
-                                           QString::fromStdString("Tessaplanar" + value));
+        store = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Zentil",
+                                            QString::fromStdString("Tessaplanar" + value));
     }
-    if (value == "KQ")
+    else if (value == "KQ")
     {
         mode = Mode_Halcyondeck;
-        return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Zentil",
-                                           "Tessaplanar");
+        store =
+            std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Zentil", "Tessaplanar");
     }
-    mode = Mode_None;
-    return nullptr;
+    else
+        mode = Mode_None;
+    // A lock left by a run killed while it wrote the store would hold every write of this run up
+    // for half a minute.
+    if (store)
+        RemoveStaleLock(store->fileName());
+    return store;
+}
+
+bool ApplicationMode::RemoveStaleLock(const QString& storeFile)
+{
+    const QString path = storeFile + ".lock";
+    if (!QFileInfo::exists(path))
+        return false;
+    QLockFile lock(path);
+    qint64 pid = 0;
+    QString host, application;
+    const bool named = lock.getLockInfo(&pid, &host, &application);
+    if (named && host != QSysInfo::machineHostName())
+        return false;
+    const bool gone = named && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    if (named && !gone && pid != QCoreApplication::applicationPid())
+        return false;
+    // Refused while a live program holds the lock.
+    if (!lock.removeStaleLockFile())
+        return false;
+    TQ::TQLog::UserLog(__FILE__, __LINE__, L"Removed the settings store's stale lock %ls (process %lld)",
+                       path.toStdWString().c_str(), static_cast<long long>(pid));
+    return true;
+}
+
+bool ApplicationMode::Sync(QSettings& store, std::string& reason)
+{
+    store.sync();
+    switch (store.status())
+    {
+    case QSettings::NoError:
+        return true;
+    case QSettings::FormatError:
+        reason = "the settings file is not in the INI format";
+        return false;
+    default:
+        reason = writeFailureOf(store.fileName().toStdString());
+        return false;
+    }
 }
 
 bool ApplicationMode::Init()

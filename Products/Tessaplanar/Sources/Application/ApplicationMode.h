@@ -7,6 +7,7 @@
 #include <string>
 
 class QSettings;
+class QString;
 
 // Which companion program this installation works for, read once from "mode.xml" in the program
 // folder's Resources, and the settings store named after it. Main thread.
@@ -32,6 +33,13 @@ public:
     // The settings store of a mode value: none unless "MRV" or "KQ". INI files under the user's
     // configuration folder ($XDG_CONFIG_HOME/Zentil/<application>.ini).
     static std::unique_ptr<QSettings> MakeStore(const std::string& modeValue, int32_t& mode);
+    // Removes the store's lock file ("<file>.lock") when a killed run left it: its process is gone
+    // or is this one, or it names none. A lock that a live program holds stays. True when one was
+    // removed (and logged).
+    static bool RemoveStaleLock(const QString& storeFile);
+    // Writes the store to its file; on failure false, with the reason in the words of the other
+    // savers ("writing failed: No space left on device").
+    static bool Sync(QSettings& store, std::string& reason);
 
     int32_t mode = Mode_None;
     QSettings* settings = nullptr; // owned

@@ -31,6 +31,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -216,6 +217,26 @@ void TQApplication::startCrashReporter()
 
 bool TQApplication::Init()
 {
+    startFoundation();
+    if (!readApplicationMode())
+        return false;
+    startCrashReporter();
+    if (forceCrash)
+        std::raise(SIGSEGV);
+    if (!startGPUService())
+        return false;
+    startDocument();
+    if (!startSourcesAndEngine())
+        return false;
+    startMainWindow();
+    openWorkingFolder();
+    startLinkAndTimer();
+    return true;
+}
+
+// Information, aliases and the log: what every later step reports through.
+void TQApplication::startFoundation()
+{
     ApplicationInfo::Init();
     setQuitOnLastWindowClosed(true);
     defineAliases();
@@ -223,30 +244,34 @@ bool TQApplication::Init()
     TQLog::UserLog(__FILE__, __LINE__, L"%ls %ls", wide(ApplicationInfo::applicationName_).c_str(),
                    wide(ApplicationInfo::versionString_).c_str());
     TQLog::UserLog(__FILE__, __LINE__, L"%ls", std::wstring(38, L'-').c_str());
+}
 
-    ApplicationMode& mode = TheApplicationMode::Instance();
-    if (!mode.Init())
-    {
-        QMessageBox::critical(nullptr, QApplication::tr("Tessaplanar"),
-                              QApplication::tr("Error with resource file. could not launch Tessaplanar"));
-        return false;
-    }
-    startCrashReporter();
-    if (forceCrash)
-        std::raise(SIGSEGV);
+bool TQApplication::readApplicationMode()
+{
+    if (TheApplicationMode::Instance().Init())
+        return true;
+    QMessageBox::critical(nullptr, QApplication::tr("Tessaplanar"),
+                          QApplication::tr("Error with resource file. could not launch Tessaplanar"));
+    return false;
+}
 
+bool TQApplication::startGPUService()
+{
     gpuService = new TQ::GPU::GPUService();
     bool a = false, b = false, c = false;
-    if (gpuService->Init(a, b, c) < 0)
-    {
-        TQLog::UserLog(
-            __FILE__, __LINE__, L"%ls",
-            L"Application: FATAL ERROR intializing GPUService! Insufficient Hardware! Update Video "
-            L"drivers!");
-        QMessageBox::critical(nullptr, "Error: Could not launch application!",
-                              "Could not launch Tessaplanar! Insufficient Hardware! Update Video drivers!");
-        return false;
-    }
+    if (gpuService->Init(a, b, c) >= 0)
+        return true;
+    TQLog::UserLog(__FILE__, __LINE__, L"%ls",
+                   L"Application: FATAL ERROR intializing GPUService! Insufficient Hardware! Update Video "
+                   L"drivers!");
+    QMessageBox::critical(nullptr, "Error: Could not launch application!",
+                          "Could not launch Tessaplanar! Insufficient Hardware! Update Video drivers!");
+    return false;
+}
+
+// The output manager on the machine's displays, the preferences, and the desktop's screen signals.
+void TQApplication::startDocument()
+{
     displayService_ = std::make_unique<VivAvev::GPUDisplayService>(*gpuService);
     outputManager = new TQ::TQOutputManager();
     outputManager->Init(displayService_.get());
@@ -254,10 +279,14 @@ bool TQApplication::Init()
 
     preferences = new TQPreferences();
     preferences->Init();
-    preferences->ReadSettings(mode.settings);
+    preferences->ReadSettings(TheApplicationMode::Instance().settings);
     TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"Initialized preferences");
+    watchScreens();
+}
 
-    // A screen's new size and a screen more or less, as the desktop reports them.
+// A screen's new size and a screen more or less, as the desktop reports them.
+void TQApplication::watchScreens()
+{
     auto watchScreen = [this](QScreen* screen)
     {
         QObject::connect(screen, &QScreen::geometryChanged, this,
@@ -275,12 +304,30 @@ bool TQApplication::Init()
     QObject::connect(qApp, &QGuiApplication::screenRemoved, this,
                      [this](QScreen*)
                      { screenCountChanged(static_cast<int>(QGuiApplication::screens().size())); });
+}
+
+// The link server (not yet serving), the two source pools, the engine and the glue that feeds it;
+// false when another Tessaplanar of the user serves the link already.
+bool TQApplication::startSourcesAndEngine()
+{
     ipcManager = new TQ::IPCManager();
+    // One Tessaplanar of a user serves the link with the companion: a second one ran unlinked.
+    if (TQ::IPCManager::AnotherServerIsRunning(ipcManager->segmentName))
+    {
+        TQLog::UserLog(__FILE__, __LINE__, L"%ls",
+                       L"Shared Memory : another server is connected to the shared memory: not started");
+        QMessageBox::critical(
+            nullptr, "Tessaplanar",
+            "Tessaplanar is already running: the Tessaplanar that runs serves the link with "
+            "the companion program. Quit it before starting Tessaplanar again.");
+        return false;
+    }
     TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"Initialized IPCManager");
 
     inputSourcePool = new TQ::TQInputSourcePool();
-    inputSourcePool->Init(gpuService, *outputManager, *ipcManager,
-                          mode.mode == ApplicationMode::Mode_Morvane ? "Morvane" : "Halcyondeck");
+    inputSourcePool->Init(
+        gpuService, *outputManager, *ipcManager,
+        TheApplicationMode::Instance().mode == ApplicationMode::Mode_Morvane ? "Morvane" : "Halcyondeck");
     TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"Initialized TQInputSourcePool");
     maskSourcePool = new TQ::TQMaskSourcePool();
     maskSourcePool->Init();
@@ -303,7 +350,13 @@ bool TQApplication::Init()
         new TQ::EngineAdapterMessageGlue(*outputManager, inputSourcePool, *engineAdapter);
     engineAdapterMessageGlue->Init();
     TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"Initialized EngineAdapterMessageGlue");
+    return true;
+}
 
+// The main window with the display identifiers, shown; then the displays are read and every group
+// but the interface's goes on.
+void TQApplication::startMainWindow()
+{
     mainWindow = new TQMainWindow(nullptr, this);
     monitorIdentifierController = new TQMonitorIdentifierController(mainWindow, outputManager, engineAdapter);
     TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"Initialized TQMonitorIdentifierController");
@@ -321,8 +374,13 @@ bool TQApplication::Init()
     TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"Initialized GUI");
     RegisterCallback(outputManager->gpuLayoutNotifier, &TQApplication::gpuLayoutRegenerated);
     ActivateAllOutputGroupsExceptGUIOne();
+}
 
-    if (mode.mode == ApplicationMode::Mode_Halcyondeck)
+// The working folder shared with the companion, and in it the current mapping (or the default
+// surfaces when there is none).
+void TQApplication::openWorkingFolder()
+{
+    if (TheApplicationMode::Instance().mode == ApplicationMode::Mode_Halcyondeck)
     {
         if (!ReadHalcyondeckLibraryPath(workingFolder))
         {
@@ -358,7 +416,11 @@ bool TQApplication::Init()
     }
     TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"Default Fullscreen Surfaces");
     mappingReady_ = true;
+}
 
+// The link starts serving, the engine previews, and the 35 ms tick begins.
+void TQApplication::startLinkAndTimer()
+{
     ipcManager->Init(&notifier);
     ipcManager->RegisterOutputManager(outputManager);
     LaunchEngine(TQ::EENGINEADAPTERMODE_PREVIEW);
@@ -372,24 +434,26 @@ bool TQApplication::Init()
     mainWindow->SelectFirstOutputGroup();
     inputSourcePool->ipcManagementUpdate(ipcManager->GetConnectionInfo());
     RegisterCallback(ipcManager->notifier, &TQApplication::ipcManagementUpdate);
-    return true;
 }
 
-// A mapping that does not load is moved aside and the program goes on with its backup or with a
-// new mapping; closing never writes over the file the user may still want.
+// A mapping that does not load is moved aside and the program goes on with its backup (the last
+// mapping that was saved and read back) or with a new mapping; the user is told which file went
+// where and what is open now. Closing never writes over the file the user may still want.
 bool TQApplication::loadAtStart(const std::wstring& path)
 {
     if (LoadMapping(path, true))
         return true;
     const std::string file = narrow(path);
+    const std::string backup = file + ".bak";
     const std::string aside =
         file + ".failed-" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss").toStdString();
     std::error_code ec;
     fs::rename(file, aside, ec);
     outputManager->DestroyAllGroups();
     outputManager->RegenerateGPULayout(true);
+    const bool haveBackup = fs::exists(backup, ec);
     bool restored = false;
-    if (fs::exists(file + ".bak", ec) && fs::copy_file(file + ".bak", file, ec))
+    if (haveBackup && fs::copy_file(backup, file, ec))
     {
         restored = LoadMapping(path, false);
         if (!restored)
@@ -406,9 +470,22 @@ bool TQApplication::loadAtStart(const std::wstring& path)
         defaultSurfaceCreated_.clear();
         ActivateAllOutputGroupsExceptGUIOne();
     }
-    const QString text = QString("The mapping %1 could not be loaded. It was moved to %2; Tessaplanar %3.")
-                             .arg(QString::fromStdString(file), QString::fromStdString(aside),
-                                  restored ? "starts on its backup" : "starts with a new mapping");
+    QString now;
+    if (restored)
+        now =
+            QString("Tessaplanar opens its backup %1, the mapping as last saved (%2), now in %3.")
+                .arg(QString::fromStdString(backup),
+                     QFileInfo(QString::fromStdString(backup)).lastModified().toString("yyyy-MM-dd hh:mm:ss"),
+                     QString::fromStdString(file));
+    else if (haveBackup)
+        now = QString("Its backup %1 does not load either: Tessaplanar starts with a new mapping.")
+                  .arg(QString::fromStdString(backup));
+    else
+        now = QString("There is no backup %1: Tessaplanar starts with a new mapping.")
+                  .arg(QString::fromStdString(backup));
+    const QString text =
+        QString("The mapping %1 could not be loaded (the log says why). It was moved to %2. %3")
+            .arg(QString::fromStdString(file), QString::fromStdString(aside), now);
     TQLog::UserLog(__FILE__, __LINE__, L"%ls", text.toStdWString().c_str());
     auto* box =
         new QMessageBox(QMessageBox::Warning, "Mapping not loaded", text, QMessageBox::Ok, mainWindow);

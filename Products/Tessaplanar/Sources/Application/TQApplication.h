@@ -118,6 +118,17 @@ public:
     bool forceCrash = false;
 
 private:
+    // The steps of Init, in their order.
+    void startFoundation();
+    bool readApplicationMode();
+    bool startGPUService();
+    void startDocument();
+    void watchScreens();
+    bool startSourcesAndEngine();
+    void startMainWindow();
+    void openWorkingFolder();
+    void startLinkAndTimer();
+
     TQMappingStore makeStore();
     bool loadAtStart(const std::wstring& path);
     void defineAliases();

@@ -36,6 +36,19 @@ bool exists(const std::string& path)
     return fs::exists(path, ec);
 }
 
+// Whether the file is a mapping of the old format (its output manager's "VERSION" 1 or older).
+bool holdsOldFormat(const std::string& path)
+{
+    std::string text, error;
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (!TQ::TQFiles::ReadRegularFile(path, TQ::TQFiles::kMaxMappingFileBytes, text, error) ||
+        !TQ::TQFiles::ParseDocument(doc, text, error) || !doc.RootElement())
+        return false;
+    const tinyxml2::XMLElement* om = doc.RootElement()->FirstChildElement("OUTPUTMANAGER");
+    int version = 0;
+    return om && om->QueryIntAttribute("VERSION", &version) == tinyxml2::XML_SUCCESS && version <= 1;
+}
+
 // Copies unless the target exists already.
 void copyKeeping(const std::string& from, const std::string& to)
 {
@@ -177,16 +190,19 @@ bool TQMappingStore::loadBody(const tinyxml2::XMLElement* root, bool conversion,
     const std::string tmp = path + ".tmp";
     if (conversion)
     {
-        if (!Save(currentPath))
+        // The backup is the file as it was before the conversion.
+        if (!Save(currentPath, nullptr, Backup::Keep))
         {
             TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"Error : could not save mapping in Library");
             if (parts_.prompts)
                 parts_.prompts->SavingFailed();
             return false;
         }
+        // The original becomes the backup, unless the backup is the original of an earlier
+        // conversion already.
         const std::string bak = path + ".bak";
         std::error_code ec;
-        if (!exists(bak))
+        if (!holdsOldFormat(bak))
             fs::rename(tmp, bak, ec);
     }
     std::error_code ec;
@@ -194,8 +210,9 @@ bool TQMappingStore::loadBody(const tinyxml2::XMLElement* root, bool conversion,
     return true;
 }
 
-bool TQMappingStore::Save(const std::string& path, std::string* error) const
+bool TQMappingStore::Save(const std::string& path, std::string* error, Backup backup) const
 {
+    using TQ::TQLog;
     if (!parts_.manager)
         return false;
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
@@ -205,17 +222,38 @@ bool TQMappingStore::Save(const std::string& path, std::string* error) const
     parts_.manager->Save(root);
     if (parts_.sources)
         parts_.sources->Save(root);
-    // The first save over a mapping that has no backup yet keeps the file it replaces.
-    if (exists(path))
-        copyKeeping(path, path + ".bak");
+    tinyxml2::XMLPrinter printer;
+    doc.Print(&printer);
+    const std::string text(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
     std::string why;
-    if (!TQ::TQFiles::SaveDocumentAtomically(doc, path, why))
+    if (!readsBack(text, why))
+    {
+        // The file on disk stays the last one that reads back.
+        TQLog::UserLog(__FILE__, __LINE__, L"The mapping is not saved to %ls: it would not read back (%ls)",
+                       wide(path).c_str(), wide(why).c_str());
+        if (error)
+            *error = "the mapping would not read back: " + why;
+        return false;
+    }
+    if (!TQ::TQFiles::WriteFileAtomically(path, text, why))
     {
         if (error)
             *error = why;
         return false;
     }
+    if (backup == Backup::Refresh && !TQ::TQFiles::WriteFileAtomically(path + ".bak", text, why))
+        TQLog::UserLog(__FILE__, __LINE__, L"The backup %ls.bak is not refreshed: %ls", wide(path).c_str(),
+                       wide(why).c_str());
     return true;
+}
+
+bool TQMappingStore::readsBack(const std::string& text, std::string& why)
+{
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (!TQ::TQFiles::ParseDocument(doc, text, why))
+        return false;
+    const tinyxml2::XMLElement* root = doc.RootElement();
+    return TQ::TQOutputManager::Restores(root ? root->FirstChildElement("OUTPUTMANAGER") : nullptr, why);
 }
 
 bool TQMappingStore::CompressFolder(const std::string& folder, const std::string& archive)

@@ -19,9 +19,10 @@ class TQOutputManager;
 
 // Reads and writes "Mapping.xml": root "TESSAPLANAR" with the program's version, the output
 // manager's "OUTPUTMANAGER", then the input source pool's "SOURCE_POOL". Old files (format version
-// 1 or older) are converted with a ".tmp" copy while converting and the original kept as ".bak".
-// Saves go through the one safe save routine (temporary file, flushed, renamed over the target),
-// so a failed write never replaces a good mapping. Main thread.
+// 1 or older) are converted with a ".tmp" copy while converting and the original kept as ".bak"
+// (until the next good save refreshes it). Saves go through the one safe save routine (temporary
+// file, flushed, renamed over the target), so a failed write never replaces a good mapping. Main
+// thread.
 class TQMappingStore
 {
 public:
@@ -73,7 +74,17 @@ public:
     // `interactive` allows the old-format question (and conversion). `currentPath` is where a
     // converted mapping is saved.
     bool Load(const std::string& path, bool interactive, const std::string& currentPath);
-    bool Save(const std::string& path, std::string* error = nullptr) const;
+    // What a good save does with the file's ".bak" copy.
+    enum class Backup
+    {
+        Refresh, // the saved mapping becomes the backup too
+        Keep,    // the backup is left as it is
+    };
+    // Writes the mapping only when what would be written reads back (the output manager restores
+    // from the printed text as a load would restore it); otherwise the file is left as it was and the
+    // reason is logged. A good save refreshes the ".bak" copy, so that the backup is always the last
+    // mapping that was saved and reads back.
+    bool Save(const std::string& path, std::string* error = nullptr, Backup backup = Backup::Refresh) const;
 
     // Zips the whole folder (with its sub-folders) into the archive; false on failure.
     static bool CompressFolder(const std::string& folder, const std::string& archive);
@@ -82,6 +93,7 @@ private:
     bool loadBody(const tinyxml2::XMLElement* root, bool conversion, const std::string& path,
                   const std::string& currentPath);
     void resumeLink() const;
+    static bool readsBack(const std::string& text, std::string& why);
 
     Parts parts_;
 };

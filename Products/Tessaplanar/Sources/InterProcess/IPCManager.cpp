@@ -9,6 +9,7 @@
 #include "InterProcess/TQApplicationNotifier.h"
 #include "LibBase/System/Debug/TQLog.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,6 +77,14 @@ void IPCManager::Init(TQApplicationNotifier* application)
         RegisterCallback(*application_, &IPCManager::NewMappingLoaded);
 }
 
+bool IPCManager::AnotherServerIsRunning(const std::string& segment)
+{
+    struct stat st
+    {
+    };
+    return lstat(Shared::ObjectPath(segment).c_str(), &st) == 0 && Shared::ServerLockHeld(segment);
+}
+
 void IPCManager::ConstructSharedMemory()
 {
     TQSharedMemoryServer::Refusal refusal = TQSharedMemoryServer::Refusal::None;
@@ -103,18 +112,13 @@ void IPCManager::ConstructSharedMemory()
 
 void IPCManager::InitSharedMemVariables()
 {
-    // A new segment: nobody else can hold its lock yet.
-    if (!segment_->Lock(kLockTimeoutMs))
-        return;
-    connectionInfo_->clientConnected = 0;
-    connectionInfo_->serverDataReady = 0;
-    connectionInfo_->serverConnected = 1;
-    connectionInfo_->SetServerPID(static_cast<int64_t>(getpid()));
-    localConnection_ = Shared::ConnectionInfo::From(*connectionInfo_);
-    update_->pending = 1;
-    update_->type = Shared::UT_ServerStarted;
-    connectionInfo_->serverRestarted = 1;
-    unlock();
+    // The segment was published in the server's first state (TQSharedMemoryServer::Create): no
+    // client, no data, the server-started update pending. A client that attached since then is a
+    // change for the first tick to announce.
+    localConnection_ = Shared::ConnectionInfo{};
+    localConnection_.serverConnected = 1;
+    localConnection_.serverRestarted = 1;
+    localConnection_.serverPID = static_cast<int64_t>(getpid());
 }
 
 bool IPCManager::tryLock()

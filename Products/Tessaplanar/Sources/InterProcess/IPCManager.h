@@ -50,6 +50,9 @@ public:
 
     // Makes the segment (a stale one is replaced); the application's notifier may be null.
     void Init(TQApplicationNotifier* application);
+    // Whether another server of this user serves the segment now: it exists and the one that made
+    // it lives (it holds the segment's lock object).
+    static bool AnotherServerIsRunning(const std::string& segment);
     void RegisterOutputManager(TQOutputManager* manager);
     void UnregisterOutputManager();
     void RegisterEngineAdapter(EngineAdapter* engine);

@@ -381,16 +381,6 @@ void TQOutputEditorController::GroupManagementNotification(TQ::Observable&, TQ::
 // --------------------------------------------------------------------------------------------------
 // Look-ups
 
-TQ::TQVirtualScreen* TQOutputEditorController::lookUp(const ItemIDInfo& item) const
-{
-    TQ::TQOutputGroup* g = outputManager_ ? outputManager_->GetOutputGroup(item.parentID) : nullptr;
-    if (!g)
-        return nullptr;
-    return item.itemType == ItemType_VirtualScreenSampling
-               ? static_cast<TQ::TQVirtualScreen*>(g->GetVirtualScreenSampling(item.itemID))
-               : static_cast<TQ::TQVirtualScreen*>(g->GetVirtualScreenOutput(item.itemID));
-}
-
 TQ::TQVirtualScreen* TQOutputEditorController::singleSelected(ItemIDInfo* out) const
 {
     if (!selection_)
@@ -487,12 +477,10 @@ void TQOutputEditorController::MousePress(QMouseEvent* event)
     pressButton = event->button();
     const bool right = event->button() == Qt::RightButton;
 
-    if (event->button() == Qt::MiddleButton ||
-        (event->button() == Qt::LeftButton && mods == Qt::ControlModifier))
+    if (isPanPress(event->button(), mods))
     {
         EnableGridAddControlPointMode(false);
-        panAtPress = outputEditor->GetEditorSpace().panOffset;
-        panning = true;
+        startPan(outputEditor->GetEditorSpace().panOffset);
         return;
     }
     if (right && rightButtonPressed(p))
@@ -508,105 +496,15 @@ void TQOutputEditorController::MousePress(QMouseEvent* event)
     virtualScreenAABBPointTest(p, outputs, samplings, true, &hitWasSelected, &selectionNotEmpty);
     if (outputs.empty())
     {
-        onRubberBandMousePress(p);
-        outputEditor->SetSelectionAABB(TQ::SRubberBand(), true);
-        selection_->GraphicalEditorSelectionChanged({}, {});
+        pressBesideTheSurfaces(p, right, true);
         selection_->RecalcMultiSelectionBoxes();
-        if (right)
-            showEditorMenu = true;
         selectCurrentGroupInWindow();
         return;
     }
-
-    const std::map<unsigned int, ItemIDInfo> selected = selection_->GetSelectedVirtualScreenOutputsInfo();
-    if (!right && selected.size() == 1)
-        for (const ItemIDInfo& candidate : outputs)
-        {
-            if (!candidate.wasSelected)
-                continue;
-            bool taken = false;
-            switch (candidate.virtualScreen->GetKind())
-            {
-            case TQ::EVIRTSCREENTGEOMTYPE_TRIANGLE:
-                taken = onMousePressVSTriangle(p, candidate);
-                break;
-            case TQ::EVIRTSCREENTGEOMTYPE_ROTRECTANGLE:
-                taken = onMousePressVSRotRectangle(p, candidate);
-                break;
-            case TQ::EVIRTSCREENTGEOMTYPE_GRID:
-                taken = onMousePressVSGrid(p, candidate);
-                break;
-            default:
-                break;
-            }
-            if (taken)
-                return;
-            break;
-        }
-
-    // The clicked surface: the topmost whose outline holds the point.
-    std::list<ItemIDInfo> a, b;
-    bool clickedWasSelected = false;
-    for (const ItemIDInfo& candidate : outputs)
-        if (candidate.virtualScreen->IsInVSPolygon(p))
-        {
-            a.push_back(candidate);
-            b = samplingsOf(a);
-            clickedWasSelected = candidate.wasSelected;
-            if (!clickedWasSelected)
-            {
-                grabbedHandle = -1;
-                if (TQ::TQGeometryGrid* grid = gridOf(candidate.virtualScreen))
-                    if (grid->GetGridObject() && grid->GetGridObject()->AreThereAnyControlPointsSelected())
-                    {
-                        grid->GetGridObject()->DeSelectAllControlPoints();
-                        grid->SendControlPointSelectionUpdate();
-                    }
-                candidate.virtualScreen->SetSelectedCornerBox(-1, true);
-            }
-            break;
-        }
-
-    bool keepSelection = false;
-    if (mods == Qt::ShiftModifier || (mods == Qt::ControlModifier && !a.empty()))
-    {
-        // Toggle the clicked surface in the selection.
-        std::set<unsigned int> marked;
-        if (!a.empty() && selected.count(a.front().itemID))
-        {
-            marked.insert(a.front().itemID);
-            a.clear();
-            b.clear();
-        }
-        for (const auto& [id, item] : selected)
-        {
-            if (marked.count(id) || item.parentID != group->GetId())
-                continue;
-            ItemIDInfo o = item;
-            o.virtualScreen = group->GetVirtualScreenOutput(id);
-            if (!o.virtualScreen)
-                continue;
-            a.push_back(o);
-            b.splice(b.end(), samplingsOf({o}));
-        }
-    }
-    else if (mods != Qt::ControlModifier)
-        keepSelection = clickedWasSelected;
-
-    if (!a.empty())
-    {
-        if (!keepSelection)
-            selection_->GraphicalEditorSelectionChanged(a, b);
-    }
-    else
-    {
-        onRubberBandMousePress(p);
-        outputEditor->SetSelectionAABB(TQ::SRubberBand(), true);
-        if (right)
-            showEditorMenu = true;
-        if (!keepSelection)
-            selection_->GraphicalEditorSelectionChanged({}, {});
-    }
+    if (!right && selection_->GetSelectedVirtualScreenOutputsInfo().size() == 1 &&
+        pressHandlesOfTheSelected(p, outputs))
+        return;
+    selectByPress(p, mods, right, *group, outputs);
     selection_->RecalcMultiSelectionBoxes();
     const auto now = selection_->GetSelectedVirtualScreenOutputsInfo();
     if (now.empty())
@@ -619,18 +517,53 @@ void TQOutputEditorController::MousePress(QMouseEvent* event)
         showSurfaceMenu = true;
         return;
     }
-    if (rubberBandActive)
-        return;
-    delete moveCommand;
-    moveCommand = new VirtScreenMoveCommand(*outputManager_, *selection_, ItemType_VirtualScreenOutput);
-    for (const auto& [id, item] : now)
+    if (!rubberBandActive)
+        startMove(ItemType_VirtualScreenOutput, now);
+}
+
+// A press on none of the surfaces: a rubber band begins (the editor's menu with the right button),
+// and the selection is cleared when asked.
+void TQOutputEditorController::pressBesideTheSurfaces(const Vector2DF& p, bool right, bool clearSelection)
+{
+    onRubberBandMousePress(p);
+    outputEditor->SetSelectionAABB(TQ::SRubberBand(), true);
+    if (right)
+        showEditorMenu = true;
+    if (clearSelection)
+        selection_->GraphicalEditorSelectionChanged({}, {});
+}
+
+// The selection a press on the surfaces of the hit walk makes: Shift, or Control on a surface,
+// toggles it; a plain press selects the surface alone unless it was selected; Control beside the
+// shapes keeps the selection; any other press beside them begins a rubber band and clears it.
+void TQOutputEditorController::selectByPress(const Vector2DF& p, Qt::KeyboardModifiers mods, bool right,
+                                             TQ::TQOutputGroup& group, const std::list<ItemIDInfo>& outputs)
+{
+    const int at = topmostHolding(outputs, p);
+    const ItemIDInfo* clicked = at < 0 ? nullptr : &*std::next(outputs.begin(), at);
+    if (clicked && !clicked->wasSelected)
+        releaseHandles(*clicked->virtualScreen);
+    std::list<ItemIDInfo> chosen;
+    bool keepSelection = false;
+    if (mods == Qt::ShiftModifier || (mods == Qt::ControlModifier && clicked))
+        chosen = toggledSelection(clicked, selection_->GetSelectedVirtualScreenOutputsInfo(),
+                                  [&group](ItemIDInfo& item)
+                                  {
+                                      if (item.parentID != group.GetId())
+                                          return false;
+                                      item.virtualScreen = group.GetVirtualScreenOutput(item.itemID);
+                                      return item.virtualScreen != nullptr;
+                                  });
+    else
     {
-        ItemIDInfo o = item;
-        o.virtualScreen = lookUp(o);
-        if (o.virtualScreen)
-            moveCommand->items.push_back(o);
+        if (clicked)
+            chosen.push_back(*clicked);
+        keepSelection = mods != Qt::ControlModifier && clicked && clicked->wasSelected;
     }
-    transformPending = true;
+    if (chosen.empty())
+        pressBesideTheSurfaces(p, right, !keepSelection);
+    else if (!keepSelection)
+        selection_->GraphicalEditorSelectionChanged(chosen, samplingsOf(chosen));
 }
 
 void TQOutputEditorController::MouseMove(QMouseEvent* event)
@@ -803,29 +736,10 @@ void TQOutputEditorController::KeyPress(QKeyEvent* event)
     TQ::TQOutputGroup* group = outputEditor ? outputEditor->GetCurrentOutputGroup() : nullptr;
     if (!group || group->GetId() == kNoId || !selection_)
         return;
-    const Qt::KeyboardModifiers m = event->modifiers();
-    const float f = (m & Qt::ControlModifier) ? 0.1f : (m & Qt::AltModifier) ? 10.0f : 1.0f;
+    const float f = keyStepFactor(event->modifiers());
     ItemIDInfo item;
-    if (TQ::TQVirtualScreen* vs = singleSelected(&item))
-    {
-        bool taken = false;
-        switch (vs->GetKind())
-        {
-        case TQ::EVIRTSCREENTGEOMTYPE_GRID:
-            taken = onKeyPressVSGrid(event, item, f);
-            break;
-        case TQ::EVIRTSCREENTGEOMTYPE_ROTRECTANGLE:
-            taken = onKeyPressVSRotRectangle(event, item, f);
-            break;
-        case TQ::EVIRTSCREENTGEOMTYPE_TRIANGLE:
-            taken = onKeyPressVSTriangle(event, item, f);
-            break;
-        default:
-            break;
-        }
-        if (taken)
-            return;
-    }
+    if (singleSelected(&item) && keyPressShape(event, item, f))
+        return;
     const int key = event->key();
     if (key == Qt::Key_Plus || key == Qt::Key_Minus)
         resizeSelectionByKey((key == Qt::Key_Plus ? f : -f) * convertor.GetIdentityPerPicturePixel().x);
@@ -905,30 +819,17 @@ void TQOutputEditorController::removeGhostPoints()
 
 void TQOutputEditorController::ZoomIn()
 {
-    if (!outputEditor)
-        return;
-    TQ::TQEditorSpaceSettings s = outputEditor->GetEditorSpace();
-    s.zoom *= 0.95f;
-    outputEditor->SetEditorSpaceSettings(s, false);
+    zoomBy(outputEditor, 0.95f);
 }
 
 void TQOutputEditorController::ZoomOut()
 {
-    if (!outputEditor)
-        return;
-    TQ::TQEditorSpaceSettings s = outputEditor->GetEditorSpace();
-    s.zoom *= 1.05f;
-    outputEditor->SetEditorSpaceSettings(s, false);
+    zoomBy(outputEditor, 1.05f);
 }
 
 void TQOutputEditorController::ResetView()
 {
-    if (!outputEditor)
-        return;
-    TQ::TQEditorSpaceSettings s = outputEditor->GetEditorSpace();
-    s.zoom = 1.0f;
-    s.panOffset = Vector2DF(0.0f, 0.0f);
-    outputEditor->SetEditorSpaceSettings(s, false);
+    resetZoomAndPan(outputEditor);
 }
 
 void TQOutputEditorController::OnResetView()
@@ -1282,19 +1183,11 @@ void TQOutputEditorController::moveSelection(const Vector2DF& displacement)
     TQ::TQOutputGroup* group = outputEditor ? outputEditor->GetCurrentOutputGroup() : nullptr;
     if (!group || group->GetId() == kNoId || !selection_)
         return;
-    drop(moveCommand);
-    auto* command = new VirtScreenMoveCommand(*outputManager_, *selection_, ItemType_VirtualScreenOutput);
+    std::list<ItemIDInfo> items;
     for (const auto& [id, item] : selection_->GetSelectedVirtualScreenOutputsInfo())
         if (item.parentID == group->GetId())
-            command->items.push_back(item);
-    if (command->items.empty())
-    {
-        delete command;
-        return;
-    }
-    command->SetVSPointerToNull();
-    command->position = displacement;
-    TQUndoService::Instance()->Push(command);
+            items.push_back(item);
+    pushMove(ItemType_VirtualScreenOutput, items, displacement);
 }
 
 void TQOutputEditorController::resizeSelectionByKey(float amount)
@@ -2160,39 +2053,55 @@ bool TQOutputEditorController::onKeyPressVSGrid(QKeyEvent* event, const ItemIDIn
     // While Tab is held only the arrows are the grid's (they step through its points or boxes).
     if (tabHeld && !isArrow(key))
         return false;
-    auto push = [&](VirtScreenGridModCommand::EVSGRIDCOMMAND op)
+    if (gridStructureKey(key, *grid, item))
+        return true;
+    if (!isArrow(key))
+        return false;
+    if (tabHeld)
     {
-        auto* c = new VirtScreenGridModCommand(*outputManager_, *selection_, item, op, false);
-        TQUndoService::Instance()->Push(c);
-        return c;
+        gridTabStep(key, *vs, *g);
+        return true;
+    }
+    const int box = vs->GetSelectedCornerBox();
+    if (box >= 0 && box <= 7)
+    {
+        gridBoxStep(key, f, box, *g, item);
+        return true;
+    }
+    return gridPointsStep(key, f, *grid, item);
+}
+
+bool TQOutputEditorController::gridStructureKey(int key, TQ::SWGridObject& grid, const ItemIDInfo& item)
+{
+    // The keys that push one change of the grid's structure, with what must hold for it.
+    struct StructureKey
+    {
+        int key;
+        VirtScreenGridModCommand::EVSGRIDCOMMAND operation;
+        bool (TQ::SWGridObject::*allowed)() const;
     };
+    static const StructureKey keys[] = {
+        {Qt::Key_R, VirtScreenGridModCommand::EVSGRIDCOMMAND_RESET, nullptr},
+        {Qt::Key_F1, VirtScreenGridModCommand::EVSGRIDCOMMAND_ADD_COLUMN,
+         &TQ::SWGridObject::CanEvolveHorizontalControlPoints},
+        {Qt::Key_F2, VirtScreenGridModCommand::EVSGRIDCOMMAND_REMOVE_COLUMN, nullptr},
+        {Qt::Key_F3, VirtScreenGridModCommand::EVSGRIDCOMMAND_ADD_ROW,
+         &TQ::SWGridObject::CanEvolveVerticalControlPoints},
+        {Qt::Key_F4, VirtScreenGridModCommand::EVSGRIDCOMMAND_REMOVE_ROW, nullptr},
+    };
+    for (const StructureKey& k : keys)
+        if (k.key == key)
+        {
+            if (k.allowed && !(grid.*k.allowed)())
+                return false;
+            TQUndoService::Instance()->Push(
+                new VirtScreenGridModCommand(*outputManager_, *selection_, item, k.operation, false));
+            return true;
+        }
     switch (key)
     {
-    case Qt::Key_R:
-        push(VirtScreenGridModCommand::EVSGRIDCOMMAND_RESET);
-        return true;
-    case Qt::Key_F1:
-        if (!grid->ExceededHorizontalControlPointMaximum())
-        {
-            push(VirtScreenGridModCommand::EVSGRIDCOMMAND_ADD_COLUMN);
-            return true;
-        }
-        break;
-    case Qt::Key_F2:
-        push(VirtScreenGridModCommand::EVSGRIDCOMMAND_REMOVE_COLUMN);
-        return true;
-    case Qt::Key_F3:
-        if (!grid->ExceededVerticalControlPointMaximum())
-        {
-            push(VirtScreenGridModCommand::EVSGRIDCOMMAND_ADD_ROW);
-            return true;
-        }
-        break;
-    case Qt::Key_F4:
-        push(VirtScreenGridModCommand::EVSGRIDCOMMAND_REMOVE_ROW);
-        return true;
     case Qt::Key_F5:
-        if (!grid->ExceededHorizontalControlPointMaximum() && !grid->ExceededVerticalControlPointMaximum())
+        if (!grid.ExceededHorizontalControlPointMaximum() && !grid.ExceededVerticalControlPointMaximum())
             EnableGridAddControlPointMode(true);
         return true;
     case Qt::Key_F6:
@@ -2206,86 +2115,94 @@ bool TQOutputEditorController::onKeyPressVSGrid(QKeyEvent* event, const ItemIDIn
         return true;
     }
     case Qt::Key_F7:
-        if (grid->AreThereAnyControlPointsSelected())
-        {
-            std::unique_ptr<TQ::SWGridObjectCoreData> copy(grid->GetCoreData().GetCopy());
-            GPU::Vector2DI first(-1, -1);
-            TQ::SWControlPoint* firstPoint = nullptr;
-            grid->GetFirstSelectedControlPoint(first, firstPoint);
-            const int32_t type = firstPoint && firstPoint->type == TQ::ECONTROLPOINTTYPE_CURVED
-                                     ? TQ::ECONTROLPOINTTYPE_STRAIGHT
-                                     : TQ::ECONTROLPOINTTYPE_CURVED;
-            for (auto& row : copy->rows)
-                for (auto& point : row.points)
-                {
-                    if (!point.selected)
-                        continue;
-                    point.type = type;
-                    for (int slot = 0; slot < 4; ++slot)
-                        if (TQ::SWControlSegment* s = SegmentOfSlot(point, slot))
-                        {
-                            s->type = type;
-                            s->splineDirty = 1;
-                            s->boundsDirty = 1;
-                        }
-                }
-            auto* c = new VirtScreenGridModCommand(*outputManager_, *selection_, item,
-                                                   VirtScreenGridModCommand::EVSGRIDCOMMAND_SET_GRID, false);
-            c->gridAfter = std::move(copy);
-            TQUndoService::Instance()->Push(c);
-            return true;
-        }
-        break;
+        if (!grid.AreThereAnyControlPointsSelected())
+            return false;
+        toggleSelectedPointTypes(grid, item);
+        return true;
     case Qt::Key_Escape:
-        if (addPointMode)
-        {
-            EnableGridAddControlPointMode(false);
-            return true;
-        }
-        break;
+        if (!addPointMode)
+            return false;
+        EnableGridAddControlPointMode(false);
+        return true;
     default:
-        break;
-    }
-    if (!isArrow(key))
         return false;
-    if (tabHeld)
-    {
-        if (vs->GetSelectedCornerBox() >= 0)
+    }
+}
+
+// The selected points, and the four segments at each, take the opposite of the first selected
+// point's type, as one grid installed by the command.
+void TQOutputEditorController::toggleSelectedPointTypes(TQ::SWGridObject& grid, const ItemIDInfo& item)
+{
+    std::unique_ptr<TQ::SWGridObjectCoreData> copy(grid.GetCoreData().GetCopy());
+    GPU::Vector2DI first(-1, -1);
+    TQ::SWControlPoint* firstPoint = nullptr;
+    grid.GetFirstSelectedControlPoint(first, firstPoint);
+    const int32_t type = firstPoint && firstPoint->type == TQ::ECONTROLPOINTTYPE_CURVED
+                             ? TQ::ECONTROLPOINTTYPE_STRAIGHT
+                             : TQ::ECONTROLPOINTTYPE_CURVED;
+    for (auto& row : copy->rows)
+        for (auto& point : row.points)
         {
-            selectNextCornerBox(*vs, key);
+            if (!point.selected)
+                continue;
+            point.type = type;
+            for (int slot = 0; slot < 4; ++slot)
+                if (TQ::SWControlSegment* s = SegmentOfSlot(point, slot))
+                {
+                    s->type = type;
+                    s->splineDirty = 1;
+                    s->boundsDirty = 1;
+                }
         }
+    auto* c = new VirtScreenGridModCommand(*outputManager_, *selection_, item,
+                                           VirtScreenGridModCommand::EVSGRIDCOMMAND_SET_GRID, false);
+    c->gridAfter = std::move(copy);
+    TQUndoService::Instance()->Push(c);
+}
+
+// Tab held with an arrow: the next corner box, or the next control point, that way.
+void TQOutputEditorController::gridTabStep(int key, TQ::TQVirtualScreen& vs, TQ::TQGeometryGrid& g)
+{
+    if (vs.GetSelectedCornerBox() >= 0)
+        selectNextCornerBox(vs, key);
+    else
+    {
+        TQ::SWGridObject* grid = g.GetGridObject();
+        if (key == Qt::Key_Left)
+            grid->SelectNextControlPointLeft();
+        else if (key == Qt::Key_Up)
+            grid->SelectNextControlPointUp();
+        else if (key == Qt::Key_Right)
+            grid->SelectNextControlPointRight();
         else
-        {
-            if (key == Qt::Key_Left)
-                grid->SelectNextControlPointLeft();
-            else if (key == Qt::Key_Up)
-                grid->SelectNextControlPointUp();
-            else if (key == Qt::Key_Right)
-                grid->SelectNextControlPointRight();
-            else
-                grid->SelectNextControlPointDown();
-            g->SendControlPointSelectionUpdate();
-        }
-        tabCombined = true;
-        return true;
+            grid->SelectNextControlPointDown();
+        g.SendControlPointSelectionUpdate();
     }
-    const int box = vs->GetSelectedCornerBox();
-    if (box >= 0 && box <= 7)
-    {
-        auto* c = new VirtScreenGridResizeCommand(*outputManager_, *selection_, item);
-        const GPU::Rectangle& b = c->boxBefore;
-        shapeCentre = Vector2DF(b.x, b.y);
-        shapeAspect = std::fabs(b.halfWidth) > 0.000005f ? b.halfHeight / b.halfWidth : 1.0f;
-        grabbedHandle = box;
-        const auto& boxes = g->GetCornerBoxes();
-        grabbedHandlePos = Vector2DF(boxes[size_t(box)].x, boxes[size_t(box)].y);
-        pressPos = lastPos = grabbedHandlePos;
-        shapeBoxDrag(add(grabbedHandlePos, arrowStep(key, f)), c->boxBefore, c->angleBefore, c->boxAfter,
-                     c->angleAfter, true, Qt::NoModifier, false);
-        TQUndoService::Instance()->Push(c);
-        return true;
-    }
-    const std::list<ItemControlPointInfo> points = selectedPoints(*grid);
+    tabCombined = true;
+}
+
+// An arrow with a corner box selected: the box handle moves one step, as one resize of the grid.
+void TQOutputEditorController::gridBoxStep(int key, float f, int box, TQ::TQGeometryGrid& g,
+                                           const ItemIDInfo& item)
+{
+    auto* c = new VirtScreenGridResizeCommand(*outputManager_, *selection_, item);
+    const GPU::Rectangle& b = c->boxBefore;
+    shapeCentre = Vector2DF(b.x, b.y);
+    shapeAspect = std::fabs(b.halfWidth) > 0.000005f ? b.halfHeight / b.halfWidth : 1.0f;
+    grabbedHandle = box;
+    const auto& boxes = g.GetCornerBoxes();
+    grabbedHandlePos = Vector2DF(boxes[size_t(box)].x, boxes[size_t(box)].y);
+    pressPos = lastPos = grabbedHandlePos;
+    shapeBoxDrag(add(grabbedHandlePos, arrowStep(key, f)), c->boxBefore, c->angleBefore, c->boxAfter,
+                 c->angleAfter, true, Qt::NoModifier, false);
+    TQUndoService::Instance()->Push(c);
+}
+
+// An arrow with control points selected: they move one step, as one undoable move.
+bool TQOutputEditorController::gridPointsStep(int key, float f, TQ::SWGridObject& grid,
+                                              const ItemIDInfo& item)
+{
+    const std::list<ItemControlPointInfo> points = selectedPoints(grid);
     if (points.empty())
         return false;
     auto* c = new VirtScreenGridCtrpMoveCommand(*outputManager_, *selection_, item, linkSurfaces);

@@ -40,6 +40,7 @@ namespace TQ
 class TQGeometryGrid;
 class TQOutputEditor;
 class TQOutputGroup;
+class SWGridObject;
 class TQVirtualScreen;
 } // namespace TQ
 
@@ -148,7 +149,6 @@ private:
     std::list<ItemIDInfo> samplingsOf(const std::list<ItemIDInfo>& outputs) const;
     // The only selected output surface, when exactly one is selected (looked up again by id).
     TQ::TQVirtualScreen* singleSelected(ItemIDInfo* item = nullptr) const;
-    TQ::TQVirtualScreen* lookUp(const ItemIDInfo& item) const;
 
     // Moving, snapping and the selection box.
     bool snapOnMove(GPU::Vector2DF& increment);
@@ -157,14 +157,18 @@ private:
     void onRubberBandMouseMove(const GPU::Vector2DF& p, bool release);
     void calcMultiSelRotationHandlePos(GPU::Vector2DF* handles, GPU::Vector2DF& out) const;
     bool onMousePressSelectionBox(const GPU::Vector2DF& p);
+    // The steps of a press of this editor (the shared ones are the base's).
+    void pressBesideTheSurfaces(const GPU::Vector2DF& p, bool right, bool clearSelection);
+    void selectByPress(const GPU::Vector2DF& p, Qt::KeyboardModifiers mods, bool right,
+                       TQ::TQOutputGroup& group, const std::list<ItemIDInfo>& outputs);
     void onMouseMoveMultipleResize(bool release, const GPU::Vector2DF& p);
     void onMouseMoveMultipleRotate(bool release, const GPU::Vector2DF& p);
     void onMouseMoveMove(bool release, const GPU::Vector2DF& p);
     void resizeSelectionByKey(float amount);
 
     // Shape handles.
-    bool onMousePressVSTriangle(const GPU::Vector2DF& p, const ItemIDInfo& item);
-    bool onMousePressVSRotRectangle(const GPU::Vector2DF& p, const ItemIDInfo& item);
+    bool onMousePressVSTriangle(const GPU::Vector2DF& p, const ItemIDInfo& item) override;
+    bool onMousePressVSRotRectangle(const GPU::Vector2DF& p, const ItemIDInfo& item) override;
     bool onMousePressVSGridOutline(const GPU::Vector2DF& p, const ItemIDInfo& item, TQ::TQGeometryGrid& grid);
     void onMouseMoveReleaseVSTriangle(bool release, const GPU::Vector2DF& p);
     void onMouseMoveReleaseVSRotRectangle(bool release, const GPU::Vector2DF& p);
@@ -174,19 +178,26 @@ private:
                       GPU::Rectangle& newBox, float& newAngle, bool grid, Qt::KeyboardModifiers modifiers,
                       bool snap);
     void moveVSTrianglePoint(const ItemIDInfo& item, const GPU::Vector3DF& step);
-    bool onKeyPressVSTriangle(QKeyEvent* event, const ItemIDInfo& item, const float& factor);
-    bool onKeyPressVSRotRectangle(QKeyEvent* event, const ItemIDInfo& item, const float& factor);
+    bool onKeyPressVSTriangle(QKeyEvent* event, const ItemIDInfo& item, const float& factor) override;
+    bool onKeyPressVSRotRectangle(QKeyEvent* event, const ItemIDInfo& item, const float& factor) override;
     GPU::Vector2DF rotateCanvas(const GPU::Vector2DF& v, float angle) const;
     GPU::Vector2DF arrowStep(int key, float factor) const;
 
     // Warp-grid control points.
-    bool onMousePressVSGrid(const GPU::Vector2DF& p, const ItemIDInfo& item);
+    bool onMousePressVSGrid(const GPU::Vector2DF& p, const ItemIDInfo& item) override;
     void snapGridControlPoints(GPU::Vector2DF& d);
     void onGridControlPointRubberBandMouseMove(const TQ::SRubberBand& band, const GPU::Vector2DF& p);
     bool onGridMouseDownAddPointAnyWhere(const GPU::Vector2DF& p);
     bool onGridMouseMoveAddPointAnyWhere(const GPU::Vector2DF& p);
     void removeGhostPoints();
-    bool onKeyPressVSGrid(QKeyEvent* event, const ItemIDInfo& item, const float& factor);
+    bool onKeyPressVSGrid(QKeyEvent* event, const ItemIDInfo& item, const float& factor) override;
+    // The steps of a grid's keys: a change of its structure (R, F1 to F7, Escape; false when the key
+    // is not taken as such), Tab with an arrow, an arrow on a corner box, an arrow on the points.
+    bool gridStructureKey(int key, TQ::SWGridObject& grid, const ItemIDInfo& item);
+    void toggleSelectedPointTypes(TQ::SWGridObject& grid, const ItemIDInfo& item);
+    void gridTabStep(int key, TQ::TQVirtualScreen& vs, TQ::TQGeometryGrid& grid);
+    void gridBoxStep(int key, float factor, int box, TQ::TQGeometryGrid& grid, const ItemIDInfo& item);
+    bool gridPointsStep(int key, float factor, TQ::SWGridObject& grid, const ItemIDInfo& item);
     void onMouseMoveReleaseControlPoints(bool release, const GPU::Vector2DF& p);
 
     // Pan.
@@ -213,27 +224,21 @@ private:
     QMenu* checkerMenu = nullptr;
     QSlider* checkerSlider = nullptr;
     QPointF pressPosEditor;
-    bool pressInProgress = false;
     bool tabCombined = false;
     // Tab is held: between KeyPressTab and KeyReleaseTab (the view widget's flag).
     bool tabHeld = false;
-    GPU::Vector2DF pressPos{0.0f, 0.0f};
     GPU::Vector2DF lastPos{0.0f, 0.0f};
     GPU::Vector2DF grabbedHandlePos{0.0f, 0.0f};
     GPU::Vector2DF shapeCentre{0.0f, 0.0f};
     bool addPointModeAtPress = false;
     bool ignoreEditorSpaceUpdates = false;
     bool rubberBandActive = false;
-    bool transformPending = false;
     bool controlPointBandActive = false;
     float handleAngle = 0.0f;
     float startAngle = 0.0f;
     float shapeAspect = 0.0f;
     float groupAspectRatio = 1.0f;
     bool addPointMode = false;
-    int grabbedHandle = -1;
-    bool panning = false;
-    GPU::Vector2DF panAtPress{0.0f, 0.0f};
     GPU::Vector2DF handleRadius{0.0f, 0.0f};
     GPU::Vector2DF cornerBoxRadius{0.0f, 0.0f};
     GPU::Vector2DF hitMargin{0.0f, 0.0f};
@@ -245,7 +250,6 @@ private:
     TQ::TQOutputGroup* currentGroup = nullptr;
     // The button the press began with (a release reports the button released).
     Qt::MouseButton pressButton = Qt::NoButton;
-    VirtScreenMoveCommand* moveCommand = nullptr;
     VirtScreenResizeCommand* resizeCommand = nullptr;
     VirtScreenRotateCommand* rotateCommand = nullptr;
     VirtScreenTriangleModCommand* triangleCommand = nullptr;

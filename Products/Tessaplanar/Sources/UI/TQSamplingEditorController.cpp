@@ -308,30 +308,17 @@ void TQSamplingEditorController::publishEditorSpace(const TQ::TQEditorSpaceSetti
 
 void TQSamplingEditorController::ZoomIn()
 {
-    if (!samplingEditor)
-        return;
-    TQ::TQEditorSpaceSettings s = samplingEditor->GetEditorSpace();
-    s.zoom *= 0.95f;
-    publishEditorSpace(s, false);
+    zoomBy(samplingEditor, 0.95f);
 }
 
 void TQSamplingEditorController::ZoomOut()
 {
-    if (!samplingEditor)
-        return;
-    TQ::TQEditorSpaceSettings s = samplingEditor->GetEditorSpace();
-    s.zoom *= 1.05f;
-    publishEditorSpace(s, false);
+    zoomBy(samplingEditor, 1.05f);
 }
 
 void TQSamplingEditorController::ResetView()
 {
-    if (!samplingEditor)
-        return;
-    TQ::TQEditorSpaceSettings s = samplingEditor->GetEditorSpace();
-    s.zoom = 1.0f;
-    s.panOffset = GPU::Vector2DF(0.0f, 0.0f);
-    publishEditorSpace(s, false);
+    resetZoomAndPan(samplingEditor);
 }
 
 void TQSamplingEditorController::OnResetView()
@@ -474,70 +461,18 @@ void TQSamplingEditorController::MousePress(QMouseEvent* event)
     pressPos = p;
     pressInProgress = true;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    const Qt::MouseButton button = event->button();
-
-    // Pan with the middle button, or the left one with Control alone.
-    if (button == Qt::MiddleButton || (button == Qt::LeftButton && modifiers == Qt::ControlModifier))
+    if (isPanPress(event->button(), modifiers))
     {
-        panAtPress = samplingEditor->GetEditorSpace().panOffset;
-        panning = true;
+        startPan(samplingEditor->GetEditorSpace().panOffset);
         return;
     }
-
-    // Crop mode edits the surface the editor shows, whatever is selected.
     if (samplingEditor->IsCropModeEnabled())
     {
-        TQ::TQVirtualScreenSampling* vs = samplingEditor->GetCurrentVirtualScreenSampling();
-        if (!vs)
-            return;
-        ItemIDInfo item = samplingItem(vs);
-        item.wasSelected = true;
-        if (!shapeHandlePress(p, item) && vs->IsInVSPolygon(p))
-        {
-            delete moveCommand;
-            moveCommand =
-                new VirtScreenMoveCommand(*outputManager_, *selection_, ItemType_VirtualScreenSampling);
-            moveCommand->items.push_back(item);
-            transformPending = true;
-        }
+        pressInCropMode(p);
         return;
     }
-
-    // A handle of the selection box of several surfaces.
-    const TQ::SRubberBand& box = samplingEditor->GetSelectionBox();
-    if (box.active)
-    {
-        grabbedHandle = -1;
-        if (std::fabs(box.centre.x - p.x) <= std::fabs(box.halfSize.x) + handleRadius.x &&
-            std::fabs(box.centre.y - p.y) <= std::fabs(box.halfSize.y) + handleRadius.y)
-            for (int i = 0; i < 8; ++i)
-                if (within(samplingEditor->GetHandlePoint(i), p, handleRadius))
-                {
-                    grabbedHandle = i;
-                    break;
-                }
-        if (grabbedHandle != -1)
-        {
-            delete resizeCommand;
-            resizeCommand =
-                new VirtScreenResizeCommand(*outputManager_, *selection_, ItemType_VirtualScreenSampling);
-            resizeCommand->boxBefore =
-                GPU::Rectangle{box.centre.x, box.centre.y, box.halfSize.x, box.halfSize.y};
-            for (const auto& [id, item] : selection_->GetSelectedVirtualScreenSamplingInfo())
-            {
-                resizeCommand->items.push_back(item);
-                TQ::TQVirtualScreen* vs = item.virtualScreen;
-                if (!vs)
-                    if (TQ::TQOutputGroup* g = outputManager_->GetOutputGroup(item.parentID))
-                        vs = g->GetVirtualScreenSampling(item.itemID);
-                resizeCommand->boxesBefore.push_back(vs ? vs->GetAABB()
-                                                        : GPU::Rectangle{1.0f, 1.0f, 1.0f, 1.0f});
-            }
-            resizeCommand->StartResize();
-            transformPending = true;
-            return;
-        }
-    }
+    if (samplingEditor->GetSelectionBox().active && pressOnSelectionBox(p))
+        return;
 
     std::list<ItemIDInfo> outputs, samplings;
     bool hitWasSelected = false;
@@ -551,81 +486,87 @@ void TQSamplingEditorController::MousePress(QMouseEvent* event)
         selection_->RecalcMultiSelectionBoxes();
         return;
     }
+    if (selectedCount == 1 && pressHandlesOfTheSelected(p, samplings))
+        return;
+    selectByPress(p, modifiers, samplings);
+    selection_->RecalcMultiSelectionBoxes();
+    startMove(ItemType_VirtualScreenSampling, selection_->GetSelectedVirtualScreenSamplingInfo());
+}
 
-    // The handles of the one selected surface.
-    if (selectedCount == 1)
-        for (const ItemIDInfo& item : samplings)
-            if (item.wasSelected)
+// Crop mode edits the surface the editor shows, whatever is selected: its handles, or a move.
+void TQSamplingEditorController::pressInCropMode(const GPU::Vector2DF& p)
+{
+    TQ::TQVirtualScreenSampling* vs = samplingEditor->GetCurrentVirtualScreenSampling();
+    if (!vs)
+        return;
+    ItemIDInfo item = samplingItem(vs);
+    item.wasSelected = true;
+    if (!pressShapeHandles(p, item) && vs->IsInVSPolygon(p))
+    {
+        delete moveCommand;
+        moveCommand = new VirtScreenMoveCommand(*outputManager_, *selection_, ItemType_VirtualScreenSampling);
+        moveCommand->items.push_back(item);
+        transformPending = true;
+    }
+}
+
+// A handle of the selection box of several surfaces begins a resize of them all.
+bool TQSamplingEditorController::pressOnSelectionBox(const GPU::Vector2DF& p)
+{
+    const TQ::SRubberBand& box = samplingEditor->GetSelectionBox();
+    grabbedHandle = -1;
+    if (std::fabs(box.centre.x - p.x) <= std::fabs(box.halfSize.x) + handleRadius.x &&
+        std::fabs(box.centre.y - p.y) <= std::fabs(box.halfSize.y) + handleRadius.y)
+        for (int i = 0; i < 8; ++i)
+            if (within(samplingEditor->GetHandlePoint(i), p, handleRadius))
             {
-                if (shapeHandlePress(p, item))
-                    return;
+                grabbedHandle = i;
                 break;
             }
-
-    // The surface whose shape holds the pointer.
-    const ItemIDInfo* clicked = nullptr;
-    const ItemIDInfo* clickedOutput = nullptr;
-    for (auto o = outputs.begin(), s = samplings.begin(); s != samplings.end(); ++o, ++s)
-        if (s->virtualScreen && s->virtualScreen->IsInVSPolygon(p))
-        {
-            clicked = &*s;
-            clickedOutput = &*o;
-            break;
-        }
-    if (clicked && !clicked->wasSelected)
-    {
-        grabbedHandle = -1;
-        TQ::TQVirtualScreen* vs = clicked->virtualScreen;
-        if (vs->GetKind() == TQ::EVIRTSCREENTGEOMTYPE_GRID)
-            if (auto* grid = dynamic_cast<TQ::TQGeometryGrid*>(vs->GetGeometry()))
-                if (grid->GetGridObject() && grid->GetGridObject()->AreThereAnyControlPointsSelected())
-                {
-                    grid->GetGridObject()->DeSelectAllControlPoints();
-                    grid->SendControlPointSelectionUpdate();
-                }
-        vs->SetSelectedCornerBox(-1, true);
-    }
-
-    const bool toggle = clicked && (modifiers == Qt::ShiftModifier || modifiers == Qt::ControlModifier);
-    std::list<ItemIDInfo> newOutputs, newSamplings;
-    if (toggle)
-    {
-        // The clicked surface leaves the selection, or joins it in front of the others.
-        const std::map<unsigned int, ItemIDInfo> before = selection_->GetSelectedVirtualScreenSamplingInfo();
-        if (!clicked->wasSelected)
-        {
-            newSamplings.push_back(*clicked);
-            newOutputs.push_back(*clickedOutput);
-        }
-        for (const auto& [id, item] : before)
-        {
-            if (id == clicked->itemID && item.parentID == clicked->parentID)
-                continue;
-            TQ::TQOutputGroup* group = outputManager_->GetOutputGroup(item.parentID);
-            TQ::TQVirtualScreen* vs = group ? group->GetVirtualScreenSampling(id) : nullptr;
-            if (!vs)
-                continue;
-            newSamplings.push_back(samplingItem(vs));
-            newOutputs.push_back(partnerItem(vs, false));
-        }
-        selection_->GraphicalEditorSelectionChanged(newOutputs, newSamplings);
-    }
-    else if (!clicked || !clicked->wasSelected)
-    {
-        if (clicked)
-        {
-            newSamplings.push_back(*clicked);
-            newOutputs.push_back(*clickedOutput);
-        }
-        selection_->GraphicalEditorSelectionChanged(newOutputs, newSamplings);
-    }
-
-    selection_->RecalcMultiSelectionBoxes();
-    delete moveCommand;
-    moveCommand = new VirtScreenMoveCommand(*outputManager_, *selection_, ItemType_VirtualScreenSampling);
+    if (grabbedHandle == -1)
+        return false;
+    delete resizeCommand;
+    resizeCommand = new VirtScreenResizeCommand(*outputManager_, *selection_, ItemType_VirtualScreenSampling);
+    resizeCommand->boxBefore = GPU::Rectangle{box.centre.x, box.centre.y, box.halfSize.x, box.halfSize.y};
     for (const auto& [id, item] : selection_->GetSelectedVirtualScreenSamplingInfo())
-        moveCommand->items.push_back(item);
+    {
+        resizeCommand->items.push_back(item);
+        TQ::TQVirtualScreen* vs = item.virtualScreen ? item.virtualScreen : lookUp(item);
+        resizeCommand->boxesBefore.push_back(vs ? vs->GetAABB() : GPU::Rectangle{1.0f, 1.0f, 1.0f, 1.0f});
+    }
+    resizeCommand->StartResize();
     transformPending = true;
+    return true;
+}
+
+// The selection a press on the surfaces of the hit walk makes: Shift or Control on a surface
+// toggles it; a plain press on a surface not selected selects it alone; a press beside the shapes
+// clears the selection; a press on a selected surface keeps it.
+void TQSamplingEditorController::selectByPress(const GPU::Vector2DF& p, Qt::KeyboardModifiers modifiers,
+                                               const std::list<ItemIDInfo>& samplings)
+{
+    const int at = topmostHolding(samplings, p);
+    const ItemIDInfo* clicked = at < 0 ? nullptr : &*std::next(samplings.begin(), at);
+    if (clicked && !clicked->wasSelected)
+        releaseHandles(*clicked->virtualScreen);
+    std::list<ItemIDInfo> chosen;
+    if (clicked && (modifiers == Qt::ShiftModifier || modifiers == Qt::ControlModifier))
+        chosen = toggledSelection(clicked, selection_->GetSelectedVirtualScreenSamplingInfo(),
+                                  [this](ItemIDInfo& item)
+                                  {
+                                      TQ::TQVirtualScreen* vs = lookUp(item);
+                                      if (vs)
+                                          item = samplingItem(vs);
+                                      return vs != nullptr;
+                                  });
+    else if (clicked && clicked->wasSelected)
+        return;
+    else if (clicked)
+        chosen.push_back(*clicked);
+    std::list<ItemIDInfo> partners;
+    for (const ItemIDInfo& item : chosen)
+        partners.push_back(partnerItem(item.virtualScreen, false));
+    selection_->GraphicalEditorSelectionChanged(partners, chosen);
 }
 
 void TQSamplingEditorController::resizeBoxAfter(const GPU::Vector2DF& d, bool symmetric)
@@ -832,34 +773,16 @@ void TQSamplingEditorController::KeyPress(QKeyEvent* event)
         items = selection_->GetSelectedVirtualScreenSamplingInfo();
 
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    float factor = (modifiers & Qt::ControlModifier) ? 0.1f : (modifiers & Qt::AltModifier) ? 10.0f : 1.0f;
+    const float factor = keyStepFactor(modifiers);
 
     if (items.size() == 1)
     {
         ItemIDInfo item = items.begin()->second;
         TQ::TQOutputGroup* group = outputManager_->GetOutputGroup(item.parentID);
         TQ::TQVirtualScreen* vs = group ? group->GetVirtualScreenSampling(item.itemID) : nullptr;
-        if (vs)
-        {
-            item.virtualScreen = vs;
-            bool taken = false;
-            switch (vs->GetKind())
-            {
-            case TQ::EVIRTSCREENTGEOMTYPE_GRID:
-                taken = onKeyPressVSGrid(event, item, factor);
-                break;
-            case TQ::EVIRTSCREENTGEOMTYPE_ROTRECTANGLE:
-                taken = onKeyPressVSRotRectangle(event, item, factor);
-                break;
-            case TQ::EVIRTSCREENTGEOMTYPE_TRIANGLE:
-                taken = onKeyPressVSTriangle(event, item, factor);
-                break;
-            default:
-                break;
-            }
-            if (taken)
-                return;
-        }
+        item.virtualScreen = vs;
+        if (vs && keyPressShape(event, item, factor))
+            return;
     }
     const GPU::Vector2DF& step = convertor.GetIdentityPerPicturePixel();
     switch (event->key())
@@ -886,19 +809,10 @@ void TQSamplingEditorController::moveSelection(GPU::Vector2DF const& displacemen
 {
     if (!samplingEditor || items.empty() || !outputManager_ || !selection_)
         return;
-    delete moveCommand;
-    moveCommand = nullptr;
-    auto* command = new VirtScreenMoveCommand(*outputManager_, *selection_, ItemType_VirtualScreenSampling);
+    std::list<ItemIDInfo> listed;
     for (const auto& [id, item] : items)
-        command->items.push_back(item);
-    if (command->items.empty())
-    {
-        delete command;
-        return;
-    }
-    command->SetVSPointerToNull();
-    command->position = displacement;
-    TQUndoService::Instance()->Push(command);
+        listed.push_back(item);
+    pushMove(ItemType_VirtualScreenSampling, listed, displacement);
 }
 
 // Snapping

@@ -119,6 +119,11 @@ private:
     void initializeMenus();
     void destroyMenus();
     void onRubberBandMousePress(GPU::Vector2DF const& p);
+    // The steps of a press of this editor (the shared ones are the base's).
+    void pressInCropMode(const GPU::Vector2DF& p);
+    bool pressOnSelectionBox(const GPU::Vector2DF& p);
+    void selectByPress(const GPU::Vector2DF& p, Qt::KeyboardModifiers modifiers,
+                       const std::list<ItemIDInfo>& samplings);
     void publishEditorSpace(const TQ::TQEditorSpaceSettings& settings, bool force);
     // The surfaces of every group whose boxes lie in the rubber band from anchor to p.
     void rubberBandSelection(const GPU::Vector2DF& anchor, const GPU::Vector2DF& p);
@@ -128,18 +133,17 @@ private:
     ItemIDInfo partnerItem(TQ::TQVirtualScreen* sampling, bool wasSelected) const;
 
     // Shape handles and control points (TQSamplingEditorHandles.cpp).
-    bool onMousePressVSTriangle(GPU::Vector2DF const& p, ItemIDInfo const& item);
-    bool onMousePressVSRotRectangle(GPU::Vector2DF const& p, ItemIDInfo const& item);
-    bool onMousePressVSGrid(GPU::Vector2DF const& p, ItemIDInfo const& item);
-    bool shapeHandlePress(GPU::Vector2DF const& p, ItemIDInfo const& item);
+    bool onMousePressVSTriangle(GPU::Vector2DF const& p, ItemIDInfo const& item) override;
+    bool onMousePressVSRotRectangle(GPU::Vector2DF const& p, ItemIDInfo const& item) override;
+    bool onMousePressVSGrid(GPU::Vector2DF const& p, ItemIDInfo const& item) override;
     void onMouseMoveReleaseVSTriangle(bool release, GPU::Vector2DF const& p);
     void onMouseMoveReleaseVSRotRectangle(bool release, GPU::Vector2DF const& p);
     void onMouseMoveReleaseVSGrid(bool release, GPU::Vector2DF const& p);
     void controlPointMoveRelease(bool release, GPU::Vector2DF const& p);
     bool snapGridControlPoints(GPU::Vector2DF& d);
-    bool onKeyPressVSTriangle(QKeyEvent* event, ItemIDInfo const& item, float& factor);
-    bool onKeyPressVSRotRectangle(QKeyEvent* event, ItemIDInfo const& item, float& factor);
-    bool onKeyPressVSGrid(QKeyEvent* event, ItemIDInfo const& item, float& factor);
+    bool onKeyPressVSTriangle(QKeyEvent* event, ItemIDInfo const& item, const float& factor) override;
+    bool onKeyPressVSRotRectangle(QKeyEvent* event, ItemIDInfo const& item, const float& factor) override;
+    bool onKeyPressVSGrid(QKeyEvent* event, ItemIDInfo const& item, const float& factor) override;
     void moveVSTrianglePoint(ItemIDInfo const& item, GPU::Vector3DF const& step);
     // The modifier keys held now (the shared seam, so tests can hold keys).
     Qt::KeyboardModifiers heldModifiers() const;
@@ -151,15 +155,11 @@ private:
     QMenu* editorMenu = nullptr;
     QAction* resetViewAction = nullptr;
     QLabel* titleLabel = nullptr;
-    bool pressInProgress = false;
-    GPU::Vector2DF pressPos{0.0f, 0.0f};
     GPU::Vector2DF shapeCentre{0.0f, 0.0f};
     bool ignoreEditorSpaceUpdates = false;
     GPU::Vector2DF handleRadius{0.0f, 0.0f};
     GPU::Vector2DF cornerBoxRadius{0.0f, 0.0f};
     GPU::Vector2DF hitMargin{0.0f, 0.0f};
-    int32_t grabbedHandle = -1;
-    bool transformPending = false;
     bool rubberBandActive = false;
     float handleAngle = 0.0f;
     float startAngle = 0.0f;
@@ -169,14 +169,11 @@ private:
     GPU::Vector2DF grabbedHandlePos{0.0f, 0.0f};
     GPU::Vector2DF snapRadius{0.0f, 0.0f};
     bool showAll = false;
-    bool panning = false;
-    GPU::Vector2DF panAtPress{0.0f, 0.0f};
     TQSamplingEditorWidget* widget = nullptr;
     TQ::TQDisplaySettingsOutputRef displaySettings;
     TQ::TQCoordinateConvertor convertor;
     TQ::TQInputSourcePool* sourcePool = nullptr;
     TQ::TQSamplingEditor* samplingEditor = nullptr;
-    VirtScreenMoveCommand* moveCommand = nullptr;
     VirtScreenResizeCommand* resizeCommand = nullptr;
     VirtScreenTriangleModCommand* triangleCommand = nullptr;
     VirtScreenRotRectangleModCommand* rotRectangleCommand = nullptr;

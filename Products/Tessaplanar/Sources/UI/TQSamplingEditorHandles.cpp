@@ -156,23 +156,6 @@ Qt::KeyboardModifiers TQSamplingEditorController::heldModifiers() const
     return KeyboardModifiers();
 }
 
-bool TQSamplingEditorController::shapeHandlePress(GPU::Vector2DF const& p, ItemIDInfo const& item)
-{
-    if (!item.virtualScreen)
-        return false;
-    switch (item.virtualScreen->GetKind())
-    {
-    case TQ::EVIRTSCREENTGEOMTYPE_TRIANGLE:
-        return onMousePressVSTriangle(p, item);
-    case TQ::EVIRTSCREENTGEOMTYPE_ROTRECTANGLE:
-        return onMousePressVSRotRectangle(p, item);
-    case TQ::EVIRTSCREENTGEOMTYPE_GRID:
-        return onMousePressVSGrid(p, item);
-    default:
-        return false;
-    }
-}
-
 // Triangle
 
 bool TQSamplingEditorController::onMousePressVSTriangle(GPU::Vector2DF const& p, ItemIDInfo const& item)
@@ -291,7 +274,8 @@ void TQSamplingEditorController::moveVSTrianglePoint(ItemIDInfo const& item, GPU
     TQUndoService::Instance()->Push(c);
 }
 
-bool TQSamplingEditorController::onKeyPressVSTriangle(QKeyEvent* event, ItemIDInfo const& item, float& factor)
+bool TQSamplingEditorController::onKeyPressVSTriangle(QKeyEvent* event, ItemIDInfo const& item,
+                                                      const float& factor)
 {
     auto* triangle = item.virtualScreen
                          ? dynamic_cast<TQ::TQGeometryTriangle*>(item.virtualScreen->GetGeometry())
@@ -445,7 +429,7 @@ void TQSamplingEditorController::onMouseMoveReleaseVSRotRectangle(bool release, 
 }
 
 bool TQSamplingEditorController::onKeyPressVSRotRectangle(QKeyEvent* event, ItemIDInfo const& item,
-                                                          float& factor)
+                                                          const float& factor)
 {
     auto* rect = item.virtualScreen
                      ? dynamic_cast<TQ::TQGeometryRotRectangle*>(item.virtualScreen->GetGeometry())
@@ -629,7 +613,8 @@ bool TQSamplingEditorController::snapGridControlPoints(GPU::Vector2DF& d)
     return any;
 }
 
-bool TQSamplingEditorController::onKeyPressVSGrid(QKeyEvent* event, ItemIDInfo const& item, float& factor)
+bool TQSamplingEditorController::onKeyPressVSGrid(QKeyEvent* event, ItemIDInfo const& item,
+                                                  const float& factor)
 {
     auto* geometry =
         item.virtualScreen ? dynamic_cast<TQ::TQGeometryGrid*>(item.virtualScreen->GetGeometry()) : nullptr;

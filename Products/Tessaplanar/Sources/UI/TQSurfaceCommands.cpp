@@ -26,6 +26,42 @@ TQ::TQVirtualScreenOutput* findSurface(TQ::TQOutputManager* manager, unsigned in
     return g ? g->GetVirtualScreenOutput(id) : nullptr;
 }
 
+// Destroys those of the listed surfaces of the group that are still marked removed: a surface brought
+// back or moved elsewhere stays.
+void destroyRemoved(TQ::TQOutputManager* manager, unsigned int group, const std::vector<unsigned int>& ids)
+{
+    for (const unsigned int id : ids)
+    {
+        TQ::TQVirtualScreenOutput* vs = findSurface(manager, group, id);
+        if (vs && vs->IsRemoved())
+            manager->DestroyVirtualScreen(group, id);
+    }
+}
+
+// Moves a surface with its sampling partner from one group to another and clears its removed mark;
+// `detachRemoving` is the detach's own flag. What comes off alone goes back where it was.
+void moveSurface(TQ::TQOutputGroup& from, TQ::TQOutputGroup& to, unsigned int id, bool detachRemoving)
+{
+    TQ::TQVirtualScreenOutput* output = nullptr;
+    TQ::TQVirtualScreenSampling* sampling = nullptr;
+    from.DetachVirtualScreen(id, &output, &sampling, detachRemoving, false);
+    if (output && sampling)
+    {
+        output->Remove(false);
+        to.AttachVirtualScreen(output, false);
+        return;
+    }
+    TQ::TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"Error : surface could not be detached");
+    if (output)
+        from.AttachVirtualScreen(output, false);
+}
+
+void clearSelection(TQOutputTree* tree)
+{
+    if (tree)
+        tree->clearSelection();
+}
+
 // The 200-surface limit; the window shows the warning itself.
 bool surfaceLimitReached(TQ::TQOutputManager* manager, TQMainWindow* window)
 {
@@ -38,7 +74,8 @@ bool surfaceLimitReached(TQ::TQOutputManager* manager, TQMainWindow* window)
 
 CreateVirtualScreenCommand::CreateVirtualScreenCommand(CommandType type, TQ::EVIRTSCREENTGEOMTYPE kind,
                                                        unsigned int groupId, unsigned int virtualScreenId)
-    : type_(type), groupId_(groupId), virtualScreenId_(virtualScreenId), created_(type == Delete), kind_(kind)
+    : TQTwoWayCommand(type == Create), groupId_(groupId), virtualScreenId_(virtualScreenId),
+      created_(type == Delete), kind_(kind)
 {
     setText(type == Create ? QObject::tr("Create Virtual Screen") : QObject::tr("Delete Virtual Screen"));
 }
@@ -46,29 +83,11 @@ CreateVirtualScreenCommand::CreateVirtualScreenCommand(CommandType type, TQ::EVI
 CreateVirtualScreenCommand::~CreateVirtualScreenCommand()
 {
     // Only a surface this command holds removed goes for good; a live one stays in the mapping.
-    TQ::TQVirtualScreenOutput* vs =
-        removed_ ? findSurface(outputManager, groupId_, virtualScreenId_) : nullptr;
-    if (vs && vs->IsRemoved())
-        outputManager->DestroyVirtualScreen(groupId_, virtualScreenId_);
+    if (removed_)
+        destroyRemoved(outputManager, groupId_, {virtualScreenId_});
 }
 
-void CreateVirtualScreenCommand::redo()
-{
-    if (type_ == Create)
-        create();
-    else
-        remove();
-}
-
-void CreateVirtualScreenCommand::undo()
-{
-    if (type_ == Create)
-        remove();
-    else
-        create();
-}
-
-void CreateVirtualScreenCommand::create()
+void CreateVirtualScreenCommand::make()
 {
     if (!outputManager || !outputManager->GetOutputGroup(groupId_))
         return;
@@ -97,7 +116,7 @@ void CreateVirtualScreenCommand::create()
     }
 }
 
-void CreateVirtualScreenCommand::remove()
+void CreateVirtualScreenCommand::unmake()
 {
     if (mainWindow)
         mainWindow->ClearItemSelection();
@@ -125,11 +144,7 @@ DeleteVirtualScreenSetCommand::~DeleteVirtualScreenSetCommand()
     if (!done_ || !outputManager)
         return;
     for (const ItemIDInfo& item : items_)
-    {
-        TQ::TQVirtualScreenOutput* vs = findSurface(outputManager, item.parentID, item.itemID);
-        if (vs && vs->IsRemoved())
-            outputManager->DestroyVirtualScreen(item.parentID, item.itemID);
-    }
+        destroyRemoved(outputManager, item.parentID, {item.itemID});
 }
 
 void DeleteVirtualScreenSetCommand::redo()
@@ -171,12 +186,7 @@ DuplicateVirtualScreenCommand::~DuplicateVirtualScreenCommand()
 {
     if (!cloned_ || !clonesRemoved_ || !outputManager)
         return;
-    for (const unsigned int id : cloneIds_)
-    {
-        TQ::TQVirtualScreenOutput* vs = findSurface(outputManager, targetGroupId_, id);
-        if (vs && vs->IsRemoved())
-            outputManager->DestroyVirtualScreen(targetGroupId_, id);
-    }
+    destroyRemoved(outputManager, targetGroupId_, cloneIds_);
 }
 
 void DuplicateVirtualScreenCommand::redo()
@@ -340,7 +350,7 @@ MoveVirtualScreenOutputCommand::MoveVirtualScreenOutputCommand(
 {
 }
 
-void MoveVirtualScreenOutputCommand::redo()
+void MoveVirtualScreenOutputCommand::move(bool back)
 {
     if (!outputManager)
         return;
@@ -348,48 +358,16 @@ void MoveVirtualScreenOutputCommand::redo()
     for (const auto& [id, item] : items_)
     {
         TQ::TQOutputGroup* source = outputManager->GetOutputGroup(item.parentID);
-        if (!source || !target || !source->GetVirtualScreenOutput(id))
-            continue;
-        TQ::TQVirtualScreenOutput* output = nullptr;
-        TQ::TQVirtualScreenSampling* sampling = nullptr;
-        source->DetachVirtualScreen(id, &output, &sampling, true, false);
-        if (output && sampling)
-        {
-            output->Remove(false);
-            target->AttachVirtualScreen(output, false);
-        }
-        else
-        {
-            TQ::TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"Error : surface could not be detached");
-            // Whatever came off goes back where it was rather than being lost.
-            if (output)
-                source->AttachVirtualScreen(output, false);
-        }
+        TQ::TQOutputGroup* from = back ? target : source;
+        TQ::TQOutputGroup* to = back ? source : target;
+        if (from && to && from->GetVirtualScreenOutput(id))
+            moveSurface(*from, *to, id, !back);
     }
-    if (!items_.empty())
-        outputManager->SendGroupModificationNotification(targetGroupId_, items_.begin()->second.parentID);
-}
-
-void MoveVirtualScreenOutputCommand::undo()
-{
-    if (!outputManager)
+    if (items_.empty())
         return;
-    TQ::TQOutputGroup* target = outputManager->GetOutputGroup(targetGroupId_);
-    for (const auto& [id, item] : items_)
-    {
-        TQ::TQOutputGroup* source = outputManager->GetOutputGroup(item.parentID);
-        if (!target || !source || !target->GetVirtualScreenOutput(id))
-            continue;
-        TQ::TQVirtualScreenOutput* output = nullptr;
-        TQ::TQVirtualScreenSampling* sampling = nullptr;
-        target->DetachVirtualScreen(id, &output, &sampling, false, false);
-        if (!output)
-            continue;
-        source->AttachVirtualScreen(output, false);
-        output->Remove(false);
-    }
-    if (!items_.empty())
-        outputManager->SendGroupModificationNotification(items_.begin()->second.parentID, targetGroupId_);
+    const unsigned int source = items_.begin()->second.parentID;
+    outputManager->SendGroupModificationNotification(back ? source : targetGroupId_,
+                                                     back ? targetGroupId_ : source);
 }
 
 DeleteEmptyOutputGroupCommand::DeleteEmptyOutputGroupCommand(unsigned int groupId, TQOutputTree* tree)
@@ -408,11 +386,15 @@ DeleteEmptyOutputGroupCommand::~DeleteEmptyOutputGroupCommand()
     outputManager->DestroyGroup(groupId_);
 }
 
+TQ::TQOutputGroup* DeleteEmptyOutputGroupCommand::group() const
+{
+    clearSelection(tree_);
+    return outputManager ? outputManager->GetOutputGroup(groupId_) : nullptr;
+}
+
 void DeleteEmptyOutputGroupCommand::redo()
 {
-    if (tree_)
-        tree_->clearSelection();
-    TQ::TQOutputGroup* group = outputManager ? outputManager->GetOutputGroup(groupId_) : nullptr;
+    TQ::TQOutputGroup* group = this->group();
     if (!group)
         return;
     removedSurfaces_.clear();
@@ -431,9 +413,7 @@ void DeleteEmptyOutputGroupCommand::redo()
 
 void DeleteEmptyOutputGroupCommand::undo()
 {
-    if (tree_)
-        tree_->clearSelection();
-    TQ::TQOutputGroup* group = outputManager ? outputManager->GetOutputGroup(groupId_) : nullptr;
+    TQ::TQOutputGroup* group = this->group();
     if (!group)
         return;
     outputManager->RemoveGroup(false, groupId_);
@@ -451,8 +431,7 @@ UnmergeGroupCommand::UnmergeGroupCommand(unsigned int groupId, TQOutputTree* tre
 
 void UnmergeGroupCommand::redo()
 {
-    if (tree_)
-        tree_->clearSelection();
+    clearSelection(tree_);
     TQ::TQOutputGroup* group = outputManager ? outputManager->GetOutputGroup(groupId_) : nullptr;
     madeGroups_.clear();
     if (!group)
@@ -487,24 +466,22 @@ void UnmergeGroupCommand::undo()
     }
 }
 
-MergeOutputGroupsCommand::MergeOutputGroupsCommand(unsigned int sourceGroupId, unsigned int targetGroupId,
-                                                   TQOutputTree* tree, TQ::TQOutputManager* manager)
+TQOutputsMoveCommand::TQOutputsMoveCommand(unsigned int sourceGroupId, unsigned int targetGroupId,
+                                           TQOutputTree* tree, TQ::TQOutputManager* manager)
     : sourceGroupId_(sourceGroupId), targetGroupId_(targetGroupId), tree_(tree)
 {
-    setText(QObject::tr("Group Outputs"));
-    // A group left without outputs has nothing to show; it goes with the merge.
+    // A group left without outputs has nothing to show; it goes with the move.
     TQ::TQOutputGroup* source = manager ? manager->GetOutputGroup(sourceGroupId) : nullptr;
-    if (source && source->GetOutputs().size() == 1)
+    if (source && source->GetOutputCount() == 1)
         deleteSource_ = std::make_unique<DeleteEmptyOutputGroupCommand>(sourceGroupId, tree);
 }
 
-void MergeOutputGroupsCommand::redo()
+void TQOutputsMoveCommand::redo()
 {
-    if (tree_)
-        tree_->clearSelection();
+    clearSelection(tree_);
     if (!outputManager)
         return;
-    outputManager->MergeGroups(sourceGroupId_, targetGroupId_, movedVirtualScreens_, movedOutputs_);
+    move();
     if (deleteSource_)
     {
         deleteSource_->outputManager = outputManager;
@@ -512,10 +489,9 @@ void MergeOutputGroupsCommand::redo()
     }
 }
 
-void MergeOutputGroupsCommand::undo()
+void TQOutputsMoveCommand::undo()
 {
-    if (tree_)
-        tree_->clearSelection();
+    clearSelection(tree_);
     if (!outputManager)
         return;
     if (deleteSource_)
@@ -523,6 +499,23 @@ void MergeOutputGroupsCommand::undo()
         deleteSource_->outputManager = outputManager;
         deleteSource_->undo();
     }
+    moveBack();
+}
+
+MergeOutputGroupsCommand::MergeOutputGroupsCommand(unsigned int sourceGroupId, unsigned int targetGroupId,
+                                                   TQOutputTree* tree, TQ::TQOutputManager* manager)
+    : TQOutputsMoveCommand(sourceGroupId, targetGroupId, tree, manager)
+{
+    setText(QObject::tr("Group Outputs"));
+}
+
+void MergeOutputGroupsCommand::move()
+{
+    outputManager->MergeGroups(sourceGroupId_, targetGroupId_, movedVirtualScreens_, movedOutputs_);
+}
+
+void MergeOutputGroupsCommand::moveBack()
+{
     outputManager->UnMergeGroups(sourceGroupId_, targetGroupId_, movedVirtualScreens_, movedOutputs_);
 }
 
@@ -549,39 +542,18 @@ void RenameItemCommand::apply(const std::string& name)
 ChangeOutputGroupCommand::ChangeOutputGroupCommand(unsigned int sourceGroupId, unsigned int outputId,
                                                    unsigned int targetGroupId, TQOutputTree* tree,
                                                    TQ::TQOutputManager* manager)
-    : sourceGroupId_(sourceGroupId), outputId_(outputId), targetGroupId_(targetGroupId), tree_(tree)
+    : TQOutputsMoveCommand(sourceGroupId, targetGroupId, tree, manager), outputId_(outputId)
 {
     setText(QObject::tr("Change Output Group"));
-    TQ::TQOutputGroup* source = manager ? manager->GetOutputGroup(sourceGroupId) : nullptr;
-    if (source && source->GetOutputCount() == 1)
-        deleteSource_ = std::make_unique<DeleteEmptyOutputGroupCommand>(sourceGroupId, tree);
 }
 
-void ChangeOutputGroupCommand::redo()
+void ChangeOutputGroupCommand::move()
 {
-    if (tree_)
-        tree_->clearSelection();
-    if (!outputManager)
-        return;
     outputManager->OutputChangeGroup(sourceGroupId_, outputId_, targetGroupId_);
-    if (deleteSource_)
-    {
-        deleteSource_->outputManager = outputManager;
-        deleteSource_->redo();
-    }
 }
 
-void ChangeOutputGroupCommand::undo()
+void ChangeOutputGroupCommand::moveBack()
 {
-    if (tree_)
-        tree_->clearSelection();
-    if (!outputManager)
-        return;
-    if (deleteSource_)
-    {
-        deleteSource_->outputManager = outputManager;
-        deleteSource_->undo();
-    }
     outputManager->OutputChangeGroup(targetGroupId_, outputId_, sourceGroupId_);
 }
 
@@ -593,8 +565,7 @@ EjectOutputCommand::EjectOutputCommand(unsigned int sourceGroupId, unsigned int 
 
 void EjectOutputCommand::redo()
 {
-    if (tree_)
-        tree_->clearSelection();
+    clearSelection(tree_);
     if (!outputManager || !outputManager->GetOutputGroup(sourceGroupId_))
         return;
     madeGroupId_ = outputManager->CreateNewOutputGroup(false, false);
@@ -603,8 +574,7 @@ void EjectOutputCommand::redo()
 
 void EjectOutputCommand::undo()
 {
-    if (tree_)
-        tree_->clearSelection();
+    clearSelection(tree_);
     if (!outputManager || !madeGroupId_ || !outputManager->GetOutputGroup(madeGroupId_))
         return;
     outputManager->OutputChangeGroup(madeGroupId_, outputId_, sourceGroupId_);
@@ -614,40 +584,17 @@ void EjectOutputCommand::undo()
 }
 
 CloseOutputGroupCommand::CloseOutputGroupCommand(CommandType type, unsigned int groupId, TQOutputTree* tree)
-    : groupId_(groupId), type_(type), tree_(tree)
+    : TQTwoWayCommand(type == Close), groupId_(groupId), type_(type), tree_(tree)
 {
 }
 
 CloseOutputGroupCommand::~CloseOutputGroupCommand()
 {
-    TQ::TQOutputGroup* group = closed_ && outputManager ? outputManager->GetOutputGroup(groupId_) : nullptr;
-    if (!group)
-        return;
-    for (const unsigned int id : removedSurfaces_)
-    {
-        const TQ::TQVirtualScreenOutput* vs = group->GetVirtualScreenOutput(id);
-        if (vs && vs->IsRemoved())
-            outputManager->DestroyVirtualScreen(groupId_, id);
-    }
+    if (closed_ && outputManager)
+        destroyRemoved(outputManager, groupId_, removedSurfaces_);
 }
 
-void CloseOutputGroupCommand::redo()
-{
-    if (type_ == Close)
-        close();
-    else
-        open();
-}
-
-void CloseOutputGroupCommand::undo()
-{
-    if (type_ == Close)
-        open();
-    else
-        close();
-}
-
-void CloseOutputGroupCommand::close()
+void CloseOutputGroupCommand::make()
 {
     TQ::TQOutputGroup* group = outputManager ? outputManager->GetOutputGroup(groupId_) : nullptr;
     if (!group)
@@ -663,7 +610,7 @@ void CloseOutputGroupCommand::close()
     closed_ = true;
 }
 
-void CloseOutputGroupCommand::open()
+void CloseOutputGroupCommand::unmake()
 {
     TQ::TQOutputGroup* group = outputManager ? outputManager->GetOutputGroup(groupId_) : nullptr;
     if (!group)

@@ -16,9 +16,26 @@ class TQOutputTree;
 // The undoable edits of the mapping's structure: creating, deleting, duplicating and reordering
 // surfaces. They reach the model only through the fields the push stamps, so they run once pushed.
 
+// A command of two opposite changes, either of which it makes first (by its type): redo makes that
+// one, undo the other.
+class TQTwoWayCommand : public TQCommand
+{
+public:
+    void redo() override { makesFirst_ ? make() : unmake(); }
+    void undo() override { makesFirst_ ? unmake() : make(); }
+
+protected:
+    explicit TQTwoWayCommand(bool makesFirst) : makesFirst_(makesFirst) {}
+    virtual void make() = 0;
+    virtual void unmake() = 0;
+
+private:
+    bool makesFirst_;
+};
+
 // Creates (type Create) or deletes (type Delete) one surface. Undoing a creation marks the surface
 // removed and redoing it clears the mark again, so the surface keeps its id.
-class CreateVirtualScreenCommand : public TQCommand
+class CreateVirtualScreenCommand : public TQTwoWayCommand
 {
 public:
     enum CommandType
@@ -30,17 +47,16 @@ public:
     CreateVirtualScreenCommand(CommandType type, TQ::EVIRTSCREENTGEOMTYPE kind, unsigned int groupId,
                                unsigned int virtualScreenId);
     ~CreateVirtualScreenCommand() override;
-    void undo() override;
-    void redo() override;
     int id() const override { return 2; }
 
     unsigned int GetVirtualScreenId() const { return virtualScreenId_; }
 
 private:
-    void create();
-    void remove();
+    // Creates the surface, or brings it back.
+    void make() override;
+    // Marks it removed.
+    void unmake() override;
 
-    CommandType type_;
     unsigned int groupId_;
     unsigned int virtualScreenId_;
     bool created_;
@@ -132,11 +148,14 @@ public:
     MoveVirtualScreenOutputCommand(const std::map<unsigned int, ItemIDInfo>& items,
                                    unsigned int targetGroupId);
     ~MoveVirtualScreenOutputCommand() override = default;
-    void undo() override;
-    void redo() override;
+    void undo() override { move(true); }
+    void redo() override { move(false); }
     int id() const override { return 8; }
 
 private:
+    // Into the target group, or back into the groups they came from.
+    void move(bool back);
+
     std::map<unsigned int, ItemIDInfo> items_;
     unsigned int targetGroupId_;
 };
@@ -152,6 +171,9 @@ public:
     int id() const override { return 9; }
 
 private:
+    // The tree's selection is cleared first; null when the group is gone.
+    TQ::TQOutputGroup* group() const;
+
     unsigned int groupId_;
     TQOutputTree* tree_;
     std::vector<unsigned int> removedSurfaces_;
@@ -176,23 +198,41 @@ private:
     TQOutputTree* tree_;
 };
 
-// Merges a source group into a target group: its surfaces and outputs move over; a source that held
-// a single output is deleted with the same step.
-class MergeOutputGroupsCommand : public TQCommand
+// Outputs moved from a source group to a target group; a source that held a single output is
+// deleted with the same step (after the move, and brought back before the move back).
+class TQOutputsMoveCommand : public TQCommand
+{
+public:
+    void redo() override;
+    void undo() override;
+
+protected:
+    TQOutputsMoveCommand(unsigned int sourceGroupId, unsigned int targetGroupId, TQOutputTree* tree,
+                         TQ::TQOutputManager* manager);
+    virtual void move() = 0;
+    virtual void moveBack() = 0;
+
+    unsigned int sourceGroupId_;
+    unsigned int targetGroupId_;
+
+private:
+    TQOutputTree* tree_;
+    std::unique_ptr<DeleteEmptyOutputGroupCommand> deleteSource_;
+};
+
+// Merges a source group into a target group: its surfaces and outputs move over.
+class MergeOutputGroupsCommand : public TQOutputsMoveCommand
 {
 public:
     MergeOutputGroupsCommand(unsigned int sourceGroupId, unsigned int targetGroupId, TQOutputTree* tree,
                              TQ::TQOutputManager* manager);
     ~MergeOutputGroupsCommand() override = default;
-    void undo() override;
-    void redo() override;
     int id() const override { return 14; }
 
 private:
-    unsigned int sourceGroupId_;
-    unsigned int targetGroupId_;
-    TQOutputTree* tree_;
-    std::unique_ptr<DeleteEmptyOutputGroupCommand> deleteSource_;
+    void move() override;
+    void moveBack() override;
+
     std::list<unsigned int> movedVirtualScreens_;
     std::list<unsigned int> movedOutputs_;
 };
@@ -218,23 +258,20 @@ private:
     int kind_;
 };
 
-// Moves one output to another group; a source left with no output goes with the same step.
-class ChangeOutputGroupCommand : public TQCommand
+// Moves one output to another group.
+class ChangeOutputGroupCommand : public TQOutputsMoveCommand
 {
 public:
     ChangeOutputGroupCommand(unsigned int sourceGroupId, unsigned int outputId, unsigned int targetGroupId,
                              TQOutputTree* tree, TQ::TQOutputManager* manager);
     ~ChangeOutputGroupCommand() override = default;
-    void undo() override;
-    void redo() override;
     int id() const override { return 3; }
 
 private:
-    unsigned int sourceGroupId_;
+    void move() override;
+    void moveBack() override;
+
     unsigned int outputId_;
-    unsigned int targetGroupId_;
-    TQOutputTree* tree_;
-    std::unique_ptr<DeleteEmptyOutputGroupCommand> deleteSource_;
 };
 
 // Takes one output out of its group into a new group of its own; each redo makes a new group.
@@ -257,7 +294,7 @@ private:
 };
 
 // Closes (type Close) or opens (type Open) an output group; closing marks its surfaces removed.
-class CloseOutputGroupCommand : public TQCommand
+class CloseOutputGroupCommand : public TQTwoWayCommand
 {
 public:
     enum CommandType
@@ -268,13 +305,13 @@ public:
 
     CloseOutputGroupCommand(CommandType type, unsigned int groupId, TQOutputTree* tree);
     ~CloseOutputGroupCommand() override;
-    void undo() override;
-    void redo() override;
     int id() const override { return 4; }
 
 private:
-    void close();
-    void open();
+    // Closes the group.
+    void make() override;
+    // Opens it.
+    void unmake() override;
 
     unsigned int groupId_;
     CommandType type_;

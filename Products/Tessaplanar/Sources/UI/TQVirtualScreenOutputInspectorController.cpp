@@ -247,7 +247,9 @@ void TQVirtualScreenOutputInspectorController::UpdateGridControlButtons()
     const bool vMax = grid->ExceededVerticalControlPointMaximum();
     QPushButton* buttons[5] = {ui->addPointGridHButton, ui->removePointGridHButton, ui->addPointGridVButton,
                                ui->removePointGridVButton, ui->pshOutputGridAddRandomPoint};
-    const bool enabled[5] = {!hMax, hMax || core.size.x >= 3, !vMax, vMax || core.size.y >= 3,
+    // A column or row more doubles the lines: the button goes off before that would pass the maximum.
+    const bool enabled[5] = {grid->CanEvolveHorizontalControlPoints(), hMax || core.size.x >= 3,
+                             grid->CanEvolveVerticalControlPoints(), vMax || core.size.y >= 3,
                              !hMax && !vMax};
     for (int i = 0; i < 5; ++i)
     {

@@ -3,12 +3,14 @@
 // `tqlink serve`.
 
 #include "../../Common/Tests/InterProcess/PipePeer.h"
+#include "../../Common/Tests/InterProcess/PlantedSegments.h"
 #include "../Engine/EngineTestSupport.h"
 #include "Testing/SharedMemoryNames.h"
 
 #include "Model/Halcyondeck/TQHalcyondeckSource.h"
 #include "Model/Halcyondeck/TQHalcyondeckSourceManager.h"
 #include "Model/Syphon/TQSyphonManager.h"
+#include "Model/Syphon/TQSyphonSource.h"
 #include "Model/TQCanvas.h"
 #include "Model/TQInputSourcePool.h"
 #include "Model/VirtualScreen/Geometry/TQGeometryRotRectangle.h"
@@ -51,7 +53,8 @@ std::string UniqueName(const char* what)
 class Peer
 {
 public:
-    explicit Peer(const std::vector<std::string>& args)
+    // With `withLog`, the program's log lines (its standard error) come with its output.
+    explicit Peer(const std::vector<std::string>& args, bool withLog = false)
     {
         int out[2];
         if (pipe(out) != 0)
@@ -60,6 +63,8 @@ public:
         if (pid_ == 0)
         {
             dup2(out[1], 1);
+            if (withLog)
+                dup2(out[1], 2);
             close(out[0]);
             close(out[1]);
             std::vector<char*> argv;
@@ -111,6 +116,25 @@ public:
             waitpid(pid_, nullptr, 0);
             pid_ = -1;
         }
+    }
+    // SIGTERM, as the session ends a program: whether it ended by itself, with status 0, within `ms`.
+    bool Terminate(int ms = 5000)
+    {
+        if (pid_ <= 0)
+            return false;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        for (int waited = 0; waited < ms; waited += 10)
+        {
+            if (waitpid(pid_, &status, WNOHANG) == pid_)
+            {
+                pid_ = -1;
+                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            }
+            usleep(10000);
+        }
+        Kill();
+        return false;
     }
     std::vector<std::string> lines;
 
@@ -325,6 +349,59 @@ TEST_F(CompanionLinkTest, MorvanesClientReadsTheSegmentAndItsZonePicturesReachTh
     EXPECT_TRUE(server.IsLinkOpen()) << "the server waits for the next client";
 }
 
+// Another program of the user publishes servers named as the linked companion's zones, before the
+// companion does (a second Morvane whose process has the same id in another namespace, a test that
+// names its servers alike): the engine shows the companion's own pictures, and still does after an
+// engine restart (what a fullscreen toggle does), which connects to the servers again.
+TEST_F(CompanionLinkTest, OnlyTheLinkedCompanionsOwnServersAreShownAfterAnEngineRestartToo)
+{
+    Peer morvane({"companion", "--segment", segment, "--tag", Tag(), "--poll-ms", "10"});
+    // Published as soon as the companion's process id is known, before it can have published.
+    std::vector<std::unique_ptr<FrameSharing::Server>> impostors;
+    std::vector<uint8_t> magenta(32 * 48 * 4);
+    for (size_t i = 0; i < magenta.size(); i += 4)
+        magenta[i] = magenta[i + 2] = magenta[i + 3] = 255;
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const std::string name =
+            "_" + std::to_string(morvane.GetPid()) + "_" + std::to_string(static_cast<int>(SamplingId(i)));
+        impostors.push_back(FrameSharing::Server::Create(name, "Morvane"));
+        ASSERT_NE(nullptr, impostors.back());
+        impostors.back()->PublishFrame(magenta.data(), 32, 48, 32 * 4);
+    }
+    ASSERT_NE(morvane.WaitFor("zones"), "");
+    using Colour = std::array<int, 3>;
+    const Colour kTop[] = {{255, 0, 0}, {0, 0, 255}};
+    const bool leftFirst = mapping.manager->GetCanvas()->GetZones().front().zoneId == SamplingId(0);
+    const Colour left = kTop[leftFirst ? 0 : 1], right = kTop[leftFirst ? 1 : 0];
+    const auto shown = [&]
+    {
+        bool drawn = false;
+        for (int i = 0; i < 200 && !drawn; ++i)
+        {
+            Tick();
+            drawn = Companion() && Companion()->GetSubSources().size() == 2 &&
+                    Near(GroupPixel(16, 6), left[0], left[1], left[2]) &&
+                    Near(GroupPixel(48, 6), right[0], right[1], right[2]);
+            if (!drawn)
+                usleep(10000);
+        }
+        return drawn;
+    };
+    const auto describe = [&]
+    {
+        const auto l = GroupPixel(16, 6), r = GroupPixel(48, 6);
+        return std::to_string(l[0]) + "," + std::to_string(l[1]) + "," + std::to_string(l[2]) + " / " +
+               std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]);
+    };
+    ASSERT_TRUE(shown()) << "the companion's pictures, not the impostor's magenta: " << describe();
+    for (const auto& [zone, sub] : Companion()->GetSubSources())
+        EXPECT_EQ(sub->source->GetDesc().publisherPid, morvane.GetPid()) << zone;
+    engine->Stop();
+    ASSERT_EQ(0, Start());
+    EXPECT_TRUE(shown()) << "after the restart: " << describe();
+}
+
 // Morvane's side: its client in this process, the mapping program's server in `tqlink serve`.
 TEST(CompanionLinkServer, AKilledServerIsNoticedWithinTwoPollsAndAStaleSegmentIsReplaced)
 {
@@ -397,4 +474,123 @@ TEST(CompanionLinkServer, AKilledServerIsNoticedWithinTwoPollsAndAStaleSegmentIs
     EXPECT_EQ(client.zones.size(), 1u);
     mapping->Kill();
     T_Installable<Trace>::Install(nullptr);
+}
+
+// Either program quit (or killed) and started again, ten times each, in either order: each time the
+// two are linked again within two seconds, the mapping program's companion source holding one zone
+// source per zone of the new pair.
+TEST(CompanionLinkRestarts, EitherProgramStartedAgainIsLinkedWithinTwoSeconds)
+{
+    const std::string segment = UniqueName("TQLinkAgain_");
+    const std::string tag = "tqlink" + std::to_string(getpid());
+    RemoveSharedMemoryAtExit("zfs" + tag);
+    const auto serve = [&]
+    {
+        return std::make_unique<Peer>(std::vector<std::string>{"serve", "--segment", segment, "--tag", tag,
+                                                               "--zones", "2", "--poll-ms", "10"});
+    };
+    const auto companion = [&]
+    {
+        return std::make_unique<Peer>(
+            std::vector<std::string>{"companion", "--segment", segment, "--tag", tag, "--poll-ms", "10"});
+    };
+    // The companion source of `pid` with its two zone sources, within two seconds.
+    const auto linked = [](Peer& mapping, pid_t pid)
+    {
+        const std::string line =
+            mapping.WaitFor("source halcyondeck@" + std::to_string(pid) + " zones ", 2000);
+        std::istringstream zones(line.substr(line.find(" zones ") + 7));
+        int count = 0;
+        for (std::string id; zones >> id;)
+            ++count;
+        for (int i = 0; i < 200 && count < 2; ++i)
+        {
+            const std::string more =
+                mapping.WaitFor("source halcyondeck@" + std::to_string(pid) + " zones ", 10);
+            if (more.empty())
+                continue;
+            std::istringstream again(more.substr(more.find(" zones ") + 7));
+            count = 0;
+            for (std::string id; again >> id;)
+                ++count;
+        }
+        return count == 2;
+    };
+
+    // The mapping program goes and comes back while Morvane runs.
+    auto morvane = companion();
+    ASSERT_NE(morvane->WaitFor("companion pid"), "");
+    for (int round = 0; round < 10; ++round)
+    {
+        auto mapping = serve();
+        ASSERT_NE(mapping->WaitFor("serving pid"), "") << round;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_TRUE(linked(*mapping, morvane->GetPid())) << "round " << round;
+        EXPECT_LE(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << round;
+        ASSERT_NE(morvane->WaitFor("connected canvas", 2000), "") << round;
+        // Quit as the performer quits it, or killed.
+        if (round % 2 == 0)
+            EXPECT_TRUE(mapping->Terminate()) << round;
+        else
+            mapping->Kill();
+        EXPECT_NE(morvane->WaitFor("disconnected", 2000), "") << round;
+    }
+    morvane->Kill();
+
+    // Morvane goes and comes back while the mapping program runs.
+    auto mapping = serve();
+    ASSERT_NE(mapping->WaitFor("serving pid"), "");
+    for (int round = 0; round < 10; ++round)
+    {
+        morvane = companion();
+        ASSERT_NE(morvane->WaitFor("companion pid"), "") << round;
+        EXPECT_NE(morvane->WaitFor("connected canvas", 2000), "") << round;
+        EXPECT_TRUE(linked(*mapping, morvane->GetPid())) << "round " << round;
+        if (round % 2 == 0)
+            EXPECT_TRUE(morvane->Terminate()) << round;
+        else
+            morvane->Kill();
+        EXPECT_NE(mapping->WaitFor("client gone", 2000), "") << round;
+    }
+}
+
+// `tqlink companion` (Morvane's client) over a segment its maker never finished or that is damaged:
+// it says once why the link does not come up, links as soon as a mapping program replaces what was
+// there, and ends at once on SIGTERM whatever it found.
+TEST(CompanionLinkPlanted, TheCompanionSaysWhyItDoesNotLinkAndEndsOnATerminationRequest)
+{
+    const std::string tag = "tqlink" + std::to_string(getpid());
+    RemoveSharedMemoryAtExit("zfs" + tag);
+    for (const PlantedCase& c : kPlantedCases)
+    {
+        const std::string segment = UniqueName("TQLinkPlanted_");
+        ASSERT_TRUE(Plant(segment, c.planted)) << c.what;
+        // Held by a mapping program that is still making it: the segment stays and is waited for.
+        const int lock = HoldServerLock(segment);
+        ASSERT_GE(lock, 0);
+        Peer morvane({"companion", "--segment", segment, "--tag", tag, "--poll-ms", "10"}, true);
+        const std::string said = morvane.WaitFor("log: IPC: the mapping link's segment " + segment, 3000);
+        EXPECT_NE(said.find(std::string("is not ready: ") + c.reason), std::string::npos)
+            << c.what << ": " << said;
+        EXPECT_TRUE(morvane.Terminate(2000)) << c.what << ": still running 2 s after SIGTERM";
+        close(lock);
+        unlink(("/dev/shm/" + segment).c_str());
+        unlink(("/dev/shm/" + segment + ".lock").c_str());
+    }
+
+    // Nobody holds it: stale, removed, and the next mapping program is linked.
+    const std::string segment = UniqueName("TQLinkPlanted_");
+    ASSERT_TRUE(Plant(segment, Planted::ZeroFilled));
+    Peer morvane({"companion", "--segment", segment, "--tag", tag, "--poll-ms", "10"}, true);
+    const std::string said = morvane.WaitFor("log: IPC: the mapping link's segment " + segment, 3000);
+    EXPECT_NE(said.find("is stale (its maker never marked it initialised"), std::string::npos) << said;
+    Peer mapping({"serve", "--segment", segment, "--tag", tag, "--zones", "1", "--poll-ms", "10"});
+    ASSERT_NE(mapping.WaitFor("serving pid"), "");
+    EXPECT_NE(morvane.WaitFor("connected canvas", 3000), "");
+    EXPECT_NE(mapping.WaitFor("client connected pid " + std::to_string(morvane.GetPid()), 3000), "");
+    int refusals = 0;
+    for (const std::string& line : morvane.lines)
+        refusals += line.find("log: IPC: the mapping link's segment") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(refusals, 1) << "said once";
+    EXPECT_TRUE(morvane.Terminate(2000));
 }

@@ -18,7 +18,9 @@
 #include <tinyxml2.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -137,6 +139,41 @@ protected:
             s->PublishFrame(pixel, 1, 1, 4);
         return s;
     }
+    // A server of "Morvane" published by another process (killed with the returned guard).
+    struct Elsewhere
+    {
+        ~Elsewhere()
+        {
+            if (pid > 0)
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+        pid_t pid = -1;
+    };
+    static std::unique_ptr<Elsewhere> PublishElsewhere(const std::string& name)
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return nullptr;
+        auto guard = std::make_unique<Elsewhere>();
+        guard->pid = fork();
+        if (guard->pid == 0)
+        {
+            auto s = Publish(name);
+            (void)!write(ready[1], s ? "y" : "n", 1);
+            pause();
+            _exit(0);
+        }
+        char answer = 0;
+        const bool published = read(ready[0], &answer, 1) == 1 && answer == 'y';
+        close(ready[0]);
+        close(ready[1]);
+        return published ? std::move(guard) : nullptr;
+    }
+    // "_<this process>_<zone>": a zone server of a companion that is this process.
+    static std::string Zone(int zone) { return "_" + std::to_string(getpid()) + "_" + std::to_string(zone); }
 
     MappingFixture mapping;
     IPCManager server; // never started: the companion manager only needs to know it
@@ -289,9 +326,9 @@ TEST_F(InputSourcePoolTest, ImagePathsOfAMappingOpenOnlyRegularFilesOfBoundedSiz
 
 TEST_F(InputSourcePoolTest, TheScanKeepsOneUnlistedSourcePerServerOfTheCompanion)
 {
-    auto zone = Publish("_1234_56");
+    auto zone = Publish(Zone(56));
     auto mainOutput = Publish("Morvane output");
-    auto other = Publish("_1234_57", "Elsewhere");
+    auto other = Publish(Zone(57), "Elsewhere");
     ASSERT_TRUE(zone && mainOutput && other);
     MakePool();
     PoolEvents events(*pool);
@@ -309,15 +346,15 @@ TEST_F(InputSourcePoolTest, TheScanKeepsOneUnlistedSourcePerServerOfTheCompanion
         EXPECT_EQ(s->GetPath().GetPath(), Wide(uuid)) << "path and name are the UUID";
         EXPECT_EQ(pool->GetSourceById(s->GetId()), s) << "in the pool";
     }
-    ASSERT_EQ(byName.count("_1234_56"), 1u);
-    EXPECT_EQ(byName["_1234_56"]->GetDesc().pid, 1234);
-    EXPECT_EQ(byName["_1234_56"]->GetDesc().zoneId, 56u);
+    ASSERT_EQ(byName.count(Zone(56)), 1u);
+    EXPECT_EQ(byName[Zone(56)]->GetDesc().pid, getpid());
+    EXPECT_EQ(byName[Zone(56)]->GetDesc().zoneId, 56u);
     ASSERT_EQ(byName.count("Morvane output"), 1u);
     EXPECT_EQ(byName["Morvane output"]->GetDesc().pid, 0) << "a name without the numbers";
     EXPECT_EQ(byName["Morvane output"]->GetDesc().zoneId, 0u);
 
     std::map<unsigned int, TQSyphonSource*> zones;
-    syphon->GetVirtualScreenSyphonSourceWithPID(1234, zones);
+    syphon->GetVirtualScreenSyphonSourceWithPID(getpid(), zones);
     ASSERT_EQ(zones.size(), 1u);
     EXPECT_EQ(zones.begin()->first, 56u);
     syphon->GetVirtualScreenSyphonSourceWithPID(0, zones);
@@ -328,9 +365,9 @@ TEST_F(InputSourcePoolTest, TheScanKeepsOneUnlistedSourcePerServerOfTheCompanion
     EXPECT_TRUE(events.seen.empty()) << "unlisted sources come silently";
 
     // A server made again under the same name is another server: a new source with a new id.
-    const uint32_t oldId = byName["_1234_56"]->GetId();
+    const uint32_t oldId = byName[Zone(56)]->GetId();
     zone.reset();
-    zone = Publish("_1234_56");
+    zone = Publish(Zone(56));
     pool->Trigger();
     EXPECT_EQ(syphon->GetChangeCounter(), 1);
     ASSERT_FALSE(events.seen.empty());
@@ -340,7 +377,7 @@ TEST_F(InputSourcePoolTest, TheScanKeepsOneUnlistedSourcePerServerOfTheCompanion
     for (std::size_t i = 1; i < events.seen.size(); ++i)
         EXPECT_EQ(events.seen[i].first, int(Notifier::Type_Select)) << "event " << i;
     EXPECT_LE(events.seen.size(), 2u);
-    syphon->GetVirtualScreenSyphonSourceWithPID(1234, zones);
+    syphon->GetVirtualScreenSyphonSourceWithPID(getpid(), zones);
     ASSERT_EQ(zones.size(), 1u);
     EXPECT_NE(zones.begin()->second->GetId(), oldId);
     EXPECT_EQ(pool->GetSourceById(oldId), nullptr);
@@ -361,14 +398,14 @@ TEST_F(InputSourcePoolTest, TheCompanionSourceFollowsTheConnectionAndItsZoneServ
         pool->ipcManagementUpdate(Connection(true, pid));
         EXPECT_TRUE(companions->GetSources().empty()) << pid;
     }
-    pool->ipcManagementUpdate(Connection(false, 4321));
+    pool->ipcManagementUpdate(Connection(false, getpid()));
     EXPECT_TRUE(companions->GetSources().empty()) << "not connected";
 
     events.seen.clear();
-    pool->ipcManagementUpdate(Connection(true, 4321));
+    pool->ipcManagementUpdate(Connection(true, getpid()));
     ASSERT_EQ(companions->GetSources().size(), 1u);
     TQHalcyondeckSource* companion = companions->GetSources().begin()->second;
-    EXPECT_EQ(companion->GetPath().GetPath(), L"halcyondeck@4321");
+    EXPECT_EQ(companion->GetPath().GetPath(), L"halcyondeck@" + std::to_wstring(getpid()));
     EXPECT_EQ(companion->GetName(), L"Morvane");
     EXPECT_EQ(companion->GetKind(), ESOURCE_TYPE_HALCYONDECK);
     EXPECT_EQ(pool->GetCurrentSource(), companion);
@@ -378,7 +415,7 @@ TEST_F(InputSourcePoolTest, TheCompanionSourceFollowsTheConnectionAndItsZoneServ
 
     // Another change while connected: a new source replaces the old one, which leaves the pool.
     events.seen.clear();
-    pool->ipcManagementUpdate(Connection(true, 4321));
+    pool->ipcManagementUpdate(Connection(true, getpid()));
     ASSERT_EQ(companions->GetSources().size(), 1u);
     companion = companions->GetSources().begin()->second;
     EXPECT_NE(companion->GetId(), firstId);
@@ -387,8 +424,11 @@ TEST_F(InputSourcePoolTest, TheCompanionSourceFollowsTheConnectionAndItsZoneServ
     EXPECT_EQ(events.Types(),
               (std::vector<int>{Notifier::Type_OtherAdded, Notifier::Type_Select, Notifier::Type_Removed}));
 
-    // Its zones follow the servers named after its process, one tick after the scan that saw them.
-    auto five = Publish("_4321_5"), nine = Publish("_4321_9"), stranger = Publish("_999_5");
+    // Its zones follow the servers named after its process, one tick after the scan that saw them:
+    // those its process publishes, not another process's that names its server alike.
+    auto five = Publish(Zone(5)), nine = Publish(Zone(9)), stranger = Publish("_999_5");
+    auto impostor = PublishElsewhere(Zone(7));
+    ASSERT_NE(nullptr, impostor);
     pool->Trigger(); // the scan sees them
     EXPECT_TRUE(companion->GetSubSources().empty());
     events.seen.clear();
@@ -402,12 +442,12 @@ TEST_F(InputSourcePoolTest, TheCompanionSourceFollowsTheConnectionAndItsZoneServ
     // A zone's server made again: the zone keeps its id and now holds the new server's source.
     const TQSyphonSource* oldFive = companion->GetSubSources().at(5)->source;
     five.reset();
-    five = Publish("_4321_5");
+    five = Publish(Zone(5));
     pool->Trigger();
     pool->Trigger();
     ASSERT_EQ(companion->GetSubSources().count(5), 1u);
     EXPECT_NE(companion->GetSubSources().at(5)->source, oldFive);
-    EXPECT_EQ(companion->GetSubSources().at(5)->source->GetDesc().serverName, "_4321_5");
+    EXPECT_EQ(companion->GetSubSources().at(5)->source->GetDesc().serverName, Zone(5));
 
     // Two zones gone at once: one notification.
     five.reset();

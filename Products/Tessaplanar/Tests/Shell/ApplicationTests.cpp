@@ -7,7 +7,9 @@
 #include "UI/TQAboutDialog.h"
 #include "ui_TQAboutDialog.h"
 
+#include <QLockFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <tinyxml2.h>
 
 #include <gtest/gtest.h>
@@ -15,8 +17,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,6 +119,152 @@ TEST(ApplicationModeTest, TheModeFileNamesTheCompanionAndTheStore)
         }
     }
     qunsetenv("XDG_CONFIG_HOME");
+}
+
+// The user store's folder for the test's stores, given back to the default afterwards.
+struct StoreFolder
+{
+    StoreFolder()
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           QString::fromStdString(dir.path.string()));
+        Write(dir.path / "mode.xml", "<mode value=\"MRV\"/>");
+    }
+    ~StoreFolder()
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    }
+    std::string Store() const { return (dir.path / "Zentil" / "TessaplanarMRV.ini").string(); }
+    TempFolder dir;
+};
+
+// A lock of the store left by a run that was killed while it wrote the store (its process gone, or
+// this process's id again, or a lock cut short) is removed when the store is made; writes then do
+// not wait for it. A lock a live program holds stays.
+TEST(ApplicationModeTest, ALockLeftByAKilledRunIsRemovedAndALiveOneKept)
+{
+    ShellTest::App();
+    StoreFolder folder;
+    fs::create_directories(fs::path(folder.Store()).parent_path());
+    const QString lockPath = QString::fromStdString(folder.Store() + ".lock");
+    // A child that takes the lock and either ends without giving it back or holds it.
+    auto lockInChild = [&](bool hold)
+    {
+        int ready[2];
+        EXPECT_EQ(0, pipe(ready));
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            auto* lock = new QLockFile(lockPath);
+            const bool locked = lock->lock();
+            const char c = locked ? 'y' : 'n';
+            (void)!write(ready[1], &c, 1);
+            if (hold)
+                pause();
+            _exit(0);
+        }
+        char c = 0;
+        EXPECT_EQ(1, read(ready[0], &c, 1));
+        EXPECT_EQ('y', c);
+        close(ready[0]);
+        close(ready[1]);
+        return child;
+    };
+    for (const char* left : {"killed", "this process's id", "cut short"})
+    {
+        SCOPED_TRACE(left);
+        if (std::string(left) == "killed")
+            waitpid(lockInChild(false), nullptr, 0);
+        else if (std::string(left) == "cut short")
+            Write(lockPath.toStdString(), "");
+        else
+        {
+            QLockFile own(lockPath + ".own");
+            ASSERT_TRUE(own.lock());
+            fs::copy_file((lockPath + ".own").toStdString(), lockPath.toStdString());
+        }
+        ASSERT_TRUE(fs::exists(lockPath.toStdString()));
+        ShellTest::LogCapture log;
+        ApplicationMode mode;
+        ASSERT_TRUE(mode.InitFromFile((folder.dir.path / "mode.xml").string()));
+        ASSERT_NE(nullptr, mode.settings);
+        EXPECT_FALSE(fs::exists(lockPath.toStdString()));
+        EXPECT_TRUE(log.Has("Removed the settings store's stale lock"));
+        mode.settings->setValue("GlobalFullScreen", true);
+        std::string reason;
+        EXPECT_TRUE(ApplicationMode::Sync(*mode.settings, reason)) << reason;
+    }
+    const pid_t holder = lockInChild(true);
+    {
+        ApplicationMode mode;
+        ASSERT_TRUE(mode.InitFromFile((folder.dir.path / "mode.xml").string()));
+        EXPECT_TRUE(fs::exists(lockPath.toStdString())) << "a live program's lock stays";
+    }
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+}
+
+// A store that cannot be written is reported with the reason, as the other savers give it.
+TEST(ApplicationModeTest, ASettingsStoreThatCannotBeWrittenSaysWhy)
+{
+    ShellTest::App();
+    TempFolder dir;
+    auto failsWith = [](const std::string& file, const std::string& expected)
+    {
+        QSettings store(QString::fromStdString(file), QSettings::IniFormat);
+        store.setValue("AddSourcePath", QString(2000, 'x'));
+        std::string reason;
+        const bool synced = ApplicationMode::Sync(store, reason);
+        if (synced || reason.find(expected) == std::string::npos)
+            std::printf("synced %d, reason \"%s\"\n", synced, reason.c_str()), std::fflush(stdout);
+        return !synced && reason.find(expected) != std::string::npos;
+    };
+    // A file where the folder should be.
+    Write(dir.path / "Zentil", "not a folder");
+    EXPECT_TRUE(failsWith((dir.path / "Zentil" / "TessaplanarMRV.ini").string(), "Not a directory"));
+
+    // Read-only folder and full disk, each in a child: one without root's rights, and one with a
+    // small file system of its own.
+    auto inChild = [](const std::function<int()>& body)
+    {
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(body());
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const fs::path readOnly = dir.path / "ro";
+    fs::create_directory(readOnly);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir.path, fs::perms::others_exec, fs::perm_options::add);
+    EXPECT_EQ(0, inChild(
+                     [&]
+                     {
+                         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                             return 2;
+                         return failsWith((readOnly / "a.ini").string(), "Permission denied") ? 0 : 1;
+                     }));
+    fs::permissions(readOnly, fs::perms::owner_all);
+    const fs::path small = dir.path / "full";
+    fs::create_directory(small);
+    const int full = inChild(
+        [&]
+        {
+            if (unshare(CLONE_NEWNS) != 0)
+                return 77;
+            if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("tmpfs", small.c_str(), "tmpfs", 0, "size=8k") != 0)
+                return 77;
+            std::ofstream((small / "fill").string()) << std::string(64 * 1024, 'x');
+            return failsWith((small / "a.ini").string(), "No space left on device") ? 0 : 1;
+        });
+    if (full == 77)
+        std::printf("no file system of its own here: the full disk is not tried\n");
+    else
+        EXPECT_EQ(0, full);
 }
 
 TEST(ApplicationInfoTest, VersionStringAndDefaultSurfaceNames)
@@ -371,6 +522,33 @@ TEST_F(MappingStoreTest, AFailedSaveLeavesTheLastGoodFile)
     fs::permissions(folder, fs::perms::owner_all);
     EXPECT_TRUE(failed);
     EXPECT_EQ(good, Read(target));
+}
+
+// Every good save refreshes the backup; a mapping that would not read back is not written at all, so
+// both the file and its backup stay the last mapping that was saved and reads back.
+TEST_F(MappingStoreTest, TheBackupIsTheLastSavedMappingThatReadsBack)
+{
+    const std::string backup = mappingFile.string() + ".bak";
+    EXPECT_EQ(written, Read(backup));
+    ASSERT_NE(nullptr, doc.AddSurface(doc.FirstGroup()));
+    ASSERT_TRUE(Store().Save(mappingFile.string()));
+    const std::string second = Read(mappingFile);
+    EXPECT_NE(written, second);
+    EXPECT_EQ(second, Read(backup)) << "the backup follows every good save";
+
+    // A surface far beyond the canvas: the loader refuses such coordinates.
+    TQ::TQVirtualScreenOutput* far = doc.AddSurface(doc.FirstGroup());
+    ASSERT_NE(nullptr, far);
+    far->Move(GPU::Vector2DF(5000.0f, 0.0f), true);
+    ShellTest::LogCapture log;
+    std::string error;
+    EXPECT_FALSE(Store().Save(mappingFile.string(), &error));
+    EXPECT_NE(std::string::npos, error.find("would not read back")) << error;
+    EXPECT_TRUE(log.Has("The mapping is not saved to")) << (log.lines.empty() ? "" : log.lines.back());
+    EXPECT_FALSE(log.Has("renumbered")) << "the check keeps its ids apart from the document's";
+    EXPECT_EQ(second, Read(mappingFile));
+    EXPECT_EQ(second, Read(backup));
+    EXPECT_TRUE(Load(false)) << "what is on disk still loads";
 }
 
 TEST(AboutDialogTest, ShowsNameVersionAndTheTwoLinesWithoutQuotes)

@@ -10,6 +10,7 @@
 #include "UI/TQUndoService.h"
 #include "UI/TQOutputEditorController.h"
 #include "UI/TQVirtualScreenOutputInspectorController.h"
+#include "UI/TQWarpGridCommands.h"
 #include "ui_TQMainWindow.h"
 
 #include <QImage>
@@ -185,8 +186,26 @@ TEST_F(Inspectors, TheGridButtonsFollowTheControlPointCounts)
     auto* samplingGrid =
         dynamic_cast<TQ::TQGeometryGrid*>(vs->GetSamplingVirtualScreen()->GetGeometry())->GetGridObject();
     EXPECT_EQ(3, samplingGrid->GetCoreData().size.x) << "the sampling side keeps in step";
-    while (!grid->ExceededHorizontalControlPointMaximum())
+    for (int i = 0; i < 8 && form.addPointGridHButton->isEnabled(); ++i)
         form.addPointGridHButton->click();
+    // 17 columns would become 33, more than a stored grid may hold.
+    EXPECT_EQ(17, grid->GetCoreData().size.x);
+    EXPECT_EQ(17, samplingGrid->GetCoreData().size.x);
+    EXPECT_FALSE(form.addPointGridHButton->isEnabled());
+    EXPECT_TRUE(form.pshOutputGridAddRandomPoint->isEnabled()) << "single columns still fit";
+    // Columns added one by one up to the maximum.
+    for (int j = 0; j < 14; ++j)
+    {
+        const auto& row = grid->GetCoreData().rows[0].points;
+        auto* add =
+            new VirtScreenGridModCommand(*doc.manager, selection, output.GetCurrentItem(),
+                                         VirtScreenGridModCommand::EVSGRIDCOMMAND_ADD_ANYWHERE, false);
+        TQ::SSWGRIDTEXCORESOLVE point;
+        point.texcoord = GPU::Vector2DF((row[0].uv.x + row[1].uv.x) / 2.0f, row[0].uv.y);
+        add->setNewAnywhereControlPoints({point});
+        TQUndoService::Instance()->Push(add);
+    }
+    ASSERT_EQ(31, grid->GetCoreData().size.x);
     EXPECT_FALSE(form.addPointGridHButton->isEnabled());
     EXPECT_FALSE(form.pshOutputGridAddRandomPoint->isEnabled());
     EXPECT_TRUE(form.removePointGridHButton->isEnabled());

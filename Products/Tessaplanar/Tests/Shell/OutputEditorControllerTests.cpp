@@ -6,6 +6,7 @@
 #include "Model/VirtualScreen/Geometry/TQGeometryRotRectangle.h"
 #include "Model/VirtualScreen/Geometry/TQGeometryTriangle.h"
 #include "Model/VirtualScreen/TQVirtualScreenSampling.h"
+#include "Application/TQMappingStore.h"
 #include "UI/TQMainwindow/TQMainWindow.h"
 #include "UI/TQOutputEditorController.h"
 #include "UI/TQOutputEditorWidget.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -560,15 +562,86 @@ TEST_F(OutputEditorTest, ControlPointSelectionAndGridKeys)
     EXPECT_EQ(TQ::ECONTROLPOINTTYPE_CURVED, Grid(vs)->GetCoreData().GetControlPointPointer(0, 0)->type);
     Key(Qt::Key_F6);
     EXPECT_EQ(TQ::ECONTROLPOINTTYPE_STRAIGHT, Grid(vs)->GetCoreData().GetControlPointPointer(0, 0)->type);
-    // At the column maximum F1 and F5 change nothing.
-    while (!Grid(vs)->ExceededHorizontalControlPointMaximum())
+    // F1 stops where the next pass would go beyond the column maximum; at the maximum F5 changes
+    // nothing either.
+    while (Grid(vs)->CanEvolveHorizontalControlPoints())
         Grid(vs)->EvolveHorizontalControlPoints();
-    const int count = stack()->count(), columns = Grid(vs)->GetCoreData().size.x;
+    int count = stack()->count();
+    Key(Qt::Key_F1);
+    EXPECT_EQ(count, stack()->count());
+    EXPECT_EQ(17, Grid(vs)->GetCoreData().size.x);
+    while (!Grid(vs)->ExceededHorizontalControlPointMaximum())
+    {
+        const auto& row = Grid(vs)->GetCoreData().rows[0].points;
+        ASSERT_LE(0, Grid(vs)->AddControlPoint(V((row[0].uv.x + row[1].uv.x) / 2.0f, row[0].uv.y)).x);
+    }
+    count = stack()->count();
+    const int columns = Grid(vs)->GetCoreData().size.x;
     Key(Qt::Key_F1);
     Key(Qt::Key_F5);
     EXPECT_EQ(count, stack()->count());
     EXPECT_EQ(columns, Grid(vs)->GetCoreData().size.x);
     EXPECT_FALSE(controller.IsAddPointMode());
+}
+
+// The largest grid the editor's keys and its add-point mode make is one the mapping file reads
+// back, on both sides of the pair.
+TEST_F(OutputEditorTest, TheLargestGridTheEditorMakesReadsBackFromTheMappingFile)
+{
+    // A large view, so that points added in narrow cells stay clear of the lines' snap radius.
+    controller.ResizeEditor(3220, 2420);
+    TQ::TQVirtualScreenOutput* vs = Add(TQ::EVIRTSCREENTGEOMTYPE_GRID);
+    Select({vs});
+    TQ::SWGridObject* sampling = Grid(vs->GetSamplingVirtualScreen());
+    for (int i = 0; i < 6; ++i)
+    {
+        Key(Qt::Key_F1);
+        Key(Qt::Key_F3);
+    }
+    EXPECT_EQ(GPU::Vector2DI(17, 17), Grid(vs)->GetCoreData().size) << "one more pass would make 33";
+    EXPECT_EQ(GPU::Vector2DI(17, 17), sampling->GetCoreData().size);
+    // Then points added with the mouse, each in the widest cell, until F5 no longer starts the mode.
+    for (int i = 0; i < 40; ++i)
+    {
+        Key(Qt::Key_F5);
+        if (!controller.IsAddPointMode())
+            break;
+        const auto& rows = Grid(vs)->GetCoreData().rows;
+        size_t column = 0, row = 0;
+        for (size_t j = 0; j + 1 < rows[0].points.size(); ++j)
+            if (rows[0].points[j + 1].position.x - rows[0].points[j].position.x >
+                rows[0].points[column + 1].position.x - rows[0].points[column].position.x)
+                column = j;
+        for (size_t k = 0; k + 1 < rows.size(); ++k)
+            if (rows[k + 1].points[0].position.y - rows[k].points[0].position.y >
+                rows[row + 1].points[0].position.y - rows[row].points[0].position.y)
+                row = k;
+        Click(V((rows[row].points[column].position.x + rows[row].points[column + 1].position.x) / 2.0f,
+                (rows[row].points[0].position.y + rows[row + 1].points[0].position.y) / 2.0f));
+    }
+    ASSERT_EQ(GPU::Vector2DI(31, 31), Grid(vs)->GetCoreData().size);
+    ASSERT_EQ(GPU::Vector2DI(31, 31), sampling->GetCoreData().size);
+    Key(Qt::Key_F1);
+    Key(Qt::Key_F3);
+    EXPECT_EQ(GPU::Vector2DI(31, 31), Grid(vs)->GetCoreData().size);
+
+    QTemporaryDir folder;
+    const std::string file = (folder.path() + "/Mapping.xml").toStdString();
+    TQMappingStore::Parts parts;
+    parts.manager = doc.manager.get();
+    ASSERT_TRUE(TQMappingStore(parts).Save(file));
+    ShellTest::Document loaded;
+    parts.manager = loaded.manager.get();
+    ShellTest::LogCapture log;
+    ASSERT_TRUE(TQMappingStore(parts).Load(file, false, file)) << (log.lines.empty() ? "" : log.lines.back());
+    TQ::TQVirtualScreenOutput* back = nullptr;
+    for (const auto& [id, g] : loaded.manager->GetOutputGroups())
+        for (TQ::TQVirtualScreenOutput* o : g->GetZOrder())
+            if (o->GetKind() == TQ::EVIRTSCREENTGEOMTYPE_GRID)
+                back = o;
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ(GPU::Vector2DI(31, 31), Grid(back)->GetCoreData().size);
+    EXPECT_EQ(GPU::Vector2DI(31, 31), Grid(back->GetSamplingVirtualScreen())->GetCoreData().size);
 }
 
 TEST_F(OutputEditorTest, AddPointModeEndsOnReleaseRightPressEscapeAndPan)

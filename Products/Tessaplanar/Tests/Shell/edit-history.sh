@@ -8,7 +8,16 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/window-session.sh"
 
 surfaces() { grep -c '<VIRTUAL_SCREEN TYPE="Output"' "$mapping"; }
-save() { keys ctrl+s; sleep 0.3; }
+# Ctrl+S, then until the file is written again (a loaded machine may take a while).
+save() {
+    local before
+    before=$(stat -c %y "$mapping" 2>/dev/null)
+    keys ctrl+s
+    for _ in $(seq 50); do
+        [ "$(stat -c %y "$mapping" 2>/dev/null)" != "$before" ] && break
+        sleep 0.1
+    done
+}
 # The y of the first tree row of a kind (see tree_rows), or fail.
 row_of() {
     local rows i
@@ -25,8 +34,7 @@ expect() {
 start 1
 origin
 keys ctrl+n
-sleep 1
-keys Return
+answer "New Mapping" Return
 sleep 2
 save
 cp "$mapping" "$work/first.xml"

@@ -114,5 +114,27 @@ shot warped
 undo
 shot warped-undone
 [ "$(grey warped-undone 0.85 -0.85)" -gt 0 ] || fail "Ctrl+Z did not undo the warp"
+
+# F1 and F3 on the grid add columns and rows up to the largest grid a mapping file holds (more
+# presses do nothing); saved with Ctrl+S, it is read back at the next start, on both sides.
+for _ in 1 2 3 4 5 6; do
+    xdotool key --clearmodifiers F1
+    sleep 0.2
+    xdotool key --clearmodifiers F3
+    sleep 0.2
+done
+xdotool key --clearmodifiers ctrl+s
+sleep 0.5
+grids() { # the sizes of the grids in the mapping, one "columns x rows" a line
+    python3 -c "import sys, xml.etree.ElementTree as E; [print(g.get('dimx'), 'x', g.get('dimy')) for g in E.parse(sys.argv[1]).iter('GRIDCORE')]" "$mapping"
+}
+[ "$(grids | grep -c '^17 x 17$')" -eq 2 ] || fail "the saved grid is not 17 x 17 on both sides: $(grids | tr '\n' ' ')"
 quit "$window"
-echo "ok: click selects, handle scales, drag snaps, grid point bends the projector's picture, Ctrl+Z undoes each"
+mv "$log" "$work/log-2.txt"
+start 3
+sleep 1
+grep -q "Load current mapping" "$log" || fail "the third start did not load the mapping"
+grep -q "could not be loaded" "$log" && fail "the mapping with the largest grid was refused"
+quit "$window"
+[ "$(grids | grep -c '^17 x 17$')" -eq 2 ] || fail "the grid did not come back: $(grids | tr '\n' ' ')"
+echo "ok: click selects, handle scales, drag snaps, grid point bends the projector's picture, Ctrl+Z undoes each, the largest grid F1 and F3 make reads back"

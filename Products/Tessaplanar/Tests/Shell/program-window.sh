@@ -18,12 +18,15 @@ canvas screen
 # default surface again.
 xdotool windowactivate --sync "$window" >/dev/null 2>&1
 xdotool key --clearmodifiers ctrl+n
-sleep 1
-xdotool key Return
-sleep 2
+answer "New Mapping" Return
+for _ in $(seq 100); do
+    [ "$(grep -c "EngineAdapter: first frame presented" "$log")" -ge 2 ] && break
+    sleep 0.1
+done
 kill -0 "$app" 2>/dev/null || fail "the program ended on a new mapping"
 [ "$(grep -c "EngineAdapter: first frame presented" "$log")" -ge 2 ] ||
     fail "the engine did not draw again after a new mapping"
+sleep 1
 canvas new-mapping
 quit "$window"
 [ -f "$mapping" ] || fail "no mapping saved at $mapping"
@@ -81,8 +84,22 @@ edit ctrl+a BackSpace
 quit "$window"
 [ "$(surfaces)" -lt "$before" ] || fail "Select All and Delete left the surfaces in the mapping"
 
-# A mapping cut short (a full disk, a copy broken off) is moved aside at start, and the program runs
-# on a new mapping as on a first start: the projector's group is on and shows its default surface.
+# A mapping that does not load is moved aside at start and the program opens its backup, the mapping
+# as it was last saved (here without the deleted surfaces), and says which file went where.
+after=$(surfaces)
+mv "$log" "$work/log-4.txt"
+head -c 600 "$work/first.xml" >"$mapping"
+start 5-backup
+answer "Mapping not loaded" Return
+grep -q "It was moved to $mapping.failed-" "$log" || fail "the message does not say where the mapping went"
+grep -q "opens its backup $mapping.bak" "$log" || fail "the message does not say that the backup is open"
+quit "$window"
+[ "$(surfaces)" -eq "$after" ] || fail "the backup was not the mapping as last saved ($(surfaces) surfaces, not $after)"
+rm -f "$mapping".failed-*
+
+# A mapping cut short (a full disk, a copy broken off) without a backup is moved aside at start, and
+# the program runs on a new mapping as on a first start: the projector's group is on and shows its
+# default surface.
 rm -f "$mapping.bak"
 head -c 600 "$work/first.xml" >"$mapping"
 start 5
@@ -135,4 +152,28 @@ for answer in Escape alt+q; do
     fi
     grep -q 'Default Surface' "$mapping" || fail "the last saved mapping was not kept"
 done
-echo "ok: window, canvas, quit, mapping saved and loaded again, surfaces deleted and brought back, a broken mapping set aside, a quit that cannot save asks"
+
+# A lock of the settings left by a run killed while writing them (cut short here) is removed at
+# start, so that the quit does not wait for it.
+: >"$settings.lock"
+start 7
+grep -q "Removed the settings store's stale lock $settings.lock" "$log" || fail "the stale lock of the settings was not removed"
+quit "$window"
+# Settings that cannot be written at quit (a file where their folder is) are not given up
+# silently: a message and the log say where and why, and the program then ends.
+config=$(dirname "$settings")
+start 8
+mv "$config" "$config.away"
+touch "$config"
+xdotool windowactivate --sync "$window" >/dev/null 2>&1
+xdotool key --clearmodifiers ctrl+q
+answer "Settings not saved" Return
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end after the settings message"
+wait "$app" || fail "the program ended with status $? after the settings message"
+app=
+rm -f "$config"
+mv "$config.away" "$config"
+grep -q "Error : the settings could not be saved to $settings: the folder cannot be made: Not a directory" "$log" ||
+    fail "the log does not say where and why the settings were not saved"
+echo "ok: window, canvas, quit, mapping saved and loaded again, surfaces deleted and brought back, a broken mapping set aside for its backup or a new mapping, a quit that cannot save asks, the settings' stale lock removed and a failed settings write shown"

@@ -137,6 +137,18 @@ EOF
 origin() { eval "$(xdotool getwindowgeometry --shell "$window")"; ox=$((X - 69)); oy=$((Y - 52)); }
 at() { xdotool mousemove --sync $((ox + $1)) $((oy + $2)); }
 click() { at "$1" "$2"; sleep 0.2; xdotool click "${3:-1}"; sleep 0.4; }
+# Waits up to ten seconds for a window of the title (its id in "box"), then gives it the key.
+answer() {
+    box=
+    for _ in $(seq 100); do
+        box=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "no window \"$1\""
+    xdotool windowactivate --sync "$box" >/dev/null 2>&1
+    xdotool key --clearmodifiers "$2"
+}
 keys() {
     xdotool windowactivate --sync "$window" >/dev/null 2>&1
     for key in "$@"; do xdotool key --clearmodifiers "$key"; sleep 0.4; done

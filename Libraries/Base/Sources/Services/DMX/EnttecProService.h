@@ -1,16 +1,9 @@
 #pragma once
 
 #include "Framework/T_Installable.h"
+#include "Services/DMX/DMXInterfaceService.h"
 
-// The Enttec DMX USB Pro interfaces of the machine. Installed at start-up; `Init` lists and opens
-// the interfaces, `StartDevices` starts their listeners.
-class EnttecProService : public T_Installable<EnttecProService>
+// The Enttec DMX USB Pro interfaces of the machine, installed at start-up.
+class EnttecProService : public T_Installable<EnttecProService>, public DMXInterfaceService
 {
-public:
-    ~EnttecProService() override = default;
-    // Lists the interfaces among the serial ports; `baseName` names the family in log lines and
-    // device names. True when the listing ran to its end.
-    virtual bool Init(const wchar_t* baseName) = 0;
-    // Starts every opened interface; how many run.
-    virtual int StartDevices() = 0;
 };

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,9 +24,11 @@ OSXDatagramSocket::OSXDatagramSocket(unsigned port, std::uint32_t bindAddress) :
     int on = 1;
     if (setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0)
         return;
-    // Room for a burst between two control ticks (the system may grant less; that is no error).
-    int receiveBuffer = 1 << 20;
-    setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+    // Beyond the system's limit where the process may (its own network namespace), else up to it;
+    // less than asked is no error.
+    int receiveBuffer = kReceiveBuffer;
+    if (setsockopt(socket_, SOL_SOCKET, SO_RCVBUFFORCE, &receiveBuffer, sizeof(receiveBuffer)) != 0)
+        setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(bindAddress);
@@ -36,13 +40,46 @@ OSXDatagramSocket::OSXDatagramSocket(unsigned port, std::uint32_t bindAddress) :
         return;
     if (setsockopt(socket_, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on)) != 0)
         return;
-    ready_ = true;
+    wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    ready_ = wake_ >= 0;
 }
 
 OSXDatagramSocket::~OSXDatagramSocket()
 {
     if (socket_ >= 0)
         close(socket_);
+    if (wake_ >= 0)
+        close(wake_);
+}
+
+bool OSXDatagramSocket::WaitReadable(int milliseconds)
+{
+    pollfd fds[2] = {{socket_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    int n = 0;
+    do
+        n = poll(fds, wake_ >= 0 ? 2 : 1, milliseconds);
+    while (n < 0 && errno == EINTR);
+    if (n > 0 && (fds[1].revents & POLLIN))
+    {
+        eventfd_t value = 0;
+        eventfd_read(wake_, &value);
+        return false;
+    }
+    // An error is read (and so cleared) by the next RecvFrom: a wait that ignored it would spin.
+    return n > 0 && fds[0].revents != 0;
+}
+
+void OSXDatagramSocket::Wake()
+{
+    if (wake_ >= 0)
+        eventfd_write(wake_, 1);
+}
+
+int OSXDatagramSocket::GetReceiveBufferSize() const
+{
+    int size = 0;
+    socklen_t len = sizeof(size);
+    return socket_ >= 0 && getsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &size, &len) == 0 ? size : 0;
 }
 
 bool OSXDatagramSocket::Ok()

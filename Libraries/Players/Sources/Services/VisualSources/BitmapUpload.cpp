@@ -11,6 +11,7 @@ GPU::BitmapTexture2D* BitmapUpload::Make(GPU::Renderer& renderer, ZelBitmap& bit
 {
     Release();
     bitmap_ = &bitmap;
+    type_ = bitmap.GetType();
     ZelBitmap* picture = &bitmap;
     if (options.deInterlace)
     {
@@ -54,8 +55,8 @@ ZelBitmap* BitmapUpload::GetPicture() const
 bool BitmapUpload::Holds(const ZelBitmap& bitmap) const
 {
     const int height = evenRows_ ? bitmap.GetHeight() / 2 : bitmap.GetHeight();
-    return texture_ && bitmap_ == &bitmap && texture_->GetSize().x == bitmap.GetWidth() &&
-           texture_->GetSize().y == height;
+    return texture_ && bitmap_ == &bitmap && bitmap.GetType() == type_ &&
+           texture_->GetSize().x == bitmap.GetWidth() && texture_->GetSize().y == height;
 }
 
 void BitmapUpload::pointEvenRowsAtBitmap()

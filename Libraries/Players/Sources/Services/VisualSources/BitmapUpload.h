@@ -40,13 +40,14 @@ public:
     GPU::BitmapTexture2D* GetTexture() const { return texture_.get(); }
     // What the texture shows: the bitmap or the header over its even rows; null before Make.
     ZelBitmap* GetPicture() const;
-    // The texture was made from this bitmap and still has its size.
+    // The texture was made from this bitmap and still has its size and colour format.
     bool Holds(const ZelBitmap& bitmap) const;
 
 private:
     void pointEvenRowsAtBitmap();
 
     ZelBitmap* bitmap_ = nullptr;         // not owned
+    int type_ = 0;                        // the bitmap's type when the texture was made
     std::unique_ptr<ZelBitmap> evenRows_; // a header over bitmap_'s pixels with a doubled row stride
     std::unique_ptr<GPU::BitmapTexture2D> texture_;
 };

@@ -188,7 +188,8 @@ void VisualSource::DestroyTexture()
 GPU::Texture2D* VisualSource::GetTexture(GPU::Renderer& renderer)
 {
     ZelBitmap* bitmap = GetBitmap();
-    if (bitmap != lastBitmap_)
+    // A bitmap that changed size or format (a live input switching modes) needs a new texture.
+    if (bitmap != lastBitmap_ || (bitmap && texture_.GetTexture() && !texture_.Holds(*bitmap)))
         DropTexture();
     if (!bitmap)
         return texture_.GetTexture();

@@ -17,6 +17,8 @@
 #include "Model/Preferences.h"
 #include "Services/OscPort.h"
 #include "Services/OscService.h"
+#include "Services/VisualSources/Cameras/CameraHandler.h"
+#include "Services/VisualSources/Cameras/DeckLinkCamera.h"
 #include "Services/OSXAudioToolboxService.h"
 #include "Services/OSXMidiService.h"
 #include "SystemAdapters/OSX/OSXDatagramSocketService.h"
@@ -166,8 +168,10 @@ void LXApplication::PostInitSpecific()
 
 void LXApplication::DoIdle()
 {
-    // The players' main-thread requests are answered by the model's idle host; nothing else waits
-    // for the main thread here.
     if (!wxThread::IsMain())
         return;
+    // A capture card's start or stop posted by its worker (which also takes it itself if the GUI
+    // thread is not quicker).
+    if (T_Singleton<CameraHandler>::Exists())
+        DeckLinkCamera::DoIdle();
 }

@@ -179,8 +179,20 @@ private:
     void onPanelResize(wxSizeEvent& event);
     void onTabDrag(wxAuiNotebookEvent& event);
 
-    // Refresh.
+    // Refresh: update runs the steps after it in their order, each on the controls of its
+    // variables.
+    struct RefreshPass;
     void update(bool full, int id);
+    void refreshPageColours();
+    void refreshTextAndTimeCodeOffset(const RefreshPass& r);
+    void refreshTransparencyAndFadeTime(const RefreshPass& r);
+    void refreshTransition(const RefreshPass& r);
+    void refreshEffect(const RefreshPass& r);
+    void refreshLayoutAndActivity(const RefreshPass& r);
+    void refreshChoicesAndMasking(const RefreshPass& r);
+    void refreshMovie(const RefreshPass& r);
+    void refreshColourShapeAndTiling(const RefreshPass& r);
+    void refreshPositionSizeAndRotation(const RefreshPass& r);
     void updateVisual();
     void updateTransition(bool full, int id);
     void updateEffect(bool full, int id, bool effectActive);

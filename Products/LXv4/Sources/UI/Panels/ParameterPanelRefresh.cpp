@@ -98,130 +98,182 @@ void select(ZelRadioGroup* group, int value)
 }
 } // namespace
 
+// One refresh: what changed, and the host's state the controls follow, read once at its start.
+struct ParameterPanel::RefreshPass
+{
+    bool full;
+    int changed;
+    bool mixer, effectGroup, displayGroup, geometryGroup;
+
+    // The refresh reaches the controls that show one of `ids`.
+    bool reaches(std::initializer_list<int> ids) const { return full || oneOf(changed, ids); }
+};
+
 void ParameterPanel::update(bool full, int changed)
 {
     if (!ready_)
         return;
-    RefreshCounts& n = counts_;
-    ++(full ? n.full : n.partial);
-    Controls& c = *c_;
+    ++(full ? counts_.full : counts_.partial);
     ApplicationHost& host = ApplicationHost::Get();
-    const bool mixer = host.GetMode() == ApplicationMode_Mixer;
-    const bool effectGroup = host.IsPropertyGroupActive(2);
-    const bool displayGroup = host.IsPropertyGroupActive(3);
-    const bool geometryGroup = host.IsPropertyGroupActive(6);
-    auto is = [&](std::initializer_list<int> ids) { return full || oneOf(changed, ids); };
-
-    // 1. Page colours.
+    const RefreshPass r{full,
+                        changed,
+                        host.GetMode() == ApplicationMode_Mixer,
+                        host.IsPropertyGroupActive(2),
+                        host.IsPropertyGroupActive(3),
+                        host.IsPropertyGroupActive(6)};
     if (full)
+        refreshPageColours();
+    if (r.reaches({id("VISU"), id("MLAS")}))
     {
-        updatePanelsBackground();
-        updateTabsIcons();
-        if (pages_[OutputPage])
-            RecursiveSetStaticTextColour(*pages_[OutputPage], textColour_);
-    }
-    // 2. The visual.
-    if (is({id("VISU"), id("MLAS")}))
-    {
-        ++n.visual;
+        ++counts_.visual;
         updateVisual();
     }
-    // 3. The time-code field follows the playback mode.
+    // The time-code field follows the playback mode.
     setTimeCodeEditable(list_ ? PropertyList::FloatToPlaybackMode(value(id("MLPM"))) : -1);
     if (!list_)
     {
-        if (mixer && crossTransitionEditor_)
+        if (r.mixer && crossTransitionEditor_)
             crossTransitionEditor_->Update(full, changed);
         if (crossfaderPanel_)
             crossfaderPanel_->Update(full, changed);
         return;
     }
-    // 4, 5. Flash text and time-code offset.
-    if (WatchedVariable* text = var(id("TEXT")); text && c.text && is({id("TEXT")}))
+    refreshTextAndTimeCodeOffset(r);
+    refreshTransparencyAndFadeTime(r);
+    refreshTransition(r);
+    refreshEffect(r);
+    refreshLayoutAndActivity(r);
+    refreshChoicesAndMasking(r);
+    refreshMovie(r);
+    refreshColourShapeAndTiling(r);
+    refreshPositionSizeAndRotation(r);
+    if (r.reaches({id("RLID"), id("ORLI")}))
     {
-        ++n.text;
+        ++counts_.output;
+        updateOutputSelectionChoice();
+    }
+    if (crossfaderPanel_)
+        crossfaderPanel_->Update(full, changed);
+}
+
+void ParameterPanel::refreshPageColours()
+{
+    updatePanelsBackground();
+    updateTabsIcons();
+    if (pages_[OutputPage])
+        RecursiveSetStaticTextColour(*pages_[OutputPage], textColour_);
+}
+
+// The Flash text and the time-code offset.
+void ParameterPanel::refreshTextAndTimeCodeOffset(const RefreshPass& r)
+{
+    Controls& c = *c_;
+    if (WatchedVariable* text = var(id("TEXT")); text && c.text && r.reaches({id("TEXT")}))
+    {
+        ++counts_.text;
         const wxString shown(text->GetString());
         if (c.text->GetValue() != shown)
             c.text->ChangeValue(shown);
     }
-    if (WatchedVariable* offset = var(id("TCOF")); offset && c.timecode && is({id("TCOF")}))
+    if (WatchedVariable* offset = var(id("TCOF")); offset && c.timecode && r.reaches({id("TCOF")}))
     {
-        ++n.timecode;
+        ++counts_.timecode;
         if (c.timecode->GetFrameValue() != offset->GetInt())
             c.timecode->SetFrameValue(static_cast<long>(offset->GetInt()));
     }
-    // 6. Transparency and fade time.
-    if (var(id("TRSP")) && is({id("TRSP")}))
+}
+
+void ParameterPanel::refreshTransparencyAndFadeTime(const RefreshPass& r)
+{
+    Controls& c = *c_;
+    if (var(id("TRSP")) && r.reaches({id("TRSP")}))
     {
-        ++n.transparency;
+        ++counts_.transparency;
         c.transparency->SetValue(value(id("TRSP")), true);
     }
-    if (var(id("FADT")) && is({id("FADT")}))
+    if (var(id("FADT")) && r.reaches({id("FADT")}))
     {
-        ++n.fadeTime;
+        ++counts_.fadeTime;
         c.fadeTime->SetValue(value(id("FADT")), true);
         updateFadeTimeLabel(value(id("FADT")));
     }
-    // 7, 8. The transition, or in mixer mode the cross-transition editor.
-    const bool outputIds = oneOf(changed, {id("OTP1"), id("OTP2"), id("OTP3"), id("OTP4"), id("OTED")});
-    if (!outputIds && is({id("TRST"), id("TXP1"), id("TXP2"), id("TXP3"), id("TXP4")}))
+}
+
+// The transition, or in mixer mode the cross-transition editor, which also follows the outputs'
+// transition variables.
+void ParameterPanel::refreshTransition(const RefreshPass& r)
+{
+    const bool outputIds = oneOf(r.changed, {id("OTP1"), id("OTP2"), id("OTP3"), id("OTP4"), id("OTED")});
+    const bool transitionIds = r.reaches({id("TRST"), id("TXP1"), id("TXP2"), id("TXP3"), id("TXP4")});
+    if (!outputIds && transitionIds)
     {
-        ++n.transition;
-        if (mixer)
+        ++counts_.transition;
+        if (r.mixer)
         {
             if (crossTransitionEditor_)
-                crossTransitionEditor_->Update(full, changed);
+                crossTransitionEditor_->Update(r.full, r.changed);
         }
         else
-            updateTransition(full, changed);
+            updateTransition(r.full, r.changed);
     }
-    if (mixer && crossTransitionEditor_ &&
-        (outputIds || is({id("TRST"), id("TXP1"), id("TXP2"), id("TXP3"), id("TXP4")})))
-        crossTransitionEditor_->Update(full, changed);
-    // 9, 10. The effect.
-    const bool effectActive = layer_ || effectGroup;
+    if (r.mixer && crossTransitionEditor_ && (outputIds || transitionIds))
+        crossTransitionEditor_->Update(r.full, r.changed);
+}
+
+void ParameterPanel::refreshEffect(const RefreshPass& r)
+{
+    Controls& c = *c_;
+    const bool effectActive = layer_ || r.effectGroup;
     setActive(c.effectPrev, effectActive);
     setActive(c.effectNext, effectActive);
-    if (is({id("EFCT"), id("FXP1"), id("FXP2"), id("FXP3"), id("FXP4")}))
+    if (r.reaches({id("EFCT"), id("FXP1"), id("FXP2"), id("FXP3"), id("FXP4")}))
     {
-        ++n.effect;
-        updateEffect(full, changed, effectActive);
+        ++counts_.effect;
+        updateEffect(r.full, r.changed, effectActive);
     }
-    // 11. Layout and activity.
-    if (is({id("VISU"), id("EFCT")}))
-    {
-        ++n.layout;
-        updateLayout();
-        const bool displayActive = layer_ || displayGroup;
-        for (wxWindow* w : std::initializer_list<wxWindow*>{c.transparency, c.copyMode, c.maskMode, c.mask,
-                                                            c.red, c.green, c.blue, c.mixingPreset})
-            setActive(w, displayActive);
-        if (pages_[MixingPage])
-            RecursiveSetStaticTextColour(*pages_[MixingPage], displayActive ? textColour_ : themeColour(22));
-        const bool geometryActive = layer_ || geometryGroup;
-        for (wxWindow* w : std::initializer_list<wxWindow*>{
-                 c.tiling, c.shape, c.positionControl, c.position[0], c.position[1], c.position[2], c.size[0],
-                 c.size[1], c.rotation[0], c.rotation[1], c.rotation[2], c.rotationMode[0], c.rotationMode[1],
-                 c.rotationMode[2], c.positionPreset})
-            setActive(w, geometryActive);
-        if (pages_[PositionSizePage])
-            RecursiveSetStaticTextColour(*pages_[PositionSizePage],
-                                         geometryActive ? textColour_ : themeColour(22));
-    }
-    // 12. Priority, layer assignment, copy mode.
-    if (var(id("PRTY")) && is({id("PRTY")}))
+}
+
+// The pages' layout, and whether the mixing and geometry controls act on the shown target.
+void ParameterPanel::refreshLayoutAndActivity(const RefreshPass& r)
+{
+    if (!r.reaches({id("VISU"), id("EFCT")}))
+        return;
+    Controls& c = *c_;
+    ++counts_.layout;
+    updateLayout();
+    const bool displayActive = layer_ || r.displayGroup;
+    for (wxWindow* w : std::initializer_list<wxWindow*>{c.transparency, c.copyMode, c.maskMode, c.mask, c.red,
+                                                        c.green, c.blue, c.mixingPreset})
+        setActive(w, displayActive);
+    if (pages_[MixingPage])
+        RecursiveSetStaticTextColour(*pages_[MixingPage], displayActive ? textColour_ : themeColour(22));
+    const bool geometryActive = layer_ || r.geometryGroup;
+    for (wxWindow* w : std::initializer_list<wxWindow*>{
+             c.tiling, c.shape, c.positionControl, c.position[0], c.position[1], c.position[2], c.size[0],
+             c.size[1], c.rotation[0], c.rotation[1], c.rotation[2], c.rotationMode[0], c.rotationMode[1],
+             c.rotationMode[2], c.positionPreset})
+        setActive(w, geometryActive);
+    if (pages_[PositionSizePage])
+        RecursiveSetStaticTextColour(*pages_[PositionSizePage],
+                                     geometryActive ? textColour_ : themeColour(22));
+}
+
+// The priority, the layer assignment, the copy mode and the masking.
+void ParameterPanel::refreshChoicesAndMasking(const RefreshPass& r)
+{
+    Controls& c = *c_;
+    if (var(id("PRTY")) && r.reaches({id("PRTY")}))
         select(c.priority, var(id("PRTY"))->GetInt());
-    if (var(id("LRAS")) && is({id("LRAS")}))
+    if (var(id("LRAS")) && r.reaches({id("LRAS")}))
         select(c.layerAssignment, var(id("LRAS"))->GetInt());
-    if (var(id("CPMD")) && is({id("CPMD")}))
+    if (var(id("CPMD")) && r.reaches({id("CPMD")}))
     {
-        ++n.choices;
+        ++counts_.choices;
         setCopyMode(PropertyList::FloatToCopyMode(value(id("CPMD"))), false);
     }
-    // 13. Masking.
-    if (is({id("MSKT"), id("MSKC"), id("MSKW"), id("MSKS")}))
+    if (r.reaches({id("MSKT"), id("MSKC"), id("MSKW"), id("MSKS")}))
     {
-        ++n.masking;
+        ++counts_.masking;
         if (var(id("MSKT")))
             setMaskingMode(PropertyList::FloatToMaskingMode(value(id("MSKT"))), false);
         if (var(id("MSKC")))
@@ -231,10 +283,15 @@ void ParameterPanel::update(bool full, int changed)
         if (var(id("MSKS")))
             c.mask->SetSmooth(value(id("MSKS")));
     }
-    // 14, 15. The movie.
-    if (is({id("MLPM"), id("MLPS"), id("MLPE"), id("MSPD"), id("MLAV")}))
+}
+
+// The movie's playback, speed, volume and scratching.
+void ParameterPanel::refreshMovie(const RefreshPass& r)
+{
+    Controls& c = *c_;
+    if (r.reaches({id("MLPM"), id("MLPS"), id("MLPE"), id("MSPD"), id("MLAV")}))
     {
-        ++n.movie;
+        ++counts_.movie;
         if (var(id("MLPM")))
             setPlaybackMode(PropertyList::FloatToPlaybackMode(value(id("MLPM"))), false);
         if (var(id("MLPS")))
@@ -246,63 +303,60 @@ void ParameterPanel::update(bool full, int changed)
         if (var(id("MLAV")))
             c.volume->SetValue(value(id("MLAV")), true);
     }
-    if (var(id("MSCR")) && is({id("MSCR")}))
+    if (var(id("MSCR")) && r.reaches({id("MSCR")}))
     {
-        ++n.scratch;
+        ++counts_.scratch;
         c.scratch->SetValue(value(id("MSCR")), true);
     }
-    if (var(id("MSCS")) && is({id("MSCS")}))
+    if (var(id("MSCS")) && r.reaches({id("MSCS")}))
         c.scratchSensitivity->SetValue(value(id("MSCS")), true);
-    // 16. Colour, shape and tiling.
-    if (is({id("RED_"), id("GREN"), id("BLUE"), id("SHAP"), id("TILE")}))
+}
+
+void ParameterPanel::refreshColourShapeAndTiling(const RefreshPass& r)
+{
+    if (!r.reaches({id("RED_"), id("GREN"), id("BLUE"), id("SHAP"), id("TILE")}))
+        return;
+    Controls& c = *c_;
+    ++counts_.colour;
+    if (var(id("RED_")))
+        c.red->SetValue(value(id("RED_")), true);
+    if (var(id("GREN")))
+        c.green->SetValue(value(id("GREN")), true);
+    if (var(id("BLUE")))
+        c.blue->SetValue(value(id("BLUE")), true);
+    if (var(id("SHAP")))
+        setShape(PropertyList::FloatToShape(value(id("SHAP"))), false);
+    if (var(id("TILE")))
+        c.tiling->SetValue(value(id("TILE")), true);
+}
+
+void ParameterPanel::refreshPositionSizeAndRotation(const RefreshPass& r)
+{
+    if (!r.reaches({id("POSX"), id("POSY"), id("POSZ"), id("ROTX"), id("ROTY"), id("ROTZ"), id("RTMX"),
+                    id("RTMY"), id("RTMZ"), id("SIZX"), id("SIZY")}))
+        return;
+    Controls& c = *c_;
+    ++counts_.position;
+    if (var(id("POSX")) && var(id("POSY")))
+        c.positionControl->SetLayerPosition(GPU::Vector2DF(value(id("POSX")), value(id("POSY"))));
+    if (var(id("SIZX")) && var(id("SIZY")))
+        c.positionControl->SetLayerSize(GPU::Vector2DF(value(id("SIZX")), value(id("SIZY"))));
+    const int positions[3] = {id("POSX"), id("POSY"), id("POSZ")};
+    const int rotations[3] = {id("ROTX"), id("ROTY"), id("ROTZ")};
+    const int modes[3] = {id("RTMX"), id("RTMY"), id("RTMZ")};
+    for (int k = 0; k < 3; ++k)
     {
-        ++n.colour;
-        if (var(id("RED_")))
-            c.red->SetValue(value(id("RED_")), true);
-        if (var(id("GREN")))
-            c.green->SetValue(value(id("GREN")), true);
-        if (var(id("BLUE")))
-            c.blue->SetValue(value(id("BLUE")), true);
-        if (var(id("SHAP")))
-            setShape(PropertyList::FloatToShape(value(id("SHAP"))), false);
-        if (var(id("TILE")))
-            c.tiling->SetValue(value(id("TILE")), true);
+        if (var(positions[k]))
+            c.position[k]->SetValue(value(positions[k]), true);
+        if (var(rotations[k]))
+            c.rotation[k]->SetValue(value(rotations[k]), true);
+        if (var(modes[k]))
+            c.rotationMode[k]->SetToggleValue(value(modes[k]) > 0.5f);
     }
-    // 17. Position, size and rotation.
-    if (is({id("POSX"), id("POSY"), id("POSZ"), id("ROTX"), id("ROTY"), id("ROTZ"), id("RTMX"), id("RTMY"),
-            id("RTMZ"), id("SIZX"), id("SIZY")}))
-    {
-        ++n.position;
-        if (var(id("POSX")) && var(id("POSY")))
-            c.positionControl->SetLayerPosition(GPU::Vector2DF(value(id("POSX")), value(id("POSY"))));
-        if (var(id("SIZX")) && var(id("SIZY")))
-            c.positionControl->SetLayerSize(GPU::Vector2DF(value(id("SIZX")), value(id("SIZY"))));
-        const int positions[3] = {id("POSX"), id("POSY"), id("POSZ")};
-        const int rotations[3] = {id("ROTX"), id("ROTY"), id("ROTZ")};
-        const int modes[3] = {id("RTMX"), id("RTMY"), id("RTMZ")};
-        for (int k = 0; k < 3; ++k)
-        {
-            if (var(positions[k]))
-                c.position[k]->SetValue(value(positions[k]), true);
-            if (var(rotations[k]))
-                c.rotation[k]->SetValue(value(rotations[k]), true);
-            if (var(modes[k]))
-                c.rotationMode[k]->SetToggleValue(value(modes[k]) > 0.5f);
-        }
-        if (var(id("SIZX")))
-            c.size[0]->SetValue(value(id("SIZX")), true);
-        if (var(id("SIZY")))
-            c.size[1]->SetValue(value(id("SIZY")), true);
-    }
-    // 18. The surface choice.
-    if (is({id("RLID"), id("ORLI")}))
-    {
-        ++n.output;
-        updateOutputSelectionChoice();
-    }
-    // 19. The crossfader panel.
-    if (crossfaderPanel_)
-        crossfaderPanel_->Update(full, changed);
+    if (var(id("SIZX")))
+        c.size[0]->SetValue(value(id("SIZX")), true);
+    if (var(id("SIZY")))
+        c.size[1]->SetValue(value(id("SIZY")), true);
 }
 
 void ParameterPanel::updateVisual()

@@ -11,6 +11,7 @@
 #include "Services/VisualSources/Cameras/Camera.h"
 #include "Services/VisualSources/Cameras/CameraEnumerator.h"
 #include "Services/VisualSources/Cameras/CameraHandler.h"
+#include "Services/VisualSources/Cameras/DeckLinkCamera.h"
 #include "Services/VisualSources/QuartzComposer/QuartzComposerService.h"
 #include "UIBase/Browsers/BrowserSupport.h"
 #include "UIBase/DnD/ZelTransfer.h"

@@ -1,9 +1,13 @@
 #include "Application/InterProcess/IPCManager.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "FrameSharing/FrameSharing.h"
@@ -12,38 +16,56 @@
 namespace bip = boost::interprocess;
 using namespace TQ_IPC_DATA;
 
+// The segment the client opened: the object it checked, mapped by itself, with the segment
+// manager opened inside the mapping. The name is looked up once, so what is used is what was checked.
+struct IPCManager::Mapping
+{
+    ~Mapping()
+    {
+        manager.reset();
+        if (base)
+            munmap(base, size);
+    }
+    uint8_t* base = nullptr;
+    std::size_t size = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::unique_ptr<SegmentView> manager;
+};
+
 namespace
 {
-// The segment's file must be a regular object of this user that nobody else may write.
-// Absent: false with an empty reason.
-bool checkSegmentObject(const std::string& name, std::string& reason, struct stat& st)
+// The segment's object must be a regular object of this user that nobody else may write; empty
+// when it is one.
+std::string checkSegmentObject(const struct stat& st)
 {
-    reason.clear();
-    int fd = shm_open(("/" + name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
-    if (fd < 0)
-    {
-        if (errno != ENOENT)
-            reason = "cannot be opened";
-        return false;
-    }
-    bool ok = fstat(fd, &st) == 0;
-    close(fd);
-    if (!ok || !S_ISREG(st.st_mode))
-        reason = "is not a regular shared-memory object";
-    else if (st.st_uid != geteuid())
-        reason = "is owned by uid " + std::to_string(st.st_uid) + ", not by this user";
-    else if (st.st_mode & 022)
-        reason = "may be written by other users";
-    else if (st.st_size < 4096 || st.st_size > (64 << 20))
-        reason = "has a size out of bounds (" + std::to_string(st.st_size) + " bytes)";
-    return reason.empty();
+    if (!S_ISREG(st.st_mode))
+        return "is not a regular shared-memory object";
+    if (st.st_uid != geteuid())
+        return "is owned by uid " + std::to_string(st.st_uid) + ", not by this user";
+    if (st.st_mode & 022)
+        return "may be written by other users";
+    if (st.st_size < 4096 || st.st_size > (64 << 20))
+        return "has a size out of bounds (" + std::to_string(st.st_size) + " bytes)";
+    return {};
 }
 
-template <class T>
-bool inside(const bip::managed_shared_memory& segment, const T* object, std::size_t count = 1)
+// Why a segment whose maker's mark is `mark` cannot be opened.
+std::string markReason(uint32_t mark)
 {
-    auto begin = reinterpret_cast<uintptr_t>(segment.get_address());
-    auto end = begin + segment.get_size();
+    if (mark == 0 || mark == 1)
+        return "its maker never marked it initialised";
+    if (mark == 3)
+        return "its maker marked it damaged";
+    char text[64];
+    std::snprintf(text, sizeof text, "its header is damaged (mark 0x%08x)", mark);
+    return text;
+}
+
+template <class T> bool inside(const uint8_t* base, std::size_t size, const T* object, std::size_t count = 1)
+{
+    auto begin = reinterpret_cast<uintptr_t>(base);
+    auto end = begin + size;
     auto at = reinterpret_cast<uintptr_t>(object);
     return object && at >= begin && at <= end && count <= (end - at) / sizeof(T);
 }
@@ -151,13 +173,23 @@ void IPCManager::MasterTrigger(double& now)
     }
 }
 
+void IPCManager::logOnce(const std::string& text)
+{
+    if (text == lastLogged_)
+        return;
+    lastLogged_ = text;
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"IPC: the mapping link's segment %s %s", segmentName.c_str(),
+                   text.c_str());
+}
+
 void IPCManager::refuse(const std::string& reason)
 {
-    if (reason == lastRefusal_)
-        return;
-    lastRefusal_ = reason;
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"IPC: refused shared memory segment %s: %s", segmentName.c_str(),
-                   reason.c_str());
+    logOnce("is refused: " + reason);
+}
+
+void IPCManager::notReady(const std::string& reason)
+{
+    logOnce("is not ready: " + reason);
 }
 
 void IPCManager::dropSegment()
@@ -188,46 +220,94 @@ bool IPCManager::tryLock()
     return false;
 }
 
-bool IPCManager::ConnectToMemory()
+void IPCManager::staleOrNotReady(const std::string& why)
 {
-    dropSegment();
-    std::string reason;
-    struct stat before
+    // A mapping program holds its lock from before it makes the segment until it has removed it:
+    // without one, nothing will ever finish or clear what is there.
+    const bool removed = segment_ && RemoveStaleSegment(segmentName, segment_->device, segment_->inode);
+    if (removed)
+        logOnce("is stale (" + why + ", and no mapping program holds it): removed");
+    else if (ServerLockHeld(segmentName))
+        notReady(why);
+    else
+        refuse(why);
+}
+
+bool IPCManager::openSegment()
+{
+    const int fd = shm_open(("/" + segmentName).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0)
     {
-    };
-    if (!checkSegmentObject(segmentName, reason, before))
-    {
-        if (!reason.empty())
-            refuse(reason);
+        if (errno != ENOENT)
+            refuse(std::string("cannot be opened: ") + std::strerror(errno));
         return false;
     }
-    try
-    {
-        segment_ = std::make_unique<bip::managed_shared_memory>(bip::open_only, segmentName.c_str());
-    }
-    catch (const std::exception&)
-    {
-        segment_.reset();
-        return false;
-    }
-    // The name may have been given to another object between the check and the opening.
-    struct stat after
+    struct stat st
     {
     };
-    if (!checkSegmentObject(segmentName, reason, after) || after.st_ino != before.st_ino ||
-        after.st_dev != before.st_dev)
+    std::string reason = fstat(fd, &st) == 0 ? checkSegmentObject(st) : "cannot be examined";
+    if (!reason.empty())
     {
-        refuse(reason.empty() ? "was replaced while it was opened" : reason);
+        close(fd);
+        refuse(reason);
+        return false;
+    }
+    auto mapping = std::make_unique<Mapping>();
+    mapping->device = st.st_dev;
+    mapping->inode = st.st_ino;
+    mapping->size = static_cast<std::size_t>(st.st_size);
+    void* base = mmap(nullptr, mapping->size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (base == MAP_FAILED)
+    {
+        refuse(std::string("cannot be mapped: ") + std::strerror(errno));
+        return false;
+    }
+    mapping->base = static_cast<uint8_t*>(base);
+    segment_ = std::move(mapping);
+    // The interprocess library's own open would wait, without end, for a maker that never marks
+    // the segment finished: the mark is read first.
+    uint32_t mark = 0;
+    std::memcpy(&mark, segment_->base, sizeof mark);
+    if (mark != kSegmentInitialised)
+    {
+        staleOrNotReady(markReason(mark));
         dropSegment();
         return false;
     }
-    if (lastRefusal_ != "searching")
+    const std::size_t offset = SegmentManagerOffset();
+    try
     {
-        lastRefusal_ = "searching";
+        segment_->manager =
+            std::make_unique<SegmentView>(bip::open_only, segment_->base + offset, segment_->size - offset);
+    }
+    catch (const std::exception&)
+    {
+    }
+    // The segment manager records the size its maker gave it: anything else is not its header.
+    if (!segment_->manager || segment_->manager->get_size() != segment_->size - offset)
+    {
+        staleOrNotReady("its header is damaged (its recorded size is not the object's)");
+        dropSegment();
+        return false;
+    }
+    return true;
+}
+
+bool IPCManager::ConnectToMemory()
+{
+    dropSegment();
+    if (!openSegment())
+        return false;
+    // Said once for each run of attempts, not for every tick a refused segment is tried again.
+    const bool sayAttempt = !attemptLogged_;
+    attemptLogged_ = true;
+    if (sayAttempt)
         Trace::UserLog(__FILE_NAME__, __LINE__,
                        L"IPC : try to find named memory segment in shared memory ...");
-    }
-    bip::managed_shared_memory& segment = *segment_;
+    SegmentView& segment = *segment_->manager;
+    const uint8_t* base = segment_->base;
+    const std::size_t size = segment_->size;
     try
     {
         // Without the segment's own lock: a mapping program that died inside an allocation would
@@ -237,19 +317,20 @@ bool IPCManager::ConnectToMemory()
         auto clientUpdate = segment.find_no_lock<ClientUpdate>(kClientUpdateName);
         auto canvasInfo = segment.find_no_lock<CanvasInfo>(kCanvasInfoName);
         auto zoneVector = segment.find_no_lock<ZoneVector>(kZoneVectorName);
-        if (info.first && info.second == 1 && inside(segment, info.first))
+        if (info.first && info.second == 1 && inside(base, size, info.first))
         {
             connectionInfo_ = info.first;
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"**Connection to Shared Mem, server connected : %d",
-                           static_cast<int>(connectionInfo_->serverConnected));
+            if (sayAttempt)
+                Trace::UserLog(__FILE_NAME__, __LINE__, L"**Connection to Shared Mem, server connected : %d",
+                               static_cast<int>(connectionInfo_->serverConnected));
         }
-        if (update.second == 1 && inside(segment, update.first))
+        if (update.second == 1 && inside(base, size, update.first))
             update_ = update.first;
-        if (clientUpdate.second == 1 && inside(segment, clientUpdate.first))
+        if (clientUpdate.second == 1 && inside(base, size, clientUpdate.first))
             clientUpdate_ = clientUpdate.first;
-        if (canvasInfo.second == 1 && inside(segment, canvasInfo.first))
+        if (canvasInfo.second == 1 && inside(base, size, canvasInfo.first))
             canvasInfo_ = canvasInfo.first;
-        if (zoneVector.second == 1 && inside(segment, zoneVector.first))
+        if (zoneVector.second == 1 && inside(base, size, zoneVector.first))
             zoneVector_ = zoneVector.first;
     }
     catch (const std::exception&)
@@ -257,24 +338,47 @@ bool IPCManager::ConnectToMemory()
     }
     if (!connectionInfo_ || !update_ || !clientUpdate_ || !canvasInfo_ || !zoneVector_)
     {
+        notReady("its records are not all there");
         connectionInfo_ = nullptr;
         return false; // the handle stays open until the next attempt drops it
     }
-    InitSharedMemVariables();
-    return true;
+    // A segment whose mapping program has ended without clearing it, or that none runs.
+    const int64_t serverPID = connectionInfo_->GetServerPID();
+    if (!connectionInfo_->serverConnected || !FrameSharing::IsProcessAlive(serverPID, 0))
+    {
+        staleOrNotReady(connectionInfo_->serverConnected
+                            ? "its mapping program (process " + std::to_string(serverPID) + ") has ended"
+                            : "no mapping program serves it");
+        dropSegment();
+        return false;
+    }
+    return InitSharedMemVariables();
 }
 
 bool IPCManager::InitSharedMemVariables()
 {
     if (!tryLock())
         return false;
+    // Another live client of this user (a second Morvane, a test beside a show) holds the link:
+    // taking it over would give the mapping program two companions' pictures by turns. The one that
+    // holds it keeps it; this one tries again on the next polls.
+    const int64_t other = connectionInfo_->GetClientPID();
+    if (connectionInfo_->clientConnected && other != static_cast<int64_t>(getpid()) &&
+        FrameSharing::IsProcessAlive(other, 0))
+    {
+        UnlockSharedMutex(connectionInfo_->mutex);
+        refuse("it is in use by another program of this user (process " + std::to_string(other) + ")");
+        dropSegment();
+        return false;
+    }
     connectionInfo_->clientConnected = 1;
     connectionInfo_->SetClientPID(static_cast<int64_t>(getpid()));
     // The server's id names its process only together with the start time of the process that
     // had it when the client came: a later process of the same id is not the server.
     serverStartTime_ = FrameSharing::ProcessStartTime(connectionInfo_->GetServerPID());
     connected = true;
-    lastRefusal_.clear();
+    lastLogged_.clear();
+    attemptLogged_ = false;
     canvasInfo_->clientFullscreen = clientFullscreen ? 1 : 0;
     clientUpdate_->type = CUT_ClientFullscreen;
     clientUpdate_->pending = 1;
@@ -311,7 +415,7 @@ bool IPCManager::RenderZonesHaveChanged()
         return false;
     }
     const SharedRenderZoneInfo* records = count ? shared.data() : nullptr;
-    if (count && !inside(*segment_, records, count))
+    if (count && !inside(segment_->base, segment_->size, records, count))
     {
         refuse("zone list lies outside the segment");
         return false;
@@ -400,8 +504,10 @@ void IPCManager::ServerStillAliveCheck()
     connectionInfo_->serverDataReady = 0;
     connectionInfo_->SetServerPID(0);
     UnlockSharedMutex(connectionInfo_->mutex);
-    // The owner was checked at connection: the stale segment is ours to remove.
-    bip::shared_memory_object::remove(segmentName.c_str());
+    // The owner was checked at connection: the stale segment is ours to remove, unless a new
+    // mapping program has put its own under the name meanwhile.
+    if (segment_)
+        RemoveStaleSegment(segmentName, segment_->device, segment_->inode);
     // Still connected: the next poll finds the server-connected byte clear and disconnects.
 }
 

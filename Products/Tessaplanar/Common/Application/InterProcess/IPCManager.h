@@ -14,7 +14,10 @@
 // its own process id, connected flag and fullscreen state back. UI thread only.
 //
 // The segment mutex is only ever try-locked (a busy segment skips that tick). Observers are told
-// after the mutex is released. Everything read from the segment is checked before it is used.
+// after the mutex is released. Everything read from the segment is checked before it is used: the
+// client maps the object it checked itself and never waits on a segment, whatever it holds (one
+// its maker never finished is refused, and removed when no mapping program holds it). Only one
+// client of a user holds the link: a segment in use by another live client is left alone.
 class IPCManager : public T_CallbackObserver<IPCManager>
 {
 public:
@@ -73,14 +76,23 @@ private:
     void dropSegment();
     // Tries the mutex; false when busy or unusable (the reason is logged once).
     bool tryLock();
+    // Each reason is logged once until the next connection or another reason.
     void refuse(const std::string& reason);
+    void notReady(const std::string& reason);
+    void logOnce(const std::string& text);
+    // Maps the segment after checking the object and its maker's mark; false (logged) otherwise.
+    bool openSegment();
+    // A segment that cannot be used: removed when no mapping program holds it, else waited for.
+    void staleOrNotReady(const std::string& why);
 
-    std::unique_ptr<boost::interprocess::managed_shared_memory> segment_;
+    struct Mapping;
+    std::unique_ptr<Mapping> segment_;
     TQ_IPC_DATA::SharedConnectionInfo* connectionInfo_ = nullptr;
     TQ_IPC_DATA::Update* update_ = nullptr;
     TQ_IPC_DATA::ClientUpdate* clientUpdate_ = nullptr;
     TQ_IPC_DATA::CanvasInfo* canvasInfo_ = nullptr;
     TQ_IPC_DATA::ZoneVector* zoneVector_ = nullptr;
-    std::string lastRefusal_;      // logged once until the next change or connection
+    std::string lastLogged_;       // logged once until the next change or connection
+    bool attemptLogged_ = false;   // the search lines of this run of connection attempts
     uint64_t serverStartTime_ = 0; // of the server's process when the client connected
 };

@@ -6,13 +6,18 @@
 // guarded by the one robust process-shared mutex inside the connection record.
 
 #include <pthread.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+
+#include <string>
 
 #include <boost/interprocess/allocators/allocator.hpp>
 #include <boost/interprocess/containers/vector.hpp>
+#include <boost/interprocess/managed_external_buffer.hpp>
 #include <boost/interprocess/managed_shared_memory.hpp>
 
 namespace TQ_IPC_DATA
@@ -167,6 +172,10 @@ static_assert(sizeof(SharedRenderZoneInfo) == 1060);
 static_assert(sizeof(void*) == 8, "the segment is shared between 64-bit processes only");
 
 using SegmentManager = boost::interprocess::managed_shared_memory::segment_manager;
+// The client maps the object it checked itself and opens the segment manager inside it.
+using SegmentView = boost::interprocess::basic_managed_external_buffer<
+    char, boost::interprocess::managed_shared_memory::memory_algorithm, boost::interprocess::iset_index>;
+static_assert(std::is_same_v<SegmentManager, SegmentView::segment_manager>);
 using ZoneAllocator = boost::interprocess::allocator<SharedRenderZoneInfo, SegmentManager>;
 using ZoneVector = boost::interprocess::vector<SharedRenderZoneInfo, ZoneAllocator>;
 
@@ -184,5 +193,21 @@ enum class LockResult
 // Never blocks.
 LockResult TryLockSharedMutex(pthread_mutex_t& mutex);
 void UnlockSharedMutex(pthread_mutex_t& mutex);
+
+// The segment as the interprocess library lays it out: a 32-bit mark at offset 0 that says
+// whether its maker finished it, then the segment manager at SegmentManagerOffset().
+constexpr uint32_t kSegmentInitialised = 2; // the library's mark of a finished segment
+std::size_t SegmentManagerOffset();
+
+// Where the C library keeps the object that shm_open names `name` (a file of /dev/shm).
+std::string ObjectPath(const std::string& name);
+// Whether a live server holds the lock object "<name>.lock": a server takes it before it makes the
+// segment and lets it go only after it removed the segment (or with its process).
+bool ServerLockHeld(const std::string& name);
+// Whether the name still names the object (device, inode) that the caller checked.
+bool NamesObject(const std::string& name, dev_t device, ino_t inode);
+// Removes a segment found stale, only while its name still names the object the caller checked
+// and no server holds the lock: a server started meanwhile keeps its new segment.
+bool RemoveStaleSegment(const std::string& name, dev_t device, ino_t inode);
 
 } // namespace TQ_IPC_DATA

@@ -76,22 +76,34 @@ std::unique_ptr<TQSharedMemoryServer> TQSharedMemoryServer::Create(const std::st
 {
     Refusal refused = Refusal::None;
     std::string reason;
+    // The segment is made and filled under a name of its own, then renamed into place: a client
+    // never finds it half made (a client that came between the making and the first state was
+    // cleared by it, and never seen).
+    const std::string draft = name + ".new";
     auto fail = [&](Refusal r, const std::string& text) -> std::unique_ptr<TQSharedMemoryServer>
     {
         if (refusal)
             *refusal = r;
         if (why)
             *why = text;
+        shm_unlink(("/" + draft).c_str());
         return nullptr;
     };
     std::unique_ptr<TQSharedMemoryServer> server(new TQSharedMemoryServer());
     server->name_ = name;
     server->lockFd_ = takeServerLock(name, refused, reason);
     if (server->lockFd_ < 0)
-        return fail(refused, reason);
+    {
+        if (refusal)
+            *refusal = refused;
+        if (why)
+            *why = reason;
+        return nullptr;
+    }
 
     // Holding the lock, anything under the name is left by a server that ended: ours to replace.
-    // Another user's object cannot be removed (the folder is sticky) and is refused.
+    // Another user's object cannot be replaced (the folder is sticky) and is refused, and so is
+    // anything but a plain object.
     const std::string objectName = "/" + name;
     int old = shm_open(objectName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
     if (old >= 0 || errno == ELOOP || errno == EACCES)
@@ -99,28 +111,30 @@ std::unique_ptr<TQSharedMemoryServer> TQSharedMemoryServer::Create(const std::st
         struct stat st
         {
         };
-        const bool ours = old >= 0 && fstat(old, &st) == 0 && st.st_uid == geteuid();
+        const bool ours = old >= 0 && fstat(old, &st) == 0 && st.st_uid == geteuid() && S_ISREG(st.st_mode);
         if (old >= 0)
             close(old);
-        if (!ours || shm_unlink(objectName.c_str()) != 0)
+        if (!ours)
             return fail(Refusal::NotOurs,
-                        old >= 0 && !ours ? "the segment " + name + " is owned by uid " +
-                                                std::to_string(st.st_uid) + ", not by this user"
-                                          : "the segment " + name + " is not a plain object of this user");
+                        old >= 0 && st.st_uid != geteuid()
+                            ? "the segment " + name + " is owned by uid " + std::to_string(st.st_uid) +
+                                  ", not by this user"
+                            : "the segment " + name + " is not a plain object of this user");
         server->replacedStale_ = true;
     }
+    shm_unlink(("/" + draft).c_str()); // a draft of a server that died while it made one
     try
     {
         bip::permissions permissions(0600);
-        server->segment_ = std::make_unique<bip::managed_shared_memory>(bip::create_only, name.c_str(),
+        server->segment_ = std::make_unique<bip::managed_shared_memory>(bip::create_only, draft.c_str(),
                                                                         kSegmentSize, nullptr, permissions);
     }
     catch (const std::exception& e)
     {
         return fail(Refusal::Failed, e.what());
     }
-    // What the name now refers to must be what was just made: this user's, private.
-    int made = shm_open(objectName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+    // What the draft's name refers to must be what was just made: this user's, private.
+    int made = shm_open(("/" + draft).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
     reason = made >= 0 ? checkOwnObject(made) : "vanished";
     if (made >= 0)
         close(made);
@@ -148,8 +162,15 @@ std::unique_ptr<TQSharedMemoryServer> TQSharedMemoryServer::Create(const std::st
     if (reinterpret_cast<uintptr_t>(&info.mutex) % alignof(pthread_mutex_t) != 0 ||
         !InitSharedMutex(info.mutex))
         return fail(Refusal::Failed, "the segment's mutex cannot be made");
+    // The server's first state: started, no client, no data yet; the update says the server
+    // (re)initialised and waits for a client to take it.
     info.SetServerPID(getpid());
     info.serverConnected = 1;
+    info.serverRestarted = 1;
+    server->update_->type = UT_ServerStarted;
+    server->update_->pending = 1;
+    if (rename(ObjectPath(draft).c_str(), ObjectPath(name).c_str()) != 0)
+        return fail(Refusal::Failed, "the segment cannot be named " + name + ": " + std::strerror(errno));
     return server;
 }
 

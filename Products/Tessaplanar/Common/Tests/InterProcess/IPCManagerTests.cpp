@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +16,10 @@
 #include "Application/InterProcess/IPCManager.h"
 #include "Application/InterProcess/TQSharedMemoryServer.h"
 #include "PipePeer.h"
+#include "PlantedSegments.h"
 #include "Testing/CapturingTrace.h"
 #include "Testing/SharedMemoryNames.h"
+#include "Testing/TempHome.h"
 
 using namespace TQ_IPC_DATA;
 
@@ -466,4 +470,160 @@ TEST_F(IPCManagerTest, RefusesASegmentOfAnotherUserOrWritableByOthers)
         close(ready[0]);
         close(ready[1]);
     }
+}
+
+// The mapping program is killed and started again before the client's next poll (a client that
+// was busy, a performer quick with the restart): the client's cleanup of the dead program's segment
+// must not take the new program's segment with it, and the link comes back with the new one.
+TEST_F(IPCManagerTest, AMappingProgramStartedAgainBeforeThePollKeepsItsSegmentAndTheLinkReturns)
+{
+    client_.Init(true);
+    auto first = std::make_unique<MappingProgram>(client_.segmentName);
+    Poll();
+    Poll();
+    ASSERT_TRUE(client_.connected);
+    first->Kill(); // its flags stay set in the segment the client still maps
+    MappingProgram second(client_.segmentName);
+    struct stat made
+    {
+    };
+    ASSERT_EQ(stat(("/dev/shm/" + client_.segmentName).c_str(), &made), 0);
+    for (int i = 0; i < 10 && second.Ask('i').rfind(std::to_string(getpid()) + " 1", 0) != 0; ++i)
+        Poll();
+    struct stat now
+    {
+    };
+    ASSERT_EQ(stat(("/dev/shm/" + client_.segmentName).c_str(), &now), 0) << "the new segment was removed";
+    EXPECT_EQ(now.st_ino, made.st_ino);
+    EXPECT_TRUE(client_.connected);
+    EXPECT_EQ(second.Ask('i').substr(0, std::to_string(getpid()).size() + 2), std::to_string(getpid()) + " 1")
+        << "the new mapping program sees the client";
+    EXPECT_EQ(trace_->Count(L"Server was not closed properly -> disconnect from memory"), 1u);
+}
+
+namespace
+{
+// Morvane's client polling `name` in a child process for `polls` polls: whether it ended within
+// `seconds`, whether it connected, and its log lines.
+struct ClientRun
+{
+    bool ended = false;
+    bool connected = false;
+    std::string log;
+};
+ClientRun RunClient(const std::string& name, int polls, int seconds = 5)
+{
+    ClientRun run;
+    int out[2];
+    if (pipe(out) != 0)
+        return run;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(out[0]);
+        auto* trace = new CapturingTrace();
+        T_Installable<Trace>::Install(trace);
+        IPCManager client;
+        client.segmentName = name;
+        client.Init(true);
+        double now = 10;
+        for (int i = 0; i < polls; ++i, now += 1)
+            client.MasterTrigger(now);
+        std::string text = client.connected ? "connected\n" : "not connected\n";
+        for (const std::wstring& line : trace->Lines())
+            text += std::string(line.begin(), line.end()) + "\n";
+        (void)!write(out[1], text.data(), text.size());
+        _exit(0);
+    }
+    close(out[1]);
+    for (int waited = 0; waited < seconds * 100 && !run.ended; ++waited)
+    {
+        run.ended = waitpid(child, nullptr, WNOHANG) == child;
+        if (!run.ended)
+            usleep(10000);
+    }
+    if (!run.ended)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    char chunk[4096];
+    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;)
+        run.log.append(chunk, size_t(n));
+    close(out[0]);
+    run.connected = run.log.rfind("connected\n", 0) == 0;
+    return run;
+}
+
+bool Exists(const std::string& name)
+{
+    return access(("/dev/shm/" + name).c_str(), F_OK) == 0;
+}
+} // namespace
+
+// A segment its maker never finished (zero-filled: a server killed between sizing and initialising
+// it) or damaged: the client neither waits on it nor connects, says once why, and removes it when no
+// mapping program holds it; while one holds it (it may be making it) it is left and waited for. A
+// mapping program that then starts is linked as usual.
+TEST_F(IPCManagerTest, APlantedOrUnfinishedSegmentIsRefusedWithItsReasonAndNeverWaitedOn)
+{
+    for (const PlantedCase& c : kPlantedCases)
+        for (bool held : {false, true})
+        {
+            const std::string name = UniqueSegmentName();
+            ASSERT_TRUE(Plant(name, c.planted)) << c.what;
+            // A mapping program that holds the lock, as one does while it makes its segment.
+            const int lock = held ? HoldServerLock(name) : -1;
+            ASSERT_EQ(lock >= 0, held) << c.what;
+            const ClientRun run = RunClient(name, 3);
+            ASSERT_TRUE(run.ended) << c.what << ": the client hangs on the segment";
+            EXPECT_FALSE(run.connected) << c.what;
+            const std::string said = "IPC: the mapping link's segment " + name +
+                                     (held ? " is not ready: " : " is stale (") + c.reason;
+            EXPECT_EQ(CountOccurrences(run.log, said), 1) << c.what << " held " << held << "\n" << run.log;
+            EXPECT_EQ(Exists(name), held) << c.what << ": removed only when no mapping program holds it";
+            if (lock >= 0)
+                close(lock);
+            unlink(("/dev/shm/" + name).c_str());
+            unlink(("/dev/shm/" + name + ".lock").c_str());
+        }
+
+    // Once a mapping program replaced what was there, the client is linked as usual.
+    ASSERT_TRUE(Plant(client_.segmentName, Planted::ZeroFilled));
+    client_.Init(true);
+    Poll();
+    EXPECT_FALSE(client_.connected);
+    MappingProgram program(client_.segmentName);
+    Poll();
+    Poll();
+    EXPECT_TRUE(client_.connected);
+    EXPECT_EQ(client_.zones.size(), 2u);
+}
+
+// Two clients of one user (two Morvanes, a test beside a show): the one that holds the link keeps
+// it, the other is refused with its reason (once) and links once the first has gone.
+TEST_F(IPCManagerTest, ASecondClientIsRefusedWhileTheFirstHoldsTheLink)
+{
+    client_.Init(true);
+    MappingProgram program(client_.segmentName);
+    Poll();
+    ASSERT_TRUE(client_.connected);
+    const std::string first = std::to_string(getpid()) + " 1";
+    ASSERT_EQ(program.Ask('i').rfind(first, 0), 0u);
+
+    const ClientRun second = RunClient(client_.segmentName, 3);
+    ASSERT_TRUE(second.ended);
+    EXPECT_FALSE(second.connected);
+    EXPECT_EQ(CountOccurrences(second.log, "IPC: the mapping link's segment " + client_.segmentName +
+                                               " is refused: it is in use by another program of this user "
+                                               "(process " +
+                                               std::to_string(getpid()) + ")"),
+              1)
+        << second.log;
+    EXPECT_EQ(program.Ask('i').rfind(first, 0), 0u) << "the link stays with the first client";
+    Poll();
+    EXPECT_TRUE(client_.connected);
+
+    client_.Enable(false);
+    EXPECT_TRUE(RunClient(client_.segmentName, 3).connected) << "free again, the link is the other's";
 }

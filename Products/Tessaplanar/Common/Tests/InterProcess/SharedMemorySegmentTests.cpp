@@ -81,7 +81,11 @@ TEST(SharedMemorySegment, AStaleSegmentIsReplacedByANewPrivateOne)
     EXPECT_EQ(info.GetClientPID(), 0);
     EXPECT_EQ(info.serverDataReady, 0);
     EXPECT_EQ(info.GetServerPID(), getpid());
-    EXPECT_EQ(server->GetUpdate().pending, 0);
+    // It is published in the server's first state: started, the start announced to a client.
+    EXPECT_EQ(info.serverConnected, 1);
+    EXPECT_EQ(info.serverRestarted, 1);
+    EXPECT_EQ(server->GetUpdate().pending, 1);
+    EXPECT_EQ(server->GetUpdate().type, UT_ServerStarted);
     server.reset();
     EXPECT_EQ(ModeOf(name), 0u) << "removed at exit";
     RemoveAll(name);

@@ -1,5 +1,6 @@
 #include "Model/Syphon/TQSyphonManager.h"
 
+#include "FrameSharing/FrameSharing.h"
 #include "GPU/Service/GPUService.h"
 #include "LibBase/System/Debug/TQLog.h"
 #include "Model/Syphon/TQSyphonServerDirectory.h"
@@ -65,6 +66,8 @@ void TQSyphonManager::Trigger()
         desc.serverName = server.name;
         desc.uuid = server.uuid;
         desc.objectName = server.objectName;
+        desc.publisherPid = server.publisherPid;
+        desc.publisherStartTime = server.publisherStartTime;
         desc.ParseZoneName();
         auto* source = new TQSyphonSource(TQSourcePool::GenerateNewID(), TQText::DecodeUtf8(server.uuid),
                                           &pool_->notifier);
@@ -94,10 +97,17 @@ void TQSyphonManager::GetVirtualScreenSyphonSourceWithPID(unsigned long long pid
                                                           std::map<unsigned int, TQSyphonSource*>& zones)
 {
     zones.clear();
+    // A name is what its publisher chose: only the servers that the client's process itself
+    // publishes (by the object's header, its id and start time) are its zones, so that another
+    // program of the user (a second Morvane, a test) naming its servers alike is never shown.
+    const uint64_t start = FrameSharing::ProcessStartTime(static_cast<int64_t>(pid));
     for (auto& [uuid, source] : sources_)
     {
         const TQSyphonServerDesc& d = source->GetDesc();
         if (static_cast<unsigned long long>(d.pid) != pid || d.zoneId == 0 || d.zoneId == 0xFFFFFFFFu)
+            continue;
+        if (static_cast<unsigned long long>(d.publisherPid) != pid || start == 0 ||
+            d.publisherStartTime != start)
             continue;
         zones.emplace(d.zoneId, source);
     }

@@ -27,8 +27,9 @@ public:
     // The scan: sources for new servers, removal of vanished ones.
     void Trigger() override;
 
-    // The sources of that process id by zone id (zone ids 0 and 0xFFFFFFFF left out; of two servers
-    // with one zone id the first in UUID order). No references added.
+    // The sources of that process id by zone id: those named "_<pid>_<zone>" that the process
+    // itself publishes (zone ids 0 and 0xFFFFFFFF left out; of two servers with one zone id the
+    // first in UUID order). No references added.
     void GetVirtualScreenSyphonSourceWithPID(unsigned long long pid,
                                              std::map<unsigned int, TQSyphonSource*>& zones);
     // Grows by one after every scan that added or removed a source; -1 before the first.

@@ -25,6 +25,8 @@ std::vector<TQSyphonServerInfo> TQSyphonServerDirectory::ServersMatching(const s
         info.name = s.name;
         info.appName = s.appName;
         info.objectName = s.objectName;
+        info.publisherPid = s.pid;
+        info.publisherStartTime = s.startTime;
         servers.push_back(std::move(info));
     }
     return servers;

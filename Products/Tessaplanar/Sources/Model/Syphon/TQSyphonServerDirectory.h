@@ -14,6 +14,10 @@ struct TQSyphonServerInfo
     std::string name;
     std::string appName;
     std::string objectName; // what a client opens
+    // The process that publishes it, as the object's header says (not its name, which any
+    // program may choose).
+    int64_t publisherPid = 0;
+    uint64_t publisherStartTime = 0;
 };
 
 // The directory of frame-sharing servers of this user, seen the way the Syphon framework shows them:

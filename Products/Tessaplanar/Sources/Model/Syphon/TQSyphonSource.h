@@ -19,6 +19,9 @@ struct TQSyphonServerDesc
     std::string objectName; // what a client opens
     int64_t pid = 0;
     uint32_t zoneId = 0;
+    // The process that publishes it and its start time, from the object's header.
+    int64_t publisherPid = 0;
+    uint64_t publisherStartTime = 0;
 
     // Reads "_%d_%d" from the server name into pid and zoneId (both 0 unless two numbers within
     // the range of int are read).

@@ -64,7 +64,10 @@ int TQSyphonSourceController::Init(SSourceControllerParams& params)
         return -10;
     }
     // Looked up again by server and application name: the server found by the scan may be gone.
+    // Of those, only the very object the scan found is taken: another program may publish a
+    // server of the same names (a second Morvane), and the oldest of them was taken.
     std::vector<TQSyphonServerInfo> servers = directory->ServersMatching(&desc_.serverName, &desc_.appName);
+    std::erase_if(servers, [&](const TQSyphonServerInfo& s) { return s.objectName != desc_.objectName; });
     if (servers.empty())
     {
         TQLog::UserLog(

@@ -392,7 +392,7 @@ void TQMainWindow::ReadSettings()
             store->value("DisplayTopLeftPosition", true).toBool());
 }
 
-void TQMainWindow::WriteSettings()
+bool TQMainWindow::WriteSettings()
 {
     QSettings* store = TheApplicationMode::Instance().settings;
     if (sourceListController)
@@ -405,11 +405,17 @@ void TQMainWindow::WriteSettings()
         toolbarController->WriteSettings(store);
     if (preferences)
         preferences->WriteSettings(store);
-    if (store)
-    {
-        store->setValue("DisplayTopLeftPosition", ui->actionDisplay_Top_Left_Coordinates->isChecked());
-        store->sync();
-    }
+    if (!store)
+        return true;
+    store->setValue("DisplayTopLeftPosition", ui->actionDisplay_Top_Left_Coordinates->isChecked());
+    std::string reason;
+    if (ApplicationMode::Sync(*store, reason))
+        return true;
+    const QString text = QString("Error : the settings could not be saved to %1: %2")
+                             .arg(store->fileName(), QString::fromStdString(reason));
+    TQ::TQLog::UserLog(__FILE__, __LINE__, L"%ls", text.toStdWString().c_str());
+    QMessageBox::warning(this, "Settings not saved", text);
+    return false;
 }
 
 void TQMainWindow::EngineAdapterNotification(TQ::Observable&, TQ::ObservableData* data)

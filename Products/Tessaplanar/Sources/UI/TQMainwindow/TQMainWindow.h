@@ -56,7 +56,8 @@ public:
     // could not be saved.
     bool SaveMappingBeforeQuitting();
     void ReadSettings();
-    void WriteSettings();
+    // False when the settings store could not be written; that is logged and shown.
+    bool WriteSettings();
 
     void EngineAdapterNotification(TQ::Observable&, TQ::ObservableData* data);
     void ItemSelectionChanged(TQ::Observable&, TQ::ObservableData* data);

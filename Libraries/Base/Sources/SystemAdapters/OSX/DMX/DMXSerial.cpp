@@ -1,5 +1,7 @@
 #include "SystemAdapters/OSX/DMX/DMXSerial.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
@@ -132,28 +134,26 @@ ReadResult ReadByte(PlatformSerial::Port& port, unsigned char& byte, int& budget
     return ReadResult::BudgetSpent;
 }
 
-bool ListInterfaces(const wchar_t* baseName, const char* file, T_SimpleList<DMXDevice>& devices,
-                    const std::function<DMXDevice*(const std::wstring& path)>& make)
+const PlatformSerial::UsbId kInterfaceUsbId{0x0403, 0x6001};
+
+std::vector<std::wstring> Ports(const std::wstring& named)
 {
-    try
+    std::vector<std::string> paths = PlatformSerial::ListUsbPorts({kInterfaceUsbId});
+    const char* listed = std::getenv("MRV_SERIAL_PORTS");
+    for (const std::string& path : PlatformSerial::SplitPortList(listed ? listed : Narrow(named)))
+        paths.push_back(path);
+    std::vector<std::wstring> ports;
+    std::vector<std::string> kept;
+    for (const std::string& path : paths)
     {
-        for (const std::string& narrowPath : PlatformSerial::ListPorts())
-        {
-            const std::wstring path = Wide(narrowPath);
-            if (IsPortClaimed(path))
-                continue;
-            Trace::UserLog(file, __LINE__, L"Try to open %ls port: \"%ls\"", baseName, path.c_str());
-            std::unique_ptr<DMXDevice> device(make(path));
-            if (device && device->Init())
-                devices.Insert(*device.release());
-        }
-        return true;
+        if (path.empty() ||
+            std::any_of(kept.begin(), kept.end(),
+                        [&](const std::string& k) { return PlatformSerial::SamePort(k, path); }))
+            continue;
+        kept.push_back(path);
+        ports.push_back(Wide(path));
     }
-    catch (...)
-    {
-        Trace::UserLog(file, __LINE__, L"Exception catched listing %ls devices", baseName);
-        return false;
-    }
+    return ports;
 }
 
 void ClaimPort(const std::wstring& path)
@@ -174,13 +174,4 @@ bool IsPortClaimed(const std::wstring& path)
     return claims().count(path) != 0;
 }
 
-int StartAll(T_SimpleList<DMXDevice>& devices)
-{
-    int running = 0;
-    std::unique_ptr<I_Iterator<DMXDevice>> it(devices.GetIterator());
-    for (; !it->IsDone(); it->Next())
-        if (it->CurrentItem()->IsRunning() || it->CurrentItem()->Start())
-            ++running;
-    return running;
-}
 } // namespace DMXSerial

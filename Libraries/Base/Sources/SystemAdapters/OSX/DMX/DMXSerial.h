@@ -5,14 +5,14 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "Framework/T_SimpleList.h"
 #include "Serial/SerialPort.h"
 
 class DMXDevice;
 
 // What the Enttec and Robe drivers share: the terminal settings of the port, byte reads with a
-// budget, the listing of the interfaces, and the ports an opened interface holds.
+// budget, the ports to try, and the ports an opened interface holds.
 namespace DMXSerial
 {
 // Raw 8N1 at 57600 baud, the old settings saved; each failure logged with `baseName` as its own
@@ -30,19 +30,17 @@ enum class ReadResult
 ReadResult ReadByte(PlatformSerial::Port& port, unsigned char& byte, int& budget, std::string& error,
                     const std::atomic<bool>* stop = nullptr);
 
-// Lists the serial ports no opened interface holds, logs "Try to open …" for each, makes a device
-// with `make(path)`, opens it and keeps it in `devices` when that works. True when the listing ran
-// to its end; an exception is logged as "Exception catched listing <baseName> devices".
-bool ListInterfaces(const wchar_t* baseName, const char* file, T_SimpleList<DMXDevice>& devices,
-                    const std::function<DMXDevice*(const std::wstring& path)>& make);
+// The USB identity of both interface families: FTDI's FT232R/FT245R chip.
+extern const PlatformSerial::UsbId kInterfaceUsbId;
+// The ports to try: those whose USB identity is an interface's (PlatformSerial::ListUsbPorts),
+// then those `named` (paths separated by ':'; MRV_SERIAL_PORTS in its place when set), each
+// device once.
+std::vector<std::wstring> Ports(const std::wstring& named);
 
 // Ports held by an opened interface, so that one interface family does not probe another's.
 void ClaimPort(const std::wstring& path);
 void ReleasePort(const std::wstring& path);
 bool IsPortClaimed(const std::wstring& path);
-
-// Starts every device of the list; how many run.
-int StartAll(T_SimpleList<DMXDevice>& devices);
 
 // What a driver's listener thread shares with the control tick: the start code and slots 1 to
 // 512 it keeps, its frame-received, stop-request and ended flags, and the thread itself.

@@ -15,9 +15,11 @@ constexpr int kRestBudget = 1000;
 } // namespace
 
 OSXEnttecProDevice::OSXEnttecProDevice(const std::wstring& name, const std::wstring& portPath)
-    : DMXEnttecProDevice(name, portPath)
+    : SerialDMXDevice(name, portPath, "Enttec DMX",
+                      {L"%ls error: Couldn't open VCP port: %ls",
+                       L"%ls error: Couldn't set VCP port \"%ls\" attributes",
+                       L"%ls error: exception opening VCP port \"%ls\"", nullptr})
 {
-    reset();
 }
 
 OSXEnttecProDevice::~OSXEnttecProDevice()
@@ -33,97 +35,36 @@ int OSXEnttecProDevice::GetFirmwareVersion(unsigned& version) const
     return 0;
 }
 
-bool OSXEnttecProDevice::Init()
+bool OSXEnttecProDevice::handshake()
 {
-    if (initialised_)
-        return true;
     const wchar_t* base = baseName_.c_str();
     const wchar_t* path = portPath_.c_str();
-    const auto fail = [&]
+    const unsigned char noUserConfiguration[2] = {0, 0};
+    if (sendData(kLabelGetWidgetParameters, noUserConfiguration, 2) != 0)
     {
-        port_.reset();
-        return false;
-    };
-    try
-    {
-        std::string error;
-        port_ = PlatformSerial::Port::Open(DMXSerial::Narrow(portPath_), error);
-        if (!port_)
-        {
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls error: Couldn't open VCP port: %ls", base, path);
-            return fail();
-        }
-        if (!DMXSerial::ApplyTerminalSettings(*port_, base))
-        {
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls error: Couldn't set VCP port \"%ls\" attributes",
-                           base, path);
-            return fail();
-        }
-        const unsigned char noUserConfiguration[2] = {0, 0};
-        if (sendData(kLabelGetWidgetParameters, noUserConfiguration, 2) != 0)
-        {
-            Trace::UserLog(__FILE_NAME__, __LINE__,
-                           L"%ls error: failed sending GET_WIDGET_PARAMS on VCP port \"%ls\" attributes",
-                           base, path);
-            return fail();
-        }
-        if (receiveData(kLabelGetWidgetParameters, widgetParameters_, 5) != 0)
-        {
-            Trace::UserLog(
-                __FILE_NAME__, __LINE__,
-                L"%ls error: failed reading GET_WIDGET_PARAMS_REPLY on VCP port \"%ls\" attributes", base,
-                path);
-            return fail();
-        }
-        const unsigned char onChangeOnly = 1;
-        if (sendData(kLabelReceiveDMXOnChange, &onChangeOnly, 1) != 0)
-        {
-            Trace::UserLog(__FILE_NAME__, __LINE__,
-                           L"%ls error: failed sending RECEIVE_DMX_ON_CHANGE on VCP port \"%ls\" attributes",
-                           base, path);
-            return fail();
-        }
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls driver opened successfully on VCP port: \"%ls\"", base,
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"%ls error: failed sending GET_WIDGET_PARAMS on VCP port \"%ls\" attributes", base,
                        path);
-        initialised_ = true;
-        DMXSerial::ClaimPort(portPath_);
-        return true;
-    }
-    catch (...)
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls error: exception opening VCP port \"%ls\"", base, path);
-        return fail();
-    }
-}
-
-void OSXEnttecProDevice::Close()
-{
-    if (IsRunning())
-        Stop();
-    if (initialised_)
-    {
-        port_->RestoreSettings();
-        port_.reset();
-        DMXSerial::ReleasePort(portPath_);
-    }
-    initialised_ = false;
-}
-
-bool OSXEnttecProDevice::Start()
-{
-    if (!initialised_)
         return false;
-    return IsRunning() || listener_.Start(running_, "Enttec DMX", [this] { listen(); });
-}
-
-void OSXEnttecProDevice::Stop()
-{
-    listener_.Stop(running_, port_.get());
-}
-
-void OSXEnttecProDevice::Trigger(double now)
-{
-    listener_.Feed(*this, now);
+    }
+    if (receiveData(kLabelGetWidgetParameters, widgetParameters_, 5) != 0)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"%ls error: failed reading GET_WIDGET_PARAMS_REPLY on VCP port \"%ls\" attributes",
+                       base, path);
+        return false;
+    }
+    const unsigned char onChangeOnly = 1;
+    if (sendData(kLabelReceiveDMXOnChange, &onChangeOnly, 1) != 0)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"%ls error: failed sending RECEIVE_DMX_ON_CHANGE on VCP port \"%ls\" attributes",
+                       base, path);
+        return false;
+    }
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls driver opened successfully on VCP port: \"%ls\"", base,
+                   path);
+    return true;
 }
 
 int OSXEnttecProDevice::sendData(int label, const unsigned char* bytes, int count)
@@ -150,7 +91,7 @@ int OSXEnttecProDevice::receiveData(int label, unsigned char* bytes, int count)
     int budget = kStartBudget;
     const auto read = [&](int& from) -> int
     {
-        switch (DMXSerial::ReadByte(port, byte, from, error))
+        switch (DMXSerial::ReadByte(port, byte, from, error, stopFlag()))
         {
         case DMXSerial::ReadResult::Byte:
             return 1;
@@ -173,9 +114,10 @@ int OSXEnttecProDevice::receiveData(int label, unsigned char* bytes, int count)
                     return -1;
                 if (r == 0)
                 {
-                    Trace::UserLog(__FILE_NAME__, __LINE__,
-                                   L"EnttecPro device: could not read a frame start byte, port: %ls",
-                                   portPath_.c_str());
+                    if (!stopped())
+                        Trace::UserLog(__FILE_NAME__, __LINE__,
+                                       L"EnttecPro device: could not read a frame start byte, port: %ls",
+                                       portPath_.c_str());
                     return -1;
                 }
                 if (byte != kStart)
@@ -228,29 +170,20 @@ void OSXEnttecProDevice::listen()
     PlatformSerial::Port& port = *port_;
     port.DiscardOutput();
     state_ = ParseState::Start;
-    bool gone = false;
     unsigned char buffer[1024];
-    while (!listener_.StopRequested())
-    {
-        if (gone)
+    runListener(
+        [&]
         {
-            port.WaitForWake(-1);
-            continue;
-        }
-        std::string error;
-        long n = port.Read(buffer, sizeof buffer, error);
-        if (n == 0 && port.Wait(-1) != PlatformSerial::WaitResult::Gone)
-            continue;
-        if (n <= 0)
-        {
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls: the interface on \"%ls\" stopped answering",
-                           baseName_.c_str(), portPath_.c_str());
-            gone = true;
-            continue;
-        }
-        for (long i = 0; i < n; ++i)
-            consume(buffer[i]);
-    }
+            std::string error;
+            const long n = port.Read(buffer, sizeof buffer, error);
+            if (n == 0 && port.Wait(-1) != PlatformSerial::WaitResult::Gone)
+                return true;
+            if (n <= 0)
+                return false;
+            for (long i = 0; i < n; ++i)
+                consume(buffer[i]);
+            return true;
+        });
 }
 
 void OSXEnttecProDevice::consume(unsigned char byte)

@@ -1,17 +1,15 @@
 #pragma once
 
-#include <atomic>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "Services/DMX/DMXEnttecProDevice.h"
-#include "SystemAdapters/OSX/DMX/DMXSerial.h"
+#include "SystemAdapters/OSX/DMX/SerialDMXDevice.h"
 
 // An Enttec DMX USB Pro on a serial port, through the widget's message protocol: 0x7E, label,
 // length (low, high), data, 0xE7. Opened, it is asked for DMX on change only; its listener thread
 // keeps the latest slots, which the control tick hands to the DMX model.
-class OSXEnttecProDevice : public DMXEnttecProDevice
+class OSXEnttecProDevice : public SerialDMXDevice<DMXEnttecProDevice>
 {
 public:
     enum Label
@@ -27,16 +25,6 @@ public:
     OSXEnttecProDevice(const std::wstring& name, const std::wstring& portPath);
     ~OSXEnttecProDevice() override;
 
-    bool IsRunning() override { return running_.load(std::memory_order_acquire); }
-    // Once a message came: the slots into the model, then the model's trigger.
-    void Trigger(double now) override;
-    bool Init() override;
-    void Close() override;
-    bool Start() override;
-    // Asks the listener to end and waits for it.
-    void Stop() override;
-
-    void SetBasename(const std::wstring& name) { baseName_ = name; }
     // -1 when not open; else the widget's firmware version and 0.
     int GetFirmwareVersion(unsigned& version) const;
 
@@ -47,15 +35,11 @@ public:
     int receiveData(int label, unsigned char* bytes, int count);
 
 private:
-    void listen();
+    bool handshake() override;
+    void listen() override;
     void consume(unsigned char byte);
     void applyChangeOfState();
     void applyReceivedFrame();
-
-    std::unique_ptr<PlatformSerial::Port> port_; // opened by Init on the UI thread; the listener reads it
-    bool initialised_ = false;
-    DMXSerial::SlotListener listener_;
-    std::wstring baseName_;
 
     // The listener's message parser (listener thread only).
     enum class ParseState

@@ -1,26 +1,3 @@
 #include "SystemAdapters/OSX/DMX/OSXEnttecProService.h"
 
-#include <cwchar>
-
-#include "SystemAdapters/OSX/DMX/DMXSerial.h"
-#include "SystemAdapters/OSX/DMX/OSXEnttecProDevice.h"
-
-bool OSXEnttecProService::Init(const wchar_t* baseName)
-{
-    baseName_ = baseName ? baseName : L"";
-    return DMXSerial::ListInterfaces(baseName_.c_str(), __FILE_NAME__, *this,
-                                     [this](const std::wstring& path)
-                                     {
-                                         wchar_t name[256];
-                                         std::swprintf(name, 256, L"%ls (%ls)", baseName_.c_str(),
-                                                       path.c_str());
-                                         auto* device = new OSXEnttecProDevice(name, path);
-                                         device->SetBasename(baseName_);
-                                         return device;
-                                     });
-}
-
-int OSXEnttecProService::StartDevices()
-{
-    return DMXSerial::StartAll(*this);
-}
+OSXEnttecProService::OSXEnttecProService() : SerialDMXService(L"%ls (%ls)", __FILE_NAME__) {}

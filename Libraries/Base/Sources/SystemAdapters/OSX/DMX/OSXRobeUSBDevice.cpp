@@ -14,9 +14,10 @@ constexpr int kRestBudget = 1000;
 } // namespace
 
 OSXRobeUSBDevice::OSXRobeUSBDevice(const std::wstring& name, const std::wstring& portPath)
-    : RobeUSBDevice(name, portPath)
+    : SerialDMXDevice(name, portPath, "Robe DMX",
+                      {nullptr, nullptr, L"%ls: exception opening \"%ls\"",
+                       L"OSXRobeUSBDevice: tcsetattr failed in Close"})
 {
-    reset();
 }
 
 OSXRobeUSBDevice::~OSXRobeUSBDevice()
@@ -66,8 +67,7 @@ int OSXRobeUSBDevice::receiveData(int command, unsigned char* bytes, unsigned ca
     bool readError = false;
     const auto read = [&](int& budget)
     {
-        const DMXSerial::ReadResult r =
-            DMXSerial::ReadByte(port, byte, budget, error, IsRunning() ? listener_.StopFlag() : nullptr);
+        const DMXSerial::ReadResult r = DMXSerial::ReadByte(port, byte, budget, error, stopFlag());
         readError = r == DMXSerial::ReadResult::Error;
         return r == DMXSerial::ReadResult::Byte;
     };
@@ -84,7 +84,7 @@ int OSXRobeUSBDevice::receiveData(int command, unsigned char* bytes, unsigned ca
                 {
                     if (readError)
                         return -2;
-                    if (!listener_.StopRequested())
+                    if (!stopped())
                         Trace::UserLog(__FILE_NAME__, __LINE__,
                                        L"Robe USB-DMX device: could not read a frame start byte, port: %ls",
                                        portPath_.c_str());
@@ -134,97 +134,44 @@ int OSXRobeUSBDevice::receiveData(int command, unsigned char* bytes, unsigned ca
     return 0;
 }
 
-bool OSXRobeUSBDevice::Init()
+bool OSXRobeUSBDevice::handshake()
 {
-    if (initialised_)
-        return true;
     const wchar_t* base = baseName_.c_str();
     const wchar_t* path = portPath_.c_str();
-    const auto fail = [&]
+    port_->DiscardOutput();
+    if (sendData(PACKET_DMXSTOP, nullptr, 0) != 0)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error sending PACKET_DMXSTOP to %ls on \"%ls\".", base,
+                       path);
+    port_->DiscardOutput();
+    if (sendData(PACKET_INFO_REQUEST, nullptr, 0) != 0)
     {
-        port_.reset();
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error sending data to %ls on \"%ls\".", base, path);
         return false;
-    };
-    try
-    {
-        std::string error;
-        port_ = PlatformSerial::Port::Open(DMXSerial::Narrow(portPath_), error);
-        if (!port_ || !DMXSerial::ApplyTerminalSettings(*port_, base))
-            return fail();
-        port_->DiscardOutput();
-        if (sendData(PACKET_DMXSTOP, nullptr, 0) != 0)
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"Error sending PACKET_DMXSTOP to %ls on \"%ls\".", base,
-                           path);
-        port_->DiscardOutput();
-        if (sendData(PACKET_INFO_REQUEST, nullptr, 0) != 0)
-        {
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"Error sending data to %ls on \"%ls\".", base, path);
-            return fail();
-        }
-        // Read into more room than the reply needs, so that a reply of another size is told apart
-        // from one that never came.
-        unsigned char reply[DMXDevice::kSlotCount];
-        unsigned length = 0;
-        if (receiveData(PACKET_INFO, reply, sizeof reply, length) != 0)
-        {
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"Error receiving data to %ls on \"%ls\".", base, path);
-            return fail();
-        }
-        if (length != sizeof widgetInformation_)
-        {
-            Trace::UserLog(
-                __FILE_NAME__, __LINE__,
-                L"Error receiving widget parameters to %ls on \"%ls\". The parameter structure size is not "
-                L"valid.",
-                base, path);
-            return fail();
-        }
-        std::copy(reply, reply + sizeof widgetInformation_, widgetInformation_);
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls on port %ls information:", base, path);
-        const wchar_t* const kLines[5] = {L"  HARDWARE VERSION: %d", L"  SOFTWARE VERSION: %d",
-                                          L"  EEPROM VERSION: %d", L"  CODE LO: %d", L"  CODE HI: %d"};
-        for (int i = 0; i < 5; ++i)
-            Trace::UserLog(__FILE_NAME__, __LINE__, kLines[i], widgetInformation_[i]);
-        initialised_ = true;
-        DMXSerial::ClaimPort(portPath_);
-        return true;
     }
-    catch (...)
+    // Read into more room than the reply needs, so that a reply of another size is told apart
+    // from one that never came.
+    unsigned char reply[DMXDevice::kSlotCount];
+    unsigned length = 0;
+    if (receiveData(PACKET_INFO, reply, sizeof reply, length) != 0)
     {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls: exception opening \"%ls\"", base, path);
-        return fail();
-    }
-}
-
-void OSXRobeUSBDevice::Close()
-{
-    if (IsRunning())
-        Stop();
-    if (initialised_)
-    {
-        if (!port_->RestoreSettings())
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"OSXRobeUSBDevice: tcsetattr failed in Close");
-        port_.reset();
-        DMXSerial::ReleasePort(portPath_);
-    }
-    initialised_ = false;
-}
-
-bool OSXRobeUSBDevice::Start()
-{
-    if (!initialised_)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Error receiving data to %ls on \"%ls\".", base, path);
         return false;
-    return IsRunning() || listener_.Start(running_, "Robe DMX", [this] { listen(); });
-}
-
-void OSXRobeUSBDevice::Stop()
-{
-    listener_.Stop(running_, port_.get());
-}
-
-void OSXRobeUSBDevice::Trigger(double now)
-{
-    listener_.Feed(*this, now);
+    }
+    if (length != sizeof widgetInformation_)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"Error receiving widget parameters to %ls on \"%ls\". The parameter structure size "
+                       L"is not valid.",
+                       base, path);
+        return false;
+    }
+    std::copy(reply, reply + sizeof widgetInformation_, widgetInformation_);
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls on port %ls information:", base, path);
+    const wchar_t* const kLines[5] = {L"  HARDWARE VERSION: %d", L"  SOFTWARE VERSION: %d",
+                                      L"  EEPROM VERSION: %d", L"  CODE LO: %d", L"  CODE HI: %d"};
+    for (int i = 0; i < 5; ++i)
+        Trace::UserLog(__FILE_NAME__, __LINE__, kLines[i], widgetInformation_[i]);
+    return true;
 }
 
 void OSXRobeUSBDevice::listen()
@@ -235,40 +182,32 @@ void OSXRobeUSBDevice::listen()
     port.DiscardOutput();
     if (sendData(PACKET_DMXIN, nullptr, 0) != 0)
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Error sending PACKET_DMXIN to %ls on \"%ls\".", base, path);
-    bool gone = false;
     unsigned char frame[kSlotCount];
-    while (!listener_.StopRequested())
-    {
-        // Sleeps while the desk sends nothing, rather than spending a read budget and logging
-        // each second.
-        if (gone)
+    const bool gone = runListener(
+        [&]
         {
-            port.WaitForWake(-1);
-            continue;
-        }
-        const PlatformSerial::WaitResult ready = port.Wait(-1);
-        if (ready == PlatformSerial::WaitResult::Woken || ready == PlatformSerial::WaitResult::Timeout)
-            continue;
-        unsigned count = 0;
-        const int result = ready == PlatformSerial::WaitResult::Gone
-                               ? -2
-                               : receiveData(PACKET_DMXINDATA, frame, sizeof frame, count);
-        if (result == 0)
-        {
-            for (unsigned i = 0; i < count; ++i)
-                listener_.Store(static_cast<int>(i + 1), frame[i]);
-            listener_.FrameDone();
-        }
-        else if (result == -2)
-        {
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls: the interface on \"%ls\" stopped answering", base,
-                           path);
-            gone = true;
-        }
-        else if (!listener_.StopRequested())
-            Trace::UserLog(__FILE_NAME__, __LINE__, L"Error receiving PACKET_DMXINDATA to %ls on \"%ls\".",
-                           base, path);
-    }
+            // Sleeps while the desk sends nothing, rather than spending a read budget and logging
+            // each second.
+            const PlatformSerial::WaitResult ready = port.Wait(-1);
+            if (ready == PlatformSerial::WaitResult::Woken || ready == PlatformSerial::WaitResult::Timeout)
+                return true;
+            unsigned count = 0;
+            const int result = ready == PlatformSerial::WaitResult::Gone
+                                   ? -2
+                                   : receiveData(PACKET_DMXINDATA, frame, sizeof frame, count);
+            if (result == 0)
+            {
+                for (unsigned i = 0; i < count; ++i)
+                    listener_.Store(static_cast<int>(i + 1), frame[i]);
+                listener_.FrameDone();
+            }
+            else if (result == -2)
+                return false;
+            else if (!listener_.StopRequested())
+                Trace::UserLog(__FILE_NAME__, __LINE__,
+                               L"Error receiving PACKET_DMXINDATA to %ls on \"%ls\".", base, path);
+            return true;
+        });
     if (!gone && sendData(PACKET_DMXSTOP, nullptr, 0) != 0)
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Error sending PACKET_DMXSTOP to %ls on \"%ls\".", base,
                        path);

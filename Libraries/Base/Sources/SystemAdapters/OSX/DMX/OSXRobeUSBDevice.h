@@ -1,17 +1,15 @@
 #pragma once
 
-#include <atomic>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "Services/DMX/RobeUSBDevice.h"
-#include "SystemAdapters/OSX/DMX/DMXSerial.h"
+#include "SystemAdapters/OSX/DMX/SerialDMXDevice.h"
 
 // A Robe DMX-USB interface on a serial port, through its packets: 0xA5, command, length (low,
 // high), header check, data, data check. Its listener thread starts DMX input, keeps every frame
 // and stops DMX input again when told to stop.
-class OSXRobeUSBDevice : public RobeUSBDevice
+class OSXRobeUSBDevice : public SerialDMXDevice<RobeUSBDevice>
 {
 public:
     enum Command
@@ -26,16 +24,6 @@ public:
     OSXRobeUSBDevice(const std::wstring& name, const std::wstring& portPath);
     ~OSXRobeUSBDevice() override;
 
-    bool IsRunning() override { return running_.load(std::memory_order_acquire); }
-    // Once a frame came: the slots into the model, then the model's trigger.
-    void Trigger(double now) override;
-    bool Init() override;
-    void Close() override;
-    bool Start() override;
-    // Asks the listener to end (it sends the stop command) and waits for it.
-    void Stop() override;
-
-    void SetBasename(const std::wstring& name) { baseName_ = name; }
     // -1 when not open; else the interface's software version and 0.
     int GetFirmwareVersion(unsigned& version) const;
 
@@ -48,10 +36,7 @@ public:
     int receiveData(int command, unsigned char* bytes, unsigned capacity, unsigned& count);
 
 private:
-    void listen();
-
-    std::unique_ptr<PlatformSerial::Port> port_; // opened by Init on the UI thread; the listener reads it
-    bool initialised_ = false;
-    DMXSerial::SlotListener listener_;
-    std::wstring baseName_;
+    bool handshake() override;
+    // Starts DMX input, keeps frames until Stop, stops DMX input.
+    void listen() override;
 };

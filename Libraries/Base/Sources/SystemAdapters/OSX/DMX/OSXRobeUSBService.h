@@ -1,21 +1,12 @@
 #pragma once
 
-#include <string>
-
-#include "Framework/T_SimpleList.h"
-#include "Services/DMX/DMXDevice.h"
 #include "Services/DMX/RobeUSBService.h"
+#include "SystemAdapters/OSX/DMX/OSXRobeUSBDevice.h"
+#include "SystemAdapters/OSX/DMX/SerialDMXService.h"
 
-// Finds the Robe DMX-USB interfaces among the USB serial ports and owns those it opened.
-class OSXRobeUSBService : public RobeUSBService, public T_SimpleList<DMXDevice>
+// Finds the Robe DMX-USB interfaces among the serial ports and owns those it opened.
+class OSXRobeUSBService : public SerialDMXService<RobeUSBService, OSXRobeUSBDevice>
 {
 public:
-    OSXRobeUSBService() : T_SimpleList<DMXDevice>(true) {}
-    ~OSXRobeUSBService() override = default;
-
-    bool Init(const wchar_t* baseName) override;
-    int StartDevices() override;
-
-private:
-    std::wstring baseName_;
+    OSXRobeUSBService();
 };

@@ -54,24 +54,3 @@ ZelBitmap* Camera::GetSnapshot(float)
     snapshot_ = std::move(snapshot);
     return snapshot_.get();
 }
-
-std::wstring DeckLinkCamera::GetInputType(unsigned connection)
-{
-    switch (connection)
-    {
-    case 1u << 0:
-        return L"SDI In";
-    case 1u << 1:
-        return L"HDMI In";
-    case 1u << 2:
-        return L"Optical SDI In";
-    case 1u << 3:
-        return L"Component In";
-    case 1u << 4:
-        return L"Composite In";
-    case 1u << 5:
-        return L"S-Video In";
-    default:
-        return L"Unknown";
-    }
-}

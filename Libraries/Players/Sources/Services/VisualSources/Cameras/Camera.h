@@ -34,6 +34,8 @@ public:
     ~Camera() override;
 
     const std::wstring& GetName() const { return name_; }
+    // What opens the device (a device node); empty for a camera without one.
+    virtual std::string GetDeviceId() const { return std::string(); }
     // The camera's number: cameras are numbered in the order they are made, across all
     // enumerators, from the last ResetIndices on.
     int GetIndex() const { return index_; }
@@ -76,34 +78,4 @@ private:
     bool deInterlacing_ = false;
     int index_ = 0;
     std::unique_ptr<ZelBitmap> snapshot_;
-};
-
-// A capture card: its video input connections as a bit mask, and the display modes it captures in.
-class DeckLinkCamera : public Camera
-{
-public:
-    struct DisplayMode
-    {
-        std::uint32_t id;
-        std::wstring name;
-    };
-    // 'iunk', the capture API's "unknown mode".
-    static constexpr std::uint32_t kUnknownMode = 0x69756E6B;
-
-    using Camera::Camera;
-    int Type() const override { return CaptureCard; }
-
-    virtual std::uint32_t GetAvailableConnections() const = 0;
-    // The card finds its input's format by itself: no modes are offered.
-    virtual bool DetectsInputFormat() const = 0;
-    virtual const std::vector<DisplayMode>& GetDisplayModes() const = 0;
-    virtual unsigned GetConnection() const = 0;
-    virtual void SetConnection(unsigned connection) = 0;
-    virtual std::uint32_t GetMode() const = 0;
-    // Stores the mode in the setting "cam:<name>:decklinkmode".
-    virtual void SetMode(std::uint32_t mode) = 0;
-
-    // "SDI In", "HDMI In", "Optical SDI In", "Component In", "Composite In", "S-Video In" for the
-    // connection bits 0 to 5, "Unknown" for any other value.
-    static std::wstring GetInputType(unsigned connection);
 };

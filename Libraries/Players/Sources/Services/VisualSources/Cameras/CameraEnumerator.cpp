@@ -24,12 +24,44 @@ void CameraEnumerator::Release()
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         taken.swap(cameras_);
+        for (auto& camera : retired_)
+            taken.push_back(std::move(camera));
+        retired_.clear();
     }
     for (auto& camera : taken)
     {
         camera->Close();
         camera.reset();
     }
+}
+
+void CameraEnumerator::BeginListing()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    for (auto& camera : cameras_)
+        previous_.push_back(std::move(camera));
+    cameras_.clear();
+}
+
+Camera* CameraEnumerator::TakeBack(const std::wstring& name, const std::string& deviceId)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    for (auto& old : previous_)
+        if (old && old->GetName() == name && old->GetDeviceId() == deviceId)
+        {
+            cameras_.push_back(std::move(old));
+            return cameras_.back().get();
+        }
+    return nullptr;
+}
+
+void CameraEnumerator::EndListing()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    for (auto& old : previous_)
+        if (old)
+            retired_.push_back(std::move(old));
+    previous_.clear();
 }
 
 std::vector<std::wstring> CameraEnumerator::GetCameraNames() const
@@ -40,6 +72,15 @@ std::vector<std::wstring> CameraEnumerator::GetCameraNames() const
     for (const auto& camera : cameras_)
         names.push_back(camera->GetName());
     return names;
+}
+
+std::vector<std::string> CameraEnumerator::GetDeviceIds() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::vector<std::string> ids;
+    for (const auto& camera : cameras_)
+        ids.push_back(camera->GetDeviceId());
+    return ids;
 }
 
 Camera* CameraEnumerator::FindByName(const wchar_t* name) const

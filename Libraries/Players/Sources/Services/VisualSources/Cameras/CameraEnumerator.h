@@ -20,11 +20,14 @@ public:
     virtual bool Initialize() = 0;
     // Brings the list up to date without releasing cameras that are still there.
     virtual bool Refresh() = 0;
-    // Empties the list, then closes and deletes every camera that was on it.
+    // Empties the list, then closes and deletes every camera that was on it (and those set aside
+    // by an earlier listing).
     virtual void Release();
 
     // The device names, in the enumerator's order.
     std::vector<std::wstring> GetCameraNames() const;
+    // The identifiers of the listed cameras' devices, in the same order.
+    std::vector<std::string> GetDeviceIds() const;
     // The first camera of exactly that name (case matters), or null.
     Camera* FindByName(const wchar_t* name) const;
     Camera* First() const;
@@ -37,8 +40,20 @@ public:
     void Insert(Camera* camera);
 
 protected:
+    // A listing again, under the lock: BeginListing sets the listed cameras aside, TakeBack lists
+    // the one of that name and device again (the same object: cells and layers keep the cameras
+    // they were given), EndListing keeps the cameras not listed again aside, unlisted but alive,
+    // until Release.
+    void BeginListing();
+    Camera* TakeBack(const std::wstring& name, const std::string& deviceId);
+    void EndListing();
+
     mutable std::recursive_mutex mutex_;
     std::vector<std::unique_ptr<Camera>> cameras_;
+
+private:
+    std::vector<std::unique_ptr<Camera>> previous_; // during a listing
+    std::vector<std::unique_ptr<Camera>> retired_;  // gone from the list, maybe still in use
 };
 
 // An enumerator that keeps a list of device makers' or products' names whose devices belong to

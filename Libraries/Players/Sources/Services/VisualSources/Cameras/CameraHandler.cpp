@@ -6,11 +6,12 @@
 #include "Framework/Trace.h"
 #include "Services/VisualSources/Cameras/Camera.h"
 #include "Services/VisualSources/Cameras/CameraEnumerator.h"
+#include "Services/VisualSources/Cameras/DeckLinkCameraEnumerator.h"
 #include "Services/VisualSources/Cameras/V4L2CameraEnumerator.h"
 
 CameraHandler::CameraHandler()
 {
-    // The capture-card family has no enumerator in this build (see the library's README).
+    enumerators_[Camera::CaptureCard] = std::make_unique<DeckLinkCameraEnumerator>();
     enumerators_[Camera::CaptureDevice] = std::make_unique<V4L2CameraEnumerator>();
 }
 

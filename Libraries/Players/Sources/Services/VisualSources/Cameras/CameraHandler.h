@@ -11,11 +11,10 @@ class Camera;
 class CameraEnumerator;
 
 // The live inputs of the machine, one enumerator per camera type, kept in type order: capture
-// cards (type 0, none in this build: no capture-card enumerator is installed) and capture devices
-// (type 3, V4L2). Camera paths ("#camera:<name>", file kind 9) resolve here: CreateSource answers
-// the enumerator's own camera, which callers never delete. The handler is not one of the source
-// service's handlers; the visual library and the source browser use it directly.
-// UI thread only.
+// cards (type 0, V4L2 digital-video receivers) and capture devices (type 3, V4L2 cameras). Camera paths
+// ("#camera:<name>", file kind 9) resolve here: CreateSource answers the enumerator's own camera, which
+// callers never delete. The handler is not one of the source service's handlers; the visual library and the
+// source browser use it directly. UI thread only.
 class CameraHandler : public T_Singleton<CameraHandler>, public VisualHandler
 {
 public:

@@ -31,24 +31,28 @@ std::string CaptureBackend::LimitId(const std::string& id)
     return id.substr(0, end);
 }
 
+std::vector<std::string> CaptureBackend::NamesFrom(const char* variable, const std::string& fallback)
+{
+    const char* listed = std::getenv(variable);
+    const std::string text = listed && *listed ? listed : fallback;
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= text.size())
+    {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        if (comma > start)
+            names.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return names;
+}
+
 std::unique_ptr<CaptureBackend> CaptureBackend::CreateDefault()
 {
     const char* backend = std::getenv("MRV_CAMERA_BACKEND");
     if (backend && std::string(backend) == "pattern")
-    {
-        std::vector<std::string> names;
-        const char* listed = std::getenv("MRV_CAMERA_PATTERN_DEVICES");
-        std::string text = listed && *listed ? listed : "Test Pattern";
-        std::size_t start = 0;
-        while (start <= text.size())
-        {
-            const std::size_t comma = std::min(text.find(',', start), text.size());
-            if (comma > start)
-                names.push_back(text.substr(start, comma - start));
-            start = comma + 1;
-        }
-        return std::make_unique<PatternCaptureBackend>(std::move(names));
-    }
+        return std::make_unique<PatternCaptureBackend>(
+            NamesFrom("MRV_CAMERA_PATTERN_DEVICES", "Test Pattern"));
     return std::make_unique<V4L2CaptureBackend>();
 }
 

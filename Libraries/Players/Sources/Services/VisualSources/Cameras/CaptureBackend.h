@@ -44,6 +44,8 @@ public:
     // pattern (devices named by MRV_CAMERA_PATTERN_DEVICES, comma-separated, default
     // "Test Pattern"); anything else the system's video-capture devices.
     static std::unique_ptr<CaptureBackend> CreateDefault();
+    // The comma-separated names an environment variable gives, or the fallback's.
+    static std::vector<std::string> NamesFrom(const char* variable, const std::string& fallback);
     // An identifier cut to kMaxIdBytes bytes, at a UTF-8 character boundary.
     static std::string LimitId(const std::string& id);
 };

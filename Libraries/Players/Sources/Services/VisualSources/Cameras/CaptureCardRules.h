@@ -1,11 +1,5 @@
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
-
-#include "Services/VisualSources/Cameras/CameraEnumerator.h"
-
 // How a capture card's modes and frames are read, whatever the card interface: on Linux a card is
 // a V4L2 device whose inputs are its connections and whose DV timings are its modes.
 namespace CaptureCardRules
@@ -25,8 +19,6 @@ ColourSupport ColourSupportOf(int y, int a);
 // Field kinds: 0 lower field first (or unknown), 1 upper field first, 2 progressive; -1 for a
 // dominance the program does not know (the mode is skipped).
 int FieldKindOf(unsigned dominance);
-// The card interface's dominance codes: 0 unknown, "lowr", "uppr", "prog", "psf ".
-unsigned FourCC(const char code[4]);
 // A V4L2 field order (enum v4l2_field) as a dominance code.
 unsigned DominanceOfV4L2Field(unsigned field);
 
@@ -38,27 +30,3 @@ void OpaqueIfNoAlpha(unsigned char* pixels, int rowBytes, int height);
 // height is left as it is.
 void Deinterlace(unsigned char* pixels, int rowBytes, int height, bool bgra, bool keepEven);
 } // namespace CaptureCardRules
-
-// The capture cards (camera type 0): at most 16 devices, each camera named after its model with
-// " %02d" and the device's number ("<model> 00" for the first). Devices without a video input are
-// left out. The devices come from a lister (tests give their own); none is installed by default in
-// this build.
-class CaptureCardEnumerator : public CameraEnumerator
-{
-public:
-    struct Device
-    {
-        std::string model; // UTF-8; empty gives "Unknown DeckLink"
-        bool hasInput = true;
-    };
-    using Lister = std::function<std::vector<Device>()>;
-    static constexpr int kMaxDevices = 16;
-
-    explicit CaptureCardEnumerator(Lister lister);
-    ~CaptureCardEnumerator() override;
-    bool Initialize() override;
-    bool Refresh() override;
-
-private:
-    Lister lister_;
-};

@@ -20,7 +20,7 @@ public:
                         std::shared_ptr<CaptureBackend> backend);
     ~CaptureDeviceCamera() override;
 
-    const std::string& GetDeviceId() const { return deviceId_; }
+    std::string GetDeviceId() const override { return deviceId_; }
     // How long a start waits for the first two frames (tests shorten it).
     void SetStartWait(std::chrono::milliseconds wait) { startWait_ = wait; }
     CaptureRing& GetRing() { return ring_; }

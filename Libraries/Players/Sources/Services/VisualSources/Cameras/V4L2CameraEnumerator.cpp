@@ -12,6 +12,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "Services/VisualSources/Cameras/CameraHandler.h"
 #include "Services/VisualSources/Cameras/CaptureBackend.h"
 #include "Services/VisualSources/Cameras/CaptureDeviceCamera.h"
 #include "System/StringService.h"
@@ -100,7 +101,7 @@ void V4L2CameraEnumerator::InsertDevice(const CaptureDeviceInfo& device)
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     const std::string id = CaptureBackend::LimitId(device.id);
     for (const auto& camera : cameras_)
-        if (static_cast<const CaptureDeviceCamera&>(*camera).GetDeviceId() == id)
+        if (camera->GetDeviceId() == id)
             return;
     std::wstring name = StringService::Convert(device.name);
     if (name.empty())
@@ -111,49 +112,35 @@ void V4L2CameraEnumerator::InsertDevice(const CaptureDeviceInfo& device)
             ++containing;
     if (containing > 0)
         name += L" " + std::to_wstring(containing + 1);
-    Insert(new CaptureDeviceCamera(name, id, backend_));
+    if (!TakeBack(name, id))
+        Insert(new CaptureDeviceCamera(name, id, backend_));
 }
 
 bool V4L2CameraEnumerator::Initialize()
 {
     FilteredCameraEnumerator::Initialize();
     // A machine without the device folder simply has no cameras.
-    const std::vector<CaptureDeviceInfo> devices = !backend_ ? std::vector<CaptureDeviceInfo>()
-                                                   : query_  ? ListNodes(folder_, query_)
-                                                             : backend_->ListDevices();
+    std::vector<CaptureDeviceInfo> devices = !backend_ ? std::vector<CaptureDeviceInfo>()
+                                             : query_  ? ListNodes(folder_, query_)
+                                                       : backend_->ListDevices();
+    // A capture card's node is the card family's: it is not listed twice.
+    CameraHandler* handler = CameraHandler::Instance();
+    if (CameraEnumerator* cards = handler ? handler->GetCameraEnumerator(Camera::CaptureCard) : nullptr)
+    {
+        const std::vector<std::string> taken = cards->GetDeviceIds();
+        devices.erase(std::remove_if(devices.begin(), devices.end(),
+                                     [&](const CaptureDeviceInfo& device) {
+                                         return std::find(taken.begin(), taken.end(),
+                                                          CaptureBackend::LimitId(device.id)) != taken.end();
+                                     }),
+                      devices.end());
+    }
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    std::vector<std::unique_ptr<Camera>> before;
-    before.swap(cameras_);
+    BeginListing();
     for (const CaptureDeviceInfo& device : devices)
         InsertDevice(device);
-    // Cells and layers keep the cameras they were given: a camera listed again under the same name
-    // and device stays the same object, and one that is gone is kept aside (not listed) until the
-    // enumerator is released.
-    for (auto& camera : cameras_)
-        for (auto& old : before)
-            if (old && old->GetName() == camera->GetName() &&
-                static_cast<const CaptureDeviceCamera&>(*old).GetDeviceId() ==
-                    static_cast<const CaptureDeviceCamera&>(*camera).GetDeviceId())
-            {
-                camera = std::move(old);
-                break;
-            }
-    for (auto& old : before)
-        if (old)
-            retired_.push_back(std::move(old));
+    EndListing();
     return true;
-}
-
-void V4L2CameraEnumerator::Release()
-{
-    CameraEnumerator::Release();
-    std::vector<std::unique_ptr<Camera>> retired;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        retired.swap(retired_);
-    }
-    for (auto& camera : retired)
-        camera->Close();
 }
 
 std::string V4L2CameraEnumerator::GetDevice(const std::wstring& name) const
@@ -161,6 +148,6 @@ std::string V4L2CameraEnumerator::GetDevice(const std::wstring& name) const
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     for (const auto& camera : cameras_)
         if (camera->GetName() == name)
-            return static_cast<const CaptureDeviceCamera&>(*camera).GetDeviceId();
+            return camera->GetDeviceId();
     return std::string();
 }

@@ -14,7 +14,8 @@ struct CaptureDeviceInfo;
 // devices, every "video<N>" node of the device folder whose driver says it captures video, in the
 // order of N, named by the driver's card name. A device whose name is already contained in k
 // listed names gets " <k + 1>" ("Cam Pro", then "Cam" → "Cam 2"). Metadata and output nodes are
-// left out. Listing again keeps the camera objects handed out. Listing is a UI-thread call.
+// left out, and so are the nodes the capture-card family lists. Listing again keeps the camera
+// objects handed out. Listing is a UI-thread call.
 class V4L2CameraEnumerator : public FilteredCameraEnumerator
 {
 public:
@@ -30,7 +31,6 @@ public:
 
     bool Initialize() override;
     bool Refresh() override { return true; }
-    void Release() override;
     // The device identifier of a camera found by the last Initialize ("/dev/video0"); empty for none.
     std::string GetDevice(const std::wstring& name) const;
     // Inserts a camera for the device unless one of that identifier is listed; the name rule above.
@@ -44,5 +44,4 @@ private:
     std::shared_ptr<CaptureBackend> backend_;
     std::string folder_;
     Query query_;
-    std::vector<std::unique_ptr<Camera>> retired_; // gone from the list, maybe still in use
 };

@@ -66,6 +66,9 @@ public:
         return core_.ExceededHorizontalControlPointMaximum();
     }
     bool ExceededVerticalControlPointMaximum() const { return core_.ExceededVerticalControlPointMaximum(); }
+    // Whether the evolve of that direction is allowed; one refused leaves the grid unchanged.
+    bool CanEvolveHorizontalControlPoints() const { return core_.CanEvolveHorizontalControlPoints(); }
+    bool CanEvolveVerticalControlPoints() const { return core_.CanEvolveVerticalControlPoints(); }
 
     void Move(const GPU::Vector2DF& delta);
     void Resize(const GPU::Rectangle& from, const GPU::Rectangle& to);

@@ -18,7 +18,7 @@ namespace
 {
 
 constexpr int kMinPointsPerLine = 2;
-constexpr int kMaxPointsPerLine = 31;
+constexpr int kMaxPointsPerLine = SWGridObjectCoreData::kMaxPointsPerLine;
 
 // A stored row or line needs children and a count a grid line can hold.
 bool AcceptsList(const XMLElement* e, const wchar_t* node, const wchar_t* what, int count)

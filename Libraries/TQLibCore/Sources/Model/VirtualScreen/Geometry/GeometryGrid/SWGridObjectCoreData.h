@@ -27,8 +27,14 @@ public:
     void GetControlPointArraySize(int& rowsOut, int& columnsOut) const;
     int GetControlPointCount() const;
 
+    // The most control points a row or column may hold; a stored grid beyond is refused.
+    static constexpr int32_t kMaxPointsPerLine = 31;
+
     bool ExceededHorizontalControlPointMaximum() const { return size.x >= maxPointsPerLine; }
     bool ExceededVerticalControlPointMaximum() const { return size.y >= maxPointsPerLine; }
+    // Whether subdividing every column (row) stays within the maximum: n points become 2n - 1.
+    bool CanEvolveHorizontalControlPoints() const { return 2 * size.x - 1 <= maxPointsPerLine; }
+    bool CanEvolveVerticalControlPoints() const { return 2 * size.y - 1 <= maxPointsPerLine; }
 
     void CopyFrom(SWGridObjectCoreData& other);
     // What the engine mirror takes over on every change: positions, parameters, selection, segment types.
@@ -51,7 +57,7 @@ public:
     std::vector<SWControlSegments> vLines; // one per column
     std::vector<SWControlCells> cells;     // one per row of cells
     int32_t ivs = 15;                      // vertices between two neighbouring control points
-    int32_t maxPointsPerLine = 31;
+    int32_t maxPointsPerLine = kMaxPointsPerLine;
     int32_t iac = 0; // insertion counter
     const GPU::Vector2DF* aspect = nullptr;
 

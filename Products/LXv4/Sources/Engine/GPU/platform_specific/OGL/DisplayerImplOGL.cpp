@@ -395,7 +395,7 @@ bool VirtualFullscreenDisplayerOGL::Init(GPU::Renderer& engineRenderer)
     if (createQuad() != 0 || !renderer_)
         return false;
     ZelSyphonStop(server_);
-    server_ = ZelSyphonStart(renderer_->GetMainContext(), "Morvane output", false);
+    server_ = ZelSyphonStart(renderer_->GetMainContext(), ZelSyphonProgramOutputName().c_str(), false);
     return true;
 }
 

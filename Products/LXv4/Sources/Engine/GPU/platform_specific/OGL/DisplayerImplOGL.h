@@ -101,7 +101,8 @@ public:
     int Update(GPU::Texture2D* texture, bool alpha) override;
 };
 
-// The program output, published as "Morvane output" to other applications.
+// The program output, published as "Morvane output" to other applications ("Morvane output 2" and
+// on while other instances of the user publish the first names).
 class VirtualFullscreenDisplayerOGL : public VirtualFullscreenDisplayer, public DisplayerImplOGL
 {
 public:

@@ -151,7 +151,8 @@ int SWControlPointsController::CalculateSegmentType(const SWGridObjectCoreData& 
 
 void SWControlPointsController::EvolveHorizontalControlPoints(SWGridObject& grid, SWGridObjectCoreData& core)
 {
-    if (core.rows.empty())
+    // A grid beyond the maximum could not be read back from the mapping file.
+    if (core.rows.empty() || !core.CanEvolveHorizontalControlPoints())
         return;
     ++core.iac;
     std::unique_ptr<SWGridObjectCoreData> copy(core.GetCopy());
@@ -199,7 +200,7 @@ void SWControlPointsController::EvolveHorizontalControlPoints(SWGridObject& grid
 
 void SWControlPointsController::EvolveVerticalControlPoints(SWGridObject& grid, SWGridObjectCoreData& core)
 {
-    if (core.rows.empty())
+    if (core.rows.empty() || !core.CanEvolveVerticalControlPoints())
         return;
     ++core.iac;
     std::unique_ptr<SWGridObjectCoreData> copy(core.GetCopy());
@@ -310,7 +311,6 @@ GPU::Vector2DI SWControlPointsController::AddControlPoint(SWGridObject& grid, SW
     if (!(u >= 0.0f && u <= 1.0f && v >= 0.0f && v <= 1.0f) || core.rows.empty() ||
         core.rows[0].points.empty())
         return GPU::Vector2DI(-1, -1);
-    ++core.iac;
     GPU::Vector2DI result(-1, -1);
     const auto& row0 = core.rows[0].points;
     const int n = static_cast<int>(row0.size());
@@ -355,6 +355,10 @@ GPU::Vector2DI SWControlPointsController::AddControlPoint(SWGridObject& grid, SW
         }
     }
 
+    // A line more than the maximum could not be read back from the mapping file: nothing is added.
+    if ((addColumn && n >= core.maxPointsPerLine) || (addRow && m >= core.maxPointsPerLine))
+        return GPU::Vector2DI(-1, -1);
+    ++core.iac;
     if (!addColumn && !addRow)
         return result;
 

@@ -10,7 +10,8 @@ class SWGridObject;
 class SWGridObjectCoreData;
 
 // Changes the topology of a warp grid's control points. Stateless; every operation leaves the core
-// data consistent (sizes, lines, cells and links agree).
+// data consistent (sizes, lines, cells and links agree) and within the most points a row or column
+// may hold (SWGridObjectCoreData::kMaxPointsPerLine): an edit that would pass it changes nothing.
 class SWControlPointsController
 {
 public:
@@ -29,7 +30,8 @@ public:
     void EvolveVerticalControlPoints(SWGridObject& grid, SWGridObjectCoreData& core);
     void DevolveHorizontalControlPoints(SWGridObjectCoreData& core);
     void DevolveVerticalControlPoints(SWGridObjectCoreData& core);
-    // Returns x = column, y = row of the point at uv; (-1, -1) when uv lies outside 0..1.
+    // Returns x = column, y = row of the point at uv; (-1, -1) when uv lies outside 0..1 or the point
+    // needs a column or row beyond the maximum.
     GPU::Vector2DI AddControlPoint(SWGridObject& grid, SWGridObjectCoreData& core, const GPU::Vector2DF& uv);
     void DeleteMarkedControlPoints(SWGridObjectCoreData& core);
 };

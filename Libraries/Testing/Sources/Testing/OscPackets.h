@@ -1,5 +1,7 @@
 #pragma once
 
+// OSC packets made by hand for tests (messages, bundles, every argument type) and a loopback sender.
+
 #include <arpa/inet.h>
 #include <cstdint>
 #include <cstring>
@@ -114,7 +116,7 @@ inline Bytes Bundle(const std::vector<Bytes>& elements)
     return b;
 }
 
-// Sends one datagram to 127.0.0.1.
+// Sends one datagram to 127.0.0.1 from a socket of its own.
 inline bool SendToLoopback(unsigned port, const Bytes& b)
 {
     int s = socket(AF_INET, SOCK_DGRAM, 0);
