@@ -124,7 +124,7 @@ wait_log() { # PATTERN SECONDS
 }
 wait_log "Soak.lx opened" 90 && wait_log "First frame on the output" 60 \
     && wait_log "OSC: listening on port $port" 30 \
-    || { echo "soak: the program did not open the project" >&2; tail -20 "$log" "$home/program.txt" >&2; exit 2; }
+    || { echo "soak: the program did not open the project" >&2; tail -n 20 "$log" "$home/program.txt" >&2; exit 2; }
 
 # The plug-in's host, streaming from now on; the program connects once it hears its announcement.
 "$streamer" >"$home/vststream.txt" 2>&1 &
