@@ -17,7 +17,10 @@
 # the program crashed or hung); exit 1 when any program failed. A program that writes nothing for
 # WHOLE_TIMEOUT seconds (default 600, CTest's limit for one test) is taken for hung, stopped, and
 # fails. The programs expected to take longest start first: by the test times of the last CTest
-# run in BUILD_DIR (Testing/Temporary/CTestCostData.txt), else by their number of tests.
+# run in BUILD_DIR (Testing/Temporary/CTestCostData.txt), else by their number of tests. A program
+# whose tests took more than SHARD_S seconds (default 240) in that run is run as that many
+# processes' worth of parts (GoogleTest's shards, each many tests in one process, shuffled), so
+# that the window tests, most of the time, do not run one after the other for twenty minutes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -31,12 +34,14 @@ fi
 seed=${SEED:-$((RANDOM % 99999 + 1))}
 jobs=${JOBS:-$(nproc)}
 limit=${WHOLE_TIMEOUT:-600}
+shard_s=${SHARD_S:-240}
 out=$build/whole-tests
 mkdir -p "$out"
 
-# program<TAB>working folder, the longest first.
+# program<TAB>working folder<TAB>parts, the longest parts first.
 list=$(cd "$build" && ctest --show-only=json-v1 | python3 -c '
-import json, os, sys
+import json, math, os, sys
+shard_s = float(sys.argv[1])
 costs = {}
 if os.path.exists("Testing/Temporary/CTestCostData.txt"):
     for line in open("Testing/Temporary/CTestCostData.txt"):
@@ -55,29 +60,32 @@ for test in json.load(sys.stdin)["tests"]:
     entry = programs.setdefault(command[0], [folder, 0.0, 0])
     entry[1] += costs.get(test["name"], 0.0)
     entry[2] += 1
-wanted = set(sys.argv[1:])
-for program, (folder, cost, count) in sorted(programs.items(), key=lambda p: (-p[1][1], -p[1][2])):
+wanted = set(sys.argv[2:])
+def parts(entry):
+    return max(1, min(entry[2], math.ceil(entry[1] / shard_s))) if shard_s > 0 else 1
+for program, entry in sorted(programs.items(), key=lambda p: (-p[1][1] / parts(p[1]), -p[1][2])):
     name = program.rsplit("/", 1)[-1]
     if not wanted or name in wanted:
-        print(program + "\t" + folder)
-' "$@")
+        print(program + "\t" + entry[0] + "\t" + str(parts(entry)))
+' "$shard_s" "$@")
 [ -n "$list" ] || { echo "whole-tests: no test programs found in $build (build first)" >&2; exit 2; }
 order=(--gtest_shuffle --gtest_random_seed="$seed")
 how="seed $seed (SEED=$seed repeats this order)"
 if [ "${SHUFFLE:-yes}" = no ]; then
     order=() how="tests in their own order"
 fi
-echo "whole-tests: $(wc -l <<<"$list") programs, $how, $jobs at a time, display $DISPLAY"
+echo "whole-tests: $(wc -l <<<"$list") programs in $(awk -F'\t' '{n += $3} END {print n}' <<<"$list") processes, $how, $jobs at a time, display $DISPLAY"
 
-# Runs one program; its summary line goes to <program>.result.
+# Runs one program, or part INDEX of PARTS of it; its summary line goes to <name>.result.
 run_one() {
-    local program=$1 folder=$2 name log start status seconds
+    local program=$1 folder=$2 index=$3 parts=$4 name log start status seconds
     name=$(basename "$program")
+    [ "$parts" -gt 1 ] && name="$name part $((index + 1)) of $parts"
     log=$out/$name.txt
     start=$(date +%s)
     # Not exec: a program dying of a signal is then told in its own output, not amid the lines here.
-    (cd "$folder" && "$program" "${order[@]}" --gtest_also_run_disabled_tests --gtest_color=no) \
-        >"$log" 2>&1 &
+    (cd "$folder" && GTEST_TOTAL_SHARDS=$parts GTEST_SHARD_INDEX=$index \
+        "$program" "${order[@]}" --gtest_also_run_disabled_tests --gtest_color=no) >"$log" 2>&1 &
     local pid=$! size=-1 quiet=0 hung=0 now
     while kill -0 "$pid" 2>/dev/null; do
         sleep 2
@@ -127,16 +135,21 @@ EOF
 }
 
 pending=()
-while IFS=$'\t' read -r program folder; do
+while IFS=$'\t' read -r program folder parts; do
     name=$(basename "$program")
-    pending+=("$name")
     if [ ! -x "$program" ]; then
+        pending+=("$name")
         echo "FAILED $name: not built" | tee "$out/$name.result"
         continue
     fi
-    while [ "$(jobs -pr | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-    # Not the list on standard input: a program reading it would take the following lines.
-    run_one "$program" "$folder" </dev/null &
+    for ((index = 0; index < parts; ++index)); do
+        part=$name
+        [ "$parts" -gt 1 ] && part="$name part $((index + 1)) of $parts"
+        pending+=("$part")
+        while [ "$(jobs -pr | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+        # Not the list on standard input: a program reading it would take the following lines.
+        run_one "$program" "$folder" "$index" "$parts" </dev/null &
+    done
 done <<<"$list"
 wait
 
@@ -145,7 +158,7 @@ for name in "${pending[@]}"; do
     grep -q '^passed ' "$out/$name.result" 2>/dev/null || failed+=("$name")
 done
 if [ ${#failed[@]} -gt 0 ]; then
-    echo "whole-tests: ${#failed[@]} of ${#pending[@]} programs failed (${failed[*]}), $how; outputs in $out" >&2
+    echo "whole-tests: ${#failed[@]} of ${#pending[@]} processes failed ($(printf '%s, ' "${failed[@]}" | sed 's/, $//')), $how; outputs in $out" >&2
     exit 1
 fi
-echo "whole-tests: all ${#pending[@]} programs passed, $how"
+echo "whole-tests: all ${#pending[@]} processes passed, $how"
