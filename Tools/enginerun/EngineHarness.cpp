@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include "Application/DisplayerService.h"
 #include "Application/EngineAdapter.h"
@@ -37,17 +38,13 @@
 #include "Services/OSXMidiService.h"
 #include "Services/OscService.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "System/SysFileSystem.h"
 #include "Startup/EngineRegistries.h"
 #include "System/DatagramSocketService.h"
 #include "System/DisplayProperties.h"
-#include "System/StringService.h"
-#include "System/SysFileSystem.h"
-#include "System/SysTime.h"
-#include "SystemAdapters/OSX/OSXStringService.h"
+#include "SystemAdapters/OSX/OSXSystem.h"
+#include "SystemAdapters/OSX/OSXUserFolders.h"
 #include "SystemAdapters/OSX/StderrTrace.h"
-#include "SystemAdapters/WXW/WXWSysFileSystem.h"
-#include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
-#include "SystemAdapters/WXW/WXWSysTime.h"
 
 namespace
 {
@@ -91,19 +88,20 @@ bool EngineHarness::Boot(int width, int height, const std::string& midiSourceNam
         wxApp::SetInstance(new wxAppConsole);
         toolkit_ = std::make_unique<wxInitializer>();
     }
-    StringService::Install(new OSXStringService());
-    SysFileSystem::Install(new WXWSysFileSystem());
-    SysTime::Install(new WXWSysTime());
+    // The program's own platform start-up: its services, the program folder's aliases ("res",
+    // "bin", "shaders" ...) and its preference folders.
+    OSXSystem::Boot();
+    // A tool tells its terminal, not message boxes.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     Trace::Install(new StderrTrace());
-    SysThreadExecuter::Install(new WXWSysThreadExecuter);
+    if (System* system = System::Instance())
+        system->InitPrefPath(L"/Morvane");
+    // Where the composition helpers write what they report, as in the program.
+    const std::wstring logFolder = OSXUserFolders::StateHome() + L"/Zentil/Morvane";
+    Path::SetAlias(L"log", logFolder.c_str());
+    if (SysFileSystem* files = SysFileSystem::Instance())
+        files->CreateDirRecursive(logFolder.c_str());
     ZelResourcesService::Boot();
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", error);
-    Path::SetAlias(L"bin", Wide(exe.parent_path().string()).c_str());
-    // The program folder's resources, where the program finds its effect descriptions.
-    Path::SetAlias(L"res", Wide((exe.parent_path().parent_path() / "Resources").string()).c_str());
-    Path::SetAlias(L"prefs", Wide(Folder("XDG_CONFIG_HOME", "/.config") + "/Morvane").c_str());
-    Path::SetAlias(L"userres", Wide(Folder("XDG_DATA_HOME", "/.local/share") + "/Zentil/Morvane").c_str());
     ModelHost::Install(new ToolHost());
     LayerDispatcher::Install(new StackLayerDispatcher());
     DisplayerService::Install(displayers);
@@ -131,6 +129,7 @@ bool EngineHarness::Boot(int width, int height, const std::string& midiSourceNam
     PlatformGL::GLContext::ClearCurrent();
     GPUResourceService::Instance()->Initialize();
     EngineRegistries::BootEffects();
+    EngineRegistries::BootCompositionEffects();
     EngineRegistries::BootTransitions();
     // The master section's variables (brightness, contrast) drive the output's global effect.
     MasterControl::Instance()->Init();

@@ -11,10 +11,12 @@ class RenderLayerManagerService;
 class RenderLayerPreferences;
 class wxInitializer;
 
-// What the engine tools set up around the engine thread, in the program's order: the foundation's
-// services, the model host and the layer dispatcher, the movie and picture loaders, the GPU service
-// offscreen with the GPU level measured on the main thread, one render layer over the whole output,
-// and a virtual MIDI source the tool plays into. Main thread.
+// What the engine tools set up around the engine thread, in the program's order and through the
+// program's own start-up steps: the platform's services and folders (OSXSystem), the model host
+// with the program's libraries (ModelLibrariesHost) and the layer dispatcher, the movie and picture
+// loaders, the GPU service offscreen with the GPU level measured on the main thread, the effects
+// (built in, described, compositions) and transitions, one render layer over the whole output, and
+// a virtual MIDI source the tool plays into. Messages go to the terminal. Main thread.
 class EngineHarness
 {
 public:

@@ -3,10 +3,10 @@
 //     lxdemo [--live] OUTPUT.lx MEDIA[=EFFECT]...
 //
 // The cells of the first matrix bank get the media in order, each named after its file; a medium
-// given as FILE=EFFECT also gets the effect of that name, and its cell is named after the effect. The
-// project is saved in mixer mode (live mode with --live). The media are stored by path and effects
-// by name, resolved by the program when it loads the project. Exit status: 0 done, 1 usage, 2 not
-// saved.
+// given as FILE=EFFECT also gets the effect of that name, and its cell is named after the effect;
+// "=EFFECT" alone makes a cell with the effect and no visual. The project is saved in mixer mode (live mode
+// with --live). The media are stored by path and effects by name, resolved by the program when it loads the
+// project. Exit status: 0 done, 1 usage, 2 not saved.
 
 #include <cstdio>
 #include <cstring>
@@ -96,7 +96,8 @@ int main(int argc, char** argv)
             effect = argument.substr(equals + 1);
             argument.resize(equals);
         }
-        const std::filesystem::path media = std::filesystem::absolute(argument);
+        const std::filesystem::path media =
+            argument.empty() ? std::filesystem::path() : std::filesystem::absolute(argument);
         std::wstring name = XmlText::FromUtf8(media.stem().string());
         std::wstring effectElement;
         if (!effect.empty())
@@ -105,10 +106,13 @@ int main(int argc, char** argv)
             effectElement = L"<EFFECT ID=\"" + std::to_wstring(VarID::EFFECT) + L"\" VALUE=\"" +
                             escaped(XmlText::FromUtf8(effect)) + L"\"/>";
         }
-        const std::wstring cell = L"<CLIPBOARDDATA><CELL><VISUAL ID=\"" + std::to_wstring(VarID::VISUAL) +
-                                  L"\" VALUE=\"" + escaped(XmlText::FromUtf8(media.string())) + L"\"/>" +
-                                  effectElement + L"<TEXT ID=\"" + std::to_wstring(VarID::TEXT) +
-                                  L"\" VALUE=\"" + escaped(name) + L"\"/></CELL></CLIPBOARDDATA>";
+        const std::wstring visualElement =
+            media.empty() ? std::wstring()
+                          : L"<VISUAL ID=\"" + std::to_wstring(VarID::VISUAL) + L"\" VALUE=\"" +
+                                escaped(XmlText::FromUtf8(media.string())) + L"\"/>";
+        const std::wstring cell = L"<CLIPBOARDDATA><CELL>" + visualElement + effectElement + L"<TEXT ID=\"" +
+                                  std::to_wstring(VarID::TEXT) + L"\" VALUE=\"" + escaped(name) +
+                                  L"\"/></CELL></CLIPBOARDDATA>";
         if (!bank->GetCell(i - first - 1).FromString(cell))
         {
             std::fprintf(stderr, "lxdemo: the cell for %s was refused\n", argv[i]);

@@ -57,11 +57,40 @@ TEST_F(WXWSysFileSystemTest, ClassifiesMediaByExtensionIgnoringCase)
         {L"/m/a.aif", FILETYPE_AIFF},         {L"/m/a.ape", FILETYPE_APE},
         {L"/m/a.wma", FILETYPE_WMA},          {L"/m/a.ogg", FILETYPE_OGG},
         {L"/m/a.mp3", FILETYPE_MP3},          {L"/m.dir/noext", FILETYPE_UNKNOWN},
+        {L"/m/a.webm", FILETYPE_MPEG},        {L"/m/a.WebM", FILETYPE_MPEG},
+        {L"/m/a.ogv", FILETYPE_MPEG},         {L"/m/a.mxf", FILETYPE_MPEG},
+        {L"/m/a.3gp", FILETYPE_MPEG},         {L"/m/a.nut", FILETYPE_MPEG},
+        {L"/m/a.y4m", FILETYPE_MPEG},         {L"/m/a.qt", FILETYPE_QUICKTIME},
+        {L"/m/a.divx", FILETYPE_AVI},         {L"/m/a.dvr-ms", FILETYPE_WINDOWSMEDIA},
         {nullptr, FILETYPE_UNKNOWN},
     };
     for (const auto& c : cases)
         EXPECT_EQ(fs_.GetMimeType(c.path), c.type)
             << testing::PrintToString(std::wstring(c.path ? c.path : L"null"));
+}
+
+// The content probe answers only for what the table does not know, and what it says stands.
+TEST_F(WXWSysFileSystemTest, AsksTheContentProbeOnlyAboutExtensionsTheTableDoesNotKnow)
+{
+    static std::vector<std::wstring> asked;
+    asked.clear();
+    const SysFileSystem::ContentProbe previous = SysFileSystem::GetContentProbe();
+    SysFileSystem::SetContentProbe(
+        [](const wchar_t* path) -> int
+        {
+            asked.push_back(path);
+            return FILETYPE_MPEG;
+        });
+    EXPECT_EQ(fs_.GetMimeType(L"/m/clip.video"), FILETYPE_MPEG);
+    EXPECT_EQ(fs_.GetMimeType(L"/m/clip"), FILETYPE_MPEG);
+    EXPECT_EQ(fs_.GetMimeType(L"/m/a.png"), FILETYPE_PNG);
+    EXPECT_EQ(fs_.GetMimeType(L"/m/a.wma"), FILETYPE_WMA);
+    EXPECT_EQ(fs_.GetMimeType(L""), FILETYPE_UNKNOWN);
+    EXPECT_EQ(fs_.GetMimeType(nullptr), FILETYPE_UNKNOWN);
+    EXPECT_EQ(asked, (std::vector<std::wstring>{L"/m/clip.video", L"/m/clip"}));
+    SysFileSystem::SetContentProbe(nullptr);
+    EXPECT_EQ(fs_.GetMimeType(L"/m/clip.video"), FILETYPE_UNKNOWN);
+    SysFileSystem::SetContentProbe(previous);
 }
 
 TEST_F(WXWSysFileSystemTest, SplitsPathsIntoFolderNameAndVolume)

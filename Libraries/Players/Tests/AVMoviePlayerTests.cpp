@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/FileType.h"
 #include "Framework/FourCC.h"
 #include "Framework/SetupData.h"
 #include "Framework/ZelBitmap.h"
@@ -20,6 +21,7 @@
 #include "Services/VisualSources/MoviePlayers/OSXAVMoviePlayerWithAudio.h"
 #include "Services/VisualSources/VisualSourceFrame.h"
 #include "Services/VisualSources/VisualSourceService.h"
+#include "System/SysFileSystem.h"
 #include "SystemAdapters/OSX/SourceHandlerFactory.h"
 #include "Testing/MediaMakers.h"
 
@@ -35,23 +37,27 @@ struct CodecClip
     const char* arguments; // after the sources
     const char* encoder;   // the encoder that must exist here
     const char* size;      // "" for the 64x48 test picture
+    bool fullColour;       // the colour is stored at full width (4:4:4)
 };
 
 // Every codec performers bring, in the containers they come in.
 const CodecClip kCodecClips[] = {
-    {"prores.mov", "-c:v prores_ks -c:a pcm_s16le", "prores_ks", ""},
-    {"hap.mov", "-c:v hap -c:a pcm_s16le", "hap", ""},
-    {"dxv.mov", "-c:v dxv -c:a pcm_s16le", "dxv", ""},
-    {"hevc.mp4", "-c:v libx265 -x265-params log-level=none -c:a aac", "libx265", ""},
-    {"hevc.mov", "-c:v libx265 -x265-params log-level=none -tag:v hvc1 -c:a pcm_s16le", "libx265", ""},
-    {"vp9.mkv", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -c:a pcm_s16le", "libvpx-vp9", ""},
-    {"av1.mkv", "-c:v libaom-av1 -cpu-used 8 -c:a aac", "libaom-av1", ""},
-    {"mpeg2.mov", "-c:v mpeg2video -c:a pcm_s16le", "mpeg2video", ""},
-    {"mpeg2.mkv", "-c:v mpeg2video -c:a aac", "mpeg2video", ""},
-    {"dnxhd.mov", "-c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -c:a pcm_s16le", "dnxhd", "256x128"},
-    {"mjpeg.mov", "-c:v mjpeg -pix_fmt yuvj420p -c:a pcm_s16le", "mjpeg", ""},
-    {"h264.mp4", "-c:v libx264 -pix_fmt yuv420p -c:a aac", "libx264", ""},
-    {"h264.mkv", "-c:v libx264 -pix_fmt yuv420p -c:a aac", "libx264", ""},
+    {"prores.mov", "-c:v prores_ks -c:a pcm_s16le", "prores_ks", "", false},
+    {"prores4444.mov", "-c:v prores_ks -profile:v 4 -pix_fmt yuva444p10le -c:a pcm_s16le", "prores_ks", "",
+     true},
+    {"hap.mov", "-c:v hap -c:a pcm_s16le", "hap", "", false},
+    {"dxv.mov", "-c:v dxv -c:a pcm_s16le", "dxv", "", false},
+    {"hevc.mp4", "-c:v libx265 -x265-params log-level=none -c:a aac", "libx265", "", false},
+    {"hevc.mov", "-c:v libx265 -x265-params log-level=none -tag:v hvc1 -c:a pcm_s16le", "libx265", "", false},
+    {"vp9.mkv", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -c:a pcm_s16le", "libvpx-vp9", "", false},
+    {"av1.mkv", "-c:v libaom-av1 -cpu-used 8 -c:a aac", "libaom-av1", "", false},
+    {"mpeg2.mov", "-c:v mpeg2video -c:a pcm_s16le", "mpeg2video", "", false},
+    {"mpeg2.mkv", "-c:v mpeg2video -c:a aac", "mpeg2video", "", false},
+    {"dnxhd.mov", "-c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -c:a pcm_s16le", "dnxhd", "256x128",
+     false},
+    {"mjpeg.mov", "-c:v mjpeg -pix_fmt yuvj420p -c:a pcm_s16le", "mjpeg", "", false},
+    {"h264.mp4", "-c:v libx264 -pix_fmt yuv420p -c:a aac", "libx264", "", false},
+    {"h264.mkv", "-c:v libx264 -pix_fmt yuv420p -c:a aac", "libx264", "", false},
 };
 
 bool EncoderExists(const std::string& encoder)
@@ -91,7 +97,9 @@ struct ReferenceFrames
     }
 };
 
-ReferenceFrames Reference(const std::string& clip, int width, int height)
+// With the given conversion flags of ffmpeg's scaler (its default is "bicubic").
+ReferenceFrames Reference(const std::string& clip, int width, int height,
+                          const std::string& scaling = "fast_bilinear")
 {
     ReferenceFrames reference;
     reference.width = width;
@@ -104,24 +112,66 @@ ReferenceFrames Reference(const std::string& clip, int width, int height)
     for (double& time : times)
         time -= first;
     reference.times = times;
-    reference.pixels =
-        CaptureOutput("ffmpeg -v error -i '" + clip +
-                      "' -fps_mode passthrough -sws_flags fast_bilinear -f rawvideo -pix_fmt bgra -");
+    reference.pixels = CaptureOutput("ffmpeg -v error -i '" + clip + "' -fps_mode passthrough -sws_flags " +
+                                     scaling + " -f rawvideo -pix_fmt bgra -");
     return reference;
+}
+
+// Calls `sample(frame's byte, ffmpeg's byte, whether it is alpha)` for every byte of the frame's
+// pixels beside ffmpeg's picture.
+template <class Sample>
+void ForEachSample(const ZelBitmap& frame, const unsigned char* reference, Sample sample)
+{
+    for (int y = 0; y < frame.GetHeight(); ++y)
+    {
+        const unsigned char* row = frame.GetDataPtr() + static_cast<size_t>(y) * frame.GetRowBytes();
+        const unsigned char* expected = reference + static_cast<size_t>(y) * frame.GetWidth() * 4;
+        for (int x = 0; x < frame.GetWidth() * 4; ++x)
+            sample(row[x], expected[x], x % 4 == 3);
+    }
 }
 
 // The largest difference of one colour channel between the frame and ffmpeg's picture.
 int LargestChannelDifference(const ZelBitmap& frame, const unsigned char* reference)
 {
     int largest = 0;
-    for (int y = 0; y < frame.GetHeight(); ++y)
-    {
-        const unsigned char* row = frame.GetDataPtr() + static_cast<size_t>(y) * frame.GetRowBytes();
-        const unsigned char* expected = reference + static_cast<size_t>(y) * frame.GetWidth() * 4;
-        for (int x = 0; x < frame.GetWidth() * 4; ++x)
-            if (x % 4 != 3)
-                largest = std::max(largest, std::abs(row[x] - expected[x]));
-    }
+    ForEachSample(frame, reference,
+                  [&](int shown, int expected, bool alpha)
+                  {
+                      if (!alpha)
+                          largest = std::max(largest, std::abs(shown - expected));
+                  });
+    return largest;
+}
+
+// The peak signal-to-noise ratio of the frame's colours (alpha left out) against ffmpeg's
+// picture, in dB; 99 for identical pictures.
+double ColourPsnr(const ZelBitmap& frame, const unsigned char* reference)
+{
+    double squares = 0.0;
+    long samples = 0;
+    ForEachSample(frame, reference,
+                  [&](int shown, int expected, bool alpha)
+                  {
+                      if (alpha)
+                          return;
+                      const double d = shown - expected;
+                      squares += d * d;
+                      ++samples;
+                  });
+    return squares == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * samples / squares);
+}
+
+// The largest difference of alpha between the frame and ffmpeg's picture.
+int LargestAlphaDifference(const ZelBitmap& frame, const unsigned char* reference)
+{
+    int largest = 0;
+    ForEachSample(frame, reference,
+                  [&](int shown, int expected, bool alpha)
+                  {
+                      if (alpha)
+                          largest = std::max(largest, std::abs(shown - expected));
+                  });
     return largest;
 }
 
@@ -177,6 +227,7 @@ struct RegistryScope
     {
         ffmpeg = SourceHandlerFactory::GetMovieLoaderMaker(MakeFourCC("FFMG"));
         platform = SourceHandlerFactory::GetMovieLoaderMaker(MakeFourCC("AV  "));
+        probe = SysFileSystem::GetContentProbe();
         T_Singleton<VisualSourceService>::Reset();
         FFMPEGMovieLoader::Register();
         OSXAVMovieLoader::Register();
@@ -186,9 +237,11 @@ struct RegistryScope
         T_Singleton<VisualSourceService>::Reset();
         SourceHandlerFactory::SetMovieLoaderMaker(MakeFourCC("FFMG"), ffmpeg);
         SourceHandlerFactory::SetMovieLoaderMaker(MakeFourCC("AV  "), platform);
+        SysFileSystem::SetContentProbe(probe);
     }
     SourceHandlerFactory::MovieLoaderMaker ffmpeg;
     SourceHandlerFactory::MovieLoaderMaker platform;
+    SysFileSystem::ContentProbe probe;
 };
 
 int64_t Milliseconds(double seconds)
@@ -235,7 +288,8 @@ TEST_P(AVCodecTableTest, OpensThroughAHandlerAndShowsFfmpegsPicturesAtEachTime)
     EXPECT_NEAR(player->GetDuration(), 2.0, 0.1);
     EXPECT_NEAR(player->GetFrameDuration(), 0.04, 1e-6);
     EXPECT_EQ(std::wstring(player->GetPlayerName()), L"AV Fondation Player");
-    const ReferenceFrames reference = Reference(path, width, height);
+    const ReferenceFrames reference =
+        Reference(path, width, height, clip.fullColour ? "fast_bilinear+full_chroma_int" : "fast_bilinear");
     ASSERT_GE(reference.times.size(), 49u);
     ASSERT_EQ(reference.pixels.size(), reference.times.size() * width * height * 4);
 
@@ -263,6 +317,60 @@ INSTANTIATE_TEST_SUITE_P(Codecs, AVCodecTableTest, ::testing::ValuesIn(kCodecCli
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;
                          });
+
+// Pictures whose colour is stored at full width (4:4:4) keep it, and their alpha, through either
+// movie player: the picture at 1 s is ffmpeg's own decode of it (its default conversion) within
+// 40 dB, alpha within a step. The fast conversion alone halved the colour on its way to BGRA, which
+// moved colour edges by a pixel (about 20 dB; red turned green beside a red/green edge).
+TEST_F(AVMoviePlayerTest, FullWidthColourAndAlphaReachThePicturesAsFfmpegDecodesThem)
+{
+    const struct
+    {
+        const char* name;
+        const char* codec;
+        const char* encoder;
+        bool platformReader; // the second movie reader, else FFmpeg's player
+    } cases[] = {
+        {"prores4444-alpha.mov", "-c:v prores_ks -profile:v 4 -pix_fmt yuva444p10le", "prores_ks", true},
+        {"h264-444.mp4", "-c:v libx264 -pix_fmt yuv444p", "libx264", false},
+        {"h264-444.mov", "-c:v libx264 -pix_fmt yuv444p", "libx264", true},
+    };
+    // The test picture over an alpha ramp, from transparent at the left to opaque at the right.
+    const std::string sources = "-f lavfi -i testsrc2=size=64x48:rate=25:duration=2 "
+                                "-f lavfi -i color=c=black:size=64x48:rate=25:duration=2 -filter_complex "
+                                "\"[1]geq=lum='X*4':cb=128:cr=128[a];[0][a]alphamerge\"";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (!EncoderExists(c.encoder))
+            continue;
+        const std::string path = clips_->Folder() + "/" + c.name;
+        ASSERT_TRUE(MakeMovie(sources + " " + c.codec, path));
+        SetupData::Instance()->SaveBool(L"QTFIRST", c.platformReader);
+        RegistryScope registry;
+        VisualSourceService* service = VisualSourceService::Instance();
+        service->Boot(true, true);
+        int fourCC = 0;
+        std::unique_ptr<VisualSource> source(service->GetSource(Path(Wide(path)), &fourCC, true));
+        SetupData::Instance()->SaveBool(L"QTFIRST", false);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(fourCC, c.platformReader ? MakeFourCC("AV  ") : MakeFourCC("FFMG"));
+        auto* player = dynamic_cast<MoviePlayer*>(source.get());
+        ASSERT_NE(player, nullptr);
+        const ReferenceFrames reference = Reference(path, player->GetWidth(), player->GetHeight(), "bicubic");
+        ASSERT_FALSE(reference.times.empty());
+        ASSERT_TRUE(player->Start(true));
+        {
+            Grabber grab(*player);
+            ASSERT_TRUE(grab.HasFrame());
+            grab.At(1.0);
+            ASSERT_EQ(grab.Bitmap().GetType(), ZBT_ARGB);
+            EXPECT_GE(ColourPsnr(grab.Bitmap(), reference.At(1.0)), 40.0);
+            EXPECT_LE(LargestAlphaDifference(grab.Bitmap(), reference.At(1.0)), 1);
+        }
+        player->Stop();
+    }
+}
 
 TEST_F(AVMoviePlayerTest, ReaderReadsFramesIntoItsTwoSlotsAndSeeksOnlyWhenItMust)
 {
@@ -496,6 +604,99 @@ TEST_F(AVMoviePlayerTest, PlayerGrabsInWholeMillisecondsAndHandsOutBitmapsThatBo
     other.At(1.21);
     EXPECT_EQ(other.Bitmap().GetDataPtr(), grab.Bitmap().GetDataPtr());
     player->Stop();
+}
+
+// Every container the linked FFmpeg reads that carries video reaches the movie players, whether
+// the file-type table knows its extension or its content tells it, and each player shows the
+// right picture at 1 s. Neither player was asked for a ".webm": "no player takes files of this
+// type".
+TEST_F(AVMoviePlayerTest, EveryVideoContainerFfmpegReadsReachesBothMoviePlayers)
+{
+    const std::string opus = "-f lavfi -i sine=frequency=440:duration=3:sample_rate=48000 -c:a libopus";
+    const struct
+    {
+        const char* name;
+        const char* arguments;
+        const char* encoder;
+        int kind;
+    } containers[] = {
+        {"clip.webm", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 SOUND", "libvpx-vp9", FILETYPE_MPEG},
+        {"clip.ogv", "-c:v libtheora", "libtheora", FILETYPE_MPEG},
+        {"clip.mxf", "-c:v mpeg2video", "mpeg2video", FILETYPE_MPEG},
+        {"clip.3gp", "-c:v libx264 -pix_fmt yuv420p", "libx264", FILETYPE_MPEG},
+        {"clip.nut", "-c:v ffv1", "ffv1", FILETYPE_MPEG},
+        {"clip.y4m", "-pix_fmt yuv420p", "rawvideo", FILETYPE_MPEG},
+        {"clip.ivf", "-c:v libvpx", "libvpx", FILETYPE_MPEG},
+        {"clip.wtv", "-c:v mpeg2video", "mpeg2video", FILETYPE_MPEG},
+        {"clip.qt", "-c:v libx264 -pix_fmt yuv420p -f mov", "libx264", FILETYPE_QUICKTIME},
+        {"clip.divx", "-c:v mpeg4 -f avi", "mpeg4", FILETYPE_AVI},
+        // Extensions the table does not know: the content says what they are.
+        {"webm clip.video", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 SOUND -f webm", "libvpx-vp9",
+         FILETYPE_MPEG},
+        {"transport stream", "-c:v mpeg2video -f mpegts", "mpeg2video", FILETYPE_MPEG},
+        {"clip.nut.part", "-c:v ffv1 -f nut", "ffv1", FILETYPE_MPEG},
+    };
+    RegistryScope registry;
+    for (const auto& c : containers)
+    {
+        SCOPED_TRACE(c.name);
+        if (!EncoderExists(c.encoder))
+            continue;
+        std::string arguments = c.arguments;
+        const size_t sound = arguments.find("SOUND");
+        if (sound != std::string::npos)
+            arguments.replace(sound, 5, EncoderExists("libopus") ? opus.substr(opus.find("-c:a")) : "");
+        const std::string sources =
+            std::string(kFrameCodeSource) + (sound != std::string::npos && EncoderExists("libopus")
+                                                 ? " " + opus.substr(0, opus.find(" -c:a"))
+                                                 : "");
+        const std::string path = clips_->Folder() + "/" + c.name;
+        ASSERT_TRUE(MakeMovie(sources + " " + arguments, path));
+        EXPECT_EQ(Path(Wide(path)).GetFileType(), c.kind);
+        for (const bool qtFirst : {false, true})
+        {
+            SCOPED_TRACE(qtFirst ? "QTFIRST" : "FFmpeg first");
+            SetupData::Instance()->SaveBool(L"QTFIRST", qtFirst);
+            T_Singleton<VisualSourceService>::Reset();
+            VisualSourceService* service = VisualSourceService::Instance();
+            service->Boot(true, true);
+            int fourCC = 0;
+            std::unique_ptr<VisualSource> source(service->GetSource(Path(Wide(path)), &fourCC, true));
+            ASSERT_NE(source, nullptr);
+            // AVI is FFmpeg's alone.
+            EXPECT_EQ(fourCC, qtFirst && c.kind != FILETYPE_AVI ? MakeFourCC("AV  ") : MakeFourCC("FFMG"));
+            auto* player = dynamic_cast<MoviePlayer*>(source.get());
+            ASSERT_NE(player, nullptr);
+            ASSERT_TRUE(player->Start(true));
+            {
+                Grabber grab(*player);
+                ASSERT_TRUE(grab.HasFrame());
+                grab.At(1.0);
+                EXPECT_EQ(FrameCode(grab.Bitmap()), 25);
+                EXPECT_NEAR(player->GetFramePosition(), 1.0, 1e-3);
+            }
+            player->Stop();
+        }
+    }
+    SetupData::Instance()->SaveBool(L"QTFIRST", false);
+
+    // What the content does not make a movie stays unknown: text, a picture, sound alone, a playlist
+    // that names other files and addresses, a bare coded stream without times, a pipe (never read).
+    Run("printf 'Notes for the show\\n' > '" + File("notes.txt") + "'");
+    ASSERT_TRUE(MakePicture("-size 32x32 xc:red", File("picture.png")));
+    Run("cp '" + File("picture.png") + "' '" + File("picture.data") + "'");
+    ASSERT_TRUE(MakeMovie(opus, File("sound.opus")));
+    Run("printf '#EXTM3U\\n#EXTINF:1,\\n" + clips_->Folder() +
+        "/transport stream\\n#EXTINF:1,\\n"
+        "http://127.0.0.1:9/clip.ts\\n' > '" +
+        File("list.m3u8") + "'");
+    ASSERT_TRUE(MakeMovie(std::string(kFrameCodeSource) + " -c:v libx264 -f h264", File("clip.h264")));
+    ASSERT_TRUE(
+        MakeMovie(std::string(kFrameCodeSource) + " -c:v mpeg1video -f mpeg1video", File("clip.m1v")));
+    Run("mkfifo '" + File("pipe.video") + "'");
+    for (const char* name :
+         {"notes.txt", "picture.data", "sound.opus", "list.m3u8", "clip.h264", "clip.m1v", "pipe.video"})
+        EXPECT_EQ(Path(Wide(File(name))).GetFileType(), FILETYPE_UNKNOWN) << name;
 }
 
 TEST_F(AVMoviePlayerTest, HandlerTakesQuickTimeAndMpegFilesBeforeOrAfterFfmpegAsTheSettingSays)

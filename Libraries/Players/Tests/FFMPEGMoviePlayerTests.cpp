@@ -180,19 +180,6 @@ TEST_F(FFMPEGMoviePlayerTest, PresentsTheFramesFfprobeListsForEachTime)
     }
 }
 
-// The picture's own frame number, drawn by ffmpeg as eight 8-pixel columns (bit k of the number
-// white in column k).
-int FrameCode(ZelBitmap& bitmap)
-{
-    int code = 0;
-    // Clips scaled up from the 64-pixel picture keep the columns in proportion.
-    const int scale = std::max(1, bitmap.GetWidth() / 64);
-    for (int bit = 0; bit < 8; ++bit)
-        if (Channel(bitmap, (bit * 8 + 4) * scale, bitmap.GetHeight() / 2, 1) > 128)
-            code |= 1 << bit;
-    return code;
-}
-
 // B-frames (libx264's default) make the decoder hand out each picture two frames after its
 // packet: the picture shown at a time must still be the one presented then.
 TEST_F(FFMPEGMoviePlayerTest, ShowsThePicturePresentedAtEachTimeWhateverTheReorderDelay)
@@ -228,10 +215,6 @@ namespace
 // picture depends on.
 const char* const kPyramidEncoding =
     " -c:v libx264 -g 25 -x264-params bframes=3:b-pyramid=normal:b-adapt=0 -pix_fmt yuv420p";
-
-// The frame number clip of the clip folder with other encoder settings.
-const char* const kFrameCodeSource = "-f lavfi -i \"nullsrc=size=64x16:rate=25:duration=3,format=gray,"
-                                     "geq=lum='if(bitand(N\\,pow(2\\,floor(X/8)))\\,235\\,16)'\"";
 
 // The frame the player shows at `time` of a 25 frames a second clip of `frames` frames: the first
 // at or after the time less half a frame.

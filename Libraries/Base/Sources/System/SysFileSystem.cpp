@@ -6,7 +6,23 @@
 #include "System/StringService.h"
 #include "System/ZelFile.h"
 
+#include <atomic>
 #include <memory>
+
+namespace
+{
+std::atomic<SysFileSystem::ContentProbe> g_contentProbe{nullptr};
+} // namespace
+
+void SysFileSystem::SetContentProbe(ContentProbe probe)
+{
+    g_contentProbe.store(probe);
+}
+
+SysFileSystem::ContentProbe SysFileSystem::GetContentProbe()
+{
+    return g_contentProbe.load();
+}
 
 bool SysFileSystem::ReplaceFile(const std::wstring& path, const std::function<bool(ZelFile&)>& write)
 {

@@ -20,7 +20,8 @@ public:
 
     // 1 a folder, 0 a file, 2 nothing.
     virtual int GetFileType(const wchar_t* path) = 0;
-    // A FileType value from the extension.
+    // A FileType value from the extension, or, for an extension the table does not know, from the
+    // file's content through the installed content probe.
     virtual int GetMimeType(const wchar_t* path) = 0;
     // These three return a process-wide buffer, valid until the same operation runs again.
     virtual const wchar_t* GetDirPath(const wchar_t* path) = 0;
@@ -37,6 +38,13 @@ public:
     virtual ZelFile* CreateZelFile(const wchar_t* path, const wchar_t* mode) = 0;
     // The caller deletes the iterator; the paths it walks belong to the service until its next listing.
     virtual T_SimpleListIterator<Path>* GetDirContent(const wchar_t* dir, const wchar_t* filter) = 0;
+
+    // Tells the FileType of an existing file from its content (FILETYPE_UNKNOWN when it cannot):
+    // the movie players install one, which recognises the movie containers their FFmpeg opens.
+    // Installed on the GUI thread at start-up; called from any thread.
+    using ContentProbe = int (*)(const wchar_t* path);
+    static void SetContentProbe(ContentProbe probe);
+    static ContentProbe GetContentProbe();
 
     // A file over a stream someone else owns; call Release() on it before deleting it.
     virtual ZelFile* WrapStream(FILE* stream) = 0;

@@ -68,15 +68,24 @@ std::shared_ptr<wxBitmap> Effect::LoadIfExists(const std::wstring& text, bool ma
     return BitmapResourceService::Instance()->GetBitmap(path);
 }
 
+bool Effect::takeIcon(const std::wstring& path, bool mayBeResource)
+{
+    std::shared_ptr<wxBitmap> bitmap = LoadIfExists(path, mayBeResource);
+    if (!bitmap)
+        return false;
+    icon_ = bitmap;
+    iconPath_ = path;
+    return true;
+}
+
 bool Effect::loadEffectIcons()
 {
     std::wstring candidate = iconFilename_.empty()
                                  ? Format(L"%ls%ls.jpg", L"bitmap:effects/", name_.c_str())
                                  : Format(L"%ls%ls", L"bitmap:effects/", iconFilename_.c_str());
-    if (auto bitmap = LoadIfExists(candidate, true))
-        icon_ = bitmap;
+    takeIcon(candidate, true);
     if (!icon_)
-        icon_ = LoadIfExists(Format(L"userres:FXFiles/%ls.jpg", name_.c_str(), nullptr), false);
+        takeIcon(Format(L"userres:FXFiles/%ls.jpg", name_.c_str(), nullptr), false);
     bool loaded = static_cast<bool>(icon_);
     if (!smallIcon_)
         smallIcon_ = BitmapResourceService::Instance()->GetBitmap(

@@ -54,6 +54,9 @@ public:
     int GetRequiredGPULevel() const { return requiredGPULevel_; }
     const std::wstring& GetIconFilename() const { return iconFilename_; }
     bool HasIcon() const { return static_cast<bool>(icon_); }
+    // The picture the effect's own icon was read from (empty without one), which may name a
+    // resource: the engine reads its pixels from there, never from the toolkit's bitmap.
+    const std::wstring& GetIconPath() const { return iconPath_; }
 
 protected:
     int requiredGPULevel_ = -1;
@@ -67,4 +70,8 @@ protected:
 
     // The bitmap at a path when the path exists, else empty.
     static std::shared_ptr<wxBitmap> LoadIfExists(const std::wstring& path, bool mayBeResource);
+    // Takes the picture at the path as the effect's own icon when it exists; whether it did.
+    bool takeIcon(const std::wstring& path, bool mayBeResource);
+
+    std::wstring iconPath_;
 };

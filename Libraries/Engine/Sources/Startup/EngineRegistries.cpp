@@ -2,6 +2,7 @@
 
 #include "Effects/BuiltInEffects.h"
 #include "Effects/EffectLibrary.h"
+#include "Effects/QuartzComposer/QuartzComposerEffect.h"
 #include "Effects/ShaderFXLoader/ShaderFXLoader.h"
 #include "Framework/Path.h"
 #include "Generators/GeneratorLibrary.h"
@@ -38,6 +39,16 @@ void BootEffects()
     EffectLibrary* effects = EffectLibrary::Instance();
     BuiltInEffects::Register(*effects);
     ShaderFXLoader::Instance()->Initialize(effects);
+}
+
+void BootCompositionEffects()
+{
+    QuartzComposerEffectLoader* compositions = QuartzComposerEffectLoader::Instance();
+    compositions->Init(EffectLibrary::Instance());
+    const Path userFolder(L"userres:Quartz Composer/Effects");
+    compositions->CopyDefaultEffectsInFolder(Path(L"res:QuartzComposerEffects.dat"), userFolder);
+    compositions->LoadEffectsFromFolder(userFolder);
+    compositions->LoadEffectsFromResources(Path(L"res:QuartzComposerEffectLibrary.xml", true));
 }
 
 void BootTransitions()

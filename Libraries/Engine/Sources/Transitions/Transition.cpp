@@ -17,11 +17,8 @@ bool Transition::loadEffectIcons()
         L"userres:TXFiles/" + name_ + L".png", L"bitmap:transitions/transition.png"};
     const bool resource[] = {true, true, false, true};
     for (int i = 0; i < 4; ++i)
-        if (auto bitmap = LoadIfExists(candidates[i], resource[i]))
-        {
-            icon_ = bitmap;
+        if (takeIcon(candidates[i], resource[i]))
             break;
-        }
     if (!smallTransitionIcon_)
         smallTransitionIcon_ = BitmapResourceService::Instance()->GetBitmap(
             Path(L"bitmap:transitions/transition_small.png", true));

@@ -78,7 +78,6 @@
 #include "System/MonitorService.h"
 #include "System/StringService.h"
 #include "Tools/AlphaBackgroundProvider.h"
-#include "Effects/EffectLibrary.h"
 #include "Transitions/Transition.h"
 #include "Transitions/TransitionLibrary.h"
 #include "UI/BankViewDialogs.h"
@@ -127,7 +126,8 @@ void notAvailable(const wchar_t* service)
     Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls: not available in this build", service);
 }
 
-// The program's host for the model: its mode, idle processing and libraries.
+// The program's host for the model: its mode, idle processing, questions and dispatcher (the
+// libraries are its base's).
 class LXModelHost : public FeedbackModelHost
 {
 public:
@@ -157,43 +157,6 @@ public:
         LXApplication* application = LXApplication::Instance();
         wxWindow* parent = application ? application->GetMainWindow() : nullptr;
         return wxMessageBox(wxString(text), wxString(caption), wxYES_NO | wxICON_WARNING, parent) == wxYES;
-    }
-    Effect* FindEffect(const std::wstring& name) override
-    {
-        return EffectLibrary::Instance()->FindByName(name.c_str());
-    }
-    Transition* FindTransition(const std::wstring& name) override
-    {
-        return TransitionLibrary::Instance()->FindByName(name.c_str());
-    }
-    std::wstring GetEffectName(const Effect* effect) override { return effect ? effect->GetName() : L""; }
-    std::wstring GetTransitionName(const Transition* transition) override
-    {
-        return transition ? transition->GetName() : L"";
-    }
-    int GetEffectParameterCount(const Effect* effect) override
-    {
-        return effect ? effect->GetParameterCount() : 0;
-    }
-    float GetEffectParameterDefault(const Effect* effect, int index) override
-    {
-        return effect ? effect->GetPameterDefault(index) : 0.5f;
-    }
-    int GetTransitionParameterCount(const Transition* transition) override
-    {
-        return transition ? transition->GetParameterCount() : 0;
-    }
-    float GetTransitionParameterDefault(const Transition* transition, int index) override
-    {
-        return transition ? transition->GetPameterDefault(index) : 0.5f;
-    }
-    std::vector<Transition*> GetTransitions() override
-    {
-        std::vector<Transition*> all;
-        TransitionLibrary* library = TransitionLibrary::Instance();
-        for (int i = 0; i < library->GetCount(); ++i)
-            all.push_back(library->FindByIndex(i));
-        return all;
     }
     void KillLayer(Layer& layer) override
     {

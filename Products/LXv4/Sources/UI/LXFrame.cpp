@@ -85,8 +85,6 @@
 #include "UIBase/Widgets/MappingEditionHost.h"
 #include "UIBase/Widgets/RUDStaticBitmap.h"
 #include "UIBase/Widgets/ZelPanel.h"
-#include "Effects/EffectLibrary.h"
-#include "Effects/QuartzComposer/QuartzComposerEffect.h"
 
 namespace
 {
@@ -362,12 +360,7 @@ void LXFrame::registerBuiltInEffects()
     splash(L"Initializing effect library");
     EngineRegistries::BootEffects();
     log(L"Installing Quartz-Composer effects");
-    QuartzComposerEffectLoader* compositions = QuartzComposerEffectLoader::Instance();
-    compositions->Init(EffectLibrary::Instance());
-    const Path userFolder(L"userres:Quartz Composer/Effects");
-    compositions->CopyDefaultEffectsInFolder(Path(L"res:QuartzComposerEffects.dat"), userFolder);
-    compositions->LoadEffectsFromFolder(userFolder);
-    compositions->LoadEffectsFromResources(Path(L"res:QuartzComposerEffectLibrary.xml", true));
+    EngineRegistries::BootCompositionEffects();
 
     log(L"Initialize transition library");
     splash(L"Initializing transition library");

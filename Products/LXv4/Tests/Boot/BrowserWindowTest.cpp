@@ -1,12 +1,12 @@
-// The browsers in the running program, as a performer uses them with the mouse: a picture dragged
-// from the file browser onto an empty cell fills it and the cell shows the picture; an effect
-// dragged from the effect browser onto that cell sets the cell's effect, whose icon the cell then
-// shows in its corner. The matrix bank-select strip's buttons show the bank they choose. The visual
-// library shows the project's media as rows with their thumbnails, and a visual removed from its
-// row's menu leaves the list and its cell until undone. The mapping list, shown while controllers
-// are learned, lists a key or a MIDI note learned on a control, selects its row when the control
-// takes the focus and deletes it from the row's menu; a numbered layer's mapping leaves the list
-// while the Mode menu makes mappings act on the selected layer.
+// The browsers in the running program, as a performer uses them with the mouse: a picture (or a
+// ".webm" movie) dragged from the file browser onto an empty cell fills it and the cell shows the
+// picture; an effect dragged from the effect browser onto that cell sets the cell's effect, whose
+// icon the cell then shows in its corner. The matrix bank-select strip's buttons show the bank
+// they choose. The visual library shows the project's media as rows with their thumbnails, and a
+// visual removed from its row's menu leaves the list and its cell until undone. The mapping list,
+// shown while controllers are learned, lists a key or a MIDI note learned on a control, selects
+// its row when the control takes the focus and deletes it from the row's menu; a numbered layer's
+// mapping leaves the list while the Mode menu makes mappings act on the selected layer.
 #include "BrowserSession.h"
 
 using namespace windowtest;
@@ -37,6 +37,15 @@ protected:
         }
         return false;
     }
+    // Drags the row onto the cell, which must be empty before.
+    void dragOntoEmptyCell(const wxPoint& row, const wxPoint& cell)
+    {
+        int rgb[3] = {};
+        ASSERT_TRUE(shows(
+            cell, [](const int* c) { return brightness(c) < 0x40; }, rgb))
+            << "the cell starts empty";
+        drag(row, cell);
+    }
     // The first entry of the Sources page (Live Inputs comes first, capture cards first in it),
     // dragged onto the empty cell 11 and played there; where the entry's row is. Wrap in
     // ASSERT_NO_FATAL_FAILURE.
@@ -50,11 +59,7 @@ protected:
         ASSERT_TRUE(showBrowserPage("Sources")) << log();
         ASSERT_TRUE(chooseFirstEntry(row)) << "no selected source\n" << log();
         const wxPoint cell = cellCentre(bank(), 10);
-        int rgb[3] = {};
-        ASSERT_TRUE(shows(
-            cell, [](const int* c) { return brightness(c) < 0x40; }, rgb))
-            << "cell 11 starts empty";
-        drag(row, cell);
+        ASSERT_NO_FATAL_FAILURE(dragOntoEmptyCell(row, cell));
         // Only a cell that holds a visual is triggered: the entry reached the cell.
         click(cell.x, cell.y);
         if (!waitForLog("Cell 11 of bank 1 triggered", 10))
@@ -80,6 +85,20 @@ protected:
         click(row.x + 90, row.y + 41);
         EXPECT_TRUE(firstRowHasText(false)) << "the deleted row stays\n" << log();
     }
+    // The file browser shows the remembered file selected; it goes onto the empty cell 11, which
+    // then shows the file's red picture.
+    void dropSelectedFileOnAnEmptyCell()
+    {
+        wxPoint row;
+        ASSERT_TRUE(selectedRow(row)) << "no selected row in the file browser\n" << log();
+        const wxPoint cell = cellCentre(bank(), 10);
+        ASSERT_NO_FATAL_FAILURE(dragOntoEmptyCell(row, cell));
+        int rgb[3] = {};
+        EXPECT_TRUE(shows(
+            cell, [](const int* c) { return c[0] > 0xA0 && c[1] < 0x60 && c[2] < 0x60; }, rgb))
+            << rgb[0] << "," << rgb[1] << "," << rgb[2] << "\n"
+            << log();
+    }
 };
 } // namespace
 
@@ -91,19 +110,9 @@ TEST_F(BrowserWindowTest, AFileAndThenAnEffectDraggedFromTheBrowsersFillACell)
     rememberPath(picture);
     ASSERT_NO_FATAL_FAILURE(open());
 
-    // The file browser shows the remembered file selected; it goes onto the empty cell 11.
+    ASSERT_NO_FATAL_FAILURE(dropSelectedFileOnAnEmptyCell());
     wxPoint row;
-    ASSERT_TRUE(selectedRow(row)) << "no selected row in the file browser\n" << log();
-    const wxPoint cell = cellCentre(bank(), 10);
     int rgb[3] = {};
-    ASSERT_TRUE(shows(
-        cell, [](const int* c) { return brightness(c) < 0x40; }, rgb))
-        << "cell 11 starts empty";
-    drag(row, cell);
-    EXPECT_TRUE(shows(
-        cell, [](const int* c) { return c[0] > 0xA0 && c[1] < 0x60 && c[2] < 0x60; }, rgb))
-        << rgb[0] << "," << rgb[1] << "," << rgb[2] << "\n"
-        << log();
 
     // The effect browser: its first category is selected by a click, its first effect by the
     // arrow key, and that effect is dragged onto the same cell.
@@ -124,6 +133,23 @@ TEST_F(BrowserWindowTest, AFileAndThenAnEffectDraggedFromTheBrowsersFillACell)
         pixel(shot("after.png"), target.x + target.width * 3 / 4, target.y + target.height * 3 / 4, rgb));
     EXPECT_GT(rgb[0], 0xA0);
     keep("browser-drops.png");
+}
+
+// A movie in a container the table of file types only lately knew, a VP9 and Opus ".webm", goes
+// from the file browser onto a cell like any other movie, and the cell shows its picture: the
+// browser refused to drag it.
+TEST_F(BrowserWindowTest, AWebmMovieDraggedFromTheFileBrowserFillsACell)
+{
+    const std::string media = home_ + "/media", movie = media + "/red clip.webm";
+    std::filesystem::create_directories(media);
+    ASSERT_EQ(0, RunCommand("ffmpeg -v error -y -f lavfi -i color=c=red:size=160x120:rate=25:duration=2 "
+                            "-f lavfi -i sine=frequency=440:duration=2:sample_rate=48000 -c:v libvpx-vp9 "
+                            "-deadline realtime -cpu-used 8 -c:a libopus '" +
+                            movie + "'"));
+    rememberPath(movie);
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(dropSelectedFileOnAnEmptyCell());
+    keep("browser-webm.png");
 }
 
 TEST_F(BrowserWindowTest, TheMatrixBankStripShowsTheBankItsButtonsChoose)

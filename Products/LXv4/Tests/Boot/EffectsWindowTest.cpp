@@ -110,3 +110,70 @@ TEST_F(MorvaneWindowTest, EachBuiltInEffectChangesTheMasterOutput)
     std::this_thread::sleep_for(std::chrono::seconds(2));
     keep("effect-Motion-Blur.png");
 }
+
+// enginerun runs a project's cells as the program does: for an effect of each family (built in,
+// described in a shader file, a composition), the master output it writes has the colour the
+// window's master preview shows for the same cell.
+TEST_F(MorvaneWindowTest, EngineRunWritesTheMasterTheWindowShowsForEachFamilyOfEffect)
+{
+    const std::string picture = home_ + "/blue.png", project = home_ + "/Families.lx";
+    ASSERT_EQ(0, RunCommand("convert -size 64x48 xc:'#2080e0' 'PNG24:" + picture + "'"));
+    const char* const effects[] = {"Invert", "Shader Invert", "Tint.fs"};
+    std::string cells = "'" + picture + "'";
+    for (const char* effect : effects)
+        cells += " '" + picture + "=" + effect + "'";
+    ASSERT_EQ(0, RunCommand("'" MRV_LXDEMO "' '" + project + "' " + cells + " > /dev/null"));
+
+    // The tool first, in the test's own folders.
+    std::string environment;
+    for (const std::string& variable : env_)
+        if (variable.rfind("DISPLAY=", 0) != 0)
+            environment += "'" + variable + "' ";
+    int tool[4][3] = {};
+    for (int cell = 0; cell < 4; ++cell)
+    {
+        const std::string out = home_ + "/enginerun-" + std::to_string(cell) + ".png";
+        const std::string run =
+            CaptureOutput("env -u DISPLAY " + environment + "'" MRV_ENGINERUN "' --project '" + project +
+                          "' --trigger midi:all:0:note:60=" + std::to_string(cell) +
+                          " --size 160x90 --frame 10 --output '" + out + "' 2>&1; echo \"exit=$?\"");
+        ASSERT_NE(run.find("exit=0"), std::string::npos) << run;
+        ASSERT_TRUE(meanColour(out, 60, 35, 40, 20, tool[cell])) << run;
+    }
+    // Each effect changes the picture in the tool.
+    for (int cell = 1; cell < 4; ++cell)
+        EXPECT_GT(std::abs(tool[cell][0] - tool[0][0]) + std::abs(tool[cell][1] - tool[0][1]) +
+                      std::abs(tool[cell][2] - tool[0][2]),
+                  60)
+            << effects[cell - 1] << " leaves the tool's picture as it was";
+
+    ASSERT_NO_FATAL_FAILURE(openProject(project));
+    Rect master, bank;
+    ASSERT_TRUE(parseRect(log(), "master preview", master)) << log();
+    ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
+    for (int cell = 0; cell < 4; ++cell)
+    {
+        const char* name = cell == 0 ? "no effect" : effects[cell - 1];
+        ASSERT_TRUE(trigger(bank, cell)) << name << "\n" << log();
+        const Rect shown = placeOf("master preview", master);
+        const Rect middle{shown.cx() - shown.w / 8, shown.cy() - shown.h / 8, shown.w / 4, shown.h / 4};
+        int window[3] = {-1, -1, -1};
+        const auto same = [&](const int rgb[3])
+        {
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(rgb[c] - tool[cell][c]) > 6)
+                    return false;
+            return true;
+        };
+        bool matched = false;
+        for (int look = 0; look < 40 && !matched; ++look)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            matched = meanColour(shot("family.png"), middle.x, middle.y, middle.w, middle.h, window) &&
+                      same(window);
+        }
+        EXPECT_TRUE(matched) << name << ": the window shows " << window[0] << "," << window[1] << ","
+                             << window[2] << ", enginerun wrote " << tool[cell][0] << "," << tool[cell][1]
+                             << "," << tool[cell][2];
+    }
+}

@@ -234,3 +234,133 @@ TEST_F(LayerPreviewWindowTest, AKeyMappedToTheLayersKillStopsThePlayingLayer)
     EXPECT_TRUE(brightness(false, 20)) << "the layer still plays after its kill key";
     keep("kill-key.png");
 }
+
+namespace
+{
+// The layer previews under each preview style: a red movie on layer 8, an effect alone on layer 7
+// (Invert, whose icon in the user's effect folder is green) and on layer 6 (Mirror, a blue icon),
+// layer 6 then paused by its play key.
+class LayerPreviewStyleWindowTest : public LayerPreviewWindowTest, public ::testing::WithParamInterface<int>
+{
+};
+
+bool isRed(const int* c)
+{
+    return c[0] > 0xA0 && c[1] < 0x60 && c[2] < 0x60;
+}
+bool isGreenIcon(const int* c)
+{
+    return c[0] < 0x40 && c[1] > 0xA0 && c[2] < 0x40;
+}
+bool isBlueIcon(const int* c)
+{
+    return c[0] < 0x40 && c[1] < 0x40 && c[2] > 0xA0;
+}
+bool isEmpty(const int* c)
+{
+    return brightness(c) < 0x30;
+}
+} // namespace
+
+TEST_P(LayerPreviewStyleWindowTest, ShowsTheMovieTheIconOfAnEffectAloneAndNothingOfAPausedEffect)
+{
+    const int style = GetParam();
+    const std::string movie = home_ + "/red.mov", icons = home_ + "/data/Zentil/Morvane/FXFiles",
+                      utf8 = home_ + "/styles-utf8.lx", project = home_ + "/Styles.lx";
+    std::filesystem::create_directories(icons);
+    ASSERT_EQ(0, RunCommand("ffmpeg -v error -y -f lavfi -i color=c=red:size=160x90:rate=30:duration=30 -c:v "
+                            "mjpeg '" +
+                            movie + "'"));
+    ASSERT_EQ(0, RunCommand("convert -size 64x48 xc:'#10c020' -quality 95 '" + icons + "/Invert.jpg'"));
+    ASSERT_EQ(0, RunCommand("convert -size 64x48 xc:'#1020e0' -quality 95 '" + icons + "/Mirror.jpg'"));
+    ASSERT_EQ(0,
+              RunCommand("'" MRV_LXDEMO "' '" + project + "' '" + movie + "' =Invert =Mirror > /dev/null"));
+    // The play key of layer 6, P.
+    RunCommand("iconv -f UTF-16 -t UTF-8 '" + project + "' > '" + utf8 + "'");
+    std::string xml = ReadWholeFile(utf8);
+    const std::string empty = "<NODEMAPPINGLIST />";
+    const std::size_t mappings = xml.find(empty);
+    ASSERT_NE(mappings, std::string::npos) << xml;
+    xml.replace(mappings, empty.size(),
+                "<NODEMAPPINGLIST><NODEMAPPING TARGET=\"/layer/6/PLAYSTOP\" CHANNEL=\"keyboard:0:P\" "
+                "RANGE=\"0.000000,1.000000,1.000000\"/></NODEMAPPINGLIST>");
+    std::ofstream(utf8, std::ios::binary) << xml;
+    RunCommand("iconv -f UTF-8 -t UTF-16 '" + utf8 + "' > '" + project + "'");
+    preferences("LAYERPREVIEWSTYLE=\"" + std::to_string(style) + "\"");
+    ASSERT_NO_FATAL_FAILURE(openProject(project));
+    Rect layer6;
+    ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
+    ASSERT_TRUE(parseRect(log(), "layer preview 8", layer8_)) << log();
+    ASSERT_TRUE(parseRect(log(), "layer preview 7", layer7_)) << log();
+    ASSERT_TRUE(parseRect(log(), "layer preview 6", layer6)) << log();
+
+    // Each cell on its layer: the layer's preview selects it, then the cell is clicked.
+    const Rect* previews[] = {&layer8_, &layer7_, &layer6};
+    for (int cell = 0; cell < 3; ++cell)
+    {
+        const Rect at = placeOf("layer preview " + std::to_string(8 - cell), *previews[cell]);
+        click(wxPoint(at.cx(), at.cy()));
+        ASSERT_TRUE(trigger(bank_, cell)) << "cell " << cell + 1 << "\n" << log();
+    }
+    const auto centre = [this](const Rect& r, const char* layer)
+    { return wxPoint(placeOf(layer, r).cx(), placeOf(layer, r).cy()); };
+    const auto text = [](const int* c)
+    { return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]); };
+    // Whether every look for two seconds passes.
+    const auto holds = [this](const wxPoint& p, bool (*test)(const int*), int rgb[3])
+    {
+        for (int i = 0; i < 8; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
+            if (!pixel(shot("hold.png"), p.x, p.y, rgb) || !test(rgb))
+                return false;
+        return true;
+    };
+    int rgb[3] = {};
+    // The movie plays: the master shows it.
+    ASSERT_TRUE(parseRect(log(), "master preview", master_)) << log();
+    ASSERT_TRUE(shows(centre(master_, "master preview"), isRed, rgb)) << text(rgb);
+    if (style == 0)
+    {
+        EXPECT_TRUE(holds(centre(layer8_, "layer preview 8"), isEmpty, rgb)) << text(rgb);
+        EXPECT_TRUE(holds(centre(layer7_, "layer preview 7"), isEmpty, rgb)) << text(rgb);
+        EXPECT_TRUE(holds(centre(layer6, "layer preview 6"), isEmpty, rgb)) << text(rgb);
+    }
+    else if (style == 1)
+    {
+        EXPECT_TRUE(shows(centre(layer8_, "layer preview 8"), isRed, rgb)) << text(rgb);
+        EXPECT_TRUE(shows(centre(layer7_, "layer preview 7"), isGreenIcon, rgb)) << text(rgb);
+        EXPECT_TRUE(shows(centre(layer6, "layer preview 6"), isBlueIcon, rgb)) << text(rgb);
+    }
+    else
+    {
+        // The processed pictures: Invert makes the empty picture white, Mirror leaves it dark.
+        EXPECT_TRUE(shows(centre(layer8_, "layer preview 8"), isRed, rgb)) << text(rgb);
+        EXPECT_TRUE(shows(
+            centre(layer7_, "layer preview 7"), [](const int* c) { return brightness(c) > 0xC0; }, rgb))
+            << text(rgb);
+        EXPECT_TRUE(holds(centre(layer6, "layer preview 6"), isEmpty, rgb)) << text(rgb);
+    }
+    keep(("layer-preview-style-" + std::to_string(style) + ".png").c_str());
+
+    // Paused, layer 6 forgets its icon and shows nothing under "Media"; the others stay.
+    x("xdotool keydown p sleep 0.2 keyup p");
+    if (style == 1)
+    {
+        EXPECT_TRUE(shows(centre(layer6, "layer preview 6"), isEmpty, rgb)) << text(rgb);
+        EXPECT_TRUE(holds(centre(layer7_, "layer preview 7"), isGreenIcon, rgb)) << text(rgb);
+        // Played again, the icon shows again.
+        x("xdotool keydown p sleep 0.2 keyup p");
+        EXPECT_TRUE(shows(centre(layer6, "layer preview 6"), isBlueIcon, rgb)) << text(rgb);
+    }
+    else
+    {
+        const auto test = style == 0 ? isEmpty : isRed;
+        EXPECT_TRUE(holds(centre(layer8_, "layer preview 8"), test, rgb)) << text(rgb);
+        EXPECT_TRUE(holds(centre(layer6, "layer preview 6"), isEmpty, rgb)) << text(rgb);
+    }
+    keep(("layer-preview-style-" + std::to_string(style) + "-paused.png").c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, LayerPreviewStyleWindowTest, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 0 ? "Off" : info.param == 1 ? "Media" : "Full");
+                         });

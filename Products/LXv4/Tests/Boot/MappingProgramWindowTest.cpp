@@ -12,6 +12,45 @@ using namespace windowtest;
 
 namespace
 {
+bool IsRed(const int c[3])
+{
+    return c[0] >= 0xA0 && c[1] < 0x50 && c[2] < 0x50;
+}
+bool IsBlue(const int c[3])
+{
+    return c[2] >= 0xA0 && c[0] < 0x50 && c[1] < 0x50;
+}
+bool IsBlack(const int c[3])
+{
+    return brightness(c) < 0x18;
+}
+bool IsGrey(const int c[3])
+{
+    return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) < 0x30 && brightness(c) >= 0x20;
+}
+
+// The projector's colours at six points of a movie warped into a trapezoid, the whole width at the
+// bottom and half of it at the top (see ProjectorLookAt).
+struct ProjectorLook
+{
+    int red[3], blueDown[3], outsideUp[3], insideDown[3], corner[3], blueUp[3];
+};
+
+// The movie with its red left quarter, warped.
+bool ShowsTheWarpedMovie(const ProjectorLook& look)
+{
+    return IsRed(look.red) && IsBlue(look.blueDown) && IsRed(look.insideDown) && IsBlue(look.blueUp) &&
+           IsBlack(look.outsideUp) && IsBlack(look.corner);
+}
+
+std::string Describe(const ProjectorLook& look)
+{
+    std::string text;
+    for (const int* c : {look.red, look.blueDown, look.outsideUp, look.insideDown, look.corner, look.blueUp})
+        text += std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) + "  ";
+    return text;
+}
+
 // Where the menu bar puts the View title (GTK's default theme at its default font).
 constexpr int kViewTitleX = 156;
 constexpr int kEntryHeight = 253; // tenths of a pixel, separators included
@@ -162,11 +201,95 @@ protected:
         x("xdotool windowactivate --sync " + window + " windowfocus --sync " + window +
           " key --clearmodifiers ctrl+f");
     }
+    // Where the projector's fullscreen output is shot.
+    std::string projectorShot() const { return home_ + "/projector.png"; }
+    // The projector's output shot, and its colours at the points of ProjectorLook.
+    bool lookAtProjector(ProjectorLook& look)
+    {
+        // Canvas coordinates (-1..1, y up) on the projector's pixels.
+        const auto at = [](double cx, double cy)
+        { return wxPoint(int((cx + 1) * 320), int((1 - cy) * 240)); };
+        // At height y the trapezoid spans |x| <= 0.75 - 0.25 y; the movie's red quarter ends at its
+        // column 0.25: x = -0.5 (0.75 - 0.25 y), -0.3125 at y 0.5 and -0.4375 at y -0.5. So the same x
+        // of -0.375 is red in the upper half and blue in the lower half (an unwarped surface would
+        // show one colour at both), and x -0.7 is inside at the bottom (in the red quarter, column 0.1)
+        // but outside at the top.
+        const wxPoint redUp = at(-0.375, 0.5), blueDown = at(-0.375, -0.5), outsideUp = at(-0.7, 0.5),
+                      insideDown = at(-0.7, -0.5), corner = at(-0.9, 0.9), blueUp = at(0.3, 0.5);
+        const std::string output = projectorShot();
+        x("import -display " + server_->Name() + ".1 -window root '" + output + "'");
+        return pixel(output, redUp.x, redUp.y, look.red) &&
+               pixel(output, blueDown.x, blueDown.y, look.blueDown) &&
+               pixel(output, outsideUp.x, outsideUp.y, look.outsideUp) &&
+               pixel(output, insideDown.x, insideDown.y, look.insideDown) &&
+               pixel(output, corner.x, corner.y, look.corner) &&
+               pixel(output, blueUp.x, blueUp.y, look.blueUp);
+    }
+    // Up to `tries` looks at the projector, a quarter of a second apart, until one `shows`.
+    template <class Shows> bool watchProjector(int tries, ProjectorLook& look, Shows shows)
+    {
+        bool seen = false;
+        for (int i = 0; i < tries && !seen; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            seen = lookAtProjector(look) && shows(look);
+        }
+        return seen;
+    }
+    // Whether Morvane's log says it connected to Tessaplanar `times` times, within a minute.
+    bool waitForConnections(int times)
+    {
+        for (int i = 0; i < 600 && CountOccurrences(log(), "IPC: Connected to Tessaplanar!") < times; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return CountOccurrences(log(), "IPC: Connected to Tessaplanar!") == times;
+    }
+    // Until the mapping program's log says its engine was launched (30 s at the most).
+    void waitForTheMappingEngine()
+    {
+        for (int i = 0; i < 300 && mapperLog().find("Launched engine") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // A first start of the mapping program writes its mapping (a default surface on the projector's
+    // group); the surface is then warped into the trapezoid and the program started again, whose
+    // window `window` is.
+    void startTessaplanarOnATrapezoid(std::string& window)
+    {
+        window = editInTessaplanar();
+        ASSERT_FALSE(window.empty()) << "no Tessaplanar window\n" << log() << mapperLog();
+        ASSERT_TRUE(waitForLog("IPC: Connected to Tessaplanar!", 60)) << log() << mapperLog();
+        waitForTheMappingEngine();
+        quitTessaplanar(window);
+        ASSERT_TRUE(ended(mapper_)) << mapperLog();
+        const std::string mapping = home_ + "/data/Zentil/Morvane/Tessaplanar/Mapping.xml";
+        ASSERT_EQ(0, RunCommand("python3 '" MRV_WARPED_MAPPING "' '" + mapping + "'"))
+            << ReadWholeFile(mapping);
+        ASSERT_TRUE(waitForLog("Mapping program gone: its toggle is off", 30)) << log();
+        window = editInTessaplanar();
+        ASSERT_FALSE(window.empty()) << "Tessaplanar did not start a second time\n" << log();
+        ASSERT_TRUE(waitForConnections(2)) << log();
+        waitForTheMappingEngine();
+    }
+    // A click on the bank's first cell, with Morvane raised over the mapping program's window; once
+    // more when the log does not say it triggered.
+    void triggerFirstCellOverTheMappingProgram(const Rect& bank)
+    {
+        const wxPoint first = cellCentre(bank, 0);
+        const std::string cell =
+            "xdotool mousemove " + std::to_string(first.x) + " " + std::to_string(first.y) + " click 1";
+        raiseMorvane();
+        x(cell);
+        if (!waitForLog("Cell 1 of bank 1 triggered", 10))
+        {
+            raiseMorvane();
+            x(cell);
+        }
+        ASSERT_TRUE(waitForLog("Cell 1 of bank 1 triggered", 10)) << log();
+    }
     // Whether the projector's centre shows both colours of the blinking clip (red and blue, half a
     // second each) within a few seconds: the picture moves. `seen` says what it showed.
     bool projectorMoves(std::string& seen)
     {
-        const std::string output = home_ + "/projector.png";
+        const std::string output = projectorShot();
         bool red = false, blue = false;
         seen.clear();
         for (int i = 0; i < 20 && !(red && blue); ++i)
@@ -175,8 +298,8 @@ protected:
             int c[3];
             if (!pixel(output, 320, 240, c))
                 continue;
-            red = red || (c[0] >= 0xA0 && c[1] < 0x50 && c[2] < 0x50);
-            blue = blue || (c[2] >= 0xA0 && c[0] < 0x50 && c[1] < 0x50);
+            red = red || IsRed(c);
+            blue = blue || IsBlue(c);
             seen += std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) + " ";
             std::this_thread::sleep_for(std::chrono::milliseconds(120));
         }
@@ -261,9 +384,7 @@ TEST_F(MappingProgramWindowTest, EditInTessaplanarStartsItAndTheLinkConnects)
     ASSERT_TRUE(waitForLog("Mapping program gone: its toggle is off", 30)) << log();
     window = editInTessaplanar();
     ASSERT_FALSE(window.empty()) << "Tessaplanar did not start a second time\n" << log();
-    for (int i = 0; i < 600 && CountOccurrences(log(), "IPC: Connected to Tessaplanar!") < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(CountOccurrences(log(), "IPC: Connected to Tessaplanar!"), 2) << log();
+    EXPECT_TRUE(waitForConnections(2)) << log();
 }
 
 // A termination request that comes while a message box waits for an answer (here the warning that
@@ -309,96 +430,23 @@ TEST_F(MappingProgramWindowTest, AMovieCellShowsWarpedOnTheMappingProgramsFullsc
     const std::string project = movieProject(
         "Quarter", "color=c=blue:s=320x240:r=25:d=60,drawbox=x=0:y=0:w=80:h=240:color=red:t=fill");
     ASSERT_NO_FATAL_FAILURE(startMorvane(project));
-
-    // A first start of the mapping program writes its mapping (a default surface on the projector's
-    // group); the surface is then warped into the trapezoid and the program started again.
-    std::string window = editInTessaplanar();
-    ASSERT_FALSE(window.empty()) << "no Tessaplanar window\n" << log() << mapperLog();
-    ASSERT_TRUE(waitForLog("IPC: Connected to Tessaplanar!", 60)) << log() << mapperLog();
-    for (int i = 0; i < 300 && mapperLog().find("Launched engine") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    quitTessaplanar(window);
-    ASSERT_TRUE(ended(mapper_)) << mapperLog();
-    const std::string mapping = home_ + "/data/Zentil/Morvane/Tessaplanar/Mapping.xml";
-    ASSERT_EQ(0, RunCommand("python3 '" MRV_WARPED_MAPPING "' '" + mapping + "'")) << ReadWholeFile(mapping);
-    ASSERT_TRUE(waitForLog("Mapping program gone: its toggle is off", 30)) << log();
-    window = editInTessaplanar();
-    ASSERT_FALSE(window.empty()) << "Tessaplanar did not start a second time\n" << log();
-    for (int i = 0; i < 600 && CountOccurrences(log(), "IPC: Connected to Tessaplanar!") < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_EQ(CountOccurrences(log(), "IPC: Connected to Tessaplanar!"), 2) << log();
-    for (int i = 0; i < 300 && mapperLog().find("Launched engine") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string window;
+    ASSERT_NO_FATAL_FAILURE(startTessaplanarOnATrapezoid(window));
 
     // The movie cell plays in Morvane.
     Rect bank, blackout;
     ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
     ASSERT_TRUE(parseRect(log(), "blackout", blackout)) << log();
-    const wxPoint first = cellCentre(bank, 0);
-    const std::string cell =
-        "xdotool mousemove " + std::to_string(first.x) + " " + std::to_string(first.y) + " click 1";
-    raiseMorvane();
-    x(cell);
-    if (!waitForLog("Cell 1 of bank 1 triggered", 10))
-    {
-        raiseMorvane();
-        x(cell);
-    }
-    ASSERT_TRUE(waitForLog("Cell 1 of bank 1 triggered", 10)) << log();
+    ASSERT_NO_FATAL_FAILURE(triggerFirstCellOverTheMappingProgram(bank));
 
     // Fullscreen in the mapping program (Ctrl+F): its output covers the 640 x 480 projector.
-    x("xdotool windowactivate --sync " + window + " windowfocus --sync " + window +
-      " key --clearmodifiers ctrl+f");
-    // Canvas coordinates (-1..1, y up) on the projector's pixels.
-    const auto at = [](double cx, double cy) { return wxPoint(int((cx + 1) * 320), int((1 - cy) * 240)); };
-    // At height y the trapezoid spans |x| <= 0.75 - 0.25 y; the movie's red quarter ends at its
-    // column 0.25: x = -0.5 (0.75 - 0.25 y), -0.3125 at y 0.5 and -0.4375 at y -0.5. So the same x
-    // of -0.375 is red in the upper half and blue in the lower half (an unwarped surface would
-    // show one colour at both), and x -0.7 is inside at the bottom (in the red quarter, column 0.1)
-    // but outside at the top.
-    const wxPoint redUp = at(-0.375, 0.5), blueDown = at(-0.375, -0.5), outsideUp = at(-0.7, 0.5),
-                  insideDown = at(-0.7, -0.5), corner = at(-0.9, 0.9), blueUp = at(0.3, 0.5);
-    const std::string output = home_ + "/projector.png";
-    struct Look
-    {
-        int red[3], blueDown[3], outsideUp[3], insideDown[3], corner[3], blueUp[3];
-    } look{};
-    const auto projector = [&]
-    {
-        x("import -display " + server_->Name() + ".1 -window root '" + output + "'");
-        return pixel(output, redUp.x, redUp.y, look.red) &&
-               pixel(output, blueDown.x, blueDown.y, look.blueDown) &&
-               pixel(output, outsideUp.x, outsideUp.y, look.outsideUp) &&
-               pixel(output, insideDown.x, insideDown.y, look.insideDown) &&
-               pixel(output, corner.x, corner.y, look.corner) &&
-               pixel(output, blueUp.x, blueUp.y, look.blueUp);
-    };
-    const auto isRed = [](const int c[3]) { return c[0] >= 0xA0 && c[1] < 0x50 && c[2] < 0x50; };
-    const auto isBlue = [](const int c[3]) { return c[2] >= 0xA0 && c[0] < 0x50 && c[1] < 0x50; };
-    const auto isBlack = [](const int c[3]) { return brightness(c) < 0x18; };
-    const auto warpedMovie = [&]
-    {
-        return isRed(look.red) && isBlue(look.blueDown) && isRed(look.insideDown) && isBlue(look.blueUp) &&
-               isBlack(look.outsideUp) && isBlack(look.corner);
-    };
-    bool shown = false;
-    for (int i = 0; i < 80 && !shown; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        shown = projector() && warpedMovie();
-    }
-    keep(output, "companion-projector.png");
+    fullscreenTessaplanar(window);
+    ProjectorLook look{};
+    bool shown = watchProjector(80, look, ShowsTheWarpedMovie);
+    keep(projectorShot(), "companion-projector.png");
     keep("companion-morvane.png");
-    const auto describe = [&]
-    {
-        std::string text;
-        for (const int* c :
-             {look.red, look.blueDown, look.outsideUp, look.insideDown, look.corner, look.blueUp})
-            text += std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) + "  ";
-        return text;
-    };
     ASSERT_TRUE(shown) << "red up, blue down, black outside up, red inside down, black corner, blue up: "
-                       << describe() << "\n"
+                       << Describe(look) << "\n"
                        << mapperLog();
 
     // Morvane's blackout reaches the projector, and its end brings the movie back.
@@ -406,39 +454,26 @@ TEST_F(MappingProgramWindowTest, AMovieCellShowsWarpedOnTheMappingProgramsFullsc
     x("xdotool mousemove " + std::to_string(blackout.cx()) + " " + std::to_string(blackout.cy()) +
       " click 1");
     ASSERT_TRUE(waitForLog("]Blackout on", 10)) << log();
-    bool dark = false;
-    for (int i = 0; i < 40 && !dark; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        dark = projector() && isBlack(look.red) && isBlack(look.blueDown);
-    }
-    EXPECT_TRUE(dark) << describe();
+    const bool dark = watchProjector(
+        40, look, [](const ProjectorLook& l) { return IsBlack(l.red) && IsBlack(l.blueDown); });
+    EXPECT_TRUE(dark) << Describe(look);
     x("xdotool mousemove " + std::to_string(blackout.cx()) + " " + std::to_string(blackout.cy()) +
       " click 1");
-    shown = false;
-    for (int i = 0; i < 40 && !shown; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        shown = projector() && warpedMovie();
-    }
-    EXPECT_TRUE(shown) << "after the blackout: " << describe();
+    shown = watchProjector(40, look, ShowsTheWarpedMovie);
+    EXPECT_TRUE(shown) << "after the blackout: " << Describe(look);
 
     // Morvane stops: its companion source goes, Morvane's picture with it, and the surface takes the
     // pool's first listed source (the built-in test card, grey); the mapping program goes on.
     int status = 0;
     ASSERT_TRUE(endProgram(20, status)) << "Morvane still runs 20 s after the request\n" << log();
-    const auto isGrey = [](const int c[3]) {
-        return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) < 0x30 && brightness(c) >= 0x20;
-    };
-    bool card = false;
-    for (int i = 0; i < 60 && !card; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        card = projector() && isGrey(look.red) && isGrey(look.blueDown) && isGrey(look.blueUp) &&
-               isBlack(look.outsideUp) && isBlack(look.corner);
-    }
-    keep(output, "companion-gone-projector.png");
-    EXPECT_TRUE(card) << "after Morvane stopped: " << describe() << "\n" << mapperLog();
+    const bool card = watchProjector(60, look,
+                                     [](const ProjectorLook& l)
+                                     {
+                                         return IsGrey(l.red) && IsGrey(l.blueDown) && IsGrey(l.blueUp) &&
+                                                IsBlack(l.outsideUp) && IsBlack(l.corner);
+                                     });
+    keep(projectorShot(), "companion-gone-projector.png");
+    EXPECT_TRUE(card) << "after Morvane stopped: " << Describe(look) << "\n" << mapperLog();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ(kill(mapper_, 0), 0) << "the mapping program ended with Morvane\n" << mapperLog();
     EXPECT_FALSE(ended(mapper_)) << mapperLog();

@@ -18,7 +18,6 @@
 #include "Graph/Base/GraphInitParams.h"
 #include "Graph/RUDGraph.h"
 #include "Model/LayerList.h"
-#include "Model/MasterControl.h"
 #include "Model/Preferences.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/RenderLayers/RenderLayerManagerService.h"
@@ -68,9 +67,7 @@ private:
 
 // The main render graph on an offscreen renderer of the test's size, with the default render
 // layers (one fullscreen zone), the fade transition, the shared GPU resources and the engine's
-// shaders from the program folder. The singletons the graph uses, the master section among them
-// (its soft edge and keystone), are made again for each test, and the preferences a test changes
-// (the engine's accuracy) are given back at its end.
+// shaders from the program folder. Each test process runs one test, so the singletons start fresh.
 class EngineGraphTest : public OffscreenRendererTest
 {
 protected:
@@ -130,7 +127,6 @@ protected:
         }
         T_Singleton<RUDGraph>::Reset();
         T_Singleton<LayerList>::Reset();
-        T_Singleton<MasterControl>::Reset();
         SourceControllerService::Instance()->Close();
         T_Singleton<SourceControllerService>::Reset();
         table_.reset();
@@ -141,7 +137,9 @@ protected:
         OffscreenRendererTest::TearDown();
         T_Installable<Trace>::Uninstall();
         GPULevelService::Instance()->Classify(GPUTestSupport::Capabilities());
-        ::Preferences::Instance()->SetParams(keptPreferences_);
+        // The preferences a test set (the engine's accuracy, the preview style ...) go with it,
+        // as they would with its process.
+        T_Singleton<Preferences>::Reset();
     }
 
     static std::wstring WidePath(const std::string& path) { return std::wstring(path.begin(), path.end()); }
@@ -175,7 +173,4 @@ protected:
     RenderLayerManager manager_;
     std::unique_ptr<RenderLayerManagerService> table_;
     RUDGraph* graph_ = nullptr;
-
-private:
-    PreferenceParams keptPreferences_ = ::Preferences::Instance()->GetParams();
 };

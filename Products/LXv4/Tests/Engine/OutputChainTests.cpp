@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "EngineGraphFixture.h"
+#include "Testing/MediaMakers.h"
 #include "Effects/Contrast/Contrast.h"
 #include "Effects/EffectLibrary.h"
+#include "Effects/Invert/Invert.h"
 #include "Framework/ZelBitmap.h"
 #include "GPU/RenderLayerListEngine.h"
 #include "GPUService/TextureToBitmapConverter.h"
@@ -15,6 +17,7 @@
 #include "Graph/RUDCrossBlenderElement.h"
 #include "Graph/RUDGlobalFXElement.h"
 #include "Graph/RUDLayerElement.h"
+#include "Graph/RUDLayerPreviewElement.h"
 #include "Graph/RUDMaskingElement.h"
 #include "Graph/RUDSourceElement.h"
 #include "Model/FourCC.h"
@@ -264,6 +267,86 @@ TEST_F(OutputChainTest, LayerPreviewShowsTheSourceOrTheProcessedPicture)
             EXPECT_EQ(empty.GetLayerPreviewPin()->GetTexture(), nullptr);
         }
     }
+}
+
+// An effect whose own icon is a picture file, as one of the user's effect folder.
+class IconInvert : public Invert
+{
+public:
+    explicit IconInvert(const std::string& icon) { iconPath_ = std::wstring(icon.begin(), icon.end()); }
+};
+
+// "Media" previews a layer with an effect alone by the effect's icon, read once and kept while the
+// effect stays, again for another effect, forgotten while the layer is paused; a layer with a
+// source shows the source. "Full" shows the processed picture, "Off" nothing.
+TEST_F(OutputChainTest, MediaPreviewOfAnEffectAloneShowsItsIconWhileTheEffectStaysAndThePlayRuns)
+{
+    const std::string greenIcon = gHome + "/green icon.png", blueIcon = gHome + "/blue icon.png";
+    ASSERT_TRUE(MakePicture("-size 24x16 xc:'#10c020' -depth 8", "PNG24:" + greenIcon));
+    ASSERT_TRUE(MakePicture("-size 24x16 xc:'#1020e0' -depth 8", "PNG24:" + blueIcon));
+    IconInvert green(greenIcon), blue(blueIcon);
+    Invert plain;
+    for (Invert* effect : std::initializer_list<Invert*>{&green, &blue, &plain})
+        ASSERT_TRUE(effect->Init(*renderer_));
+    Show(6, kRed, DeckSelector_A);
+    Live(4).StartEffect(&green);
+    const PreferenceParams kept = ::Preferences::Instance()->GetParams();
+    PreferenceParams params = kept;
+    auto style = [&](int value)
+    {
+        params.previewStyle = value;
+        ::Preferences::Instance()->SetParams(params);
+        Frame();
+    };
+    RUDLayerElement& movie = *graph_->GetLayerElement(6);
+    RUDLayerElement& effectOnly = *graph_->GetLayerElement(4);
+    auto preview = [](RUDLayerElement& layer) { return layer.GetLayerPreviewPin()->GetTexture(); };
+
+    style(0);
+    EXPECT_EQ(preview(movie), nullptr);
+    EXPECT_EQ(preview(effectOnly), nullptr);
+
+    style(1);
+    EXPECT_EQ(preview(movie), movie.GetSourceElement()->GetPinOut()->GetTexture());
+    GPU::Texture2D* icon = preview(effectOnly);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_LE(GPUTestSupport::ChannelDistance(Centre(icon), kGreen), 3);
+    // Kept: the same picture frame after frame, not read again.
+    Frame();
+    Frame();
+    EXPECT_EQ(preview(effectOnly), icon);
+    EXPECT_EQ(effectOnly.GetLayerPreview()->GetEffectShown(), &green);
+    // Another effect, another icon.
+    Live(4).FindVariable(VarID::EFFECT)->SetPointer(&blue);
+    Frame();
+    EXPECT_LE(GPUTestSupport::ChannelDistance(Centre(preview(effectOnly)), kBlue), 3);
+    EXPECT_EQ(effectOnly.GetLayerPreview()->GetEffectShown(), &blue);
+    // Paused: nothing, and the effect is forgotten; playing again shows its icon again.
+    Live(4).SetPaused(true);
+    Frame();
+    EXPECT_EQ(preview(effectOnly), nullptr);
+    EXPECT_EQ(effectOnly.GetLayerPreview()->GetEffectShown(), nullptr);
+    Live(4).SetPaused(false);
+    Frame();
+    EXPECT_LE(GPUTestSupport::ChannelDistance(Centre(preview(effectOnly)), kBlue), 3);
+    // An effect without an icon previews the layer's raw picture.
+    Live(4).FindVariable(VarID::EFFECT)->SetPointer(&plain);
+    Frame();
+    EXPECT_EQ(preview(effectOnly), effectOnly.GetSourceElement()->GetPinOut()->GetTexture());
+
+    style(2);
+    EXPECT_EQ(preview(movie), movie.GetMasking()->GetPinOut()->GetTexture());
+    Live(4).FindVariable(VarID::EFFECT)->SetPointer(&green);
+    Frame();
+    EXPECT_EQ(preview(effectOnly), effectOnly.GetMasking()->GetPinOut()->GetTexture());
+    EXPECT_EQ(effectOnly.GetLayerPreview()->GetEffectShown(), nullptr);
+
+    ::Preferences::Instance()->SetParams(kept);
+    for (int i = 0; i < LayerList::kLayerCount; ++i)
+        Live(i).Kill();
+    Frame();
+    for (Invert* effect : std::initializer_list<Invert*>{&green, &blue, &plain})
+        effect->Close();
 }
 
 TEST_F(OutputChainTest, GlobalEffectRunsOverEachDrawnZoneOnceWithTheMasterBrightness)

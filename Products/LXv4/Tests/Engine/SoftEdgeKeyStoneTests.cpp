@@ -34,7 +34,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(SetUpGraph(kW, kH));
         ASSERT_TRUE(MasterControl::Instance()->Init());
-        // The corners and the pattern start from their defaults.
+        // The master control outlives a test: the corners and the pattern start from their defaults.
         for (int id : {MakeFourCC("TOLX"), MakeFourCC("TOLY"), MakeFourCC("TORX"), MakeFourCC("TORY"),
                        MakeFourCC("BOLX"), MakeFourCC("BOLY"), MakeFourCC("BORX"), MakeFourCC("BORY"),
                        MakeFourCC("SECV"), MakeFourCC("SEPN")})
@@ -53,6 +53,8 @@ protected:
     {
         EngineGraphTest::TearDown();
         source_.reset();
+        // The corners, the pattern and the screens set here go with the test, as with its process.
+        T_Singleton<MasterControl>::Reset();
     }
 
     static void Set(const char (&id)[5], float value)

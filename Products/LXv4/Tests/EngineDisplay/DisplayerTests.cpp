@@ -70,6 +70,155 @@ std::vector<uint32_t> ReadPng(const std::string& file, int expectedPixels)
     return words;
 }
 
+// Zones 17 and 3 with pictures of their own sizes and colours.
+struct TestZone
+{
+    uint32_t id;
+    int width, height;
+    GPU::Color colour;
+    uint32_t word;
+};
+const TestZone kTestZones[] = {{17, 40, 30, GPU::Color(1, 0, 0, 1), 0xFFFF0000u},
+                               {3, 24, 16, GPU::Color(0, 0, 1, 1), 0xFF0000FFu}};
+
+// Draws each test zone's picture into a target of its own, listed in the engine's zone list, and
+// keeps the picture as the engine reads it back, top row first (render targets are bottom up).
+void DrawZonePictures(GPU::Renderer& renderer, RenderLayerListEngine& list,
+                      std::vector<std::unique_ptr<GPU::RenderTarget2D>>& targets,
+                      std::map<uint32_t, std::vector<uint32_t>>& readBacks)
+{
+    renderer.BeginFrame();
+    for (const TestZone& zone : kTestZones)
+    {
+        targets.emplace_back(GPU::RenderTarget2D::Create(renderer, GPU::Vector2DI(zone.width, zone.height),
+                                                         GPU::TCF_RGBA32, L"zone"));
+        ASSERT_EQ(targets.back()->GetStatus(), 0);
+        renderer.BeginScene(*targets.back());
+        renderer.ClearColorBuffer(zone.colour);
+        // A white bottom-left corner of a quarter of each side: a picture turned or flipped on the
+        // way differs.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, zone.width / 4, zone.height / 4);
+        renderer.ClearColorBuffer(GPU::Color(1, 1, 1, 1));
+        glDisable(GL_SCISSOR_TEST);
+        renderer.EndScene();
+        readBacks[zone.id] = GPUTestSupport::ReadRenderTarget(renderer, targets.back().get());
+        ASSERT_EQ(readBacks[zone.id].back() & 0xFFFFFFu, zone.word & 0xFFFFFFu) << "bottom right";
+        ASSERT_EQ(readBacks[zone.id][static_cast<size_t>((zone.height - 1) * zone.width)], 0xFFFFFFFFu)
+            << "bottom left";
+        ASSERT_EQ(readBacks[zone.id].size(), static_cast<size_t>(zone.width * zone.height));
+        auto* engineZone = new RenderZoneEngine(zone.id, GPU::Vector2DI(zone.width, zone.height));
+        engineZone->targetB = targets.back().get();
+        list.zones[zone.id] = engineZone;
+    }
+    renderer.EndFrame();
+}
+
+// This process's zone servers, sorted.
+std::vector<std::string> ZoneServerNames(const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const auto& server : FrameSharing::ListServers())
+        if (server.pid == getpid() && server.name.rfind(prefix, 0) == 0)
+            found.push_back(server.name);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Frames published so far on a zone server, read from the listing (which watches nothing).
+uint64_t FramesPublished(const std::string& prefix, uint32_t zone)
+{
+    for (const auto& server : FrameSharing::ListServers())
+        if (server.pid == getpid() && server.name == prefix + std::to_string(zone))
+            return server.frameCounter;
+    return 0;
+}
+
+void WaitForFrameAfter(FrameSharing::Client& client, uint64_t before)
+{
+    for (int wait = 0; wait < 200 && client.GetFrameCounter() == before; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// Nobody reads the zones: nothing is drawn or published. A reader of zone 3 only: zone 3 is
+// published, zone 17 still is not.
+void ExpectOnlyWatchedZonesPublished(VirtualTessaplanarEditDisplayerOGL& displayer,
+                                     RenderLayerListEngine& list, const std::string& prefix)
+{
+    EXPECT_FALSE(displayer.IsAvailable());
+    EXPECT_EQ(displayer.Update(list, false), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(FramesPublished(prefix, 17), 0u) << "a zone nobody watches was published";
+    EXPECT_EQ(FramesPublished(prefix, 3), 0u) << "a zone nobody watches was published";
+    auto watching = FrameSharing::Client::Open(prefix + "3");
+    ASSERT_NE(watching, nullptr);
+    EXPECT_TRUE(displayer.IsAvailable());
+    EXPECT_EQ(displayer.Update(list, false), 0);
+    WaitForFrameAfter(*watching, 0);
+    EXPECT_GT(watching->GetFrameCounter(), 0u);
+    EXPECT_EQ(FramesPublished(prefix, 17), 0u) << "zone 17 has no reader";
+}
+
+// An update publishes zone 17 to its reader: the very pixels of the engine's read-back, or
+// transparent black while blacked out.
+void ExpectZone17Published(VirtualTessaplanarEditDisplayerOGL& displayer, RenderLayerListEngine& list,
+                           FrameSharing::Client& reader, const std::vector<uint32_t>& readBack, bool blank)
+{
+    EXPECT_TRUE(displayer.IsAvailable());
+    const uint64_t before = reader.GetFrameCounter();
+    EXPECT_EQ(displayer.Update(list, blank), 0);
+    // The server's copying thread publishes a moment after the read-back.
+    WaitForFrameAfter(reader, before);
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(reader.ReadFrame(pixels, width, height));
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 30);
+    ASSERT_EQ(pixels.size(), readBack.size() * 4);
+    size_t different = 0;
+    for (size_t i = 0; i < readBack.size(); ++i)
+    {
+        uint32_t word;
+        std::memcpy(&word, &pixels[i * 4], 4);
+        different += word != (blank ? 0u : readBack[i]);
+    }
+    EXPECT_EQ(different, 0u) << blank;
+}
+
+// Another process lists both zone servers and reads each zone's picture: the very pixels of the
+// engine's read-back.
+void ExpectAnotherProcessReadsEachZone(VirtualTessaplanarEditDisplayerOGL& displayer,
+                                       RenderLayerListEngine& list, const std::string& prefix,
+                                       std::map<uint32_t, std::vector<uint32_t>>& readBacks)
+{
+    const std::string listed = CaptureOutput(Tool() + " list");
+    for (const TestZone& zone : kTestZones)
+        EXPECT_NE(listed.find("\"" + prefix + std::to_string(zone.id) + "\" app \"Morvane\" pid " +
+                              std::to_string(getpid()) + " " + std::to_string(zone.width) + "x" +
+                              std::to_string(zone.height)),
+                  std::string::npos)
+            << listed;
+    auto other = FrameSharing::Client::Open(prefix + "3");
+    ASSERT_NE(other, nullptr);
+    const uint64_t otherBefore = other->GetFrameCounter();
+    EXPECT_EQ(displayer.Update(list, false), 0);
+    WaitForFrameAfter(*other, otherBefore);
+    const std::string folder = MakeTemporaryFolder("displayers-zones");
+    for (const TestZone& zone : kTestZones)
+    {
+        const std::string file = folder + "/zone" + std::to_string(zone.id) + ".png";
+        ASSERT_EQ(
+            RunCommand(Tool() + " grab " + prefix + std::to_string(zone.id) + " " + file + " > /dev/null"),
+            0);
+        const std::vector<uint32_t> grabbed = ReadPng(file, zone.width * zone.height);
+        ASSERT_EQ(grabbed.size(), readBacks[zone.id].size()) << zone.id;
+        size_t off = 0;
+        for (size_t i = 0; i < grabbed.size(); ++i)
+            off += grabbed[i] != readBacks[zone.id][i];
+        EXPECT_EQ(off, 0u) << "zone " << zone.id << " differs from the engine's read-back";
+    }
+}
+
 class DisplayersOnTwoScreens : public ::testing::Test
 {
 protected:
@@ -221,141 +370,24 @@ TEST_F(DisplayersOnTwoScreens, ZoneServersFollowTheZoneListAndPublishEachZonesPi
     const std::string prefix = "_" + std::to_string(getpid()) + "_";
     ASSERT_TRUE(displayer.Init(*renderer));
 
-    // Zones 17 and 3 with pictures of their own sizes and colours.
-    struct Zone
-    {
-        uint32_t id;
-        int width, height;
-        GPU::Color colour;
-        uint32_t word;
-    };
-    const Zone zones[] = {{17, 40, 30, GPU::Color(1, 0, 0, 1), 0xFFFF0000u},
-                          {3, 24, 16, GPU::Color(0, 0, 1, 1), 0xFF0000FFu}};
     RenderLayerListEngine list;
     std::vector<std::unique_ptr<GPU::RenderTarget2D>> targets;
-    // Each zone's picture as the engine reads it back, top row first (render targets are bottom up).
     std::map<uint32_t, std::vector<uint32_t>> readBacks;
-    renderer->BeginFrame();
-    for (const Zone& zone : zones)
-    {
-        targets.emplace_back(GPU::RenderTarget2D::Create(*renderer, GPU::Vector2DI(zone.width, zone.height),
-                                                         GPU::TCF_RGBA32, L"zone"));
-        ASSERT_EQ(targets.back()->GetStatus(), 0);
-        renderer->BeginScene(*targets.back());
-        renderer->ClearColorBuffer(zone.colour);
-        // A white bottom-left corner of a quarter of each side: a picture turned or flipped on the
-        // way differs.
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, 0, zone.width / 4, zone.height / 4);
-        renderer->ClearColorBuffer(GPU::Color(1, 1, 1, 1));
-        glDisable(GL_SCISSOR_TEST);
-        renderer->EndScene();
-        readBacks[zone.id] = GPUTestSupport::ReadRenderTarget(*renderer, targets.back().get());
-        ASSERT_EQ(readBacks[zone.id].back() & 0xFFFFFFu, zone.word & 0xFFFFFFu) << "bottom right";
-        ASSERT_EQ(readBacks[zone.id][static_cast<size_t>((zone.height - 1) * zone.width)], 0xFFFFFFFFu)
-            << "bottom left";
-        ASSERT_EQ(readBacks[zone.id].size(), static_cast<size_t>(zone.width * zone.height));
-        auto* engineZone = new RenderZoneEngine(zone.id, GPU::Vector2DI(zone.width, zone.height));
-        engineZone->targetB = targets.back().get();
-        list.zones[zone.id] = engineZone;
-    }
-    renderer->EndFrame();
+    ASSERT_NO_FATAL_FAILURE(DrawZonePictures(*renderer, list, targets, readBacks));
     list.syncedChangeCount = 1;
 
-    auto names = [&]
-    {
-        std::vector<std::string> found;
-        for (const auto& server : FrameSharing::ListServers())
-            if (server.pid == getpid() && server.name.rfind(prefix, 0) == 0)
-                found.push_back(server.name);
-        std::sort(found.begin(), found.end());
-        return found;
-    };
     displayer.ResyncServersWithRenderZoneList(list);
-    EXPECT_EQ(names(), (std::vector<std::string>{prefix + "17", prefix + "3"}));
+    EXPECT_EQ(ZoneServerNames(prefix), (std::vector<std::string>{prefix + "17", prefix + "3"}));
 
-    // Frames published so far on each zone server, read from the listing (which watches nothing).
-    auto published = [&](uint32_t zone)
-    {
-        for (const auto& server : FrameSharing::ListServers())
-            if (server.pid == getpid() && server.name == prefix + std::to_string(zone))
-                return server.frameCounter;
-        return uint64_t{0};
-    };
-    // Nobody reads the zones: nothing is drawn or published.
-    EXPECT_FALSE(displayer.IsAvailable());
-    EXPECT_EQ(displayer.Update(list, false), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(published(17), 0u) << "a zone nobody watches was published";
-    EXPECT_EQ(published(3), 0u) << "a zone nobody watches was published";
-    // A reader of zone 3 only: zone 3 is published, zone 17 still is not.
-    {
-        auto watching = FrameSharing::Client::Open(prefix + "3");
-        ASSERT_NE(watching, nullptr);
-        EXPECT_TRUE(displayer.IsAvailable());
-        EXPECT_EQ(displayer.Update(list, false), 0);
-        for (int wait = 0; wait < 200 && watching->GetFrameCounter() == 0; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_GT(watching->GetFrameCounter(), 0u);
-        EXPECT_EQ(published(17), 0u) << "zone 17 has no reader";
-    }
-
+    ASSERT_NO_FATAL_FAILURE(ExpectOnlyWatchedZonesPublished(displayer, list, prefix));
     for (bool blank : {false, true})
     {
         auto reader = FrameSharing::Client::Open(prefix + "17");
         ASSERT_NE(reader, nullptr);
-        EXPECT_TRUE(displayer.IsAvailable());
-        const uint64_t before = reader->GetFrameCounter();
-        EXPECT_EQ(displayer.Update(list, blank), 0);
-        // The server's copying thread publishes a moment after the read-back.
-        for (int wait = 0; wait < 200 && reader->GetFrameCounter() == before; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::vector<uint8_t> pixels;
-        int width = 0, height = 0;
-        ASSERT_TRUE(reader->ReadFrame(pixels, width, height));
-        EXPECT_EQ(width, 40);
-        EXPECT_EQ(height, 30);
-        ASSERT_EQ(pixels.size(), readBacks[17].size() * 4);
-        size_t different = 0;
-        for (size_t i = 0; i < readBacks[17].size(); ++i)
+        ASSERT_NO_FATAL_FAILURE(ExpectZone17Published(displayer, list, *reader, readBacks[17], blank));
+        if (!blank)
         {
-            uint32_t word;
-            std::memcpy(&word, &pixels[i * 4], 4);
-            // Transparent black while blacked out.
-            different += word != (blank ? 0u : readBacks[17][i]);
-        }
-        EXPECT_EQ(different, 0u) << blank;
-        if (blank)
-            continue;
-
-        // Another process lists both zone servers and reads each zone's picture: the very pixels
-        // of the engine's read-back.
-        const std::string listed = CaptureOutput(Tool() + " list");
-        for (const Zone& zone : zones)
-            EXPECT_NE(listed.find("\"" + prefix + std::to_string(zone.id) + "\" app \"Morvane\" pid " +
-                                  std::to_string(getpid()) + " " + std::to_string(zone.width) + "x" +
-                                  std::to_string(zone.height)),
-                      std::string::npos)
-                << listed;
-        auto other = FrameSharing::Client::Open(prefix + "3");
-        ASSERT_NE(other, nullptr);
-        const uint64_t otherBefore = other->GetFrameCounter();
-        EXPECT_EQ(displayer.Update(list, false), 0);
-        for (int wait = 0; wait < 200 && other->GetFrameCounter() == otherBefore; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const std::string folder = MakeTemporaryFolder("displayers-zones");
-        for (const Zone& zone : zones)
-        {
-            const std::string file = folder + "/zone" + std::to_string(zone.id) + ".png";
-            ASSERT_EQ(RunCommand(Tool() + " grab " + prefix + std::to_string(zone.id) + " " + file +
-                                 " > /dev/null"),
-                      0);
-            const std::vector<uint32_t> grabbed = ReadPng(file, zone.width * zone.height);
-            ASSERT_EQ(grabbed.size(), readBacks[zone.id].size()) << zone.id;
-            size_t off = 0;
-            for (size_t i = 0; i < grabbed.size(); ++i)
-                off += grabbed[i] != readBacks[zone.id][i];
-            EXPECT_EQ(off, 0u) << "zone " << zone.id << " differs from the engine's read-back";
+            ASSERT_NO_FATAL_FAILURE(ExpectAnotherProcessReadsEachZone(displayer, list, prefix, readBacks));
         }
     }
 
@@ -364,13 +396,13 @@ TEST_F(DisplayersOnTwoScreens, ZoneServersFollowTheZoneListAndPublishEachZonesPi
     delete list.zones[17];
     list.zones.erase(17);
     displayer.ResyncServersWithRenderZoneList(list);
-    EXPECT_EQ(names().size(), 2u) << "the change count did not move";
+    EXPECT_EQ(ZoneServerNames(prefix).size(), 2u) << "the change count did not move";
     list.syncedChangeCount = 2;
     displayer.ResyncServersWithRenderZoneList(list);
-    EXPECT_EQ(names(), (std::vector<std::string>{prefix + "3"}));
+    EXPECT_EQ(ZoneServerNames(prefix), (std::vector<std::string>{prefix + "3"}));
 
     displayer.Close();
-    EXPECT_TRUE(names().empty());
+    EXPECT_TRUE(ZoneServerNames(prefix).empty());
     for (auto& [id, zone] : list.zones)
         zone->targetB.detach();
     list.Destroy();

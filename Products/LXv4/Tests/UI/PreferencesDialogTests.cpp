@@ -253,6 +253,34 @@ TEST_F(PreferencesDialogTest, PurgeAndPreviewQualityAreShownAndStoredAsTheirCont
     EXPECT_FALSE(programRestart);
 }
 
+// The layer preview style's choice shows the stored style by name and OK stores the one chosen.
+TEST_F(PreferencesDialogTest, TheLayerPreviewStyleChoiceShowsAndStoresTheStyle)
+{
+    for (const int stored : {0, 1, 2})
+    {
+        SCOPED_TRACE(stored);
+        PreferenceParams params;
+        params.previewStyle = stored;
+        Preferences::Instance()->SetParams(params);
+        const int chosen = (stored + 1) % 3;
+        const int answer = run(
+            [&](PreferencesDialog& dialog)
+            {
+                auto* style = control<wxChoice>(dialog, "ID_PREFS_PREVIEW_STYLE");
+                ASSERT_NE(style, nullptr);
+                ASSERT_EQ(style->GetCount(), 3u);
+                EXPECT_EQ(style->GetString(0), "Off");
+                EXPECT_EQ(style->GetString(1), "Media");
+                EXPECT_EQ(style->GetString(2), "Full");
+                EXPECT_EQ(style->GetSelection(), stored);
+                style->SetSelection(chosen);
+                press(dialog, &PreferencesDialog::onOK);
+            });
+        EXPECT_EQ(answer, wxID_OK);
+        EXPECT_EQ(Preferences::Instance()->GetPreviewStyle(), chosen);
+    }
+}
+
 // The statistics page names the eight layers from 8 (the first of the list) down to 1, each second.
 TEST_F(PreferencesDialogTest, StatisticsPageNamesTheLayersFromTheTop)
 {

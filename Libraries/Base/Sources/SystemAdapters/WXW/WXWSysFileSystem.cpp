@@ -66,6 +66,25 @@ const ExtensionType kExtensions[] = {
     {L"wma", FILETYPE_WMA},          {L"ogg", FILETYPE_OGG},
 };
 
+// The containers of the FFmpeg the movie players link that carry video, beyond those above; the
+// players' content probe tells the others.
+const ExtensionType kMovieContainers[] = {
+    {L"webm", FILETYPE_MPEG}, {L"ogv", FILETYPE_MPEG},
+    {L"ogm", FILETYPE_MPEG},  {L"mxf", FILETYPE_MPEG},
+    {L"3gp", FILETYPE_MPEG},  {L"3g2", FILETYPE_MPEG},
+    {L"mj2", FILETYPE_MPEG},  {L"nut", FILETYPE_MPEG},
+    {L"y4m", FILETYPE_MPEG},  {L"ivf", FILETYPE_MPEG},
+    {L"mk3d", FILETYPE_MPEG}, {L"m2t", FILETYPE_MPEG},
+    {L"mod", FILETYPE_MPEG},  {L"tod", FILETYPE_MPEG},
+    {L"vro", FILETYPE_MPEG},  {L"wtv", FILETYPE_MPEG},
+    {L"rm", FILETYPE_MPEG},   {L"rmvb", FILETYPE_MPEG},
+    {L"gxf", FILETYPE_MPEG},  {L"nsv", FILETYPE_MPEG},
+    {L"fli", FILETYPE_MPEG},  {L"flc", FILETYPE_MPEG},
+    {L"bik", FILETYPE_MPEG},  {L"smk", FILETYPE_MPEG},
+    {L"apng", FILETYPE_MPEG}, {L"qt", FILETYPE_QUICKTIME},
+    {L"divx", FILETYPE_AVI},  {L"dvr-ms", FILETYPE_WINDOWSMEDIA},
+};
+
 const ExtensionType kMimeTypes[] = {
     {L"image/jpeg", FILETYPE_JPEG},
     {L"image/bmp", FILETYPE_BMP},
@@ -127,6 +146,9 @@ int WXWSysFileSystem::FileTypeOfExtension(const std::wstring& extension)
     for (const ExtensionType& e : kExtensions)
         if (extension == e.text)
             return e.type;
+    for (const ExtensionType& e : kMovieContainers)
+        if (extension == e.text)
+            return e.type;
     return FILETYPE_UNKNOWN;
 }
 
@@ -146,16 +168,19 @@ int WXWSysFileSystem::GetFileType(const wchar_t* path)
     return S_ISDIR(info.st_mode) ? 1 : 0;
 }
 
-// No platform MIME database here: the extension table decides.
+// No platform MIME database here: the extension table decides, and the content probe where the
+// table does not know the extension.
 int WXWSysFileSystem::GetMimeType(const wchar_t* path)
 {
     wxString ext;
     Split(path, nullptr, nullptr, nullptr, &ext);
     std::wstring lower = ext.ToStdWstring();
-    if (lower.empty())
-        return FILETYPE_UNKNOWN;
     StringService::ToLower(lower);
-    return FileTypeOfExtension(lower);
+    const int type = lower.empty() ? FILETYPE_UNKNOWN : FileTypeOfExtension(lower);
+    if (type != FILETYPE_UNKNOWN || !path || !*path)
+        return type;
+    const ContentProbe probe = GetContentProbe();
+    return probe ? probe(path) : FILETYPE_UNKNOWN;
 }
 
 const wchar_t* WXWSysFileSystem::GetDirPath(const wchar_t* path)

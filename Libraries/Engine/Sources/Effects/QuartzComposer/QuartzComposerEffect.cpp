@@ -46,8 +46,7 @@ QuartzComposerEffect::QuartzComposerEffect(const Path& composition, const wchar_
     : Effect(name), path_(composition), mappings_(mappings)
 {
     requiredGPULevel_ = 3;
-    if (std::shared_ptr<wxBitmap> icon = LoadIfExists(L"bitmap:effects/Quartz Composer Effect.jpg", true))
-        icon_ = icon;
+    takeIcon(L"bitmap:effects/Quartz Composer Effect.jpg", true);
 }
 
 bool QuartzComposerEffect::Init(GPU::Renderer& renderer)

@@ -82,6 +82,7 @@ public:
     RUDBlenderElement* GetBlender() const { return blender_; }
     RUDEffectElement* GetEffect() const { return effect_; }
     RUDMaskingElement* GetMasking() const { return masking_; }
+    RUDLayerPreviewElement* GetLayerPreview() const { return layerPreview_; }
     RUDMappingElement* GetPlacement() const { return placement_; }
     RUDRoutingTQElement* GetRouting() const { return routing_; }
     RUDCrossBlenderLayerElement* GetCrossBlender() const { return crossBlender_; }

@@ -194,8 +194,9 @@ void DisplayerServiceWX::UpdateLayerPreviews(const ZelBitmap& pictures, const GP
         {
             LayerPicture& shown = layerPictures_[static_cast<size_t>(k)];
             LayerPicture& spare = layerSpare_[static_cast<size_t>(k)];
-            // An empty layer that was empty already needs no repaint.
-            if (spare.width == 0 && shown.width == 0)
+            // A picture that did not change (an empty layer, a still, an effect's icon) needs no
+            // repaint.
+            if (spare.width == shown.width && spare.height == shown.height && spare.rgb == shown.rgb)
                 continue;
             std::swap(shown, spare);
             layerDirty_[static_cast<size_t>(k)] = true;

@@ -21,9 +21,11 @@ class wxWindowDestroyEvent;
 // mutex, and the window paints it (aspect kept) on the GUI thread. Without a frame (no engine
 // output yet) the window shows the theme's preview background and says so.
 // The layer previews work the same way: the engine reads each layer's picture back at the preview
-// windows' size, it is converted on the engine thread, and the GUI thread only copies it into the
-// window. One repaint request is in flight at a time for all of them, so a slow GUI thread drops
-// pictures instead of queueing them, and it never waits for the GPU.
+// windows' size (the picture the layer's preview element gives for the preview style: the source,
+// the processed picture, or the icon of an effect alone), it is converted on the engine thread,
+// and the GUI thread only copies it into the window; a picture that did not change since the last
+// one (a still, an icon) is not painted again. One repaint request is in flight at a time for all of them, so
+// a slow GUI thread drops pictures instead of queueing them, and it never waits for the GPU.
 class DisplayerServiceWX : public DisplayerService
 {
 public:

@@ -524,7 +524,7 @@ bool ZEL_AV_Player::convertPixels(AVFrameSlot& slot)
     }
     scaler_.reset(sws_getCachedContext(scaler_.release(), picture->width, picture->height,
                                        static_cast<AVPixelFormat>(picture->format), width, height, target,
-                                       SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
+                                       FFMPEG::ScalerFlags(picture->format), nullptr, nullptr, nullptr));
     if (!scaler_)
         return false;
     FFMPEG::UsePictureColours(scaler_.get(), picture);

@@ -5,6 +5,7 @@ extern "C"
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -51,5 +52,12 @@ void UsePictureColours(SwsContext* scaler, const AVFrame* picture)
     sws_setColorspaceDetails(scaler, sws_getCoefficients(space),
                              picture->color_range == AVCOL_RANGE_JPEG ? 1 : sourceRange, table, range,
                              brightness, contrast, saturation);
+}
+
+int ScalerFlags(int sourceFormat)
+{
+    const AVPixFmtDescriptor* pixels = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(sourceFormat));
+    const bool fullColour = pixels && pixels->log2_chroma_w == 0 && pixels->log2_chroma_h == 0;
+    return SWS_FAST_BILINEAR | (fullColour ? SWS_FULL_CHR_H_INT : 0);
 }
 } // namespace FFMPEG

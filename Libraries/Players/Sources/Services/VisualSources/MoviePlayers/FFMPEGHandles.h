@@ -43,4 +43,8 @@ using Scaler = std::unique_ptr<SwsContext, ScalerFreer>;
 // Makes the scaler convert with the picture's own colour matrix and range (HD codecs say
 // BT.709), as players show it; an untagged picture keeps the scaler's default.
 void UsePictureColours(SwsContext* scaler, const AVFrame* picture);
+// The flags of a same-size conversion from pictures of this pixel format: fast bilinear, with the
+// colour kept at full width where the pictures have it (4:4:4 and RGB, with or without alpha). The
+// fast path alone halves it on the way to packed pixels, which smears colour edges over a pixel.
+int ScalerFlags(int sourceFormat);
 } // namespace FFMPEG

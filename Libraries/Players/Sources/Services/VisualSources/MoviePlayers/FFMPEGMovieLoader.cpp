@@ -9,6 +9,7 @@ extern "C"
 #include "Framework/FourCC.h"
 #include "Services/AudioService.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayerWithAudio.h"
+#include "Services/VisualSources/MoviePlayers/MovieContentProbe.h"
 #include "SystemAdapters/OSX/SourceHandlerFactory.h"
 
 FFMPEGMovieLoader::FFMPEGMovieLoader(bool multiThreaded, bool acceptMpeg2AndMpeg4)
@@ -60,4 +61,6 @@ VisualHandler* FFMPEGMovieLoader::Make(bool multiThreaded, bool acceptMpeg2AndMp
 void FFMPEGMovieLoader::Register()
 {
     SourceHandlerFactory::SetMovieLoaderMaker(MakeFourCC("FFMG"), &FFMPEGMovieLoader::Make);
+    // Movies whose extension the file-type table does not know are told by their content.
+    MovieContentProbe::Install();
 }

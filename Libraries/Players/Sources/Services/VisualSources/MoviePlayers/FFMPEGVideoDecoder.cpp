@@ -242,8 +242,8 @@ bool FFMPEGVideoDecoder::AllocatePictures(bool forceRGBA)
     if (source == AV_PIX_FMT_NONE)
         return true;
     scaler_.reset(sws_getContext(width_, height_, source, width_, height_,
-                                 static_cast<AVPixelFormat>(outputPixelFormat_), SWS_FAST_BILINEAR, nullptr,
-                                 nullptr, nullptr));
+                                 static_cast<AVPixelFormat>(outputPixelFormat_), FFMPEG::ScalerFlags(source),
+                                 nullptr, nullptr, nullptr));
     return scaler_ != nullptr;
 }
 
@@ -369,8 +369,8 @@ bool FFMPEGVideoDecoder::Convert(const AVFrame* picture, unsigned char* buffer)
     // the output keeps its own size.
     scaler_.reset(sws_getCachedContext(scaler_.release(), picture->width, picture->height,
                                        static_cast<AVPixelFormat>(picture->format), width_, height_,
-                                       static_cast<AVPixelFormat>(outputPixelFormat_), SWS_FAST_BILINEAR,
-                                       nullptr, nullptr, nullptr));
+                                       static_cast<AVPixelFormat>(outputPixelFormat_),
+                                       FFMPEG::ScalerFlags(picture->format), nullptr, nullptr, nullptr));
     if (!scaler_)
         return false;
     FFMPEG::UsePictureColours(scaler_.get(), picture);

@@ -317,15 +317,11 @@ int PreviewDisplayerOGL::Update(BitmapPin& pin, bool alpha)
     }
     if (int result = prepare())
         return result;
-    switch (Preferences::Instance()->GetPreviewStyle())
-    {
-    case 2: // full
-        return update(pin.GetTexture(), alpha);
-    case 1: // media: the layer's picture while it plays a source
-        return update(pin.GetTexture(), alpha);
-    default: // off
+    // The layer's preview element gives the picture of the style: the processed picture ("Full"),
+    // the source or the icon of an effect alone ("Media").
+    if (Preferences::Instance()->GetPreviewStyle() == 0)
         return 0;
-    }
+    return update(pin.GetTexture(), alpha);
 }
 
 int PreviewDisplayerOGL::Update(GPU::Texture2D* texture, bool alpha)
