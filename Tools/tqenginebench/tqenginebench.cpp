@@ -1,5 +1,9 @@
-// tqenginebench [FRAMES]: the mapping engine's frame beside a plain OpenGL draw of the same meshes,
-// in one run on one offscreen renderer; the plain draw has its own context sharing the picture.
+// tqenginebench [FRAMES] [--window] [--engine-only]: the mapping engine's frame beside a plain OpenGL draw of
+// the same meshes, in one run on one offscreen renderer; the plain draw has its own context sharing the
+// picture. With --window the 1920 x 1080 case is performed on a window of the X display ($DISPLAY,
+// a screen of at least 1920 x 1080) as on the program's fullscreen output: the frame is the whole
+// frame up to its present, multisampled (the preference's default) and not, also through the
+// group's render target copied onto the display; the picture is read from the window.
 //
 // An output group with 8 surfaces (4 rotated rectangles, 4 curved 31 x 31 warp grids) showing one
 // picture is loaded from a generated mapping file, in two cases: a 1920 x 1080 group showing a
@@ -50,8 +54,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace TQ;
 namespace gl = TQ::GPU::gl;
@@ -62,6 +70,18 @@ namespace
 // The output group's size and the picture's, set for each case the bench runs.
 int kW = 1920, kH = 1080;
 int kPictureW = 1920, kPictureH = 1080;
+// --engine-only: the first case and the engine's own frame only, for runs side by side with
+// another build of the bench.
+bool gEngineOnly = false;
+
+// The performance's output of a case: offscreen (no window: the group's render target is the
+// picture), or a window of the X display as the program's fullscreen output, multisampled or not.
+struct CaseOutput
+{
+    Display* display = nullptr;
+    Window window = 0;
+    bool multiSampled = false;
+};
 
 class OneDisplay : public I_TQDisplayService
 {
@@ -382,6 +402,25 @@ private:
     GLuint program_ = 0, frame_ = 0, half_ = 0, fbo_ = 0, vao_ = 0, vbo_ = 0;
 };
 
+// What the output window shows, RGBA with alpha 255, top row first; empty when it cannot be read.
+std::vector<unsigned char> readWindow(const CaseOutput& out)
+{
+    XSync(out.display, False);
+    XImage* image = XGetImage(out.display, out.window, 0, 0, unsigned(kW), unsigned(kH), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    std::vector<unsigned char> pixels(size_t(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+        {
+            const unsigned long p = XGetPixel(image, x, y);
+            unsigned char* q = pixels.data() + (size_t(y) * kW + x) * 4;
+            q[0] = (p >> 16) & 0xff, q[1] = (p >> 8) & 0xff, q[2] = p & 0xff, q[3] = 255;
+        }
+    XDestroyImage(image);
+    return pixels;
+}
+
 // The engine's picture of the group, top row first; empty when there is none.
 std::vector<unsigned char> readGroup(EngineAdapter& engine)
 {
@@ -395,6 +434,15 @@ std::vector<unsigned char> readGroup(EngineAdapter& engine)
     return pixels;
 }
 
+// The CPU time this process (every thread of it) has used, in milliseconds.
+double processCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3 +
+           (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) * 1e-3;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -403,10 +451,12 @@ double median(std::vector<double> v)
 
 } // namespace
 
-// One case: the engine's frame in its four forms (mip levels or level 0 only, the thinned warp
+// One case: the engine's frame in its three forms (mip levels or level 0 only, the thinned warp
 // meshes or every vertex) and the plain draw, alternating in blocks. 0 when the pictures agree.
-int runCase(int frames)
+// With an output window only the engine's forms are timed, each frame with its present.
+int runCase(int frames, const CaseOutput& output)
 {
+    const bool windowed = output.window != 0;
     char pattern[] = "/tmp/tqenginebench-XXXXXX";
     const std::string dir = mkdtemp(pattern);
     const std::string mapping = dir + "/Mapping.xml", picture = dir + "/picture.png";
@@ -463,7 +513,9 @@ int runCase(int frames)
     {
         o->enabled = 1;
         o->outputType = TQ::GPU::DisplaySettingsOutput::OutputType_FullscreenCurrentMode;
-        o->window = std::make_unique<TQ::GPU::X11ViewOutputWindow>();
+        auto window = std::make_unique<TQ::GPU::X11ViewOutputWindow>();
+        window->SetNativeWindow(output.window);
+        o->window = std::move(window);
     }
 
     EngineAdapter engine(nullptr, manager, &pool);
@@ -486,6 +538,7 @@ int runCase(int frames)
         std::fprintf(stderr, "tqenginebench: the engine did not start\n");
         return 1;
     }
+    engine.GetGraphData()->SetMultiSampled(output.multiSampled);
     engine.run();
     // The renderer made its context current; the plain draw gets its own, sharing the textures, so
     // that neither sees the other's GL state (the renderer keeps a record of what it bound).
@@ -530,8 +583,10 @@ int runCase(int frames)
     // 1 every picture through the anisotropic trilinear sampler (the engine before that choice);
     // 2 level 0 only with bilinear filtering and the anisotropy, every vertex of the warp grids (the
     //   engine before the picture had mip levels and the grids were thinned).
-    // Forms 1 and 2 set the filters the anisotropic sampler leaves on the texture; form 0's frame
-    // sets them itself.
+    // 3 (on an output window) as it is, but the group drawn into its render target and the display
+    //   showing a copy of it (the engine before the displays drew the screens themselves).
+    // Forms 1 and 2 set the filters the anisotropic sampler leaves on the texture; forms 0 and 3
+    // set them in their frames.
     const GLuint sampled = texture->GetOGLName();
     auto textureFilter = [&](int maxLevel, GLint minFilter, float anisotropy)
     {
@@ -549,12 +604,14 @@ int runCase(int frames)
     GraphData* graph = engine.GetGraphData();
     auto useForm = [&](int form)
     {
-        if (form == 0)
+        const bool asItIs = form == 0 || form == 3;
+        if (asItIs)
             textureFilter(1000, 0, 0.0f);
         else
             textureFilter(form == 1 ? 1000 : 0, form == 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR, 16.0f);
-        graph->chooseOutputSamplers = form == 0;
+        graph->chooseOutputSamplers = asItIs;
         graph->thinOutputMeshes = form != 2;
+        graph->drawOutputsDirectly = form != 3;
         renderer->ReclaimCurrentContext();
         // A texture's parameters changed in another context are seen where it is bound again:
         // the engine's context binds its first units again, as they were.
@@ -598,7 +655,7 @@ int runCase(int frames)
         {"one level for the draw, bilinear", GL_LINEAR, 1.0f, true},
         {"level 0 only, bilinear", GL_LINEAR, 1.0f, false},
     };
-    constexpr int kEngineForms = 3, kPlainForms = int(std::size(plainFilters)),
+    constexpr int kEngineForms = 4, kPlainForms = int(std::size(plainFilters)),
                   kLiveForms = LiveFrames::kForms;
     LiveFrames live;
     {
@@ -625,15 +682,24 @@ int runCase(int frames)
 
     using Clock = std::chrono::steady_clock;
     std::vector<double> times[kEngineForms + kPlainForms + kLiveForms];
+    // The CPU time of each engine frame, all threads: less moved by other work on a shared machine
+    // than the frame's time (the X server's share of a present is not in it).
+    std::vector<double> cpuTimes[kEngineForms];
     std::vector<unsigned char> drawnIn[kEngineForms];
-    const int block = 10, forms = kEngineForms + kPlainForms + kLiveForms;
+    // Offscreen, with no display to draw on, the copy through the group's target is the frame
+    // itself; on a window the plain and live forms are left out.
+    std::vector<int> rotation;
+    for (int k = 0; k < kEngineForms + kPlainForms + kLiveForms; ++k)
+        if (gEngineOnly ? k == 0 || (windowed && k == 3) : windowed ? k < kEngineForms : k != 3)
+            rotation.push_back(k);
+    const int block = 10, forms = int(rotation.size());
     // Blocks of each form in turn, each round starting one form later, so that none always comes
     // first after a switch.
     int round = 0;
     for (int done = 0; done < frames; done += block, ++round)
         for (int k = 0; k < forms; ++k)
         {
-            const int form = (k + round) % forms;
+            const int form = rotation[size_t((k + round) % forms)];
             if (form < kEngineForms)
                 useForm(form);
             else if (form < kEngineForms + kPlainForms)
@@ -643,6 +709,7 @@ int runCase(int frames)
             for (int i = 0; i < block; ++i)
             {
                 const auto t0 = Clock::now();
+                const double cpu0 = processCpuMs();
                 if (form < kEngineForms)
                 {
                     engine.run();
@@ -653,16 +720,21 @@ int runCase(int frames)
                 else
                     plain.Frame(live.NewFrame(form - kEngineForms - kPlainForms));
                 times[form].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                if (form < kEngineForms)
+                    cpuTimes[form].push_back(processCpuMs() - cpu0);
             }
             if (form < kEngineForms && drawnIn[form].empty())
-                drawnIn[form] = readGroup(engine);
+                drawnIn[form] = windowed ? readWindow(output) : readGroup(engine);
         }
     // The engine's picture beside the plain draw's (every vertex through the anisotropic trilinear
     // sampler, as the engine drew before it chose): a faster engine that drew less would not be
     // faster.
     usePlain(0);
     plain.Frame();
-    const std::vector<unsigned char> plainDrawn = plain.Read();
+    std::vector<unsigned char> plainDrawn = plain.Read();
+    if (windowed) // a window shows no alpha
+        for (size_t i = 3; i < plainDrawn.size(); i += 4)
+            plainDrawn[i] = 255;
     auto share = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int limit)
     {
         size_t differing = 0;
@@ -684,7 +756,7 @@ int runCase(int frames)
     };
     const double differingShare = share(drawnIn[0], plainDrawn, 8);
     double m[kEngineForms + kPlainForms + kLiveForms];
-    for (int k = 0; k < forms; ++k)
+    for (int k = 0; k < kEngineForms + kPlainForms + kLiveForms; ++k)
         m[k] = median(times[k]);
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     int thinned = 0, full = 0;
@@ -692,8 +764,7 @@ int runCase(int frames)
         if (d && d->GetKind() == EVIRTSCREENTGEOMTYPE_GRID && d->GetGridMesh())
         {
             graph->thinOutputMeshes = true;
-            const VivAvev::MeshGrid* g = d->GetOutputDrawMesh();
-            thinned += 2 * (g->size.x - 1) * (g->size.y - 1);
+            thinned += d->GetOutputDrawMesh()->TriangleCount();
             full += 2 * (d->GetGridMeshSize().x - 1) * (d->GetGridMeshSize().y - 1);
         }
     std::string chosen;
@@ -702,29 +773,67 @@ int runCase(int frames)
                                                             : e == 6 ? "trilinear"
                                                                      : "one-level");
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)));
-    std::printf(
-        "%dx%d group, %dx%d picture, 8 surfaces (4 curved 31x31 grids, vertex grids %dx%d), %d frames each\n",
-        kW, kH, kPictureW, kPictureH, meshes[1].second.first, meshes[1].second.second, int(times[0].size()));
+    std::printf("%dx%d group, %dx%d picture, 8 surfaces (4 curved 31x31 grids, vertex grids %dx%d), %d "
+                "frames each%s\n",
+                kW, kH, kPictureW, kPictureH, meshes[1].second.first, meshes[1].second.second,
+                int(times[0].size()),
+                !windowed             ? ""
+                : output.multiSampled ? ", on an output window, multisampled (the preference's default)"
+                                      : ", on an output window, not multisampled");
     std::printf("  grid triangles drawn: %d thinned of %d; filters chosen: %s\n", thinned, full,
                 chosen.c_str());
-    std::printf("  engine frame, filter per surface            %.2f ms (median)\n", m[0]);
-    std::printf("  engine frame, anisotropic trilinear for all %.2f ms\n", m[1]);
-    std::printf("  engine frame, level 0, every vertex         %.2f ms (before mip levels)\n", m[2]);
-    std::printf("  ratio filter per surface / anisotropic for all %.3f, / before mip levels %.3f\n",
-                ratio(m[0], m[1]), ratio(m[0], m[2]));
-    std::printf("  largest channel difference from the plain draw: filter per surface %d, anisotropic for "
-                "all %d, before %d; pixels more than 8 of 255 off: %.3f%%\n",
-                largest(drawnIn[0], plainDrawn), largest(drawnIn[1], plainDrawn),
-                largest(drawnIn[2], plainDrawn), differingShare * 100.0);
-    std::printf("  plain GL draw of every vertex by filter (level read alone: %d):\n", surfaceLevel);
-    for (int k = 0; k < kPlainForms; ++k)
-        std::printf("    %-40s %.2f ms, %.3f of the anisotropic\n", plainFilters[k].name, m[kEngineForms + k],
-                    ratio(m[kEngineForms + k], m[kEngineForms]));
-    std::printf("  a live picture, each frame new (uploaded) and drawn as the plain draw:\n");
-    for (int k = 0; k < kLiveForms; ++k)
-        std::printf("    %-44s %.2f ms, %.3f of the first\n", LiveFrames::kNames[k],
-                    m[kEngineForms + kPlainForms + k],
-                    ratio(m[kEngineForms + kPlainForms + k], m[kEngineForms + kPlainForms]));
+    std::printf("  engine frame, filter per surface            %.2f ms (median), %.2f ms of CPU\n", m[0],
+                median(cpuTimes[0]));
+    if (gEngineOnly)
+        std::printf("  largest channel difference from the plain draw %d; pixels more than 8 of 255 off: "
+                    "%.3f%%\n",
+                    largest(drawnIn[0], plainDrawn), differingShare * 100.0);
+    else
+    {
+        std::printf("  engine frame, anisotropic trilinear for all %.2f ms, %.2f ms of CPU\n", m[1],
+                    median(cpuTimes[1]));
+        std::printf(
+            "  engine frame, level 0, every vertex         %.2f ms (before mip levels), %.2f ms of CPU\n",
+            m[2], median(cpuTimes[2]));
+        std::printf("  ratio filter per surface / anisotropic for all %.3f, / before mip levels %.3f\n",
+                    ratio(m[0], m[1]), ratio(m[0], m[2]));
+        std::printf(
+            "  largest channel difference from the plain draw: filter per surface %d, anisotropic for "
+            "all %d, before %d; pixels more than 8 of 255 off: %.3f%%\n",
+            largest(drawnIn[0], plainDrawn), largest(drawnIn[1], plainDrawn), largest(drawnIn[2], plainDrawn),
+            differingShare * 100.0);
+    }
+    const bool judged = !output.multiSampled; // multisampled edges differ from the plain draw's
+    if (windowed)
+    {
+        std::printf("  engine frame, through the group's target    %.2f ms (before the displays drew the "
+                    "screens), %.2f ms of CPU\n",
+                    m[3], median(cpuTimes[3]));
+        std::printf("  ratio filter per surface / through the group's target %.3f; largest channel "
+                    "difference between the two %d\n",
+                    ratio(m[0], m[3]), largest(drawnIn[0], drawnIn[3]));
+        engine.Stop();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        if (judged && differingShare > 0.01)
+        {
+            std::fprintf(stderr, "tqenginebench: the output window's picture is not the plain draw's\n");
+            return 1;
+        }
+        return 0;
+    }
+    if (!gEngineOnly)
+    {
+        std::printf("  plain GL draw of every vertex by filter (level read alone: %d):\n", surfaceLevel);
+        for (int k = 0; k < kPlainForms; ++k)
+            std::printf("    %-40s %.2f ms, %.3f of the anisotropic\n", plainFilters[k].name,
+                        m[kEngineForms + k], ratio(m[kEngineForms + k], m[kEngineForms]));
+        std::printf("  a live picture, each frame new (uploaded) and drawn as the plain draw:\n");
+        for (int k = 0; k < kLiveForms; ++k)
+            std::printf("    %-44s %.2f ms, %.3f of the first\n", LiveFrames::kNames[k],
+                        m[kEngineForms + kPlainForms + k],
+                        ratio(m[kEngineForms + kPlainForms + k], m[kEngineForms + kPlainForms]));
+    }
     engine.Stop();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
@@ -738,10 +847,47 @@ int runCase(int frames)
 
 int main(int argc, char** argv)
 {
-    const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 40;
+    int frames = 40;
+    bool windowed = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--window")
+            windowed = true;
+        else if (std::string(argv[i]) == "--engine-only")
+            gEngineOnly = true;
+        else
+            frames = std::max(10, std::atoi(argv[i]));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     TQLog::SetSink([](const char*, int, const std::wstring&) {});
+    if (windowed)
+    {
+        // The 1080p case as the program performs it: a window of the X display is the output, its
+        // frame presented; multisampled as the preference's default, then not.
+        PlatformGL::SetBackend(PlatformGL::Backend::X11);
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+        {
+            std::fprintf(stderr, "tqenginebench: --window needs an X display\n");
+            return 1;
+        }
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        CaseOutput output;
+        output.display = display;
+        output.window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, unsigned(kW), unsigned(kH),
+                                      0, CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &a);
+        XMapWindow(display, output.window);
+        XSync(display, False);
+        int failed = 0;
+        for (bool multiSampled : {true, false})
+        {
+            output.multiSampled = multiSampled;
+            failed |= runCase(frames, output);
+        }
+        XDestroyWindow(display, output.window);
+        XCloseDisplay(display);
+        return failed;
+    }
     PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless);
     // A picture of the output's size on surfaces about half as wide (minified about 2.2 times),
     // then a 3840 x 2160 picture on a 960 x 540 output (about 9 times).
@@ -750,7 +896,9 @@ int main(int argc, char** argv)
     for (const auto& c : cases)
     {
         kW = c[0], kH = c[1], kPictureW = c[2], kPictureH = c[3];
-        failed |= runCase(frames);
+        failed |= runCase(frames, CaseOutput());
+        if (gEngineOnly)
+            break;
     }
     return failed;
 }

@@ -306,6 +306,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tqrender: the engine did not start\n");
         return 1;
     }
+    // The picture written is the group's canvas: drawn in its render target also where the
+    // displays could draw the screens themselves.
+    if (GraphData* data = engine.GetGraphData())
+        data->drawOutputsDirectly = false;
     for (long i = 0; i < frames; ++i)
     {
         app.processEvents();

@@ -294,4 +294,82 @@ TEST_F(RendererTest, EachTextureKeepsTheAnisotropyOfTheSamplerLastAppliedToIt)
     b->Release();
 }
 
+// A sampler set on a slot goes to that slot's texture, whichever unit was bound last.
+TEST_F(RendererTest, ASamplerSetOnASlotFiltersThatSlotsTexture)
+{
+    ZEL_GPU_DESC_TEXTURE td;
+    td.Width = td.Height = 4;
+    Texture2D *picture = nullptr, *mask = nullptr;
+    ASSERT_EQ(0, renderer->CreateTexture2D(td, nullptr, &picture));
+    ASSERT_EQ(0, renderer->CreateTexture2D(td, nullptr, &mask));
+    renderer->SetResource(0u, picture);
+    renderer->SetResource(1u, mask);                                  // unit 1 is active now
+    renderer->SetSamplerState(0u, renderer->samplerPool->entries[0]); // nearest
+    auto minFilter = [](Texture2D* t)
+    {
+        GLint f = 0;
+        gl::BindTexture(GL_TEXTURE_2D, t->GetOGLName());
+        gl::GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &f);
+        return f;
+    };
+    gl::ActiveTexture(GL_TEXTURE7);
+    EXPECT_EQ(GL_NEAREST, minFilter(picture));
+    EXPECT_NE(GL_NEAREST, minFilter(mask)) << "the other unit's texture keeps its filter";
+    gl::BindTexture(GL_TEXTURE_2D, 0);
+    renderer->UnBindAll();
+    picture->Release();
+    mask->Release();
+}
+
+// A sampler of one mip level makes that level the texture's first (no level beyond the last one it
+// has, nor beyond the last one made), read bilinearly; the next sampler shows it from level 0, and
+// its levels are made again from level 0.
+TEST_F(RendererTest, AOneLevelSamplerReadsThatLevelAloneAndTheNextOneAllOfThem)
+{
+    ZEL_GPU_DESC_TEXTURE td;
+    td.Width = 64;
+    td.Height = 16;
+    td.MipMapped = 1;
+    Texture2D* t = nullptr;
+    ASSERT_EQ(0, renderer->CreateTexture2D(td, nullptr, &t));
+    EXPECT_EQ(6, t->LastMipLevel()) << "64 x 16 down to 1 x 1";
+    auto parameter = [&](GLenum name)
+    {
+        GLint v = 0;
+        gl::ActiveTexture(GL_TEXTURE0);
+        gl::GetTexParameteriv(GL_TEXTURE_2D, name, &v);
+        return v;
+    };
+    renderer->SetResource(0u, t);
+    renderer->SetSamplerState(0u, renderer->samplerPool->levels[2]);
+    EXPECT_EQ(2, parameter(GL_TEXTURE_BASE_LEVEL));
+    EXPECT_EQ(GL_LINEAR, parameter(GL_TEXTURE_MIN_FILTER));
+    EXPECT_EQ(GL_LINEAR, parameter(GL_TEXTURE_MAG_FILTER));
+    EXPECT_EQ(2, t->GetBaseLevel());
+    renderer->SetSamplerState(0u, renderer->samplerPool->levels[SamplerStatePool::kLevels - 1]);
+    EXPECT_EQ(6, parameter(GL_TEXTURE_BASE_LEVEL)) << "the smallest level";
+    renderer->SetSamplerState(0u, renderer->samplerPool->entries[5]);
+    EXPECT_EQ(0, parameter(GL_TEXTURE_BASE_LEVEL));
+    EXPECT_EQ(GL_LINEAR_MIPMAP_NEAREST, parameter(GL_TEXTURE_MIN_FILTER));
+    // Levels made down to 3 only: no level beyond it is read, and they are made from level 0.
+    renderer->SetSamplerState(0u, renderer->samplerPool->levels[4]);
+    t->GenerateMipLevels(3);
+    EXPECT_EQ(0, parameter(GL_TEXTURE_BASE_LEVEL));
+    EXPECT_EQ(0, t->GetBaseLevel());
+    EXPECT_EQ(3, t->LastMipLevel());
+    renderer->SetSamplerState(0u, renderer->samplerPool->entries[5]);
+    renderer->SetSamplerState(0u, renderer->samplerPool->levels[4]);
+    EXPECT_EQ(3, parameter(GL_TEXTURE_BASE_LEVEL));
+    // Without mip levels the level is 0, read bilinearly.
+    Texture2D* plain = nullptr;
+    td.MipMapped = 0;
+    ASSERT_EQ(0, renderer->CreateTexture2D(td, nullptr, &plain));
+    renderer->SetResource(0u, plain);
+    EXPECT_EQ(0, parameter(GL_TEXTURE_BASE_LEVEL));
+    EXPECT_EQ(GL_LINEAR, parameter(GL_TEXTURE_MIN_FILTER));
+    renderer->UnBindAll();
+    t->Release();
+    plain->Release();
+}
+
 } // namespace

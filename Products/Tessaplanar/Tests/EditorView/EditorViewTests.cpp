@@ -6,12 +6,16 @@
 #include "Model/TQOutput.h"
 #include "Model/TQOutputEditor.h"
 #include "Model/TQSamplingEditor.h"
+#include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObject.h"
+#include "Model/VirtualScreen/Geometry/TQGeometryGrid.h"
+#include "Model/VirtualScreen/TQVirtualScreenOutput.h"
 
 #include "EngineAdapterMessageGlue.h"
 #include "Graph/GraphOutputEditorElement.h"
 #include "Graph/GraphSamplingEditorElement.h"
 #include "GraphData/GraphOutputEditorData.h"
 #include "GraphData/GraphSamplingEditorData.h"
+#include "GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
 #include "TQSelectionController.h"
 #include "Testing/XvfbServer.h"
 
@@ -21,7 +25,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <list>
+#include <tuple>
 
 namespace TQ::EngineTesting
 {
@@ -161,6 +167,22 @@ protected:
         const unsigned long p = XGetPixel(image, 0, 0);
         XDestroyImage(image);
         return {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
+    }
+    // The whole window's w x h pixels, row by row from the top.
+    std::vector<Rgb> WindowPicture(Window window, int w, int h)
+    {
+        std::vector<Rgb> out;
+        XImage* image = XGetImage(display_, window, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        if (!image)
+            return out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const unsigned long p = XGetPixel(image, x, y);
+                out.push_back({int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)});
+            }
+        XDestroyImage(image);
+        return out;
     }
     // Every pixel of the window's rectangle (x, y, w, h).
     std::vector<Rgb> WindowArea(Window window, int x, int y, int w, int h)
@@ -315,9 +337,15 @@ TEST_F(EditorViewTest, AViewOfNoSizeIsNotDrawnUntilItGetsOne)
     EXPECT_EQ(1, chain->width);
     EXPECT_EQ(1, chain->height);
     EXPECT_FALSE(engine->GetGraph()->GetOutputEditorElement()->IsTerminal()) << "not drawn without a size";
+    // Nothing is presented into the window either: it keeps what it shows.
+    GC gc = XCreateGC(display_, outputWindow, 0, nullptr);
+    XSetForeground(display_, gc, 0xff2080);
+    XFillRectangle(display_, outputWindow, gc, 0, 0, kOutW, kOutH);
+    XFreeGC(display_, gc);
+    XSync(display_, False);
     Frames();
-    EXPECT_THAT(WindowPixel(outputWindow, 4, 4), Near(0, 0, 0))
-        << "the window's own black, not the view's margin";
+    EXPECT_THAT(WindowPixel(outputWindow, 4, 4), Near(255, 32, 128))
+        << "not the view's margin, nor any picture";
 
     editor.ResizeView(kOutW, kOutH);
     Frames();
@@ -409,20 +437,7 @@ TEST_F(EditorViewTest, EachDisplayOfAGroupShowsItsOwnCellOfTheGroupPicture)
         group->GetOutputs().at(group->GetScreenArrangement().ids[0])->GetUniqueIdentifier();
     const Window left = makeWindow(10, 300 - kHeight - 10, kWidth, kHeight),
                  right = makeWindow(20 + kWidth, 300 - kHeight - 10, kWidth, kHeight);
-    layout.reset(new TQ::GPU::GPULayout());
-    auto adapter = std::make_unique<TQ::GPU::GPUAdapter>();
-    for (uint32_t id : {7u, 8u})
-    {
-        auto out = std::make_unique<TQ::GPU::GPUAdapterOutput>(adapter.get());
-        out->displayID = id;
-        out->width = kWidth;
-        out->height = kHeight;
-        out->GenerateUniqueIdentifier();
-        adapter->outputs.push_back(std::move(out));
-    }
-    layout->adapters.push_back(std::move(adapter));
-    settings.reset(new TQ::GPU::DisplaySettings(TQ::GPU::SZELGPUAPI_OPENGL));
-    settings->ResyncWithGPULayout(layout);
+    MakeAdapterOutputs({{7u, kWidth, kHeight}, {8u, kWidth, kHeight}});
     ASSERT_EQ(2u, settings->outputs.size());
     for (auto& o : settings->outputs)
     {
@@ -447,6 +462,186 @@ TEST_F(EditorViewTest, EachDisplayOfAGroupShowsItsOwnCellOfTheGroupPicture)
     engine->Stop();
     XDestroyWindow(display_, left);
     XDestroyWindow(display_, right);
+}
+
+// A display whose size is its group's draws the group's screens straight onto itself: one clear a
+// frame (none of the group's target) and no copy; the picture of a warped, masked, soft-edged
+// surface over a rotated one is the picture of the group drawn with every vertex of its warp grid
+// into the group's target and copied onto the display, as the engine drew before.
+TEST_F(EditorViewTest, ADisplayDrawsItsGroupStraightOntoItselfWithTheSamePicture)
+{
+    constexpr int W = 320, H = 240;
+    mapping.displays.AddDisplay(0, "9", L"Large", W, H);
+    mapping.Detect();
+    group = nullptr;
+    for (const auto& [id, g] : mapping.manager->GetOutputGroups())
+        for (const auto& [oid, o] : g->GetOutputs())
+            if (o && o->GetUniqueIdentifier() == "9")
+                group = g;
+    ASSERT_NE(nullptr, group);
+    ASSERT_EQ(::GPU::Vector2DI(W, H), group->GetGroupResolution());
+
+    // The picture: red along its columns, green along its rows, so that any texture coordinate
+    // drawn differently shows. The mask: white in the middle, fading to black over its outer fifth
+    // on every side (a soft edge).
+    QImage ramps(256, 256, QImage::Format_ARGB32);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            ramps.setPixel(x, y, qRgb(x, y, 128));
+    TQImageSource* picture = LoadPicture(ramps, "ramps.png");
+    ASSERT_NE(nullptr, picture);
+    pool.SelectSource(picture->GetId());
+    QImage soft(128, 128, QImage::Format_ARGB32);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+        {
+            const double d = std::min({x, y, 127 - x, 127 - y}) / (0.2 * 127.0);
+            const int level = int(std::lround(255.0 * std::min(1.0, d)));
+            soft.setPixel(x, y, qRgb(level, level, level));
+        }
+    TQSourcePool masks;
+    TQImageSource* mask = nullptr;
+    {
+        const std::string path = dir + "/soft.png";
+        ASSERT_TRUE(soft.save(QString::fromStdString(path)));
+        mask = masks.LoadSourceImage(std::wstring(path.begin(), path.end()));
+    }
+    ASSERT_NE(nullptr, mask);
+
+    mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_ROTRECTANGLE);
+    mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_GRID);
+    ASSERT_EQ(2u, group->GetVirtualScreenOutputs().size());
+    TQVirtualScreenOutput* warped = nullptr;
+    for (const auto& [id, s] : group->GetVirtualScreenOutputs())
+        if (s->GetKind() == EVIRTSCREENTGEOMTYPE_GRID)
+            warped = s;
+        else
+            s->Move(::GPU::Vector2DF(0.3f, 0.2f), false);
+    ASSERT_NE(nullptr, warped);
+    ASSERT_NE(nullptr, BendIntoDenseCurvedGrid(warped, 0.8f));
+    warped->SetMaskSource(mask);
+    warped->SetMaskEnabled(true);
+    warped->SetVisible(true, false);
+
+    // The GPU layer's side: the large display drawn into a window of the private server, the
+    // fixture's small one switched off.
+    const Window window = makeWindow(300, 10, W, H);
+    MakeAdapterOutputs({{7u, kWidth, kHeight}, {9u, W, H}});
+    for (auto& o : settings->outputs)
+    {
+        const bool large = o->uniqueIdentifier->SaveToString() == "9";
+        o->enabled = large ? 1 : 0;
+        o->outputType = TQ::GPU::DisplaySettingsOutput::OutputType_FullscreenCurrentMode;
+        o->width = large ? W : kWidth;
+        o->height = large ? H : kHeight;
+        auto view = std::make_unique<TQ::GPU::X11ViewOutputWindow>();
+        view->SetNativeWindow(large ? window : 0);
+        o->window = std::move(view);
+    }
+    ASSERT_EQ(0, Start(EENGINEADAPTERMODE_PERFORMANCE));
+    GraphData* data = engine->GetGraphData();
+    auto frame = [&](bool asBefore)
+    {
+        data->thinOutputMeshes = data->drawOutputsDirectly = !asBefore;
+        Frames();
+        std::vector<std::string> calls = RecordedFrame();
+        XSync(display_, False);
+        return calls;
+    };
+    const std::vector<std::string> before = frame(true);
+    const std::vector<Rgb> drawnBefore = WindowPicture(window, W, H);
+    const std::vector<std::string> now = frame(false);
+    const std::vector<Rgb> drawn = WindowPicture(window, W, H);
+    auto count = [](const std::vector<std::string>& calls, const char* name)
+    { return std::count(calls.begin(), calls.end(), std::string(name)); };
+    EXPECT_EQ(2, count(before, "glClear")) << "the group's target, then the display";
+    EXPECT_EQ(1, count(now, "glClear")) << "the display only";
+    EXPECT_EQ(0, count(now, "glBlitFramebuffer"));
+    auto draws = [&](const std::vector<std::string>& calls)
+    { return count(calls, "glDrawRangeElements") + count(calls, "glDrawArrays"); };
+    EXPECT_EQ(draws(before) - 1, draws(now)) << "no copy of the group's picture";
+    GraphOutputGroupData* groupData = data->GetGroups().at(group->GetId());
+    VivAvev::MeshWithVertices* thin = groupData->getVirtualScreenOutput(warped->GetId())->GetOutputDrawMesh();
+    ASSERT_NE(nullptr, thin);
+    EXPECT_LT(thin->TriangleCount() * 2,
+              groupData->getVirtualScreenOutput(warped->GetId())->GetGridMesh()->TriangleCount())
+        << "the warp grid thinned on the display";
+
+    ASSERT_EQ(size_t(W * H), drawn.size());
+    ASSERT_EQ(drawn.size(), drawnBefore.size());
+    int largest = 0, covered = 0;
+    double sum = 0;
+    for (size_t i = 0; i < drawn.size(); ++i)
+    {
+        covered += drawnBefore[i] != Rgb{0, 0, 0};
+        for (int c = 0; c < 3; ++c)
+        {
+            const int d = std::abs(drawn[i][c] - drawnBefore[i][c]);
+            largest = std::max(largest, d);
+            sum += d;
+        }
+    }
+    const double mean = sum / double(3 * drawn.size());
+    RecordProperty("largest_channel_difference", largest);
+    RecordProperty("mean_channel_difference_x1000", int(std::lround(mean * 1000)));
+    std::printf("picture against the one drawn through the group's target with every vertex: largest "
+                "channel difference %d, mean %.4f\n",
+                largest, mean);
+    EXPECT_GT(covered, W * H / 3) << "the surfaces cover much of the display";
+    EXPECT_LE(largest, 6);
+    EXPECT_LT(mean, 0.25);
+    Screenshot("editorview-warped-masked.png");
+
+    // A fade to black goes through the group's target (the display dims the copy), then the
+    // display stays black with nothing drawn; the fade back ends on the display drawing the
+    // group itself again.
+    const Rgb middle = drawn[size_t(H / 2 * W + W / 2)];
+    ASSERT_GT(middle[0] + middle[1] + middle[2], 150);
+    data->SetFullScreenForceToBlack(true);
+    const std::vector<std::string> fading = frame(false);
+    EXPECT_EQ(2, count(fading, "glClear")) << "the fade dims a copy of the group's target";
+    const Rgb dimmed = WindowPixel(window, W / 2, H / 2);
+    EXPECT_LE(dimmed[0] + dimmed[1] + dimmed[2], middle[0] + middle[1] + middle[2]);
+    data->ProcessFrame(1e6); // the fade's second has gone by
+    const std::vector<std::string> black = frame(false);
+    EXPECT_EQ(1, count(black, "glClear"));
+    EXPECT_EQ(0, draws(black)) << "nothing drawn on a black display";
+    EXPECT_THAT(WindowPixel(window, W / 2, H / 2), Near(0, 0, 0));
+    data->SetFullScreenForceToBlack(false);
+    EXPECT_EQ(2, count(frame(false), "glClear")) << "fading in from black";
+    data->ProcessFrame(1e6);
+    EXPECT_EQ(1, count(frame(false), "glClear"));
+    EXPECT_EQ(drawn, WindowPicture(window, W, H));
+    engine->Stop();
+    XDestroyWindow(display_, window);
+}
+
+// A display whose swap chain is not its cell of the group's canvas (here half its size) shows a
+// copy of the group's target, scaled to it.
+TEST_F(EditorViewTest, ADisplayOfAnotherSizeShowsACopyOfTheGroupsTarget)
+{
+    const Window display = makeWindow(900, 300, kWidth, kHeight);
+    for (auto& o : settings->outputs)
+        if (o->outputType != TQ::GPU::DisplaySettingsOutput::OutputType_View)
+        {
+            static_cast<TQ::GPU::X11ViewOutputWindow*>(o->window.get())->SetNativeWindow(display);
+            o->width = kWidth / 2;
+            o->height = kHeight / 2;
+        }
+    OneScreen(false);
+    ASSERT_EQ(0, Start(EENGINEADAPTERMODE_PERFORMANCE));
+    Frames();
+    const std::vector<std::string> calls = RecordedFrame();
+    XSync(display_, False);
+    EXPECT_EQ(2, std::count(calls.begin(), calls.end(), std::string("glClear")))
+        << "the group's target, then the display";
+    // The canvas over the swap chain's 32 x 24 pixels at the window's bottom left.
+    const int w = kWidth / 2, h = kHeight / 2, top = kHeight - h;
+    EXPECT_THAT(WindowPixel(display, 3 * w / 8, top + 3 * h / 8), Near(255, 0, 0));
+    EXPECT_THAT(WindowPixel(display, 5 * w / 8, top + 5 * h / 8), Near(255, 255, 255));
+    EXPECT_THAT(WindowPixel(display, 1, top + 1), Near(0, 0, 0));
+    engine->Stop();
+    XDestroyWindow(display_, display);
 }
 
 } // namespace

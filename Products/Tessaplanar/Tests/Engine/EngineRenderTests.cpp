@@ -53,6 +53,68 @@ TEST_F(EngineRenderTest, AFullCanvasScreenShowsThePictureTheRightWayUp)
     EXPECT_EQ(0, GroupPixel(w / 8, h / 8)[3]) << "outside the screen the canvas stays transparent";
 }
 
+// The GPU layer's render targets hold no samples: with multisampling on (the preference's default)
+// a group draws its screens straight into its target, with no second target copied into it.
+TEST_F(EngineRenderTest, AMultisampledGroupDrawsStraightIntoItsTarget)
+{
+    LoadQuadrantPicture();
+    mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_ROTRECTANGLE);
+    ASSERT_EQ(0, Start());
+    engine->GetGraphData()->SetMultiSampled(true);
+    engine->run();
+    const std::vector<std::string> calls = RecordedFrame();
+    EXPECT_EQ(0, std::count(calls.begin(), calls.end(), std::string("glBlitFramebuffer")));
+    EXPECT_EQ(1, std::count(calls.begin(), calls.end(), std::string("glClear"))) << "one target cleared";
+    EXPECT_THAT(GroupPixel(3 * kWidth / 8, 3 * kHeight / 8), IsColour(255, 0, 0));
+    EXPECT_THAT(GroupPixel(5 * kWidth / 8, 5 * kHeight / 8), IsColour(255, 255, 255));
+}
+
+// A picture with no transparent texel covers what lies below it whole: drawn without blending. One
+// with transparency is still blended over the canvas.
+class EnginePictureAlphaTest : public EngineFixture, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(EnginePictureAlphaTest, OnlyAPictureWithTransparencyIsBlendedOverTheCanvas)
+{
+    const int alpha = GetParam();
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(QColor(255, 0, 0, alpha));
+    TQImageSource* source = LoadPicture(image, "red.png");
+    ASSERT_NE(nullptr, source);
+    pool.SelectSource(source->GetId());
+    mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_ROTRECTANGLE);
+    ASSERT_EQ(0, Start());
+    engine->run();
+    int draws = 0, unblended = 0;
+    TQ::GPU::SetGLCallRecorder(
+        [&](const char* name)
+        {
+            if (std::string(name) != "glDrawRangeElements" && std::string(name) != "glDrawArrays")
+                return;
+            GLint blending = 0;
+            TQ::GPU::gl::GetIntegerv(GL_BLEND, &blending);
+            ++draws;
+            unblended += blending == 0;
+        });
+    engine->run();
+    TQ::GPU::SetGLCallRecorder({});
+    ASSERT_GT(draws, 0);
+    const std::array<int, 4> middle = GroupPixel(kWidth / 2, kHeight / 2);
+    if (alpha == 255)
+    {
+        EXPECT_EQ(1, unblended) << "the screen drawn without blending";
+        EXPECT_THAT(middle, IsColour(255, 0, 0));
+        EXPECT_EQ(255, middle[3]);
+        return;
+    }
+    EXPECT_EQ(0, unblended);
+    EXPECT_LT(middle[0], 200) << "half of the red over the transparent canvas";
+    EXPECT_LT(middle[3], 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(OpaqueAndHalf, EnginePictureAlphaTest, ::testing::Values(255, 128));
+
 TEST_F(EngineRenderTest, APictureDrawnSmallerIsSampledThroughItsMipLevels)
 {
     // White where neither the column nor the row is every third: 4/9 white, 113 on average. The
@@ -203,30 +265,9 @@ TEST_F(EngineRenderTest, ADenseWarpGridIsDrawnThinnedOnASmallOutputWithTheSamePi
     mapping.manager->CreateNewVirtualScreen(group->GetId(), EVIRTSCREENTGEOMTYPE_GRID);
     ASSERT_EQ(1u, group->GetVirtualScreenOutputs().size());
     TQVirtualScreenOutput* screen = group->GetVirtualScreenOutputs().begin()->second;
-    auto* geometry = dynamic_cast<TQGeometryGrid*>(screen->GetGeometry());
-    ASSERT_NE(nullptr, geometry);
-    SWGridObject* grid = geometry->GetGridObject();
     // Many curved control points, bent: a dense vertex grid on 64 x 48 pixels.
-    for (int i = 0; i < 3; ++i)
-    {
-        grid->EvolveHorizontalControlPoints();
-        grid->EvolveVerticalControlPoints();
-    }
-    grid->SetTypeToAllControlPoints(ECONTROLPOINTTYPE_CURVED);
-    int rows = 0, columns = 0;
-    grid->GetCoreData().GetControlPointArraySize(rows, columns);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            if (SWControlPoint* p = grid->GetCoreData().GetControlPointPointer(r, c))
-            {
-                const float x = p->position.x, y = p->position.y;
-                p->position = ::GPU::Vector2DF(0.9f * x + 0.1f * std::sin(3.0f * y),
-                                               0.9f * y + 0.1f * std::sin(3.0f * x));
-            }
-    grid->InvalidateAll();
-    grid->UpdateGrid(nullptr);
-    grid->UpdateTexcoordsBasedOnQuad(::GPU::Vector2DF(0, 0), ::GPU::Vector2DF(1, 0), ::GPU::Vector2DF(0, 1),
-                                     ::GPU::Vector2DF(1, 1));
+    SWGridObject* grid = BendIntoDenseCurvedGrid(screen, 0.9f);
+    ASSERT_NE(nullptr, grid);
     screen->SetVisible(true, false);
     const ::GPU::Vector2DI full = grid->GetVertexGridSize();
     ASSERT_GT(full.x * full.y, 2000) << full.x << " x " << full.y;
@@ -245,12 +286,10 @@ TEST_F(EngineRenderTest, ADenseWarpGridIsDrawnThinnedOnASmallOutputWithTheSamePi
         return pixels;
     };
     const std::vector<std::array<int, 4>> thinned = picture();
-    VivAvev::MeshGrid* drawn = data->GetOutputDrawMesh();
+    VivAvev::MeshWithVertices* drawn = data->GetOutputDrawMesh();
     ASSERT_NE(nullptr, drawn);
     const int fullTriangles = 2 * (full.x - 1) * (full.y - 1);
-    const int thinTriangles = 2 * (drawn->size.x - 1) * (drawn->size.y - 1);
-    EXPECT_LT(thinTriangles * 4, fullTriangles)
-        << drawn->size.x << " x " << drawn->size.y << " of " << full.x << " x " << full.y;
+    EXPECT_LT(drawn->TriangleCount() * 4, fullTriangles) << drawn->TriangleCount() << " of " << fullTriangles;
     EXPECT_EQ(data->GetGridMesh()->size.x, full.x) << "the editors keep every vertex";
 
     engine->GetGraphData()->thinOutputMeshes = false;
@@ -258,24 +297,16 @@ TEST_F(EngineRenderTest, ADenseWarpGridIsDrawnThinnedOnASmallOutputWithTheSamePi
     EXPECT_EQ(data->GetGridMesh(), data->GetOutputDrawMesh());
     const std::vector<std::array<int, 4>> whole = picture();
     ASSERT_EQ(whole.size(), thinned.size());
-    // Inside the surface, a pixel away from its outline (a chord of the curved edge may leave out
-    // or take in a pixel the arc did not).
-    int inside = 0;
-    for (int y = 1; y + 1 < kHeight; ++y)
-        for (int x = 1; x + 1 < kWidth; ++x)
-        {
-            bool covered = true;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    covered = covered && whole[size_t((y + dy) * kWidth + x + dx)][3] == 255;
-            if (!covered)
-                continue;
-            ++inside;
-            const size_t i = size_t(y * kWidth + x);
-            for (int c = 0; c < 4; ++c)
-                EXPECT_NEAR(whole[i][c], thinned[i][c], 4) << x << "," << y << " channel " << c;
-        }
-    EXPECT_GT(inside, int(whole.size()) / 4) << "the grid covers much of the output";
+    // Every pixel, its outline's too: the thinned mesh keeps the grid's outline.
+    int covered = 0;
+    for (size_t i = 0; i < whole.size(); ++i)
+    {
+        covered += whole[i][3] == 255;
+        EXPECT_EQ(whole[i][3], thinned[i][3]) << i % kWidth << "," << i / kWidth << " covered differently";
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(whole[i][c], thinned[i][c], 4) << i % kWidth << "," << i / kWidth << " channel " << c;
+    }
+    EXPECT_GT(covered, int(whole.size()) / 4) << "the grid covers much of the output";
 }
 
 TEST_F(EngineRenderTest, ScreensWithoutPictureAreBlackAndHiddenOnesAreNotDrawn)

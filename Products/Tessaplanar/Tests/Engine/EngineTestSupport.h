@@ -6,6 +6,9 @@
 #include "Model/TQOutputManager.h"
 #include "Model/VisualSources/TQImageSource.h"
 #include "Model/VisualSources/TQSourcePool.h"
+#include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObject.h"
+#include "Model/VirtualScreen/Geometry/TQGeometryGrid.h"
+#include "Model/VirtualScreen/TQVirtualScreenOutput.h"
 
 #include "EngineAdapter.h"
 #include "GL/GLContext.h"
@@ -23,10 +26,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <tuple>
 #include <vector>
 
 namespace TQ::EngineTesting
@@ -44,6 +49,37 @@ inline void EnsureGuiApplication()
         qputenv("QT_QPA_PLATFORM", "offscreen");
         new QGuiApplication(argc, argv);
     }
+}
+
+// The grid screen's grid with many curved control points, squeezed to `scale` of its size about
+// the middle and bent by a sine of the other axis: a dense vertex grid; null for another screen.
+inline SWGridObject* BendIntoDenseCurvedGrid(TQVirtualScreenOutput* screen, float scale)
+{
+    auto* geometry = screen ? dynamic_cast<TQGeometryGrid*>(screen->GetGeometry()) : nullptr;
+    if (!geometry)
+        return nullptr;
+    SWGridObject* grid = geometry->GetGridObject();
+    for (int i = 0; i < 3; ++i)
+    {
+        grid->EvolveHorizontalControlPoints();
+        grid->EvolveVerticalControlPoints();
+    }
+    grid->SetTypeToAllControlPoints(ECONTROLPOINTTYPE_CURVED);
+    int rows = 0, columns = 0;
+    grid->GetCoreData().GetControlPointArraySize(rows, columns);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            if (SWControlPoint* p = grid->GetCoreData().GetControlPointPointer(r, c))
+            {
+                const float x = p->position.x, y = p->position.y;
+                p->position = ::GPU::Vector2DF(scale * x + 0.1f * std::sin(3.0f * y),
+                                               scale * y + 0.1f * std::sin(3.0f * x));
+            }
+    grid->InvalidateAll();
+    grid->UpdateGrid(nullptr);
+    grid->UpdateTexcoordsBasedOnQuad(::GPU::Vector2DF(0, 0), ::GPU::Vector2DF(1, 0), ::GPU::Vector2DF(0, 1),
+                                     ::GPU::Vector2DF(1, 1));
+    return grid;
 }
 
 // RGBA of a render target of the engine at (x, y) counted from the top-left corner, read with the
@@ -112,22 +148,32 @@ protected:
         std::filesystem::remove_all(dir, ec);
     }
 
-    // The GPU layer's side of the machine; `enabled` switches the display's output on.
-    void MakeLayout(bool enabled,
-                    int outputType = TQ::GPU::DisplaySettingsOutput::OutputType_FullscreenCurrentMode)
+    // The GPU layer's side of the machine: one adapter with these displays (id, width, height),
+    // and display settings made from it.
+    void MakeAdapterOutputs(const std::vector<std::tuple<uint32_t, int, int>>& displays)
     {
         layout.reset(new TQ::GPU::GPULayout());
         auto adapter = std::make_unique<TQ::GPU::GPUAdapter>();
-        auto out = std::make_unique<TQ::GPU::GPUAdapterOutput>(adapter.get());
-        out->displayID = 7;
-        out->width = kWidth;
-        out->height = kHeight;
-        out->displayName = L"Beamer";
-        out->GenerateUniqueIdentifier();
-        adapter->outputs.push_back(std::move(out));
+        for (const auto& [id, w, h] : displays)
+        {
+            auto out = std::make_unique<TQ::GPU::GPUAdapterOutput>(adapter.get());
+            out->displayID = id;
+            out->width = w;
+            out->height = h;
+            out->displayName = L"Beamer";
+            out->GenerateUniqueIdentifier();
+            adapter->outputs.push_back(std::move(out));
+        }
         layout->adapters.push_back(std::move(adapter));
         settings.reset(new TQ::GPU::DisplaySettings(TQ::GPU::SZELGPUAPI_OPENGL));
         settings->ResyncWithGPULayout(layout);
+    }
+
+    // The same with the fixture's one display; `enabled` switches its output on.
+    void MakeLayout(bool enabled,
+                    int outputType = TQ::GPU::DisplaySettingsOutput::OutputType_FullscreenCurrentMode)
+    {
+        MakeAdapterOutputs({{7u, kWidth, kHeight}});
         for (auto& o : settings->outputs)
         {
             o->enabled = enabled ? 1 : 0;
@@ -202,6 +248,16 @@ protected:
         if (!d || d->GetGroups().empty())
             return nullptr;
         return d->GetGroups().begin()->second;
+    }
+
+    // The names of the OpenGL calls of one engine frame, in order.
+    std::vector<std::string> RecordedFrame()
+    {
+        std::vector<std::string> calls;
+        TQ::GPU::SetGLCallRecorder([&](const char* name) { calls.emplace_back(name); });
+        engine->run();
+        TQ::GPU::SetGLCallRecorder({});
+        return calls;
     }
 
     std::array<int, 4> GroupPixel(int x, int y) { return FirstGroupPixel(engine.get(), x, y); }

@@ -123,6 +123,9 @@ struct ZEL_GPU_DESC_SAMPLER
     uint32_t AddressU = 1; // 1 wrap, 2 clamp, 3 mirror
     uint32_t AddressV = 1;
     uint32_t AddressW = 1;
+    // 0 or more: a mip-mapped texture is read from that level alone, bilinearly (no level of
+    // detail worked out per pixel); its last level where it has fewer.
+    int32_t Level = -1;
 };
 
 struct ZEL_GPU_DESC_RENDERER

@@ -403,8 +403,12 @@ int OGLRenderer::SetSamplerState(const unsigned int& slot, SamplerState* sampler
     if (state_->samplers[slot] == sampler && (!texture || texture->GetTextureSamplerState() == sampler))
         return GPU_OK;
     ReplaceReference(state_->samplers[slot], sampler);
-    if (sampler)
+    // A sampler's settings are its texture's: set on the slot's unit, not on whichever is active.
+    if (sampler && texture)
+    {
+        gl::ActiveTexture(GL_TEXTURE0 + slot);
         sampler->apply(this, texture, slot);
+    }
     if (texture)
         texture->SetTextureSamplerState(sampler);
     return GPU_OK;

@@ -86,11 +86,20 @@ int SamplerStatePool::Init(Renderer& renderer)
             TQLog::UserLog(__FILE__, __LINE__,
                            L"SamplerStatePool: Failed to create a default sampler state!");
     }
+    for (int i = 0; i < kLevels; ++i)
+    {
+        ZEL_GPU_DESC_SAMPLER d{20, 2, 2, 2};
+        d.Level = i;
+        if (renderer.CreateSamplerState(d, &levels[i]) < 0)
+            TQLog::UserLog(__FILE__, __LINE__,
+                           L"SamplerStatePool: Failed to create a default sampler state!");
+    }
     return 0;
 }
 void SamplerStatePool::Destroy()
 {
     releaseAll(entries);
+    releaseAll(levels);
 }
 
 Renderer::~Renderer()

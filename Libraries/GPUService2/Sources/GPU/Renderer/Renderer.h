@@ -107,6 +107,10 @@ struct RasterizerStatePool
 struct SamplerStatePool
 {
     SamplerState* entries[12] = {};
+    // Mip level i alone, read bilinearly, clamped to the edge: what entry 5 (the nearest level,
+    // bilinearly) reads where every pixel of a draw picks level i, without working it out per pixel.
+    static constexpr int kLevels = 16;
+    SamplerState* levels[kLevels] = {};
     int Init(Renderer& renderer);
     void Destroy();
     ~SamplerStatePool() { Destroy(); }

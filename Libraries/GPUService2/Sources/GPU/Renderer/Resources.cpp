@@ -150,8 +150,25 @@ void Texture::GenerateMipLevels(int last)
     // The levels below the last one read would be made for nothing (a software renderer makes each
     // in a pass of its own); 1000 is OpenGL's own default.
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, last < 1 ? 1000 : last);
+    lastLevelMade_ = last < 1 ? -1 : last;
+    // The levels are made from the first level read.
+    if (baseLevel_ != 0)
+    {
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        baseLevel_ = 0;
+    }
     generateMipmap(GL_TEXTURE_2D);
     gl::BindTexture(GL_TEXTURE_2D, GLuint(previous));
+}
+
+int Texture::LastMipLevel() const
+{
+    if (!descriptor_.MipMapped)
+        return 0;
+    int last = 0;
+    for (uint32_t side = std::max(descriptor_.Width, descriptor_.Height); side > 1; side /= 2)
+        ++last;
+    return lastLevelMade_ < 0 ? last : std::min(last, lastLevelMade_);
 }
 
 int Texture::LastMipLevelFor(float scale)
@@ -165,8 +182,8 @@ int Texture::LastMipLevelFor(float scale)
 
 namespace
 {
-constexpr GLenum kOwnerSampling[5] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,
-                                      GL_TEXTURE_WRAP_T, GL_TEXTURE_MAX_LEVEL};
+constexpr GLenum kOwnerSampling[6] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,
+                                      GL_TEXTURE_WRAP_T,     GL_TEXTURE_BASE_LEVEL, GL_TEXTURE_MAX_LEVEL};
 }
 
 void Texture::KeepOwnerSampling()
@@ -176,7 +193,7 @@ void Texture::KeepOwnerSampling()
     GLint previous = 0;
     gl::GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     gl::BindTexture(GL_TEXTURE_2D, name_);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 6; ++i)
         gl::GetTexParameteriv(GL_TEXTURE_2D, kOwnerSampling[i], &ownerSampling_[i]);
     gl::BindTexture(GL_TEXTURE_2D, GLuint(previous));
     ownerSamplingKept_ = true;
@@ -190,8 +207,9 @@ void Texture::RestoreOwnerSampling()
     GLint previous = 0;
     gl::GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     gl::BindTexture(GL_TEXTURE_2D, name_);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 6; ++i)
         gl::TexParameteri(GL_TEXTURE_2D, kOwnerSampling[i], ownerSampling_[i]);
+    baseLevel_ = ownerSampling_[4];
     if (maxAnisotropy_ != 1.0f)
         gl::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
     maxAnisotropy_ = 1.0f;

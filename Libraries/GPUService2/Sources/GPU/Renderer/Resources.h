@@ -29,6 +29,15 @@ public:
     // The maximum anisotropy last set on the OpenGL texture (1 as made); samplers set it.
     float GetMaxAnisotropy() const { return maxAnisotropy_; }
     void SetMaxAnisotropy(float value) { maxAnisotropy_ = value; }
+    // The first mip level read (0 as made), set by a sampler of one level; every other sampler
+    // sets it back to 0.
+    int GetBaseLevel() const { return baseLevel_; }
+    void SetBaseLevel(int level) { baseLevel_ = level; }
+    // The last mip level that holds a picture: the smallest, or the last one GenerateMipLevels made.
+    int LastMipLevel() const;
+    // Told by its maker: every texel's alpha is 1, so drawing it over anything needs no blending.
+    bool IsOpaque() const { return opaque_; }
+    void SetOpaque(bool opaque) { opaque_ = opaque; }
     // Makes the mip levels 1 to `last` again from level 0 (all of them unless told), after it was
     // drawn into or uploaded; sampling reads no level below `last` until the next call. Nothing for
     // a texture made without them. On a software renderer each level costs a pass and a wait.
@@ -52,9 +61,9 @@ public:
     void ClearMipLevelsWanted() { mipScaleWanted_ = 0.0f; }
     static constexpr float kEveryMipLevel = 1e30f;
     // For a shell of a texture its owner samples as well: KeepOwnerSampling notes the filters,
-    // wraps and last level the owner gave it, RestoreOwnerSampling sets them again (and the anisotropy to 1,
-    // as the owner's textures are made) once this renderer's draws are done, and forgets what this renderer
-    // applied, so that its next draw sets its own sampler again.
+    // wraps and first and last levels the owner gave it, RestoreOwnerSampling sets them again (and the
+    // anisotropy to 1, as the owner's textures are made) once this renderer's draws are done, and forgets
+    // what this renderer applied, so that its next draw sets its own sampler again.
     void KeepOwnerSampling();
     void RestoreOwnerSampling();
 
@@ -71,9 +80,12 @@ public:
 protected:
     SamplerState* sampler_ = nullptr;
     float maxAnisotropy_ = 1.0f;
+    int baseLevel_ = 0;
+    bool opaque_ = false;
+    int lastLevelMade_ = -1; // -1: every level
     float mipScaleWanted_ = 0.0f;
     bool ownerSamplingKept_ = false;
-    int ownerSampling_[5] = {}; // min and mag filters, wraps S and T, the last level read
+    int ownerSampling_[6] = {}; // min and mag filters, wraps S and T, the first and last levels read
     uint32_t resourceKind_;
     ZEL_GPU_DESC_TEXTURE descriptor_{};
     Renderer* renderer_ = nullptr; // referenced

@@ -3,6 +3,8 @@
 #include "GPU/OpenGL/GLApi.h"
 #include "GPU/Renderer/Resources.h"
 
+#include <algorithm>
+
 namespace TQ::GPU
 {
 
@@ -166,6 +168,19 @@ int OGLSamplerState::apply(Renderer*, Texture* texture, const unsigned int&)
         break;
     default:
         break;
+    }
+    // One level alone: bilinear there, both ways, so that no level of detail is worked out.
+    int base = 0;
+    if (desc.Level >= 0 && mip && target == GL_TEXTURE_2D)
+    {
+        base = std::min(desc.Level, texture->LastMipLevel());
+        minFilter = GL_LINEAR;
+        magFilter = GL_LINEAR;
+    }
+    if (texture->GetBaseLevel() != base && target == GL_TEXTURE_2D)
+    {
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, base);
+        texture->SetBaseLevel(base);
     }
     if (minFilter != 0 && filterTarget != 0)
     {

@@ -203,8 +203,7 @@ int X11OGLRenderer::Present()
     int result = 0;
     for (auto* s : swapChains_)
     {
-        // Nothing draws into a chain without a size: its back buffer holds whatever the memory
-        // held, which a swap would put on the window.
+        // A view without a size yet was drawn into by nobody: its window keeps what it shows.
         if (s->zeroSized)
             continue;
         makeCurrent(s->context.get());

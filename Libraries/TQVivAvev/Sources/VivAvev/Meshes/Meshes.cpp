@@ -86,6 +86,14 @@ void MeshObject::Destroy()
 {
     GPU::ReleaseReference(mesh);
 }
+int MeshObject::TriangleCount() const
+{
+    if (!mesh)
+        return 0;
+    if (mesh->indexBuffer)
+        return int(mesh->indexBuffer->GetIndexCount() / 3);
+    return mesh->vertexBuffer ? int(mesh->vertexBuffer->GetVertexCount() / 3) : 0;
+}
 
 int MeshWithVertices::UpdateVertexBuffer(std::vector<VERTEX_3P4C2T2T>& vertices)
 {
@@ -405,37 +413,43 @@ float deviation(const VERTEX_3P4C2T2T& v, const VERTEX_3P4C2T2T& drawn, const ::
 }
 
 // The kept lines along one direction, at most `cap` apart: line i has `across` vertices at(i, j).
+// From each kept line the next is the farthest that keeps the lines between it within `tolerance`
+// of their straight blend: found by doubling the step, then halving back.
 template <typename At>
 std::vector<int> keepLines(int count, int across, const At& at, const ::GPU::Vector2DF& ppu,
-                           const ::GPU::Vector2DF& tpu, float minCell, float tolerance, int cap)
+                           const ::GPU::Vector2DF& tpu, float tolerance, int cap)
 {
-    // The longest cell edge in pixels along this direction bounds the step: the kept cells stay
-    // about minCell pixels where the grid is the coarsest on the output.
-    float longest = 0.0f;
-    for (int i = 0; i + 1 < count; ++i)
-        for (int j = 0; j < across; ++j)
-        {
-            const VERTEX_3P4C2T2T &a = at(i, j), &b = at(i + 1, j);
-            longest = std::max(longest, std::hypot((b.x - a.x) * ppu.x, (b.y - a.y) * ppu.y));
-        }
-    int step = longest > 0.0f ? std::max(1, int(std::min(float(count), minCell / longest))) : count;
-    step = std::min(step, std::max(1, cap));
+    auto fits = [&](int a, int b)
+    {
+        for (int m = a + 1; m < b; ++m)
+            for (int j = 0; j < across; ++j)
+                if (deviation(at(m, j), lerp(at(a, j), at(b, j), float(m - a) / float(b - a)), ppu, tpu) >
+                    tolerance)
+                    return false;
+        return true;
+    };
     std::vector<int> kept{0};
     for (int a = 0; a + 1 < count;)
     {
-        int b = std::min(count - 1, a + step);
-        for (; b > a + 1; --b)
+        const int last = std::min(count - 1, a + std::max(1, cap));
+        int good = a + 1; // a step of one line always fits
+        while (good < last)
         {
-            bool fits = true;
-            for (int m = a + 1; m < b && fits; ++m)
-                for (int j = 0; j < across && fits; ++j)
-                    fits = deviation(at(m, j), lerp(at(a, j), at(b, j), float(m - a) / float(b - a)), ppu,
-                                     tpu) <= tolerance;
-            if (fits)
-                break;
+            const int tried = std::min(last, a + 2 * (good - a));
+            if (fits(a, tried))
+            {
+                good = tried;
+                continue;
+            }
+            for (int bad = tried; bad - good > 1;)
+            {
+                const int middle = (good + bad) / 2;
+                (fits(a, middle) ? good : bad) = middle;
+            }
+            break;
         }
-        kept.push_back(b);
-        a = b;
+        kept.push_back(good);
+        a = good;
     }
     return kept;
 }
@@ -471,7 +485,7 @@ bool linesFit(const VERTEX_3P4C2T2T* v, const Vector2DI& size, const GridLines& 
 } // namespace
 
 GridLines ThinGridLines(const VERTEX_3P4C2T2T* v, const Vector2DI& size, const ::GPU::Vector2DF& ppu,
-                        const ::GPU::Vector2DF& tpu, float minCellPixels, float tolerancePixels)
+                        const ::GPU::Vector2DF& tpu, float tolerancePixels)
 {
     GridLines lines;
     if (!v || size.x < 2 || size.y < 2)
@@ -483,10 +497,10 @@ GridLines ThinGridLines(const VERTEX_3P4C2T2T* v, const Vector2DI& size, const :
     {
         lines.columns = keepLines(
             W, H, [&](int c, int r) -> const VERTEX_3P4C2T2T& { return v[r * W + c]; }, ppu, tpu,
-            minCellPixels, tolerancePixels, cap);
+            tolerancePixels, cap);
         lines.rows = keepLines(
             H, W, [&](int r, int c) -> const VERTEX_3P4C2T2T& { return v[r * W + c]; }, ppu, tpu,
-            minCellPixels, tolerancePixels, cap);
+            tolerancePixels, cap);
         int widest = 1;
         for (const std::vector<int>* l : {&lines.columns, &lines.rows})
             for (size_t i = 1; i < l->size(); ++i)
@@ -497,17 +511,48 @@ GridLines ThinGridLines(const VERTEX_3P4C2T2T* v, const Vector2DI& size, const :
     }
 }
 
-std::vector<VERTEX_3P4C2T2T> PickGridVertices(const VERTEX_3P4C2T2T* v, const Vector2DI& size,
-                                              const GridLines& lines)
+std::vector<VERTEX_3P4C2T2T> ThinGridTriangles(const VERTEX_3P4C2T2T* v, const Vector2DI& size,
+                                               const GridLines& lines)
 {
     std::vector<VERTEX_3P4C2T2T> out;
-    if (!v)
+    const int W = size.x, H = size.y;
+    if (!v || lines.columns.size() < 2 || lines.rows.size() < 2)
         return out;
-    out.reserve(lines.columns.size() * lines.rows.size());
-    for (int r : lines.rows)
-        for (int c : lines.columns)
-            if (r >= 0 && r < size.y && c >= 0 && c < size.x)
-                out.push_back(v[r * size.x + c]);
+    for (const std::vector<int>* l : {&lines.columns, &lines.rows})
+        for (size_t i = 0; i < l->size(); ++i)
+            if ((*l)[i] < 0 || (*l)[i] >= (l == &lines.columns ? W : H) || (i > 0 && (*l)[i] <= (*l)[i - 1]))
+                return out;
+    auto at = [&](int r, int c) -> const VERTEX_3P4C2T2T& { return v[r * W + c]; };
+    std::vector<VERTEX_3P4C2T2T> outline;
+    for (size_t ri = 0; ri + 1 < lines.rows.size(); ++ri)
+        for (size_t ci = 0; ci + 1 < lines.columns.size(); ++ci)
+        {
+            const int r0 = lines.rows[ri], r1 = lines.rows[ri + 1], c0 = lines.columns[ci],
+                      c1 = lines.columns[ci + 1];
+            const VERTEX_3P4C2T2T &A = at(r0, c0), &B = at(r1, c0), &C = at(r1, c1), &D = at(r0, c1);
+            const bool firstColumn = c0 == 0, lastRow = r1 == H - 1, lastColumn = c1 == W - 1,
+                       firstRow = r0 == 0;
+            if (!firstColumn && !lastRow && !lastColumn && !firstRow)
+            {
+                out.insert(out.end(), {A, B, C, A, C, D});
+                continue;
+            }
+            // The cell's outline in MeshGrid's winding (A B C, A C D): down its first column, along
+            // its last row, up its last column and back along its first row; a side on the grid's
+            // edge through every vertex the grid has there.
+            outline.clear();
+            for (int r = r0; r < r1; r = firstColumn ? r + 1 : r1)
+                outline.push_back(at(r, c0));
+            for (int c = c0; c < c1; c = lastRow ? c + 1 : c1)
+                outline.push_back(at(r1, c));
+            for (int r = r1; r > r0; r = lastColumn ? r - 1 : r0)
+                outline.push_back(at(r, c1));
+            for (int c = c1; c > c0; c = firstRow ? c - 1 : c0)
+                outline.push_back(at(r0, c));
+            const VERTEX_3P4C2T2T middle = lerp(A, C, 0.5f);
+            for (size_t i = 0; i < outline.size(); ++i)
+                out.insert(out.end(), {middle, outline[i], outline[(i + 1) % outline.size()]});
+        }
     return out;
 }
 

@@ -24,6 +24,8 @@ public:
     ~MeshObject() { Destroy(); }
     int Render(const boost::intrusive_ptr<GPU::Renderer>& renderer);
     void Destroy();
+    // The triangles a whole draw makes.
+    int TriangleCount() const;
     GPU::GPUMesh* mesh = nullptr;
 };
 
@@ -128,20 +130,24 @@ public:
 };
 
 // The columns and rows of a vertex grid (vertex k = row * columns + column) that a draw needs at
-// a given pixel size: the first and last always, the others where dropping them would make cells
-// smaller than `minCellPixels` worth keeping or move a vertex or its texture coordinates by more
-// than `tolerancePixels`. Positions are in canvas units, `pixelsPerUnit` their output pixels;
-// texture coordinates count as `texcoordPixels` pixels per unit.
+// a given pixel size: the first and last always, and between them as few as keep every vertex, its
+// texture coordinates and its colour within `tolerancePixels` of where the cells of the kept lines
+// (split as MeshGrid splits its cells) put them: dense where the grid bends, one cell where it is
+// flat. Positions are in canvas units, `pixelsPerUnit` their output pixels; texture coordinates
+// count as `texcoordPixels` pixels per unit, a colour level as a pixel.
 struct GridLines
 {
     std::vector<int> columns, rows;
 };
 GridLines ThinGridLines(const VERTEX_3P4C2T2T* vertices, const Vector2DI& size,
                         const ::GPU::Vector2DF& pixelsPerUnit, const ::GPU::Vector2DF& texcoordPixels,
-                        float minCellPixels, float tolerancePixels);
-// The vertices of the kept lines, row by row.
-std::vector<VERTEX_3P4C2T2T> PickGridVertices(const VERTEX_3P4C2T2T* vertices, const Vector2DI& size,
-                                              const GridLines& lines);
+                        float tolerancePixels);
+// The triangles (three vertices each) of the kept lines' cells, with the grid's own outline: a cell
+// on the grid's edge is a fan from the middle of its diagonal over every vertex of the grid along
+// that edge, so that the drawn outline (and the pixels it covers) is the full grid's. Every
+// triangle is wound as MeshGrid winds its own. Empty without vertices or with fewer than two lines.
+std::vector<VERTEX_3P4C2T2T> ThinGridTriangles(const VERTEX_3P4C2T2T* vertices, const Vector2DI& size,
+                                               const GridLines& lines);
 
 // How a draw of triangles reads its texture: texels per output pixel. `minScale` and `maxScale`
 // are the least and the most of the scale that selects a mip level (the longer of a pixel's two

@@ -10,6 +10,7 @@
 #include "VivAvev/Shaders/ShaderProgramPool.h"
 #include "VivAvev/VivAvevRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace TQ::GraphDrawing
@@ -105,6 +106,14 @@ inline ::GPU::Matrix4x4 ZoneTexcoords(const STQVirtualScreenSamplingRenderZoneIn
 //   bilinear draw's time); a live picture is asked for mip levels instead (see the caller).
 // On a software renderer the anisotropic filter costs about twice a trilinear draw and trilinear
 // reads two levels; most surfaces are drawn at an even scale and need neither.
+// The mip level a nearest-level filter picks at `scale` texels to a pixel: the scale's log2,
+// rounded (halves down).
+inline int NearestMipLevel(float scale)
+{
+    const float lod = std::log2(std::max(scale, 1.0f));
+    return lod <= 0.5f ? 0 : int(std::ceil(lod + 0.5f)) - 1;
+}
+
 inline int OutputSamplerEntry(const VivAvev::TextureFootprint& f, bool mipMapped)
 {
     constexpr int kAnisotropic = 7, kTrilinear = 6, kOneLevel = 5;
@@ -112,13 +121,19 @@ inline int OutputSamplerEntry(const VivAvev::TextureFootprint& f, bool mipMapped
         return kOneLevel;
     if (f.maxStretch >= 2.0f)
         return kAnisotropic;
-    // The level a nearest-level filter picks: the scale's log2, rounded (halves down).
-    auto level = [](float scale)
-    {
-        const float lod = std::log2(std::max(scale, 1.0f));
-        return lod <= 0.5f ? 0 : int(std::ceil(lod + 0.5f)) - 1;
-    };
-    return level(f.minScale) == level(f.maxScale) ? kOneLevel : kTrilinear;
+    return NearestMipLevel(f.minScale) == NearestMipLevel(f.maxScale) ? kOneLevel : kTrilinear;
+}
+
+// The sampler a draw of that footprint reads its picture with: the pool's entry of
+// OutputSamplerEntry, but where that is one level of a mip-mapped picture, the pool's sampler of
+// that level alone (the same texels, with no level of detail worked out for every pixel).
+inline TQ::GPU::SamplerState* OutputSampler(TQ::GPU::SamplerStatePool& pool,
+                                            const VivAvev::TextureFootprint& f, bool mipMapped)
+{
+    const int entry = OutputSamplerEntry(f, mipMapped);
+    if (entry != 5 || !mipMapped)
+        return pool.entries[entry];
+    return pool.levels[std::min(NearestMipLevel(f.maxScale), TQ::GPU::SamplerStatePool::kLevels - 1)];
 }
 
 } // namespace TQ::GraphDrawing

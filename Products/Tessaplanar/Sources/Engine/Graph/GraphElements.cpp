@@ -121,7 +121,8 @@ void GraphOutputGroupElement::DrawUnselectedVirtualScreens()
     {
         if (!s || s->IsRemoved() || !s->IsVisible())
             continue;
-        VivAvev::DefaultShaderProgram* p = GraphDrawing::Wrapper(initParams, getCorrectMeshShaderProgram(s));
+        const int slot = getCorrectMeshShaderProgram(s);
+        VivAvev::DefaultShaderProgram* p = GraphDrawing::Wrapper(initParams, slot);
         if (!GraphDrawing::BindProgram(initParams, p))
             continue;
         GraphVirtualScreenData* partner = s->GetPartner();
@@ -175,18 +176,27 @@ void GraphOutputGroupElement::DrawUnselectedVirtualScreens()
             // from its next frame on, while some output shows it smaller.
             if (footprint.maxScale > 1.0f)
                 texture->SetMipLevelsWanted(footprint.maxScale);
-            const int entry = GraphDrawing::OutputSamplerEntry(footprint, mipMapped);
-            if (entry != kOutputSamplerEntry)
+            TQ::GPU::SamplerState* sampler =
+                GraphDrawing::OutputSampler(*r->samplerPool, footprint, mipMapped);
+            if (sampler != r->samplerPool->entries[kOutputSamplerEntry])
             {
-                chosen = r->samplerPool->entries[entry];
+                chosen = sampler;
                 r->SetSamplerState(p->texture0, chosen);
             }
         }
         p->ApplyShaderParameters(r);
-        if (VivAvev::MeshGrid* g = s->GetOutputDrawMesh())
+        // An opaque picture drawn as it is covers what lies below it whole: the blend would give
+        // the picture itself, at the cost of reading the target.
+        const bool covers =
+            texture && texture->IsOpaque() && slot == Pool::Slot_TexturedTexcoParams && r->blendPool;
+        if (covers)
+            r->SetBlendState(nullptr);
+        if (VivAvev::MeshWithVertices* g = s->GetOutputDrawMesh())
             g->Render(r);
         if (VivAvev::MeshTriangles* t = s->GetTriangleMesh())
             t->Render(r);
+        if (covers)
+            GraphDrawing::SetBlend(*r, 1);
         if (chosen)
             r->SetSamplerState(p->texture0, r->samplerPool->entries[kOutputSamplerEntry]);
         if (graphData_->fullScreenEditing && (!s->IsSelected() || s->IsLocked()))
@@ -199,7 +209,7 @@ void GraphOutputGroupElement::drawFullScreenLabel(GraphVirtualScreenData& s, boo
     if (!graphData_->showNames || !s.LabelFitsFullScreen() || !s.GetHighlightedNameTexture() ||
         !s.GetFullScreenLabelSprite())
         return;
-    GraphDrawing::IdentityTransforms(*initParams.renderer);
+    canvasTransforms();
     TQ::GPU::Texture2D* texture = highlighted ? s.GetHighlightedNameTexture() : s.GetPlainNameTexture();
     if (GraphDrawing::UseProgram(initParams, Pool::Slot_Textured, texture))
         s.GetFullScreenLabelSprite()->Render(initParams.renderer, -1);
@@ -265,22 +275,81 @@ void GraphOutputGroupElement::DrawSelectedVirtualScreens()
     }
 }
 
+bool GraphOutputGroupElement::displaysDrawTheGroup() const
+{
+    const auto& r = initParams.renderer;
+    if (!graphData_->drawOutputsDirectly || graphData_->IsFadeRunning())
+        return false;
+    // Each display that shows a picture must show its cell of the canvas one to one: its swap
+    // chain is the cell's size, so that the surfaces' meshes and filters (made for the group's
+    // size) fit it as they fit the group's target.
+    const ::GPU::Vector2DF& size = group_->GetSize();
+    bool any = false;
+    for (const auto& [id, o] : group_->GetOutputs())
+    {
+        const auto& settings = o ? o->GetDisplaySettingsOutput() : nullptr;
+        if (!settings || !settings->enabled || !settings->uniqueIdentifier)
+            continue;
+        TQ::GPU::SwapChain* chain = r->GetSwapChain(*settings->uniqueIdentifier);
+        if (!chain)
+            continue;
+        const ::GPU::Matrix4x4 cell = o->OutputTransformation();
+        const bool fits = std::lround(float(chain->width) * cell.m[0]) == std::lround(size.x) &&
+                          std::lround(float(chain->height) * cell.m[5]) == std::lround(size.y);
+        chain->Release();
+        if (!fits)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+void GraphOutputGroupElement::canvasTransforms() const
+{
+    GraphDrawing::IdentityTransforms(*initParams.renderer);
+    if (TQ::GPU::RenderState* s = initParams.renderer->GetCurrentState())
+        s->world.SetMatrix(canvasToTarget_);
+}
+
 void GraphOutputGroupElement::ProcessFrame(const double&)
 {
+    drawnOnDisplays_ = false;
     if (!group_ || !group_->GetRenderTarget() || !initParams.renderer)
         return;
     const auto& r = initParams.renderer;
     TQ::GPU::Texture2D* in = input_ ? input_->GetTexture() : nullptr;
-    TQ::GPU::RenderTarget2D* target = group_->GetMultiSampledRenderTarget()
-                                          ? group_->GetMultiSampledRenderTarget()
-                                          : group_->GetRenderTarget();
-    r->SetRenderTarget(1, &target, nullptr);
-    const auto& desc = target->GetDescriptor();
-    r->SetViewport(TQ::GPU::GPURect{0, 0, int32_t(desc.Width), int32_t(desc.Height)});
+    if (displaysDrawTheGroup())
+    {
+        drawnOnDisplays_ = true;
+        if (output_)
+            output_->SetTexture(nullptr);
+    }
+    else
+    {
+        TQ::GPU::RenderTarget2D* target = group_->GetRenderTarget();
+        r->SetRenderTarget(1, &target, nullptr);
+        const auto& desc = target->GetDescriptor();
+        r->SetViewport(TQ::GPU::GPURect{0, 0, int32_t(desc.Width), int32_t(desc.Height)});
+        DrawGroup(::GPU::Matrix4x4());
+        r->UnBindRenderTargets();
+        if (output_)
+            output_->SetTexture(group_->GetRenderTarget());
+    }
+    if (in)
+        in->Release();
+}
+
+void GraphOutputGroupElement::DrawGroup(const ::GPU::Matrix4x4& canvasToTarget)
+{
+    if (!group_ || !initParams.renderer)
+        return;
+    const auto& r = initParams.renderer;
+    const ::GPU::Vector2DF& size = group_->GetSize();
     const bool grey = group_->GetTestPatternMode() == 1;
     r->Clear(TQ::GPU::CLEAR_COLOR,
              grey ? ::GPU::Vector4DF(0.5f, 0.5f, 0.5f, 0.0f) : ::GPU::Vector4DF(0, 0, 0, 0), 1.0f);
-    GraphDrawing::IdentityTransforms(*r);
+    canvasToTarget_ = canvasToTarget;
+    canvasTransforms();
     if (r->rasterizerPool)
         r->SetRasterizerState(r->rasterizerPool->entries[0]);
     if (r->blendPool)
@@ -300,15 +369,16 @@ void GraphOutputGroupElement::ProcessFrame(const double&)
         TQ::GPU::SamplerState* chosen = nullptr;
         if (graphData_->chooseOutputSamplers && r->samplerPool)
         {
-            const float sx = float(card->GetDescriptor().Width) / float(desc.Width),
-                        sy = float(card->GetDescriptor().Height) / float(desc.Height);
+            const float sx = float(card->GetDescriptor().Width) / size.x,
+                        sy = float(card->GetDescriptor().Height) / size.y;
             VivAvev::TextureFootprint f;
             f.minScale = f.maxScale = std::max(sx, sy);
             f.maxStretch = std::max(sx, sy) / std::max(std::min(sx, sy), 1e-6f);
-            const int entry = GraphDrawing::OutputSamplerEntry(f, card->GetDescriptor().MipMapped != 0);
-            if (entry != kOutputSamplerEntry)
+            TQ::GPU::SamplerState* sampler =
+                GraphDrawing::OutputSampler(*r->samplerPool, f, card->GetDescriptor().MipMapped != 0);
+            if (sampler != r->samplerPool->entries[kOutputSamplerEntry])
             {
-                chosen = r->samplerPool->entries[entry];
+                chosen = sampler;
                 r->SetSamplerState(0u, chosen);
             }
         }
@@ -337,18 +407,6 @@ void GraphOutputGroupElement::ProcessFrame(const double&)
             r->ApplyShaderParameters();
             graphData_->GetMouseCross()->Render(r);
         }
-    if (group_->GetMultiSampledRenderTarget())
-        if (r->ResolveResource(group_->GetRenderTarget(), group_->GetMultiSampledRenderTarget()) < 0)
-        {
-            TQLog::UserLog(__FILE_NAME__, __LINE__, L"%ls",
-                           L"Failed to resolve multisampled rendertarget, disabling multisampling");
-            group_->DropMultiSampledRenderTarget();
-        }
-    r->UnBindRenderTargets();
-    if (output_)
-        output_->SetTexture(group_->GetRenderTarget());
-    if (in)
-        in->Release();
 }
 
 // ---- output element
@@ -383,6 +441,8 @@ void GraphOutputElement::ProcessFrame(const double&)
     if (!chain)
         return;
     TQ::GPU::Texture2D* picture = input_ ? input_->GetTexture() : nullptr;
+    GraphCorePin* feeder = input_ ? input_->GetConnection() : nullptr;
+    auto* group = feeder ? dynamic_cast<GraphOutputGroupElement*>(feeder->GetElement()) : nullptr;
     r->SetRenderTarget(chain);
     r->SetViewport(TQ::GPU::GPURect{0, 0, chain->width, chain->height});
     GraphDrawing::IdentityTransforms(*r);
@@ -392,23 +452,32 @@ void GraphOutputElement::ProcessFrame(const double&)
         r->SetBlendState(r->blendPool->entries[0]);
     if (r->depthStencilPool)
         r->SetDepthStencilState(r->depthStencilPool->entries[0]);
-    r->Clear(TQ::GPU::CLEAR_COLOR, ::GPU::Vector4DF(0, 0, 0, 0), 1.0f);
-    // The group's picture (no mip levels) bilinearly: the anisotropic sampler the group draws its
-    // surfaces with would read every texel a smaller output covers, and blur a gap of a pixel or
-    // two between surfaces away.
-    if (r->samplerPool)
-        r->SetSamplerState(0u, r->samplerPool->entries[5]);
-    if (TQ::GPU::RenderState* s = r->GetCurrentState())
-        s->world.SetMatrix(output_->OutputTransformation());
     const bool black = graphData_->IsForceToBlack(), fading = graphData_->IsFadeRunning();
-    if (!black || fading)
+    if (group && group->IsDrawnOnDisplays() && !black)
     {
-        const float v = black ? graphData_->GetFadeValue() : 1.0f - graphData_->GetFadeValue();
-        const ::GPU::Vector4DF fade(v, v, v, v);
-        if (GraphDrawing::UseProgram(initParams, fading ? Pool::Slot_TexColArg : Pool::Slot_Textured, picture,
-                                     fading ? &fade : nullptr) &&
-            graphData_->identityQuad)
-            graphData_->identityQuad->Render(r);
+        // The group's screens straight from their pictures onto the display, its cell of the
+        // canvas over the whole display: no copy of the group's target.
+        group->DrawGroup(output_->OutputTransformation());
+    }
+    else
+    {
+        r->Clear(TQ::GPU::CLEAR_COLOR, ::GPU::Vector4DF(0, 0, 0, 0), 1.0f);
+        // The group's picture (no mip levels) bilinearly: the anisotropic sampler the group draws
+        // its surfaces with would read every texel a smaller output covers, and blur a gap of a
+        // pixel or two between surfaces away.
+        if (r->samplerPool)
+            r->SetSamplerState(0u, r->samplerPool->entries[5]);
+        if (TQ::GPU::RenderState* s = r->GetCurrentState())
+            s->world.SetMatrix(output_->OutputTransformation());
+        if (!black || fading)
+        {
+            const float v = black ? graphData_->GetFadeValue() : 1.0f - graphData_->GetFadeValue();
+            const ::GPU::Vector4DF fade(v, v, v, v);
+            if (GraphDrawing::UseProgram(initParams, fading ? Pool::Slot_TexColArg : Pool::Slot_Textured,
+                                         picture, fading ? &fade : nullptr) &&
+                graphData_->identityQuad)
+                graphData_->identityQuad->Render(r);
+        }
     }
     if (graphData_->screenIdentifiers)
     {

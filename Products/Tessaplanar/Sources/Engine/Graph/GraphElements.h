@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Graph/Core/GraphCoreElement.h"
+#include "GPU/Common/Matrix4x4.h"
 
 namespace TQ
 {
@@ -32,7 +33,9 @@ private:
 };
 
 // Draws one output group's virtual screens into the group's render target and hands the target to
-// the group's display outputs.
+// the group's display outputs; or, where every display that shows the group shows its cell of the
+// canvas at the canvas's own size (and no fade to or from black runs), leaves the drawing to the
+// displays: each draws the screens straight into its swap chain (DrawGroup), with no copy.
 class GraphOutputGroupElement : public GraphCoreElement
 {
 public:
@@ -44,6 +47,12 @@ public:
     void BeforeFrame(const double&) override {}
     void ProcessFrame(const double& time) override;
     void AfterFrame(const double&) override {}
+    // The group's picture into the bound target (its viewport set), the canvas placed by
+    // `canvasToTarget`: cleared (grey for test pattern 1), the test card, the screens, the
+    // decorations, the flash border and the mouse cross.
+    void DrawGroup(const ::GPU::Matrix4x4& canvasToTarget);
+    // Whether this frame's picture goes straight onto the displays (set by ProcessFrame).
+    bool IsDrawnOnDisplays() const { return drawnOnDisplays_; }
     void DrawUnselectedVirtualScreens();
     void DrawSelectedVirtualScreens();
     // What a screen that is not selected (or is locked) shows on the full-screen outputs while
@@ -61,10 +70,16 @@ public:
     uint8_t present = 1;
 
 private:
+    bool displaysDrawTheGroup() const;
+    // World, view and projection for drawing in canvas coordinates.
+    void canvasTransforms() const;
+
     GraphData* graphData_ = nullptr;
     GraphOutputGroupData* group_ = nullptr;
     GraphTexturePin* input_ = nullptr;
     GraphTexturePin* output_ = nullptr;
+    ::GPU::Matrix4x4 canvasToTarget_;
+    bool drawnOnDisplays_ = false;
 };
 
 // Shows its display's cell of the group picture in the display's swap chain, with the force-to-black

@@ -181,6 +181,8 @@ int GraphData::Init(TQSourcePool* pool)
         TQ::GPU::ZEL_GPU_DESC_TEXTURE d;
         if (initParams.miniRenderer->texturePool->CreateTexture2DFromQPixMap(d, black, &blackTexture) < 0)
             logText(L"Failed to load black texture");
+        else
+            blackTexture->SetOpaque(true);
         VivAvev::TexturePool& pool = *initParams.miniRenderer->texturePool;
         guiTexture = loadOrPaint(pool, QStringLiteral(":/data/guibuttons1.png"), paintGuiPicture,
                                  L"Failed to load gui texture");
@@ -438,8 +440,6 @@ void GraphData::SetMultiSampled(const bool& on)
     if (on == multiSampled)
         return;
     multiSampled = on;
-    for (auto& [id, g] : groups_)
-        g->RegenMultiSampledData();
     if (samplingEditor_)
         samplingEditor_->RegenMultiSampledData();
     if (outputEditor_)

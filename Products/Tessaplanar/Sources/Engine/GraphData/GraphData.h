@@ -57,6 +57,8 @@ public:
     void SetScreenIdentifiers(const bool& on) { screenIdentifiers = on; }
     void SetCheckerOverlay(const bool& on, float value);
     void SetWireFrame(const bool& on) { wireFrame = on; }
+    // The editors' views follow it. The groups draw straight into their targets: the GPU layer's
+    // render targets hold no samples, so a "multisampled" group target was a copy of the picture.
     void SetMultiSampled(const bool& on);
     void SetShowVirtualScreenNames(const bool& on) { showNames = on; }
     void SetFullScreenEditing(const bool& on, bool allowResync);
@@ -104,6 +106,11 @@ public:
     // The outputs sample each surface's picture with the filter its size there needs (see
     // OutputSamplerEntry); off, every picture through the anisotropic sampler.
     bool chooseOutputSamplers = true;
+    // The displays of a group draw its screens straight into their swap chains where each shows
+    // its cell of the canvas at the canvas's size (see GraphOutputGroupElement); off, the group
+    // draws its render target and the displays copy their cells from it (tqrender reads the
+    // target; the benches compare the two).
+    bool drawOutputsDirectly = true;
 
     std::unique_ptr<VivAvev::MeshQuad> identityQuad;
     TQ::GPU::Texture2D* blackTexture = nullptr;    // one reference held

@@ -32,7 +32,18 @@ int GraphImageSourceController::Init(SSourceControllerParams& params)
     TQ::GPU::ZEL_GPU_DESC_TEXTURE_DATA pixels;
     pixels.RowPitch = static_cast<uint32_t>(rowBytes);
     pixels.pData = data.data();
-    return params.renderer->CreateTexture2D(d, &pixels, &texture_) < 0 ? -1 : 0;
+    if (params.renderer->CreateTexture2D(d, &pixels, &texture_) < 0)
+        return -1;
+    // A picture without transparency is drawn over the canvas with no blending.
+    bool opaque = true;
+    for (int y = 0; y < h && opaque; ++y)
+    {
+        const uint8_t* row = data.data() + size_t(y) * size_t(rowBytes);
+        for (int x = 0; x < w && opaque; ++x)
+            opaque = row[4 * x + 3] == 255;
+    }
+    texture_->SetOpaque(opaque);
+    return 0;
 }
 
 void GraphImageSourceController::Destroy()

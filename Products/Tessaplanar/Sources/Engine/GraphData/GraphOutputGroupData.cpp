@@ -87,7 +87,6 @@ void GraphOutputGroupData::SyncGroupDimensionsWithModel()
                                L"GraphOutputGroupData: Failed to create rendertarget of size %d x %d", r.x,
                                r.y);
             }
-            RegenMultiSampledData();
         }
     }
     regenGroupSelectionBorder();
@@ -126,32 +125,6 @@ void GraphOutputGroupData::regenLabelSprite(std::unique_ptr<VivAvev::MeshSprites
     sprite->SetSprite(0, EditorMeshes::Corner(x, 1.0f, 0.0f, white, 1.0f, 0.0f),
                       EditorMeshes::Corner(x - sx, 1.0f - sy, 0.0f, white, 0.0f, 1.0f));
     sprite->UpdateSpriteData();
-}
-
-void GraphOutputGroupData::DropMultiSampledRenderTarget()
-{
-    TQ::GPU::ReleaseReference(msRenderTarget_);
-}
-
-void GraphOutputGroupData::RegenMultiSampledData()
-{
-    if (!renderTarget_)
-        return;
-    DropMultiSampledRenderTarget();
-    if (!graphData_ || !graphData_->multiSampled)
-        return;
-    TQ::GPU::ZEL_GPU_DESC_TEXTURE d;
-    d.Width = renderTarget_->GetDescriptor().Width;
-    d.Height = renderTarget_->GetDescriptor().Height;
-    d.Format = TQ::GPU::ZEL_GPU_FORMAT_RGBA8;
-    d.MultiSampled = 1;
-    if (initParams.renderer->CreateRenderTarget(d, &msRenderTarget_) < 0)
-    {
-        msRenderTarget_ = nullptr;
-        TQLog::UserLog(__FILE_NAME__, __LINE__,
-                       L"GraphOutputGroupData: Failed to create MS rendertarget of size %d x %d",
-                       int(d.Width), int(d.Height));
-    }
 }
 
 void GraphOutputGroupData::regenGroupSelectionBorder()
@@ -590,7 +563,6 @@ void GraphOutputGroupData::Destroy()
     EditorMeshes::Drop(outputLabel_);
     EditorMeshes::Drop(samplingLabel_);
     TQ::GPU::ReleaseReference(labelTexture_);
-    DropMultiSampledRenderTarget();
     TQ::GPU::ReleaseReference(renderTarget_);
     groupId_ = 0;
     TQ::GPU::ReleaseReference(group_);

@@ -32,7 +32,6 @@ public:
 
     void SyncWithModel();
     void SyncGroupDimensionsWithModel();
-    void RegenMultiSampledData();
     void SyncGroupTestPattern();
     void DispatchMessage(ThreadMessage* message);
     void DispatchVirtualScreenMessage(ThreadMessage* message);
@@ -59,8 +58,6 @@ public:
     uint32_t GetId() const { return groupId_; }
     TQOutputGroup* GetGroup() const { return group_; }
     TQ::GPU::RenderTarget2D* GetRenderTarget() const { return renderTarget_; }
-    TQ::GPU::RenderTarget2D* GetMultiSampledRenderTarget() const { return msRenderTarget_; }
-    void DropMultiSampledRenderTarget();
     const std::map<uint32_t, GraphOutputData*>& GetOutputs() const { return outputs_; }
     const std::vector<GraphVirtualScreenData*>& GetZOrder() const { return zOrder_; }
     const std::map<uint32_t, GraphVirtualScreenData*>& GetSamplings() const { return samplings_; }
@@ -86,9 +83,8 @@ private:
     void syncVirtualScreens();
 
     uint32_t groupId_;
-    std::map<uint32_t, GraphOutputData*> outputs_;      // one reference each
-    TQ::GPU::RenderTarget2D* renderTarget_ = nullptr;   // one reference held
-    TQ::GPU::RenderTarget2D* msRenderTarget_ = nullptr; // one reference held
+    std::map<uint32_t, GraphOutputData*> outputs_;    // one reference each
+    TQ::GPU::RenderTarget2D* renderTarget_ = nullptr; // one reference held
     std::unique_ptr<VivAvev::MeshSprites> borderSprites_;
     float flashValue_ = 0.0f;
     std::map<uint32_t, GraphVirtualScreenData*> outputScreens_; // one reference each

@@ -219,7 +219,7 @@ void GraphVirtualScreenData::generateVSNameTexture()
     return ::GPU::Vector2DF(0.0f, 0.0f);
 }
 
-VivAvev::MeshGrid* GraphVirtualScreenData::GetOutputDrawMesh()
+VivAvev::MeshWithVertices* GraphVirtualScreenData::GetOutputDrawMesh()
 {
     const ::GPU::Vector2DF pixels = group_ ? group_->GetSize() : ::GPU::Vector2DF(0.0f, 0.0f);
     const ::GPU::VERTEX_3P4C2T2T* v = gridMesh_ ? gridMesh_->GetVertexData() : nullptr;
@@ -227,7 +227,7 @@ VivAvev::MeshGrid* GraphVirtualScreenData::GetOutputDrawMesh()
         (graphData_ && !graphData_->thinOutputMeshes))
         return gridMesh_.get();
     if (pixels.x == outputMeshPixels_.x && pixels.y == outputMeshPixels_.y)
-        return outputMesh_ ? outputMesh_.get() : gridMesh_.get();
+        return outputMesh_ ? static_cast<VivAvev::MeshWithVertices*>(outputMesh_.get()) : gridMesh_.get();
     outputMeshPixels_ = pixels;
     outputMesh_.reset();
     const ::GPU::Vector2DI size = gridMeshSize_;
@@ -241,15 +241,17 @@ VivAvev::MeshGrid* GraphVirtualScreenData::GetOutputDrawMesh()
         y0 = std::min(y0, v[k].y), y1 = std::max(y1, v[k].y);
     }
     const float extent = std::max((x1 - x0) * ppu.x, (y1 - y0) * ppu.y);
-    constexpr float kCellPixels = 8.0f, kTolerancePixels = 0.25f;
+    constexpr float kTolerancePixels = 0.25f;
     const VivAvev::GridLines lines =
-        VivAvev::ThinGridLines(v, size, ppu, ::GPU::Vector2DF(extent, extent), kCellPixels, kTolerancePixels);
-    const ::GPU::Vector2DI kept(int(lines.columns.size()), int(lines.rows.size()));
-    if (kept.x < 2 || kept.y < 2 || (kept.x == size.x && kept.y == size.y))
+        VivAvev::ThinGridLines(v, size, ppu, ::GPU::Vector2DF(extent, extent), kTolerancePixels);
+    std::vector<::GPU::VERTEX_3P4C2T2T> triangles = VivAvev::ThinGridTriangles(v, size, lines);
+    // Drawn whole where thinning leaves about as many triangles.
+    const size_t full = 2 * size_t(size.x - 1) * size_t(size.y - 1);
+    if (triangles.empty() || triangles.size() / 3 * 4 > full * 3)
         return gridMesh_.get();
-    std::vector<::GPU::VERTEX_3P4C2T2T> picked = VivAvev::PickGridVertices(v, size, lines);
-    auto mesh = std::make_unique<VivAvev::MeshGrid>();
-    if (mesh->Create(initParams.renderer, kept, false) < 0 || mesh->UpdateVertexBuffer(picked) < 0)
+    auto mesh = std::make_unique<VivAvev::MeshTriangles>();
+    if (mesh->Create(initParams.renderer, int(triangles.size() / 3), false) < 0 ||
+        mesh->UpdateVertexBuffer(triangles) < 0)
         return gridMesh_.get();
     outputMesh_ = std::move(mesh);
     return outputMesh_.get();

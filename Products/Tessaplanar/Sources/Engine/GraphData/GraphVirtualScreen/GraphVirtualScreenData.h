@@ -72,11 +72,12 @@ public:
     VivAvev::MeshTriangles* GetTriangleMesh() const { return triangleMesh_.get(); }
     GraphVirtualScreenGridData* GetGridData() const { return gridData_.get(); }
     ::GPU::Vector2DI GetGridMeshSize() const { return gridMeshSize_; }
-    // The grid mesh the group's output draws: a copy of the grid's vertices keeping only the rows
-    // and columns its size on the output needs (cells of a few output pixels, no vertex moved by
-    // more than a quarter pixel), or the grid mesh itself when none can go. Made again when the
-    // vertices or the output's size change; the editors and the document keep every vertex.
-    VivAvev::MeshGrid* GetOutputDrawMesh();
+    // The mesh the group's output draws a warp grid with: the triangles of only the rows and
+    // columns its bends need at its size on the output (no vertex moved by more than a quarter
+    // pixel) inside the grid's own outline, or the grid mesh itself when about as many are
+    // needed. Made again when the vertices or the output's size change; the editors and the
+    // document keep every vertex.
+    VivAvev::MeshWithVertices* GetOutputDrawMesh();
     // How the output side's meshes read a picture on the group's output, the picture counting
     // `texelsPerUnit` texels per unit of texture coordinate; kept until the vertices, the group's
     // size or that scale change.
@@ -163,8 +164,8 @@ private:
     STQVirtualScreenSamplingRenderZoneInfo renderZone_;
     std::unique_ptr<VivAvev::MeshGrid> gridMesh_;
     ::GPU::Vector2DI gridMeshSize_{0, 0};
-    std::unique_ptr<VivAvev::MeshGrid> outputMesh_; // null while the grid mesh is drawn itself
-    ::GPU::Vector2DF outputMeshPixels_{0.0f, 0.0f}; // the output size it was made for; 0: made again
+    std::unique_ptr<VivAvev::MeshTriangles> outputMesh_; // null while the grid mesh is drawn itself
+    ::GPU::Vector2DF outputMeshPixels_{0.0f, 0.0f};      // the output size it was made for; 0: made again
     VivAvev::TextureFootprint footprint_;
     ::GPU::Vector2DF footprintPixels_{0.0f, 0.0f}, footprintTexels_{0.0f, 0.0f}; // 0: measured again
     std::unique_ptr<VivAvev::MeshTriangles> triangleMesh_;
