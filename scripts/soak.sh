@@ -15,9 +15,14 @@
 # leave it.
 # Prints one line a minute:
 #   minute=N rss_mb=R fds=F threads=T source_threads=W log_kb=L triggers_ok=K/K saves_ok=S/S
-#   stream=S mapping_ok=M/M
+#   save_s=D stream=S mapping_ok=M/M
 # (threads: the fewest of five looks; source_threads: how many of them are the cells' source
-# workers, "source N", which each movie swap starts and ends), then a line with the bounds' figures.
+# workers, "source N", which each movie swap starts and ends; save_s: the longest time from a
+# Ctrl+S of the minute to the file's replacement), then a line with the bounds' figures. A save
+# later than 10 s is watched until the next one and told with its time; each time the stream
+# closes, the log's line saying why is printed; fds above the first compared minute's are named
+# (what each new one is open on). A run that fails keeps its HOME (the program's log, its
+# output, the project) and says where.
 # Bounds (exit 1 when broken), on the minute lines from minute 2 on (the first round trip, at 1:30,
 # loads the mapping the program then keeps; a 1-minute run uses minute 1):
 #   - resident size: the median of the last five lines no more than 5 % above the median of the
@@ -45,7 +50,7 @@
 #   MAPPING_S=60 scripts/soak.sh 10          (a round trip every minute from 1:30 on)
 set -u
 if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]] || [ "$1" -lt 1 ]; then
-    sed -n '2,45p' "$0" | sed 's/^# \{0,1\}//'
+    awk 'NR > 1 && !/^#/ {exit} NR > 1 {sub(/^# ?/, ""); print}' "$0"
     exit 2
 fi
 if [ -z "${SOAK_PRIVATE:-}" ]; then
@@ -73,9 +78,14 @@ done
 home=$(mktemp -d /tmp/morvane-soak-XXXXXX)
 pids=()
 cleanup() {
+    local status=$?
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
     for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-    if [ "${SOAK_KEEP:-}" ]; then echo "soak: kept $home"; else rm -rf "$home"; fi
+    if [ "${SOAK_KEEP:-}" ] || [ "$status" -ne 0 ]; then
+        echo "soak: kept $home (the log: state/Zentil/Morvane/log.txt, the program's output: program.txt, the project: Soak.lx)" >&2
+    else
+        rm -rf "$home"
+    fi
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
@@ -114,14 +124,26 @@ wait_log() { # PATTERN SECONDS
 }
 wait_log "Soak.lx opened" 90 && wait_log "First frame on the output" 60 \
     && wait_log "OSC: listening on port $port" 30 \
-    || { echo "soak: the program did not open the project" >&2; tail -20 "$log" "$home/program.txt" >&2; exit 2; }
+    || { echo "soak: the program did not open the project" >&2; tail -n 20 "$log" "$home/program.txt" >&2; exit 2; }
 
 # The plug-in's host, streaming from now on; the program connects once it hears its announcement.
 "$streamer" >"$home/vststream.txt" 2>&1 &
 streamer_pid=$!
 pids+=("$streamer_pid")
 stream_opened() { python3 "$helper" count "$log" 'Network stream: Open Connection with'; }
-stream_closed() { python3 "$helper" count "$log" 'Network stream: (Connection is closed|peer closed|connection error)'; }
+closing='Network stream: (Connection is closed|peer closed|connection error)'
+stream_closed() { python3 "$helper" count "$log" "$closing"; }
+closings_told=0
+# The log's lines of the stream's closings not printed yet, with their times.
+tell_closings() {
+    local lines
+    lines=$(grep -E "$closing" "$log" 2>/dev/null)
+    [ -n "$lines" ] || return 0
+    tail -n +$((closings_told + 1)) <<<"$lines" | sed 's/^/soak: the stream closed: /' >&2
+    closings_told=$(wc -l <<<"$lines")
+}
+# "N -> what it is open on" for each of the program's fds.
+fd_targets() { for f in /proc/$app/fd/*; do echo "${f##*/} -> $(readlink "$f" 2>/dev/null)"; done | sort; }
 wait_log "Network stream: Open Connection with" 30 \
     || { echo "soak: the program did not connect to the plug-in's stream" >&2; tail -5 "$home/vststream.txt" >&2; exit 2; }
 
@@ -175,7 +197,7 @@ round_trip() {
 # are ready: the bench measures the running program, so it starts a few seconds later.
 sleep 5
 sent=$(triggers) # whatever the start-up triggered itself
-saves_sent=0 saves_ok=0 save_due=0 save_before=
+saves_sent=0 saves_ok=0 save_due=0 save_before= save_sent_at=0 save_pending=0 save_most_ms=0
 osc=0 midi=0
 fail=0
 fds0=0 own0=0 own_most=0 workers_most=0 max_workers=16
@@ -209,8 +231,8 @@ while [ $minute -lt "$minutes" ]; do
         [ "$next_midi" -lt "$now" ] && next_midi=$((now + 1000000000))
     fi
     if [ "$now" -ge "$next_save" ]; then
-        [ "$save_due" -gt 0 ] && { echo "soak: save $saves_sent not written" >&2; }
-        save_before=$(stat -c %y "$project" 2>/dev/null)
+        [ "$save_pending" -gt 0 ] && echo "soak: save $saves_sent not written before the next one" >&2
+        save_before=$(stat -c %y "$project" 2>/dev/null) save_sent_at=$now save_pending=1
         w=$(window)
         [ -n "$w" ] && xdotool windowactivate "$w" sleep 0.2 key --clearmodifiers ctrl+s 2>/dev/null
         saves_sent=$((saves_sent + 1))
@@ -226,11 +248,19 @@ while [ $minute -lt "$minutes" ]; do
         next_osc=$now next_midi=$now
         [ "$next_save" -lt "$now" ] && next_save=$now
     fi
-    # A save counts once the file's time changed (here) and its log line is there (at the end).
-    if [ "$save_due" -gt 0 ]; then
+    # A save counts once the file's time changed within 10 s (here) and its log line is there (at
+    # the end). A late one is watched until the next save, to tell when it came.
+    if [ "$save_pending" -gt 0 ]; then
         if [ "$(stat -c %y "$project" 2>/dev/null)" != "$save_before" ]; then
-            saves_ok=$((saves_ok + 1)) save_due=0
-        elif [ "$now" -ge "$save_due" ]; then
+            took=$(( ($(date +%s%N) - save_sent_at) / 1000000 ))
+            [ "$took" -gt "$save_most_ms" ] && save_most_ms=$took
+            if [ "$save_due" -gt 0 ]; then
+                saves_ok=$((saves_ok + 1))
+            else
+                echo "soak: save $saves_sent written $((took / 1000)).$(( took % 1000 / 100 )) s after its Ctrl+S" >&2
+            fi
+            save_due=0 save_pending=0
+        elif [ "$save_due" -gt 0 ] && [ "$now" -ge "$save_due" ]; then
             echo "soak: save $saves_sent not written within 10 s" >&2
             save_due=0
         fi
@@ -254,13 +284,20 @@ while [ $minute -lt "$minutes" ]; do
         got=$(triggers)
         stream=down
         [ "$(stream_opened)" -gt 0 ] && [ "$(stream_closed)" -eq 0 ] && stream=connected
-        echo "minute=$minute rss_mb=$((rss / 1024)) fds=$fds threads=$threads source_threads=$workers log_kb=$log_kb triggers_ok=$got/$sent saves_ok=$saves_ok/$saves_sent stream=$stream mapping_ok=$mapping_ok/$mapping_sent"
+        tell_closings
+        save_s=$((save_most_ms / 1000)).$((save_most_ms % 1000 / 100))
+        save_most_ms=0
+        echo "minute=$minute rss_mb=$((rss / 1024)) fds=$fds threads=$threads source_threads=$workers log_kb=$log_kb triggers_ok=$got/$sent saves_ok=$saves_ok/$saves_sent save_s=$save_s stream=$stream mapping_ok=$mapping_ok/$mapping_sent"
         if [ $minute -ge 2 ] || [ "$minutes" -lt 2 ]; then
             rss_series+=("$((rss / 1024))") threads_series+=("$threads")
             if [ ${#rss_series[@]} -eq 1 ]; then
-                fds0=$fds own0=$own
+                fds0=$fds own0=$own fd_list0=$(fd_targets)
             else
-                [ "$fds" -gt "$fds0" ] && { echo "soak: fds grew from $fds0 to $fds" >&2; fail=1; }
+                if [ "$fds" -gt "$fds0" ]; then
+                    echo "soak: fds grew from $fds0 to $fds; open now and not then:" >&2
+                    comm -13 <(printf '%s\n' "$fd_list0") <(fd_targets) | sed 's/^/soak:   fd /' >&2
+                    fail=1
+                fi
                 [ "$own" -gt "$own0" ] && { echo "soak: the program's own threads grew from $own0 to $own" >&2; fail=1; }
             fi
             [ "$workers" -gt "$max_workers" ] && { echo "soak: $workers source workers, more than $max_workers" >&2; fail=1; }
@@ -273,6 +310,7 @@ while [ $minute -lt "$minutes" ]; do
 done
 [ "$save_due" -gt 0 ] && sleep 3 && [ "$(stat -c %y "$project" 2>/dev/null)" != "$save_before" ] \
     && saves_ok=$((saves_ok + 1))
+tell_closings
 
 # The OSC lines between them keep the log from folding the save lines; the last triggers may
 # still be on their way.

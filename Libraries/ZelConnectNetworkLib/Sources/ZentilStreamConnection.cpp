@@ -364,9 +364,29 @@ bool StreamServer::processMessage(int socket, ZentilStreamBuffer& buffer)
     }
 }
 
+void StreamServer::excuseLatePass(long long away)
+{
+    // What came meanwhile is still in the socket: the silence and message times start again from
+    // the last time this end could have read.
+    auto shift = [away](ZentilStreamBuffer& buffer)
+    {
+        buffer.lastReceive += away;
+        if (buffer.received > 0)
+            buffer.started += away;
+    };
+    if (lastKeepAlive_ != 0)
+        lastKeepAlive_ += away;
+    shift(clientBuffer_);
+    for (int i = 0; i < connectionCount_; ++i)
+        shift(connections_[i].buffer);
+}
+
 bool StreamServer::idleConnections(bool reconnect)
 {
-    clock_ += timer_.microSecSinceStart();
+    const long long lap = timer_.microSecSinceStart();
+    clock_ += lap;
+    if (lap > kLatePass)
+        excuseLatePass(lap);
     if (reconnect && socket_ == 0 && port_ != 0)
         init();
     if (mode_ == kServerConnection)

@@ -65,6 +65,9 @@ public:
     // A message whose first bytes came longer ago than this and is still not whole ends the
     // connection: a full audio block takes milliseconds on a network.
     static constexpr long long kMessageTimeLimit = 2000000;
+    // A pass this long after the one before means the owner's loop was held up (a machine short
+    // of memory or processors): the time it was away is not counted against the peer.
+    static constexpr long long kLatePass = 1000000;
     static constexpr int kConnectTimeoutMs = 2000;
 
     explicit StreamServer(ConnectionMode mode);
@@ -138,6 +141,7 @@ private:
     int sendTo(int socket, int length);
     void decodeWords(int count);
     void resetBuffer(ZentilStreamBuffer& buffer);
+    void excuseLatePass(long long away);
     int findConnection(int socket) const;
 
     ConnectionMode mode_;

@@ -381,6 +381,64 @@ TEST_F(StreamTest, ClientWhoHeardAKeepAliveNeedsTheNextOneInTime)
     close(listener);
 }
 
+// A client held up longer than its limits (a machine short of memory stops the receiving thread for
+// seconds) finds what the peer sent meanwhile in the socket and keeps the connection; a peer that
+// then goes quiet is still dropped.
+TEST_F(StreamTest, AClientHeldUpReadsWhatCameMeanwhileAndKeepsTheConnection)
+{
+    const int listener = ListenOnStreamPort();
+    ASSERT_GE(listener, 0);
+    const long long limit = 300000;
+    const std::vector<unsigned char> audio = audioMessage(928, 44100, 232, 928);
+    const std::vector<unsigned char> audioRest(audio.begin() + 100, audio.end());
+    struct Case
+    {
+        const char* what;
+        std::vector<unsigned char> first;  // sent and read before the hold-up
+        std::vector<unsigned char> during; // sent while the client is held up
+        bool repeated;                     // every 100 ms of it, else once at its start
+    };
+    for (const Case& c :
+         {Case{"keep-alives", header(kZentilKeepAlive, 32), header(kZentilKeepAlive, 32), true},
+          Case{"MIDI without keep-alives", midiMessage(0x90, 60, 1), midiMessage(0x90, 61, 1), true},
+          Case{"an audio block cut by the hold-up", firstBytes(audio, 100), audioRest, false}})
+    {
+        SCOPED_TRACE(c.what);
+        StreamServer client(kClientConnection);
+        client.setKeepAliveLimit(limit);
+        client.setSilenceLimit(limit);
+        client.setMessageTimeLimit(limit);
+        const int peer = ConnectTo(client, listener);
+        ASSERT_GE(peer, 0);
+        sendAll(peer, c.first);
+        for (int i = 0; i < 50; ++i, nap())
+            client.idleConnections(false);
+        ASSERT_TRUE(client.isConnected());
+        for (int i = 0; i < 15; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (i == 0 || c.repeated)
+                sendAll(peer, c.during);
+        }
+        int audioBlocks = 0;
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200))
+        {
+            if (client.idleConnections(false) && client.getCurrentMessage() == kZentilAudio)
+                ++audioBlocks;
+            nap();
+        }
+        EXPECT_TRUE(client.isConnected()) << StreamLogCapture::Take();
+        EXPECT_EQ(audioBlocks, c.during == audioRest ? 1 : 0);
+        for (int i = 0; i < 1000 && client.isConnected(); ++i, nap())
+            client.idleConnections(false);
+        EXPECT_FALSE(client.isConnected()) << "a quiet peer is dropped";
+        StreamLogCapture::Take();
+        close(peer);
+    }
+    close(listener);
+}
+
 // A server that starts a message and then drips it a byte at a time loses the connection once the
 // message has taken too long, though bytes keep coming.
 TEST_F(StreamTest, AMessageThatTakesTooLongEndsTheConnection)

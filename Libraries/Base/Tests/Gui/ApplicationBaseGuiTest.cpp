@@ -32,7 +32,7 @@ struct IdleApplication : ApplicationBase
 class ApplicationBaseGuiTest : public ToolkitGuiTest
 {
 protected:
-    static void SetUpTestSuite() { StartToolkit({"640x480x24"}, "ApplicationBaseGuiTest"); }
+    static void SetUpTestSuite() { StartToolkit({"1920x1080x24", "1280x720x24"}, "ApplicationBaseGuiTest"); }
     static void TearDownTestSuite() { StopToolkit(); }
 };
 } // namespace

@@ -17,7 +17,7 @@ namespace
 class KeyRoutingGuiTest : public ToolkitGuiTest
 {
 protected:
-    static void SetUpTestSuite() { StartToolkit({"640x480x24"}, "KeyRoutingGuiTest"); }
+    static void SetUpTestSuite() { StartToolkit({"1920x1080x24", "1280x720x24"}, "KeyRoutingGuiTest"); }
     static void TearDownTestSuite() { StopToolkit(); }
 };
 } // namespace

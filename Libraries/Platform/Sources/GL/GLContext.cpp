@@ -21,6 +21,8 @@ struct DisplayState
     Backend backend = Backend::Automatic;
     EGLDisplay display = EGL_NO_DISPLAY;
     Display* xdisplay = nullptr; // our own connection; X window ids are valid across connections
+    bool host = false;           // the display is the host's (UseHostDisplay)
+    int contexts = 0;            // the contexts made here that live
     std::string error;
 };
 
@@ -162,8 +164,33 @@ bool UseHostDisplay(void* eglDisplay, Backend backend)
     if (s.opened || !eglDisplay || backend == Backend::Automatic)
         return false;
     s.opened = true;
+    s.host = true;
     s.display = static_cast<EGLDisplay>(eglDisplay);
     s.backend = backend;
+    return true;
+}
+
+bool CloseDisplay()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    DisplayState& s = State();
+    if (!s.opened)
+        return true;
+    if (s.host || s.contexts > 0)
+        return false;
+    tCurrent = nullptr;
+    if (s.display != EGL_NO_DISPLAY)
+    {
+        eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglTerminate(s.display);
+    }
+    if (s.xdisplay)
+        XCloseDisplay(s.xdisplay);
+    s.xdisplay = nullptr;
+    s.display = EGL_NO_DISPLAY;
+    s.backend = Backend::Automatic;
+    s.error.clear();
+    s.opened = false;
     return true;
 }
 
@@ -265,6 +292,10 @@ std::unique_ptr<GLContext> GLContext::Create(int width, int height, GLContext* s
         return fail("surface creation failed: " + why);
     }
 
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        ++State().contexts;
+    }
     std::unique_ptr<GLContext> result(new GLContext());
     result->context_ = context;
     result->surface_ = surface;
@@ -315,6 +346,8 @@ GLContext::~GLContext()
         eglDestroySurface(display, static_cast<EGLSurface>(surface_));
     if (context_)
         eglDestroyContext(display, static_cast<EGLContext>(context_));
+    std::lock_guard<std::mutex> lock(State().mutex);
+    --State().contexts;
 }
 
 bool GLContext::MakeCurrent()

@@ -30,6 +30,11 @@ void* GetEGLDisplay();
 // Makes this copy of the layer use the display its host opened, with the host's backend, in place
 // of opening one. Before the first context only; false afterwards, or for a null display.
 bool UseHostDisplay(void* eglDisplay, Backend backend);
+// Closes the process-wide display and its X connection once no context made here lives, so that
+// the next context opens a display again (on the DISPLAY and backend of then): for a process that
+// moves to another X server, before the one it used goes. True when closed (or never opened);
+// false, changing nothing, while a context lives or when the display is the host's.
+bool CloseDisplay();
 
 class GLContext
 {

@@ -35,13 +35,51 @@ bool writeFile(const char* path, const std::string& text)
 std::string DummyJackServer::EnterPrivateDevShm()
 {
     const unsigned uid = getuid(), gid = getgid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-        return std::string("unshare: ") + std::strerror(errno);
-    // The same user inside as outside: files the test makes keep their owner.
-    writeFile("/proc/self/setgroups", "deny");
-    if (!writeFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n") ||
-        !writeFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n"))
-        return "could not map the user into the namespace";
+    // The process stays in the namespace for the rest of its tests. Run by root, every user and
+    // group is itself inside too, so that a later test can still run a program as another user:
+    // only a process outside with the right to set ids may write such a map, so a helper forked
+    // before the move writes it.
+    const std::string self = "/proc/" + std::to_string(getpid());
+    const std::string uidMap = self + "/uid_map", gidMap = self + "/gid_map";
+    int go[2] = {-1, -1};
+    pid_t helper = -1;
+    if (uid == 0 && pipe(go) == 0)
+    {
+        helper = fork();
+        if (helper == 0)
+        {
+            char c = 0;
+            ::close(go[1]);
+            const bool mapped = ::read(go[0], &c, 1) == 1 && writeFile(uidMap.c_str(), "0 0 4294967295\n") &&
+                                writeFile(gidMap.c_str(), "0 0 4294967295\n");
+            _exit(mapped ? 0 : 1);
+        }
+        ::close(go[0]);
+        if (helper < 0)
+            ::close(go[1]);
+    }
+    const bool moved = unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0;
+    const int why = errno;
+    bool mapped = false;
+    if (helper > 0)
+    {
+        if (moved)
+            (void)!::write(go[1], "m", 1);
+        ::close(go[1]);
+        int status = 0;
+        mapped =
+            waitpid(helper, &status, 0) == helper && WIFEXITED(status) && WEXITSTATUS(status) == 0 && moved;
+    }
+    if (!moved)
+        return std::string("unshare: ") + std::strerror(why);
+    // Otherwise the same user inside as outside: files the test makes keep their owner.
+    if (!mapped)
+    {
+        writeFile("/proc/self/setgroups", "deny");
+        if (!writeFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n") ||
+            !writeFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n"))
+            return "could not map the user into the namespace";
+    }
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0)
         return std::string("mount: ") + std::strerror(errno);

@@ -38,7 +38,8 @@ public:
     // Moves this process into a user and mount namespace of its own with an empty /dev/shm, so
     // that the servers and clients it starts share a JACK registry with nobody (one left full by
     // servers that died elsewhere stops every server). Call it first in the test, while the
-    // process has a single thread. Empty when done, else why not (the test goes on with the
+    // process has a single thread. The process stays there for its later tests; run by root, every
+    // user and group keeps its id inside. Empty when done, else why not (the test goes on with the
     // machine's /dev/shm).
     static std::string EnterPrivateDevShm();
 

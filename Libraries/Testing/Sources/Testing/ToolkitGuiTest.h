@@ -36,8 +36,10 @@ inline bool StartToolkitOn(const XvfbServer& server, const char* program)
 
 // The private X server of the process with the toolkit started on it, as the first caller asked
 // (its screens, `program` as the only argument); later callers asking for the same screens share
-// it. The toolkit starts only once per process, so a caller asking for other screens, or any caller
-// when the server or the toolkit did not start, gets nullptr. The server ends with the process.
+// it. The toolkit starts only once per process, so the toolkit suites of one test program ask for
+// the same screens: a caller asking for others gets nullptr and a failure of its test (under
+// CTest, where each test has a process of its own, it would pass). Any caller gets nullptr when
+// the server or the toolkit did not start. The server ends with the process.
 inline const XvfbServer* SharedToolkit(const std::vector<std::string>& screens, const char* program)
 {
     static const std::vector<std::string> first = screens;
@@ -48,12 +50,28 @@ inline const XvfbServer* SharedToolkit(const std::vector<std::string>& screens, 
         return made;
     }();
     static const bool started = StartToolkitOn(*server, program);
-    return started && screens == first ? server : nullptr;
+    if (!started)
+        return nullptr;
+    if (screens != first)
+    {
+        auto list = [](const std::vector<std::string>& s)
+        {
+            std::string text;
+            for (const std::string& screen : s)
+                text += (text.empty() ? "" : " ") + screen;
+            return text;
+        };
+        ADD_FAILURE() << program << " asks for the screens " << list(screens)
+                      << ", but the toolkit of this test program runs on " << list(first)
+                      << ": the toolkit suites of one program share their screens";
+        return nullptr;
+    }
+    return server;
 }
 
 // A test suite whose tests use real toolkit windows on the process's shared server (see
-// SharedToolkit). Tests are skipped when it cannot start, or when an earlier suite of the same
-// process started it on other screens.
+// SharedToolkit). Tests are skipped when it cannot start, and fail when an earlier suite of the
+// same process started it on other screens.
 class ToolkitGuiTest : public ::testing::Test
 {
 protected:

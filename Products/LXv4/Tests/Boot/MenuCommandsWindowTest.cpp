@@ -56,14 +56,40 @@ protected:
         if (!waitForLog(done, 5))
             x("xdotool key Return");
     }
+    // Waits until the window of that title is the active one. A window shown is not always given
+    // the focus: on a loaded machine the window manager may go on naming as active a window that
+    // has gone (the splash or a chooser just closed), or none. Then one that shows with that title
+    // is activated.
     bool waitForWindow(const std::string& name, int seconds)
     {
         for (int i = 0; i < seconds * 4; ++i)
         {
-            if (CaptureOutput("DISPLAY=" + server_->Name() + " xdotool getactivewindow getwindowname")
-                    .find(name) != std::string::npos)
+            const std::string active = title();
+            if (active.find(name) != std::string::npos)
                 return true;
+            const std::string shown =
+                active.empty()
+                    ? CaptureOutput("DISPLAY=" + server_->Name() + " xdotool search --onlyvisible --name '" +
+                                    name + "' 2>/dev/null | head -1")
+                    : std::string();
+            if (shown.find_first_of("0123456789") != std::string::npos)
+                x("timeout 5 xdotool windowactivate --sync " + shown.substr(0, shown.find('\n')) +
+                  " >/dev/null 2>&1");
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return false;
+    }
+    // Presses a key in the active window of title `from` until the window of title `to` is active: a
+    // dialog just focused may not take keys yet.
+    bool pressUntil(const std::string& key, const std::string& from, const std::string& to, int seconds)
+    {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+             std::chrono::steady_clock::now() < end;)
+        {
+            if (waitForWindow(from, 1))
+                x("xdotool key " + key);
+            if (waitForWindow(to, 3))
+                return true;
         }
         return false;
     }
@@ -728,10 +754,8 @@ TEST_F(MenuCommandsWindowTest, MovedMediaAreAskedForAndCancelAbandonsTheLoad)
     program_ = spawn({MRV_PROGRAM, project_}, env_, home_ + "/program.txt");
     ASSERT_GT(program_, 0);
     ASSERT_TRUE(waitForWindow("Missing File", 60)) << log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     keep("missing-file.png");
-    x("xdotool key alt+l");
-    ASSERT_TRUE(waitForWindow("Locate file Plasma.png", 15)) << log();
+    ASSERT_TRUE(pressUntil("alt+l", "Missing File", "Locate file Plasma.png", 15)) << log();
     const std::string answer = home_ + "/answer.txt";
     std::ofstream(answer, std::ios::trunc) << home_ + "/moved/Plasma.png";
     x("xclip -selection clipboard -i '" + answer + "' >/dev/null 2>&1");
@@ -757,9 +781,7 @@ TEST_F(MenuCommandsWindowTest, MovedMediaAreAskedForAndCancelAbandonsTheLoad)
     choose(FileMenu, 2);
     answerFileChooser(second, "]Load project " + second);
     ASSERT_TRUE(waitForWindow("Missing File", 30)) << log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    x("xdotool key alt+c");
-    ASSERT_TRUE(waitForWindow("Zentil Morvane", 15)) << log();
+    ASSERT_TRUE(pressUntil("alt+c", "Missing File", "Zentil Morvane", 15)) << log();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     keep("load-cancelled.png");
     // One window of that title: the message; the splash of the load has gone.

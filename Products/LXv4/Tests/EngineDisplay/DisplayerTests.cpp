@@ -228,12 +228,24 @@ protected:
         if (!server_->Ok())
             return;
         // OpenGL draws on the second screen: its windows belong to that screen's root.
+        const char* display = std::getenv("DISPLAY");
+        display_ = display ? display : "";
         setenv("DISPLAY", (server_->Name() + ".1").c_str(), 1);
         GPUTestSupport::UseTemporaryHome("displayers");
         GPUTestSupport::BootService(PlatformGL::Backend::X11);
     }
+    // The GL layer goes with the server it drew on, and the display the process had comes back:
+    // the next suite's windows are on another server.
     static void TearDownTestSuite()
     {
+        if (server_->Ok())
+        {
+            EXPECT_TRUE(GPUTestSupport::ShutdownService()) << "a renderer outlived its test";
+            if (display_.empty())
+                unsetenv("DISPLAY");
+            else
+                setenv("DISPLAY", display_.c_str(), 1);
+        }
         delete server_;
         server_ = nullptr;
     }
@@ -244,6 +256,7 @@ protected:
     }
 
     static XvfbServer* server_;
+    static inline std::string display_;
 };
 XvfbServer* DisplayersOnTwoScreens::server_ = nullptr;
 } // namespace

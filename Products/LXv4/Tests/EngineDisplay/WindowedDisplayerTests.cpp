@@ -72,8 +72,13 @@ protected:
         T_Installable<MonitorService>::Install(new OSXMonitorService());
         GPUTestSupport::BootService(PlatformGL::Backend::X11);
     }
+    // The GL layer leaves the toolkit's server: the next suite may draw on a server of its own.
     static void TearDownTestSuite()
     {
+        if (server_->Ok())
+        {
+            EXPECT_TRUE(GPUTestSupport::ShutdownService()) << "a renderer outlived its test";
+        }
         T_Installable<MonitorService>::Uninstall();
         PlatformDisplay::Set(nullptr);
         StopToolkit();

@@ -99,7 +99,6 @@ protected:
         T_Singleton<OutputCrossFaderHelper>::Reset();
         T_Singleton<TransitionLibrary>::Reset();
         T_Singleton<GPULevelService>::Reset();
-        T_Singleton<ThemeManager>::Reset();
         modeltest::ResetModel();
         ApplicationHost::Uninstall();
         KitGuiTest::TearDown();

@@ -27,6 +27,8 @@
 #include "Testing/CapturingTrace.h"
 #include "Testing/TempHome.h"
 #include "Testing/ToolkitGuiTest.h"
+#include "UIBase/Theme/ThemeManager.h"
+#include "UIBase/Widgets/ZelRoundedPanel.h"
 
 // Colours in failure messages as "rgba(r, g, b, a)".
 inline void PrintTo(const wxColour& colour, std::ostream* out)
@@ -49,7 +51,7 @@ protected:
     {
         static bool started = []
         {
-            if (!SharedToolkit({"800x600x24"}, "LXUIBaseTests"))
+            if (!SharedToolkit({"1920x1080x24"}, "LXUIBaseTests"))
                 return false;
             wxInitAllImageHandlers();
             return true;
@@ -74,9 +76,13 @@ protected:
         Pump();
     }
 
+    // What the widgets loaded from this test's skins and theme goes with them: the rounded
+    // panels' frames and the theme are loaded once, by the first widget that needs them.
     void TearDown() override
     {
         DestroyFrame();
+        ZelRoundedPanel::ReleaseSharedDecoration();
+        T_Singleton<ThemeManager>::Reset();
         T_Singleton<BitmapResourceService>::Reset();
         Trace::Uninstall();
         TempHomeTest::TearDown();

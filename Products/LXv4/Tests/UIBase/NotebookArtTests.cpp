@@ -27,7 +27,6 @@ protected:
     {
         if (!IsSkipped())
             wxSetAssertHandler(previous_);
-        T_Singleton<ThemeManager>::Reset();
         KitGuiTest::TearDown();
     }
 

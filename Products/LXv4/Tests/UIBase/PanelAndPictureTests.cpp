@@ -22,13 +22,6 @@ namespace
 class PanelTest : public KitGuiTest
 {
 protected:
-    void TearDown() override
-    {
-        ZelRoundedPanel::ReleaseSharedDecoration();
-        T_Singleton<ThemeManager>::Reset();
-        KitGuiTest::TearDown();
-    }
-
     template <class Panel> Panel* make(wxWindow* parent, wxPoint at, wxSize size)
     {
         auto* panel = new Panel();

@@ -72,8 +72,12 @@ void BootApp::KeepLargeBlocksMapped()
 {
     if (std::getenv("MALLOC_MMAP_THRESHOLD_"))
         return;
-    // Setting the threshold also ends its adjustment to the blocks freed.
+    // Setting the threshold also ends its adjustment to the blocks freed. The adjustment raised
+    // the trim threshold with it (to twice the largest block freed): a heap top left free above
+    // its default would go on serving the large blocks, so it goes back to the system now.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 10);
+    malloc_trim(0);
 }
 
 bool BootApp::OnInit()

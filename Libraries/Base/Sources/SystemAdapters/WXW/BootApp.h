@@ -25,8 +25,8 @@ public:
     // Blocks of a megabyte or more (pictures, frames, sound buffers) are always mapped and given
     // back to the system when freed. The C library's default raises that threshold to the largest
     // block freed so far, after which the pictures of a long run are carved from its heaps and the
-    // resident size climbs with every change of picture sizes. Left alone when
-    // MALLOC_MMAP_THRESHOLD_ is set.
+    // resident size climbs with every change of picture sizes; so does a free heap top it let
+    // grow, which is given back at the call. Left alone when MALLOC_MMAP_THRESHOLD_ is set.
     static void KeepLargeBlocksMapped();
 
     // GTK's display, as it opens, picks the visuals its own GL contexts would draw with, which

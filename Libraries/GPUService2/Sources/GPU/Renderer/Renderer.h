@@ -34,7 +34,8 @@ public:
     std::unique_ptr<PlatformGL::GLContext> context;
     int width = 0;
     int height = 0;
-    // The output had no width or height: it is drawn as 1 x 1 and not ready until it has a size.
+    // The output had no width or height: a 1 x 1 chain, neither drawn nor presented until it has
+    // a size.
     bool zeroSized = false;
     // The display of a fullscreen output (the renderer's layout holds it), or null.
     GPUAdapterOutput* adapterOutput = nullptr;

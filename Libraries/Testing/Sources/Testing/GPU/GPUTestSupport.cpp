@@ -34,6 +34,12 @@ void GPUTestSupport::BootService(PlatformGL::Backend backend)
     }
 }
 
+bool GPUTestSupport::ShutdownService()
+{
+    T_Installable<GPU::Service>::Uninstall();
+    return PlatformGL::CloseDisplay();
+}
+
 GPU::Renderer* GPUTestSupport::CreateRenderer(DisplayProperties& properties, int width, int height)
 {
     auto* service = T_Installable<GPU::Service>::Instance();

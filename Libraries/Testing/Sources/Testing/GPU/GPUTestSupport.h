@@ -28,6 +28,11 @@ public:
     static std::string UseTemporaryHome(const char* prefix);
     // Selects the EGL back-end and boots the GPU service once per process.
     static void BootService(PlatformGL::Backend backend = PlatformGL::Backend::Surfaceless);
+    // Uninstalls the GPU service and closes the GL layer's display (no renderer may live), so that
+    // the next BootService opens a display again, on the DISPLAY of then: what a suite that booted
+    // the service on an X server of its own does before that server goes. False while a renderer
+    // lives.
+    static bool ShutdownService();
     // A renderer of the given drawable size from the booted service (null on failure).
     static GPU::Renderer* CreateRenderer(DisplayProperties& properties, int width, int height);
     // What a machine of GPU level 2 reports (render targets, shader model 2, eight texture units,

@@ -51,7 +51,7 @@ RUDBlenderElement::~RUDBlenderElement()
 bool RUDBlenderElement::Init(GraphInitParams& params)
 {
     RUDElement::Init(params);
-    fade_ = std::make_unique<FadeControl>(0.0, 0.0f, 1.0f, 0.0f);
+    fade_ = std::make_unique<FrameFade>(0.0, 0.0f, 1.0f, 0.0f);
     fade_->GoToValue(0.0f);
     fadeQueue_ = std::make_unique<FifoMessenger>(kFadeSlots);
     fadeMessages_ = std::make_unique<FadeMessage[]>(kFadeSlots);

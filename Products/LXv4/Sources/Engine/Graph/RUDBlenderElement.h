@@ -8,7 +8,7 @@
 
 #include "Framework/FifoMessenger.h"
 #include "GPUService/RenderTarget2D.h"
-#include "Graph/FadeControl.h"
+#include "Graph/FrameFade.h"
 #include "Graph/RUDEffectInfo.h"
 #include "Graph/RUDElement.h"
 
@@ -96,7 +96,7 @@ private:
     int copyMode_ = 0;
     float transparency_ = 0.0f;
     float fadeLevel_ = 1.0f;
-    std::unique_ptr<FadeControl> fade_;
+    std::unique_ptr<FrameFade> fade_;
     LXv4::Cell* lastCell_ = nullptr;
     std::unique_ptr<FifoMessenger> fadeQueue_;
     std::unique_ptr<FadeMessage[]> fadeMessages_;

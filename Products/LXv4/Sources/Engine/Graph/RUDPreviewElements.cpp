@@ -14,7 +14,7 @@
 #include "GPUService/GPULevelService.h"
 #include "GPUService/Texture.h"
 #include "Graph/Base/GraphInitParams.h"
-#include "Graph/FadeControl.h"
+#include "Graph/FrameFade.h"
 #include "Graph/RUDSourceElement.h"
 #include "Model/Preferences.h"
 #include "Services/VisualSources/VisualSource.h"
@@ -562,7 +562,7 @@ RUDPreviewBlenderElement::~RUDPreviewBlenderElement()
 bool RUDPreviewBlenderElement::Init(GraphInitParams& params)
 {
     RUDPreviewElement::Init(params);
-    fade_ = std::make_unique<FadeControl>(kLoopSeconds, 0.0f, 1.0f, 0.0f);
+    fade_ = std::make_unique<FrameFade>(kLoopSeconds, 0.0f, 1.0f, 0.0f);
     fade_->GoToValue(0.0f);
     fade_->FadeToValue(1.0f, kLoopSeconds);
     return true;

@@ -13,7 +13,7 @@
 #include "Model/Layer.h"
 #include "Model/PreviewerData.h"
 
-class FadeControl;
+class FrameFade;
 class GPUTextureResource;
 class Processor;
 class SourceController;
@@ -215,7 +215,7 @@ private:
     std::unique_ptr<Processor> processor_;
     bool passThrough_ = true;
     int parameterCount_ = 0;
-    std::unique_ptr<FadeControl> fade_;
+    std::unique_ptr<FrameFade> fade_;
     RUDSharedBitmapPin* out_;
     RUDSharedBitmapPin* inA_;
     RUDSharedBitmapPin* inB_;

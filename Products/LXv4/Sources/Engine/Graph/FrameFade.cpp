@@ -1,6 +1,6 @@
-#include "Graph/FadeControl.h"
+#include "Graph/FrameFade.h"
 
-void FadeControl::OnIdle(double now)
+void FrameFade::OnIdle(double now)
 {
     const double elapsed = lastTime_ < 0.0 || now < lastTime_ ? 0.0 : now - lastTime_;
     lastTime_ = now;

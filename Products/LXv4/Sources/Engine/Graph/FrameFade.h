@@ -2,10 +2,10 @@
 
 // A value that moves towards a target over a fade time, advanced once per frame with the time
 // that passed. Engine thread only.
-class FadeControl
+class FrameFade
 {
 public:
-    FadeControl(double fadeTime, float minimum, float maximum, float start)
+    FrameFade(double fadeTime, float minimum, float maximum, float start)
         : fadeTime_(fadeTime), minimum_(minimum), maximum_(maximum), value_(start), target_(start)
     {
     }
