@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -30,6 +31,16 @@ inline bool StartToolkitOn(const XvfbServer& server, const char* program)
     argc = 1;
     argv[0] = name.data();
     argv[1] = nullptr;
+    // A toolkit assertion is written to the test's output and the test goes on, as the program goes
+    // on with them turned off: the toolkit's own handler waits on a modal dialog nobody answers.
+    wxSetAssertHandler(
+        [](const wxString& file, int line, const wxString& function, const wxString& condition,
+           const wxString& message)
+        {
+            std::fprintf(stderr, "%s(%d): toolkit assertion \"%s\" failed in %s(): %s\n",
+                         file.utf8_str().data(), line, condition.utf8_str().data(),
+                         function.utf8_str().data(), message.utf8_str().data());
+        });
     wxApp::SetInstance(new wxApp());
     return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
 }
