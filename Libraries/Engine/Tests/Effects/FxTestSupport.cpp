@@ -24,6 +24,7 @@ void FxTest::SetUpTestSuite()
         DisplayProperties properties;
         GPULevelService::Instance()->Init(&properties);
         measuredLevel_ = GPULevelService::Instance()->GetLevel();
+        measuredCapabilities_ = GPULevelService::Instance()->GetCapabilities();
     }
 }
 
@@ -39,6 +40,10 @@ void FxTest::SetUp()
 {
     trace_ = new CapturingTrace();
     T_Installable<Trace>::Install(trace_);
+    // Tests of other fixtures classify the service with made-up limits (a texture limit of 0 left
+    // every target the effects make for themselves empty): each test starts from the measured ones.
+    GPULevelService::Instance()->Classify(measuredCapabilities_);
+    GPULevelService::Instance()->SetLevel(measuredLevel_);
     ASSERT_NO_FATAL_FAILURE(MakeRenderer(rendererSize_, rendererSize_));
     ASSERT_EQ(renderer_->BeginFrame(), 0);
     GPUResourceService::Instance()->CreateResources(*renderer_);

@@ -8,6 +8,7 @@
 
 #include "Framework/ZelBitmap.h"
 #include "GPUService/BitmapTexture2D.h"
+#include "GPUService/GPUTypes.h"
 #include "GPUService/RenderTarget2D.h"
 #include "GPUService/Renderer.h"
 #include "Testing/GPU/GPUTestSupport.h"
@@ -55,6 +56,7 @@ private:
     std::vector<std::unique_ptr<ZelBitmap>> bitmaps_;
     std::vector<std::unique_ptr<GPU::Texture2D>> textures_;
     static inline int measuredLevel_ = -1;
+    static inline GPUCapabilities measuredCapabilities_{};
 };
 
 // Largest channel difference of two 0xAARRGGBB pixels.
