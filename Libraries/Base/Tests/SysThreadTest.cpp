@@ -76,8 +76,8 @@ class SysThreadTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::temp_directory_path() / ("systhread-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
+        folder_ = MakeTemporaryFolder("systhread");
+        ASSERT_FALSE(folder_.empty());
         Trace::Install(new OSXTrace((folder_ / "log.txt").string().c_str()));
         SysThreadExecuter::Install(new WXWSysThreadExecuter);
         tasks_ = taskCount();

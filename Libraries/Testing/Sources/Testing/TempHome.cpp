@@ -9,7 +9,7 @@
 
 namespace
 {
-// The folders of MakeFolderRemovedAtExit. Made at the first such folder, so that it outlives the
+// The folders of MakeTemporaryFolder. Made at the first such folder, so that it outlives the
 // static objects that hold their names.
 class FoldersRemovedAtExit
 {
@@ -38,19 +38,12 @@ private:
 
 std::string MakeTemporaryFolder(const std::string& prefix)
 {
+    static FoldersRemovedAtExit folders;
     std::string pattern = "/tmp/" + prefix + "-XXXXXX";
     if (!mkdtemp(pattern.data()))
         return std::string();
+    folders.Add(pattern);
     return pattern;
-}
-
-std::string MakeFolderRemovedAtExit(const std::string& prefix)
-{
-    static FoldersRemovedAtExit folders;
-    std::string folder = MakeTemporaryFolder(prefix);
-    if (!folder.empty())
-        folders.Add(folder);
-    return folder;
 }
 
 void PointHomeAt(const std::string& home)

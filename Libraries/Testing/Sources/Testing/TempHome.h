@@ -58,12 +58,10 @@ inline int CountLogEntries(const std::string& text, const std::string& what)
     return n;
 }
 
-// A fresh folder "/tmp/<prefix>-XXXXXX"; empty when none could be made.
+// A fresh folder "/tmp/<prefix>-XXXXXX", removed with all it holds when the test program ends (by
+// the process that made it, not by a forked child that exits), whether or not the test that made it
+// removed it; empty when none could be made.
 std::string MakeTemporaryFolder(const std::string& prefix);
-
-// The same, removed with all it holds when the test program ends (by the process that made it, not
-// by a forked child that exits): for folders a whole program shares, made before its first test.
-std::string MakeFolderRemovedAtExit(const std::string& prefix);
 
 // Points HOME and the XDG folders into home (".config", ".local/share", ".local/state", ".cache").
 void PointHomeAt(const std::string& home);

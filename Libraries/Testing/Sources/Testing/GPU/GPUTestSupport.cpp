@@ -18,7 +18,7 @@
 
 std::string GPUTestSupport::UseTemporaryHome(const char* prefix)
 {
-    const std::string home = MakeFolderRemovedAtExit(prefix);
+    const std::string home = MakeTemporaryFolder(prefix);
     if (!home.empty())
         PointHomeAt(home);
     return home;

@@ -24,7 +24,7 @@ class GPUTestSupport
 public:
     // Points HOME and the XDG folders (PointHomeAt) into a fresh folder "/tmp/<prefix>-XXXXXX" and
     // returns it (empty when none could be made, the environment then unchanged). The folder is
-    // removed when the test program ends (MakeFolderRemovedAtExit).
+    // removed when the test program ends (MakeTemporaryFolder).
     static std::string UseTemporaryHome(const char* prefix);
     // Selects the EGL back-end and boots the GPU service once per process.
     static void BootService(PlatformGL::Backend backend = PlatformGL::Backend::Surfaceless);
