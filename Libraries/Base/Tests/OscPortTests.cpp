@@ -180,7 +180,8 @@ TEST_F(OscPortTest, ObserversSeeTheLastValueOncePerTick)
 }
 
 // A button's press and release that come within one poll are both seen: the press on that tick,
-// the release on the next; values that do not cross back (a fader's moves) are not held.
+// the release on the next, and each later press and release (a backlog after a stall) on ticks of
+// their own; values that do not cross back (a fader's moves) are not held.
 TEST_F(OscPortTest, APressAndItsReleaseInOnePollAreSeenOnTwoTicks)
 {
     struct Case
@@ -192,7 +193,10 @@ TEST_F(OscPortTest, APressAndItsReleaseInOnePollAreSeenOnTwoTicks)
     const Case cases[] = {
         {"tap", {1.0f, 0.0f}, {{1.0f}, {0.0f}, {}}},
         {"tap then more", {1.0f, 0.0f, 0.3f}, {{1.0f}, {0.3f}, {}}},
-        {"two taps", {1.0f, 0.0f, 1.0f, 0.0f}, {{1.0f}, {0.0f}, {}}},
+        {"two taps", {1.0f, 0.0f, 1.0f, 0.0f}, {{1.0f}, {0.0f}, {1.0f}, {0.0f}, {}}},
+        {"taps with moves between",
+         {0.9f, 0.1f, 0.2f, 0.8f, 0.7f, 0.0f},
+         {{0.9f}, {0.2f}, {0.7f}, {0.0f}, {}}},
         {"fader below the mark", {0.1f, 0.3f, 0.2f}, {{0.2f}, {}}},
         {"fader up", {0.4f, 0.6f, 0.8f}, {{0.8f}, {}}},
     };

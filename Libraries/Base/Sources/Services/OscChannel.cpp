@@ -31,10 +31,18 @@ void OscChannel::setReceived(float value)
 
 void OscChannel::Receive(float value)
 {
-    if (held_ || (crossed_ && (value >= 0.5f) == crossedFromHigh_))
+    const bool high = value >= 0.5f;
+    if (!held_.empty())
     {
-        held_ = true;
-        heldValue_ = value;
+        if ((held_.back() >= 0.5f) == high || held_.size() >= kMaxHeld)
+            held_.back() = value;
+        else
+            held_.push_back(value);
+        return;
+    }
+    if (crossed_ && high == crossedFromHigh_)
+    {
+        held_.push_back(value);
         return;
     }
     setReceived(value);
@@ -44,16 +52,17 @@ void OscChannel::Tick()
 {
     Trigger();
     crossed_ = false;
-    if (held_)
+    if (!held_.empty())
     {
-        held_ = false;
-        setReceived(heldValue_);
+        const float next = held_.front();
+        held_.pop_front();
+        setReceived(next);
     }
 }
 
 void OscChannel::SetValue(float value, bool notify)
 {
     crossed_ = false;
-    held_ = false;
+    held_.clear();
     Channel::SetValue(value, notify);
 }

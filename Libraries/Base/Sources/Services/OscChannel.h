@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <string>
 
 #include "Services/Channel.h"
@@ -21,11 +22,14 @@ public:
 
     // A value from a message. A button's press and release read in one poll would set and clear
     // the channel before any tick saw it, and the trigger would be lost: a value that takes back a
-    // crossing of the half-way mark no tick has shown yet waits (with any later one) for the next
-    // tick. GUI thread, under the port's mutex, as Tick.
+    // crossing of the half-way mark no tick has shown yet waits for the next tick, and each later
+    // crossing for a tick of its own (the taps of a backlog after a stall each trigger; moves that
+    // do not cross replace the last one waiting). GUI thread, under the port's mutex, as Tick.
     void Receive(float value);
-    // The port's tick: observers hear the value, then a held value is set for the next one.
+    // The port's tick: observers hear the value, then the first value waiting is set for the next.
     void Tick();
+    // At most this many values wait; beyond, the last one is replaced (taps then merge).
+    static constexpr std::size_t kMaxHeld = 64;
     // A value set from outside the messages starts afresh: nothing is held.
     void SetValue(float value, bool notify) override;
 
@@ -35,6 +39,5 @@ private:
 
     bool crossed_ = false;         // a message crossed the half-way mark since the last tick
     bool crossedFromHigh_ = false; // from above it
-    bool held_ = false;
-    float heldValue_ = 0.0f;
+    std::deque<float> held_;
 };
