@@ -77,6 +77,7 @@ void SourceControllerService::Purge()
     {
         if (it->second.useCount <= 0)
         {
+            closedWaits_ += it->second.controller->GetWaitCount();
             it->second.controller->Close();
             delete it->second.controller;
             it = nodes_.erase(it);
@@ -90,6 +91,14 @@ SourceController* SourceControllerService::GetSourceController(VisualSource* sou
 {
     auto it = nodes_.find(source);
     return it == nodes_.end() ? nullptr : it->second.controller;
+}
+
+long SourceControllerService::GetWaitCount() const
+{
+    long waits = closedWaits_;
+    for (const auto& [source, node] : nodes_)
+        waits += node.controller->GetWaitCount();
+    return waits;
 }
 
 int SourceControllerService::GetUseCount(VisualSource* source) const

@@ -32,6 +32,9 @@ public:
     SourceController* GetSourceController(VisualSource* source) const;
     int GetUseCount(VisualSource* source) const;
     size_t GetControllerCount() const { return nodes_.size(); }
+    // The times a layer waited for its source's picture since the service was made, the
+    // controllers purged since included.
+    long GetWaitCount() const;
 
 private:
     struct Node
@@ -42,4 +45,5 @@ private:
 
     GPU::Renderer* renderer_ = nullptr;
     std::map<VisualSource*, Node> nodes_;
+    long closedWaits_ = 0;
 };

@@ -576,4 +576,42 @@ TEST(SourceControllerTest, LayersOnOneSourceShareItsControllerUntilTheLastReleas
     EXPECT_EQ(movie.GetStartCount(), 0);
 }
 
+// The service counts the waits of every layer for its movie's picture, those of the controllers
+// it purged included: each controller waits once, for its first frame, and never after.
+TEST(SourceControllerTest, TheServiceCountsEveryLayersWaitsForAPicture)
+{
+    // The movies outlive the service, whose controllers play them.
+    std::vector<std::unique_ptr<GatedMovie>> movies;
+    SourceControllerService service;
+    std::vector<SourceController*> controllers;
+    for (int i = 0; i < 3; ++i)
+    {
+        movies.push_back(std::make_unique<GatedMovie>(10.0, 0.04, std::chrono::milliseconds(5)));
+        ASSERT_TRUE(movies.back()->Init());
+        bool reused = true;
+        controllers.push_back(service.Allocate(movies.back().get(), &reused));
+        controllers.back()->SetSource(movies.back().get());
+        controllers.back()->SetLoop(0.0, 0.0, 10.0);
+        controllers.back()->SetTimingSource(SourceController::TS_SystemClock);
+    }
+    EXPECT_EQ(service.GetWaitCount(), 0);
+    const RenderTargetProperties properties(GPU::Vector2DI(4, 4), false);
+    double time = 10.0;
+    for (int frame = 0; frame < 4; ++frame, time += 0.04)
+        for (SourceController* c : controllers)
+        {
+            c->Trigger(time, false);
+            c->ResolveTexture(properties);
+            EXPECT_NE(c->GetBitmap(), nullptr);
+        }
+    EXPECT_EQ(service.GetWaitCount(), 3);
+    service.Release(controllers[0]);
+    service.Purge();
+    EXPECT_EQ(service.GetControllerCount(), 2u);
+    EXPECT_EQ(service.GetWaitCount(), 3);
+    for (size_t i = 1; i < controllers.size(); ++i)
+        service.Release(controllers[i]);
+    service.Purge();
+}
+
 } // namespace

@@ -650,9 +650,12 @@ void EngineAdapter::logTimings()
         line += part;
         before = now;
     }
-    // What the frames keep: the pooled render targets (each as large as the output).
-    wchar_t targets[64];
-    std::swprintf(targets, 64, L"; render targets %zu", RenderTargetPool::Instance()->GetCount());
+    // What the frames keep: the pooled render targets (each as large as the output); and how often
+    // a layer waited for its movie's picture, having none to show.
+    wchar_t targets[96];
+    std::swprintf(targets, 96, L"; render targets %zu; waits for a picture %ld",
+                  RenderTargetPool::Instance()->GetCount(),
+                  SourceControllerService::Instance()->GetWaitCount());
     line += targets;
     Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", line.c_str());
 }
