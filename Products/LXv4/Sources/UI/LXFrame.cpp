@@ -515,8 +515,8 @@ bool LXFrame::initFileBrowser()
     if (!page)
         return false;
     auto* files = new ZelFileBrowser();
-    if (!files->Create(page, wxXmlResource::GetXRCID(L"ID_DIRCTRL"), wxS("/"), wxDefaultPosition, wxDefaultSize,
-                       wxDIRCTRL_3D_INTERNAL, wxEmptyString, 0, wxS("ID_DIRCTRL")) ||
+    if (!files->Create(page, wxXmlResource::GetXRCID(L"ID_DIRCTRL"), wxS("/"), wxDefaultPosition,
+                       wxDefaultSize, wxDIRCTRL_3D_INTERNAL, wxEmptyString, 0, wxS("ID_DIRCTRL")) ||
         !files->GetTreeCtrl())
         return false;
     auto* sizer = new wxBoxSizer(wxVERTICAL);

@@ -104,7 +104,8 @@ TEST_F(NotebookArtTest, BestStripHeightIsOneTabsHeight)
 {
     ZelLXSimpleTabArt art(NoteBookStyleDefault, true);
     wxClientDC dc(frame_);
-    const int tab = art.GetTabSize(dc, frame_, "a", wxBitmapBundle(), true, wxAUI_BUTTON_STATE_HIDDEN, nullptr).y;
+    const int tab =
+        art.GetTabSize(dc, frame_, "a", wxBitmapBundle(), true, wxAUI_BUTTON_STATE_HIDDEN, nullptr).y;
     wxAuiNotebookPageArray pages;
     EXPECT_EQ(art.GetBestTabCtrlSize(frame_, pages, wxDefaultSize), 2);
     for (const char* caption : {"a", "Wgj|ÅÉ", "", "Bank 12"})
@@ -112,9 +113,11 @@ TEST_F(NotebookArtTest, BestStripHeightIsOneTabsHeight)
         wxAuiNotebookPage page;
         page.caption = wxString::FromUTF8(caption);
         pages.Add(page);
-        EXPECT_EQ(art.GetBestTabCtrlSize(frame_, pages, wxDefaultSize), tab + 2) << pages.GetCount() << " pages";
+        EXPECT_EQ(art.GetBestTabCtrlSize(frame_, pages, wxDefaultSize), tab + 2)
+            << pages.GetCount() << " pages";
     }
-    EXPECT_EQ(art.GetBestTabCtrlSize(frame_, pages, wxSize(16, 40)), tab + 2) << "a bitmap widens, never heightens";
+    EXPECT_EQ(art.GetBestTabCtrlSize(frame_, pages, wxSize(16, 40)), tab + 2)
+        << "a bitmap widens, never heightens";
 }
 
 TEST_F(NotebookArtTest, StripBackgroundIsComposedOncePerSizeAndTabsFollowTheirSet)
