@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace PlatformGL
 {
@@ -24,6 +25,15 @@ struct DisplayState
     bool host = false;           // the display is the host's (UseHostDisplay)
     int contexts = 0;            // the contexts made here that live
     std::string error;
+    // The opening started by OpenDisplayInBackground; joined by the next caller of the layer.
+    std::mutex openerMutex;
+    std::thread opener;
+
+    ~DisplayState()
+    {
+        if (opener.joinable())
+            opener.join();
+    }
 };
 
 DisplayState& State()
@@ -108,8 +118,18 @@ EGLDisplay EnsureDisplay()
     return s.display;
 }
 
+// Waits for the opening started in the background, if there is one; never with the state mutex held.
+void JoinOpener()
+{
+    DisplayState& s = State();
+    std::lock_guard<std::mutex> lock(s.openerMutex);
+    if (s.opener.joinable())
+        s.opener.join();
+}
+
 EGLDisplay CurrentDisplay()
 {
+    JoinOpener();
     std::lock_guard<std::mutex> lock(State().mutex);
     return EnsureDisplay();
 }
@@ -143,6 +163,7 @@ EGLConfig ChooseConfig(EGLDisplay display, bool window)
 
 bool SetBackend(Backend backend)
 {
+    JoinOpener();
     std::lock_guard<std::mutex> lock(State().mutex);
     if (State().opened)
         return false;
@@ -150,8 +171,28 @@ bool SetBackend(Backend backend)
     return true;
 }
 
+void OpenDisplayInBackground()
+{
+    DisplayState& s = State();
+    std::lock_guard<std::mutex> openerLock(s.openerMutex);
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.opened || s.opener.joinable())
+            return;
+    }
+    // The environment is changed here, on the caller's thread: another thread may read it meanwhile.
+    KeepSoftwareRasteriserExact();
+    s.opener = std::thread(
+        []
+        {
+            std::lock_guard<std::mutex> lock(State().mutex);
+            EnsureDisplay();
+        });
+}
+
 void* GetEGLDisplay()
 {
+    JoinOpener();
     std::lock_guard<std::mutex> lock(State().mutex);
     EGLDisplay display = EnsureDisplay();
     return display == EGL_NO_DISPLAY ? nullptr : display;
@@ -159,6 +200,7 @@ void* GetEGLDisplay()
 
 bool UseHostDisplay(void* eglDisplay, Backend backend)
 {
+    JoinOpener();
     std::lock_guard<std::mutex> lock(State().mutex);
     DisplayState& s = State();
     if (s.opened || !eglDisplay || backend == Backend::Automatic)
@@ -172,6 +214,7 @@ bool UseHostDisplay(void* eglDisplay, Backend backend)
 
 bool CloseDisplay()
 {
+    JoinOpener();
     std::lock_guard<std::mutex> lock(State().mutex);
     DisplayState& s = State();
     if (!s.opened)
@@ -196,6 +239,7 @@ bool CloseDisplay()
 
 Backend GetBackend()
 {
+    JoinOpener();
     std::lock_guard<std::mutex> lock(State().mutex);
     return State().backend;
 }
@@ -250,6 +294,7 @@ std::unique_ptr<GLContext> GLContext::Create(int width, int height, GLContext* s
     };
     EGLDisplay display;
     Backend backend;
+    JoinOpener();
     {
         std::lock_guard<std::mutex> lock(State().mutex);
         display = EnsureDisplay();

@@ -27,6 +27,9 @@ Backend GetBackend(); // the backend in use (Automatic before the display is ope
 // it to a plug-in that carries its own copy of this layer (with UseHostDisplay), so that the two
 // copies make their contexts on one display and can share objects.
 void* GetEGLDisplay();
+// Opens the process-wide display on a thread of its own, so that the driver loads while the caller
+// goes on (a program's start); the next call of this layer waits for it. Nothing when it is open.
+void OpenDisplayInBackground();
 // Makes this copy of the layer use the display its host opened, with the host's backend, in place
 // of opening one. Before the first context only; false afterwards, or for a null display.
 bool UseHostDisplay(void* eglDisplay, Backend backend);

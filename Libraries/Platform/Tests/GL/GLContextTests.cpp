@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "GL/GLContext.h"
 #include "Testing/XvfbServer.h"
@@ -84,4 +86,58 @@ TEST(GLContextDisplay, ClosedDisplayOpensAgainOnTheNextServer)
         unsetenv("DISPLAY");
     else
         setenv("DISPLAY", kept.c_str(), 1);
+}
+
+// A display opened in the background serves the contexts made while it opens and afterwards, from
+// any thread; the backend can no longer be changed once it was asked for; the driver's flags are in
+// the environment before the call returns (the opening thread must not write it while others read
+// it); and the display closes, and opens in the background again, like one opened on first use.
+TEST(GLContextDisplay, DisplayOpenedInTheBackgroundServesEveryThread)
+{
+    const char* before = std::getenv("DISPLAY");
+    const std::string kept = before ? before : "";
+    const char* givenFlags = std::getenv("LP_PERF");
+    const std::string keptFlags = givenFlags ? givenFlags : "";
+    unsetenv("LP_PERF");
+    {
+        XvfbServer server({"320x240x24"});
+        if (!server.Ok())
+            GTEST_SKIP() << "Xvfb is not available";
+        setenv("DISPLAY", server.Name().c_str(), 1);
+        ASSERT_TRUE(PlatformGL::SetBackend(PlatformGL::Backend::X11));
+        PlatformGL::OpenDisplayInBackground();
+        const char* flags = std::getenv("LP_PERF");
+        ASSERT_NE(flags, nullptr);
+        EXPECT_NE(std::string(flags).find("no_rast_linear"), std::string::npos);
+        PlatformGL::OpenDisplayInBackground(); // a second call changes nothing
+
+        std::vector<int> made(4, 0);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < made.size(); ++i)
+            threads.emplace_back(
+                [&made, i]
+                {
+                    auto context = PlatformGL::GLContext::Create(16, 16, nullptr, 0);
+                    made[i] = context && context->MakeCurrent() ? 1 : 0;
+                    PlatformGL::GLContext::ClearCurrent();
+                });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(made, std::vector<int>(made.size(), 1));
+        EXPECT_FALSE(PlatformGL::SetBackend(PlatformGL::Backend::Surfaceless)) << "the display is open";
+        EXPECT_EQ(PlatformGL::GetBackend(), PlatformGL::Backend::X11);
+        EXPECT_TRUE(PlatformGL::CloseDisplay());
+
+        PlatformGL::OpenDisplayInBackground();
+        EXPECT_TRUE(PlatformGL::CloseDisplay()) << "waits for the opening, then closes";
+        EXPECT_EQ(PlatformGL::GetBackend(), PlatformGL::Backend::Automatic);
+    }
+    if (kept.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", kept.c_str(), 1);
+    if (keptFlags.empty())
+        unsetenv("LP_PERF");
+    else
+        setenv("LP_PERF", keptFlags.c_str(), 1);
 }

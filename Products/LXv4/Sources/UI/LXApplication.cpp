@@ -34,6 +34,7 @@
 #include "Framework/SetupData.h"
 #include "Framework/Trace.h"
 #include "Framework/ZelResourcesService.h"
+#include "GL/GLContext.h"
 #include "GPU/GPUResourceService.h"
 #include "GPU/RUDVisualSizer.h"
 #include "GPUService/GPULevelService.h"
@@ -446,6 +447,8 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     for (int i = 0; i < argc && argv && argv[i]; ++i)
         arguments_.push_back(argv[i]);
     startupLog(L"Initializing application", false);
+    // The GL driver loads while the preferences are read and the window is built.
+    PlatformGL::OpenDisplayInBackground();
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Build from commit %s on %s", MRV_SOURCE_REVISION,
                    MRV_BUILD_DATE);
     CheckForUpdate();

@@ -13,6 +13,8 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/tooltip.h>
 #include <wx/xrc/xmlres.h>
@@ -505,11 +507,22 @@ void LXFrame::startAudioAndTempo()
         audio->Start();
 }
 
+// Made here rather than with the window's resource: its icons and the file types behind them take
+// a long while to load, and this runs beside the engine's start instead of before it.
 bool LXFrame::initFileBrowser()
 {
-    auto* files = find<ZelFileBrowser>(*this, L"ID_DIRCTRL");
-    if (!files || !files->GetTreeCtrl())
+    auto* page = find<wxPanel>(*this, L"ID_DIRCTRL_PAGE");
+    if (!page)
         return false;
+    auto* files = new ZelFileBrowser();
+    if (!files->Create(page, wxXmlResource::GetXRCID(L"ID_DIRCTRL"), wxS("/"), wxDefaultPosition,
+                       wxDefaultSize, wxDIRCTRL_3D_INTERNAL, wxEmptyString, 0, wxS("ID_DIRCTRL")) ||
+        !files->GetTreeCtrl())
+        return false;
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(files, 1, wxEXPAND);
+    page->SetSizer(sizer);
+    page->Layout();
     wxTreeCtrl* fileTree = files->GetTreeCtrl();
     fileTree->Bind(wxEVT_TREE_BEGIN_DRAG, &ZelFileBrowser::OnFileStartDrag, files);
     fileTree->Bind(wxEVT_TREE_END_DRAG, &ZelFileBrowser::OnFileEndDrag, files);

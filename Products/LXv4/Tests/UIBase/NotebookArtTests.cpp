@@ -99,6 +99,27 @@ TEST_F(NotebookArtTest, TabsAreOneHeightWhateverTheirCaptionAndFixedWidthWhenAsk
     EXPECT_EQ(art.GetTabCtrlHeight(), 40);
 }
 
+// The strip is as high as a tab and 2 pixels, whatever the pages' captions; 2 without pages.
+TEST_F(NotebookArtTest, BestStripHeightIsOneTabsHeight)
+{
+    ZelLXSimpleTabArt art(NoteBookStyleDefault, true);
+    wxClientDC dc(frame_);
+    const int tab =
+        art.GetTabSize(dc, frame_, "a", wxBitmapBundle(), true, wxAUI_BUTTON_STATE_HIDDEN, nullptr).y;
+    wxAuiNotebookPageArray pages;
+    EXPECT_EQ(art.GetBestTabCtrlSize(frame_, pages, wxDefaultSize), 2);
+    for (const char* caption : {"a", "Wgj|ÅÉ", "", "Bank 12"})
+    {
+        wxAuiNotebookPage page;
+        page.caption = wxString::FromUTF8(caption);
+        pages.Add(page);
+        EXPECT_EQ(art.GetBestTabCtrlSize(frame_, pages, wxDefaultSize), tab + 2)
+            << pages.GetCount() << " pages";
+    }
+    EXPECT_EQ(art.GetBestTabCtrlSize(frame_, pages, wxSize(16, 40)), tab + 2)
+        << "a bitmap widens, never heightens";
+}
+
 TEST_F(NotebookArtTest, StripBackgroundIsComposedOncePerSizeAndTabsFollowTheirSet)
 {
     MakeTabSkins();

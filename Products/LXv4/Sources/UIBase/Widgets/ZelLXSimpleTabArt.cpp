@@ -171,24 +171,22 @@ wxSize ZelLXSimpleTabArt::GetTabSize(wxDC& dc, wxWindow*, const wxString& captio
     return wxSize(width, height);
 }
 
+// Every tab is as high as any other (see GetTabSize), so one measure does for all: the notebook asks
+// again at each page it adds, and measuring every caption each time made adding pages quadratic.
 int ZelLXSimpleTabArt::GetBestTabCtrlSize(wxWindow* window, const wxAuiNotebookPageArray& pages,
                                           const wxSize& requiredBitmapSize)
 {
+    if (pages.GetCount() == 0)
+        return 2;
     wxClientDC dc(window);
-    dc.SetFont(m_measuringFont);
     wxBitmapBundle measured;
     if (requiredBitmapSize.IsFullySpecified())
         measured = wxBitmap(requiredBitmapSize);
-    int best = 0;
-    for (size_t i = 0; i < pages.GetCount(); ++i)
-    {
-        const wxAuiNotebookPage& page = pages.Item(i);
-        int extent = 0;
-        const wxSize size = GetTabSize(dc, window, page.caption, measured.IsOk() ? measured : page.bitmap,
-                                       true, wxAUI_BUTTON_STATE_HIDDEN, &extent);
-        best = std::max(best, size.y);
-    }
-    return best + 2;
+    const wxAuiNotebookPage& page = pages.Item(0);
+    return GetTabSize(dc, window, page.caption, measured.IsOk() ? measured : page.bitmap, true,
+                      wxAUI_BUTTON_STATE_HIDDEN, nullptr)
+               .y +
+           2;
 }
 
 void ZelLXSimpleTabArt::DrawBackground(wxDC& dc, wxWindow*, const wxRect& rect)
