@@ -50,19 +50,23 @@ TEST(MemoryTrimmerTest, ABurstOfRequestsMakesOneTrimAfterItSettles)
 {
     std::atomic<int> trims{0};
     std::thread::id trimThread;
-    MemoryTrimmer trimmer(100ms, [&] {
-        trimThread = std::this_thread::get_id();
-        ++trims;
-    });
+    MemoryTrimmer trimmer(100ms,
+                          [&]
+                          {
+                              trimThread = std::this_thread::get_id();
+                              ++trims;
+                          });
     std::vector<std::thread> callers;
     for (int t = 0; t < 4; ++t)
-        callers.emplace_back([&] {
-            for (int i = 0; i < 10; ++i)
+        callers.emplace_back(
+            [&]
             {
-                trimmer.Request();
-                std::this_thread::sleep_for(1ms);
-            }
-        });
+                for (int i = 0; i < 10; ++i)
+                {
+                    trimmer.Request();
+                    std::this_thread::sleep_for(1ms);
+                }
+            });
     for (std::thread& caller : callers)
         caller.join();
     EXPECT_EQ(trims.load(), 0) << "trimmed before the requests settled";
@@ -112,19 +116,22 @@ TEST(MemoryTrimmerTest, TheDefaultTrimGivesBackPagesFreedInAThreadsHeap)
     constexpr size_t kBlock = 64 << 10; // below the mapping threshold: carved from the heap
     std::vector<char*> blocks;
     void* pin = nullptr;
-    std::thread worker([&] {
-        for (int i = 0; i < kBlocks; ++i)
+    std::thread worker(
+        [&]
         {
-            blocks.push_back(static_cast<char*>(std::malloc(kBlock)));
-            std::memset(blocks.back(), 1, kBlock);
-        }
-        pin = std::malloc(64);
-        for (char* block : blocks)
-            std::free(block);
-    });
+            for (int i = 0; i < kBlocks; ++i)
+            {
+                blocks.push_back(static_cast<char*>(std::malloc(kBlock)));
+                std::memset(blocks.back(), 1, kBlock);
+            }
+            pin = std::malloc(64);
+            for (char* block : blocks)
+                std::free(block);
+        });
     worker.join();
     // What was inside the freed blocks (the addresses are only looked at, never used).
-    auto resident = [&] {
+    auto resident = [&]
+    {
         size_t pages = 0;
         for (char* block : blocks)
             pages += residentPages(block, block + kBlock);
