@@ -108,28 +108,33 @@ TEST(MemoryTrimmerTest, TheEndDoesNotWaitForAPendingTrim)
     EXPECT_EQ(trims.load(), 0);
 }
 
-// Blocks a thread freed in its heap (a block it still holds above them keeps the heap from
-// shrinking) stay resident until the trim gives their pages back.
+// Blocks a thread freed in its heap below one it still holds (which keeps the heap from shrinking)
+// stay resident until the trim gives their pages back.
 TEST(MemoryTrimmerTest, TheDefaultTrimGivesBackPagesFreedInAThreadsHeap)
 {
     constexpr int kBlocks = 128;
     constexpr size_t kBlock = 64 << 10; // below the mapping threshold: carved from the heap
     std::vector<char*> blocks;
-    void* pin = nullptr;
+    char* pin = nullptr;
     std::thread worker(
         [&]
         {
-            for (int i = 0; i < kBlocks; ++i)
+            for (int i = 0; i <= kBlocks; ++i)
             {
                 blocks.push_back(static_cast<char*>(std::malloc(kBlock)));
                 std::memset(blocks.back(), 1, kBlock);
             }
-            pin = std::malloc(64);
+            pin = blocks.back();
+            blocks.pop_back();
             for (char* block : blocks)
                 std::free(block);
         });
     worker.join();
-    // What was inside the freed blocks (the addresses are only looked at, never used).
+    // Only the blocks below the one held (a heap another thread used before may have had room
+    // elsewhere); their addresses are looked at, never used.
+    std::erase_if(blocks, [&](char* block) { return block > pin; });
+    if (blocks.size() < kBlocks / 2)
+        GTEST_SKIP() << "the blocks were not carved below the one held";
     auto resident = [&]
     {
         size_t pages = 0;
