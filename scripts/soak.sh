@@ -29,8 +29,8 @@
 #     first five (minutes 2-6 and 26-30 of a 30-minute run). The resident size moves up and down
 #     by up to some 10 % without growing: a round trip loads the mapping again (some 10 MB held
 #     for a few seconds), each movie swap ends a source worker and its decoder and starts
-#     another, and what they free stays in the allocator's per-thread arenas for a while before
-#     it is reused or returned. Five minutes hold one round trip's cycle, so a peak or a trough
+#     another, and what they free stays in the allocator's per-thread arenas until the program's
+#     memory trim hands it back (half a second after the sources stop). Five minutes hold one round trip's cycle, so a peak or a trough
 #     does not decide, and a growth of 5 % over the run does. The least-squares slope over all
 #     the lines, projected to 30 minutes, is printed with it (it is not a bound: a short run's
 #     slope is mostly its first minutes'). Its level depends on the machine's load (frames

@@ -12,6 +12,7 @@
 #include "PlayersTestEnvironment.h"
 #include "Services/VisualSources/Threading/VisualSourceThreader.h"
 #include "Services/VisualSources/VisualSource.h"
+#include "System/MemoryTrimmer.h"
 #include "Testing/ThreadNames.h"
 
 namespace
@@ -283,6 +284,24 @@ TEST_F(VisualSourceLifecycleTest, EveryWorkerThreadEndsWithItsSourceAcrossManySw
     EXPECT_EQ(CountThreadsNamed("source "), before) << "nothing lingers after the last stop";
     playing.clear();
     EXPECT_EQ(CountThreadsNamed("source "), before);
+}
+
+// A source that stops or closes, with or without a worker, has what it freed given back: each asks
+// the program's trimmer, which a movie swap would otherwise never reach.
+TEST_F(VisualSourceLifecycleTest, StopAndCloseAskForTheFreedMemoryToBeGivenBack)
+{
+    MemoryTrimmer& trimmer = MemoryTrimmer::Process();
+    for (bool threaded : {true, false})
+    {
+        CountingSource source(threaded);
+        ASSERT_TRUE(source.Start(true));
+        std::uint64_t before = trimmer.Requests();
+        source.Stop();
+        EXPECT_GT(trimmer.Requests(), before) << "stop, threaded " << threaded;
+        before = trimmer.Requests();
+        source.Close();
+        EXPECT_GT(trimmer.Requests(), before) << "close, threaded " << threaded;
+    }
 }
 
 TEST_F(VisualSourceLifecycleTest, TriggerReturnsAtOnceAndIsWaitingForFrameHoldsWhileTheWorkerTriggers)

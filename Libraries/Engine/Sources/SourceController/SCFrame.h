@@ -13,4 +13,5 @@ struct SCFrame
     VisualSourceFrame* playerFrame = nullptr; // allocated by the source, released through it
     BitmapUpload upload;                      // the texture of the frame's bitmap (or of its even rows)
     bool inUse = false;
+    bool sharesPlayerFrame = false; // the player frame is another pool frame's, released with that one
 };

@@ -210,10 +210,12 @@ void SourceController::emptyStack()
 void SourceController::freePool()
 {
     frameStack_.clear();
+    // Every texture goes before the player frames it was made from, shared ones included.
+    for (SCFrame* frame : framePool_)
+        frame->upload.Release();
     for (SCFrame* frame : framePool_)
     {
-        frame->upload.Release();
-        if (source_ && frame->playerFrame)
+        if (source_ && frame->playerFrame && !frame->sharesPlayerFrame)
             source_->ReleaseFrame(frame->playerFrame);
         delete frame;
     }
@@ -638,18 +640,37 @@ SCFrame* SourceController::allocateFrame()
     // third of a converted frame and its texture, so a request waits only for a conversion.
     if (!source_ || static_cast<int>(framePool_.size()) >= std::max(2, frameStackSize_))
         return nullptr;
-    // A frame the player cannot fill would never complete a request.
-    VisualSourceFrame* playerFrame = source_->AllocateFrame();
-    if (!playerFrame)
-        return nullptr;
+    const bool uploads = !source_->ProvidesTextures() && renderer_;
+    const unsigned long flags =
+        source_->UseAppleTextureUpload() ? 0ul : static_cast<unsigned long>(GPU::TF_CopyPixels);
+    const BitmapUpload::Options options{source_->HasAlphaChannel(), source_->GetDeInterlace(), flags};
     auto* frame = new SCFrame;
-    frame->playerFrame = playerFrame;
-    if (!source_->ProvidesTextures() && playerFrame->bitmap_ && renderer_)
+    // Frames uploaded from a bitmap share one player frame: the worker fills one request at a
+    // time, and the renderer copies the pixels at each upload, so once uploaded a frame's picture
+    // is its texture's and a converted picture a frame (8 MB at 1080p) would only wait for the
+    // next request.
+    if (uploads && !frameServer_.HasRequest())
+        for (SCFrame* other : framePool_)
+            if (!other->sharesPlayerFrame && other->upload.GetTexture() && other->playerFrame->bitmap_)
+            {
+                if (frame->upload.Make(*renderer_, *other->playerFrame->bitmap_, options))
+                {
+                    frame->playerFrame = other->playerFrame;
+                    frame->sharesPlayerFrame = true;
+                }
+                break;
+            }
+    if (!frame->playerFrame)
     {
-        const unsigned long flags =
-            source_->UseAppleTextureUpload() ? 0ul : static_cast<unsigned long>(GPU::TF_CopyPixels);
-        frame->upload.Make(*renderer_, *playerFrame->bitmap_,
-                           {source_->HasAlphaChannel(), source_->GetDeInterlace(), flags});
+        // A frame the player cannot fill would never complete a request.
+        frame->playerFrame = source_->AllocateFrame();
+        if (!frame->playerFrame)
+        {
+            delete frame;
+            return nullptr;
+        }
+        if (uploads && frame->playerFrame->bitmap_)
+            frame->upload.Make(*renderer_, *frame->playerFrame->bitmap_, options);
     }
     frame->inUse = true;
     framePool_.push_back(frame);

@@ -40,6 +40,19 @@ public:
     double time = 0.0;
 };
 
+// The clip's player, counting the frames it converts into.
+class CountingMoviePlayer : public FFMPEGMoviePlayer
+{
+public:
+    using FFMPEGMoviePlayer::FFMPEGMoviePlayer;
+    VisualSourceFrame* AllocateFrame() override
+    {
+        ++allocated;
+        return FFMPEGMoviePlayer::AllocateFrame();
+    }
+    int allocated = 0; // engine (test) thread
+};
+
 // Plays, on the bottom layer, a 25 fps H.264 clip of 50 frames whose frame n is a flat grey of
 // luma 16 + 4n (lossless), so the master output's grey tells which frame shows. The clock is a
 // fake one moved by one clip frame per engine frame, and the renderer runs at 25 Hz, so every
@@ -56,7 +69,7 @@ protected:
         ASSERT_TRUE(MakeMovie("-f lavfi -i color=c=black:s=64x48:r=25:d=2,format=yuv420p,"
                               "geq=lum='16+N*4':cb=128:cr=128 -c:v libx264 -qp 0 -g 10 -pix_fmt yuv420p",
                               clip_));
-        movie_ = std::make_unique<FFMPEGMoviePlayer>(WidePath(clip_).c_str(), true, true);
+        movie_ = std::make_unique<CountingMoviePlayer>(WidePath(clip_).c_str(), true, true);
         ASSERT_TRUE(movie_->Init());
         I_TimeCodeReader::Set(&timeCode_);
     }
@@ -114,7 +127,7 @@ protected:
 
     FakeClock* clock_ = nullptr;
     std::string clip_;
-    std::unique_ptr<FFMPEGMoviePlayer> movie_;
+    std::unique_ptr<CountingMoviePlayer> movie_;
     ManualTimeCode timeCode_;
 };
 
@@ -240,6 +253,35 @@ TEST_F(MoviePlaybackTest, FrameBlendingMixesTheTwoFramesAroundThePosition)
     EXPECT_NEAR(StepExactly(kFrameMs), 10.0, 0.2);
     EXPECT_NEAR(StepExactly(kFrameMs), 10.5, 0.2);
     EXPECT_NEAR(StepExactly(kFrameMs), 11.0, 0.2);
+}
+
+// The frames a layer holds ahead each keep their picture in their own texture; the converted
+// picture they are uploaded from is the player's one frame, whatever the stack's size.
+TEST_F(MoviePlaybackTest, TheFramesOfALayerShareOnePlayerFrame)
+{
+    for (int accuracy : {0, 2})
+    {
+        SCOPED_TRACE("accuracy " + std::to_string(accuracy));
+        PreferenceParams params = ::Preferences::Instance()->GetParams();
+        params.engineAccuracy = accuracy;
+        ::Preferences::Instance()->SetParams(params);
+        movie_->allocated = 0;
+        StartMovie(LayerPlaybackMode_LoopForward);
+        Set(VarID::MOVIESPEED, SpeedValue(accuracy == 2 ? 0.5f : 1.0f));
+        size_t most = 0;
+        double shown = -1.0;
+        for (int i = 0; i < 24; ++i)
+        {
+            const double now = StepExactly(kFrameMs);
+            EXPECT_GE(now, shown - 0.2) << "step " << i;
+            shown = now;
+            most = std::max(most, Controller()->GetFramePoolCount());
+        }
+        EXPECT_GE(most, 2u);
+        EXPECT_EQ(movie_->allocated, 1);
+        Live().Kill();
+        Step();
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "GPUService/BitmapTexture2D.h"
 #include "Services/VisualSources/Threading/VisualSourceThreader.h"
 #include "System/BlitterService.h"
+#include "System/MemoryTrimmer.h"
 #include "System/SysImage.h"
 
 namespace
@@ -61,6 +62,7 @@ void VisualSource::Close()
     {
         lastTriggerTime_ = 0.0;
         onClose();
+        MemoryTrimmer::Process().Request();
     }
     initialised_ = 0;
     lastBitmap_ = nullptr;
@@ -116,6 +118,9 @@ void VisualSource::Stop()
     {
         onStop();
     }
+    // What the source and its worker freed (pictures, the decoder's pools) stays in the worker's
+    // heap otherwise.
+    MemoryTrimmer::Process().Request();
     touchTime_ = Now();
 }
 
