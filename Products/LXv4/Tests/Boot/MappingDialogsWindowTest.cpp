@@ -44,16 +44,26 @@ protected:
           " click 3 sleep 0.8" + downs + " key Return");
     }
     // The dialog's X window once it has logged its parts more often than `before` times.
+    // The dialog's window once it is shown and keeps its id: under load the toolkit can replace the
+    // window it first made for a dialog, and a click then goes to a window that is gone.
     std::string dialogShown(const std::string& what, const std::string& title, int before)
     {
+        std::string seen;
+        int steady = 0;
         for (int i = 0; i < 200; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(100)))
         {
             if (CountOccurrences(log(), "]" + what + " (") <= before)
                 continue;
-            const std::string id = CaptureOutput("DISPLAY=" + server_->Name() + " xdotool search --name '^" +
-                                                 title + "$' 2>/dev/null | head -1");
+            std::string id =
+                CaptureOutput("DISPLAY=" + server_->Name() + " xdotool search --onlyvisible --name '^" +
+                              title + "$' 2>/dev/null | tail -1");
             if (!id.empty() && id.back() == '\n')
-                return id.substr(0, id.size() - 1);
+                id.pop_back();
+            Rect g;
+            steady = !id.empty() && id == seen && geometryOf(id, g) ? steady + 1 : 0;
+            seen = id;
+            if (steady == 2)
+                return id;
         }
         return std::string();
     }
