@@ -138,6 +138,16 @@ private:
     bool shut_ = false; // guarded by mutex_
 };
 
+// The controller plays the whole of the movie, [0, length], timed by the system clock.
+void PlayOnTheSystemClock(SourceController& controller, GatedMovie& movie, double length)
+{
+    ASSERT_TRUE(movie.Init());
+    ASSERT_TRUE(controller.Init(nullptr));
+    controller.SetSource(&movie);
+    controller.SetLoop(0.0, 0.0, length);
+    controller.SetTimingSource(SourceController::TS_SystemClock);
+}
+
 // A stream that cannot seek, writing down what reaches it.
 class RecordingStream : public UnseekableMoviePlayer
 {
@@ -306,12 +316,8 @@ TEST(SourceControllerTest, AFrameOnItsWayWhenThePositionWrapsIsNotShownAfterTheW
 TEST(SourceControllerTest, ALateFrameShowsTheFrameItHoldsWithoutWaiting)
 {
     GatedMovie movie;
-    ASSERT_TRUE(movie.Init());
     SourceController controller;
-    ASSERT_TRUE(controller.Init(nullptr));
-    controller.SetSource(&movie);
-    controller.SetLoop(0.0, 0.0, 1.0);
-    controller.SetTimingSource(SourceController::TS_SystemClock);
+    ASSERT_NO_FATAL_FAILURE(PlayOnTheSystemClock(controller, movie, 1.0));
     const RenderTargetProperties properties(GPU::Vector2DI(4, 4), false);
     controller.Trigger(10.0, false);
     controller.ResolveTexture(properties);
@@ -454,13 +460,9 @@ TEST(SourceControllerTest, TheFramesOfALayerAreBoundedByItsStack)
     {
         SCOPED_TRACE("stack " + std::to_string(c.stack) + " engine " + std::to_string(c.engine) + " ms");
         GatedMovie movie(100.0, c.frame, c.decode);
-        ASSERT_TRUE(movie.Init());
         SourceController controller;
-        ASSERT_TRUE(controller.Init(nullptr));
-        controller.SetSource(&movie);
-        controller.SetLoop(0.0, 0.0, 100.0);
+        ASSERT_NO_FATAL_FAILURE(PlayOnTheSystemClock(controller, movie, 100.0));
         controller.SetFrameStackSize(c.stack);
-        controller.SetTimingSource(SourceController::TS_SystemClock);
         const RenderTargetProperties properties(GPU::Vector2DI(4, 4), false);
         double time = 10.0, shown = -1.0;
         size_t most = 0;
@@ -489,12 +491,8 @@ TEST(SourceControllerTest, TheFramesOfALayerAreBoundedByItsStack)
 TEST(SourceControllerTest, TellsWhetherAFrameShowsANewPictureOfTheMovie)
 {
     GatedMovie movie(10.0, 0.1);
-    ASSERT_TRUE(movie.Init());
     SourceController controller;
-    ASSERT_TRUE(controller.Init(nullptr));
-    controller.SetSource(&movie);
-    controller.SetLoop(0.0, 0.0, 10.0);
-    controller.SetTimingSource(SourceController::TS_SystemClock);
+    ASSERT_NO_FATAL_FAILURE(PlayOnTheSystemClock(controller, movie, 10.0));
     const RenderTargetProperties properties(GPU::Vector2DI(4, 4), false);
     double time = 10.0;
     auto frame = [&](double step)

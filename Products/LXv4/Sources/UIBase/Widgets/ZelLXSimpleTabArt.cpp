@@ -171,21 +171,16 @@ wxSize ZelLXSimpleTabArt::GetTabSize(wxDC& dc, wxWindow*, const wxString& captio
     return wxSize(width, height);
 }
 
-// Every tab is as high as any other (see GetTabSize), so one measure does for all: the notebook asks
-// again at each page it adds, and measuring every caption each time made adding pages quadratic.
+// Every tab is as high as any other, whatever its caption and bitmap (see GetTabSize), so one measure
+// does for all: the notebook asks again at each page it adds, and measuring every caption each time
+// made adding pages quadratic.
 int ZelLXSimpleTabArt::GetBestTabCtrlSize(wxWindow* window, const wxAuiNotebookPageArray& pages,
-                                          const wxSize& requiredBitmapSize)
+                                          const wxSize&)
 {
     if (pages.GetCount() == 0)
         return 2;
     wxClientDC dc(window);
-    wxBitmapBundle measured;
-    if (requiredBitmapSize.IsFullySpecified())
-        measured = wxBitmap(requiredBitmapSize);
-    const wxAuiNotebookPage& page = pages.Item(0);
-    return GetTabSize(dc, window, page.caption, measured.IsOk() ? measured : page.bitmap, true,
-                      wxAUI_BUTTON_STATE_HIDDEN, nullptr)
-               .y +
+    return GetTabSize(dc, window, wxString(), wxBitmapBundle(), true, wxAUI_BUTTON_STATE_HIDDEN, nullptr).y +
            2;
 }
 
