@@ -16,8 +16,10 @@
 # Prints one line a minute:
 #   minute=N rss_mb=R fds=F threads=T source_threads=W log_kb=L triggers_ok=K/K saves_ok=S/S
 #   save_s=D stream=S mapping_ok=M/M
-# (threads: the fewest of five looks; source_threads: how many of them are the cells' source
-# workers, "source N", which each movie swap starts and ends; save_s: the longest time from a
+# (rss_mb: the median of the resident sizes looked at every 5 s through the minute, as one look
+# lands on a peak or a trough of what the sources hold at that moment; threads: the fewest of
+# five looks; source_threads: how many of them are the cells' source workers, "source N", which
+# each movie swap starts and ends; save_s: the longest time from a
 # Ctrl+S of the minute to the file's replacement), then a line with the bounds' figures. A save
 # later than 10 s is watched until the next one and told with its time; each time the stream
 # closes, the log's line saying why is printed; fds above the first compared minute's are named
@@ -27,14 +29,16 @@
 # loads the mapping the program then keeps; a 1-minute run uses minute 1):
 #   - resident size: the median of the last five lines no more than 5 % above the median of the
 #     first five (minutes 2-6 and 26-30 of a 30-minute run). The resident size moves up and down
-#     by up to some 10 % without growing: a round trip loads the mapping again (some 10 MB held
-#     for a few seconds), each movie swap ends a source worker and its decoder and starts
-#     another, and what they free stays in the allocator's per-thread arenas until the program's
-#     memory trim hands it back (half a second after the sources stop). Five minutes hold one round trip's cycle, so a peak or a trough
-#     does not decide, and a growth of 5 % over the run does. The least-squares slope over all
-#     the lines, projected to 30 minutes, is printed with it (it is not a bound: a short run's
-#     slope is mostly its first minutes'). Its level depends on the machine's load (frames
-#     late, more of the engine's textures live at once): the run is compared with itself;
+#     by up to some 10 % within a minute without growing: a round trip loads the mapping again
+#     (some 10 MB held for a few seconds), each movie swap ends a source worker and its decoder
+#     and starts another (their pictures are 3-8 MB blocks each, live or not at a given moment),
+#     and what they free stays in the allocator's per-thread arenas until the program's memory
+#     trim hands it back (half a second after the sources stop). So a minute's figure is the
+#     median of its twelve looks, and five minutes hold one round trip's cycle: a peak or a
+#     trough does not decide, and a growth of 5 % over the run does. The least-squares slope
+#     over all the lines, projected to 30 minutes, is printed with it (it is not a bound: a
+#     short run's slope is mostly its first minutes'). Its level depends on the machine's load
+#     (frames late, more of the engine's textures live at once): the run is compared with itself;
 #   - threads: the program's own (all but the source workers) never above minute 2's, and the
 #     source workers never more than two a layer (16: the source a layer plays and the one it
 #     fades out). Which workers are alive at a look is chance (0 to 2 with the triggers here),
@@ -201,9 +205,10 @@ saves_sent=0 saves_ok=0 save_due=0 save_before= save_sent_at=0 save_pending=0 sa
 osc=0 midi=0
 fail=0
 fds0=0 own0=0 own_most=0 workers_most=0 max_workers=16
-rss_series=() threads_series=()
+rss_series=() threads_series=() rss_looks=()
 start=$(date +%s%N)
 next_osc=$start next_midi=$start next_save=$((start + 30000000000)) next_minute=$((start + 60000000000))
+next_look=$((start + 5000000000))
 mapping_s=${MAPPING_S:-300}
 next_mapping=$((start + 90000000000))
 minute=0
@@ -265,10 +270,17 @@ while [ $minute -lt "$minutes" ]; do
             save_due=0
         fi
     fi
+    if [ "$now" -ge "$next_look" ]; then
+        rss_looks+=("$(awk '/^VmRSS/ {print $2}' /proc/$app/status 2>/dev/null)")
+        next_look=$((next_look + 5000000000))
+        [ "$next_look" -lt "$now" ] && next_look=$((now + 5000000000))
+    fi
     if [ "$now" -ge "$next_minute" ]; then
         minute=$((minute + 1))
         if ! kill -0 "$app" 2>/dev/null; then echo "soak: the program ended" >&2; fail=1; break; fi
-        rss=$(awk '/^VmRSS/ {print $2}' /proc/$app/status)
+        rss_looks+=("$(awk '/^VmRSS/ {print $2}' /proc/$app/status)")
+        rss=$(printf '%s\n' "${rss_looks[@]}" | grep -x '[0-9]\+' | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')
+        rss_looks=()
         # The fewest of a few looks here too: a save or a movie's open runs a short-lived thread.
         # Each look counts the threads and the source workers among them.
         looks=$(for _ in 1 2 3 4 5; do
