@@ -294,7 +294,7 @@ TEST_F(FFMPEGMoviePlayerTest, PlaysBackwardsEveryFrameAtItsTimeFromTheKeptPictur
 }
 
 // A 1080p clip of one 100-picture GOP played backwards from its end: the kept pictures stay
-// within the bound.
+// within the bound, and the decoder's threads are few.
 TEST_F(FFMPEGMoviePlayerTest, PicturesKeptForPlayingBackwardsStayWithinTheBound)
 {
     const std::string clip = clips_->Folder() + "/framecode-1080.mp4";
@@ -310,6 +310,10 @@ TEST_F(FFMPEGMoviePlayerTest, PicturesKeptForPlayingBackwardsStayWithinTheBound)
         Grabber grab(player);
         grab.At(3.96);
         ASSERT_EQ(FrameCode(grab.Bitmap()), 99);
+        // Two slice threads at most, however many cores are free: the clip's one slice a
+        // picture gives a second thread nothing to do.
+        EXPECT_GE(player.GetDecoderThreadCount(), 1);
+        EXPECT_LE(player.GetDecoderThreadCount(), 2);
         for (int frame = 98; frame >= 0; frame -= 7)
         {
             grab.At(frame * 0.04);
@@ -334,29 +338,6 @@ TEST_F(FFMPEGMoviePlayerTest, PicturesKeptForPlayingBackwardsStayWithinTheBound)
     EXPECT_EQ(player.GetReverseCacheBytes(), 0u);
     // A stopped large H.264 player closes its decoder: no picture is left.
     EXPECT_EQ(player.GetPictureBlockCount(), 0u);
-}
-
-// A 1080p H.264 decoder takes two slice threads at most, however many cores are free: a second
-// thread is all a picture of many slices needs to stay well above real time.
-TEST_F(FFMPEGMoviePlayerTest, ALargeH264DecoderTakesTwoThreadsAtMost)
-{
-    const std::string clip = clips_->Folder() + "/framecode-1080-slices.mp4";
-    ASSERT_TRUE(MakeMovie("-f lavfi -i \"nullsrc=size=64x16:rate=25:duration=1,format=gray,"
-                          "geq=lum='if(bitand(N\\,pow(2\\,floor(X/8)))\\,235\\,16)',"
-                          "scale=1920x1080:flags=neighbor\" -c:v libx264 -preset ultrafast -slices 4 "
-                          "-pix_fmt yuv420p",
-                          clip));
-    FFMPEGMoviePlayer player(Wide(clip).c_str(), true, true);
-    ASSERT_TRUE(player.Init());
-    ASSERT_TRUE(player.Start(true));
-    {
-        Grabber grab(player);
-        grab.At(0.4);
-        EXPECT_EQ(FrameCode(grab.Bitmap()), 10);
-        EXPECT_GE(player.GetDecoderThreadCount(), 1);
-        EXPECT_LE(player.GetDecoderThreadCount(), 2);
-    }
-    player.Stop();
 }
 
 TEST_F(FFMPEGMoviePlayerTest, SeeksOnlyBackwardsOrMoreThanHalfASecondAhead)

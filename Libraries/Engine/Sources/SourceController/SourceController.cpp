@@ -643,14 +643,16 @@ bool SourceController::wantsSharedTexture() const
 
 bool SourceController::pictureAwaitsUpload() const
 {
-    return poolSharesTexture_ && std::any_of(frameStack_.begin(), frameStack_.end(),
-                                             [this](const SCFrame* frame) { return frame != sharedTextureFrame_; });
+    return poolSharesTexture_ &&
+           std::any_of(frameStack_.begin(), frameStack_.end(),
+                       [this](const SCFrame* frame) { return frame != sharedTextureFrame_; });
 }
 
 size_t SourceController::GetFrameTextureCount() const
 {
-    const auto own = std::count_if(framePool_.begin(), framePool_.end(),
-                                   [](const SCFrame* frame) { return frame->upload.GetTexture() != nullptr; });
+    const auto own =
+        std::count_if(framePool_.begin(), framePool_.end(),
+                      [](const SCFrame* frame) { return frame->upload.GetTexture() != nullptr; });
     return static_cast<size_t>(own) + (sharedUpload_.GetTexture() ? 1u : 0u);
 }
 

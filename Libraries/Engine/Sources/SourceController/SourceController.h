@@ -199,8 +199,8 @@ private:
     bool poolMadeToShare_ = false; // sharing was wanted when the pool's first frame was made
     BitmapUpload sharedUpload_;
     const SCFrame* sharedTextureFrame_ = nullptr; // whose picture the shared texture holds
-    double chosenPosition_ = -1.0;    // where the picture choosePicture took stands (player's time base)
-    double shownPosition_ = -1.0;     // the same for the picture resolved before
+    double chosenPosition_ = -1.0; // where the picture choosePicture took stands (player's time base)
+    double shownPosition_ = -1.0;  // the same for the picture resolved before
     bool newPicture_ = false;
     double lastTriggerTime_ = -1.0;
     double lastRequestTime_ = -1.0;

@@ -289,7 +289,8 @@ TEST_F(MoviePlaybackTest, TheFramesOfALayerShareOnePlayerFrame)
             shown = now;
             const size_t frames = Controller()->GetFramePoolCount();
             most = std::max(most, frames);
-            EXPECT_EQ(Controller()->GetFrameTextureCount(), c.oneTexture ? std::min<size_t>(frames, 1) : frames)
+            EXPECT_EQ(Controller()->GetFrameTextureCount(),
+                      c.oneTexture ? std::min<size_t>(frames, 1) : frames)
                 << "step " << i;
         }
         EXPECT_GE(most, 2u);
