@@ -648,6 +648,16 @@ bool SourceController::pictureAwaitsUpload() const
                        [this](const SCFrame* frame) { return frame != sharedTextureFrame_; });
 }
 
+void SourceController::fillSharedTexture(SCFrame& frame)
+{
+    if (!poolSharesTexture_ || sharedTextureFrame_ == &frame || !sharedUpload_.GetTexture())
+        return;
+    source_->Lock();
+    sharedUpload_.Upload();
+    source_->Unlock();
+    sharedTextureFrame_ = &frame;
+}
+
 size_t SourceController::GetFrameTextureCount() const
 {
     const auto own =
@@ -658,6 +668,11 @@ size_t SourceController::GetFrameTextureCount() const
 
 SCFrame* SourceController::allocateFrame()
 {
+    // Once the frame the shared texture holds has left the stack nothing shows it any more (the
+    // frame was drawn, or the layer was not): the next one goes up now, so that a layer that is
+    // not drawn still moves on.
+    if (pictureAwaitsUpload() && frameStack_.size() == 1)
+        fillSharedTexture(*frameStack_.front());
     if (pictureAwaitsUpload())
         return nullptr;
     for (SCFrame* frame : framePool_)
@@ -836,13 +851,7 @@ void SourceController::choosePicture(const RenderTargetProperties& properties)
         chosenPosition_ = frame.time;
         BitmapUpload& upload = poolSharesTexture_ ? sharedUpload_ : frame.upload;
         // The player's frame still holds this frame's picture: no request was made since it came.
-        if (poolSharesTexture_ && sharedTextureFrame_ != &frame && upload.GetTexture())
-        {
-            source_->Lock();
-            upload.Upload();
-            source_->Unlock();
-            sharedTextureFrame_ = &frame;
-        }
+        fillSharedTexture(frame);
         texture_ = PictureOf(frame, upload);
         ZelBitmap* picture = upload.GetPicture();
         const bool delivered = frame.playerFrame && frame.playerFrame->GetEngineTexture();

@@ -145,6 +145,8 @@ private:
     // A frame of a shared texture waits in the player's frame for its upload: the player must not
     // be asked to fill that frame again before.
     bool pictureAwaitsUpload() const;
+    // Uploads the player's frame into the shared texture as the picture of `frame`.
+    void fillSharedTexture(SCFrame& frame);
     void freeFrame(SCFrame* frame);
     void finishPendingRequest();
     void emptyStack();

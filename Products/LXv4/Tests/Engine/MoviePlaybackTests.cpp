@@ -300,4 +300,19 @@ TEST_F(MoviePlaybackTest, TheFramesOfALayerShareOnePlayerFrame)
     }
 }
 
+// A fully transparent layer is not drawn, but its movie moves on: shown again, it shows the frame
+// of its position at once, not the one it stopped drawing at.
+TEST_F(MoviePlaybackTest, AHiddenLayerKeepsPlayingAndShowsItsPositionWhenShownAgain)
+{
+    StartMovie(LayerPlaybackMode_LoopForward);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Step(), i);
+    Set(VarID::TRANSPARENCY, 0.0f);
+    for (int i = 5; i < 15; ++i)
+        EXPECT_EQ(Step(), -1) << "step " << i;
+    Set(VarID::TRANSPARENCY, 1.0f);
+    for (int i = 15; i < 20; ++i)
+        EXPECT_EQ(Step(), i) << "step " << i;
+}
+
 } // namespace
