@@ -294,7 +294,7 @@ TEST_F(FFMPEGMoviePlayerTest, PlaysBackwardsEveryFrameAtItsTimeFromTheKeptPictur
 }
 
 // A 1080p clip of one 100-picture GOP played backwards from its end: the kept pictures stay
-// within the bound.
+// within the bound, and the decoder's threads are few.
 TEST_F(FFMPEGMoviePlayerTest, PicturesKeptForPlayingBackwardsStayWithinTheBound)
 {
     const std::string clip = clips_->Folder() + "/framecode-1080.mp4";
@@ -310,6 +310,10 @@ TEST_F(FFMPEGMoviePlayerTest, PicturesKeptForPlayingBackwardsStayWithinTheBound)
         Grabber grab(player);
         grab.At(3.96);
         ASSERT_EQ(FrameCode(grab.Bitmap()), 99);
+        // Two slice threads at most, however many cores are free: the clip's one slice a
+        // picture gives a second thread nothing to do.
+        EXPECT_GE(player.GetDecoderThreadCount(), 1);
+        EXPECT_LE(player.GetDecoderThreadCount(), 2);
         for (int frame = 98; frame >= 0; frame -= 7)
         {
             grab.At(frame * 0.04);

@@ -5,8 +5,9 @@
 class VisualSourceFrame;
 
 // One decoded frame of a played movie: its time in the player's time base, the player's frame
-// that holds its pixels, and the texture made once from that frame's bitmap. Owned by the
-// controller's pool; a frame that is not wanted any more is marked free and reused.
+// that holds its pixels, and the texture made once from that frame's bitmap (none when the
+// controller's frames share one texture). Owned by the controller's pool; a frame that is not
+// wanted any more is marked free and reused.
 struct SCFrame
 {
     double time = 0.0;

@@ -34,10 +34,10 @@ constexpr double kEpsilon = 0.0001;
 
 // The picture of a decoded frame: the texture the player delivered it in, else the upload of
 // its bitmap (null when neither is there).
-GPU::Texture2D* PictureOf(const SCFrame& frame)
+GPU::Texture2D* PictureOf(const SCFrame& frame, const BitmapUpload& upload)
 {
     GPU::Texture2D* delivered = frame.playerFrame ? frame.playerFrame->GetEngineTexture() : nullptr;
-    return delivered ? delivered : frame.upload.GetTexture();
+    return delivered ? delivered : upload.GetTexture();
 }
 
 // The frame-blend program, shared by every controller; made and freed on the engine thread.
@@ -196,8 +196,12 @@ void SourceController::finishPendingRequest()
 
 void SourceController::freeFrame(SCFrame* frame)
 {
-    if (frame)
-        frame->inUse = false;
+    if (!frame)
+        return;
+    frame->inUse = false;
+    // Its next picture is another one.
+    if (frame == sharedTextureFrame_)
+        sharedTextureFrame_ = nullptr;
 }
 
 void SourceController::emptyStack()
@@ -211,6 +215,9 @@ void SourceController::freePool()
 {
     frameStack_.clear();
     // Every texture goes before the player frames it was made from, shared ones included.
+    sharedUpload_.Release();
+    sharedTextureFrame_ = nullptr;
+    poolSharesTexture_ = poolMadeToShare_ = false;
     for (SCFrame* frame : framePool_)
         frame->upload.Release();
     for (SCFrame* frame : framePool_)
@@ -627,8 +634,47 @@ bool SourceController::lastFramePassed(double wanted) const
     return ahead ? wanted - (t + frameDuration) > -kEpsilon : wanted - (t - frameDuration) < kEpsilon;
 }
 
+bool SourceController::wantsSharedTexture() const
+{
+    // A one-frame stack lets the frame shown go before the next one is drawn: its following
+    // request would have to wait for that upload, a frame later than with a texture each.
+    return !blending_ && frameStackSize_ == 2 && renderer_ && source_ && !source_->ProvidesTextures();
+}
+
+bool SourceController::pictureAwaitsUpload() const
+{
+    return poolSharesTexture_ &&
+           std::any_of(frameStack_.begin(), frameStack_.end(),
+                       [this](const SCFrame* frame) { return frame != sharedTextureFrame_; });
+}
+
+void SourceController::fillSharedTexture(SCFrame& frame)
+{
+    if (!poolSharesTexture_ || sharedTextureFrame_ == &frame || !sharedUpload_.GetTexture())
+        return;
+    source_->Lock();
+    sharedUpload_.Upload();
+    source_->Unlock();
+    sharedTextureFrame_ = &frame;
+}
+
+size_t SourceController::GetFrameTextureCount() const
+{
+    const auto own =
+        std::count_if(framePool_.begin(), framePool_.end(),
+                      [](const SCFrame* frame) { return frame->upload.GetTexture() != nullptr; });
+    return static_cast<size_t>(own) + (sharedUpload_.GetTexture() ? 1u : 0u);
+}
+
 SCFrame* SourceController::allocateFrame()
 {
+    // Once the frame the shared texture holds has left the stack nothing shows it any more (the
+    // frame was drawn, or the layer was not): the next one goes up now, so that a layer that is
+    // not drawn still moves on.
+    if (pictureAwaitsUpload() && frameStack_.size() == 1)
+        fillSharedTexture(*frameStack_.front());
+    if (pictureAwaitsUpload())
+        return nullptr;
     for (SCFrame* frame : framePool_)
         if (!frame->inUse)
         {
@@ -644,12 +690,21 @@ SCFrame* SourceController::allocateFrame()
     const unsigned long flags =
         source_->UseAppleTextureUpload() ? 0ul : static_cast<unsigned long>(GPU::TF_CopyPixels);
     const BitmapUpload::Options options{source_->HasAlphaChannel(), source_->GetDeInterlace(), flags};
+    // Frames that are never blended show one at a time: one texture is enough for them all (8 MB
+    // a layer at 1080p), filled when a frame comes to the front.
+    if (framePool_.empty())
+        poolMadeToShare_ = poolSharesTexture_ = uploads && wantsSharedTexture();
     auto* frame = new SCFrame;
+    if (poolSharesTexture_ && !framePool_.empty())
+    {
+        frame->playerFrame = framePool_.front()->playerFrame;
+        frame->sharesPlayerFrame = true;
+    }
     // Frames uploaded from a bitmap share one player frame: the worker fills one request at a
     // time, and the renderer copies the pixels at each upload, so once uploaded a frame's picture
     // is its texture's and a converted picture a frame (8 MB at 1080p) would only wait for the
     // next request.
-    if (uploads && !frameServer_.HasRequest())
+    else if (uploads && !frameServer_.HasRequest())
         for (SCFrame* other : framePool_)
             if (!other->sharesPlayerFrame && other->upload.GetTexture() && other->playerFrame->bitmap_)
             {
@@ -670,7 +725,12 @@ SCFrame* SourceController::allocateFrame()
             return nullptr;
         }
         if (uploads && frame->playerFrame->bitmap_)
-            frame->upload.Make(*renderer_, *frame->playerFrame->bitmap_, options);
+            (poolSharesTexture_ ? sharedUpload_ : frame->upload)
+                .Make(*renderer_, *frame->playerFrame->bitmap_, options);
+        // Without the texture each frame keeps its picture in a player frame of its own (the
+        // graph draws the bitmap).
+        if (!sharedUpload_.GetTexture())
+            poolSharesTexture_ = false;
     }
     frame->inUse = true;
     framePool_.push_back(frame);
@@ -705,7 +765,8 @@ void SourceController::takeCompletedRequest(bool wait)
     else
     {
         frame->time = time;
-        // A frame the player delivered as a texture has nothing to upload.
+        // A frame the player delivered as a texture has nothing to upload; one of the shared
+        // texture is uploaded when it is shown.
         if (frame->upload.GetTexture() && !frame->playerFrame->GetEngineTexture())
         {
             source_->Lock();
@@ -746,6 +807,12 @@ void SourceController::ResolveTexture(const RenderTargetProperties& properties)
         source_->ForceUsingBitmapAndNotTexture();
         freePool();
     }
+    // Blending turned on or off, or another stack size: the frames are made again for it.
+    if (!framePool_.empty() && poolMadeToShare_ != wantsSharedTexture())
+    {
+        finishPendingRequest();
+        freePool();
+    }
     // A late frame is not waited for while the stack holds one to show.
     takeCompletedRequest();
     MoviePlayer* movie = player();
@@ -782,8 +849,11 @@ void SourceController::choosePicture(const RenderTargetProperties& properties)
     auto show = [this](SCFrame& frame)
     {
         chosenPosition_ = frame.time;
-        texture_ = PictureOf(frame);
-        ZelBitmap* picture = frame.upload.GetPicture();
+        BitmapUpload& upload = poolSharesTexture_ ? sharedUpload_ : frame.upload;
+        // The player's frame still holds this frame's picture: no request was made since it came.
+        fillSharedTexture(frame);
+        texture_ = PictureOf(frame, upload);
+        ZelBitmap* picture = upload.GetPicture();
         const bool delivered = frame.playerFrame && frame.playerFrame->GetEngineTexture();
         bitmap_ =
             frame.playerFrame && !delivered ? (picture ? picture : frame.playerFrame->bitmap_) : nullptr;

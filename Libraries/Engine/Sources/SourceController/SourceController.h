@@ -123,6 +123,8 @@ public:
     Step ComputeMoviePosition(double x) const;
     size_t GetFrameStackCount() const { return frameStack_.size(); }
     size_t GetFramePoolCount() const { return framePool_.size(); }
+    // The textures the frames' pictures are uploaded into.
+    size_t GetFrameTextureCount() const;
     bool HasPendingRequest() const { return frameServer_.HasRequest(); }
 
 private:
@@ -138,6 +140,13 @@ private:
     // base): it is still shown, but no longer counts as a frame decoded ahead.
     bool lastFramePassed(double wanted) const;
     SCFrame* allocateFrame();
+    // Frames that are never blended show one at a time: they can share one texture.
+    bool wantsSharedTexture() const;
+    // A frame of a shared texture waits in the player's frame for its upload: the player must not
+    // be asked to fill that frame again before.
+    bool pictureAwaitsUpload() const;
+    // Uploads the player's frame into the shared texture as the picture of `frame`.
+    void fillSharedTexture(SCFrame& frame);
     void freeFrame(SCFrame* frame);
     void finishPendingRequest();
     void emptyStack();
@@ -186,8 +195,14 @@ private:
     int frameStackSize_ = 2;
     std::deque<SCFrame*> frameStack_; // in play order; frames of the pool
     std::vector<SCFrame*> framePool_; // owned
-    double chosenPosition_ = -1.0;    // where the picture choosePicture took stands (player's time base)
-    double shownPosition_ = -1.0;     // the same for the picture resolved before
+    // The pool's frames share one player frame and this texture: a frame's picture is uploaded
+    // when it comes to the front of the stack, not when it arrives.
+    bool poolSharesTexture_ = false;
+    bool poolMadeToShare_ = false; // sharing was wanted when the pool's first frame was made
+    BitmapUpload sharedUpload_;
+    const SCFrame* sharedTextureFrame_ = nullptr; // whose picture the shared texture holds
+    double chosenPosition_ = -1.0; // where the picture choosePicture took stands (player's time base)
+    double shownPosition_ = -1.0;  // the same for the picture resolved before
     bool newPicture_ = false;
     double lastTriggerTime_ = -1.0;
     double lastRequestTime_ = -1.0;

@@ -255,33 +255,64 @@ TEST_F(MoviePlaybackTest, FrameBlendingMixesTheTwoFramesAroundThePosition)
     EXPECT_NEAR(StepExactly(kFrameMs), 11.0, 0.2);
 }
 
-// The frames a layer holds ahead each keep their picture in their own texture; the converted
-// picture they are uploaded from is the player's one frame, whatever the stack's size.
+// The frames a layer holds ahead share the player's one frame for their converted picture,
+// whatever the stack's size. Where two are blended, or a one-frame stack lets the frame shown go
+// while the next waits, each keeps its picture in a texture of its own; frames shown one at a
+// time ("buffered") share one texture, filled when a frame comes to the front, and each still
+// shows at its time.
 TEST_F(MoviePlaybackTest, TheFramesOfALayerShareOnePlayerFrame)
 {
-    for (int accuracy : {0, 2})
+    struct Case
     {
-        SCOPED_TRACE("accuracy " + std::to_string(accuracy));
+        int accuracy;
+        bool oneTexture;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}, Case{2, false}})
+    {
+        SCOPED_TRACE("accuracy " + std::to_string(c.accuracy));
         PreferenceParams params = ::Preferences::Instance()->GetParams();
-        params.engineAccuracy = accuracy;
+        params.engineAccuracy = c.accuracy;
         ::Preferences::Instance()->SetParams(params);
         movie_->allocated = 0;
         StartMovie(LayerPlaybackMode_LoopForward);
-        Set(VarID::MOVIESPEED, SpeedValue(accuracy == 2 ? 0.5f : 1.0f));
+        Set(VarID::MOVIESPEED, SpeedValue(c.accuracy == 2 ? 0.5f : 1.0f));
         size_t most = 0;
         double shown = -1.0;
         for (int i = 0; i < 24; ++i)
         {
             const double now = StepExactly(kFrameMs);
             EXPECT_GE(now, shown - 0.2) << "step " << i;
+            if (c.oneTexture)
+            {
+                EXPECT_EQ(std::lround(now), i) << "step " << i;
+            }
             shown = now;
-            most = std::max(most, Controller()->GetFramePoolCount());
+            const size_t frames = Controller()->GetFramePoolCount();
+            most = std::max(most, frames);
+            EXPECT_EQ(Controller()->GetFrameTextureCount(),
+                      c.oneTexture ? std::min<size_t>(frames, 1) : frames)
+                << "step " << i;
         }
         EXPECT_GE(most, 2u);
         EXPECT_EQ(movie_->allocated, 1);
         Live().Kill();
         Step();
     }
+}
+
+// A fully transparent layer is not drawn, but its movie moves on: shown again, it shows the frame
+// of its position at once, not the one it stopped drawing at.
+TEST_F(MoviePlaybackTest, AHiddenLayerKeepsPlayingAndShowsItsPositionWhenShownAgain)
+{
+    StartMovie(LayerPlaybackMode_LoopForward);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Step(), i);
+    Set(VarID::TRANSPARENCY, 0.0f);
+    for (int i = 5; i < 15; ++i)
+        EXPECT_EQ(Step(), -1) << "step " << i;
+    Set(VarID::TRANSPARENCY, 1.0f);
+    for (int i = 15; i < 20; ++i)
+        EXPECT_EQ(Step(), i) << "step " << i;
 }
 
 } // namespace

@@ -18,7 +18,9 @@ namespace
 // Pictures this large decode H.264 and HEVC with slice threads.
 constexpr int LargePicturePixels = 1843200;
 // The most threads a decoder takes: large H.264/HEVC pictures, the slice jobs of other codecs.
-constexpr int MaximumLargePictureThreads = 8;
+// Two slice threads keep a 1080p picture of many slices well above real time, and the usual
+// stream has one slice a picture, which no second thread helps.
+constexpr int MaximumLargePictureThreads = 2;
 constexpr int MaximumSliceThreads = 16;
 
 // The size of the NAL unit lengths of an H.264 stream stored as length-prefixed units (its
