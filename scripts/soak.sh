@@ -154,6 +154,23 @@ wait_log "Network stream: Open Connection with" 30 \
 triggers() { python3 "$helper" count "$log" 'Cell [0-9]+ of bank 1 triggered'; }
 saves() { python3 "$helper" count "$log" 'Project saved to '; }
 window() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -1; }
+# When process PID started (in clock ticks since boot), nothing when there is none.
+proc_started() {
+    local stat
+    stat=$(cat /proc/"$1"/stat 2>/dev/null) && [ -n "$1" ] || return 0
+    stat=${stat##*) }
+    set -- $stat
+    echo "${20}"
+}
+# True while the process PID that started at START runs: one that ended is gone or a zombie, and
+# on a busy machine its number soon belongs to another process (which is never killed for it).
+process_runs() {
+    local stat
+    [ -n "$1" ] && [ -n "$2" ] && stat=$(cat /proc/"$1"/stat 2>/dev/null) || return 1
+    stat=${stat##*) }
+    set -- "$2" $stat
+    [ "$2" != Z ] && [ "${21}" = "$1" ]
+}
 mapper_log=$home/state/Zentil/Tessaplanar/log.txt
 mapping_sent=0 mapping_ok=0
 # One round trip with the mapping program: View > "Edit in Tessaplanar" (the menu's tenth entry),
@@ -182,16 +199,17 @@ round_trip() {
     [ "$(python3 "$helper" count "$log" 'IPC: Connected to Tessaplanar!')" -gt "$connected" ] \
         || { echo "soak: the mapping program did not connect" >&2; return 1; }
     sleep 3
-    local mpid
+    local mpid mstart
     mpid=$(xdotool getwindowpid "$mapper" 2>/dev/null)
+    mstart=$(proc_started "$mpid")
     for _ in 1 2 3 4 5; do
         xdotool windowactivate --sync "$mapper" windowfocus --sync "$mapper" key --clearmodifiers ctrl+q 2>/dev/null
         for _ in $(seq 40); do
-            { [ -z "$mpid" ] || ! kill -0 "$mpid" 2>/dev/null || grep -q '^[0-9]* ([^)]*) Z' /proc/$mpid/stat 2>/dev/null; } && break 2
+            process_runs "$mpid" "$mstart" || break 2
             sleep 0.1
         done
     done
-    if [ -n "$mpid" ] && kill -0 "$mpid" 2>/dev/null && ! grep -q ') Z' /proc/$mpid/stat 2>/dev/null; then
+    if process_runs "$mpid" "$mstart"; then
         echo "soak: Tessaplanar did not end at Ctrl+Q" >&2; kill -9 "$mpid"; return 1
     fi
     kill -0 "$app" 2>/dev/null
