@@ -220,13 +220,17 @@ TEST_F(FlashMoviePlayerTest, FormatsClockRequestsEachTime)
     EXPECT_EQ(clock[2], L':');
     movie.SetText(L"var://time_hm");
     EXPECT_EQ(movie.Pushes(L"text"), 2);
+    // The timers count from the movie's start: one not started has played for no time, however
+    // long the program has run.
     movie.SetText(L"var://timer_ms");
-    EXPECT_EQ(movie.GetText().substr(0, 3), L"00:");
+    EXPECT_EQ(movie.GetText(), L"00:00");
+    movie.SetText(L"var://timer_milli");
+    EXPECT_EQ(movie.GetText(), L"0.000");
     movie.SetText(L"var://unknown");
     EXPECT_EQ(movie.Last(L"text"), L"var://unknown");
     // The same literal again pushes nothing.
     movie.SetText(L"var://unknown");
-    EXPECT_EQ(movie.Pushes(L"text"), 4);
+    EXPECT_EQ(movie.Pushes(L"text"), 5);
 }
 
 TEST_F(FlashMoviePlayerTest, ShowsTheDueLineOfATextFile)

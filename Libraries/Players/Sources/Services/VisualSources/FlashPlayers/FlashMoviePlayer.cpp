@@ -236,6 +236,12 @@ std::wstring FlashMoviePlayer::createTimeString(const char* format, int seconds)
     return StringService::Convert(std::string(bytes, length));
 }
 
+double FlashMoviePlayer::secondsPlayed() const
+{
+    // A movie not started yet has played for no time, whatever the clock says.
+    return GetStartCount() > 0 ? TimeService::Instance()->GetTime() - GetStartTime() : 0.0;
+}
+
 bool FlashMoviePlayer::processTextInputVariable(const wchar_t* request)
 {
     if (std::wcsncmp(request, L"var://", 6) != 0)
@@ -250,12 +256,11 @@ bool FlashMoviePlayer::processTextInputVariable(const wchar_t* request)
     else if (name == L"var://time_year_day")
         text = createTimeString("%Y-%j");
     else if (name == L"var://timer_ms")
-        text =
-            createTimeString("%M:%S", static_cast<int>(TimeService::Instance()->GetTime() - GetStartTime()));
+        text = createTimeString("%M:%S", static_cast<int>(secondsPlayed()));
     else if (name == L"var://timer_milli")
     {
         wchar_t formatted[64];
-        std::swprintf(formatted, 64, L"%0.3f", TimeService::Instance()->GetTime() - GetStartTime());
+        std::swprintf(formatted, 64, L"%0.3f", secondsPlayed());
         text = formatted;
     }
     else

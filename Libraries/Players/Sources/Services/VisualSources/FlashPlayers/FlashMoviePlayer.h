@@ -76,6 +76,8 @@ protected:
     void setSubtitleVariables();
     // A clock request ("var://time_hm" ...) formats the clock into `text`; answers whether it was one.
     bool processTextInputVariable(const wchar_t* request);
+    // Seconds since the movie started playing (the timers' text).
+    double secondsPlayed() const;
     std::wstring createTimeString(const char* format);
     std::wstring createTimeString(const char* format, int seconds);
 
