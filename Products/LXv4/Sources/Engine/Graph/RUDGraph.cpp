@@ -66,6 +66,9 @@ bool RUDGraph::Init(GraphInitParams& params)
     mixerZoneMap_.clear();
     for (int i = 0; i < kLayerCount; ++i)
         bypassCrossBlender_[i] = bypassRouting_[i] = bypassBlending_[i] = false;
+    // A new renderer's targets hold nothing drawn yet.
+    everDrawn_ = false;
+    layoutChanged_ = true;
     // The controllers draw with the engine's renderer; an engine start that has not set the
     // service up yet gets it here.
     SourceControllerService* controllers = SourceControllerService::Instance();
