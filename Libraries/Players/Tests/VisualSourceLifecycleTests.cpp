@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -8,11 +9,15 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "Framework/ZelBitmap.h"
 #include "PlayersTestEnvironment.h"
 #include "Services/VisualSources/Threading/VisualSourceThreader.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "System/MemoryTrimmer.h"
+#include "SystemAdapters/OSX/OSXSystem.h"
 #include "Testing/ThreadNames.h"
 
 namespace
@@ -71,6 +76,7 @@ public:
     bool initResult = true;
     std::atomic<bool> startResult{true};
     std::thread::id startThread, stopThread, triggerThread;
+    int startNice = 0;
     double lastTime = -1.0;
     bool sawProperties = false;
     Gate* startGate = nullptr;
@@ -108,6 +114,7 @@ protected:
     bool onStart() override
     {
         startThread = std::this_thread::get_id();
+        startNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
         if (startGate)
             startGate->Wait();
         ++starts;
@@ -253,6 +260,22 @@ TEST_F(VisualSourceLifecycleTest, WorkerExistsExactlyWhileTheThreadedSourceIsSta
     source.Start(true);
     EXPECT_TRUE(source.HasWorker());
     source.Stop();
+}
+
+// The worker decodes below the priority of the threads that draw and show its pictures.
+TEST_F(VisualSourceLifecycleTest, TheWorkerRunsAtALowerPriorityThanTheThreadsShowingItsPictures)
+{
+    const bool installed = System::Instance() != nullptr;
+    if (!installed)
+        System::Install(new OSXSystem());
+    const int caller = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    CountingSource source(true);
+    source.Start(true);
+    source.Stop();
+    EXPECT_GE(source.startNice, std::max(5, caller));
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), caller);
+    if (!installed)
+        System::Uninstall();
 }
 
 // A cell that swaps its movie stops one source and starts another: each worker thread ("source N")

@@ -118,6 +118,7 @@ public:
     // frame of a movie, or a blend at another point; every picture of a source that is no movie),
     // and forgets it: a frame repeating every layer's picture shows nothing new.
     bool TakeNewPicture();
+    bool HasNewPicture() const { return newPicture_; }
 
     // Where a step from the current state to `x` lands (no state changes).
     Step ComputeMoviePosition(double x) const;

@@ -652,10 +652,11 @@ void EngineAdapter::logTimings()
     }
     // What the frames keep: the pooled render targets (each as large as the output); and how often
     // a layer waited for its movie's picture, having none to show.
-    wchar_t targets[96];
-    std::swprintf(targets, 96, L"; render targets %zu; waits for a picture %ld",
-                  RenderTargetPool::Instance()->GetCount(),
-                  SourceControllerService::Instance()->GetWaitCount());
+    wchar_t targets[160];
+    std::swprintf(
+        targets, 160, L"; render targets %zu; waits for a picture %ld; composites drawn %ld, kept %ld",
+        RenderTargetPool::Instance()->GetCount(), SourceControllerService::Instance()->GetWaitCount(),
+        graph_->GetDrawnCount(), graph_->GetKeptCount());
     line += targets;
     Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", line.c_str());
 }
@@ -682,11 +683,20 @@ int EngineAdapter::updatePreviewWindows()
         result = displayers->UpdateVirtualFullscreen(picture);
     }
     if (!must)
+    {
+        masterReadKept_ = layersReadKept_ = false;
         return result;
+    }
+    // The read-backs are a frame late: the first frame after a drawing that drew nothing reads
+    // the drawn composite back; after it the previews hold that picture already.
+    const bool kept = !graph_->WasDrawn();
     bool readBack = false;
     // The previews are asked for when any of them is shown: the master is read back only while
     // its own window wants it (the layer previews alone read back only their tiles).
-    if (masterPreviewTexture_ && converter_ && displayers->WantsMasterPicture())
+    const bool master = masterPreviewTexture_ && converter_ && displayers->WantsMasterPicture();
+    if (!master)
+        masterReadKept_ = false;
+    if (master)
     {
         Timed timed(timings_, EngineFrameTimings::ReadBacks);
         // The master is read back no larger than its window shows it: reduced by the draw into the
@@ -696,14 +706,19 @@ int EngineAdapter::updatePreviewWindows()
         const GPU::Vector2DI shown = displayers->GetMasterPictureSize();
         if (shown.x > 0 && shown.y > 0)
             size = GPU::Vector2DI(std::min(size.x, shown.x), std::min(size.y, shown.y));
-        if (size.x > 0 && size.y > 0 && !(size == converterSize_))
+        const bool resized = size.x > 0 && size.y > 0 && !(size == converterSize_);
+        if (resized)
         {
             converter_->RegisterBitmapSize(size);
             converter_->UnregisterBitmapSize(converterSize_);
             converterSize_ = size;
         }
-        readBack = converter_->Update(*masterPreviewTexture_) == 0;
-        masterReadBacks_.fetch_add(1);
+        if (!kept || resized || !masterReadKept_)
+        {
+            readBack = converter_->Update(*masterPreviewTexture_) == 0;
+            masterReadBacks_.fetch_add(1);
+            masterReadKept_ = kept && readBack;
+        }
     }
     if (readBack)
         if (ZelBitmap* picture = converter_->GetBitmap())
@@ -714,10 +729,12 @@ int EngineAdapter::updatePreviewWindows()
         }
     // The source preview and the layer previews are read back by the displayers themselves.
     Timed timed(timings_, EngineFrameTimings::ReadBacks);
-    if (displayers->WantsLayerPreviewPictures())
+    if (!displayers->WantsLayerPreviewPictures())
+        layersReadKept_ = false;
+    else
     {
         const auto begin = std::chrono::steady_clock::now();
-        updateLayerPreviews(*displayers);
+        updateLayerPreviews(*displayers, kept);
         layerPreviewNanoseconds_.fetch_add(
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - begin)
                 .count());
@@ -728,7 +745,7 @@ int EngineAdapter::updatePreviewWindows()
     return displayers->UpdateVisualPreview(nullptr, false);
 }
 
-void EngineAdapter::updateLayerPreviews(DisplayerService& displayers)
+void EngineAdapter::updateLayerPreviews(DisplayerService& displayers, bool kept)
 {
     const GPU::Vector2DI tile = displayers.GetLayerPreviewPictureSize();
     if (tile.x <= 0 || tile.y <= 0)
@@ -736,6 +753,10 @@ void EngineAdapter::updateLayerPreviews(DisplayerService& displayers)
     constexpr int kCount = RUDGraph::kLayerCount;
     constexpr int kColumns = DisplayerService::kLayerPreviewColumns;
     const GPU::Vector2DI size(tile.x * kColumns, tile.y * ((kCount + kColumns - 1) / kColumns));
+    const bool same = layerConverter_ && layerConverter_->GetLargestSize() == size;
+    if (kept && same && layersReadKept_)
+        return;
+    layersReadKept_ = kept;
     bool fresh = false;
     if (!layerConverter_ || layerConverter_->GetLargestSize() != size)
     {

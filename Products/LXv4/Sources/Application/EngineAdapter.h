@@ -136,7 +136,8 @@ private:
     bool createRenderer();
     void closeEngine();
     int updatePreviewWindows();
-    void updateLayerPreviews(DisplayerService& displayers);
+    // Kept: the graph drew nothing this frame.
+    void updateLayerPreviews(DisplayerService& displayers, bool kept);
     void processBlackout();
     int updateFullscreen();
     int updateTQDLLRenderZones(RenderLayerListEngine* list);
@@ -166,6 +167,10 @@ private:
     std::unique_ptr<TextureToBitmapManager> layerConverter_;
     // Which layers the layer read-back under way holds (it is read one frame late); engine thread.
     std::array<bool, 8> layerPresentRead_{};
+    // Engine thread: the last read-back of the master, of the layer previews, was of a frame that
+    // drew nothing, so it read the last drawn composite and the next ones need not.
+    bool masterReadKept_ = false;
+    bool layersReadKept_ = false;
     GPU::Texture2D* masterPreviewTexture_ = nullptr; // engine thread; not owned
     std::atomic<int> state_{Stopped};                // both threads
     std::function<void(int)> stateListener_;         // set on the UI thread before Start

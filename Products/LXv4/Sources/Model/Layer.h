@@ -69,6 +69,9 @@ public:
     void* GetTXInfo() const { return state_->txInfo; }
 
     PropertyList& GetPropertyList() { return *list_; }
+    // Moves with every change of the layer's values or its output's (not of its run state).
+    uint64_t GetRevision() { return list_->GetRevision() + output_.GetPropertyList().GetRevision(); }
+    const LayerState& GetRunState() const { return *state_; }
     // Moves a list (with its run state) onto this layer; the layer dispatcher swaps lists with it.
     void SetPropertyList(PropertyList* list);
     WatchedVariable* FindVariable(int id) { return list_->FindVariable(id); }

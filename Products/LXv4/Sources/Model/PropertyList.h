@@ -131,6 +131,8 @@ public:
     void Attach(const std::wstring& path);
     void Detach();
     bool IsAttached() const { return attached_; }
+    // Moves with every change of a value and every variable added or removed.
+    uint64_t GetRevision() const { return revision_.load(std::memory_order_acquire); }
     void Empty();
 
     // A reference (effect, transition, visual) read from a file that nothing here could resolve:

@@ -187,8 +187,8 @@ TEST_F(EngineAdapterTest, RunsOnItsOwnThreadAtSixteenMillisecondsAndStopsBackToS
     for (const std::string& name : ThreadNames())
         named = named || name == "Engine";
     EXPECT_TRUE(named);
-    // The master preview is read back at the output's size and handed over every frame.
-    EXPECT_GE(displayers->masters.load(), 10);
+    // The master preview is read back at the output's size and handed over.
+    EXPECT_GE(displayers->masters.load(), 1);
     EXPECT_EQ(displayers->width.load(), 64);
 
     EXPECT_TRUE(engine_->Stop());
@@ -207,8 +207,10 @@ TEST_F(EngineAdapterTest, RunsOnItsOwnThreadAtSixteenMillisecondsAndStopsBackToS
 
     // The engine thread left nothing behind that keeps a second run from starting and rendering.
     const long before = displayers->masters.load();
+    const long frames = engine_->GetFrameCount();
     ASSERT_TRUE(engine_->Start());
-    ASSERT_TRUE(WaitUntil([&] { return displayers->masters.load() >= before + 5; }));
+    ASSERT_TRUE(WaitUntil([&] { return engine_->GetFrameCount() >= frames + 5; }));
+    EXPECT_GT(displayers->masters.load(), before);
     EXPECT_EQ(engine_->GetState(), EngineAdapter::Running);
     EXPECT_TRUE(engine_->Stop());
 }
@@ -226,12 +228,35 @@ TEST_F(EngineAdapterTest, TheMasterIsReadBackOnlyWhileItsWindowWantsIt)
     EXPECT_EQ(displayers->masters.load(), 0);
     EXPECT_GE(displayers->virtualFrames.load(), 10);
 
-    // Shown again: read back and handed over from the next frames on.
+    // Shown again: read back and handed over on the next frame, though nothing changed.
     displayers->wantsMaster = true;
-    ASSERT_TRUE(WaitUntil([&] { return displayers->masters.load() >= 3; }));
-    EXPECT_GE(engine_->GetMasterReadBackCount(), before + 3);
+    ASSERT_TRUE(WaitUntil([&] { return displayers->masters.load() >= 1; }));
+    EXPECT_GE(engine_->GetMasterReadBackCount(), before + 1);
     EXPECT_EQ(displayers->width.load(), 64);
     EXPECT_TRUE(engine_->Stop());
+}
+
+TEST_F(EngineAdapterTest, AFrameThatDrawsNothingReadsNoPreviewBackAgain)
+{
+    auto* displayers = new TestDisplayers();
+    DisplayerService::Install(displayers);
+    MasterControl::Instance()->Init();
+    ControlVariable* contrast = MasterControl::Instance()->FindVariable(MakeFourCC("CONT"));
+    ASSERT_NE(contrast, nullptr);
+    ASSERT_TRUE(engine_->Start());
+    ASSERT_TRUE(WaitUntil([&] { return engine_->GetFrameCount() >= 10; }));
+    // Nothing moves: the picture drawn last was read back (a frame late), and is not read again
+    // (but for the drawing the graph makes anyway once a second, and the frame after it).
+    const long settled = engine_->GetMasterReadBackCount();
+    const long frames = engine_->GetFrameCount();
+    ASSERT_TRUE(WaitUntil([&] { return engine_->GetFrameCount() >= frames + 20; }));
+    EXPECT_LE(engine_->GetMasterReadBackCount(), settled + 2);
+    // A master value moved: the next frames are drawn and read back.
+    const int handed = displayers->masters.load();
+    contrast->SetFloat(0.4f);
+    ASSERT_TRUE(WaitUntil([&] { return displayers->masters.load() >= handed + 2; }));
+    EXPECT_TRUE(engine_->Stop());
+    contrast->SetFloat(0.0f);
 }
 
 TEST_F(EngineAdapterTest, BlackoutFeedsTheVirtualFullscreenOutputTheOpaqueBlackTexture)

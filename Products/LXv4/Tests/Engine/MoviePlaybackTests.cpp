@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "EngineGraphFixture.h"
+#include "Effects/Invert/Invert.h"
 #include "Framework/TimeService.h"
 #include "Graph/RUDLayerElement.h"
 #include "Graph/RUDSourceElement.h"
@@ -13,6 +16,7 @@
 #include "Model/FourCC.h"
 #include "Model/Layer.h"
 #include "Model/LayerList.h"
+#include "Model/MasterControl.h"
 #include "Model/Preferences.h"
 #include "Model/PropertyList.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
@@ -253,6 +257,100 @@ TEST_F(MoviePlaybackTest, FrameBlendingMixesTheTwoFramesAroundThePosition)
     EXPECT_NEAR(StepExactly(kFrameMs), 10.0, 0.2);
     EXPECT_NEAR(StepExactly(kFrameMs), 10.5, 0.2);
     EXPECT_NEAR(StepExactly(kFrameMs), 11.0, 0.2);
+}
+
+// A frame whose inputs are all those of the last drawn one draws nothing and leaves the outputs'
+// picture as it was; a changed value, a new picture, the master's faders, the zones rebuilt, and
+// every frame of a layer that moves with time alone (an effect, a turning shape) are drawn.
+TEST_F(MoviePlaybackTest, AFrameThatChangesNothingIsNotDrawnAndAChangeIsDrawnOnTheNext)
+{
+    Invert invert;
+    ASSERT_TRUE(invert.Init(*renderer_));
+    // One engine frame; its draws.
+    auto frame = [&]
+    {
+        movie_->WaitForFrame();
+        clock_->Advance(kFrameMs);
+        return Frame();
+    };
+    auto centre = [&]
+    {
+        const std::vector<uint32_t> master = ReadMaster();
+        return master.empty() ? 0u : master[(kH / 2) * kW + kW / 2];
+    };
+    StartMovie(LayerPlaybackMode_LoopForward);
+    Set(VarID::MOVIESPEED, SpeedValue(0.25f));
+    // A quarter speed holds each clip frame for four engine frames: only a frame that shows
+    // another clip frame draws.
+    std::vector<int> shown;
+    std::vector<bool> drawn;
+    for (int i = 0; i < 12; ++i)
+    {
+        shown.push_back(Step());
+        drawn.push_back(graph_->WasDrawn());
+    }
+    // (The first frames after the start draw whatever they show: the layer is being started.)
+    for (size_t i = 3; i < shown.size(); ++i)
+        EXPECT_EQ(drawn[i], shown[i] != shown[i - 1]) << "frame " << i;
+    EXPECT_GE(std::count(drawn.begin(), drawn.end(), false), 6);
+
+    Set(VarID::MOVIESPEED, SpeedValue(0.0f));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        std::function<void()> undo;
+        bool moves; // drawn on every frame while the change stands
+    };
+    MasterControl* master = MasterControl::Instance();
+    const std::vector<Case> cases = {
+        {"a value", [&] { Set(VarID::TRANSPARENCY, 0.5f); }, [&] { Set(VarID::TRANSPARENCY, 1.0f); }, false},
+        {"a new picture", [&] { Set(VarID::MOVIELOOPPOSITION, 0.5f); }, [] {}, false},
+        {"an effect", [&] { Live().FindVariable(VarID::EFFECT)->SetPointer(&invert); },
+         [&] { Live().FindVariable(VarID::EFFECT)->SetPointer(nullptr); }, true},
+        {"a turning shape",
+         [&]
+         {
+             Set(VarID::ROTATIONZMODE, 1.0f);
+             Set(VarID::ROTATIONZ, 0.5f);
+         },
+         [&]
+         {
+             Set(VarID::ROTATIONZMODE, 0.0f);
+             Set(VarID::ROTATIONZ, 0.0f);
+         },
+         true},
+        {"a master fader", [&] { master->GetCrossFadeControl(0).GoToValue(0.25f); },
+         [&] { master->GetCrossFadeControl(0).GoToValue(0.0f); }, false},
+        {"the zones rebuilt", [&] { manager_.ReconstructDefaultRenderZones(false); }, [] {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 3; ++i)
+            frame();
+        // Nothing moves: kept, with its picture.
+        const uint32_t before = centre();
+        EXPECT_EQ(frame(), 0);
+        EXPECT_FALSE(graph_->WasDrawn());
+        EXPECT_EQ(centre(), before);
+        c.change();
+        EXPECT_GT(frame(), 0);
+        EXPECT_TRUE(graph_->WasDrawn());
+        // While it stands, a change that moves with time draws every frame; any other is kept
+        // again once drawn (rebuilt zones take a frame to let their old targets go).
+        int kept = 0;
+        for (int i = 0; i < 3; ++i)
+        {
+            frame();
+            kept += !graph_->WasDrawn();
+        }
+        EXPECT_EQ(kept == 0, c.moves) << kept;
+        c.undo();
+    }
+    // The drawn frames and the kept ones are counted apart.
+    EXPECT_GT(graph_->GetKeptCount(), 0);
+    EXPECT_GT(graph_->GetDrawnCount(), 0);
 }
 
 // The frames a layer holds ahead share the player's one frame for their converted picture,

@@ -38,6 +38,13 @@ bool Graph::Start()
 
 void Graph::ProcessFrame()
 {
+    BeforeFrames();
+    ProcessTerminals();
+    AfterFrames();
+}
+
+void Graph::BeforeFrames()
+{
     MRV_ASSERT_ENGINE_THREAD();
     double elapsed = TimeService::Instance()->GetTime() - startTime_;
     for (GraphElement* element : elements_)
@@ -45,9 +52,17 @@ void Graph::ProcessFrame()
         element->ClearState();
         element->BeforeFrame(elapsed);
     }
+}
+
+void Graph::ProcessTerminals()
+{
     for (GraphElement* element : elements_)
         if (element->IsTerminal())
             GraphElement::GuardedProcess(*element);
+}
+
+void Graph::AfterFrames()
+{
     for (GraphElement* element : elements_)
         element->AfterFrame();
 }

@@ -32,6 +32,11 @@ public:
 protected:
     // Takes ownership; a null element is refused.
     void AddElement(GraphElement* element);
+    // ProcessFrame's three steps, for a graph that decides between them whether to draw at all:
+    // every element cleared and prepared, the terminal elements pulled, every element finished.
+    void BeforeFrames();
+    void ProcessTerminals();
+    void AfterFrames();
 
     double startTime_ = 0.0;
     std::vector<GraphElement*> elements_; // owned, in insertion order

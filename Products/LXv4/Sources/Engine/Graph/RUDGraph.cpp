@@ -1,5 +1,8 @@
 #include "Graph/RUDGraph.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "SourceController/SourceController.h"
 #include "Model/ApplicationModes.h"
 
@@ -8,8 +11,10 @@
 #include "GPU/RenderLayerListEngine.h"
 #include "GPUService/Renderer.h"
 #include "Graph/Base/GraphInitParams.h"
+#include "Framework/TimeService.h"
 #include "Framework/Trace.h"
 #include "Graph/RUDAltBlenderElement.h"
+#include "Graph/RUDBlenderElement.h"
 #include "Graph/RUDGlobalSoftEdgeKeyStoneElement.h"
 #include "Graph/RUDMappingElement.h"
 #include "Graph/RUDPlumbing.h"
@@ -18,6 +23,7 @@
 #include "Model/LayerList.h"
 #include "Model/MasterControl.h"
 #include "Model/ModelHost.h"
+#include "Model/Preferences.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "SourceController/SourceControllerService.h"
 #include "Transitions/TransitionProcessor.h"
@@ -60,6 +66,9 @@ bool RUDGraph::Init(GraphInitParams& params)
     mixerZoneMap_.clear();
     for (int i = 0; i < kLayerCount; ++i)
         bypassCrossBlender_[i] = bypassRouting_[i] = bypassBlending_[i] = false;
+    // A new renderer's targets hold nothing drawn yet.
+    everDrawn_ = false;
+    layoutChanged_ = true;
     // The controllers draw with the engine's renderer; an engine start that has not set the
     // service up yet gets it here.
     SourceControllerService* controllers = SourceControllerService::Instance();
@@ -126,32 +135,128 @@ void RUDGraph::ProcessFrame()
         }
     }
     // Everything that decides routing reads the private copies taken above, never the live layers.
-    syncRenderLayers();
-    initRenderLayersPerFrame();
+    layoutChanged_ = syncRenderLayers() || layoutChanged_;
+    layoutChanged_ = initRenderLayersPerFrame() || layoutChanged_;
     allOnDeckA_ = onDeckA == list->GetLayerCount();
     allOnMaster_ = onMaster == list->GetLayerCount();
-    Graph::ProcessFrame();
+    BeforeFrames();
+    for (RUDLayerElement* layer : layers_)
+        if (layer)
+            layer->ResolvePicture();
+    drawn_ = mustDraw();
+    if (drawn_)
+        ProcessTerminals();
+    AfterFrames();
     // Whether any layer shows a picture it did not show in the frame before.
     newPicture_ = false;
     for (RUDLayerElement* layer : layers_)
         if (SourceController* controller = layer ? layer->GetSourceController() : nullptr)
             newPicture_ = controller->TakeNewPicture() || newPicture_;
-    // The zones' last layers may still be held back in a batch: drawn before anyone reads them.
-    TransitionProcessor::FlushBatch();
-    if (renderLayers_)
-        for (auto& [id, zone] : renderLayers_->zones)
-            zone->FinishFrame();
+    if (drawn_)
+    {
+        // The zones' last layers may still be held back in a batch: drawn before anyone reads them.
+        TransitionProcessor::FlushBatch();
+        if (renderLayers_)
+            for (auto& [id, zone] : renderLayers_->zones)
+                zone->FinishFrame();
+    }
     SourceControllerService::Instance()->Purge();
     // The frame's drawing goes to the GPU once it is all submitted.
-    if (renderer_)
+    if (renderer_ && drawn_)
         renderer_->Flush();
     frameCounter_.TickStop();
 }
 
-void RUDGraph::syncRenderLayers()
+bool RUDGraph::LayerInputs::operator==(const LayerInputs& other) const
+{
+    const LayerState& a = state;
+    const LayerState& b = other.state;
+    return revision == other.revision && a.currentCell == b.currentCell && a.sourceCell == b.sourceCell &&
+           a.running == b.running && a.locked == b.locked && a.triggered == b.triggered &&
+           a.paused == b.paused && a.frozen == b.frozen && a.deck == b.deck && fade == other.fade &&
+           finished == other.finished && passThrough == other.passThrough;
+}
+
+bool RUDGraph::FrameInputs::operator==(const FrameInputs& other) const
+{
+    for (int i = 0; i < kLayerCount; ++i)
+        if (!(layers[i] == other.layers[i]))
+            return false;
+    for (size_t i = 0; i < std::size(master); ++i)
+        if (master[i] != other.master[i])
+            return false;
+    for (size_t i = 0; i < std::size(faders); ++i)
+        if (faders[i] != other.faders[i])
+            return false;
+    return previewZone == other.previewZone && mode == other.mode && previewStyle == other.previewStyle &&
+           previewQuality == other.previewQuality;
+}
+
+void RUDGraph::takeInputs(FrameInputs& inputs)
+{
+    for (int i = 0; i < kLayerCount; ++i)
+    {
+        LayerInputs& layer = inputs.layers[i];
+        layer = LayerInputs();
+        if (!layers_[i])
+            continue;
+        Layer& copy = layers_[i]->GetLayerCopy();
+        layer.revision = copy.GetRevision();
+        layer.state = copy.GetRunState();
+        layer.fade = layers_[i]->GetBlender()->GetFadeLevel();
+        layer.finished = layers_[i]->IsMovieFinished();
+        layer.passThrough = layers_[i]->IsPassingThrough();
+    }
+    MasterControl* master = MasterControl::Instance();
+    const int count = std::min<int>(master->GetVariableCount(), MasterControl::kMaxVariables);
+    for (int i = 0; i < MasterControl::kMaxVariables; ++i)
+        inputs.master[i] = i < count ? master->GetVariable(i).GetFloat() : 0.0f;
+    for (int i = 0; i < MasterControl::kLayerFaders; ++i)
+        inputs.faders[i] = master->GetCrossFadeControl(i).GetValue();
+    inputs.faders[MasterControl::kLayerFaders] = master->GetGlobalCrossFadeControl().GetValue();
+    inputs.previewZone = master->GetPreviewRenderZoneID();
+    inputs.mode = ModelHost::Get().GetMode();
+    Preferences* preferences = Preferences::Instance();
+    inputs.previewStyle = preferences->GetPreviewStyle();
+    inputs.previewQuality = preferences->GetPreviewQuality();
+}
+
+bool RUDGraph::mustDraw()
+{
+    // Whatever is not known to be the same as at the last drawing counts as a change: the zones
+    // or who draws into them, any value of a layer, of its output or of the master section, a
+    // layer's run state or fade, and every layer whose picture moves with time alone. Once a
+    // second it is drawn anyway.
+    takeInputs(inputs_);
+    const double now = TimeService::Instance()->GetTime();
+    bool draw = !everDrawn_ || layoutChanged_ || !(inputs_ == drawnInputs_) || now - drawnAt_ >= 1.0 ||
+                now < drawnAt_;
+    for (RUDLayerElement* layer : layers_)
+    {
+        if (draw)
+            break;
+        if (!layer)
+            continue;
+        SourceController* controller = layer->GetSourceController();
+        draw = layer->ChangesWithTime() || (controller && controller->HasNewPicture());
+    }
+    if (!draw)
+    {
+        ++keptCount_;
+        return false;
+    }
+    drawnInputs_ = inputs_;
+    everDrawn_ = true;
+    layoutChanged_ = false;
+    drawnAt_ = now;
+    ++drawnCount_;
+    return true;
+}
+
+bool RUDGraph::syncRenderLayers()
 {
     if (!renderLayers_ || !manager_ || !manager_->GetCurrentList())
-        return;
+        return false;
     for (auto& [id, zone] : zonesToRelease_)
         zone->ReleaseRenderTargets();
     zonesToRelease_.clear();
@@ -173,7 +278,7 @@ void RUDGraph::syncRenderLayers()
             layers_[i]->ReAssignRenderLayer(renderLayers_->GetRenderLayerEngineByIndex(index)) || reassigned;
     }
     if (!changed && !reassigned)
-        return;
+        return false;
     for (auto& [id, zone] : renderLayers_->zones)
         if (zone->targetB && zone->renderersThisFrame != 0)
         {
@@ -181,6 +286,7 @@ void RUDGraph::syncRenderLayers()
             zone->renderersThisFrame = 0;
             clearRenderTarget(zone->targetB.get());
         }
+    return true;
 }
 
 void RUDGraph::clearRenderTarget(GPU::RenderTarget2D* target)
@@ -252,10 +358,11 @@ void RUDGraph::updateMixerRenderZoneLayerIndexMap()
     }
 }
 
-void RUDGraph::initRenderLayersPerFrame()
+bool RUDGraph::initRenderLayersPerFrame()
 {
     if (!renderLayers_)
-        return;
+        return false;
+    bool changed = false;
     const bool mixer = IsApplicationInMixerMode();
     for (auto& [id, zone] : renderLayers_->zones)
     {
@@ -277,6 +384,8 @@ void RUDGraph::initRenderLayersPerFrame()
             zone->bufferState = zone->renderersThisFrame % 2 == 0 ? 2 : 0;
         // The zone keeps its targets from frame to frame (no clear, no pool traffic); it takes
         // new ones only when its size changed or it needs an intermediate it did not have.
+        const GPU::RenderTarget2D* a = zone->targetA.get();
+        const GPU::RenderTarget2D* b = zone->targetB.get();
         if (zone->renderersThisFrame < 2)
             zone->targetA.reset();
         if (zone->renderersThisFrame == 0 && zone->renderersLastFrame == 0)
@@ -284,8 +393,11 @@ void RUDGraph::initRenderLayersPerFrame()
         zone->ReAllocateRenderTarget();
         if (zone->renderersLastFrame > 0 && zone->renderersThisFrame == 0)
             clearRenderTarget(zone->targetB.get());
+        changed = changed || zone->renderersLastFrame != zone->renderersThisFrame ||
+                  a != zone->targetA.get() || b != zone->targetB.get();
         zone->renderersLastFrame = zone->renderersThisFrame;
     }
+    return changed;
 }
 
 GPU::Texture2D* RUDGraph::GetMasterOutputTexture()

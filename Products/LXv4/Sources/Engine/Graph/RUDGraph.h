@@ -8,6 +8,8 @@
 #include "Graph/Base/Graph.h"
 #include "Graph/FPSCounter.h"
 #include "Graph/RUDLayerElement.h"
+#include "Model/LayerState.h"
+#include "Model/MasterControl.h"
 
 class Layer;
 class RenderLayerManager;
@@ -59,6 +61,11 @@ public:
     double GetLastFPS() const { return frameCounter_.GetLast(); }
     // The last frame showed a picture on some layer that the frame before did not show.
     bool HadNewPicture() const { return newPicture_; }
+    // The last frame drew the composite; one that changed nothing since the last drawing left the
+    // outputs' pictures as they were. Frames drawn and frames left since the start.
+    bool WasDrawn() const { return drawn_; }
+    long GetDrawnCount() const { return drawnCount_; }
+    long GetKeptCount() const { return keptCount_; }
     FPSCounter& GetFrameCounter() { return frameCounter_; }
     bool ShouldLayerBypassCrossBlender(const Layer& layer) const;
     bool ShouldLayerBypassRouting(const Layer& layer) const;
@@ -78,10 +85,35 @@ public:
     long NextProcessStamp() { return ++processStamp_; }
 
 private:
-    void syncRenderLayers();
+    // Everything the composite is drawn from beside the layers' pictures, as of one frame.
+    struct LayerInputs
+    {
+        uint64_t revision = 0;
+        LayerState state;
+        float fade = 0.0f;
+        bool finished = false;
+        bool passThrough = false;
+        bool operator==(const LayerInputs& other) const;
+    };
+    struct FrameInputs
+    {
+        LayerInputs layers[kLayerCount];
+        float master[MasterControl::kMaxVariables] = {};
+        float faders[MasterControl::kLayerFaders + 1] = {};
+        unsigned previewZone = 0;
+        int mode = 0;
+        int previewStyle = 0;
+        int previewQuality = 0;
+        bool operator==(const FrameInputs& other) const;
+    };
+    // After BeforeFrame, with every layer's picture chosen: whether the frame must be drawn.
+    bool mustDraw();
+    void takeInputs(FrameInputs& inputs);
+
+    bool syncRenderLayers();
     void updateMixerRenderZoneLayerIndexMap();
     void computeMixerBypassFlags();
-    void initRenderLayersPerFrame();
+    bool initRenderLayersPerFrame();
     void clearRenderTarget(GPU::RenderTarget2D* target);
     static bool hasContent(Layer& layer);
     bool isShowingSetupVisual(int index) const;
@@ -93,6 +125,16 @@ private:
     bool allOnDeckA_ = false;
     bool allOnMaster_ = false;
     bool newPicture_ = false;
+    bool drawn_ = false;
+    // What the last drawn frame was drawn from; the layout (zones, their sizes, who draws where)
+    // changed since; when it was drawn.
+    FrameInputs drawnInputs_;
+    FrameInputs inputs_;
+    bool everDrawn_ = false;
+    bool layoutChanged_ = true;
+    double drawnAt_ = 0.0; // the engine's clock, seconds
+    long drawnCount_ = 0;
+    long keptCount_ = 0;
     RenderLayerListEngine* renderLayers_ = nullptr;
     int displayOutputMode_ = 0;
     GPU::Renderer* renderer_ = nullptr;

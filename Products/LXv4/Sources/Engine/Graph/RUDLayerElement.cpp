@@ -246,6 +246,21 @@ void RUDLayerElement::AfterFrame()
         SubGraphElement::AfterFrame();
 }
 
+void RUDLayerElement::ResolvePicture()
+{
+    if (!passThrough_)
+        source_->ResolvePicture();
+}
+
+bool RUDLayerElement::ChangesWithTime() const
+{
+    if (passThrough_)
+        return false;
+    // The global effect (contrast and brightness) draws from the master's values alone.
+    return copy_->GetEffect() || (softEdge_ && softEdge_->IsShowingSetupVisual()) ||
+           (placement_ && placement_->Turns()) || (altPlacement_ && altPlacement_->Turns());
+}
+
 bool RUDLayerElement::IsMovieFinished()
 {
     VisualSource* source = copy_->GetSource();

@@ -72,6 +72,11 @@ public:
     SourceController* GetSourceController() const { return sourceController_; }
     // A movie whose play-once run has ended; false until a source controller reports it.
     bool IsMovieFinished();
+    // After BeforeFrame: the source's picture for the frame is chosen now rather than in the draw.
+    void ResolvePicture();
+    // After BeforeFrame: whether the layer's picture may move with time alone (an effect, a
+    // turning shape, a setup picture), whatever its values and its source do.
+    bool ChangesWithTime() const;
     // False when it was already the same.
     bool ReAssignRenderLayer(RenderLayerEngine* renderLayer);
     RenderLayerEngine* GetRenderLayer() const { return renderLayer_; }

@@ -44,6 +44,8 @@ public:
     RUDSharedBitmapPin* GetPinIn() const { return in_; }
     RUDSharedBitmapPin* GetPinOut() const { return out_; }
     bool IsBypassed() const { return bypass_; }
+    // A shape turning at a speed moves on every frame.
+    bool Turns() const { return !bypass_ && (modes_[0] != 0 || modes_[1] != 0 || modes_[2] != 0); }
     GPU::Vector3DF GetAngles() const { return angles_; }
 
     // The depth the layer's z (-1..1) puts the shape at, before the camera's own distance.

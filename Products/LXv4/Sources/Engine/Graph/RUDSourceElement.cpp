@@ -178,6 +178,7 @@ void RUDSourceElement::BeforeFrame(double& time)
     lastTime_ = time;
     out_->ClearUpdate();
     idle_ = !(source && layer_.IsRunning()) || layer_.IsPaused();
+    resolved_ = false;
 }
 
 float RUDSourceElement::playSpeed(double now)
@@ -458,14 +459,14 @@ void RUDSourceElement::updateVolume()
     controller_->SetVolume(level);
 }
 
-void RUDSourceElement::ProcessFrame()
+void RUDSourceElement::ResolvePicture()
 {
+    if (resolved_)
+        return;
+    resolved_ = true;
     RenderLayerEngine* renderLayer = renderLayer_ ? *renderLayer_ : nullptr;
     if (idle_ || !renderLayer || !controller_ || controller_->IsFinished())
-    {
-        out_->SetTexture(nullptr);
         return;
-    }
     secondCounter_.TickStart();
     try
     {
@@ -475,12 +476,23 @@ void RUDSourceElement::ProcessFrame()
     {
         report();
     }
+    secondCounter_.TickStop();
+}
+
+void RUDSourceElement::ProcessFrame()
+{
+    RenderLayerEngine* renderLayer = renderLayer_ ? *renderLayer_ : nullptr;
+    if (idle_ || !renderLayer || !controller_ || controller_->IsFinished())
+    {
+        out_->SetTexture(nullptr);
+        return;
+    }
+    ResolvePicture();
     if (ZelBitmap* bitmap = controller_->GetBitmap())
         out_->SetContent(bitmap, controller_->GetTexture());
     else
         out_->SetTexture(controller_->GetTexture());
     restarted_ = false;
-    secondCounter_.TickStop();
 }
 
 void RUDSourceElement::AfterFrame()

@@ -27,6 +27,9 @@ public:
     void Stop() override;
     void BeforeFrame(double& time) override;
     void ProcessFrame() override;
+    // Chooses the frame's picture (once a frame; ProcessFrame does it when nothing asked before),
+    // so that the graph knows before drawing whether any layer shows a new one.
+    void ResolvePicture();
     void AfterFrame() override;
 
     RUDSharedBitmapPin* GetPin() const { return out_; }
@@ -85,6 +88,7 @@ private:
     double lastGraphTime_ = 0.0; // the graph's own time of the previous frame
     double lastRandomJump_ = 0.0;
     bool idle_ = true;
+    bool resolved_ = false;
     SourceController* controller_ = nullptr; // shared through the controller service
     float lastLoopPosition_ = 0.0f;
     ScratchWheelControl scratch_;

@@ -9,6 +9,7 @@
 #include "Framework/TimeService.h"
 #include "Framework/Trace.h"
 #include "Services/VisualSources/VisualSource.h"
+#include "System/System.h"
 
 VisualSourceThreader::VisualSourceThreader(VisualSource* source) : source_(source)
 {
@@ -95,6 +96,12 @@ void VisualSourceThreader::Run()
     char name[16];
     std::snprintf(name, sizeof(name), "source %u", (workers.fetch_add(1) + 1) % 100000);
     pthread_setname_np(pthread_self(), name);
+    // Decoding yields to the threads that draw and show its pictures (the engine, the rasteriser's
+    // threads, the user interface): with more layers than cores each of those would otherwise get
+    // only its share as one thread among as many decoders. The decoder's own threads, made from
+    // this one, inherit the level.
+    if (System* system = System::Instance())
+        system->SetCurrentThreadPriority(ThreadPriority_Low);
     bool finished = false;
     // The source asked for more work ahead while the mailbox stays empty.
     bool idleWork = false;
