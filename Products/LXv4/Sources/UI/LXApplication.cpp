@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include <gtk/gtk.h>
+#include <pango/pangocairo.h>
 #include <wx/app.h>
 #include <wx/icon.h>
 #include <wx/log.h>
@@ -447,6 +448,10 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     for (int i = 0; i < argc && argv && argv[i]; ++i)
         arguments_.push_back(argv[i]);
     startupLog(L"Initializing application", false);
+    // Pango reads the font configuration on a thread it starts with its first font map. While the
+    // GL driver's libraries are being loaded no thread can start (the dynamic loader's lock), and
+    // the theme's fonts waited for that thread behind the whole load: the font map is made first.
+    pango_cairo_font_map_get_default();
     // The GL driver loads while the preferences are read and the window is built.
     PlatformGL::OpenDisplayInBackground();
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Build from commit %s on %s", MRV_SOURCE_REVISION,
