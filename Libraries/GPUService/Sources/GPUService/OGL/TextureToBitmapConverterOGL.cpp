@@ -1,6 +1,7 @@
 #include "GPUService/OGL/TextureToBitmapConverterOGL.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Framework/ZelBitmap.h"
 #include "GPUService/GPUSurface.h"
@@ -137,8 +138,62 @@ RenderTarget2D* TextureToBitmapConverterOGL::nextTarget(int& status)
     return pendingTarget_ == renderTarget_ ? lateTarget_ : renderTarget_;
 }
 
+bool TextureToBitmapConverterOGL::readFirstDirectly(Texture& texture, int& result)
+{
+    auto* source = dynamic_cast<Texture2D*>(&texture);
+    auto* implementation = source ? static_cast<TextureImplOGL*>(source->GetImplementation()) : nullptr;
+    const float* t = surface_->GetMesh()->texels[0];
+    const bool whole = t[0] == 0.0f && t[1] == 1.0f && t[6] == 1.0f && t[7] == 0.0f;
+    if (!implementation || !implementation->GetTextureName() || !whole ||
+        source->GetColorFormat() != TCF_RGBA32 || implementation->GetTarget() != GL_TEXTURE_2D)
+        return false;
+    const Vector2DI from = source->GetSize();
+    if (from.x <= 0 || from.y <= 0)
+        return false;
+    std::vector<uint32_t> pixels(static_cast<size_t>(from.x) * static_cast<size_t>(from.y));
+    const bool openFrame = !renderer_->IsInFrame();
+    if (openFrame)
+        renderer_->BeginFrame();
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, implementation->GetTextureName());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    result = glGetError() == GL_NO_ERROR ? 0 : GPU_ERR_GRAPHICS;
+    if (openFrame)
+        renderer_->EndFrame();
+    if (result != 0)
+        return true;
+    // Each bitmap pixel takes the texel at its centre, as the draw's nearest texel would; the rows
+    // of a target drawn bottom up are taken from its last row first.
+    const bool bottomUp = (source->GetFlags() & TF_BottomUp) != 0;
+    unsigned char* data = bitmap_->GetDataPtr();
+    for (int y = 0; y < size_.y; ++y)
+    {
+        int row = static_cast<int>((2 * static_cast<long long>(y) + 1) * from.y / (2 * size_.y));
+        if (bottomUp)
+            row = from.y - 1 - row;
+        const uint32_t* in = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(from.x);
+        auto* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * bitmap_->GetRowBytes());
+        for (int x = 0; x < size_.x; ++x)
+            out[x] = in[(2 * static_cast<long long>(x) + 1) * from.x / (2 * size_.x)];
+    }
+    return true;
+}
+
 int TextureToBitmapConverterOGL::ReadBack(Texture& texture)
 {
+    // The first picture skips the draw into the converter's target where it can: on a software
+    // rasteriser the draw's first use compiles its pipeline, longer than the rest of the engine's
+    // start together, before the first picture could be shown.
+    if (!converted_)
+    {
+        converted_ = true;
+        if (int result = 0; readFirstDirectly(texture, result))
+            return result;
+    }
     int status = 0;
     RenderTarget2D* drawn = nextTarget(status);
     if (!drawn)
