@@ -60,7 +60,8 @@ wxBitmap LoadSkin(const wchar_t* folder, const wchar_t* name)
 {
     // Every notebook and dock art takes the same pictures: they are decoded once and shared.
     const wxString path = wxString::Format(wxS("%ls/%ls"), folder, name);
-    const std::shared_ptr<wxBitmap> bitmap = BitmapResourceService::Instance()->GetBitmap(Path(path.wc_str(), true));
+    const std::shared_ptr<wxBitmap> bitmap =
+        BitmapResourceService::Instance()->GetBitmap(Path(path.wc_str(), true));
     return bitmap && bitmap->IsOk() ? *bitmap : wxBitmap();
 }
 
