@@ -35,6 +35,7 @@
 #include "Framework/SetupData.h"
 #include "Framework/Trace.h"
 #include "Framework/ZelResourcesService.h"
+#include "Display/DisplayServices.h"
 #include "GL/GLContext.h"
 #include "GPU/GPUResourceService.h"
 #include "GPU/RUDVisualSizer.h"
@@ -452,8 +453,10 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     // GL driver's libraries are being loaded no thread can start (the dynamic loader's lock), and
     // the theme's fonts waited for that thread behind the whole load: the font map is made first.
     pango_cairo_font_map_get_default();
-    // The GL driver loads while the preferences are read and the window is built.
+    // The GL driver loads while the preferences are read and the window is built; the monitors
+    // are described from the strings it reads then.
     PlatformGL::OpenDisplayInBackground();
+    PlatformDisplay::SetDefaultRendererSource(&PlatformGL::DescribeRenderer);
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Build from commit %s on %s", MRV_SOURCE_REVISION,
                    MRV_BUILD_DATE);
     CheckForUpdate();
