@@ -95,6 +95,7 @@ void TextureToBitmapConverterOGL::dropPending()
         glDeleteSync(static_cast<GLsync>(pending_));
     pending_ = nullptr;
     pendingTarget_ = nullptr;
+    heldFirst_ = false;
 }
 
 int TextureToBitmapConverterOGL::readLate(RenderTarget2D& drawn)
@@ -112,8 +113,9 @@ int TextureToBitmapConverterOGL::readLate(RenderTarget2D& drawn)
         glDeleteSync(last);
         result = readPixels(pendingTarget_);
     }
-    else
+    else if (!heldFirst_)
         result = readPixels(); // nothing drawn before: this frame's picture, read at once
+    heldFirst_ = false;
     pending_ = fence;
     pendingTarget_ = &drawn;
     return result;
@@ -154,18 +156,33 @@ bool TextureToBitmapConverterOGL::readFirstDirectly(Texture& texture, int& resul
     const bool openFrame = !renderer_->IsInFrame();
     if (openFrame)
         renderer_->BeginFrame();
-    GLint bound = 0;
+    while (glGetError() != GL_NO_ERROR)
+    {
+        // an earlier call's error is not this read's
+    }
+    GLint bound = 0, width = 0, height = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, implementation->GetTextureName());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    // A name made elsewhere may hold another size than its texture object says: drawn then.
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    const bool sized = width == from.x && height == from.y;
+    if (sized)
+    {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     result = glGetError() == GL_NO_ERROR ? 0 : GPU_ERR_GRAPHICS;
     if (openFrame)
         renderer_->EndFrame();
+    if (!sized)
+        return false;
     if (result != 0)
         return true;
+    // One frame late, the next conversion gives this picture again, as if it had been drawn.
+    heldFirst_ = late_;
     // Each bitmap pixel takes the texel at its centre, as the draw's nearest texel would; the rows
     // of a target drawn bottom up are taken from its last row first.
     const bool bottomUp = (source->GetFlags() & TF_BottomUp) != 0;

@@ -60,6 +60,7 @@ private:
     void* pending_ = nullptr; // GLsync
     RenderTarget2D* pendingTarget_ = nullptr;
     bool converted_ = false;
+    bool heldFirst_ = false; // the bitmap holds the first picture, read without a draw (one frame late)
 };
 
 } // namespace GPU
