@@ -353,13 +353,15 @@ std::wstring ZelResourcesService::CreateBuffer(const Path& path, bool appendZero
 wxImage* ZelResourcesService::CreateWxImage(const Path& path, long type)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    std::unique_ptr<wxInputStream> stream(CreateInputStream(path));
-    if (!stream)
+    // Read whole first: the decoders seek about their stream, on a file one system call a seek.
+    std::vector<unsigned char> bytes;
+    if (!ReadWhole(path, bytes))
         return nullptr;
+    wxMemoryInputStream stream(bytes.data(), bytes.size());
     EnsureImageHandlers();
     wxLogNull quiet;
     auto image = std::make_unique<wxImage>();
-    if (!image->LoadFile(*stream, static_cast<wxBitmapType>(DecoderFor(path, type))) || !image->IsOk())
+    if (!image->LoadFile(stream, static_cast<wxBitmapType>(DecoderFor(path, type))) || !image->IsOk())
         return nullptr;
     return image.release();
 }

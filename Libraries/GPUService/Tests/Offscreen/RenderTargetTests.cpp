@@ -118,6 +118,50 @@ TEST_F(RenderTargetTest, ReadBackIsUprightForBitmapTexturesAndRenderTargets)
     }
 }
 
+// A converter's first picture is read from the texture itself, without the draw; it is upright
+// and reduced as the drawn read-backs after it are, from a bitmap texture or a target.
+TEST_F(RenderTargetTest, FirstReadBackOfAWholeTargetIsUprightAsTheDrawnOnesAfterIt)
+{
+    auto bitmap = Cells(kWidth, kHeight);
+    std::unique_ptr<BitmapTexture2D> texture(
+        BitmapTexture2D::CreateFromBitmap(*renderer_, *bitmap, TCF_RGBA32, 0));
+    struct Case
+    {
+        Vector2DI targetSize; // none: the bitmap texture itself
+        bool flagged;
+    } cases[] = {{Vector2DI(0, 0), false},
+                 {Vector2DI(kWidth, kHeight), false},
+                 {Vector2DI(kWidth, kHeight), true},
+                 {Vector2DI(kWidth * 2, kHeight * 2), false}};
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<RenderTarget2D> target;
+        if (c.targetSize.x > 0)
+        {
+            target = std::make_unique<RenderTarget2D>(*renderer_, c.targetSize, TCF_RGBA32, L"T", c.flagged);
+            renderer_->BeginFrame();
+            Fill(*target, *texture);
+            renderer_->EndFrame();
+        }
+        Texture& source = target ? static_cast<Texture&>(*target) : *texture;
+        std::unique_ptr<TextureToBitmapConverter> converter(
+            TextureToBitmapConverter::Create(*renderer_, Vector2DI(kWidth, kHeight)));
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            ASSERT_EQ(converter->convert(source), 0);
+            const ZelBitmap& out = *converter->GetBitmap();
+            for (int cy = 0; cy < 4; ++cy)
+                for (int cx = 0; cx < 4; ++cx)
+                {
+                    const int x = cx * kWidth / 4 + kWidth / 8, y = cy * kHeight / 4 + kHeight / 8;
+                    EXPECT_LE(ColourDistance(BitmapPixel(out, x, y), CellColour(cx, cy)), 1)
+                        << "target " << c.targetSize.x << (c.flagged ? " flagged" : "") << ", pass " << pass
+                        << ", cell " << cx << "," << cy;
+                }
+        }
+    }
+}
+
 TEST_F(RenderTargetTest, SubRectangleReadBackFillsTheWholeBitmap)
 {
     auto bitmap = Cells(kWidth, kHeight);

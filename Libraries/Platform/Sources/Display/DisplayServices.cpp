@@ -12,7 +12,19 @@ std::unique_ptr<Backend>& current()
     static std::unique_ptr<Backend> backend;
     return backend;
 }
+
+DefaultRendererSource defaultRendererSource = nullptr;
 } // namespace
+
+void SetDefaultRendererSource(DefaultRendererSource source)
+{
+    defaultRendererSource = source;
+}
+
+DefaultRendererSource GetDefaultRendererSource()
+{
+    return defaultRendererSource;
+}
 
 uint32_t Backend::MaskOf(uint32_t id)
 {

@@ -90,4 +90,13 @@ void Set(std::unique_ptr<Backend> backend);
 // An X11 backend on the named display (null: $DISPLAY); null when it cannot be opened.
 std::unique_ptr<Backend> CreateX11Backend(const char* displayName = nullptr);
 
+// Where the program has its default screen's driver strings already (Morvane's GL layer reads them
+// while it opens its display in the background): the X11 backend takes them from here for the
+// default screen of the same X display (the display's name is given back) instead of making a GLX
+// context. None by default. GUI thread.
+using DefaultRendererSource = bool (*)(std::string& xdisplay, std::string& renderer, std::string& vendor,
+                                       std::string& version);
+void SetDefaultRendererSource(DefaultRendererSource source);
+DefaultRendererSource GetDefaultRendererSource();
+
 } // namespace PlatformDisplay

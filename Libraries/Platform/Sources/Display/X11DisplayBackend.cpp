@@ -1,5 +1,6 @@
 // X11 backend of the display layer: XRandR 1.5 monitors of every X screen, RandR modes and CRTC
-// configuration for switching, GLX for the renderer strings, plain X windows for fullscreen.
+// configuration for switching, the renderer strings from the program's source (default screen) or
+// GLX, plain X windows for fullscreen.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -248,7 +249,7 @@ public:
             return false;
         auto cached = renderers_.find(r->screen);
         if (cached == renderers_.end())
-            cached = renderers_.emplace(r->screen, queryRenderer(r->screen)).first;
+            cached = renderers_.emplace(r->screen, describe(r->screen)).first;
         if (!cached->second.ok)
             return false;
         renderer = cached->second.renderer;
@@ -423,6 +424,23 @@ private:
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+    }
+
+    // The default screen's driver from the program's source where it has one for the same X
+    // display; else asked through GLX, a context of its own on the screen (about 30 ms on a
+    // software driver).
+    RendererText describe(int screen)
+    {
+        RendererText text;
+        std::string xdisplay;
+        const DefaultRendererSource source = GetDefaultRendererSource();
+        if (source && screen == DefaultScreen(dpy_) &&
+            source(xdisplay, text.renderer, text.vendor, text.version) && xdisplay == DisplayString(dpy_))
+        {
+            text.ok = true;
+            return text;
+        }
+        return queryRenderer(screen);
     }
 
     RendererText queryRenderer(int screen)

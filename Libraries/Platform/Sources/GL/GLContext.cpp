@@ -2,6 +2,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GL/gl.h>
 #include <X11/Xlib.h>
 
 #include <cstdlib>
@@ -28,6 +29,8 @@ struct DisplayState
     // The opening started by OpenDisplayInBackground; joined by the next caller of the layer.
     std::mutex openerMutex;
     std::thread opener;
+    // The driver's strings, read by that opening (empty renderer: not read).
+    std::string renderer, vendor, version;
 
     ~DisplayState()
     {
@@ -159,6 +162,38 @@ EGLConfig ChooseConfig(EGLDisplay display, bool window)
     return config;
 }
 
+// The driver's strings through a pbuffer context made for them alone; the caller holds the state
+// mutex, and no context of the layer is current on its thread.
+void ReadRendererStrings(DisplayState& s)
+{
+    if (s.display == EGL_NO_DISPLAY || s.backend != Backend::X11 || !eglBindAPI(EGL_OPENGL_API))
+        return;
+    EGLConfig config = ChooseConfig(s.display, false);
+    const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                        EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    EGLContext context =
+        config ? eglCreateContext(s.display, config, EGL_NO_CONTEXT, contextAttributes) : EGL_NO_CONTEXT;
+    if (context == EGL_NO_CONTEXT)
+        return;
+    const EGLint pbufferAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+    EGLSurface surface = eglCreatePbufferSurface(s.display, config, pbufferAttributes);
+    if (surface != EGL_NO_SURFACE && eglMakeCurrent(s.display, surface, surface, context))
+    {
+        auto read = [](GLenum name)
+        {
+            const GLubyte* text = glGetString(name);
+            return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+        };
+        s.renderer = read(GL_RENDERER);
+        s.vendor = read(GL_VENDOR);
+        s.version = read(GL_VERSION);
+        eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    if (surface != EGL_NO_SURFACE)
+        eglDestroySurface(s.display, surface);
+    eglDestroyContext(s.display, context);
+}
+
 } // namespace
 
 bool SetBackend(Backend backend)
@@ -187,7 +222,23 @@ void OpenDisplayInBackground()
         {
             std::lock_guard<std::mutex> lock(State().mutex);
             EnsureDisplay();
+            // Read here, beside the caller's work, for the displays' descriptions.
+            ReadRendererStrings(State());
         });
+}
+
+bool DescribeRenderer(std::string& xdisplay, std::string& renderer, std::string& vendor, std::string& version)
+{
+    JoinOpener();
+    std::lock_guard<std::mutex> lock(State().mutex);
+    const DisplayState& s = State();
+    if (s.renderer.empty() || !s.xdisplay)
+        return false;
+    xdisplay = DisplayString(s.xdisplay);
+    renderer = s.renderer;
+    vendor = s.vendor;
+    version = s.version;
+    return true;
 }
 
 void* GetEGLDisplay()
@@ -233,6 +284,9 @@ bool CloseDisplay()
     s.display = EGL_NO_DISPLAY;
     s.backend = Backend::Automatic;
     s.error.clear();
+    s.renderer.clear();
+    s.vendor.clear();
+    s.version.clear();
     s.opened = false;
     return true;
 }

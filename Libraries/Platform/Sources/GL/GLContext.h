@@ -30,6 +30,11 @@ void* GetEGLDisplay();
 // Opens the process-wide display on a thread of its own, so that the driver loads while the caller
 // goes on (a program's start); the next call of this layer waits for it. Nothing when it is open.
 void OpenDisplayInBackground();
+// The driver's renderer, vendor and version strings and the X display they are for (its name), as
+// the opening in the background read them; false when that opening did not (none was started, no
+// X11 backend, no context could be made).
+bool DescribeRenderer(std::string& xdisplay, std::string& renderer, std::string& vendor,
+                      std::string& version);
 // Makes this copy of the layer use the display its host opened, with the host's backend, in place
 // of opening one. Before the first context only; false afterwards, or for a null display.
 bool UseHostDisplay(void* eglDisplay, Backend backend);

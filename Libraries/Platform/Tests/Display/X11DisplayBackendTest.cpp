@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Display/DisplayServices.h"
+#include "GL/GLContext.h"
 #include "Testing/XrandrModes.h"
 #include "Testing/XvfbServer.h"
 
@@ -75,6 +76,40 @@ TEST_F(X11DisplayBackendTest, DescribesTheRendererOfEachScreen)
     EXPECT_FALSE(renderer.empty());
     EXPECT_FALSE(vendor.empty());
     EXPECT_FALSE(version.empty());
+}
+
+// With the GL layer as the source, the default screen's driver is described from what that layer
+// read while opening its display in the background (no GLX context), and the other screen's through
+// GLX: the same driver gives the same strings both ways.
+TEST_F(X11DisplayBackendTest, DefaultScreensRendererComesFromTheDisplayOpenedInTheBackground)
+{
+    const char* before = std::getenv("DISPLAY");
+    const std::string kept = before ? before : "";
+    ASSERT_TRUE(PlatformGL::CloseDisplay());
+    setenv("DISPLAY", server_->Name().c_str(), 1);
+    PlatformGL::OpenDisplayInBackground();
+    SetDefaultRendererSource(&PlatformGL::DescribeRenderer);
+    backend_ = CreateX11Backend(server_->Name().c_str());
+    std::string xdisplay, renderer, vendor, version;
+    ASSERT_TRUE(PlatformGL::DescribeRenderer(xdisplay, renderer, vendor, version));
+    EXPECT_EQ(xdisplay, DisplayString(probe_));
+    std::string screenRenderer, screenVendor, screenVersion;
+    ASSERT_TRUE(backend_->DescribeRenderer(ids_[0], screenRenderer, screenVendor, screenVersion));
+    EXPECT_EQ(screenRenderer, renderer);
+    EXPECT_EQ(screenVendor, vendor);
+    EXPECT_EQ(screenVersion, version);
+    std::string otherRenderer, otherVendor, otherVersion;
+    ASSERT_TRUE(backend_->DescribeRenderer(ids_[1], otherRenderer, otherVendor, otherVersion));
+    EXPECT_EQ(otherRenderer, renderer);
+    EXPECT_EQ(otherVendor, vendor);
+    EXPECT_EQ(otherVersion, version);
+    SetDefaultRendererSource(nullptr);
+    EXPECT_TRUE(PlatformGL::CloseDisplay());
+    EXPECT_FALSE(PlatformGL::DescribeRenderer(xdisplay, renderer, vendor, version)) << "closed";
+    if (kept.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", kept.c_str(), 1);
 }
 
 TEST_F(X11DisplayBackendTest, SwitchesToAListedModeAndBack)

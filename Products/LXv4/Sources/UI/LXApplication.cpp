@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include <gtk/gtk.h>
+#include <pango/pangocairo.h>
 #include <wx/app.h>
 #include <wx/icon.h>
 #include <wx/log.h>
@@ -34,6 +35,7 @@
 #include "Framework/SetupData.h"
 #include "Framework/Trace.h"
 #include "Framework/ZelResourcesService.h"
+#include "Display/DisplayServices.h"
 #include "GL/GLContext.h"
 #include "GPU/GPUResourceService.h"
 #include "GPU/RUDVisualSizer.h"
@@ -447,8 +449,14 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     for (int i = 0; i < argc && argv && argv[i]; ++i)
         arguments_.push_back(argv[i]);
     startupLog(L"Initializing application", false);
-    // The GL driver loads while the preferences are read and the window is built.
+    // Pango reads the font configuration on a thread it starts with its first font map. While the
+    // GL driver's libraries are being loaded no thread can start (the dynamic loader's lock), and
+    // the theme's fonts waited for that thread behind the whole load: the font map is made first.
+    pango_cairo_font_map_get_default();
+    // The GL driver loads while the preferences are read and the window is built; the monitors
+    // are described from the strings it reads then.
     PlatformGL::OpenDisplayInBackground();
+    PlatformDisplay::SetDefaultRendererSource(&PlatformGL::DescribeRenderer);
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Build from commit %s on %s", MRV_SOURCE_REVISION,
                    MRV_BUILD_DATE);
     CheckForUpdate();

@@ -276,14 +276,6 @@ LXFrame::~LXFrame()
 
 bool LXFrame::replaceNotebooks()
 {
-    parameterPanel_ = replaceNotebook<ParameterPanel>(
-        *this, L"ID_PROPERTYBOOK",
-        [this](wxWindow* parent, const wxPoint& position, const wxSize& size)
-        {
-            auto* book = new ParameterPanel(parent, this, wxID_ANY, position, size, kFullNotebookStyle);
-            book->SetZelStyle(NoteBookStyleDefault, true);
-            return book;
-        });
     browserNotebook_ = replaceNotebook<ZelAUINoteBook>(
         *this, L"ID_BROWSERBOOK",
         [](wxWindow* parent, const wxPoint& position, const wxSize& size)
@@ -352,8 +344,23 @@ bool LXFrame::replaceNotebooks()
     }
     matrixNotebook_ = ConvertBankNotebook(L"ID_MATRIX_VIEWS_NOTEBOOK", this);
     keyboardNotebook_ = ConvertBankNotebook(L"ID_KEYBOARD_VIEWS_NOTEBOOK", this);
-    return parameterPanel_ && browserNotebook_ && masterPreviewNotebook_ && layerPreviewNotebook_ &&
-           infoZoneNotebook_ && matrixNotebook_ && keyboardNotebook_;
+    return browserNotebook_ && masterPreviewNotebook_ && layerPreviewNotebook_ && infoZoneNotebook_ &&
+           matrixNotebook_ && keyboardNotebook_;
+}
+
+// Its pages are many controls and pictures, which the engine's start does not wait for: it is made
+// while the engine starts.
+bool LXFrame::replaceParameterBook()
+{
+    parameterPanel_ = replaceNotebook<ParameterPanel>(
+        *this, L"ID_PROPERTYBOOK",
+        [this](wxWindow* parent, const wxPoint& position, const wxSize& size)
+        {
+            auto* book = new ParameterPanel(parent, this, wxID_ANY, position, size, kFullNotebookStyle);
+            book->SetZelStyle(NoteBookStyleDefault, true);
+            return book;
+        });
+    return parameterPanel_ != nullptr;
 }
 
 void LXFrame::registerBuiltInEffects()
@@ -435,6 +442,8 @@ bool LXFrame::Init(int, wchar_t**)
     splash(L"Wiring controls");
 
     splash(L"Creating parameter panel");
+    if (!replaceParameterBook())
+        return false;
     matrixNotebook_->SetType(BankViewNotebookType_Matrix);
     matrixNotebook_->CreateBankViews();
     keyboardNotebook_->SetType(BankViewNotebookType_Keyboard);

@@ -214,6 +214,7 @@ private:
     void logLayout();
     std::wstring previewLayout(const DisplayerServiceWX& displayers) const;
     bool replaceNotebooks();
+    bool replaceParameterBook();
     void registerBuiltInEffects();
 
     void onTimer(wxTimerEvent&);

@@ -1,6 +1,7 @@
 #include "GPUService/OGL/TextureToBitmapConverterOGL.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Framework/ZelBitmap.h"
 #include "GPUService/GPUSurface.h"
@@ -94,6 +95,7 @@ void TextureToBitmapConverterOGL::dropPending()
         glDeleteSync(static_cast<GLsync>(pending_));
     pending_ = nullptr;
     pendingTarget_ = nullptr;
+    heldFirst_ = false;
 }
 
 int TextureToBitmapConverterOGL::readLate(RenderTarget2D& drawn)
@@ -111,8 +113,9 @@ int TextureToBitmapConverterOGL::readLate(RenderTarget2D& drawn)
         glDeleteSync(last);
         result = readPixels(pendingTarget_);
     }
-    else
+    else if (!heldFirst_)
         result = readPixels(); // nothing drawn before: this frame's picture, read at once
+    heldFirst_ = false;
     pending_ = fence;
     pendingTarget_ = &drawn;
     return result;
@@ -137,8 +140,77 @@ RenderTarget2D* TextureToBitmapConverterOGL::nextTarget(int& status)
     return pendingTarget_ == renderTarget_ ? lateTarget_ : renderTarget_;
 }
 
+bool TextureToBitmapConverterOGL::readFirstDirectly(Texture& texture, int& result)
+{
+    auto* source = dynamic_cast<Texture2D*>(&texture);
+    auto* implementation = source ? static_cast<TextureImplOGL*>(source->GetImplementation()) : nullptr;
+    const float* t = surface_->GetMesh()->texels[0];
+    const bool whole = t[0] == 0.0f && t[1] == 1.0f && t[6] == 1.0f && t[7] == 0.0f;
+    if (!implementation || !implementation->GetTextureName() || !whole ||
+        source->GetColorFormat() != TCF_RGBA32 || implementation->GetTarget() != GL_TEXTURE_2D)
+        return false;
+    const Vector2DI from = source->GetSize();
+    if (from.x <= 0 || from.y <= 0)
+        return false;
+    std::vector<uint32_t> pixels(static_cast<size_t>(from.x) * static_cast<size_t>(from.y));
+    const bool openFrame = !renderer_->IsInFrame();
+    if (openFrame)
+        renderer_->BeginFrame();
+    while (glGetError() != GL_NO_ERROR)
+    {
+        // an earlier call's error is not this read's
+    }
+    GLint bound = 0, width = 0, height = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, implementation->GetTextureName());
+    // A name made elsewhere may hold another size than its texture object says: drawn then.
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    const bool sized = width == from.x && height == from.y;
+    if (sized)
+    {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    result = glGetError() == GL_NO_ERROR ? 0 : GPU_ERR_GRAPHICS;
+    if (openFrame)
+        renderer_->EndFrame();
+    if (!sized)
+        return false;
+    if (result != 0)
+        return true;
+    // One frame late, the next conversion gives this picture again, as if it had been drawn.
+    heldFirst_ = late_;
+    // Each bitmap pixel takes the texel at its centre, as the draw's nearest texel would; the rows
+    // of a target drawn bottom up are taken from its last row first.
+    const bool bottomUp = (source->GetFlags() & TF_BottomUp) != 0;
+    unsigned char* data = bitmap_->GetDataPtr();
+    for (int y = 0; y < size_.y; ++y)
+    {
+        int row = static_cast<int>((2 * static_cast<long long>(y) + 1) * from.y / (2 * size_.y));
+        if (bottomUp)
+            row = from.y - 1 - row;
+        const uint32_t* in = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(from.x);
+        auto* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * bitmap_->GetRowBytes());
+        for (int x = 0; x < size_.x; ++x)
+            out[x] = in[(2 * static_cast<long long>(x) + 1) * from.x / (2 * size_.x)];
+    }
+    return true;
+}
+
 int TextureToBitmapConverterOGL::ReadBack(Texture& texture)
 {
+    // The first picture skips the draw into the converter's target where it can: on a software
+    // rasteriser the draw's first use compiles its pipeline, longer than the rest of the engine's
+    // start together, before the first picture could be shown.
+    if (!converted_)
+    {
+        converted_ = true;
+        if (int result = 0; readFirstDirectly(texture, result))
+            return result;
+    }
     int status = 0;
     RenderTarget2D* drawn = nextTarget(status);
     if (!drawn)

@@ -44,6 +44,9 @@ private:
     // Reads the render target into the bitmap; the target is the current scene, or `source` (read
     // through the read frame buffer only, the scene's target staying bound for drawing).
     int readPixels(RenderTarget2D* source = nullptr);
+    // The first conversion of a whole render target of the converter's size and format is read
+    // from the target itself (true, with the read's status); false where it cannot be.
+    bool readFirstDirectly(Texture& texture, int& result);
     void dropPending();
     void SetCoordinates(const Vector2DF& min, const Vector2DF& max);
 
@@ -56,6 +59,8 @@ private:
     RenderTarget2D* lateTarget_ = nullptr;
     void* pending_ = nullptr; // GLsync
     RenderTarget2D* pendingTarget_ = nullptr;
+    bool converted_ = false;
+    bool heldFirst_ = false; // the bitmap holds the first picture, read without a draw (one frame late)
 };
 
 } // namespace GPU

@@ -3,11 +3,12 @@
 #include <cstring>
 #include <memory>
 
+#include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/image.h>
 
+#include "Framework/BitmapResourceService.h"
 #include "Framework/Path.h"
-#include "Framework/ZelResourcesService.h"
 
 namespace ZelAuiArtTools
 {
@@ -57,14 +58,11 @@ wxSize FitFontToHeight(wxDC& dc, const wxFont& font, const wxString& text, int h
 
 wxBitmap LoadSkin(const wchar_t* folder, const wchar_t* name)
 {
-    ZelResourcesService* resources = ZelResourcesService::Instance();
-    if (!resources)
-        return wxBitmap();
+    // Every notebook and dock art takes the same pictures: they are decoded once and shared.
     const wxString path = wxString::Format(wxS("%ls/%ls"), folder, name);
-    std::unique_ptr<wxImage> image(resources->CreateWxImage(Path(path.wc_str(), true), wxBITMAP_TYPE_ANY));
-    if (!image || !image->IsOk())
-        return wxBitmap();
-    return wxBitmap(*image);
+    const std::shared_ptr<wxBitmap> bitmap =
+        BitmapResourceService::Instance()->GetBitmap(Path(path.wc_str(), true));
+    return bitmap && bitmap->IsOk() ? *bitmap : wxBitmap();
 }
 
 wxColour LightContrastColour(const wxColour& colour)

@@ -21,7 +21,8 @@ wxString ChopText(wxDC& dc, const wxString& text, int max);
 // Sets on dc the font, made smaller point by point (down to 6 points) while the line of text is
 // taller than height pixels, and gives the text's extent in the font set.
 wxSize FitFontToHeight(wxDC& dc, const wxFont& font, const wxString& text, int height);
-// A skin picture "<folder>/<name>" read through the resources service; empty when it cannot be read.
+// A skin picture "<folder>/<name>", decoded once and shared (the bitmap cache); empty when it cannot
+// be read.
 wxBitmap LoadSkin(const wchar_t* folder, const wchar_t* name);
 // A lighter form of a colour (much lighter for a dark one), for gradients.
 wxColour LightContrastColour(const wxColour& colour);
