@@ -1,5 +1,6 @@
 #include "Testing/TempHome.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         folders_.push_back(folder);
     }
+    void Keep(const std::string& folder)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        folders_.erase(std::remove(folders_.begin(), folders_.end(), folder), folders_.end());
+    }
 
     ~FoldersRemovedAtExit()
     {
@@ -36,14 +42,28 @@ private:
 };
 } // namespace
 
-std::string MakeTemporaryFolder(const std::string& prefix)
+namespace
+{
+FoldersRemovedAtExit& foldersRemovedAtExit()
 {
     static FoldersRemovedAtExit folders;
+    return folders;
+}
+} // namespace
+
+std::string MakeTemporaryFolder(const std::string& prefix)
+{
+    FoldersRemovedAtExit& folders = foldersRemovedAtExit();
     std::string pattern = "/tmp/" + prefix + "-XXXXXX";
     if (!mkdtemp(pattern.data()))
         return std::string();
     folders.Add(pattern);
     return pattern;
+}
+
+void KeepTemporaryFolder(const std::string& folder)
+{
+    foldersRemovedAtExit().Keep(folder);
 }
 
 void PointHomeAt(const std::string& home)

@@ -62,6 +62,8 @@ inline int CountLogEntries(const std::string& text, const std::string& what)
 // the process that made it, not by a forked child that exits), whether or not the test that made it
 // removed it; empty when none could be made.
 std::string MakeTemporaryFolder(const std::string& prefix);
+// Leaves a folder of MakeTemporaryFolder in place at the end (a failed test's, for a look).
+void KeepTemporaryFolder(const std::string& folder);
 
 // Points HOME and the XDG folders into home (".config", ".local/share", ".local/state", ".cache").
 void PointHomeAt(const std::string& home);

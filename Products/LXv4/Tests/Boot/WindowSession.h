@@ -156,6 +156,7 @@ protected:
         // screenshots it read) for a look.
         if (HasFailure() && std::getenv("MRV_WINDOWTEST_KEEP"))
         {
+            KeepTemporaryFolder(home_);
             std::printf("kept the test's folder %s\n", home_.c_str());
             return;
         }
