@@ -9,6 +9,7 @@
 #include <tinyxml.h>
 
 #include "Model/Persistency/XmlFile.h"
+#include "Model/Persistency/XmlText.h"
 #include "Files/ZipHeaders.h"
 #include "Model/RenderLayers/RenderLayerArchive.h"
 #include "Model/RenderLayers/RenderLayerManager.h"

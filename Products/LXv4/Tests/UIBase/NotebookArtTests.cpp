@@ -1,6 +1,7 @@
 #include "KitGuiTest.h"
 
 #include <wx/aui/framemanager.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/panel.h>
 
