@@ -154,22 +154,21 @@ wait_log "Network stream: Open Connection with" 30 \
 triggers() { python3 "$helper" count "$log" 'Cell [0-9]+ of bank 1 triggered'; }
 saves() { python3 "$helper" count "$log" 'Project saved to '; }
 window() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -1; }
-# When process PID started (in clock ticks since boot), nothing when there is none.
-proc_started() {
+# "STATE START" of process PID (START: when it started, in clock ticks since boot); nothing when
+# there is none.
+proc_state() {
     local stat
-    stat=$(cat /proc/"$1"/stat 2>/dev/null) && [ -n "$1" ] || return 0
+    [ -n "$1" ] && stat=$(cat /proc/"$1"/stat 2>/dev/null) || return 0
     stat=${stat##*) }
     set -- $stat
-    echo "${20}"
+    echo "$1 ${20}"
 }
 # True while the process PID that started at START runs: one that ended is gone or a zombie, and
 # on a busy machine its number soon belongs to another process (which is never killed for it).
 process_runs() {
-    local stat
-    [ -n "$1" ] && [ -n "$2" ] && stat=$(cat /proc/"$1"/stat 2>/dev/null) || return 1
-    stat=${stat##*) }
-    set -- "$2" $stat
-    [ "$2" != Z ] && [ "${21}" = "$1" ]
+    local now
+    now=$(proc_state "$1")
+    [ -n "$now" ] && [ -n "$2" ] && [ "${now% *}" != Z ] && [ "${now#* }" = "$2" ]
 }
 mapper_log=$home/state/Zentil/Tessaplanar/log.txt
 mapping_sent=0 mapping_ok=0
@@ -201,7 +200,8 @@ round_trip() {
     sleep 3
     local mpid mstart
     mpid=$(xdotool getwindowpid "$mapper" 2>/dev/null)
-    mstart=$(proc_started "$mpid")
+    mstart=$(proc_state "$mpid")
+    mstart=${mstart#* }
     for _ in 1 2 3 4 5; do
         xdotool windowactivate --sync "$mapper" windowfocus --sync "$mapper" key --clearmodifiers ctrl+q 2>/dev/null
         for _ in $(seq 40); do
