@@ -69,24 +69,32 @@ bool Project::Init()
     unsigned int size = 1;
     if (T_Singleton<SetupData>::Instance()->Read(L"MAPPINGSELECTEDLAYER", &flag, size) && size == 1)
         mapSelectedLayer_ = flag != 0;
+    addMissingBankSets();
+    return true;
+}
 
-    auto* matrix = new MatrixBankSet();
-    auto* keyboard = new KeyboardBankSet();
-    Insert(matrix);
-    Insert(keyboard);
-    for (int i = 0; i < BankSet::kBankCount; ++i)
+void Project::addMissingBankSets()
+{
+    for (const BankSetType type : {BankSetType_Matrix, BankSetType_Keyboard})
     {
-        Bank& m = matrix->AppendBank(width_ * height_);
-        Bank& k = keyboard->AppendBank(BankSet::kKeyboardCellCount);
-        if (i == 0)
+        if (GetBankSet(type))
+            continue;
+        BankSet* set = nullptr;
+        if (type == BankSetType_Matrix)
+            set = new MatrixBankSet();
+        else
+            set = new KeyboardBankSet();
+        Insert(set);
+        const int cells = type == BankSetType_Matrix ? width_ * height_ : BankSet::kKeyboardCellCount;
+        for (int i = 0; i < BankSet::kBankCount; ++i)
+            set->AppendBank(cells);
+        set->SetActiveBank(set->GetBank(0));
+        if (auto* keyboard = dynamic_cast<KeyboardBankSet*>(set))
         {
-            matrix->SetActiveBank(&m);
-            keyboard->SetActiveBank(&k);
+            ModelHost& host = ModelHost::Get();
+            keyboard->InstallMapping(host.GetKeyboardBanksOmni(), host.GetKeyboardBanksChannel());
         }
     }
-    ModelHost& host = ModelHost::Get();
-    keyboard->InstallMapping(host.GetKeyboardBanksOmni(), host.GetKeyboardBanksChannel());
-    return true;
 }
 
 void Project::Close()
@@ -256,6 +264,14 @@ bool Project::restoreContent(TiXmlElement& element)
             list.Empty();
             list.Restore(*child);
         }
+    }
+    // The window shows a matrix and a keyboard bank set whatever the file held.
+    const bool whole = GetBankSet(BankSetType_Matrix) && GetBankSet(BankSetType_Keyboard);
+    if (!whole)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"The project has no matrix or no keyboard bank set: an empty one is added");
+        addMissingBankSets();
     }
     return true;
 }

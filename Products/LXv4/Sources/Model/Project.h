@@ -42,6 +42,9 @@ protected:
 
 private:
     void readSettings();
+    // A matrix and a keyboard bank set of empty banks for each the project lacks, the first bank
+    // active.
+    void addMissingBankSets();
 
     int width_ = 8;
     int height_ = 2;

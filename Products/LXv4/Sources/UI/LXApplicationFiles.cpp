@@ -52,7 +52,10 @@ bool LXApplication::Load(const Path& path)
                    file.c_str());
     project.Close();
     if (!project.FromString(previous))
+    {
+        project.Close();
         project.Init();
+    }
     return false;
 }
 

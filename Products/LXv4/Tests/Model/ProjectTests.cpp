@@ -141,7 +141,12 @@ TEST_F(ProjectTest, MatrixSizeFromTheFileIsLimited)
     EXPECT_EQ(matrix().GetCount(), 32);
     for (int i = 0; i < 32; ++i)
         EXPECT_EQ(matrix().GetBank(i)->GetCellCount(), 12);
-    EXPECT_EQ(project().GetBankSet(BankSetType_Keyboard), nullptr);
+    // The file has no keyboard bank set: the project gets an empty one, as the window shows one.
+    ASSERT_NE(project().GetBankSet(BankSetType_Keyboard), nullptr);
+    EXPECT_EQ(keyboard().GetCount(), 32);
+    EXPECT_EQ(keyboard().GetActiveBank(), keyboard().GetBank(0));
+    EXPECT_EQ(keyboard().GetBank(0)->GetCellCount(), 128);
+    EXPECT_TRUE(trace_->Contains(L"no keyboard bank set: an empty one is added"));
 }
 
 TEST_F(ProjectTest, ExtraBanksAndUnknownMappingTypesAreIgnored)
@@ -441,7 +446,12 @@ TEST_F(ProjectTest, HostileProjectsAreBoundedAndLogged)
     EXPECT_EQ(project().GetCount(), 2);
     EXPECT_EQ(trace_->Count(L"Extra bank set of type"), 18u);
 
-    // Nesting kept verbatim in "LIBRARY" grew the saved file with its square.
+    // Nesting kept verbatim in "LIBRARY" grew the saved file with its square: beside an empty
+    // project's file it stays small.
+    const std::string empty = home_ + "/empty-saved.lx";
+    T_Singleton<Project>::Reset();
+    ASSERT_TRUE(project().Init());
+    ASSERT_TRUE(ProjectFile::Save(project(), Wide(empty)));
     const std::string library = home_ + "/library.lx";
     WriteFile(library,
               head + "<LIBRARY>" + repeat("<F N=\"x\">", 200) + repeat("</F>", 200) + "</LIBRARY>" + tail);
@@ -449,7 +459,7 @@ TEST_F(ProjectTest, HostileProjectsAreBoundedAndLogged)
     EXPECT_TRUE(trace_->Contains(L"Library content nested deeper than 32 levels dropped"));
     const std::string saved = home_ + "/library-saved.lx";
     ASSERT_TRUE(ProjectFile::Save(project(), Wide(saved)));
-    EXPECT_LT(std::filesystem::file_size(saved), 40000u);
+    EXPECT_LT(std::filesystem::file_size(saved), std::filesystem::file_size(empty) + 40000u);
     TiXmlDocument document;
     ASSERT_TRUE(XmlFile::Load(document, Wide(saved)));
 }

@@ -15,6 +15,8 @@
 #include "Model/Layer.h"
 #include "Model/LayerList.h"
 #include "Model/FourCC.h"
+#include "Model/LocateFileDialog.h"
+#include "Model/ModelLibrariesHost.h"
 #include "Model/PropertyList.h"
 #include "Framework/ApplicationBase.h"
 #include "Framework/Path.h"
@@ -196,6 +198,43 @@ TEST_F(ApplicationRulesTest, AFailedSaveKeepsTheUnsavedMarkAndAFailedLoadKeepsTh
     ASSERT_TRUE(application->Load(show));
     EXPECT_FALSE(application->IsModified());
     EXPECT_EQ(Project::Instance()->GetBankSet(BankSetType_Matrix)->GetBank(0)->GetName(), L"Saved work");
+    T_Singleton<Project>::Reset();
+}
+
+// The window resets the open project before it loads another. A load abandoned at the question
+// for a moved media file then leaves a whole empty project: its matrix and keyboard banks, so that
+// the bank views have banks to show again.
+TEST_F(ApplicationRulesTest, ALoadAbandonedAfterTheResetLeavesAnEmptyProjectWithItsBanks)
+{
+    struct CancelEverything : I_LocateFileDialog
+    {
+        int asked = 0;
+        int Ask(const Path&, std::wstring&) override
+        {
+            ++asked;
+            return Choice_Cancel;
+        }
+    };
+    auto* dialog = new CancelEverything;
+    T_Installable<I_LocateFileDialog>::Install(dialog);
+    ModelHost::Install(new ModelLibrariesHost);
+    const std::string file = home_ + "/moved.lx";
+    std::ofstream(file) << "<Morvane><PROJECT VERSION=\"2\"><LIBRARY><FILE PATH=\"" << home_
+                        << "/gone/picture.png\"/></LIBRARY></PROJECT></Morvane>";
+    LXApplication* application = LXApplication::Instance();
+    Project::Instance()->Init();
+    application->Reset();
+    EXPECT_FALSE(application->Load(Path(Wide(file).c_str())));
+    EXPECT_EQ(dialog->asked, 1);
+    for (const BankSetType type : {BankSetType_Matrix, BankSetType_Keyboard})
+    {
+        BankSet* set = Project::Instance()->GetBankSet(type);
+        ASSERT_NE(set, nullptr) << type;
+        EXPECT_NE(set->GetBank(BankSet::kBankCount - 1), nullptr) << type;
+        EXPECT_EQ(set->GetActiveBank(), set->GetBank(0)) << type;
+    }
+    T_Installable<I_LocateFileDialog>::Uninstall();
+    ModelHost::Install(nullptr);
     T_Singleton<Project>::Reset();
 }
 

@@ -12,6 +12,7 @@
 #include "Application/AutoPlay.h"
 #include "UI/Panels/AutopilotSettingsDialog.h"
 #include "UI/Panels/BankViewNotebook.h"
+#include "UIBase/BankViews/BankView.h"
 #include "UIBase/Widgets/ZelCell.h"
 
 namespace
@@ -88,6 +89,61 @@ TEST_F(AutoPlayGuiTest, WalksTheShownBankOfTheNotebookAndStartsItsCells)
     EXPECT_FALSE(Playing(three));
     EXPECT_FALSE(Playing(nine));
 }
+// The notebooks let go of the banks of a project that goes: after a reset their views and cells
+// hold no bank, and a project without banks (closed for a load that then failed) binds none, so
+// that a bank's name shown on a tab or a menu never comes from a freed bank.
+TEST_F(AutoPlayGuiTest, BankViewsLetGoOfTheBanksOfAProjectThatGoes)
+{
+    if (IsSkipped())
+        return;
+    auto view = [](BankViewNotebook* book, int page)
+    { return dynamic_cast<BankView*>(book->GetPage(static_cast<size_t>(page))); };
+    const BankSetType types[2] = {BankSetType_Matrix, BankSetType_Keyboard};
+    auto bound = [&](BankViewNotebook* book, BankSetType type, int page)
+    {
+        BankSet* set = Project::Instance()->GetBankSet(type);
+        Bank* bank = set ? set->GetBank(page) : nullptr;
+        BankView* v = view(book, page);
+        ZelCell* cell = v->GetCellCount() > 0 ? v->GetCell(0) : nullptr;
+        return v->GetBank() == bank && (!cell || cell->GetBank() == bank);
+    };
+    for (int b = 0; b < 2; ++b)
+        for (int page : {0, 3})
+            ASSERT_TRUE(bound(books_[b], types[b], page)) << b << " " << page;
+
+    for (BankViewNotebook* book : books_)
+    {
+        book->Reset();
+        for (int page : {0, 3})
+        {
+            BankView* v = view(book, page);
+            EXPECT_EQ(v->GetBank(), nullptr) << page;
+            for (int i = 0; i < v->GetCellCount(); ++i)
+            {
+                ZelCell* cell = v->GetCell(i);
+                EXPECT_TRUE(!cell || !cell->GetBank()) << page << " " << i;
+            }
+        }
+    }
+    Project::Instance()->Close();
+    for (BankViewNotebook* book : books_)
+    {
+        book->OnProjectChanged();
+        book->RefreshBankNames();
+        EXPECT_EQ(view(book, 0)->GetBank(), nullptr);
+    }
+    ASSERT_TRUE(Project::Instance()->Init());
+    Project::Instance()->GetBankSet(BankSetType_Matrix)->GetBank(3)->SetName(L"Renamed");
+    for (int b = 0; b < 2; ++b)
+    {
+        books_[b]->OnProjectChanged();
+        books_[b]->RefreshBankNames();
+        for (int page : {0, 3})
+            EXPECT_TRUE(bound(books_[b], types[b], page)) << b << " " << page;
+    }
+    EXPECT_EQ(books_[0]->GetPageText(3), wxS("Renamed"));
+}
+
 // The settings dialog as the master panel opens it: what it shows of the automatic play and what
 // OK and Cancel leave there.
 TEST_F(AutoPlayGuiTest, SettingsDialogShowsTheSettingsAndOkStoresThemWithBankCyclingOff)

@@ -125,14 +125,20 @@ void BankViewNotebook::OnProjectChanged()
     bankSet_ = nullptr;
     activeIndex_ = -1;
     const int setType = bankSetTypeOf(type_);
-    if (setType < 0 || !Project::Exists())
-        return;
-    bankSet_ = Project::Instance()->GetBankSet(setType);
+    if (setType >= 0 && Project::Exists())
+        bankSet_ = Project::Instance()->GetBankSet(setType);
+    // A view whose bank the project does not have forgets the one it showed: that bank went with
+    // the previous project.
+    for (int i = 0; i < kBankCount; ++i)
+        if (BankView* view = views_[static_cast<size_t>(i)])
+        {
+            if (Bank* bank = bankSet_ ? bankSet_->GetBank(i) : nullptr)
+                view->OnProjectChanged(*bank);
+            else
+                view->Reset();
+        }
     if (!bankSet_)
         return;
-    for (int i = 0; i < kBankCount; ++i)
-        if (Bank* bank = bankSet_->GetBank(i); bank && views_[static_cast<size_t>(i)])
-            views_[static_cast<size_t>(i)]->OnProjectChanged(*bank);
     for (int i = 0; i < kBankCount; ++i)
         setPageDecoration(i, false);
     Bank* active = bankSet_->GetActiveBank();

@@ -214,6 +214,7 @@ bool KeyboardBankView::OnProjectChanged(Bank& bank)
 
 void KeyboardBankView::Reset()
 {
+    bank_ = nullptr;
     for (ZelCell* cell : cells_)
         if (cell)
             cell->Reset();

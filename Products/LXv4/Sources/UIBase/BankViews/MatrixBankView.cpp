@@ -217,6 +217,7 @@ bool MatrixBankView::OnProjectChanged(Bank& bank)
 
 void MatrixBankView::Reset()
 {
+    bank_ = nullptr;
     for (int i = 0; i < GetCellCount(); ++i)
         if (cells_[i])
             cells_[i]->Reset();

@@ -108,7 +108,7 @@ void ZelCell::SetCell(LXv4::Cell& cell)
 {
     if (cell_ != &cell)
     {
-        Reset();
+        releaseCell();
         cell_ = &cell;
         cell.AddObserver(*this);
     }
@@ -120,6 +120,12 @@ void ZelCell::SetCell(LXv4::Cell& cell)
 }
 
 void ZelCell::Reset()
+{
+    releaseCell();
+    bank_ = nullptr;
+}
+
+void ZelCell::releaseCell()
 {
     if (cell_)
     {

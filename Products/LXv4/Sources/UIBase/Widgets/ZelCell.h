@@ -80,6 +80,7 @@ public:
     void SetBank(Bank& bank) { bank_ = &bank; }
     Bank* GetBank() const { return bank_; }
     LXv4::Cell* GetCell() const override { return cell_; }
+    // Forgets the cell and the bank.
     void Reset();
     void RefreshCell();
     void OnMappingChanged();
@@ -188,6 +189,8 @@ private:
     static void releaseSkins();
     static uint16_t iconRowWidth();
     void cacheState(const ZelCellState& state);
+    // Stops observing the cell and forgets it and its cached state; the bank stays.
+    void releaseCell();
     // The layer a toggle acts on in mixer mode: the assignment's, else the selected one.
     Layer* mixerTargetLayer();
     void toggle(bool activateBank, LayerAssignment assignment);
