@@ -31,7 +31,10 @@ bool ActionRecorderService::StartRecordingNow(double)
     if (status_ != Status_Idle)
         return false;
     startTime_ = now();
+    waitingForFirstAction_ = false;
     setStatus(Status_Recording);
+    // The snapshot taken as the status changed is behind; the clock starts at the next action.
+    waitingForFirstAction_ = startOnFirstAction_;
     return true;
 }
 
@@ -40,6 +43,11 @@ void ActionRecorderService::RecordNextAction(Action& action, double time)
     std::unique_ptr<Action> owned(&action);
     if (status_ != Status_Recording || !current_)
         return;
+    if (waitingForFirstAction_)
+    {
+        waitingForFirstAction_ = false;
+        startTime_ = time;
+    }
     owned->SetTimeStamp(time - startTime_);
     current_->AddAction(*owned.release());
 }
@@ -48,6 +56,7 @@ void ActionRecorderService::StopRecording(double time)
 {
     if (status_ != Status_Recording)
         return;
+    waitingForFirstAction_ = false;
     setStatus(Status_Idle);
     if (current_)
         current_->SetStopTimeStamp(time - startTime_);
@@ -73,11 +82,18 @@ bool ActionRecorderService::Trigger(double)
 {
     if (status_ != Status_Playing || !current_ || current_->GetActionCount() == 0)
         return false;
-    const double elapsed = now() - startTime_;
+    double elapsed = now() - startTime_;
     if (elapsed >= current_->GetStopTimeStamp())
     {
-        setStatus(Status_Idle);
-        return false;
+        if (!looping_ || current_->GetStopTimeStamp() <= 0.0)
+        {
+            setStatus(Status_Idle);
+            return false;
+        }
+        // Over again from this step: a late step does not fire a run of lost turns at once.
+        startTime_ = now();
+        elapsed = 0.0;
+        nextIndex_ = 0;
     }
     // An action may stop playback from its target (the event recorder's STOP): test the status
     // and the recording again after each one.

@@ -57,9 +57,18 @@ public:
     void StopRecording(double time);
     bool StartPlaying(double time);
     void StopPlaying();
-    // One playback step: fires every action that became due since the last one, in order; stops at
-    // the recording's stop time. True while playback goes on.
+    // One playback step: fires every action that became due since the last one, in order; at the
+    // recording's stop time it stops, or, looping, starts the recording over. True while playback
+    // goes on.
     bool Trigger(double time);
+
+    // Playback starts the recording over at its end (a recording with a stop time above zero).
+    void SetLooping(bool looping) { looping_ = looping; }
+    bool IsLooping() const { return looping_; }
+    // A recording's time starts at the first action recorded after the start, not at the start:
+    // what the start itself records (the banks and cell parameters as they are) is stamped zero.
+    void SetStartOnFirstAction(bool start) { startOnFirstAction_ = start; }
+    bool GetStartOnFirstAction() const { return startOnFirstAction_; }
 
     ActionTriggerNotifier& GetActionTriggerNotifier() { return actionNotifier_; }
     StatusNotifier& GetStatusNotifier() { return statusNotifier_; }
@@ -73,6 +82,9 @@ private:
     ActionRecording* current_ = nullptr; // owned by the event recorder
     Status status_ = Status_Idle;
     double startTime_ = 0.0;
+    bool looping_ = false;
+    bool startOnFirstAction_ = false;
+    bool waitingForFirstAction_ = false;
     ActionTriggerNotifier actionNotifier_;
     StatusNotifier statusNotifier_;
 };

@@ -148,6 +148,70 @@ TEST_F(ActionRecorderTest, PlaybackFiresDueActionsInOrderAndEndsAtTheStopTime)
     EXPECT_EQ(log_.statuses, (std::vector<int>{0, 1, 0, 2, 0}));
 }
 
+// Recording from the first action: what the start itself records (the snapshot taken as the
+// status changes) is stamped zero, and the clock starts at the performer's first action. Playing in
+// a loop starts the recording over at its end.
+TEST_F(ActionRecorderTest, ARecordingCanStartAtItsFirstActionAndPlayInALoop)
+{
+    struct Snapshot : Observer
+    {
+        void ObserverUpdate(Observable&, ObservableData* data) override
+        {
+            if (static_cast<ActionRecorderService::StatusNotifier::Data*>(data)->status ==
+                ActionRecorderService::Status_Recording)
+                ActionRecorderService::Instance()->RecordNextAction(*new BankChangeAction(0, 3),
+                                                                    TimeService::Instance()->GetTime());
+        }
+    } snapshot;
+    service().GetStatusNotifier().AddObserver(snapshot);
+    service().SetStartOnFirstAction(true);
+    at(1000);
+    ASSERT_TRUE(service().StartRecordingNow(0));
+    at(4000);
+    service().RecordNextAction(*new TriggerAction(1, 2, 7, TriggerAction::Mode_FadeIn), now());
+    at(4500);
+    service().RecordNextAction(*new TriggerAction(1, 2, 7, TriggerAction::Mode_FadeOut), now());
+    at(5000);
+    service().StopRecording(now());
+    service().GetStatusNotifier().RemoveObserver(snapshot);
+    ASSERT_EQ(recording_.GetActionCount(), 3);
+    EXPECT_NEAR(recording_.GetAction(0)->GetTimeStamp(), 0.0, 1e-9);
+    EXPECT_NEAR(recording_.GetAction(1)->GetTimeStamp(), 0.0, 1e-9);
+    EXPECT_NEAR(recording_.GetAction(2)->GetTimeStamp(), 0.5, 1e-9);
+    EXPECT_NEAR(recording_.GetStopTimeStamp(), 1.0, 1e-9);
+
+    service().SetLooping(true);
+    at(10000);
+    ASSERT_TRUE(service().StartPlaying(0));
+    const struct
+    {
+        int ms;
+        bool goesOn;
+        std::vector<std::string> fired;
+    } ticks[] = {
+        {10000, true, {"bank 0 Bank Change", "cell 1/2/7 Trigger"}},
+        {10500, true, {"cell 1/2/7 Trigger"}},
+        {10999, true, {}},
+        {11000, true, {"bank 0 Bank Change", "cell 1/2/7 Trigger"}},
+        // A late step starts over from itself, once.
+        {13250, true, {"bank 0 Bank Change", "cell 1/2/7 Trigger"}},
+        {13750, true, {"cell 1/2/7 Trigger"}},
+    };
+    for (const auto& tick : ticks)
+    {
+        SCOPED_TRACE(tick.ms);
+        directory_->reached.clear();
+        at(tick.ms);
+        EXPECT_EQ(service().Trigger(0), tick.goesOn);
+        EXPECT_EQ(directory_->reached, tick.fired);
+    }
+    // Not looping any more: the next end is the end.
+    service().SetLooping(false);
+    at(14250);
+    EXPECT_FALSE(service().Trigger(0));
+    EXPECT_EQ(service().GetStatus(), ActionRecorderService::Status_Idle);
+}
+
 TEST_F(ActionRecorderTest, EmptyRecordingsPlayUntilStoppedAndStrayActionsAreDropped)
 {
     // Not recording: the action is destroyed, nothing is kept.

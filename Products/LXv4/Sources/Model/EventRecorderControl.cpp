@@ -1,5 +1,9 @@
 #include "Model/EventRecorderControl.h"
 
+#include <string>
+
+#include <tinyxml.h>
+
 #include "ActionRecorder/ActionFactory.h"
 #include "ActionRecorder/ActionRecorderService.h"
 #include "ActionRecorder/CellParameterAction.h"
@@ -170,6 +174,29 @@ void EventRecorderControl::RemoveRecording(int index)
     }
     recordings_.erase(recordings_.begin() + index);
     notifyList();
+}
+
+bool EventRecorderControl::DuplicateRecording(int index)
+{
+    MorvaneActionRecording* original = GetRecording(index);
+    if (!original)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Invalid Selection!");
+        return false;
+    }
+    // The copy is made from the recording's saved form, as the recorder's document brings it back.
+    TiXmlElement parent("Recordings");
+    original->Save(parent);
+    auto copy = std::make_unique<MorvaneActionRecording>();
+    TiXmlElement* saved = parent.FirstChildElement();
+    if (!copy->Init() || !saved)
+        return false;
+    copy->Restore(*saved);
+    copy->SetName((std::wstring(original->GetName()) + L" copy").c_str());
+    recordings_.insert(recordings_.begin() + index + 1, std::move(copy));
+    SelectRecording(index + 1);
+    notifyList();
+    return true;
 }
 
 void EventRecorderControl::SelectRecording(int index)

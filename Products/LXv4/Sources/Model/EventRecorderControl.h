@@ -61,6 +61,9 @@ public:
 
     void CreateNewRecord();
     void RemoveRecording(int index);
+    // A copy of a recording (its actions, stop time, date and mode), named after it with " copy",
+    // placed after it and selected; false for an index outside the list.
+    bool DuplicateRecording(int index);
     // Any index is kept; one inside the list also becomes the recorder's current recording.
     void SelectRecording(int index);
     int GetSelectedIndex() const { return selected_; }

@@ -74,6 +74,18 @@ bool LXEventRecorderDialog::Init()
         duplicate_ = XRCCTRL(*this, "ID_EVTDL_DUPLICATE", wxButton);
     if (!info_)
         info_ = XRCCTRL(*this, "ID_EVTDL_INFO", wxStaticText);
+    if (!recordOnFirstEvent_)
+        recordOnFirstEvent_ = XRCCTRL(*this, "ID_EVTDL_RECONFIRSTEVENT", wxCheckBox);
+    if (!playLoop_)
+        playLoop_ = XRCCTRL(*this, "ID_EVTDL_PLAYLOOP", wxCheckBox);
+    // The master's luma and contrast are not among what a recording holds.
+    if (wxCheckBox* lumaContrast = XRCCTRL(*this, "ID_EVTDL_RECLUMACONTRAST", wxCheckBox))
+        lumaContrast->Disable();
+    const ActionRecorderService& recorder = *ActionRecorderService::Instance();
+    if (recordOnFirstEvent_)
+        recordOnFirstEvent_->SetValue(recorder.GetStartOnFirstAction());
+    if (playLoop_)
+        playLoop_->SetValue(recorder.IsLooping());
     if (!registered_)
     {
         RegisterCallback(Control().GetGUINotifier(), &LXEventRecorderDialog::ObserverUpdate);
@@ -263,7 +275,12 @@ void LXEventRecorderDialog::onRename(wxCommandEvent&)
     list_->EditLabel(row);
 }
 
-void LXEventRecorderDialog::onDuplicate(wxCommandEvent&) {}
+void LXEventRecorderDialog::onDuplicate(wxCommandEvent&)
+{
+    const int row = firstSelectedRow();
+    if (row >= 1)
+        Control().DuplicateRecording(row - 1);
+}
 
 void LXEventRecorderDialog::onPlay(wxCommandEvent&)
 {
@@ -284,7 +301,14 @@ void LXEventRecorderDialog::onStop(wxCommandEvent&)
     press(EventRecorderControl::EVST);
 }
 
-void LXEventRecorderDialog::onCheckBox(wxCommandEvent&) {}
+void LXEventRecorderDialog::onCheckBox(wxCommandEvent& event)
+{
+    ActionRecorderService& recorder = *ActionRecorderService::Instance();
+    if (event.GetId() == XRCID("ID_EVTDL_RECONFIRSTEVENT"))
+        recorder.SetStartOnFirstAction(event.IsChecked());
+    else if (event.GetId() == XRCID("ID_EVTDL_PLAYLOOP"))
+        recorder.SetLooping(event.IsChecked());
+}
 
 void LXEventRecorderDialog::onRecordingList_Edit_Begin(wxListEvent& event)
 {

@@ -8,6 +8,7 @@
 class Observable;
 class ObservableData;
 class wxButton;
+class wxCheckBox;
 class wxListCtrl;
 class wxListEvent;
 class wxStaticText;
@@ -64,6 +65,8 @@ private:
     wxButton* rename_ = nullptr;
     wxButton* duplicate_ = nullptr;
     wxStaticText* info_ = nullptr;
+    wxCheckBox* recordOnFirstEvent_ = nullptr;
+    wxCheckBox* playLoop_ = nullptr;
     bool registered_ = false;
     bool refreshing_ = false;
 

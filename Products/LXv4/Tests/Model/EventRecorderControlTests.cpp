@@ -168,6 +168,50 @@ TEST_F(EventRecorderControlTest, RemovingKeepsTheSelectionOnTheSameRecording)
     EXPECT_EQ(control().GetRecordingCount(), 0);
 }
 
+// A duplicate is a recording of its own: the same actions, stop time, date and mode, named after
+// the original, placed after it and selected; changing one leaves the other.
+TEST_F(EventRecorderControlTest, DuplicateCopiesARecordingBesideItAndSelectsTheCopy)
+{
+    control().CreateNewRecord();
+    control().CreateNewRecord();
+    control().SelectRecording(0);
+    at(1000);
+    press(EventRecorderControl::EVRE);
+    at(1500);
+    recorder().RecordNextAction(*new TriggerAction(0, 2, 5, TriggerAction::Mode_FadeIn), 1.5);
+    at(2500);
+    press(EventRecorderControl::EVRE);
+    MorvaneActionRecording* original = control().GetRecording(0);
+    original->SetApplicationMode(1);
+    const int actions = original->GetActionCount();
+    ASSERT_GE(actions, 1);
+
+    const int lists = events_.lists;
+    ASSERT_TRUE(control().DuplicateRecording(0));
+    EXPECT_EQ(events_.lists, lists + 1);
+    ASSERT_EQ(control().GetRecordingCount(), 3);
+    EXPECT_EQ(control().GetRecording(0), original);
+    MorvaneActionRecording* copy = control().GetRecording(1);
+    EXPECT_EQ(std::wstring(copy->GetName()), L"My Recording 1 copy");
+    EXPECT_EQ(std::wstring(control().GetRecording(2)->GetName()), L"My Recording 2");
+    EXPECT_EQ(control().GetSelectedIndex(), 1);
+    EXPECT_EQ(recorder().GetCurrentRecording(), copy);
+    EXPECT_EQ(copy->GetActionCount(), actions);
+    EXPECT_NEAR(copy->GetStopTimeStamp(), original->GetStopTimeStamp(), 1e-6);
+    EXPECT_NEAR(copy->GetAction(actions - 1)->GetTimeStamp(),
+                original->GetAction(actions - 1)->GetTimeStamp(), 1e-6);
+    EXPECT_EQ(copy->GetApplicationMode(), 1);
+    EXPECT_EQ(copy->GetCreationDate().FormatDate(MorvaneActionRecording::kDateFormat),
+              original->GetCreationDate().FormatDate(MorvaneActionRecording::kDateFormat));
+    original->Empty();
+    EXPECT_EQ(copy->GetActionCount(), actions);
+
+    EXPECT_FALSE(control().DuplicateRecording(3));
+    EXPECT_FALSE(control().DuplicateRecording(-1));
+    EXPECT_TRUE(trace_->Contains(L"Invalid Selection!"));
+    EXPECT_EQ(control().GetRecordingCount(), 3);
+}
+
 TEST_F(EventRecorderControlTest, RemovingThePlayingRecordingStopsIt)
 {
     control().CreateNewRecord();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/stattext.h>
@@ -137,6 +138,50 @@ TEST_F(EventRecorderDialogTest, ButtonsAndLabelsFollowTheRecorderState)
     ASSERT_TRUE(dialog_->Init());
     EXPECT_EQ(List()->GetItemCount(), 3);
     EXPECT_EQ(List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 2);
+}
+
+// Duplicate copies the selected recording into the row after it and selects the copy; the two check
+// boxes that a recording can follow set the recorder, and a dialog shown again shows them as they
+// are; the luma and contrast box is not offered.
+TEST_F(EventRecorderDialogTest, DuplicateCopiesTheSelectedRowAndTheBoxesSetTheRecorder)
+{
+    Control().CreateNewRecord();
+    Control().CreateNewRecord();
+    Control().SelectRecording(0);
+    Control().GetGUINotifier().Notify(nullptr);
+    ASSERT_EQ(List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 1);
+    Click("ID_EVTDL_DUPLICATE");
+    ASSERT_EQ(List()->GetItemCount(), 4);
+    EXPECT_EQ(List()->GetItemText(2), wxS("My Recording 1 copy"));
+    EXPECT_EQ(List()->GetItemText(3), wxS("My Recording 2"));
+    EXPECT_EQ(List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 2);
+    EXPECT_EQ(Control().GetSelectedIndex(), 1);
+
+    ActionRecorderService& recorder = *ActionRecorderService::Instance();
+    auto tick = [&](const char* name, bool value)
+    {
+        wxCheckBox* box = XRCCTRL(*dialog_, name, wxCheckBox);
+        ASSERT_NE(box, nullptr) << name;
+        box->SetValue(value);
+        wxCommandEvent event(wxEVT_CHECKBOX, XRCID(name));
+        event.SetEventObject(box);
+        event.SetInt(value ? 1 : 0);
+        dialog_->GetEventHandler()->ProcessEvent(event);
+    };
+    tick("ID_EVTDL_PLAYLOOP", true);
+    tick("ID_EVTDL_RECONFIRSTEVENT", true);
+    EXPECT_TRUE(recorder.IsLooping());
+    EXPECT_TRUE(recorder.GetStartOnFirstAction());
+    tick("ID_EVTDL_RECONFIRSTEVENT", false);
+    EXPECT_FALSE(recorder.GetStartOnFirstAction());
+    EXPECT_TRUE(recorder.IsLooping());
+
+    dialog_->Hide();
+    XRCCTRL(*dialog_, "ID_EVTDL_PLAYLOOP", wxCheckBox)->SetValue(false);
+    ASSERT_TRUE(dialog_->Init());
+    EXPECT_TRUE(XRCCTRL(*dialog_, "ID_EVTDL_PLAYLOOP", wxCheckBox)->GetValue());
+    EXPECT_FALSE(XRCCTRL(*dialog_, "ID_EVTDL_RECONFIRSTEVENT", wxCheckBox)->GetValue());
+    EXPECT_FALSE(XRCCTRL(*dialog_, "ID_EVTDL_RECLUMACONTRAST", wxCheckBox)->IsEnabled());
 }
 
 TEST_F(EventRecorderDialogTest, RenamesAreTrimmedAndRefusedWhenBlankOrWithAForbiddenCharacter)
