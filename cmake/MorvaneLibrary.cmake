@@ -175,6 +175,29 @@ function(morvane_bench name)
     target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
 endfunction()
 
+# morvane_load_first(TARGET soname...)
+# Loads the named libraries first, in that order, when the program starts. The dynamic loader looks
+# each symbol a library refers to up along all the loaded libraries in load order (the program's own
+# libraries first, theirs breadth first after them), its own symbols too; a program with some two
+# hundred libraries spends most of its time before main in these walks, the longest for the
+# libraries loaded last. Naming first the libraries that most lookups end in shortens them (the
+# program's symbols stay first: it is always searched before its libraries). A name not installed
+# is left out; which library wins when two define a symbol changes only for the copies of inline
+# template code and type information the C++ libraries all carry.
+function(morvane_load_first target)
+    set(paths "")
+    foreach(soname ${ARGN})
+        string(MAKE_C_IDENTIFIER "MRV_LOAD_FIRST_${soname}" variable)
+        find_library(${variable} NAMES "${soname}")
+        if(${variable})
+            list(APPEND paths "${${variable}}")
+        endif()
+    endforeach()
+    if(paths)
+        target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed" ${paths} "LINKER:--pop-state")
+    endif()
+endfunction()
+
 # morvane_add_folders(folder...)
 # Adds the listed folders in order. A listed folder must exist and have a CMakeLists.txt; a folder
 # directly below Libraries/ or Products/ (or one or two below Utils/) that has one must be listed (a new library folder is added
