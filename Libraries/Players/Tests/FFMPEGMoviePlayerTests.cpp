@@ -935,11 +935,15 @@ struct SteadyPlay
     int decoded = 0;
     int skipped = 0;
     int seeks = 0;
+    int servedAhead = 0; // requests served from pictures decoded ahead
 };
+
+// The player decodes ahead only while the requests come at most this many frames apart.
+constexpr double kLongestStepDecodedAhead = FFMPEGMoviePlayer::DefaultReadAheadLongestStep;
 
 // Plays `clip` from 0 to 2.4 s at a steady step of `step` frames (25 a second), waiting after each
 // request from the third on (the step is steady from there) until the worker holds `ahead`
-// pictures decoded ahead.
+// pictures decoded ahead, at the steps it decodes ahead at.
 SteadyPlay PlaySteadily(const std::wstring& clip, bool sound, double step, int ahead, bool skip)
 {
     SteadyPlay play;
@@ -961,8 +965,8 @@ SteadyPlay PlaySteadily(const std::wstring& clip, bool sound, double step, int a
             play.shown.push_back(FrameCode(grab.Bitmap()));
             play.expected.push_back(FrameAt(time, 75));
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (ahead > 0 && request >= 2 && player->GetReadAheadCount() < ahead &&
-                   std::chrono::steady_clock::now() < end)
+            while (ahead > 0 && step <= kLongestStepDecodedAhead && request >= 2 &&
+                   player->GetReadAheadCount() < ahead && std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         // The worker settles before its counts are read.
@@ -970,6 +974,7 @@ SteadyPlay PlaySteadily(const std::wstring& clip, bool sound, double step, int a
         play.decoded = player->GetDecodedPictureCount();
         play.skipped = player->GetSkippedPictureCount();
         play.seeks = player->GetSeekCount();
+        play.servedAhead = player->GetReadAheadServedCount();
     }
     player->Stop();
     return play;
@@ -1024,6 +1029,15 @@ TEST_F(FFMPEGMoviePlayerTest, SkipsOnlyPicturesNoRequestAtTheStepShows)
             EXPECT_EQ(off.shown, off.expected);
             EXPECT_EQ(on.shown, off.shown);
             EXPECT_EQ(off.skipped, 0);
+            // Above a frame and a half a step nothing is decoded ahead: each request decodes what
+            // it shows.
+            for (const SteadyPlay* play : {&off, &on})
+            {
+                if (c.ahead > 0 && c.step <= kLongestStepDecodedAhead)
+                    EXPECT_GT(play->servedAhead, 0);
+                else
+                    EXPECT_EQ(play->servedAhead, 0);
+            }
             if (c.fewer)
             {
                 EXPECT_LT(on.decoded, off.decoded);
@@ -1141,7 +1155,7 @@ TEST_F(FFMPEGMoviePlayerTest, ARequestOffTheStepAfterSkippedPicturesIsAtMostOneP
     {
         int skipped = 0;
         // Frames after steady play at three frames a step up to frame 30, with eight pictures
-        // decoded ahead (the first two or three after the one shown were sent to the decoder
+        // decoded ahead at that step (the first two or three after the one shown were sent to the decoder
         // before the decoding ahead began).
         for (double frame : {31.0, 32.0, 33.5, 34.0, 35.0, 36.5, 37.0, 38.0})
         {
@@ -1149,6 +1163,7 @@ TEST_F(FFMPEGMoviePlayerTest, ARequestOffTheStepAfterSkippedPicturesIsAtMostOneP
             FFMPEGMoviePlayer player(Wide(clip).c_str(), true, true);
             ASSERT_TRUE(player.Init());
             player.SetReadAheadPictures(8);
+            player.SetReadAheadLongestStep(3.0);
             ASSERT_TRUE(player.Start(true));
             {
                 Grabber grab(player);

@@ -562,7 +562,13 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
                                 }
                             }
                         });
-        if (steady && video && !stillPicture_)
+        // Decoding ahead only at short steps: an engine slower than that shows a picture in two or
+        // more, each request then decodes what it shows (skipping what lies before it), and the
+        // cores stay with the engine's drawing between its requests instead of decoding pictures
+        // ahead that half of its requests miss.
+        if (steady && video && !stillPicture_ &&
+            static_cast<double>(lastStep_) <=
+                readAheadLongestStep_.load() * static_cast<double>(frameDuration_))
             startReadAhead();
     }
 

@@ -32,16 +32,16 @@ struct TextRenderer;
 // (FFMPEGPictureCache, bounded in bytes); the grabs after it are served from them, newest to
 // oldest, with no decoding, until the run's first picture is passed. Playing forwards at a steady
 // step (each request ahead of the last by about as much as the one before, at most half a second),
-// the worker decodes the next pictures while no request is pending, a few at most
-// (SetReadAheadPictures), and keeps them with the picture shown (a second FFMPEGPictureCache);
-// the next requests are served from them with no decoding on the caller's wait. Any other request
-// (a seek, a jump, backwards, a pause, a speed change) stops the decoding ahead; what was decoded
-// ahead serves it only when it holds the exact picture for its time, and is dropped otherwise.
-// Where the stream allows it (FFMPEGVideoDecoder::CanSkipPictures), a picture no other picture
-// depends on is skipped undecoded when it is known not to be shown: decoding forward to a time,
-// every such picture more than three quarters of a frame before it; decoding ahead, every such
-// picture that no request at the same step could show; and a forward step past a key frame the
-// decoder has not reached seeks to it rather than decoding up to it (SetSkipUnshownPictures).
+// at most a frame and a half (SetReadAheadLongestStep), the worker decodes the next pictures while
+// no request is pending, a few at most (SetReadAheadPictures), and keeps them with the picture shown (a
+// second FFMPEGPictureCache); the next requests are served from them with no decoding on the caller's wait.
+// Any other request (a seek, a jump, backwards, a pause, a speed change) stops the decoding ahead; what was
+// decoded ahead serves it only when it holds the exact picture for its time, and is dropped otherwise. Where
+// the stream allows it (FFMPEGVideoDecoder::CanSkipPictures), a picture no other picture depends on is
+// skipped undecoded when it is known not to be shown: decoding forward to a time, every such picture more
+// than three quarters of a frame before it; decoding ahead, every such picture that no request at the same
+// step could show; and a forward step past a key frame the decoder has not reached seeks to it rather than
+// decoding up to it (SetSkipUnshownPictures).
 //
 // Threads: onInit and onClose on the caller's thread; onStart, onStop and every grab on the
 // source's worker, and so does the decoding ahead (VisualSource::onIdle). The engine thread reads a frame
@@ -110,6 +110,10 @@ public:
     static constexpr int DefaultReadAheadPictures = 2;
     void SetReadAheadPictures(int pictures) { readAheadPictures_.store(std::max(0, pictures)); }
     int GetReadAheadPictures() const { return readAheadPictures_.load(); }
+    // The longest step, in frames, at which pictures are decoded ahead; set before the start. An
+    // engine slower than that shows a picture in two or more: its requests decode what they show.
+    static constexpr double DefaultReadAheadLongestStep = 1.5;
+    void SetReadAheadLongestStep(double frames) { readAheadLongestStep_.store(frames); }
     // Pictures decoded ahead and not yet shown, from any thread.
     int GetReadAheadCount() const { return aheadCount_.load(); }
     // Requests served from a picture decoded ahead, from any thread.
@@ -209,6 +213,7 @@ private:
     bool readingAhead_ = false; // worker: onIdle decodes ahead
     int64_t lastStep_ = 0;      // worker: the last forward step between two targets, 0 for none
     std::atomic<int> readAheadPictures_{DefaultReadAheadPictures};
+    std::atomic<double> readAheadLongestStep_{DefaultReadAheadLongestStep};
     // What the pictures decoded now may be skipped for (worker): nothing, a grab's target
     // (skipBelowPts_: pictures before it are not shown), or decoding ahead.
     enum class SkipFor
