@@ -87,6 +87,24 @@ protected:
     ActionRecorderService& service() { return *ActionRecorderService::Instance(); }
     double now() { return TimeService::Instance()->GetTime(); }
     void at(int ms) { clock_.clock->Set(ms); }
+    // A playback step at a time: whether playback goes on and what it fired.
+    struct Tick
+    {
+        int ms;
+        bool goesOn;
+        std::vector<std::string> fired;
+    };
+    void playTicks(const std::vector<Tick>& ticks)
+    {
+        for (const Tick& tick : ticks)
+        {
+            SCOPED_TRACE(tick.ms);
+            directory_->reached.clear();
+            at(tick.ms);
+            EXPECT_EQ(service().Trigger(0), tick.goesOn);
+            EXPECT_EQ(directory_->reached, tick.fired);
+        }
+    }
 
     ScopedFakeClock clock_;
     MorvaneActionRecording recording_;
@@ -121,12 +139,7 @@ TEST_F(ActionRecorderTest, PlaybackFiresDueActionsInOrderAndEndsAtTheStopTime)
     at(5000);
     ASSERT_TRUE(service().StartPlaying(0));
     EXPECT_FALSE(service().StartRecordingNow(0));
-    const struct
-    {
-        int ms;
-        bool goesOn;
-        std::vector<std::string> fired;
-    } ticks[] = {
+    const std::vector<Tick> ticks = {
         {5062, true, {}},
         {5125, true, {"bank 1 Bank Change"}},
         // A late tick fires everything that became due, in recording order.
@@ -136,14 +149,7 @@ TEST_F(ActionRecorderTest, PlaybackFiresDueActionsInOrderAndEndsAtTheStopTime)
         {6250, false, {}},
         {6400, false, {}},
     };
-    for (const auto& tick : ticks)
-    {
-        SCOPED_TRACE(tick.ms);
-        directory_->reached.clear();
-        at(tick.ms);
-        EXPECT_EQ(service().Trigger(0), tick.goesOn);
-        EXPECT_EQ(directory_->reached, tick.fired);
-    }
+    playTicks(ticks);
     EXPECT_EQ(service().GetStatus(), ActionRecorderService::Status_Idle);
     EXPECT_EQ(log_.statuses, (std::vector<int>{0, 1, 0, 2, 0}));
 }
@@ -183,12 +189,7 @@ TEST_F(ActionRecorderTest, ARecordingCanStartAtItsFirstActionAndPlayInALoop)
     service().SetLooping(true);
     at(10000);
     ASSERT_TRUE(service().StartPlaying(0));
-    const struct
-    {
-        int ms;
-        bool goesOn;
-        std::vector<std::string> fired;
-    } ticks[] = {
+    const std::vector<Tick> ticks = {
         {10000, true, {"bank 0 Bank Change", "cell 1/2/7 Trigger"}},
         {10500, true, {"cell 1/2/7 Trigger"}},
         {10999, true, {}},
@@ -197,14 +198,7 @@ TEST_F(ActionRecorderTest, ARecordingCanStartAtItsFirstActionAndPlayInALoop)
         {13250, true, {"bank 0 Bank Change", "cell 1/2/7 Trigger"}},
         {13750, true, {"cell 1/2/7 Trigger"}},
     };
-    for (const auto& tick : ticks)
-    {
-        SCOPED_TRACE(tick.ms);
-        directory_->reached.clear();
-        at(tick.ms);
-        EXPECT_EQ(service().Trigger(0), tick.goesOn);
-        EXPECT_EQ(directory_->reached, tick.fired);
-    }
+    playTicks(ticks);
     // Not looping any more: the next end is the end.
     service().SetLooping(false);
     at(14250);
