@@ -75,25 +75,21 @@ bool Project::Init()
 
 void Project::addMissingBankSets()
 {
-    for (const BankSetType type : {BankSetType_Matrix, BankSetType_Keyboard})
+    auto add = [this](BankSet* set, int cells)
     {
-        if (GetBankSet(type))
-            continue;
-        BankSet* set = nullptr;
-        if (type == BankSetType_Matrix)
-            set = new MatrixBankSet();
-        else
-            set = new KeyboardBankSet();
         Insert(set);
-        const int cells = type == BankSetType_Matrix ? width_ * height_ : BankSet::kKeyboardCellCount;
         for (int i = 0; i < BankSet::kBankCount; ++i)
             set->AppendBank(cells);
         set->SetActiveBank(set->GetBank(0));
-        if (auto* keyboard = dynamic_cast<KeyboardBankSet*>(set))
-        {
-            ModelHost& host = ModelHost::Get();
-            keyboard->InstallMapping(host.GetKeyboardBanksOmni(), host.GetKeyboardBanksChannel());
-        }
+    };
+    if (!GetBankSet(BankSetType_Matrix))
+        add(new MatrixBankSet(), width_ * height_);
+    if (!GetBankSet(BankSetType_Keyboard))
+    {
+        auto* keyboard = new KeyboardBankSet();
+        add(keyboard, BankSet::kKeyboardCellCount);
+        ModelHost& host = ModelHost::Get();
+        keyboard->InstallMapping(host.GetKeyboardBanksOmni(), host.GetKeyboardBanksChannel());
     }
 }
 
@@ -266,8 +262,7 @@ bool Project::restoreContent(TiXmlElement& element)
         }
     }
     // The window shows a matrix and a keyboard bank set whatever the file held.
-    const bool whole = GetBankSet(BankSetType_Matrix) && GetBankSet(BankSetType_Keyboard);
-    if (!whole)
+    if (!GetBankSet(BankSetType_Matrix) || !GetBankSet(BankSetType_Keyboard))
     {
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
                        L"The project has no matrix or no keyboard bank set: an empty one is added");
