@@ -141,3 +141,42 @@ TEST_F(LxprojectToolTest, KeepsWhatItCannotResolveAndWritesOnlyToTheGivenOutput)
     ASSERT_EQ(status, 0);
     EXPECT_EQ(WithoutPath(utf8(again)), WithoutPath(saved));
 }
+
+// A project that holds no bank set (written by hand in UTF-8, at the largest matrix the matrix
+// size dialog makes) gets an empty matrix and keyboard set once: the tool's UTF-16 output holds
+// both at that size, the program's loader takes them without adding any, and a save of that output
+// is the same file.
+TEST_F(LxprojectToolTest, AProjectWithoutBankSetsGetsEmptyOnesOnceAtTheLargestMatrix)
+{
+    const std::string input = home_ + "/bare.lx", output = home_ + "/bare-out.lx",
+                      again = home_ + "/again.lx";
+    const int side = Project::kMaxMatrixSide;
+    WriteFile(input, "<Morvane version=\"2.2.1\"><PROJECT VERSION=\"2\"><DATA MATRIXWIDTH=\"" +
+                         std::to_string(side) + "\" MATRIXHEIGHT=\"" + std::to_string(side) +
+                         "\"/></PROJECT></Morvane>");
+    int status = 0;
+    std::string out = Capture(env() + "'" + kTool + "' '" + input + "' '" + output + "' 2>&1", status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("an empty one is added"), std::string::npos) << out;
+    EXPECT_NE(out.find("bank set matrix: 32 banks, active bank 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("bank 32 \"Bank 32\": " + std::to_string(side * side) + " cells"), std::string::npos);
+    EXPECT_NE(out.find("bank set keyboard: 32 banks, active bank 1, trigger mappings midi 128"),
+              std::string::npos);
+    EXPECT_EQ(Run("iconv -f UTF-16 -t UTF-8 '" + output + "' | xmllint --noout - 2>/dev/null"), 0);
+
+    const size_t added = trace_->Count(L"an empty one is added");
+    ASSERT_EQ(ProjectFile::Load(*Project::Instance(), Wide(output)), ProjectFile::Loaded);
+    EXPECT_EQ(trace_->Count(L"an empty one is added"), added);
+    BankSet* matrix = Project::Instance()->GetBankSet(BankSetType_Matrix);
+    BankSet* keyboard = Project::Instance()->GetBankSet(BankSetType_Keyboard);
+    ASSERT_NE(matrix, nullptr);
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_EQ(matrix->GetCount(), 32);
+    EXPECT_EQ(matrix->GetBank(31)->GetCellCount(), side * side);
+    EXPECT_EQ(keyboard->GetBank(31)->GetCellCount(), 128);
+
+    out = Capture(env() + "'" + kTool + "' '" + output + "' '" + again + "' 2>&1", status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("an empty one is added"), std::string::npos) << out;
+    EXPECT_EQ(WithoutPath(utf8(again)), WithoutPath(utf8(output)));
+}
