@@ -42,57 +42,6 @@ protected:
         const std::size_t at = text.rfind("]Recent projects in the File menu: ");
         return 8 + (at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 35));
     }
-    // Answers the file chooser that the window shows with a path. The path goes into the chooser's
-    // name field from the clipboard: typed keys race the chooser's completion list, which pops up
-    // over the many folders of the same prefix in /tmp. The first Return may only close that list.
-    void answerFileChooser(const std::string& path, const std::string& done)
-    {
-        ASSERT_TRUE(waitForWindow("Choose a file", 15)) << log();
-        const std::string file = home_ + "/answer.txt";
-        std::ofstream(file, std::ios::trunc) << path;
-        x("xclip -selection clipboard -i '" + file + "' >/dev/null 2>&1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        x("xdotool key ctrl+a sleep 0.2 key ctrl+v sleep 0.8 key Return");
-        if (!waitForLog(done, 5))
-            x("xdotool key Return");
-    }
-    // Waits until the window of that title is the active one. A window shown is not always given
-    // the focus: on a loaded machine the window manager may go on naming as active a window that
-    // has gone (the splash or a chooser just closed), or none. Then one that shows with that title
-    // is activated.
-    bool waitForWindow(const std::string& name, int seconds)
-    {
-        for (int i = 0; i < seconds * 4; ++i)
-        {
-            const std::string active = title();
-            if (active.find(name) != std::string::npos)
-                return true;
-            const std::string shown =
-                active.empty()
-                    ? CaptureOutput("DISPLAY=" + server_->Name() + " xdotool search --onlyvisible --name '" +
-                                    name + "' 2>/dev/null | head -1")
-                    : std::string();
-            if (shown.find_first_of("0123456789") != std::string::npos)
-                x("timeout 5 xdotool windowactivate --sync " + shown.substr(0, shown.find('\n')) +
-                  " >/dev/null 2>&1");
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-        return false;
-    }
-    // Presses a key in the active window of title `from` until the window of title `to` is active: a
-    // dialog just focused may not take keys yet.
-    bool pressUntil(const std::string& key, const std::string& from, const std::string& to, int seconds)
-    {
-        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-             std::chrono::steady_clock::now() < end;)
-        {
-            if (waitForWindow(from, 1))
-                x("xdotool key " + key);
-            if (waitForWindow(to, 3))
-                return true;
-        }
-        return false;
-    }
     // The cell's context menu: "Clear Cell" (an undoable edit that marks the project modified).
     void clearCell(int index)
     {
@@ -112,10 +61,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
         return false;
-    }
-    std::string title()
-    {
-        return CaptureOutput("DISPLAY=" + server_->Name() + " xdotool getactivewindow getwindowname");
     }
     bool exited(int seconds, int& status)
     {
