@@ -795,6 +795,13 @@ void EngineAdapter::updateLayerPreviews(DisplayerService& displayers, bool kept)
         std::copy(std::begin(present), std::end(present), layerPresentRead_.begin());
     if (const ZelBitmap* pictures = layerConverter_->GetBitmap())
         displayers.UpdateLayerPreviews(*pictures, tile, shown, kCount);
+    else if (!any)
+    {
+        // A converter that has read nothing yet (the engine started again, every layer empty):
+        // the previews still hear that their layers show nothing, not keep the last run's pictures.
+        static const ZelBitmap none;
+        displayers.UpdateLayerPreviews(none, tile, shown, kCount);
+    }
 }
 
 bool EngineAdapter::isBlackout()

@@ -72,6 +72,16 @@ public:
         hold = false;
         held.notify_all();
     }
+    bool WantsLayerPreviewPictures() override { return wantsLayers.load(); }
+    GPU::Vector2DI GetLayerPreviewPictureSize() override { return GPU::Vector2DI(16, 9); }
+    void UpdateLayerPreviews(const ZelBitmap&, const GPU::Vector2DI&, const bool* present, int count) override
+    {
+        int shown = 0;
+        for (int k = 0; k < count; ++k)
+            shown += present[k] ? 1 : 0;
+        layerShown.store(shown);
+        layerUpdates.fetch_add(1);
+    }
     bool IsVirtualFullscreenAvailable() override { return true; }
     int UpdateVirtualFullscreen(GPU::Texture2D* picture) override
     {
@@ -82,6 +92,9 @@ public:
     std::atomic<GPU::Texture2D*> virtualPicture{nullptr};
     std::atomic<int> virtualFrames{0};
     std::atomic<bool> wantsMaster{true};
+    std::atomic<bool> wantsLayers{false};
+    std::atomic<int> layerUpdates{0};
+    std::atomic<int> layerShown{-1};
     std::atomic<int> masters{0};
     std::atomic<int> width{0};
     std::atomic<int> result{0};
@@ -257,6 +270,26 @@ TEST_F(EngineAdapterTest, AFrameThatDrawsNothingReadsNoPreviewBackAgain)
     ASSERT_TRUE(WaitUntil([&] { return displayers->masters.load() >= handed + 2; }));
     EXPECT_TRUE(engine_->Stop());
     contrast->SetFloat(0.0f);
+}
+
+// With every layer empty the layer previews hear that they show nothing, in a run of the engine
+// as in the next one (a project load stops and starts it): they do not keep the pictures of the
+// run before.
+TEST_F(EngineAdapterTest, LayerPreviewsOfEmptyLayersHearSoInEveryRun)
+{
+    auto* displayers = new TestDisplayers();
+    displayers->wantsLayers = true;
+    DisplayerService::Install(displayers);
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        displayers->layerUpdates = 0;
+        displayers->layerShown = -1;
+        ASSERT_TRUE(engine_->Start());
+        EXPECT_TRUE(WaitUntil([&] { return displayers->layerUpdates.load() >= 1; }));
+        EXPECT_EQ(displayers->layerShown.load(), 0);
+        EXPECT_TRUE(engine_->Stop());
+    }
 }
 
 TEST_F(EngineAdapterTest, BlackoutFeedsTheVirtualFullscreenOutputTheOpaqueBlackTexture)
