@@ -555,6 +555,86 @@ TEST_F(MappingProgramWindowTest, TheLinkComesBackWhenEitherProgramIsStartedAgain
     keep(home_ + "/projector.png", "link-morvane-again.png");
 }
 
+// A project load abandoned at the missing-file question while the mapping program runs linked:
+// the window is left with an empty, untitled project (its banks shown), the mapping program goes
+// on, and the clip's project opened again plays through the link onto the projector as before.
+TEST_F(MappingProgramWindowTest, ALoadAbandonedWhileLinkedLeavesTheLinkToTheNextProject)
+{
+    if (system("command -v xclip >/dev/null") != 0)
+        GTEST_SKIP() << "xclip is not installed";
+    const std::string project =
+        movieProject("Blink", "color=c=red:s=320x240:r=25:d=600,drawbox=x=0:y=0:w=320:h=240:color=blue:"
+                              "t=fill:enable='lt(mod(t\\,1)\\,0.5)'");
+    const std::string gone = home_ + "/gone.lx";
+    std::ofstream(gone) << "<Morvane version=\"2.2.1\"><PROJECT VERSION=\"2\"><LIBRARY><FILE PATH=\"" << home_
+                        << "/moved/Blink.mp4\"/></LIBRARY></PROJECT></Morvane>";
+    preferences("DISPLAYOUTPUTMODE=\"1\"");
+    ASSERT_NO_FATAL_FAILURE(makeNamespace());
+    ASSERT_NO_FATAL_FAILURE(startMorvaneInNamespace(project));
+    Rect bank;
+    ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
+    ASSERT_TRUE(parseRect(log(), "menu bar", menuBar_)) << log();
+    raiseMorvane();
+    ASSERT_TRUE(trigger(bank, 0)) << log();
+    const std::string window = editInTessaplanar();
+    ASSERT_FALSE(window.empty()) << "no Tessaplanar window\n" << log() << mapperLog();
+    std::string frames, seen;
+    ASSERT_TRUE(linkMoves(2, frames)) << "the link output's frames: " << frames << "\n" << mapperLog();
+    fullscreenTessaplanar(window);
+    ASSERT_TRUE(projectorMoves(seen)) << seen << "\n" << mapperLog();
+    // The clip shows in its layer's strip.
+    Rect strip;
+    ASSERT_TRUE(parseRect(log(), "layer preview 8", strip)) << log();
+    int rgb[3];
+    raiseMorvane();
+    EXPECT_TRUE(shows(
+        wxPoint(strip.cx(), strip.cy()), [](const int c[3]) { return brightness(c) > 0x20; }, rgb))
+        << rgb[0] << " " << rgb[1] << " " << rgb[2];
+
+    // File > Open of a project whose media went, and Cancel at the question for it.
+    raiseMorvane();
+    choose(FileMenu, 2);
+    answerFileChooser(gone, "]Load project " + gone);
+    ASSERT_TRUE(waitForWindow("Missing File", 30)) << log();
+    ASSERT_TRUE(pressUntil("alt+c", "Missing File", "Zentil Morvane", 15)) << log();
+    // The message that the file could not be loaded, answered once it takes keys.
+    const auto messageShown = [&]
+    {
+        const std::string shown = CaptureOutput("DISPLAY=" + server_->Name() +
+                                                " xdotool search --onlyvisible --name '^Zentil Morvane$'");
+        return shown.find_first_of("0123456789") != std::string::npos;
+    };
+    for (int i = 0; i < 20 && messageShown(); ++i)
+    {
+        if (waitForWindow("Zentil Morvane", 1))
+            x("xdotool key Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_FALSE(messageShown()) << log();
+    ASSERT_TRUE(waitForWindow("Untitled - Morvane", 15)) << title() << "\n" << log();
+    keep("abandoned-load.png");
+    // The empty project's layers show nothing: the strip does not keep the clip's last picture.
+    strip = placeOf("layer preview 8", strip);
+    EXPECT_TRUE(shows(
+        wxPoint(strip.cx(), strip.cy()), [](const int c[3]) { return brightness(c) < 0x10; }, rgb))
+        << rgb[0] << " " << rgb[1] << " " << rgb[2];
+    EXPECT_EQ(kill(program_, 0), 0) << log();
+    EXPECT_FALSE(ended(mapper_)) << mapperLog();
+    EXPECT_NE(log().find("was not loaded: the window holds an empty project"), std::string::npos) << log();
+
+    // The clip's project again: its cell plays through the link.
+    choose(FileMenu, 2);
+    answerFileChooser(project, "]Project " + project + " opened");
+    ASSERT_TRUE(waitForLog("]Project " + project + " opened", 30)) << log();
+    ASSERT_TRUE(waitForLayoutAfter("]Project " + project + " opened", 30)) << log();
+    ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
+    raiseMorvane();
+    ASSERT_TRUE(trigger(bank, 0)) << log();
+    EXPECT_TRUE(linkMoves(2, frames)) << "after the abandoned load: " << frames << "\n" << log();
+    EXPECT_TRUE(projectorMoves(seen)) << "after the abandoned load: " << seen << "\n" << mapperLog();
+    keep(home_ + "/projector.png", "link-after-abandoned-load.png");
+}
+
 // A zero-filled segment under the link's name (what a mapping program killed between sizing and
 // initialising it leaves): Morvane starts as usual with the outputs through the mapping program,
 // says why the link does not come up and removes it, and Tessaplanar then started from the View
