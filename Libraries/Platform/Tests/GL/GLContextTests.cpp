@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -39,11 +40,18 @@ long DrawIntoAWindow(unsigned long colour)
         context->SwapBuffers();
         glFinish();
         PlatformGL::GLContext::ClearCurrent();
-        XSync(display, False);
-        if (XImage* image = XGetImage(display, window, 32, 24, 1, 1, AllPlanes, ZPixmap))
+        // The swap goes out on the GL layer's own connection to the server, which this one does
+        // not wait for: the window is read until it shows the colour, for up to two seconds.
+        for (int attempt = 0; attempt < 200 && seen != long(colour); ++attempt)
         {
-            seen = long(XGetPixel(image, 0, 0) & 0xffffff);
-            XDestroyImage(image);
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            XSync(display, False);
+            if (XImage* image = XGetImage(display, window, 32, 24, 1, 1, AllPlanes, ZPixmap))
+            {
+                seen = long(XGetPixel(image, 0, 0) & 0xffffff);
+                XDestroyImage(image);
+            }
         }
     }
     XDestroyWindow(display, window);
