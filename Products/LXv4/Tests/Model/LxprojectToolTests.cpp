@@ -1,5 +1,9 @@
 #include "ModelTestSupport.h"
 
+#include "Model/Bank.h"
+#include "Model/BankSet.h"
+#include "Model/Persistency/ProjectFile.h"
+
 #include <cstdio>
 
 using namespace modeltest;
