@@ -119,12 +119,17 @@ for frames, at, new in marks[1:]:
 ' "$seconds"
     }
     first=$(count_lines | wc -l)
-    local rate=
-    for _ in $(seq $((seconds + 40))); do
-        rate=$(rate_so_far)
-        [ -n "$rate" ] && break
+    # The lines come every ten seconds: the rate is read once enough of them are there, and the
+    # wait for them is a grep every two seconds, so that the bench takes next to nothing of the
+    # cores it measures the program on.
+    local rate= need=$((first + 1 + (seconds + 9) / 10))
+    for _ in $(seq $(((seconds + 40) / 2))); do
+        if [ "$(count_lines | wc -l)" -ge "$need" ]; then
+            rate=$(rate_so_far)
+            [ -n "$rate" ] && break
+        fi
         kill -0 "$app" 2>/dev/null || break
-        sleep 1
+        sleep 2
     done
     playing=$(median_pss 5)
     if [ -n "${PROGRAMBENCH_KEEP:-}" ]; then
