@@ -143,17 +143,27 @@ for frames, at, new in marks[1:]:
     echo "${rate:-0 0} ${idle:-0} ${playing:-0}"
 }
 
+# The clips' own rate: the most frames with a new picture a second the program can show when its
+# layers play in step.
+clip_rate() {
+    ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 \
+        "${TMPDIR:-/tmp}/enginebench/clip0-1920x1080.mp4" 2>/dev/null |
+        awk -F/ '$2 > 0 {printf "%.3f", $1 / $2; exit} END {if (NR == 0) print 0}'
+}
+
 IFS=, read -r -a counts <<<"$layers"
 IFS=, read -r -a outputs <<<"${PROGRAMBENCH_OUTPUTS:-window,fullscreen}"
 for n in "${counts[@]}"; do
     read -r g c b < <(graph_and_ceiling "$n")
+    rate=$(clip_rate)
     for output in "${outputs[@]}"; do
         read -r f d idle playing < <(program_rate "$n" "$output")
-        python3 -c 'import sys; n, out, f, d, g, c, b, idle, playing = sys.argv[1:]; f, d, g, c, b = map(float, (f, d, g, c, b))
+        python3 -c 'import sys; n, out, f, d, g, c, b, idle, playing, rate = sys.argv[1:]; f, d, g, c, b, rate = map(float, (f, d, g, c, b, rate))
 idle, playing = float(idle) / 1024, float(playing) / 1024
 blend = " ffmpeg=%.1f ffmpeg_ratio=%.2f" % (b, f / b) if b > 0 else ""
-print("layers=%s output=%s program=%.1f drawn=%.1f graph=%.1f ceiling=%.1f ratio=%.2f%s idle_mb=%.0f mb_per_layer=%.1f"
-      % (n, out, f, d, g, c, f / g if g > 0 else 0.0, blend, idle, (playing - idle) / int(n)))' \
-            "$n" "$output" "$f" "$d" "$g" "$c" "$b" "$idle" "$playing"
+bound = min(g, rate) if rate > 0 else g
+print("layers=%s output=%s program=%.1f drawn=%.1f graph=%.1f ceiling=%.1f ratio=%.2f%s bound_ratio=%.2f idle_mb=%.0f mb_per_layer=%.1f"
+      % (n, out, f, d, g, c, f / g if g > 0 else 0.0, blend, f / bound if bound > 0 else 0.0, idle, (playing - idle) / int(n)))' \
+            "$n" "$output" "$f" "$d" "$g" "$c" "$b" "$idle" "$playing" "$rate"
     done
 done
