@@ -65,6 +65,26 @@ program_rate() { # N OUTPUT -> F D IDLE PLAYING
     "$bin/lxdemo" "$work/bench-$n.lx" "${clips[@]}" >"$work/lxdemo-$n.txt" 2>&1
     # The soak bench's project helper: live mode, the cells on /soak/1../soak/16.
     python3 "$root/Tools/soak/soaklog.py" project "$work/bench-$n.lx" "$home/Bench.lx"
+    # PROGRAMBENCH_MODES=graph: the cells carry the blend modes enginebench's graph gives its
+    # layers from the bottom up (the cells are triggered in order, each onto the lowest free layer),
+    # so that the program mixes what the graph mixes; by default each cell keeps the mode a new
+    # cell has.
+    if [ "$modes" = graph ]; then
+        python3 - "$home/Bench.lx" <<'PY'
+import re, sys
+names = ["Copy", "Multiply", "Addition", "Difference", "Lighten", "Exclusion", "Darken", "Substraction"]
+copy_mode = int.from_bytes(b"CPMD", "little")
+with open(sys.argv[1], encoding="utf-16") as f:
+    text = f.read()
+begin = text.find("<CELLS>")
+cells = list(re.finditer(r"<CELL>(.*?)</CELL>", text[begin:], re.S))
+for i, cell in reversed(list(enumerate(cells[:8]))):
+    at = begin + cell.end(1)
+    text = text[:at] + '<COPYMODE VERSION="1" VALUE="%s" ID="%d"/>' % (names[i], copy_mode) + text[at:]
+with open(sys.argv[1], "w", encoding="utf-16") as f:
+    f.write(text)
+PY
+    fi
     port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
     # The outputs at the clips' size, as enginebench renders; the full-size output goes fullscreen
     # on the second screen as the engine starts.
@@ -151,6 +171,7 @@ clip_rate() {
         awk -F/ '$2 > 0 {printf "%.3f", $1 / $2; exit} END {if (NR == 0) print 0}'
 }
 
+modes=${PROGRAMBENCH_MODES:-default}
 IFS=, read -r -a counts <<<"$layers"
 IFS=, read -r -a outputs <<<"${PROGRAMBENCH_OUTPUTS:-window,fullscreen}"
 for n in "${counts[@]}"; do
@@ -158,12 +179,12 @@ for n in "${counts[@]}"; do
     rate=$(clip_rate)
     for output in "${outputs[@]}"; do
         read -r f d idle playing < <(program_rate "$n" "$output")
-        python3 -c 'import sys; n, out, f, d, g, c, b, idle, playing, rate = sys.argv[1:]; f, d, g, c, b, rate = map(float, (f, d, g, c, b, rate))
+        python3 -c 'import sys; n, out, f, d, g, c, b, idle, playing, rate, modes = sys.argv[1:]; f, d, g, c, b, rate = map(float, (f, d, g, c, b, rate))
 idle, playing = float(idle) / 1024, float(playing) / 1024
 blend = " ffmpeg=%.1f ffmpeg_ratio=%.2f" % (b, f / b) if b > 0 else ""
 bound = min(g, rate) if rate > 0 else g
-print("layers=%s output=%s program=%.1f drawn=%.1f graph=%.1f ceiling=%.1f ratio=%.2f%s bound_ratio=%.2f idle_mb=%.0f mb_per_layer=%.1f"
-      % (n, out, f, d, g, c, f / g if g > 0 else 0.0, blend, f / bound if bound > 0 else 0.0, idle, (playing - idle) / int(n)))' \
-            "$n" "$output" "$f" "$d" "$g" "$c" "$b" "$idle" "$playing" "$rate"
+print("layers=%s output=%s modes=%s program=%.1f drawn=%.1f graph=%.1f ceiling=%.1f ratio=%.2f%s bound_ratio=%.2f idle_mb=%.0f mb_per_layer=%.1f"
+      % (n, out, modes, f, d, g, c, f / g if g > 0 else 0.0, blend, f / bound if bound > 0 else 0.0, idle, (playing - idle) / int(n)))' \
+            "$n" "$output" "$f" "$d" "$g" "$c" "$b" "$idle" "$playing" "$rate" "$modes"
     done
 done
