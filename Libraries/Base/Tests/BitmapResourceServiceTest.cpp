@@ -8,6 +8,7 @@
 #include <wx/bitmap.h>
 #include <wx/image.h>
 
+#include <fstream>
 #include <iostream>
 
 namespace
@@ -62,6 +63,36 @@ int CheckBitmapCache(const std::string& home)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (Count(text, "]Failed to load image " + home + "/none.png\n") != 2)
         return 7;
+
+    // Sizes: a PNG file's from its header, without decoding it (the file removed afterwards is not
+    // found); another kind's by decoding it, which keeps it; nothing for what is no picture.
+    const struct
+    {
+        const char* file;
+        wxBitmapType type; // what to write; wxBITMAP_TYPE_INVALID: text that is no picture
+        bool sized, cachedAfter;
+    } sizes[] = {{"header.png", wxBITMAP_TYPE_PNG, true, false},
+                 {"photo.jpg", wxBITMAP_TYPE_JPEG, true, true},
+                 {"broken.png", wxBITMAP_TYPE_INVALID, false, false}};
+    int check = 8;
+    for (const auto& c : sizes)
+    {
+        const std::string file = home + "/" + c.file;
+        wxImage picture(7, 5);
+        picture.SetRGB(wxRect(0, 0, 7, 5), 200, 100, 50);
+        if (c.type == wxBITMAP_TYPE_INVALID)
+            std::ofstream(file) << "not a picture at all, but long enough for a header";
+        else if (!picture.SaveFile(file, c.type))
+            return check;
+        const Path path(StringService::Convert(file));
+        int width = 0, height = 0;
+        if (cache->GetSize(path, width, height) != c.sized || (c.sized && (width != 7 || height != 5)))
+            return check + 1;
+        std::filesystem::remove(file);
+        if ((cache->GetBitmap(path) != nullptr) != c.cachedAfter)
+            return check + 2;
+        check += 3;
+    }
     return 0;
 }
 

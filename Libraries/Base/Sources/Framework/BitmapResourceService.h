@@ -18,6 +18,9 @@ public:
 
     // Null, with a log line, when the picture cannot be loaded; a later call tries again.
     std::shared_ptr<wxBitmap> GetBitmap(const Path& path);
+    // The picture's size without decoding it when it is a PNG file (read from its header), else
+    // the decoded picture's; false when it cannot be read.
+    bool GetSize(const Path& path, int& width, int& height);
 
 private:
     std::unordered_map<std::wstring, std::shared_ptr<wxBitmap>> bitmaps_;

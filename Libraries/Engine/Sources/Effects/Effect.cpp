@@ -53,6 +53,14 @@ bool Effect::OnInit(GPU::Renderer& renderer)
     return ok;
 }
 
+bool Effect::OnPrepare()
+{
+    if (dirty_)
+        return false;
+    dirty_ = !Prepare();
+    return !dirty_;
+}
+
 std::shared_ptr<wxBitmap> Effect::GetIcon(EffectIconType type) const
 {
     return type == EIT_Own ? icon_ : smallIcon_;

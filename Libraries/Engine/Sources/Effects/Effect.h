@@ -30,6 +30,10 @@ public:
     Effect& operator=(const Effect&) = delete;
 
     virtual bool Init(GPU::Renderer& renderer) = 0;
+    // The part of the start that may wait until the effect is first used or the engine's first
+    // frame is out (compiling shaders), after Init; false when the effect cannot be drawn. Called
+    // again, it answers what it found the first time until the next Init.
+    virtual bool Prepare() { return true; }
     virtual void Close() = 0;
     // A new processor owned by the caller.
     virtual Processor* CreateProcessor() = 0;
@@ -47,6 +51,8 @@ public:
     void SetIconFilename(const wchar_t* file);
     // Init, remembering a failure in the dirty flag.
     bool OnInit(GPU::Renderer& renderer);
+    // Prepare, for an effect whose Init went well, remembering a failure in the dirty flag.
+    bool OnPrepare();
     bool IsDirty() const { return dirty_; }
     void SetCategory(EffectCategory& category) { category_ = &category; }
     EffectCategory* GetCategory() const { return category_; }

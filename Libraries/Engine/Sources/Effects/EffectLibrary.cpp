@@ -36,6 +36,33 @@ bool EffectLibrary::OnGraphInit(GraphInitParams& params)
     return true;
 }
 
+void EffectLibrary::PrepareAll()
+{
+    T_SimpleListIterator<Effect> it(effects_);
+    for (it.Begin(); !it.IsDone(); it.Next())
+        // What a failed one made is freed here, where its renderer is current.
+        if (!it.CurrentItem()->OnPrepare())
+            it.CurrentItem()->Close();
+    prepared_.store(true, std::memory_order_release);
+}
+
+int EffectLibrary::RetireFailed()
+{
+    if (!prepared_.exchange(false, std::memory_order_acquire))
+        return 0;
+    std::vector<Effect*> failed;
+    T_SimpleListIterator<Effect> it(effects_);
+    for (it.Begin(); !it.IsDone(); it.Next())
+        if (it.CurrentItem()->IsDirty())
+            failed.push_back(it.CurrentItem());
+    for (Effect* effect : failed)
+        if (effects_.Unlink(*effect))
+            retired_.emplace_back(effect);
+    if (!failed.empty())
+        indexDirty_ = true;
+    return static_cast<int>(failed.size());
+}
+
 void EffectLibrary::OnGraphClose()
 {
     T_SimpleListIterator<Effect> it(effects_);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "Effects/Effect.h"
 #include "Effects/EffectRegistry.h"
@@ -21,6 +24,14 @@ public:
     void GetAdjacentEffectNames(Effect* effect, const wchar_t*& previousName, const wchar_t*& nextName);
     // Every effect gets OnInit; those that fail are removed and deleted. Always true.
     bool OnGraphInit(GraphInitParams& params);
+    // Engine thread, once the engine's first frame is out: every effect gets OnPrepare (the shader
+    // effects compile what no use has compiled yet); one that fails is logged, marked dirty and
+    // closed, and gives no processor. RetireFailed then takes the failed ones out.
+    void PrepareAll();
+    // UI thread: once PrepareAll has run, the effects it found dirty leave the list, so that they
+    // are offered no more and a project opened later finds no such effect; they are kept until
+    // the library goes, for a cell may still name one (it draws nothing). How many left.
+    int RetireFailed();
     void OnGraphClose();
     void Close() {}
 
@@ -30,4 +41,6 @@ public:
 
 private:
     static inline std::optional<unsigned> seedOverride_;
+    std::atomic<bool> prepared_{false};            // set by PrepareAll (engine), taken by RetireFailed (UI)
+    std::vector<std::unique_ptr<Effect>> retired_; // UI thread
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Effects/EffectLibrary.h"
 #include "Effects/ShaderFXLoader/FXCore.h"
 #include "Effects/ShaderFXLoader/FXProcessor.h"
 #include "Effects/ShaderFXLoader/FXTexture.h"
@@ -12,6 +13,7 @@
 #include "GPUService/GraphicalObject.h"
 #include "GPUService/Mapping.h"
 #include "GPUService/Mesh.h"
+#include "Graph/Base/GraphInitParams.h"
 #include "Services/TempoService.h"
 #include "ShaderFXTestSupport.h"
 
@@ -163,8 +165,14 @@ TEST_F(RunnerTest, ShadersCompileOnceAndCompileErrorsAreWrittenOut)
               0u);
     ShaderFXEffect::AddColorAdjustment(*fx);
     EXPECT_EQ(fx->GetShaders().get_shader(L"p")->GetCode(), code);
+    // Init compiles nothing; Prepare does, once.
     ASSERT_TRUE(effect.Init(*renderer_));
+    EXPECT_EQ(fx->GetProgramCount(), 0);
+    ASSERT_TRUE(effect.Prepare());
     ASSERT_EQ(fx->GetProgramCount(), 3);
+    GPU::ShaderProgram* const first = fx->GetShaderProgram(0);
+    ASSERT_TRUE(effect.Prepare());
+    EXPECT_EQ(fx->GetShaderProgram(0), first);
     EXPECT_NE(fx->GetShaderProgram(0), nullptr);
     EXPECT_NE(fx->GetShaderProgram(0), fx->GetShaderProgram(1));
     EXPECT_EQ(fx->GetShaderProgram(2), nullptr);
@@ -179,8 +187,13 @@ TEST_F(RunnerTest, ShadersCompileOnceAndCompileErrorsAreWrittenOut)
     processor.reset();
     effect.Close();
     EXPECT_EQ(fx->GetShaderProgram(0), nullptr);
+    // A new start compiles again, here at the first processor's making.
     ASSERT_TRUE(effect.Init(*renderer_));
+    EXPECT_EQ(fx->GetShaderProgram(0), nullptr);
+    processor.reset(effect.CreateProcessor());
+    ASSERT_NE(processor, nullptr);
     EXPECT_NE(fx->GetShaderProgram(0), nullptr);
+    processor.reset();
     effect.Close();
 
     const std::string bad = "void main(){ gl_FragColor = nonsense; }";
@@ -198,6 +211,70 @@ TEST_F(RunnerTest, ShadersCompileOnceAndCompileErrorsAreWrittenOut)
     EXPECT_EQ(lines[2], L"shader name: bad");
     EXPECT_EQ(lines[3], L"shader code:\n" + std::wstring(bad.begin(), bad.end()));
     EXPECT_EQ(lines[4], L"Error compiling pixel shader, effect \"Runner\", shader \"bad\"");
+}
+
+// The shader effects are compiled after the engine's first frame, or at their first use before
+// it: one whose shaders do not compile gives no processor, and once the library has prepared its
+// effects it is taken out, as a failed start's effects are, while the others stay usable.
+TEST_F(RunnerTest, EffectsWhoseShadersFailLeaveTheLibraryOnceItIsPrepared)
+{
+    const std::string bad = "void main(){ gl_FragColor = nonsense; }";
+    std::shared_ptr<FXCore> broken =
+        Make("broken.xml", "<shaders><pixel_shader name=\"bad\">" + Glsl(bad) +
+                               "</pixel_shader></shaders><passes><pass pixel_shader=\"bad\"/></passes>");
+    std::shared_ptr<FXCore> good =
+        Load(Write("good.xml", "<shader_fx id=\"GOOD\" name=\"Good\" category=\"C\" "
+                               "icon=\"i\"><shaders>" +
+                                   Constant("red", "1.0, 0.0, 0.0, 1.0") +
+                                   "</shaders><passes><pass pixel_shader=\"red\"/>"
+                                   "</passes></shader_fx>"));
+    ASSERT_NE(broken, nullptr);
+    ASSERT_NE(good, nullptr);
+    EffectLibrary::Reset();
+    ForceLevel(3);
+    EffectLibrary* library = EffectLibrary::Instance();
+    library->Add(*new ShaderFXEffect(broken), L"C");
+    library->Add(*new ShaderFXEffect(good), L"C");
+    GraphInitParams params;
+    params.renderer = renderer_;
+    TakeLines();
+    ASSERT_TRUE(library->OnGraphInit(params));
+    // Nothing was compiled at the start: both are still offered.
+    EXPECT_EQ(library->GetCount(), 2);
+    EXPECT_TRUE(TakeLines().empty());
+    Effect* failing = library->FindByName(L"Runner");
+    ASSERT_NE(failing, nullptr);
+    // A use before the preparation compiles and fails there, with the compiler's lines.
+    EXPECT_EQ(failing->CreateProcessor(), nullptr);
+    const std::vector<std::wstring> lines = TakeLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), L"Error compiling pixel shader, effect \"Runner\", shader \"bad\"");
+    // Nothing is taken out before the preparation.
+    EXPECT_EQ(library->RetireFailed(), 0);
+    library->PrepareAll();
+    EXPECT_TRUE(failing->IsDirty());
+    EXPECT_FALSE(library->FindByName(L"Good")->IsDirty());
+    EXPECT_EQ(library->RetireFailed(), 1);
+    EXPECT_EQ(library->FindByName(L"Runner"), nullptr);
+    EXPECT_EQ(library->GetCount(), 1);
+    EXPECT_STREQ(library->FindByIndex(0)->GetName(), L"Good");
+    // A cell that still names the failed one reads it, and it gives no processor.
+    EXPECT_STREQ(failing->GetName(), L"Runner");
+    EXPECT_EQ(failing->CreateProcessor(), nullptr);
+    EXPECT_EQ(library->RetireFailed(), 0);
+    // The one that compiled draws.
+    std::unique_ptr<Processor> processor(library->FindByName(L"Good")->CreateProcessor());
+    ASSERT_NE(processor, nullptr);
+    double start = 0.0;
+    ASSERT_TRUE(processor->Start(*renderer_, start));
+    GPU::BitmapTexture2D* input = MakeTexture([](int, int) { return 0xFF336699u; });
+    GPU::RenderTarget2D* target = MakeTarget();
+    ASSERT_TRUE(Frame(*processor, *target, input, 0.0));
+    EXPECT_LE(ChannelDistance(Read(*target)[0], 0xFFFF0000u), 1);
+    processor->Stop();
+    processor.reset();
+    library->OnGraphClose();
+    EffectLibrary::Reset();
 }
 
 TEST_F(RunnerTest, AudioTexturesAreSharedCountedAndSampled)

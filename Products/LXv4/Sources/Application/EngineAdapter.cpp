@@ -258,6 +258,8 @@ bool EngineAdapter::startThread()
     loggedTimings_ = {};
     averageRate_.store(0.0f);
     frames_.store(0);
+    masterUpdated_ = false;
+    effectsPrepared_ = false;
     newPictureFrames_ = 0;
     period_.store(0);
     frequency_.store(0.0f);
@@ -606,6 +608,13 @@ void EngineAdapter::runFrame()
         const long reached = frames_.fetch_add(1) + 1;
         if (graph_->HadNewPicture())
             ++newPictureFrames_;
+        // The shader effects no layer has used yet are compiled once the first picture is out
+        // (or the second frame is done, when no master preview takes pictures), off the way to it.
+        if (!effectsPrepared_ && (masterUpdated_ || reached >= 2))
+        {
+            effectsPrepared_ = true;
+            effects_->PrepareAll();
+        }
         frame.reset();
         // Every ten seconds the count goes to the log with the program's clock, so that the rate
         // of the frames reaching the outputs can be read off any stretch of a run.
@@ -724,6 +733,7 @@ int EngineAdapter::updatePreviewWindows()
         if (ZelBitmap* picture = converter_->GetBitmap())
         {
             Timed timed(timings_, EngineFrameTimings::Displays);
+            masterUpdated_ = true;
             if (const int r = displayers->UpdateMaster(*picture))
                 return r;
         }

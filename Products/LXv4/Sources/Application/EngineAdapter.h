@@ -171,6 +171,10 @@ private:
     // drew nothing, so it read the last drawn composite and the next ones need not.
     bool masterReadKept_ = false;
     bool layersReadKept_ = false;
+    // Engine thread: whether the master preview has been handed a picture since the start, and
+    // whether the effects have been prepared (EffectLibrary::PrepareAll) once it had.
+    bool masterUpdated_ = false;
+    bool effectsPrepared_ = false;
     GPU::Texture2D* masterPreviewTexture_ = nullptr; // engine thread; not owned
     std::atomic<int> state_{Stopped};                // both threads
     std::function<void(int)> stateListener_;         // set on the UI thread before Start

@@ -442,6 +442,7 @@ private:
     static constexpr double kProbeCompositionsBy = 10.0;
     bool compositionsProbed_ = false;
     void probeCompositionsOnceShown(double now);
+    void retireFailedEffects();
     AssignableControlNode* inputVolumeNode_ = nullptr;
     AssignableControlNode* outputVolumeNode_ = nullptr;
     std::unique_ptr<wxSize> pendingResize_;

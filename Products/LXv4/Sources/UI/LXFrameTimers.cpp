@@ -31,6 +31,7 @@
 #include "Services/TimeCode.h"
 #include "System/System.h"
 #include "UI/Displayers/DisplayerServiceWX.h"
+#include "Effects/EffectLibrary.h"
 #include "Effects/QuartzComposer/QuartzComposerEffect.h"
 #include "Model/LXPreviewerControl.h"
 #include "UI/LXApplication.h"
@@ -38,6 +39,7 @@
 #include "Model/EventRecorderControl.h"
 #include "UI/EventRecorderDialog.h"
 #include "UI/LXSplashScreen.h"
+#include "UIBase/Browsers/ZelEffectLibrary.h"
 #include "UI/LayoutManager.h"
 #include "UI/ToolTipSwitch.h"
 #include "ActionRecorder/ActionRecorderService.h"
@@ -423,6 +425,7 @@ void LXFrame::ShowTimingAndPurge(double now)
     else if (statusDisplay_ && engine->GetState() != EngineAdapter::Starting)
         statusDisplay_->SetLabel(wxS("engine stopped"));
     probeCompositionsOnceShown(now);
+    retireFailedEffects();
     LXApplication* application = LXApplication::Instance();
     const int minutes = Preferences::Instance()->GetAutoPurgeTimer();
     if (minutes > 0 && now - lastPurge_ > minutes * 60.0)
@@ -453,6 +456,17 @@ void LXFrame::probeCompositionsOnceShown(double now)
         return;
     compositionsProbed_ = true;
     QuartzComposerEffectLoader::Instance()->ProbeInBackground();
+}
+
+void LXFrame::retireFailedEffects()
+{
+    // The shader effects are compiled after the engine's first frame; those that failed are
+    // offered no more, in the library's tree or anywhere else.
+    EffectLibrary* effects = EffectLibrary::Instance();
+    if (effects->RetireFailed() == 0)
+        return;
+    if (auto* tree = dynamic_cast<ZelEffectLibrary*>(FindWindow(XRCID("ID_EFFECT_TREE"))))
+        tree->Init(effects);
 }
 
 bool LXFrame::RunPendingOpen()

@@ -169,6 +169,24 @@ TEST_F(LayerElementTest, MaskingKeysByLuminanceAndHueAndTintsTheColour)
     }
 }
 
+// The keying programs are compiled when a layer first draws with one, not at the graph's start:
+// a layer that forwards its input compiles none, a luminance key compiles only its own.
+TEST_F(LayerElementTest, KeyingProgramsAreCompiledAtTheirFirstDraw)
+{
+    Show(Stripes({0xFF808080u}));
+    Frame();
+    Frame();
+    EXPECT_TRUE(Element().GetMasking()->IsBypassed());
+    EXPECT_EQ(RUDMaskingElement::CompiledKeyingPrograms(), 0);
+    Live().SetMaskingMode(RUDMaskingElement::MM_LumaPass);
+    Live().FindVariable(VarID::MASKCENTER)->SetFloat(0.5f);
+    Live().FindVariable(VarID::MASKWIDTH)->SetFloat(0.1f);
+    Frame();
+    Frame();
+    EXPECT_FALSE(Element().GetMasking()->IsBypassed());
+    EXPECT_EQ(RUDMaskingElement::CompiledKeyingPrograms(), 1);
+}
+
 // A machine below GPU level 2 has no masking shaders: the masking element only tints, through the
 // vertex colour of a plain textured quad, never keys, and with white it hands on its input.
 class LevelOneLayerElementTest : public LayerElementTest

@@ -274,20 +274,31 @@ TEST_F(SkinBitmapTest, PatternDrawnIntoADeviceContextIsClippedToItsWidth)
 
 TEST_F(SkinBitmapTest, FrameStripsAreNumberedFromOneAndMissingPartsStillCount)
 {
-    for (int i = 1; i <= 3; ++i)
-        MakeSkin("knob/pos" + std::to_string(i) + ".png", 8 + i, 8, wxColour(0, 0, 0));
+    for (int i = 1; i <= 2; ++i)
+        MakeSkin("knob/pos" + std::to_string(i) + ".png", 8 + i, 8, wxColour(40 * i, 0, 0));
     ZelMultiBitmap strip;
     EXPECT_TRUE(strip.Init(Path(L"bitmap:knob"), L"pos", 4, wxBITMAP_TYPE_PNG));
     ASSERT_EQ(strip.GetCount(), 4);
+    // A frame is read when it is first asked for: the third file, put there after Init, is found.
+    MakeSkin("knob/pos3.png", 11, 8, wxColour(120, 0, 0));
     ASSERT_TRUE(strip.GetBitmap(0));
     EXPECT_EQ(strip.GetBitmap(0)->GetWidth(), 9) << "index 0 is the file numbered 1";
+    ASSERT_TRUE(strip.GetBitmap(2));
     EXPECT_EQ(strip.GetBitmap(2)->GetWidth(), 11);
+    EXPECT_EQ(PixelOf(*strip.GetBitmap(2), 3, 3), wxColour(120, 0, 0));
+    // The frame is the cache's picture of its file, asked again or not.
+    EXPECT_EQ(strip.GetBitmap(1),
+              BitmapResourceService::Instance()->GetBitmap(Path(L"bitmap:knob/pos2.png")));
+    EXPECT_EQ(PixelOf(*strip.GetBitmap(1), 3, 3), wxColour(80, 0, 0));
+    EXPECT_EQ(trace_->Count(L"Failed to load image"), 0u);
     EXPECT_FALSE(strip.GetBitmap(3)) << "no fourth file";
+    EXPECT_EQ(trace_->Count(L"Failed to load image"), 1u);
 
     ZelMultiBitmap missing;
     missing.Init(Path(L"bitmap:nowhere"), L"f", 2, wxBITMAP_TYPE_BMP);
     EXPECT_EQ(missing.GetCount(), 2);
     EXPECT_EQ(trace_->Count(L"failed to find directory"), 1u);
+    EXPECT_FALSE(missing.GetBitmap(0));
     EXPECT_GE(trace_->Count(L"nowhere/f1."), 1u)
         << "a type without an extension asks for a name ending in a dot";
 }

@@ -10,6 +10,8 @@
 #include <wx/tglbtn.h>
 
 #include "Application/ApplicationHost.h"
+#include "Framework/BitmapResourceService.h"
+#include "Framework/Path.h"
 #include "Model/Control/AssignableControlNode.h"
 #include "Model/Control/ControlRoom.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
@@ -78,7 +80,7 @@ TEST(ToggleRulesTest, OnlyValuesAboveOneHalfAreOnAndTheSkinFollowsStateAndActivi
     EXPECT_EQ(set.For(true, false), set.off.get());
     EXPECT_EQ(set.For(false, true), set.disabled.get()) << "inactive, whatever the state";
     EXPECT_EQ(set.For(false, false), set.disabled.get());
-    set.off.reset();
+    set.off = SharedPicture();
     EXPECT_EQ(set.For(true, false), nullptr) << "a missing off skin draws nothing";
 }
 
@@ -332,6 +334,16 @@ TEST_F(ValueWidgetTest, ToggleSkinsFallBackAndTheLargestLookSetsTheSize)
     EXPECT_EQ(plain->GetSize(), wxSize(16, 16));
     const RUDToggleButton::SkinSet& s = plain->GetSkins();
     EXPECT_TRUE(s.on && s.on == s.off && s.off == s.disabled);
+    // The size was read from the file's header: a look is decoded when it is first drawn, and it
+    // is the cache's picture of its file.
+    EXPECT_FALSE(s.on.IsDecoded() || s.off.IsDecoded() || s.disabled.IsDecoded());
+    const wxBitmap* drawn = plain->CurrentSkin();
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(s.off.IsDecoded());
+    EXPECT_FALSE(s.on.IsDecoded()) << "the on look has not been drawn";
+    EXPECT_EQ(drawn, BitmapResourceService::Instance()->GetBitmap(Path(L"bitmap:buttons/plain.png")).get());
+    EXPECT_EQ(drawn->GetSize(), wxSize(16, 16));
+    EXPECT_EQ(PixelOf(*drawn, 8, 8), wxColour(1, 2, 3));
 
     MakeSkin("buttons/big-on.png", 20, 10, wxColour(1, 2, 3));
     MakeSkin("buttons/big-disabled.png", 30, 14, wxColour(4, 5, 6));

@@ -16,8 +16,13 @@ template <class Base> FXDescribed<Base>::~FXDescribed() = default;
 
 template <class Base> bool FXDescribed<Base>::Init(GPU::Renderer& renderer)
 {
-    renderer_ = &renderer;
-    return description_->FXInit(renderer);
+    bind(renderer);
+    return compile();
+}
+
+template <class Base> bool FXDescribed<Base>::compile()
+{
+    return renderer_ && description_->FXInit(*renderer_);
 }
 
 template <class Base> void FXDescribed<Base>::Close()

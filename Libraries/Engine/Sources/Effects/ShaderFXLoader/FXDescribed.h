@@ -10,9 +10,10 @@ class Renderer;
 } // namespace GPU
 
 // What an effect and a transition made of a "shader_fx" description share (`Base` is Effect or
-// Transition): the description's shaders are prepared with the engine's renderer, its user
-// variables are the parameters, and the description says whether the passes make alpha. The
-// derived class names itself and makes the processors.
+// Transition): the description's shaders are compiled with the engine's renderer (Init does it;
+// a derived class may do it later with bind and compile), its user variables are the parameters,
+// and the description says whether the passes make alpha. The derived class names itself and
+// makes the processors.
 template <class Base> class FXDescribed : public Base
 {
 public:
@@ -27,6 +28,10 @@ public:
 
 protected:
     explicit FXDescribed(std::shared_ptr<FXCore> description);
+
+    // Init's two steps: keeping the renderer, and compiling the description's shaders with it.
+    void bind(GPU::Renderer& renderer) { renderer_ = &renderer; }
+    bool compile();
 
     std::shared_ptr<FXCore> description_;
     GPU::Renderer* renderer_ = nullptr; // from Init to Close

@@ -45,9 +45,23 @@ void ShaderFXEffect::AddColorAdjustment(FXCore& description)
     }
 }
 
+bool ShaderFXEffect::Init(GPU::Renderer& renderer)
+{
+    bind(renderer);
+    compiled_ = Compiled::NotYet;
+    return true;
+}
+
+bool ShaderFXEffect::Prepare()
+{
+    if (compiled_ == Compiled::NotYet && renderer_)
+        compiled_ = compile() ? Compiled::Yes : Compiled::Failed;
+    return compiled_ == Compiled::Yes;
+}
+
 Processor* ShaderFXEffect::CreateProcessor()
 {
-    return renderer_ ? new ShaderFXProcessor(*renderer_, *description_) : nullptr;
+    return renderer_ && Prepare() ? new ShaderFXProcessor(*renderer_, *description_) : nullptr;
 }
 
 ShaderFXProcessor::ShaderFXProcessor(GPU::Renderer& renderer, const FXCore& description)

@@ -8,14 +8,18 @@
 
 class FXCore;
 
-// A video effect described by a "shader_fx" file: the description's shaders are prepared with
-// the engine, its user variables are the parameters, and every use gets a ShaderFXProcessor.
+// A video effect described by a "shader_fx" file: its user variables are the parameters, and
+// every use gets a ShaderFXProcessor. Init only keeps the engine's renderer; the description's
+// shaders are compiled by Prepare, which the first processor's making calls (null when they do
+// not compile) and the effect library after the engine's first frame.
 class ShaderFXEffect : public FXDescribed<Effect>
 {
 public:
     explicit ShaderFXEffect(const std::shared_ptr<FXCore>& description);
     ~ShaderFXEffect() override;
 
+    bool Init(GPU::Renderer& renderer) override;
+    bool Prepare() override;
     Processor* CreateProcessor() override;
 
     const std::shared_ptr<FXCore>& GetDescription() const { return description_; }
@@ -23,6 +27,15 @@ public:
     // Puts the colour-adjustment declarations in front of pixel shaders that call
     // apply_color_adjustment without declaring its three uniforms.
     static void AddColorAdjustment(FXCore& description);
+
+private:
+    enum class Compiled
+    {
+        NotYet,
+        Yes,
+        Failed
+    };
+    Compiled compiled_ = Compiled::NotYet; // reset by Init
 };
 
 // One use of a shader effect: runs its own FXProcessor every frame.

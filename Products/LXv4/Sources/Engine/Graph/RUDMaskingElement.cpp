@@ -29,14 +29,26 @@
 #include "Graph/RUDLayerElement.h"
 #include "Model/Layer.h"
 
+// One keying program, compiled the first time a layer draws with it: compiling the three at the
+// graph's start held the engine's first frame back, and most layers are never keyed or tinted.
+struct KeyingShader
+{
+    const wchar_t* file;
+    bool withFilterSize;
+    std::unique_ptr<GPU::PixelShader> shader;
+    std::unique_ptr<GPU::ShaderProgram> program;
+    bool tried = false;
+};
+
 namespace
 {
 constexpr float kEdge = 1e-6f;
 
 struct Shaders
 {
-    std::unique_ptr<GPU::PixelShader> luma, chroma, rgb;
-    std::unique_ptr<GPU::ShaderProgram> lumaProgram, chromaProgram, rgbProgram;
+    KeyingShader luma{L"shaders:luma_keying.psh", true, nullptr, nullptr};
+    KeyingShader chroma{L"shaders:chroma_keying.psh", true, nullptr, nullptr};
+    KeyingShader rgb{L"shaders:rgb.psh", false, nullptr, nullptr};
     bool initialized = false;
     GPU::Vector2DI filterSize{1024, 2};
 };
@@ -48,22 +60,36 @@ Shaders& Shared()
     return *shaders;
 }
 
-void Load(GPU::Renderer& renderer, const wchar_t* file, std::unique_ptr<GPU::PixelShader>& shader,
-          std::unique_ptr<GPU::ShaderProgram>& program, bool withFilterSize)
+// Compiles the program on its first use; a file that cannot be read or compiled leaves it null
+// (logged once) and the layer is drawn without it.
+KeyingShader& Use(GPU::Renderer& renderer, KeyingShader& keying)
 {
-    std::wstring text = LittleTools::Instance()->ReadTextFile(Path(file));
+    if (keying.tried)
+        return keying;
+    keying.tried = true;
+    std::wstring text = LittleTools::Instance()->ReadTextFile(Path(keying.file));
     if (text.empty())
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Could not read %ls", file);
-    shader.reset(text.empty() ? nullptr
-                              : ShaderFactory::CreatePixelShader(renderer, text,
-                                                                 ShaderFactory::defaultPixelShaderProfile_));
-    program.reset(shader && shader->GetStatus() == 0 ? ShaderFactory::CreateShaderProgram(*shader) : nullptr);
-    if (shader && withFilterSize)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Could not read %ls", keying.file);
+    keying.shader.reset(text.empty() ? nullptr
+                                     : ShaderFactory::CreatePixelShader(
+                                           renderer, text, ShaderFactory::defaultPixelShaderProfile_));
+    keying.program.reset(keying.shader && keying.shader->GetStatus() == 0
+                             ? ShaderFactory::CreateShaderProgram(*keying.shader)
+                             : nullptr);
+    if (keying.shader && keying.withFilterSize)
     {
         const GPU::Vector2DI& size = Shared().filterSize;
-        shader->SetParameter(GPU::ShaderFloat2(
+        keying.shader->SetParameter(GPU::ShaderFloat2(
             "filterSize", GPU::Vector2DF(static_cast<float>(size.x), static_cast<float>(size.y))));
     }
+    return keying;
+}
+
+void Forget(KeyingShader& keying)
+{
+    keying.program.reset();
+    keying.shader.reset();
+    keying.tried = false;
 }
 
 GPUSurface* MakeSurface(GPU::Renderer& renderer, unsigned char units, bool colours)
@@ -97,7 +123,7 @@ RUDMaskingElement::~RUDMaskingElement()
     deleteSurfaces();
 }
 
-bool RUDMaskingElement::initCommon(GPU::Renderer& renderer)
+bool RUDMaskingElement::initCommon(GPU::Renderer&)
 {
     Shaders& s = Shared();
     if (GPULevelService::Instance()->GetLevel() > 1)
@@ -105,9 +131,6 @@ bool RUDMaskingElement::initCommon(GPU::Renderer& renderer)
         GPULevelService* levels = GPULevelService::Instance();
         s.filterSize = GPU::Vector2DI(static_cast<int>(levels->GetBestResolution(1024)),
                                       static_cast<int>(levels->GetBestResolution(2)));
-        Load(renderer, L"shaders:luma_keying.psh", s.luma, s.lumaProgram, true);
-        Load(renderer, L"shaders:chroma_keying.psh", s.chroma, s.chromaProgram, true);
-        Load(renderer, L"shaders:rgb.psh", s.rgb, s.rgbProgram, false);
     }
     s.initialized = true;
     return true;
@@ -116,13 +139,16 @@ bool RUDMaskingElement::initCommon(GPU::Renderer& renderer)
 void RUDMaskingElement::closeCommon()
 {
     Shaders& s = Shared();
-    s.lumaProgram.reset();
-    s.chromaProgram.reset();
-    s.rgbProgram.reset();
-    s.luma.reset();
-    s.chroma.reset();
-    s.rgb.reset();
+    Forget(s.luma);
+    Forget(s.chroma);
+    Forget(s.rgb);
     s.initialized = false;
+}
+
+int RUDMaskingElement::CompiledKeyingPrograms()
+{
+    const Shaders& s = Shared();
+    return (s.luma.program ? 1 : 0) + (s.chroma.program ? 1 : 0) + (s.rgb.program ? 1 : 0);
 }
 
 std::vector<uint8_t> RUDMaskingElement::FilterCurve(int mode, float b, float e, float f, int size)
@@ -234,19 +260,16 @@ void RUDMaskingElement::updateMaskShaders()
     {
     case MM_LumaReject:
     case MM_LumaPass:
-        currentShader_ = s.luma.get();
-        currentProgram_ = s.lumaProgram.get();
+        currentKeying_ = &s.luma;
         currentSurface_ = lumaSurface_;
         break;
     case MM_ChromaReject:
     case MM_ChromaPass:
-        currentShader_ = s.chroma.get();
-        currentProgram_ = s.chromaProgram.get();
+        currentKeying_ = &s.chroma;
         currentSurface_ = chromaSurface_;
         break;
     case MM_None:
-        currentShader_ = s.rgb.get();
-        currentProgram_ = s.rgbProgram.get();
+        currentKeying_ = &s.rgb;
         currentSurface_ = plainSurface_;
         break;
     default:
@@ -330,14 +353,15 @@ void RUDMaskingElement::ProcessFrame()
                     if (filterTexture_)
                         surface.SetTexture(2, *filterTexture_);
                 }
-                if (currentShader_)
+                KeyingShader* keying = currentKeying_ ? &Use(renderer, *currentKeying_) : nullptr;
+                if (keying && keying->shader)
                 {
-                    currentShader_->SetParameter(GPU::ShaderFloat3("color", colour_));
-                    currentShader_->SetParameter(GPU::ShaderFloat3("hsl", GPU::Vector3DF(0.0f, 1.0f, 1.0f)));
-                    currentShader_->SetParameter(GPU::ShaderFloat("offset", 1.0f));
+                    keying->shader->SetParameter(GPU::ShaderFloat3("color", colour_));
+                    keying->shader->SetParameter(GPU::ShaderFloat3("hsl", GPU::Vector3DF(0.0f, 1.0f, 1.0f)));
+                    keying->shader->SetParameter(GPU::ShaderFloat("offset", 1.0f));
                 }
-                if (currentProgram_)
-                    renderer.BindShaderProgram(*currentProgram_, false);
+                if (keying && keying->program)
+                    renderer.BindShaderProgram(*keying->program, false);
             }
             surface.Display(properties.size);
         }

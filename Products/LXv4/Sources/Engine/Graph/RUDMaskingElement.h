@@ -14,18 +14,17 @@
 class GPUSurface;
 class ZelBitmap;
 struct RenderLayerEngine;
+struct KeyingShader;
 namespace GPU
 {
 class BitmapTexture2D;
-class PixelShader;
-class ShaderProgram;
 } // namespace GPU
 
 // Keys the layer's picture by luminance or by hue and tints it by the layer's red, green and blue:
 // one draw through "shaders:rgb.psh", "shaders:luma_keying.psh" or "shaders:chroma_keying.psh",
 // chosen by the masking mode, the keying curve read from a small filter texture refilled only
-// when the band changes. White with no keying (or no shaders below GPU level 2) forwards the very
-// input texture without a draw. Engine thread only.
+// when the band changes; each program is compiled at its first draw. White with no keying (or no shaders
+// below GPU level 2) forwards the very input texture without a draw. Engine thread only.
 class RUDMaskingElement : public RUDElement
 {
 public:
@@ -45,6 +44,9 @@ public:
 
     static bool initCommon(GPU::Renderer& renderer);
     static void closeCommon();
+    // How many of the three keying programs have been compiled since the last closeCommon: each
+    // is compiled when a layer first draws with it.
+    static int CompiledKeyingPrograms();
 
     bool Init(GraphInitParams& params) override;
     void Close() override;
@@ -69,12 +71,11 @@ private:
     RUDSharedBitmapPin* out_;
     RUDSharedBitmapPin* in_;
     bool bypass_ = true;
-    GPUSurface* lumaSurface_ = nullptr;   // owned
-    GPUSurface* chromaSurface_ = nullptr; // owned
-    GPUSurface* plainSurface_ = nullptr;  // owned
-    GPUSurface* colourSurface_ = nullptr; // owned; below GPU level 2
-    GPU::PixelShader* currentShader_ = nullptr;
-    GPU::ShaderProgram* currentProgram_ = nullptr;
+    GPUSurface* lumaSurface_ = nullptr;     // owned
+    GPUSurface* chromaSurface_ = nullptr;   // owned
+    GPUSurface* plainSurface_ = nullptr;    // owned
+    GPUSurface* colourSurface_ = nullptr;   // owned; below GPU level 2
+    KeyingShader* currentKeying_ = nullptr; // shared; compiled at its first draw
     GPUSurface* currentSurface_ = nullptr;
     GPU::BitmapTexture2D* filterTexture_ = nullptr; // owned
     ZelBitmap* filterBitmap_ = nullptr;             // owned

@@ -14,12 +14,23 @@ bool ZelMultiBitmap::Init(const Path& folder, const wchar_t* prefix, int count, 
                                : type == wxBITMAP_TYPE_PNG  ? L"png"
                                : type == wxBITMAP_TYPE_JPEG ? L"jpg"
                                                             : L"";
+    files_.clear();
     for (int i = 1; i <= count; ++i)
     {
         const std::wstring name = std::wstring(prefix ? prefix : L"") + std::to_wstring(i) + L"." + extension;
         // Named by text: a missing folder still asks for (and logs) each frame.
-        const Path file(std::wstring(folder.GetPath()) + L"/" + name);
-        frames_.push_back(BitmapResourceService::Instance()->GetBitmap(file));
+        files_.push_back(Frame{std::wstring(folder.GetPath()) + L"/" + name, nullptr, false});
     }
     return true;
+}
+
+const std::shared_ptr<wxBitmap>& ZelMultiBitmap::GetBitmap(int index) const
+{
+    Frame& frame = files_[static_cast<size_t>(index)];
+    if (!frame.asked)
+    {
+        frame.asked = true;
+        frame.bitmap = BitmapResourceService::Instance()->GetBitmap(Path(frame.file));
+    }
+    return frame.bitmap;
 }

@@ -27,8 +27,8 @@ std::wstring named(const wchar_t* pattern, const wchar_t* name)
 
 const wxBitmap* RUDToggleButton::SkinSet::For(bool active, bool isOn) const
 {
-    const std::shared_ptr<wxBitmap>& skin = !active ? disabled : isOn ? on : off;
-    return skin ? skin.get() : nullptr;
+    const SharedPicture& skin = !active ? disabled : isOn ? on : off;
+    return skin.get();
 }
 
 std::shared_ptr<wxBitmap> RUDToggleButton::LoadIfPresent(const Path& folder, const std::wstring& file)
@@ -41,20 +41,29 @@ std::shared_ptr<wxBitmap> RUDToggleButton::LoadIfPresent(const Path& folder, con
     return BitmapResourceService::Instance()->GetBitmap(path);
 }
 
+SharedPicture RUDToggleButton::FindIfPresent(const Path& folder, const std::wstring& file)
+{
+    if (!folder.IsDirectory())
+        return SharedPicture();
+    const Path path(std::wstring(folder.GetPath()) + L"/" + file);
+    return path.Exists() ? SharedPicture(path.GetPath()) : SharedPicture();
+}
+
 wxSize RUDToggleButton::LoadSkinSet(const Path& folder, const wchar_t* name, SkinSet& set)
 {
-    if (std::shared_ptr<wxBitmap> on = LoadIfPresent(folder, named(L"%ls-on.png", name)))
+    if (SharedPicture on = FindIfPresent(folder, named(L"%ls-on.png", name)))
     {
         set.on = on;
-        set.off = LoadIfPresent(folder, named(L"%ls-off.png", name));
+        set.off = FindIfPresent(folder, named(L"%ls-off.png", name));
     }
-    else if (std::shared_ptr<wxBitmap> plain = LoadIfPresent(folder, named(L"%ls.png", name)))
+    else if (SharedPicture plain = FindIfPresent(folder, named(L"%ls.png", name)))
         set.on = set.off = plain;
-    wxSize size = set.on ? set.on->GetSize() : wxDefaultSize;
-    if (std::shared_ptr<wxBitmap> disabled = LoadIfPresent(folder, named(L"%ls-disabled.png", name)))
+    // The sizes are read from the files' headers: nothing is decoded before the first paint.
+    wxSize size = set.on ? set.on.GetSize() : wxDefaultSize;
+    if (SharedPicture disabled = FindIfPresent(folder, named(L"%ls-disabled.png", name)))
     {
         set.disabled = disabled;
-        size = disabled->GetSize();
+        size = disabled.GetSize();
     }
     else
         set.disabled = set.off;
@@ -95,7 +104,7 @@ bool RUDToggleButton::Init(const Path& folder, const wchar_t* name, ContextHelpR
     SetRegion(region);
     RefreshBackground();
     Refresh(true);
-    return skins_.on != nullptr;
+    return static_cast<bool>(skins_.on);
 }
 
 void RUDToggleButton::SetToggleValue(bool on)
@@ -183,7 +192,7 @@ bool RUDSwitchToggleButton::Init(const Path& folder, const wchar_t* firstName, c
     const bool first = RUDToggleButton::Init(folder, firstName, region);
     second_ = SkinSet();
     LoadSkinSet(folder, secondName, second_);
-    return first && second_.on != nullptr;
+    return first && static_cast<bool>(second_.on);
 }
 
 void RUDSwitchToggleButton::SetBitmapChoice(int choice)

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <wx/bitmap.h>
+
+#include "Framework/SharedPicture.h"
 #include <wx/tglbtn.h> // wxEVT_TOGGLEBUTTON, the announcement
 
 #include "UIBase/Channels/UIControlChannel.h"
@@ -26,10 +28,10 @@ class RUDToggleButton : public ZelBitmapWidget,
 {
 public:
     // The looks of one state set: "%s-on.png" and "%s-off.png" (or "%s.png" for both), and
-    // "%s-disabled.png" (or the off look).
+    // "%s-disabled.png" (or the off look). Each is decoded when it is first drawn.
     struct SkinSet
     {
-        std::shared_ptr<wxBitmap> on, off, disabled;
+        SharedPicture on, off, disabled;
         const wxBitmap* For(bool active, bool on) const;
     };
     // The state a model value gives: on only above one half (0.5 and NaN are off).
@@ -38,6 +40,8 @@ public:
     static wxSize LoadSkinSet(const Path& folder, const wchar_t* name, SkinSet& set);
     // The file is in the folder (and the folder is one).
     static std::shared_ptr<wxBitmap> LoadIfPresent(const Path& folder, const std::wstring& file);
+    // The same, named and left to be decoded at its first use; empty when it is not there.
+    static SharedPicture FindIfPresent(const Path& folder, const std::wstring& file);
 
     RUDToggleButton();
 
