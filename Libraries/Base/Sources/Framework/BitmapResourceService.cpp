@@ -6,6 +6,7 @@
 #include "Framework/ZelResourcesService.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -55,11 +56,18 @@ bool BitmapResourceService::GetSize(const Path& path, int& width, int& height)
         static const unsigned char kSignature[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
                                                      0,    0,   0,   13,  'I',  'H',  'D',  'R'};
         auto number = [&](int at)
-        { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
-        if (read && std::equal(kSignature, kSignature + 16, head) && number(16) > 0 && number(20) > 0)
         {
-            width = number(16);
-            height = number(20);
+            return (std::uint32_t(head[at]) << 24) | (std::uint32_t(head[at + 1]) << 16) |
+                   (std::uint32_t(head[at + 2]) << 8) | std::uint32_t(head[at + 3]);
+        };
+        // A size no skin has (a damaged header) is left to the decoder to refuse.
+        constexpr std::uint32_t kLargest = 1u << 15;
+        const std::uint32_t w = number(16), h = number(20);
+        if (read && std::equal(kSignature, kSignature + 16, head) && w > 0 && h > 0 && w <= kLargest &&
+            h <= kLargest)
+        {
+            width = static_cast<int>(w);
+            height = static_cast<int>(h);
             return true;
         }
         bitmap = GetBitmap(path);
