@@ -301,7 +301,16 @@ void RUDBlenderElement::processFrameInRenderZones(bool alpha)
             const bool whole =
                 zone->frameTargetRectangle == full && zone->framePosition == GPU::Vector2DI(0, 0);
             GPU::RenderTarget2D* accumulated = nullptr;
-            const bool drawnBelow = zone->GetAccumulatedRenderTarget(accumulated);
+            bool drawnBelow = zone->GetAccumulatedRenderTarget(accumulated);
+            // An opaque layer over the whole zone in mode none at full weight hides every layer
+            // below it: their batch is dropped undrawn, and the layer's mix starts over nothing.
+            const bool hidesBelow =
+                drawnBelow && whole && opaque && processor->HidesBelow(fadeLevel_, transparency_);
+            if (hidesBelow)
+            {
+                TransitionProcessor::DropBatch(*accumulated);
+                drawnBelow = false;
+            }
             if (whole && drawnBelow &&
                 processor->AddToBatch(*accumulated, b, fadeLevel_, transparency_, zone->frameSourceRectangle,
                                       zone->framePosition, zone->frameSize, stage))
@@ -326,7 +335,7 @@ void RUDBlenderElement::processFrameInRenderZones(bool alpha)
             GPU::Texture2D* previous = nullptr;
             if (!zone->GetRenderTargets(target, previous))
                 continue;
-            if (!previous)
+            if (!previous || hidesBelow)
                 previous = transparent;
             if (batchable && processor->BeginBatch(*renderer_, *target, previous, b, fadeLevel_,
                                                    transparency_, zone->frameSourceRectangle,
