@@ -514,11 +514,13 @@ TEST_F(FFMPEGMoviePlayerTest, ConvertsToBgraOrToUyvyAsTheSettingAndPictureFormat
         ZelBitmapType type;
         int rowBytes;
         bool alpha;
+        bool opaque; // every alpha byte 255: the stream's pictures have no alpha
     };
     const Case cases[] = {
-        {true, "red.mp4", ZBT_ARGB, 288, true},   // 66 × 4 = 264, rounded up to 288
-        {false, "red.mp4", ZBT_UYVY, 160, false}, // 66 × 2 = 132, rounded up to 160
-        {false, "png.mov", ZBT_ARGB, 256, true},  // RGB pictures stay RGB
+        {true, "red.mp4", ZBT_ARGB, 288, true, true},   // 66 × 4 = 264, rounded up to 288
+        {false, "red.mp4", ZBT_UYVY, 160, false, true}, // 66 × 2 = 132, rounded up to 160
+        {false, "png.mov", ZBT_ARGB, 256, true, true},  // RGB pictures stay RGB
+        {false, "alpha.mov", ZBT_ARGB, 256, true, false},
     };
     for (const Case& c : cases)
     {
@@ -529,6 +531,7 @@ TEST_F(FFMPEGMoviePlayerTest, ConvertsToBgraOrToUyvyAsTheSettingAndPictureFormat
         EXPECT_EQ(player->GetOutputBitmapType(), c.type);
         EXPECT_EQ(player->GetOutputRowBytes(), c.rowBytes);
         EXPECT_EQ(player->HasAlphaChannel(), c.alpha);
+        EXPECT_EQ(player->HasOpaquePictures(), c.opaque);
         EXPECT_NE(std::wstring(player->GetInfo()).find(c.type == ZBT_UYVY ? L" - UYVY" : L" - RGB"),
                   std::wstring::npos);
         ASSERT_TRUE(player->Start(true));
@@ -537,6 +540,13 @@ TEST_F(FFMPEGMoviePlayerTest, ConvertsToBgraOrToUyvyAsTheSettingAndPictureFormat
         ZelBitmap& bitmap = grab.Bitmap();
         EXPECT_EQ(bitmap.GetType(), c.type);
         EXPECT_EQ(bitmap.GetRowBytes(), c.rowBytes);
+        if (c.type == ZBT_ARGB)
+        {
+            if (c.opaque)
+                EXPECT_EQ(Channel(bitmap, 10, 10, 3), 255);
+            else
+                EXPECT_NEAR(Channel(bitmap, 10, 10, 3), 128, 2);
+        }
         if (std::string(c.clip) == "red.mp4")
         {
             if (c.type == ZBT_ARGB)

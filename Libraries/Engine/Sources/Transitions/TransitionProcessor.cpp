@@ -1,6 +1,7 @@
 #include "Transitions/TransitionProcessor.h"
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -349,6 +350,18 @@ void OpenBatch::Draw()
     // one-texture form over nothing) keeps the rasteriser's fast paths that the batch's clamps
     // between layers lose; one with a colour stage needs the batch's program for it. It needs
     // none of the batch's program or quad.
+    if (GPU::Renderer::IsTracingDraws())
+    {
+        std::string line = picture ? "mix over a picture of modes" : "mix over nothing of modes";
+        for (const Layer& layer : layers)
+        {
+            char part[64];
+            std::snprintf(part, sizeof part, " %d (%.3f/%.3f%s)", static_cast<int>(layer.mode), layer.factorA,
+                          layer.factorB, layer.stage ? ", stage" : "");
+            line += part;
+        }
+        GPU::Renderer::TraceDraw(line);
+    }
     if (layers.size() == 1 && !layers.front().stage)
     {
         // Taken apart first: the drawing below begins a scene, which would finish the batch again.
@@ -624,6 +637,24 @@ bool TransitionProcessor::CanBatch(const float& level, const float& opacity) con
 {
     float factorA = 0.0f, factorB = 0.0f;
     return Level() >= 2 && GetMixWeights(level, opacity, factorA, factorB);
+}
+
+bool TransitionProcessor::HidesBelow(const float& level, const float& opacity) const
+{
+    float factorA = 0.0f, factorB = 0.0f;
+    return mode_ == BCM_None && GetMixWeights(level, opacity, factorA, factorB) && factorA == 0.0f &&
+           factorB == 1.0f;
+}
+
+bool TransitionProcessor::DropBatch(const GPU::RenderTarget2D& target)
+{
+    OpenBatch& batch = tBatch;
+    if (!batch.IsOpenOn(target) || !GPU::Renderer::HasPendingDrawing())
+        return false;
+    // A batch without layers draws nothing when it is finished.
+    batch.layers.clear();
+    GPU::Renderer::FinishPendingDrawing();
+    return true;
 }
 
 bool TransitionProcessor::batchWeights(const GPU::RenderTarget2D& target,

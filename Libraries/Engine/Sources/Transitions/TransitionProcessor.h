@@ -96,6 +96,12 @@ public:
     static void FlushBatch();
     // Whether this processor's frames at this level and opacity can be batched at all.
     bool CanBatch(const float& level, const float& opacity) const;
+    // Whether this frame's mix at this level and opacity shows B alone where B is opaque: mode none
+    // at weights 0 and 1. Nothing below shows through such a layer that is opaque and covers the target.
+    bool HidesBelow(const float& level, const float& opacity) const;
+    // Drops the batch open on `target` undrawn, for a layer drawn next that hides all it would
+    // mix; false, nothing dropped, when no batch is open on target.
+    static bool DropBatch(const GPU::RenderTarget2D& target);
     // Passes drawn for batches since LoadResources, and layers they mixed (for tests and benches).
     static long GetBatchPassCount();
     static long GetBatchedLayerCount();

@@ -14,7 +14,24 @@ namespace GPU
 namespace
 {
 thread_local PendingDrawing* tPending = nullptr;
+thread_local std::vector<std::string>* tDrawTrace = nullptr;
 } // namespace
+
+void Renderer::SetDrawTrace(std::vector<std::string>* trace)
+{
+    tDrawTrace = trace;
+}
+
+bool Renderer::IsTracingDraws()
+{
+    return tDrawTrace != nullptr;
+}
+
+void Renderer::TraceDraw(std::string line)
+{
+    if (tDrawTrace)
+        tDrawTrace->push_back(std::move(line));
+}
 
 void Renderer::SetPendingDrawing(PendingDrawing* pending)
 {

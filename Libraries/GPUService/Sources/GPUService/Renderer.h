@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "GPU/Common/Matrix4x4.h"
 #include "GPU/Common/Vector2DF.h"
 #include "GPU/Common/Vector2DI.h"
@@ -75,6 +78,13 @@ public:
     static void SetPendingDrawing(PendingDrawing* pending);
     static void FinishPendingDrawing();
     static bool HasPendingDrawing();
+
+    // While a list is set, the back-end adds a line to it for each draw, clear and read-back
+    // this thread makes (its target, program, the textures it reads and their filtering): what
+    // a frame draws, for the logs of a bench. One list per thread; null stops it.
+    static void SetDrawTrace(std::vector<std::string>* trace);
+    static bool IsTracingDraws();
+    static void TraceDraw(std::string line);
 
     int SetViewport(const Vector2DI& origin, const Vector2DI& size);
     int GetFrequency();

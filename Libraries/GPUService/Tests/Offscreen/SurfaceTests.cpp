@@ -1,4 +1,6 @@
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <boost/array.hpp>
 
@@ -9,6 +11,8 @@
 #include "GPUService/GPUScreenSurface.h"
 #include "GPUService/GPUSurface.h"
 #include "GPUService/Mesh.h"
+#include "GPUService/RenderTarget2D.h"
+#include "GPUService/Renderer.h"
 #include "GPUTestFixture.h"
 
 using namespace GPU;
@@ -172,4 +176,42 @@ TEST_F(SurfaceTest, ScreenSurfaceIsPlacedInPixelsFromTheTopLeft)
     renderer_->EndFrame();
     EXPECT_EQ(PixelAt(pixels, kWidth / 4, kHeight / 4), 0xFFFFFFFFu);
     EXPECT_EQ(PixelAt(pixels, kWidth * 3 / 4, kHeight * 3 / 4), 0xFF000000u);
+}
+
+TEST_F(SurfaceTest, ADrawTraceListsEachClearAndDrawWithItsTargetAndTexturesWhileItIsSet)
+{
+    auto bitmap = Quadrants(4, 4);
+    std::unique_ptr<BitmapTexture2D> texture(
+        BitmapTexture2D::CreateFromBitmap(*renderer_, *bitmap, TCF_RGBA32, 0));
+    std::unique_ptr<RenderTarget2D> target(
+        RenderTarget2D::Create(*renderer_, Vector2DI(32, 16), TCF_RGBA32, L"traced"));
+    ASSERT_EQ(target->GetStatus(), 0);
+    GPUSurface surface(*renderer_, 1, MeshArraysConfiguration(false, false, {TCT_2D}), Vector2DF(1, 1),
+                       Vector2DF(1, 1));
+    surface.SetTexture(0, *texture);
+    auto drawFrame = [&]
+    {
+        renderer_->BeginFrame();
+        renderer_->BeginScene(*target);
+        renderer_->SetViewport(Vector2DI(0, 0), Vector2DI(32, 16));
+        renderer_->ClearColorBuffer(Color(0, 0, 0, 0));
+        EXPECT_EQ(surface.Display(), 0);
+        renderer_->EndScene();
+        renderer_->EndFrame();
+    };
+    std::vector<std::string> trace;
+    Renderer::SetDrawTrace(&trace);
+    EXPECT_TRUE(Renderer::IsTracingDraws());
+    drawFrame();
+    Renderer::SetDrawTrace(nullptr);
+    EXPECT_FALSE(Renderer::IsTracingDraws());
+    ASSERT_EQ(trace.size(), 2u);
+    EXPECT_EQ(trace[0].rfind("clear ", 0), 0u) << trace[0];
+    EXPECT_NE(trace[0].find("target=32x16 viewport=0,0 32x16"), std::string::npos) << trace[0];
+    EXPECT_EQ(trace[1].rfind("draw ", 0), 0u) << trace[1];
+    EXPECT_NE(trace[1].find("target=32x16"), std::string::npos) << trace[1];
+    EXPECT_NE(trace[1].find(" 4x4 "), std::string::npos) << trace[1];
+    // Taken off, the list hears of no more drawing.
+    drawFrame();
+    EXPECT_EQ(trace.size(), 2u);
 }

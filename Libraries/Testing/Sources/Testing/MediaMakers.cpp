@@ -60,6 +60,7 @@ std::string ClipFolder::Clip(const std::string& name)
         {"mpeg2.mov", source + " -c:v mpeg2video"},
         {"mpeg2.avi", source + " -c:v mpeg2video"},
         {"red.mp4", "-f lavfi -i color=c=red:size=66x48:rate=25:duration=1 -c:v libx264 -pix_fmt yuv420p"},
+        {"alpha.mov", "-f lavfi -i color=c=red@0.5:size=64x48:rate=25:duration=1,format=rgba -c:v png"},
         {"audio.mp3", "-f lavfi -i sine=frequency=440:duration=2 -c:a libmp3lame"},
         {"cover.png", "-f lavfi -i color=c=blue:size=32x32 -frames:v 1"},
         {"cover.mp3",

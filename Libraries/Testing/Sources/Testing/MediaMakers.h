@@ -21,8 +21,8 @@ extern const char* const kTestClipSource;
 //   framecode.mp4 .mkv .mov .ts .avi (H.264 with B-frames of a 64x16 picture showing its frame
 //   number as eight 8-pixel columns, bit k white in column k; three seconds), png.mov, prores.mov, mpeg2.mov,
 //   mpeg2.avi (two seconds of kTestClipSource), anim.gif (one second at 10 frames a second), red.mp4 (66x48
-//   plain red, one second), audio.mp3 (a 440 Hz tone, two seconds), cover.png (32x32 blue), cover.mp3 (the
-//   tone with the cover attached).
+//   plain red, one second), alpha.mov (PNG pictures of red at half alpha, one second), audio.mp3 (a 440 Hz
+//   tone, two seconds), cover.png (32x32 blue), cover.mp3 (the tone with the cover attached).
 // An unknown name gives its path without making anything.
 class ClipFolder
 {

@@ -537,6 +537,13 @@ void EngineAdapter::runFrame()
     try
     {
         frameCounter_.TickStart();
+        const bool traced = traceNextFrame_;
+        traceNextFrame_ = false;
+        if (traced)
+        {
+            drawTrace_.clear();
+            GPU::Renderer::SetDrawTrace(&drawTrace_);
+        }
         std::optional<Timed> frame(std::in_place, timings_, EngineFrameTimings::Frame);
         if (integrationEngine_)
             integrationEngine_->PrepareFrame();
@@ -604,6 +611,13 @@ void EngineAdapter::runFrame()
             notifySurfaceLost();
         }
         RenderTargetPool::Instance()->SanityCheck();
+        if (traced)
+        {
+            GPU::Renderer::SetDrawTrace(nullptr);
+            for (size_t i = 0; i < drawTrace_.size(); ++i)
+                Trace::UserLog(__FILE_NAME__, __LINE__, L"Engine: traced frame %zu/%zu: %s", i + 1,
+                               drawTrace_.size(), drawTrace_[i].c_str());
+        }
         // Counted once the frame has reached the outputs.
         const long reached = frames_.fetch_add(1) + 1;
         if (graph_->HadNewPicture())
@@ -625,6 +639,7 @@ void EngineAdapter::runFrame()
                            L"Engine: %ld frames on the outputs at %.3f s, %ld with a new picture", reached,
                            TimeService::Instance()->GetTime(), newPictureFrames_);
             logTimings();
+            traceNextFrame_ = timings_.IsEnabled();
         }
 
         // A frame that took longer than the period is followed by the next one at once.
@@ -636,6 +651,8 @@ void EngineAdapter::runFrame()
     {
         LogException(__FILE_NAME__, __LINE__);
     }
+    // A frame that threw traces no further.
+    GPU::Renderer::SetDrawTrace(nullptr);
     timings_.EndFrame();
     GPU::CocoaIdle();
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Application/EngineFrameTimings.h"
@@ -196,8 +197,11 @@ private:
     std::atomic<long> frames_{0};
     long newPictureFrames_ = 0; // engine thread: frames of them in which a layer showed a new picture
     std::array<EngineFrameTimings::Totals, EngineFrameTimings::kPhaseCount> loggedTimings_{}; // engine thread
-    uint32_t lastFramesLogged_ = 0; // engine thread: when the frame count last went to the log
-    GPU::Vector2DI converterSize_;  // engine thread: the size the master is read back at
+    // With the timings on, the frame after each count line lists its draws in the log (engine thread).
+    bool traceNextFrame_ = false;
+    std::vector<std::string> drawTrace_; // engine thread
+    uint32_t lastFramesLogged_ = 0;      // engine thread: when the frame count last went to the log
+    GPU::Vector2DI converterSize_;       // engine thread: the size the master is read back at
     std::atomic<long long> layerPreviewNanoseconds_{0};
     std::atomic<long> masterReadBacks_{0};
     std::atomic<bool> failureNotified_{false};

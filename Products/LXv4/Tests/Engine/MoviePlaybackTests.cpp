@@ -9,6 +9,7 @@
 
 #include "EngineGraphFixture.h"
 #include "Effects/Invert/Invert.h"
+#include "Framework/SetupData.h"
 #include "Framework/TimeService.h"
 #include "Graph/RUDLayerElement.h"
 #include "Graph/RUDSourceElement.h"
@@ -21,6 +22,7 @@
 #include "Model/PropertyList.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
 #include "SourceController/SourceController.h"
+#include "Transitions/TransitionProcessor.h"
 #include "Testing/FakeClock.h"
 #include "Testing/MediaMakers.h"
 
@@ -411,6 +413,47 @@ TEST_F(MoviePlaybackTest, AHiddenLayerKeepsPlayingAndShowsItsPositionWhenShownAg
     Set(VarID::TRANSPARENCY, 1.0f);
     for (int i = 15; i < 20; ++i)
         EXPECT_EQ(Step(), i) << "step " << i;
+}
+
+TEST_F(MoviePlaybackTest, AMovieDecodedToBgraFromAStreamWithoutAlphaHidesTheLayerBelowIt)
+{
+    // The clip decoded to BGRA: the player has an alpha channel, every byte of it 255.
+    bool forced = false;
+    SetupData::Instance()->ReadBool(L"FORCERGBA", forced);
+    SetupData::Instance()->SaveBool(L"FORCERGBA", true);
+    FFMPEGMoviePlayer bgra(WidePath(clip_).c_str(), true, true);
+    SetupData::Instance()->SaveBool(L"FORCERGBA", forced);
+    ASSERT_TRUE(bgra.Init());
+    ASSERT_TRUE(bgra.HasAlphaChannel());
+    TestStillSource red(
+        kW, kH, [](int, int) { return 0xFFFF0000u; }, false);
+    red.Init();
+    Live().StartVisualSource(&red);
+    Layer& above = LayerList::Instance()->GetLayer(6);
+    above.StartVisualSource(&bgra);
+    above.SetMovieLoopMode(LayerPlaybackMode_LoopForward);
+    for (int i = 0; i < 3; ++i)
+    {
+        bgra.WaitForFrame();
+        clock_->Advance(kFrameMs);
+        Frame();
+    }
+    const long batched = TransitionProcessor::GetBatchedLayerCount();
+    bgra.WaitForFrame();
+    clock_->Advance(kFrameMs);
+    // The movie alone, copied by its own shader: the red layer is not mixed in.
+    EXPECT_EQ(Frame(), 1);
+    EXPECT_EQ(TransitionProcessor::GetBatchedLayerCount(), batched);
+    const std::vector<uint32_t> master = ReadMaster();
+    ASSERT_FALSE(master.empty());
+    const uint32_t pixel = master[(kH / 2) * kW + kW / 2];
+    EXPECT_EQ(pixel >> 24, 0xFFu);
+    // A grey frame of the clip, nothing of the red below.
+    EXPECT_EQ((pixel >> 16) & 0xFF, pixel & 0xFF) << std::hex << pixel;
+    above.Kill();
+    Live().Kill();
+    Frame();
+    bgra.Close();
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BlendFormula.h"
@@ -366,6 +369,80 @@ TEST_F(RenderGraphTest, EffectLayersKeepTheBatch)
     Frame();
     for (BuiltInEffect* effect : std::initializer_list<BuiltInEffect*>{&contrast, &invert, &mirror})
         effect->Close();
+}
+
+TEST_F(RenderGraphTest, AnOpaqueLayerInModeNoneAtFullWeightHidesTheLayersBelowFromTheMix)
+{
+    // Layers bottom first (index 7 is the bottom); solid colours, one of them translucent.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<LayerSetup, uint32_t>> layers;
+        long mixed; // layers the batches mix per frame (a layer left alone is drawn by its own shader)
+    };
+    const uint32_t red = 0xFFE02010, green = 0xFF20C040, blue = 0xFF3050D0, grey = 0xFF808080;
+    std::vector<std::pair<LayerSetup, uint32_t>> eight;
+    for (int i = 7; i >= 0; --i)
+        eight.push_back({{i, 2, BCM_None, 1.0f}, 0xFF000000u | static_cast<uint32_t>(0x1F3F5F * (i + 1))});
+    const Case cases[] = {
+        {"eight opaque layers: the top one alone", eight, 0},
+        {"a covering layer in the middle: it and the layer above",
+         {{{7, 2, BCM_Add, 1.0f}, red},
+          {{6, 2, BCM_Multiply, 1.0f}, grey},
+          {{5, 2, BCM_None, 1.0f}, green},
+          {{3, 2, BCM_Lighten, 0.5f}, blue}},
+         2},
+        {"a translucent picture hides nothing",
+         {{{7, 2, BCM_Add, 1.0f}, red},
+          {{6, 2, BCM_Multiply, 1.0f}, grey},
+          {{5, 2, BCM_None, 1.0f}, 0x8020C040},
+          {{3, 2, BCM_Lighten, 0.5f}, blue}},
+         4},
+        {"a layer short of full weight hides nothing",
+         {{{7, 2, BCM_Add, 1.0f}, red},
+          {{6, 2, BCM_Multiply, 1.0f}, grey},
+          {{5, 2, BCM_None, 0.75f}, green},
+          {{3, 2, BCM_Lighten, 0.5f}, blue}},
+         4},
+        {"another mode at full weight hides nothing",
+         {{{7, 2, BCM_Add, 1.0f}, red},
+          {{6, 2, BCM_Maximum, 1.0f}, green},
+          {{3, 2, BCM_Lighten, 0.5f}, blue}},
+         3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < LayerList::kLayerCount; ++i)
+            LayerList::Instance()->GetLayer(i).Kill();
+        for (const auto& [setup, colour] : c.layers)
+            Start(setup, colour);
+        Frame();
+        const long batched = TransitionProcessor::GetBatchedLayerCount();
+        // Up to seven pictures go into one pass: eight layers mixed would take two.
+        EXPECT_EQ(Frame(), 1);
+        EXPECT_EQ(TransitionProcessor::GetBatchedLayerCount() - batched, c.mixed);
+        // The picture is the whole stack's, hidden layers and all.
+        float below[4] = {0, 0, 0, 0};
+        for (const auto& [setup, colour] : c.layers)
+        {
+            float layer[4];
+            ToFloats(colour, layer);
+            float out[4];
+            BlendFormula::Mix(setup.mode, below, layer, 1.0f - setup.transparency, setup.transparency, out);
+            std::copy(std::begin(out), std::end(out), std::begin(below));
+        }
+        auto byte = [](float v)
+        { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+        const uint32_t expected =
+            byte(below[3]) << 24 | byte(below[0]) << 16 | byte(below[1]) << 8 | byte(below[2]);
+        const std::vector<uint32_t> master = ReadMaster();
+        ASSERT_EQ(master.size(), static_cast<size_t>(kW * kH));
+        for (const auto& p : {std::array<int, 2>{0, 0}, std::array<int, 2>{kW / 2, kH / 3},
+                              std::array<int, 2>{kW - 1, kH - 1}})
+            EXPECT_LE(GPUTestSupport::ChannelDistance(expected, master[p[1] * kW + p[0]]), 2)
+                << std::hex << "expected " << expected << " got " << master[p[1] * kW + p[0]];
+    }
 }
 
 TEST_F(RenderGraphTest, EveryLayerRunsOncePerFrameBottomFirstAndEmptyLayersDrawNothing)

@@ -144,6 +144,8 @@ int MeshOGL::Draw(int count)
     }
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     static_cast<RendererOGL&>(GetRenderer()).PrepareCopyProgram(SharedVertexAlpha());
+    if (Renderer::IsTracingDraws())
+        Renderer::TraceDraw(static_cast<RendererOGL&>(GetRenderer()).DescribeDrawState("draw"));
     if (indexed)
         glDrawElements(primitive_, static_cast<GLsizei>(indexCount), indexType_, indexes);
     else

@@ -417,6 +417,62 @@ bool RendererOGL::IsDrawFrameBufferComplete() const
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
+std::string RendererOGL::DescribeDrawState(const char* what) const
+{
+    auto filter = [](GLint value) {
+        return value == GL_NEAREST ? "nearest" : value == GL_LINEAR ? "linear" : "mipmap";
+    };
+    std::string line = what;
+    char part[160];
+    GLint frameBuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &frameBuffer);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    const Vector2DI target = boundTarget_ ? boundTarget_->GetSize() : Vector2DI(0, 0);
+    std::snprintf(part, sizeof part, " fbo=%d target=%dx%d viewport=%d,%d %dx%d program=%d", frameBuffer,
+                  target.x, target.y, viewport[0], viewport[1], viewport[2], viewport[3], program);
+    line += part;
+    if (boundProgram_)
+    {
+        const std::wstring& name = boundProgram_->GetName();
+        line += " (" + std::string(name.begin(), name.end()) + ")";
+    }
+    if (glIsEnabled(GL_BLEND))
+    {
+        GLint source = 0;
+        GLint destination = 0;
+        glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+        glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+        std::snprintf(part, sizeof part, " blend=%#x/%#x", source, destination);
+        line += part;
+    }
+    GLint active = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    for (GLenum unit = 0; unit < 8; ++unit)
+    {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        GLint texture = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        if (texture == 0)
+            continue;
+        GLint width = 0;
+        GLint height = 0;
+        GLint minifying = 0;
+        GLint magnifying = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minifying);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magnifying);
+        std::snprintf(part, sizeof part, " unit%u=tex%d %dx%d %s/%s", unit, texture, width, height,
+                      filter(minifying), filter(magnifying));
+        line += part;
+    }
+    glActiveTexture(static_cast<GLenum>(active));
+    return line;
+}
+
 void RendererOGL::FlushSpecific()
 {
     if (!drawnSinceFlush_)
@@ -561,6 +617,8 @@ void RendererOGL::ClearColorBuffer(const Color& color)
 {
     if (!currentContext_)
         return;
+    if (IsTracingDraws())
+        TraceDraw(DescribeDrawState("clear"));
     if (boundTarget_)
     {
         glClearColor(color.r, color.g, color.b, color.a);

@@ -71,6 +71,9 @@ public:
     // complete when its texture was attached, otherwise as GL says.
     bool IsDrawFrameBufferComplete() const;
     void PrepareCopyProgram(float vertexAlpha);
+    // For the draw trace: `what`, then the bound frame buffer and its size, the viewport, the
+    // program, the blending and each texture unit's 2D texture (size and filters), as GL has them.
+    std::string DescribeDrawState(const char* what) const;
     const ExtensionsOGL* GetExtensions() const { return extensions_; }
 
     void ClearDepthBuffer(float depth) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "Framework/ZelBitmap.h"
@@ -186,6 +187,12 @@ int TextureImplOGL::Upload(ZelBitmap& bitmap, bool allocate)
         std::memcpy(mapped, pixels, bytes);
         glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
         source = nullptr;
+    }
+    if (Renderer::IsTracingDraws())
+    {
+        char line[64];
+        std::snprintf(line, sizeof line, "upload %dx%d into tex%u", width, height, name_);
+        Renderer::TraceDraw(line);
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, rowPixels);
     if (allocate)

@@ -1,5 +1,6 @@
 #include "GPUService/OGL/TextureToBitmapConverterOGL.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -245,6 +246,13 @@ int TextureToBitmapConverterOGL::readPixels(RenderTarget2D* source)
             return GPU_ERR_GRAPHICS;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer->GetFrameBufferName());
+    }
+    if (Renderer::IsTracingDraws())
+    {
+        char line[96];
+        std::snprintf(line, sizeof line, "read-back %dx%d%s", size_.x, size_.y,
+                      source ? " of the drawn target" : " of the converter's target");
+        Renderer::TraceDraw(line);
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, bitmap_->GetRowBytes() / 4);

@@ -14,6 +14,7 @@
 #include "Model/FourCC.h"
 #include "Model/Layer.h"
 #include "Model/LayerList.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "Transitions/Transition.h"
 #include "Transitions/TransitionLibrary.h"
@@ -226,6 +227,16 @@ bool RUDBlenderElement::hasAlpha() const
     return (source && source->HasAlphaChannel()) || (effect && effect->DoesGenerateAlpha());
 }
 
+bool RUDBlenderElement::showsOpaquePictures() const
+{
+    if (!hasAlpha())
+        return true;
+    // A movie decoded to BGRA has an alpha channel, opaque where its stream has none.
+    Effect* effect = layer_.GetEffect();
+    const auto* movie = dynamic_cast<const FFMPEGMoviePlayer*>(layer_.GetSource());
+    return movie && movie->HasOpaquePictures() && !(effect && effect->DoesGenerateAlpha());
+}
+
 bool RUDBlenderElement::isOpaqueAndUnmoved(bool alpha) const
 {
     const GPU::Vector3DF position = layer_.GetPosition();
@@ -301,7 +312,16 @@ void RUDBlenderElement::processFrameInRenderZones(bool alpha)
             const bool whole =
                 zone->frameTargetRectangle == full && zone->framePosition == GPU::Vector2DI(0, 0);
             GPU::RenderTarget2D* accumulated = nullptr;
-            const bool drawnBelow = zone->GetAccumulatedRenderTarget(accumulated);
+            bool drawnBelow = zone->GetAccumulatedRenderTarget(accumulated);
+            // An opaque layer over the whole zone in mode none at full weight hides every layer
+            // below it: their batch is dropped undrawn, and the layer's mix starts over nothing.
+            const bool hidesBelow = drawnBelow && whole && isOpaqueAndUnmoved(!showsOpaquePictures()) &&
+                                    processor->HidesBelow(fadeLevel_, transparency_);
+            if (hidesBelow)
+            {
+                TransitionProcessor::DropBatch(*accumulated);
+                drawnBelow = false;
+            }
             if (whole && drawnBelow &&
                 processor->AddToBatch(*accumulated, b, fadeLevel_, transparency_, zone->frameSourceRectangle,
                                       zone->framePosition, zone->frameSize, stage))
@@ -326,7 +346,7 @@ void RUDBlenderElement::processFrameInRenderZones(bool alpha)
             GPU::Texture2D* previous = nullptr;
             if (!zone->GetRenderTargets(target, previous))
                 continue;
-            if (!previous)
+            if (!previous || hidesBelow)
                 previous = transparent;
             if (batchable && processor->BeginBatch(*renderer_, *target, previous, b, fadeLevel_,
                                                    transparency_, zone->frameSourceRectangle,

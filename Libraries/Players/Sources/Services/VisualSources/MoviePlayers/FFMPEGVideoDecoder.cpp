@@ -5,6 +5,7 @@ extern "C"
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -282,6 +283,8 @@ bool FFMPEGVideoDecoder::AllocatePictures(bool forceRGBA)
         outputBitsPerPixel_ = 32;
         hasAlpha_ = true;
     }
+    const AVPixFmtDescriptor* described = source == AV_PIX_FMT_NONE ? nullptr : av_pix_fmt_desc_get(source);
+    opaquePictures_ = described && !(described->flags & AV_PIX_FMT_FLAG_ALPHA);
     width_ = context_ ? context_->width : parameters->width;
     height_ = context_ ? context_->height : parameters->height;
     outputRowBytes_ = ((outputBitsPerPixel_ / 8) * width_ + 31) & ~31;

@@ -87,6 +87,9 @@ public:
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
     bool HasAlpha() const { return hasAlpha_; }
+    // Whether every output picture is opaque: the stream's pixel format has no alpha, so a BGRA
+    // output carries 255 in every alpha byte (false while the stream does not tell its format).
+    bool HasOpaquePictures() const { return opaquePictures_; }
     ZelBitmapType GetOutputBitmapType() const { return outputBitmapType_; }
     int GetOutputPixelFormat() const { return outputPixelFormat_; }
     int GetOutputRowBytes() const { return outputRowBytes_; }
@@ -135,4 +138,5 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool hasAlpha_ = false;
+    bool opaquePictures_ = false;
 };
