@@ -415,6 +415,36 @@ TEST_F(MoviePlaybackTest, AHiddenLayerKeepsPlayingAndShowsItsPositionWhenShownAg
         EXPECT_EQ(Step(), i) << "step " << i;
 }
 
+// A frame has a new picture only where a layer shows one: the movie's pictures under an opaque
+// layer that covers it (the same clip held on its first frame) are not new pictures of the frame,
+// and count again once the layer above lets it through.
+TEST_F(MoviePlaybackTest, PicturesOfACoveredLayerAreNoNewPicturesOfTheFrame)
+{
+    StartMovie(LayerPlaybackMode_LoopForward);
+    FFMPEGMoviePlayer held(WidePath(clip_).c_str(), true, true);
+    ASSERT_TRUE(held.Init());
+    Layer& above = LayerList::Instance()->GetLayer(6);
+    above.StartVisualSource(&held);
+    above.SetMovieLoopMode(LayerPlaybackMode_ShowInFrame);
+    Step();
+    Step();
+    for (int i = 0; i < 4; ++i)
+    {
+        Step();
+        EXPECT_FALSE(graph_->HadNewPicture()) << "step " << i;
+    }
+    above.FindVariable(VarID::TRANSPARENCY)->SetFloat(0.5f);
+    Step();
+    for (int i = 0; i < 4; ++i)
+    {
+        Step();
+        EXPECT_TRUE(graph_->HadNewPicture()) << "step " << i;
+    }
+    above.Kill();
+    Frame();
+    held.Close();
+}
+
 TEST_F(MoviePlaybackTest, AMovieDecodedToBgraFromAStreamWithoutAlphaHidesTheLayerBelowIt)
 {
     // The clip decoded to BGRA: the player has an alpha channel, every byte of it 255.

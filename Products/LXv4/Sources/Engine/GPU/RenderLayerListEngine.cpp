@@ -24,6 +24,7 @@ void RenderZoneEngine::ReleaseRenderTargets()
 bool RenderZoneEngine::ReAllocateRenderTarget()
 {
     renderersDrawn = 0;
+    shownLayers = hiddenLayers = 0;
     framePosition = position;
     frameSize = size;
     frameTargetRectangle = targetRectangle;
@@ -98,6 +99,18 @@ void RenderZoneEngine::LayerDrawn()
 {
     if (++renderersDrawn >= renderersThisFrame)
         FinishFrame();
+}
+
+void RenderZoneEngine::LayerShown(int index)
+{
+    if (index >= 0 && index < 32)
+        shownLayers |= 1u << index;
+}
+
+void RenderZoneEngine::HideLayersShown()
+{
+    hiddenLayers |= shownLayers;
+    shownLayers = 0;
 }
 
 bool RenderLayerListEngine::SyncWith(RenderLayerList& list)

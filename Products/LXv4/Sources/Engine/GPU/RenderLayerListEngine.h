@@ -43,6 +43,10 @@ public:
     // A layer has drawn into the zone this frame: after the last of the counted ones, the
     // picture is in target B already for the elements that read it later in the same frame.
     void LayerDrawn();
+    // The layer of this index shows in the zone's picture this frame; HideLayersShown: the layer
+    // drawn next covers every one shown so far, which then shows no more.
+    void LayerShown(int index);
+    void HideLayersShown();
     void SwitchFinalRenderTarget(GPU::RenderTarget2D* target) { targetB = target; }
 
     std::wstring name = L"RZone";
@@ -59,6 +63,10 @@ public:
     int32_t renderersThisFrame = 0;
     int32_t renderersLastFrame = 0;
     int32_t renderersDrawn = 0; // this frame, counted by LayerDrawn
+    // This frame: the layers (a bit by index) whose picture shows in the zone, and those drawn
+    // into it that a layer above covers.
+    uint32_t shownLayers = 0;
+    uint32_t hiddenLayers = 0;
     uint32_t id;
 };
 

@@ -302,6 +302,7 @@ void RUDBlenderElement::processFrameInRenderZones(bool alpha)
             processor->SetCopyMode(static_cast<BlenderCopyMode>(copyMode_));
             auto drawnInto = [&](GPU::RenderTarget2D* into)
             {
+                zone->LayerShown(layer_.GetIndex());
                 zone->LayerDrawn();
                 if (!result || result->GetSize().x < into->GetSize().x ||
                     result->GetSize().y < into->GetSize().y)
@@ -319,6 +320,7 @@ void RUDBlenderElement::processFrameInRenderZones(bool alpha)
                                     processor->HidesBelow(fadeLevel_, transparency_);
             if (hidesBelow)
             {
+                zone->HideLayersShown();
                 TransitionProcessor::DropBatch(*accumulated);
                 drawnBelow = false;
             }

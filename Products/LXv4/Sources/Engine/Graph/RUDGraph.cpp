@@ -147,11 +147,22 @@ void RUDGraph::ProcessFrame()
     if (drawn_)
         ProcessTerminals();
     AfterFrames();
-    // Whether any layer shows a picture it did not show in the frame before.
+    // Whether any layer shows a picture it did not show in the frame before; a layer that a
+    // layer above covers in every zone it was drawn in shows none of its pictures.
+    uint32_t shown = 0, hidden = 0;
+    if (drawn_ && renderLayers_)
+        for (auto& [id, zone] : renderLayers_->zones)
+        {
+            shown |= zone->shownLayers;
+            hidden |= zone->hiddenLayers;
+        }
     newPicture_ = false;
-    for (RUDLayerElement* layer : layers_)
-        if (SourceController* controller = layer ? layer->GetSourceController() : nullptr)
-            newPicture_ = controller->TakeNewPicture() || newPicture_;
+    for (int i = 0; i < kLayerCount; ++i)
+        if (SourceController* controller = layers_[i] ? layers_[i]->GetSourceController() : nullptr)
+        {
+            const bool covered = (hidden & ~shown) & (1u << i);
+            newPicture_ = (controller->TakeNewPicture() && !covered) || newPicture_;
+        }
     if (drawn_)
     {
         // The zones' last layers may still be held back in a batch: drawn before anyone reads them.

@@ -59,7 +59,8 @@ public:
     double GetFPS() const;
     // The last frame's duration in milliseconds.
     double GetLastFPS() const { return frameCounter_.GetLast(); }
-    // The last frame showed a picture on some layer that the frame before did not show.
+    // The last frame showed a picture on some layer that the frame before did not show (a layer
+    // covered in every zone it was drawn in by an opaque layer above shows none).
     bool HadNewPicture() const { return newPicture_; }
     // The last frame drew the composite; one that changed nothing since the last drawing left the
     // outputs' pictures as they were. Frames drawn and frames left since the start.
