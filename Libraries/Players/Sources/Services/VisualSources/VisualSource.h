@@ -74,6 +74,9 @@ public:
     virtual int GetWidth() = 0;
     virtual int GetHeight() = 0;
     virtual bool HasAlphaChannel() { return false; }
+    // Whether every picture is opaque, an alpha channel or not (a source whose alpha bytes all
+    // hold 255 says so): a layer showing such pictures covers what lies below it.
+    virtual bool HasOpaquePictures() { return !HasAlphaChannel(); }
     virtual bool CanUnload() = 0;
     virtual bool HasAudio() { return false; }
     virtual VisualSourceFrame* AllocateFrame() { return nullptr; }

@@ -14,7 +14,6 @@
 #include "Model/FourCC.h"
 #include "Model/Layer.h"
 #include "Model/LayerList.h"
-#include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "Transitions/Transition.h"
 #include "Transitions/TransitionLibrary.h"
@@ -229,12 +228,9 @@ bool RUDBlenderElement::hasAlpha() const
 
 bool RUDBlenderElement::showsOpaquePictures() const
 {
-    if (!hasAlpha())
-        return true;
-    // A movie decoded to BGRA has an alpha channel, opaque where its stream has none.
+    VisualSource* source = layer_.GetSource();
     Effect* effect = layer_.GetEffect();
-    const auto* movie = dynamic_cast<const FFMPEGMoviePlayer*>(layer_.GetSource());
-    return movie && movie->HasOpaquePictures() && !(effect && effect->DoesGenerateAlpha());
+    return (!source || source->HasOpaquePictures()) && !(effect && effect->DoesGenerateAlpha());
 }
 
 bool RUDBlenderElement::isOpaqueAndUnmoved(bool alpha) const
@@ -284,6 +280,8 @@ void RUDBlenderElement::processFrameInRenderZones(bool alpha)
         const GPU::Vector2DF size = layer_.GetSize();
         const GPU::Vector4DF full(0, 0, 1, 1);
         const bool opaque = isOpaqueAndUnmoved(alpha);
+        // Covers the zones it fills whole: an alpha channel that holds 255 throughout counts.
+        const bool covers = isOpaqueAndUnmoved(!showsOpaquePictures());
         RUDEffectElement* effect = element ? element->GetEffect() : nullptr;
         for (RenderZoneEngine* zone : renderLayer->zones)
         {
@@ -316,8 +314,8 @@ void RUDBlenderElement::processFrameInRenderZones(bool alpha)
             bool drawnBelow = zone->GetAccumulatedRenderTarget(accumulated);
             // An opaque layer over the whole zone in mode none at full weight hides every layer
             // below it: their batch is dropped undrawn, and the layer's mix starts over nothing.
-            const bool hidesBelow = drawnBelow && whole && isOpaqueAndUnmoved(!showsOpaquePictures()) &&
-                                    processor->HidesBelow(fadeLevel_, transparency_);
+            const bool hidesBelow =
+                drawnBelow && whole && covers && processor->HidesBelow(fadeLevel_, transparency_);
             if (hidesBelow)
             {
                 zone->HideLayersShown();

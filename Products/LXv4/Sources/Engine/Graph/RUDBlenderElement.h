@@ -80,8 +80,8 @@ public:
 
 private:
     bool hasAlpha() const;
-    // Whether the layer's pictures are opaque in every pixel: no alpha channel, or one that holds
-    // 255 throughout (a movie whose stream has no alpha) and no effect that makes alpha.
+    // Whether the layer's pictures are opaque in every pixel: its source says so
+    // (VisualSource::HasOpaquePictures) and no effect makes alpha.
     bool showsOpaquePictures() const;
     // The layer's picture reaches the blender opaque all over the frame: no alpha from its
     // source or effect, no key, placed unmoved.

@@ -57,9 +57,8 @@ public:
     int GetWidth() override { return decoder_.GetWidth(); }
     int GetHeight() override { return decoder_.GetHeight(); }
     bool HasAlphaChannel() override { return decoder_.HasAlpha(); }
-    // Whether the pictures are opaque whatever HasAlphaChannel says (a BGRA output of a stream
-    // without alpha): the engine need not mix what such a picture covers.
-    bool HasOpaquePictures() const { return decoder_.HasOpaquePictures(); }
+    // A BGRA output of a stream without alpha is opaque, though it has an alpha channel.
+    bool HasOpaquePictures() override { return !HasAlphaChannel() || decoder_.HasOpaquePictures(); }
     VisualSourceFrame* AllocateFrame() override;
     void ReleaseFrame(VisualSourceFrame* frame) override;
     // Frames are the only output.
