@@ -385,12 +385,7 @@ TEST_F(MenuCommandsWindowTest, TheTemplateChooserExportsOverAFileTheUserAgreedTo
     // A right click on the list leaves the first template selected; "Export.." is the third entry.
     x("xdotool mousemove " + std::to_string(chooser.x + 80) + " " + std::to_string(chooser.y + 60) +
       " click 3 sleep 0.8 key Down sleep 0.15 key Down sleep 0.15 key Down sleep 0.15 key Return");
-    ASSERT_TRUE(waitForWindow("Choose a file", 15)) << log();
-    const std::string answer = home_ + "/answer.txt";
-    std::ofstream(answer, std::ios::trunc) << exported;
-    x("xclip -selection clipboard -i '" + answer + "' >/dev/null 2>&1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    x("xdotool key ctrl+a sleep 0.2 key ctrl+v sleep 0.8 key Return");
+    ASSERT_NO_FATAL_FAILURE(pasteIntoFileChooser(exported));
     // The file chooser asks before replacing: Replace.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     keep("template-export-replace.png");

@@ -320,14 +320,19 @@ protected:
     // over the many folders of the same prefix in /tmp. The first Return may only close that list.
     void answerFileChooser(const std::string& path, const std::string& done)
     {
+        ASSERT_NO_FATAL_FAILURE(pasteIntoFileChooser(path));
+        if (!waitForLog(done, 5))
+            x("xdotool key Return");
+    }
+    // The same up to the first Return, for a chooser that may ask something next.
+    void pasteIntoFileChooser(const std::string& path)
+    {
         ASSERT_TRUE(waitForWindow("Choose a file", 15)) << log();
         const std::string file = home_ + "/answer.txt";
         std::ofstream(file, std::ios::trunc) << path;
         x("xclip -selection clipboard -i '" + file + "' >/dev/null 2>&1");
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         x("xdotool key ctrl+a sleep 0.2 key ctrl+v sleep 0.8 key Return");
-        if (!waitForLog(done, 5))
-            x("xdotool key Return");
     }
     // Waits until the window of that title is the active one. A window shown is not always given
     // the focus: on a loaded machine the window manager may go on naming as active a window that
