@@ -1102,9 +1102,9 @@ TEST_F(FFMPEGMoviePlayerTest, PicturesThatStandAloneAreSkippedStraightToTheOneDu
 
 // Other codecs whose pictures depend on each other (MPEG-4 with B-frames, VP9) cannot skip one
 // picture, but a step that lies several frames past a key frame the decoder has not reached goes
-// to that key frame: each request shows the picture of its time, with fewer pictures decoded.
-// QuickTime seeks MPEG-4 with B-frames a key frame early: after one such seek the player decodes
-// forward as before.
+// to that key frame: each request shows the picture of its time, with fewer pictures decoded. MP4
+// indexes decode times and seeks by presentation time: a seek to the key frame's decode time
+// landed a key frame early there, and turned the seeks ahead off.
 TEST_F(FFMPEGMoviePlayerTest, LongGopMoviesOfOtherCodecsStepToTheKeyFrameBeforeTheTime)
 {
     const std::string mpeg4 = " -c:v mpeg4 -g 10 -bf 2 -q:v 2";
@@ -1112,11 +1112,10 @@ TEST_F(FFMPEGMoviePlayerTest, LongGopMoviesOfOtherCodecsStepToTheKeyFrameBeforeT
     {
         std::string clip;
         std::string encoding;
-        bool fewer; // fewer pictures decoded at a step past a key frame
     };
-    for (const Case& c : {Case{"/framecode-mpeg4-gop.mkv", mpeg4, true},
-                          Case{"/framecode-vp9-gop.mkv", " -c:v libvpx-vp9 -g 10 -crf 20 -b:v 0", true},
-                          Case{"/framecode-mpeg4-gop.mp4", mpeg4, false}})
+    for (const Case& c : {Case{"/framecode-mpeg4-gop.mkv", mpeg4},
+                          Case{"/framecode-vp9-gop.mkv", " -c:v libvpx-vp9 -g 10 -crf 20 -b:v 0"},
+                          Case{"/framecode-mpeg4-gop.mp4", mpeg4}})
     {
         const std::string clip = clips_->Folder() + c.clip;
         ASSERT_TRUE(MakeMovie(std::string(kFrameCodeSource) + c.encoding, clip));
@@ -1134,15 +1133,10 @@ TEST_F(FFMPEGMoviePlayerTest, LongGopMoviesOfOtherCodecsStepToTheKeyFrameBeforeT
                 EXPECT_EQ(on.seeks, off.seeks);
                 EXPECT_EQ(on.decoded, off.decoded);
             }
-            else if (c.fewer)
+            else
             {
                 EXPECT_GT(on.seeks, off.seeks);
                 EXPECT_LT(on.decoded, off.decoded);
-            }
-            else
-            {
-                EXPECT_LE(on.seeks, off.seeks + 1);
-                EXPECT_LE(on.decoded, off.decoded + 4);
             }
         }
     }
@@ -1228,4 +1222,109 @@ TEST_F(FFMPEGMoviePlayerTest, AStepForwardSeeksOnlyWhenThatDecodesFewerPictures)
             }
             player->Stop();
         }
+}
+
+// A request for key pictures only shows the last key picture due by its time (four frames past its
+// decode time, for the reorder delay), decoded alone after a seek when the decoder has not reached
+// it, or the picture already shown when that is as new, and names from where the next key picture
+// is due. Backwards, and for pictures that stand alone, it is an ordinary request; an ordinary
+// request after it decodes forward from the key picture.
+TEST_F(FFMPEGMoviePlayerTest, ARequestForKeyPicturesOnlyDecodesNothingButTheKeyPictureDue)
+{
+    // The key frames as ffprobe lists them: decode time and frame number (x264 puts some in at its
+    // scene cuts, so they are read rather than assumed).
+    struct Key
+    {
+        double dts;
+        int frame;
+    };
+    std::vector<Key> keys;
+    {
+        std::istringstream lines(CaptureOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                                               "packet=pts_time,dts_time,flags -of csv=p=0 " +
+                                               Clip("framecode.mp4")));
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            const auto comma = line.find(','), flags = line.rfind(',');
+            if (comma == std::string::npos || line.find('K', flags) == std::string::npos)
+                continue;
+            const double pts = std::stod(line.substr(0, comma));
+            keys.push_back({std::stod(line.substr(comma + 1, flags - comma - 1)),
+                            static_cast<int>(std::lround(pts / 0.04))});
+        }
+    }
+    ASSERT_GE(keys.size(), 3u);
+    // The key picture due at `time`, and from where the one after it is.
+    auto keyDue = [&](double time)
+    {
+        size_t k = 0;
+        while (k + 1 < keys.size() && keys[k + 1].dts <= time - 0.16 + 1e-6)
+            ++k;
+        return k;
+    };
+    const double k1 = keys[1].dts + 0.16, k2 = keys[2].dts + 0.16;
+    struct Step
+    {
+        double at;
+        bool keyOnly;
+    };
+    // Forward from an ordinary grab: before the first key picture after it (the picture shown
+    // stays), at it, past the next one, an ordinary step, a key request within the group the
+    // decoder stands in, then one backwards.
+    const Step steps[] = {{0.24, false},     {k1 - 0.08, true}, {k1 + 0.02, true}, {k2 + 0.1, true},
+                          {k2 + 0.3, false}, {k2 + 0.34, true}, {0.5, true}};
+    auto player = Open("framecode.mp4");
+    ASSERT_NE(player, nullptr);
+    player->SetReadAheadPictures(0);
+    ASSERT_TRUE(player->Start(true));
+    VisualSourceFrame* frame = player->AllocateFrame();
+    ASSERT_NE(frame, nullptr);
+    int shown = -1;
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE("at " + std::to_string(s.at) + (s.keyOnly ? " key pictures only" : ""));
+        const int decoded = player->GetDecodedPictureCount();
+        const int seeks = player->GetSeekCount();
+        frame->keyPicturesOnly_ = s.keyOnly;
+        player->RequestFrame(*frame, s.at);
+        player->WaitForFrame();
+        const bool forward = s.at * 25.0 >= shown;
+        const size_t k = keyDue(s.at);
+        int expected = FrameAt(s.at, 75);
+        if (s.keyOnly && forward)
+        {
+            expected = std::max(shown, keys[k].frame);
+            EXPECT_EQ(player->GetDecodedPictureCount() - decoded, expected == shown ? 0 : 1);
+            EXPECT_EQ(player->GetSeekCount() - seeks, expected == shown ? 0 : 1);
+            ASSERT_LT(k + 1, keys.size());
+            EXPECT_NEAR(frame->nextKeyPosition_, keys[k + 1].dts + 0.16, 1e-3);
+        }
+        EXPECT_EQ(FrameCode(*frame->bitmap_), expected);
+        EXPECT_NEAR(frame->position_, expected * 0.04, 1e-5);
+        shown = expected;
+    }
+    player->EndRequestFrame(*frame);
+    player->ReleaseFrame(frame);
+    player->Stop();
+
+    // Pictures that stand alone: the picture due, as for any request.
+    const std::string mjpeg = clips_->Folder() + "/framecode-mjpeg.mov";
+    ASSERT_TRUE(MakeMovie(std::string(kFrameCodeSource) + " -c:v mjpeg -q:v 2 -pix_fmt yuvj420p", mjpeg));
+    auto intra = std::make_unique<FFMPEGMoviePlayer>(Wide(mjpeg).c_str(), true, true);
+    ASSERT_TRUE(intra->Init());
+    ASSERT_TRUE(intra->Start(true));
+    {
+        Grabber grab(*intra);
+        grab.At(0.2);
+        VisualSourceFrame* other = intra->AllocateFrame();
+        other->keyPicturesOnly_ = true;
+        intra->RequestFrame(*other, 1.2);
+        intra->WaitForFrame();
+        EXPECT_EQ(FrameCode(*other->bitmap_), 30);
+        EXPECT_DOUBLE_EQ(other->nextKeyPosition_, -1.0);
+        intra->EndRequestFrame(*other);
+        intra->ReleaseFrame(other);
+    }
+    intra->Stop();
 }

@@ -31,6 +31,12 @@
 namespace
 {
 constexpr double kEpsilon = 0.0001;
+// A movie seen only in its preview falls behind when, over a window of this many seconds of
+// triggers, at least half show a newest frame more than kLagFrames frames behind the position.
+constexpr double kLagWindow = 1.0;
+constexpr double kLagFrames = 2.0;
+// Playing key pictures only, a player that names no next key picture is asked again after this.
+constexpr double kKeyPicturePeriod = 0.2;
 
 // The picture of a decoded frame: the texture the player delivered it in, else the upload of
 // its bitmap (null when neither is there).
@@ -209,6 +215,54 @@ void SourceController::emptyStack()
     for (SCFrame* frame : frameStack_)
         freeFrame(frame);
     frameStack_.clear();
+    keyHoldUntil_ = -1.0;
+}
+
+void SourceController::SetPreviewOnly(bool previewOnly)
+{
+    MRV_ASSERT_ENGINE_THREAD();
+    if (previewOnly == previewOnly_)
+        return;
+    previewOnly_ = previewOnly;
+    forgetLag();
+}
+
+void SourceController::forgetLag()
+{
+    keyPicturesOnly_ = false;
+    lagWindowStart_ = -1.0;
+    lagTriggers_ = laggedTriggers_ = 0;
+    keyHoldUntil_ = -1.0;
+}
+
+void SourceController::noteLag(double wanted)
+{
+    MoviePlayer* movie = player();
+    if (!previewOnly_ || keyPicturesOnly_ || !movie || !forward() || frameStack_.empty())
+        return;
+    if (lagWindowStart_ < 0.0)
+    {
+        lagWindowStart_ = lastTriggerTime_;
+        lagTriggers_ = laggedTriggers_ = 0;
+    }
+    ++lagTriggers_;
+    if (wanted - frameStack_.back()->time > kLagFrames * movie->GetFrameDuration())
+        ++laggedTriggers_;
+    if (lastTriggerTime_ - lagWindowStart_ >= kLagWindow)
+    {
+        keyPicturesOnly_ = 2 * laggedTriggers_ >= lagTriggers_;
+        lagWindowStart_ = -1.0;
+    }
+}
+
+bool SourceController::askFor(MoviePlayer& movie, SCFrame& frame, double& time)
+{
+    if (frame.playerFrame)
+    {
+        frame.playerFrame->keyPicturesOnly_ = keyPicturesOnly_ && forward();
+        frame.playerFrame->nextKeyPosition_ = -1.0;
+    }
+    return frameServer_.SetRequest(movie, frame, time);
 }
 
 void SourceController::freePool()
@@ -254,6 +308,7 @@ void SourceController::SetSource(VisualSource* source)
             movie->SetAudioPriority(timingSource_ == TS_AudioSync);
         }
         startSource(*source, true);
+        forgetLag();
         endPassed_ = finished_ = frozen_ = false;
         lastTriggerTime_ = -1.0;
         direction_ = 1;
@@ -287,6 +342,7 @@ void SourceController::Retrigger()
         emptyStack();
         freePool();
         source_->Start(true);
+        forgetLag();
         finished_ = frozen_ = paused_ = endPassed_ = false;
         source_->SetPause(false);
         lastTriggerTime_ = -1.0;
@@ -528,6 +584,7 @@ void SourceController::Trigger(double time, bool)
         // asked for before any layer's picture is resolved: every layer's decode then runs at
         // once, while the engine draws, and none waits for another's.
         takeCompletedRequest(false);
+        noteLag(toPlayerTime(position_));
         prepareForTime(position_, false);
         predict();
     }
@@ -585,10 +642,13 @@ void SourceController::prepareForTime(double time, bool predict)
                 requested = nextTime;
         }
     }
+    // Playing key pictures only, the next one is not there before its position.
+    if (request && keyPicturesOnly_ && ahead && requested < keyHoldUntil_)
+        request = false;
     if (request && !frameServer_.HasRequest())
         if (SCFrame* frame = allocateFrame())
         {
-            if (frameServer_.SetRequest(*movie, *frame, requested))
+            if (askFor(*movie, *frame, requested))
                 lastRequestTime_ = lastTriggerTime_;
             else
                 freeFrame(frame);
@@ -753,6 +813,11 @@ void SourceController::takeCompletedRequest(bool wait)
     SCFrame* frame = frameServer_.GetFrame();
     // The grab that filled the frame wrote where its picture stands.
     const double time = frame && frame->playerFrame ? frame->playerFrame->position_ : 0.0;
+    if (frame && frame->playerFrame && frame->playerFrame->keyPicturesOnly_ && !staleRequest_)
+    {
+        const double next = frame->playerFrame->nextKeyPosition_;
+        keyHoldUntil_ = next > time ? next : time + kKeyPicturePeriod;
+    }
     bool known = false;
     for (SCFrame* held : frameStack_)
         known = known || std::fabs(held->time - time) < kEpsilon;
@@ -824,7 +889,7 @@ void SourceController::ResolveTexture(const RenderTargetProperties& properties)
         if (SCFrame* frame = allocateFrame())
         {
             double at = toPlayerTime(position_);
-            if (frameServer_.SetRequest(*movie, *frame, at))
+            if (askFor(*movie, *frame, at))
                 takeCompletedRequest();
             else
                 freeFrame(frame);

@@ -127,6 +127,14 @@ public:
     // The textures the frames' pictures are uploaded into.
     size_t GetFrameTextureCount() const;
     bool HasPendingRequest() const { return frameServer_.HasRequest(); }
+    // Whether the layer's picture is seen only in its preview: a layer above covers it in every
+    // zone of the outputs. A movie seen only there whose decodes fall behind its position (over a
+    // second, at least half the frames show a picture more than two frames old) is then played
+    // forwards from its key pictures alone, one request per key picture, leaving the cores to
+    // the layers that are seen; it plays every picture again once it is seen, or is restarted.
+    void SetPreviewOnly(bool previewOnly);
+    bool IsPreviewOnly() const { return previewOnly_; }
+    bool IsPlayingKeyPicturesOnly() const { return keyPicturesOnly_; }
 
 private:
     MoviePlayer* player() const; // the source as a movie or Flash movie, else null
@@ -164,6 +172,12 @@ private:
     void startSource(VisualSource& source, bool synchronous);
     void stopSource(VisualSource& source);
     void reportException(const char* line) const;
+    // Asks the player for `frame` at `time`, for key pictures only while the movie plays them.
+    bool askFor(MoviePlayer& movie, SCFrame& frame, double& time);
+    // At a trigger: how far the newest frame decoded lies behind the wanted time (player's time
+    // base), over a window of triggers.
+    void noteLag(double wanted);
+    void forgetLag();
 
     std::wstring name_ = L"SourceController";
     GPU::Renderer* renderer_ = nullptr; // not owned
@@ -208,4 +222,12 @@ private:
     double lastTriggerTime_ = -1.0;
     double lastRequestTime_ = -1.0;
     int timingSource_ = TS_AudioSync;
+    bool previewOnly_ = false;
+    bool keyPicturesOnly_ = false;
+    double lagWindowStart_ = -1.0; // trigger time the window of lag counts began, -1 for none
+    int lagTriggers_ = 0;
+    int laggedTriggers_ = 0;
+    // Playing key pictures only: no newer key picture is asked for before this position (player's
+    // time base); -1 for none.
+    double keyHoldUntil_ = -1.0;
 };

@@ -103,6 +103,11 @@ public:
         }
         gate_.notify_all();
     }
+    // Key pictures every `interval` seconds, for requests that ask for key pictures only; 0 for
+    // none (every request is grabbed as usual).
+    void SetKeyInterval(double interval) { key_ = interval; }
+    int Grabs() const { return grabs_.load(); }
+    int KeyGrabs() const { return keyGrabs_.load(); }
 
 protected:
     bool onInit() override
@@ -110,14 +115,26 @@ protected:
         SetDuration(duration_);
         return true;
     }
-    void grabFrame(VisualSourceFrame*, double time) override
+    void grabFrame(VisualSourceFrame* frame, double time) override
     {
         if (inFlight_)
             inFlight_->Enter();
         std::this_thread::sleep_for(decode_);
         std::unique_lock<std::mutex> lock(mutex_);
         gate_.wait(lock, [this] { return !shut_; });
-        grabbed_ = std::floor(time / frame_ + 1e-6) * frame_;
+        ++grabs_;
+        if (frame && frame->keyPicturesOnly_ && key_ > 0.0)
+        {
+            // The key picture at or before the time, unless the picture held is newer.
+            ++keyGrabs_;
+            const double key = std::floor(time / key_ + 1e-6) * key_;
+            grabbed_ = std::max(grabbed_, key);
+            frame->nextKeyPosition_ = key + key_;
+        }
+        else
+        {
+            grabbed_ = std::floor(time / frame_ + 1e-6) * frame_;
+        }
         if (inFlight_)
             inFlight_->Leave();
     }
@@ -133,6 +150,8 @@ private:
     GrabsInFlight* inFlight_;
     std::vector<std::unique_ptr<Frame>> frames_; // engine (test) thread
     double grabbed_ = 0.0;                       // worker
+    double key_ = 0.0;
+    std::atomic<int> grabs_{0}, keyGrabs_{0};
     std::mutex mutex_;
     std::condition_variable gate_;
     bool shut_ = false; // guarded by mutex_
@@ -516,6 +535,87 @@ TEST(SourceControllerTest, TellsWhetherAFrameShowsANewPictureOfTheMovie)
     frame(0.1);
     EXPECT_TRUE(frame(0.1));
     controller.Close();
+}
+
+// A movie seen only in its preview whose decodes fall behind plays from its key pictures alone, one
+// request per key picture rather than one per frame, and every picture again once it is seen. A
+// movie that keeps up, or one that is seen, plays every picture.
+TEST(SourceControllerTest, AMovieSeenOnlyInItsPreviewThatFallsBehindPlaysItsKeyPicturesAlone)
+{
+    struct Case
+    {
+        const char* name;
+        bool previewOnly, behind, keyPicturesOnly;
+    };
+    for (const Case c : {Case{"seen and behind", false, true, false},
+                         Case{"in the preview only, keeping up", true, false, false},
+                         Case{"in the preview only and behind", true, true, true}})
+    {
+        SCOPED_TRACE(c.name);
+        GatedMovie movie(100.0, 0.04);
+        movie.SetKeyInterval(1.0);
+        SourceController controller;
+        ASSERT_NO_FATAL_FAILURE(PlayOnTheSystemClock(controller, movie, 100.0));
+        const RenderTargetProperties properties(GPU::Vector2DI(4, 4), false);
+        double time = 10.0;
+        auto frame = [&]
+        {
+            controller.Trigger(time, false);
+            controller.ResolveTexture(properties);
+            controller.TriggerPredict(time, properties);
+            time += 0.04;
+        };
+        frame();
+        movie.WaitForFrame();
+        controller.SetPreviewOnly(c.previewOnly);
+        // A second and a half of frames; the decodes of a movie behind are held back meanwhile.
+        if (c.behind)
+            movie.Shut();
+        for (int i = 0; i < 38; ++i)
+        {
+            frame();
+            if (!c.behind)
+                movie.WaitForFrame();
+        }
+        EXPECT_EQ(controller.IsPlayingKeyPicturesOnly(), c.keyPicturesOnly);
+        movie.Open();
+        movie.WaitForFrame();
+        // Three seconds more, each decode done before the next frame.
+        const int grabs = movie.Grabs();
+        for (int i = 0; i < 75; ++i)
+        {
+            frame();
+            movie.WaitForFrame();
+        }
+        const int made = movie.Grabs() - grabs;
+        if (c.keyPicturesOnly)
+        {
+            // The key pictures at 1, 2, 3 and 4 s, each asked for once.
+            EXPECT_GE(made, 3);
+            EXPECT_LE(made, 5);
+            EXPECT_EQ(movie.KeyGrabs(), made);
+            EXPECT_DOUBLE_EQ(movie.PositionOf(controller.GetBitmap()), std::floor(controller.GetPosition()));
+        }
+        else
+        {
+            EXPECT_GE(made, 70);
+            EXPECT_EQ(movie.KeyGrabs(), 0);
+        }
+        // Seen again, it plays every picture from where it stands.
+        controller.SetPreviewOnly(false);
+        EXPECT_FALSE(controller.IsPlayingKeyPicturesOnly());
+        const int keyGrabs = movie.KeyGrabs();
+        const int before = movie.Grabs();
+        for (int i = 0; i < 25; ++i)
+        {
+            frame();
+            movie.WaitForFrame();
+        }
+        EXPECT_GE(movie.Grabs() - before, 23);
+        EXPECT_EQ(movie.KeyGrabs(), keyGrabs);
+        EXPECT_NEAR(movie.PositionOf(controller.GetBitmap()), controller.GetPosition(), 0.09);
+        controller.Close();
+    }
 }
 
 TEST(SourceControllerTest, StreamsThatCannotSeekTakeTheLoopSpeedAndModeThemselves)

@@ -433,6 +433,11 @@ TEST_F(MoviePlaybackTest, PicturesOfACoveredLayerAreNoNewPicturesOfTheFrame)
         Step();
         EXPECT_FALSE(graph_->HadNewPicture()) << "step " << i;
     }
+    // The covered layer's movie is seen only in its preview; the one above it is seen.
+    SourceController* aboveController = graph_->GetLayerElement(6)->GetSourceController();
+    ASSERT_NE(aboveController, nullptr);
+    EXPECT_TRUE(Controller()->IsPreviewOnly());
+    EXPECT_FALSE(aboveController->IsPreviewOnly());
     above.FindVariable(VarID::TRANSPARENCY)->SetFloat(0.5f);
     Step();
     for (int i = 0; i < 4; ++i)
@@ -440,6 +445,8 @@ TEST_F(MoviePlaybackTest, PicturesOfACoveredLayerAreNoNewPicturesOfTheFrame)
         Step();
         EXPECT_TRUE(graph_->HadNewPicture()) << "step " << i;
     }
+    EXPECT_FALSE(Controller()->IsPreviewOnly());
+    EXPECT_FALSE(aboveController->IsPreviewOnly());
     above.Kill();
     Frame();
     held.Close();

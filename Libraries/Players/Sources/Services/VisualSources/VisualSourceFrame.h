@@ -23,4 +23,12 @@ public:
     // Where the picture in the frame stands, in seconds: written by the grab that filled it (on
     // the player's worker), read once the request is done.
     double position_ = 0.0;
+    // Set by the requester before a request: a key picture at or before the position will do,
+    // the newest the player reaches without decoding the pictures between key pictures (a layer
+    // seen only in its preview, on cores too few to decode it all). A player that cannot tell its
+    // key pictures grabs as usual.
+    bool keyPicturesOnly_ = false;
+    // Written by a grab asked for key pictures only: the position from which a newer key picture
+    // is there to grab, in seconds; -1 when none is known.
+    double nextKeyPosition_ = -1.0;
 };

@@ -157,12 +157,24 @@ void RUDGraph::ProcessFrame()
             hidden |= zone->hiddenLayers;
         }
     newPicture_ = false;
+    // A controller two layers share is seen only in the previews when both are covered.
+    SourceController* controllers[kLayerCount] = {};
+    bool previewOnly[kLayerCount] = {};
     for (int i = 0; i < kLayerCount; ++i)
         if (SourceController* controller = layers_[i] ? layers_[i]->GetSourceController() : nullptr)
         {
             const bool covered = (hidden & ~shown) & (1u << i);
             newPicture_ = (controller->TakeNewPicture() && !covered) || newPicture_;
+            controllers[i] = controller;
+            previewOnly[i] = covered;
+            for (int j = 0; j < i; ++j)
+                if (controllers[j] == controller)
+                    previewOnly[i] = previewOnly[j] = previewOnly[i] && previewOnly[j];
         }
+    if (drawn_)
+        for (int i = 0; i < kLayerCount; ++i)
+            if (controllers[i])
+                controllers[i]->SetPreviewOnly(previewOnly[i]);
     if (drawn_)
     {
         // The zones' last layers may still be held back in a batch: drawn before anyone reads them.

@@ -479,6 +479,13 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
     // Any request stops the decoding ahead; a grab at a steady forward step starts it again.
     readingAhead_ = false;
     skipFor_ = SkipFor::Nothing;
+    if (video)
+        frame->nextKeyPosition_ = -1.0;
+    if (video && frame->keyPicturesOnly_ && grabKeyPicture(target, *frame))
+    {
+        lastGrabTime_ = time;
+        return;
+    }
     if (video && frameValid_)
     {
         if (time == lastGrabTime_)
@@ -500,17 +507,7 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
     }
 
     if (skipDecode && video && frameValid_ && frame != lastFilledFrame_)
-    {
-        // The picture is there, but not in this frame.
-        std::lock_guard<std::recursive_mutex> lock(frameMutex_);
-        if (const AVFrame* shown = ahead_.FindExact(presentedPts_))
-            convertFrame(*frame, shown, presentedPts_);
-        else if (const AVFrame* kept = cache_.FindExact(presentedPts_))
-            convertFrame(*frame, kept, presentedPts_);
-        else
-            convertFrame(*frame);
-        setUpdated(true);
-    }
+        convertPresented(*frame);
     if (!skipDecode)
     {
         // A step ahead of the last target by about as much as the step before it.
@@ -575,6 +572,64 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
     lastGrabTime_ = time;
     if (!video)
         lastTargetPts_ = target;
+}
+
+void FFMPEGMoviePlayer::convertPresented(VisualSourceFrame& frame)
+{
+    // The picture is there, but not in this frame.
+    std::lock_guard<std::recursive_mutex> lock(frameMutex_);
+    if (const AVFrame* shown = ahead_.FindExact(presentedPts_))
+        convertFrame(frame, shown, presentedPts_);
+    else if (const AVFrame* kept = cache_.FindExact(presentedPts_))
+        convertFrame(frame, kept, presentedPts_);
+    else
+        convertFrame(frame);
+    setUpdated(true);
+}
+
+bool FFMPEGMoviePlayer::grabKeyPicture(int64_t target, VisualSourceFrame& frame)
+{
+    // Forwards only, from a picture shown and with no run kept for playing backwards: the first
+    // grab, a grab back and a wrap go the usual way.
+    if (!frameValid_ || stillPicture_ || !cache_.IsEmpty() || presentedPts_ < 0 || target < presentedPts_)
+        return false;
+    // The index gives decode times: a key frame's picture comes up to the reorder delay after
+    // it, so a key frame counts for the target from four frames past its decode time on.
+    const int64_t lead = 4 * frameDuration_;
+    const int64_t key = indexedKeyFrameBefore(target - lead);
+    if (key == NoKeyFrame)
+        return false;
+    // The decoder has reached that key frame (its decode time lies at or before its picture's):
+    // the picture it stands at is as new.
+    if (lastDecodedPts_ >= key)
+    {
+        if (&frame != lastFilledFrame_)
+            convertPresented(frame);
+    }
+    else
+    {
+        bool got = false;
+        Breakpad::Guard(__FILE_NAME__, __LINE__,
+                        [&]
+                        {
+                            dropAhead();
+                            int64_t pts = 0;
+                            got = seekToKeyFrame(key) && getNextFrame(&pts);
+                        });
+        statistics_.CountGrabPictures(got ? 1 : 0);
+        // Nothing came out: the usual grab decodes forward from where the decoder stands.
+        if (!got)
+            return false;
+        std::lock_guard<std::recursive_mutex> lock(frameMutex_);
+        convertFrame(frame);
+        setUpdated(true);
+    }
+    lastTargetPts_ = presentedPts_;
+    lastStep_ = 0;
+    const int64_t next = indexedKeyFrameAfter(key);
+    frame.nextKeyPosition_ =
+        next == NoKeyFrame ? -1.0 : static_cast<double>(next + lead - startPts_) / 1000000.0;
+    return true;
 }
 
 // Decodes forward until the picture for the target is there; true when this grab decoded a
@@ -888,6 +943,25 @@ int64_t FFMPEGMoviePlayer::indexedKeyFrameBefore(int64_t time)
     return file_.ToMicroseconds(entry->timestamp);
 }
 
+int64_t FFMPEGMoviePlayer::indexedKeyFrameAfter(int64_t key)
+{
+    AVStream* stream = file_.GetVideoStream();
+    if (!stream || key == NoKeyFrame)
+        return NoKeyFrame;
+    const int found = std::max(
+        0, av_index_search_timestamp(stream, av_rescale_q(key, AVRational{1, 1000000}, stream->time_base),
+                                     AVSEEK_FLAG_BACKWARD));
+    const int count = avformat_index_get_entries_count(stream);
+    for (int i = found; i < count; ++i)
+    {
+        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+        // Microseconds and back may round onto the entry before: only a later time counts.
+        if (entry && (entry->flags & AVINDEX_KEYFRAME) && file_.ToMicroseconds(entry->timestamp) > key)
+            return file_.ToMicroseconds(entry->timestamp);
+    }
+    return NoKeyFrame;
+}
+
 bool FFMPEGMoviePlayer::seekToKeyFrameAhead(int64_t target)
 {
     if (lastDecodedPts_ < 0)
@@ -898,15 +972,25 @@ bool FFMPEGMoviePlayer::seekToKeyFrameAhead(int64_t target)
     const int64_t key = indexedKeyFrameBefore(target - frameDuration_ / 2 - 4 * frameDuration_);
     if (key == NoKeyFrame || key <= lastDecodedPts_ + 2 * frameDuration_)
         return false;
-    // A quarter frame past the key frame's time, so that rounding to microseconds and back does
-    // not land on the key frame before it.
-    int64_t position = key + frameDuration_ / 4;
-    if (seek(position) == 0)
+    seekToKeyFrame(key);
+    return true;
+}
+
+bool FFMPEGMoviePlayer::seekToKeyFrame(int64_t key)
+{
+    // The index holds decode times in some containers (MP4, QuickTime) and presentation times in
+    // others (Matroska), while their seeks go by presentation time: a seek to the key frame's
+    // decode time lands on the key frame before it when pictures are reordered. Four frames past
+    // it lands on its picture, whose reorder delay is shorter, or on a later key frame within
+    // those four frames, which the callers' targets lie past.
+    int64_t position = key + 4 * frameDuration_;
+    const bool done = seek(position) == 0;
+    if (done)
         streamFlushBuffers();
     keyAheadSought_ = key;
     lastDecodedPts_ = -1;
     keepRun_ = false;
-    return true;
+    return done;
 }
 
 bool FFMPEGMoviePlayer::decoderIsPastKeyFrameOf(int64_t target)

@@ -174,6 +174,19 @@ private:
     // not reached: seeks to that key frame instead of decoding every picture up to it; true when it
     // sought.
     bool seekToKeyFrameAhead(int64_t target);
+    // Seeks to the key frame of decode time `key` by the index (or a later one within four
+    // frames); false when the seek failed.
+    bool seekToKeyFrame(int64_t key);
+    // A grab asked for key pictures only (VisualSourceFrame::keyPicturesOnly_): the picture of the
+    // last key frame due by the target (four frames past its decode time, for the reorder delay),
+    // decoded alone after a seek when the decoder has not reached it, else the picture the
+    // decoder stands at; false when the grab is left to the usual way (no index of key frames,
+    // backwards, nothing shown yet).
+    bool grabKeyPicture(int64_t target, VisualSourceFrame& frame);
+    // The decode time of the first key frame after the one at `key`, NoKeyFrame when none.
+    int64_t indexedKeyFrameAfter(int64_t key);
+    // The picture shown, converted into another frame.
+    void convertPresented(VisualSourceFrame& frame);
     // The decode time of the last key frame at or before `time` by the container's index, on
     // the streams that have one (pictures that depend on others, at a constant frame rate);
     // NoKeyFrame when not known.
