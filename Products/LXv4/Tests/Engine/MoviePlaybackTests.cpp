@@ -22,6 +22,7 @@
 #include "Model/PropertyList.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
 #include "SourceController/SourceController.h"
+#include "SourceController/SourceControllerService.h"
 #include "Transitions/TransitionProcessor.h"
 #include "Testing/FakeClock.h"
 #include "Testing/MediaMakers.h"
@@ -438,6 +439,16 @@ TEST_F(MoviePlaybackTest, PicturesOfACoveredLayerAreNoNewPicturesOfTheFrame)
     ASSERT_NE(aboveController, nullptr);
     EXPECT_TRUE(Controller()->IsPreviewOnly());
     EXPECT_FALSE(aboveController->IsPreviewOnly());
+    // Another user of the movie's controller (the source previewer) shows it.
+    bool reused = false;
+    SourceController* shared = SourceControllerService::Instance()->Allocate(movie_.get(), &reused);
+    EXPECT_TRUE(reused);
+    EXPECT_EQ(shared, Controller());
+    Step();
+    EXPECT_FALSE(Controller()->IsPreviewOnly());
+    SourceControllerService::Instance()->Release(shared);
+    Step();
+    EXPECT_TRUE(Controller()->IsPreviewOnly());
     above.FindVariable(VarID::TRANSPARENCY)->SetFloat(0.5f);
     Step();
     for (int i = 0; i < 4; ++i)

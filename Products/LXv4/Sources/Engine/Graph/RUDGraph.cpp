@@ -157,24 +157,17 @@ void RUDGraph::ProcessFrame()
             hidden |= zone->hiddenLayers;
         }
     newPicture_ = false;
-    // A controller two layers share is seen only in the previews when both are covered.
     SourceController* controllers[kLayerCount] = {};
-    bool previewOnly[kLayerCount] = {};
+    bool covered[kLayerCount] = {};
     for (int i = 0; i < kLayerCount; ++i)
         if (SourceController* controller = layers_[i] ? layers_[i]->GetSourceController() : nullptr)
         {
-            const bool covered = (hidden & ~shown) & (1u << i);
-            newPicture_ = (controller->TakeNewPicture() && !covered) || newPicture_;
             controllers[i] = controller;
-            previewOnly[i] = covered;
-            for (int j = 0; j < i; ++j)
-                if (controllers[j] == controller)
-                    previewOnly[i] = previewOnly[j] = previewOnly[i] && previewOnly[j];
+            covered[i] = (hidden & ~shown) & (1u << i);
+            newPicture_ = (controller->TakeNewPicture() && !covered[i]) || newPicture_;
         }
     if (drawn_)
-        for (int i = 0; i < kLayerCount; ++i)
-            if (controllers[i])
-                controllers[i]->SetPreviewOnly(previewOnly[i]);
+        tellPreviewOnly(controllers, covered);
     if (drawn_)
     {
         // The zones' last layers may still be held back in a batch: drawn before anyone reads them.
@@ -188,6 +181,29 @@ void RUDGraph::ProcessFrame()
     if (renderer_ && drawn_)
         renderer_->Flush();
     frameCounter_.TickStop();
+}
+
+void RUDGraph::tellPreviewOnly(SourceController* const (&controllers)[kLayerCount],
+                               const bool (&covered)[kLayerCount])
+{
+    // A controller two layers share is seen only in the previews when both are covered, and one
+    // that another user shares (the source previewer) is seen there.
+    SourceControllerService* service = SourceControllerService::Instance();
+    for (int i = 0; i < kLayerCount; ++i)
+    {
+        if (!controllers[i])
+            continue;
+        bool previewOnly = true;
+        int users = 0;
+        for (int j = 0; j < kLayerCount; ++j)
+            if (controllers[j] == controllers[i])
+            {
+                ++users;
+                previewOnly = previewOnly && covered[j];
+            }
+        controllers[i]->SetPreviewOnly(previewOnly &&
+                                       users == service->GetUseCount(controllers[i]->GetSource()));
+    }
 }
 
 bool RUDGraph::LayerInputs::operator==(const LayerInputs& other) const

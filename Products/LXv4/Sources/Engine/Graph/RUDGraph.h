@@ -16,6 +16,7 @@ class RenderLayerManager;
 class RenderLayerListEngine;
 class RenderZoneEngine;
 class RUDMainOutElement;
+class SourceController;
 namespace GPU
 {
 class Renderer;
@@ -110,6 +111,10 @@ private:
     // After BeforeFrame, with every layer's picture chosen: whether the frame must be drawn.
     bool mustDraw();
     void takeInputs(FrameInputs& inputs);
+    // After a drawn frame: tells each layer's source controller whether its layer was seen only in
+    // its preview (covered in every zone it was drawn in).
+    void tellPreviewOnly(SourceController* const (&controllers)[kLayerCount],
+                         const bool (&covered)[kLayerCount]);
 
     bool syncRenderLayers();
     void updateMixerRenderZoneLayerIndexMap();
