@@ -627,8 +627,12 @@ bool FFMPEGMoviePlayer::grabKeyPicture(int64_t target, VisualSourceFrame& frame)
     lastTargetPts_ = presentedPts_;
     lastStep_ = 0;
     const int64_t next = indexedKeyFrameAfter(key);
+    // In doubles: a damaged index may hold any time.
     frame.nextKeyPosition_ =
-        next == NoKeyFrame ? -1.0 : static_cast<double>(next + lead - startPts_) / 1000000.0;
+        next == NoKeyFrame
+            ? -1.0
+            : (static_cast<double>(next) + static_cast<double>(lead) - static_cast<double>(startPts_)) /
+                  1000000.0;
     return true;
 }
 
