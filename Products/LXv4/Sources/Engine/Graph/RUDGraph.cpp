@@ -167,9 +167,8 @@ void RUDGraph::ProcessFrame()
             newPicture_ = (controller->TakeNewPicture() && !covered[i]) || newPicture_;
         }
     if (drawn_)
-        tellPreviewOnly(controllers, covered);
-    if (drawn_)
     {
+        tellPreviewOnly(controllers, covered);
         // The zones' last layers may still be held back in a batch: drawn before anyone reads them.
         TransitionProcessor::FlushBatch();
         if (renderLayers_)

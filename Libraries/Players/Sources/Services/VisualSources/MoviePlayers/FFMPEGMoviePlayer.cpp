@@ -593,9 +593,8 @@ bool FFMPEGMoviePlayer::grabKeyPicture(int64_t target, VisualSourceFrame& frame)
     // grab, a grab back and a wrap go the usual way.
     if (!frameValid_ || stillPicture_ || !cache_.IsEmpty() || presentedPts_ < 0 || target < presentedPts_)
         return false;
-    // The index gives decode times: a key frame's picture comes up to the reorder delay after
-    // it, so a key frame counts for the target from four frames past its decode time on.
-    const int64_t lead = 4 * frameDuration_;
+    // A key frame counts for the target from its picture's latest time on.
+    const int64_t lead = reorderLead();
     const int64_t key = indexedKeyFrameBefore(target - lead);
     if (key == NoKeyFrame)
         return false;
@@ -971,9 +970,9 @@ bool FFMPEGMoviePlayer::seekToKeyFrameAhead(int64_t target)
     if (lastDecodedPts_ < 0)
         return false;
     // The index gives a key frame's decode time, before its presentation by the reorder delay:
-    // the key frame is looked for four frames before the picture shown, so that pictures of the
-    // group before it are never wanted.
-    const int64_t key = indexedKeyFrameBefore(target - frameDuration_ / 2 - 4 * frameDuration_);
+    // the key frame is looked for the reorder lead before the picture shown, so that pictures of
+    // the group before it are never wanted.
+    const int64_t key = indexedKeyFrameBefore(target - frameDuration_ / 2 - reorderLead());
     if (key == NoKeyFrame || key <= lastDecodedPts_ + 2 * frameDuration_)
         return false;
     seekToKeyFrame(key);
@@ -984,10 +983,10 @@ bool FFMPEGMoviePlayer::seekToKeyFrame(int64_t key)
 {
     // The index holds decode times in some containers (MP4, QuickTime) and presentation times in
     // others (Matroska), while their seeks go by presentation time: a seek to the key frame's
-    // decode time lands on the key frame before it when pictures are reordered. Four frames past
-    // it lands on its picture, whose reorder delay is shorter, or on a later key frame within
-    // those four frames, which the callers' targets lie past.
-    int64_t position = key + 4 * frameDuration_;
+    // decode time lands on the key frame before it when pictures are reordered. The reorder lead
+    // past it lands on its picture, or on a later key frame within the lead, which the callers'
+    // targets lie past.
+    int64_t position = key + reorderLead();
     const bool done = seek(position) == 0;
     if (done)
         streamFlushBuffers();
@@ -1000,12 +999,12 @@ bool FFMPEGMoviePlayer::seekToKeyFrame(int64_t key)
 bool FFMPEGMoviePlayer::decoderIsPastKeyFrameOf(int64_t target)
 {
     // The seek would land on the key frame at or before the picture's threshold; when the
-    // decoder already stands past it (with four frames for the reorder delay between its decode
-    // time and the pictures' times), decoding forward decodes fewer pictures than the seek.
+    // decoder already stands past it (with the reorder lead between its decode time and the
+    // pictures' times), decoding forward decodes fewer pictures than the seek.
     if (lastDecodedPts_ < 0 || target <= lastDecodedPts_)
         return false;
     const int64_t key = indexedKeyFrameBefore(target - frameDuration_ / 2);
-    return key != NoKeyFrame && key + 4 * frameDuration_ <= lastDecodedPts_;
+    return key != NoKeyFrame && key + reorderLead() <= lastDecodedPts_;
 }
 
 bool FFMPEGMoviePlayer::seekBefore(int64_t target, int64_t further, bool keepRun)

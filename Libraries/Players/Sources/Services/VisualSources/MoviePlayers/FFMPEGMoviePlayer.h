@@ -174,8 +174,11 @@ private:
     // not reached: seeks to that key frame instead of decoding every picture up to it; true when it
     // sought.
     bool seekToKeyFrameAhead(int64_t target);
-    // Seeks to the key frame of decode time `key` by the index (or a later one within four
-    // frames); false when the seek failed.
+    // The index gives key frames' decode times; a key frame's picture comes after it by the
+    // stream's reorder delay, which four frames cover.
+    int64_t reorderLead() const { return 4 * frameDuration_; }
+    // Seeks to the key frame of decode time `key` by the index (or a later one within the
+    // reorder lead); false when the seek failed.
     bool seekToKeyFrame(int64_t key);
     // A grab asked for key pictures only (VisualSourceFrame::keyPicturesOnly_): the picture of the
     // last key frame due by the target (four frames past its decode time, for the reorder delay),
