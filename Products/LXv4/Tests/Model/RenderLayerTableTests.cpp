@@ -31,6 +31,21 @@ TQ_IPC_DATA::RenderZoneInfo Zone(uint32_t id, const wchar_t* name, float left = 
     return record;
 }
 
+// What another XML reader finds at an XPath expression in a file.
+std::string XPath(const std::string& file, const std::string& path)
+{
+    const std::string command = "xmllint --xpath '" + path + "' " + file + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[64] = {};
+    const size_t n = pipe ? fread(buffer, 1, sizeof buffer - 1, pipe) : 0;
+    if (pipe)
+        pclose(pipe);
+    std::string text(buffer, n);
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
 class Link : public RenderLayerIntegration, public RenderLayerPreferences
 {
 public:
@@ -164,19 +179,7 @@ TEST_F(RenderLayerTableTest, OutputsFileIsWrittenReadBackAndItsBadIndicesAreRefu
 
     // What another XML reader sees in the file.
     const std::string file = folder_ + "Tessaplanar/Outputs.xml";
-    auto count = [&](const char* path)
-    {
-        const std::string command = "xmllint --xpath '" + std::string(path) + "' " + file + " 2>/dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        char buffer[64] = {};
-        const size_t n = pipe ? fread(buffer, 1, sizeof buffer - 1, pipe) : 0;
-        if (pipe)
-            pclose(pipe);
-        std::string text(buffer, n);
-        while (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        return text;
-    };
+    auto count = [&](const char* path) { return XPath(file, path); };
     EXPECT_EQ(count("count(/Outputs/Surface)"), "1");
     EXPECT_EQ(count("string(/Outputs/Surface/@index)"), "1");
     EXPECT_EQ(count("string(/Outputs/Group/@index)"), "200");
@@ -190,7 +193,8 @@ TEST_F(RenderLayerTableTest, OutputsFileIsWrittenReadBackAndItsBadIndicesAreRefu
     ASSERT_TRUE(XmlFile::Load(document, Wide(file)));
     TiXmlElement* root = document.FirstChildElement("Outputs");
     root->FirstChildElement("Surface")->SetAttribute("index", "5");
-    // Out-of-range indices: a layer's is skipped, a group's is refused.
+    // Indices the table lacks: a layer's is skipped, a group's is refused; a group at a free slot
+    // outside the preset range takes it.
     TiXmlElement bad("Group");
     bad.SetAttribute("name", "Far");
     bad.SetAttribute("udid", "600");
@@ -209,8 +213,9 @@ TEST_F(RenderLayerTableTest, OutputsFileIsWrittenReadBackAndItsBadIndicesAreRefu
     ASSERT_NE(list_->FindRenderLayer(500), nullptr);
     EXPECT_EQ(list_->FindRenderLayer(500)->GetZones().size(), 2u);
     EXPECT_EQ(list_->FindRenderLayer(600), nullptr);
-    EXPECT_EQ(list_->FindRenderLayer(601), nullptr);
-    EXPECT_TRUE(trace_->Contains(L"out of range"));
+    ASSERT_NE(list_->FindRenderLayer(601), nullptr);
+    EXPECT_EQ(IndexOf(601), 7);
+    EXPECT_TRUE(trace_->Contains(L"group 600 has an index out of range (300)"));
 
     // A save that cannot replace the file says so and leaves what was there.
     std::filesystem::remove(file);
@@ -241,6 +246,58 @@ TEST_F(RenderLayerTableTest, OutputsFileCannotMoveTheSystemsOwnLayers)
     EXPECT_EQ(IndexOf(RLID_Diodrix), diodrix);
     for (int slot : {3, 4, 6})
         EXPECT_EQ(service_.GetSlot(slot), nullptr) << slot;
+}
+
+// A preset may sit at any slot the table has. One whose slot is taken (by a layer of the file, or
+// by "All Outputs") is still listed and gets a free preset slot; only an index the table lacks is
+// refused. What the table then holds survives a save and a reload.
+TEST_F(RenderLayerTableTest, OutputsFileKeepsPresetsAtAnySlotOfTheTable)
+{
+    Sync({Zone(10, L"A"), Zone(20, L"B")});
+    const std::string file = folder_ + "Tessaplanar/Outputs.xml";
+    std::ofstream(file) << "<Outputs><Surface name=\"A\" udid=\"10\" index=\"1\"/>"
+                           "<Surface name=\"B\" udid=\"20\" index=\"2\"/>"
+                           "<Group name=\"Low\" udid=\"600\" index=\"5\"><Surface udid=\"10\"/>"
+                           "<Surface udid=\"20\"/></Group>"
+                           "<Group name=\"Taken\" udid=\"601\" index=\"1\"><Surface udid=\"20\"/></Group>"
+                           "<Group name=\"Home\" udid=\"602\" index=\"0\"><Surface udid=\"10\"/></Group>"
+                           "<Group name=\"Top\" udid=\"605\" index=\"255\"><Surface udid=\"10\"/></Group>"
+                           "<Group name=\"Under\" udid=\"603\" index=\"-1\"><Surface udid=\"10\"/></Group>"
+                           "<Group name=\"Over\" udid=\"604\" index=\"256\"><Surface udid=\"10\"/></Group>"
+                           "</Outputs>";
+    service_.Reset();
+    ASSERT_TRUE(service_.Load());
+    service_.Update(false);
+    const std::vector<std::pair<uint32_t, int>> placed = {
+        {RLID_AllOutputs, 0}, {10, 1}, {20, 2}, {600, 5}, {601, 200}, {602, 201}, {605, 255}};
+    auto expectPlaced = [&]
+    {
+        for (const auto& [id, index] : placed)
+        {
+            ASSERT_NE(list_->FindRenderLayer(id), nullptr) << id;
+            EXPECT_EQ(IndexOf(id), index) << id;
+            EXPECT_EQ(list_->GetRenderLayerIndex(id), index) << id;
+        }
+        EXPECT_EQ(list_->FindRenderLayer(600)->GetZones().size(), 2u);
+        EXPECT_EQ(list_->FindRenderLayer(603), nullptr);
+        EXPECT_EQ(list_->FindRenderLayer(604), nullptr);
+    };
+    expectPlaced();
+    EXPECT_TRUE(trace_->Contains(L"group 603 has an index out of range (-1)"));
+    EXPECT_TRUE(trace_->Contains(L"group 604 has an index out of range (256)"));
+
+    ASSERT_TRUE(service_.Save());
+    EXPECT_EQ(XPath(file, "count(/Outputs/Group)"), "4");
+    EXPECT_EQ(XPath(file, "string(/Outputs/Group[@udid=600]/@index)"), "5");
+    EXPECT_EQ(XPath(file, "count(/Outputs/Group[@udid=600]/Surface)"), "2");
+    EXPECT_EQ(XPath(file, "string(/Outputs/Group[@udid=601]/@index)"), "200");
+    EXPECT_EQ(XPath(file, "string(/Outputs/Group[@udid=602]/@name)"), "Home");
+    EXPECT_EQ(XPath(file, "string(/Outputs/Group[@udid=605]/@index)"), "255");
+
+    service_.Reset();
+    ASSERT_TRUE(service_.Load());
+    service_.Update(false);
+    expectPlaced();
 }
 
 TEST_F(RenderLayerTableTest, ImportRefusesEntriesThatLeaveTheMappingFolder)

@@ -17,6 +17,18 @@ bool IsFixedLayer(uint32_t id)
 {
     return id == RLID_AllOutputs || id == RLID_VospaNet || id == RLID_Diodrix;
 }
+
+// The slot a system layer always takes, -1 for any other layer.
+int FixedSlotOf(uint32_t id)
+{
+    if (id == RLID_Diodrix)
+        return 250;
+    if (id == RLID_VospaNet)
+        return 251;
+    if (id == RLID_AllOutputs)
+        return 0;
+    return -1;
+}
 } // namespace
 
 RenderLayerManagerService::RenderLayerManagerService() : table_(kSlotCount, nullptr) {}
@@ -144,13 +156,7 @@ void RenderLayerManagerService::Update(bool force)
                 }
                 continue;
             }
-            int fixed = -1;
-            if (id == RLID_Diodrix)
-                fixed = 250;
-            else if (id == RLID_VospaNet)
-                fixed = 251;
-            else if (id == RLID_AllOutputs)
-                fixed = 0;
+            const int fixed = FixedSlotOf(id);
             if (fixed >= 0)
             {
                 if (table_[fixed] != layer)
@@ -309,6 +315,16 @@ void RenderLayerManagerService::clearData()
     loaded_ = false;
 }
 
+// A system layer takes its slot back at every update, so a file's layer placed there would fall
+// out of the table and out of the next save.
+bool RenderLayerManagerService::heldBySystemLayer(int index) const
+{
+    for (uint32_t id : {RLID_AllOutputs, RLID_VospaNet, RLID_Diodrix})
+        if (FixedSlotOf(id) == index && list_->FindRenderLayer(id))
+            return true;
+    return false;
+}
+
 bool RenderLayerManagerService::Load()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -335,7 +351,8 @@ bool RenderLayerManagerService::Load()
         // The system's own layers keep their fixed slots whatever the file says.
         if (index < 0 || index >= kSlotCount || IsFixedLayer(static_cast<uint32_t>(id)))
             continue;
-        if (RenderLayer* layer = list_->FindRenderLayer(static_cast<uint32_t>(id)))
+        RenderLayer* layer = list_->FindRenderLayer(static_cast<uint32_t>(id));
+        if (layer && !heldBySystemLayer(index))
             setPresetAtIndex(layer, index);
     }
     {
@@ -357,8 +374,8 @@ bool RenderLayerManagerService::Load()
         XmlText::GetAttribute(*g, "name", name);
         XmlText::GetIntAttribute(*g, "udid", id);
         XmlText::GetIntAttribute(*g, "index", index);
-        // A preset lives in the preset range only; anything else would write outside the table.
-        if (index < ranges_[2] || index > ranges_[3])
+        // Any slot of the table can hold a preset; only one the table lacks is refused.
+        if (index < 0 || index >= kSlotCount)
         {
             Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls: group %d has an index out of range (%d)",
                            GetFilePath().c_str(), id, index);
@@ -382,7 +399,9 @@ bool RenderLayerManagerService::Load()
             continue;
         }
         group->Recalc();
-        setPresetAtIndex(group, index);
+        // A slot that is taken leaves the preset unplaced: the next update gives it a free one.
+        if (!heldBySystemLayer(index))
+            setPresetAtIndex(group, index);
         list_->InsertRenderLayer(group);
     }
     list_->UpdateRenderLayerIndexMap(table_);

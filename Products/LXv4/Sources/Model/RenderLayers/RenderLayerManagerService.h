@@ -72,6 +72,7 @@ public:
 private:
     void clearData();
     void setPresetAtIndex(RenderLayer* layer, int index);
+    bool heldBySystemLayer(int index) const;
     void notifyObservers();
     // Writes a slot and records what the slot's layer was, so that a slot can be emptied later
     // without reading a layer that may be gone.
