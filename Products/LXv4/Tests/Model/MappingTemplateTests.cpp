@@ -230,6 +230,12 @@ TEST_F(MappingTemplateTest, SavedAndExportedTemplatesRoundTrip)
     EXPECT_EQ(Run("xmllint --xpath 'count(/MAPPINGTEMPLATELIBRARY/MAPPINGTEMPLATE)' '" + exported +
                   "' | grep -qx 1"),
               0);
+    // The user library's root carries its version, an exported file's root none.
+    EXPECT_EQ(
+        Run("xmllint --xpath 'string(/MAPPINGTEMPLATELIBRARY/@VERSION)' '" + userFile() + "' | grep -qx 2"),
+        0);
+    EXPECT_EQ(
+        Run("xmllint --xpath 'count(/MAPPINGTEMPLATELIBRARY/@VERSION)' '" + exported + "' | grep -qx 0"), 0);
     EXPECT_FALSE(library().ExportMappingTemplateFile(L"Nobody", Path(Wide(home_ + "/no.lxt").c_str())));
     EXPECT_FALSE(std::filesystem::exists(home_ + "/no.lxt"));
 
@@ -294,6 +300,39 @@ TEST_F(MappingTemplateTest, ImportAsksBeforeReplacingATemplateOfTheSameName)
     WriteFile(home_ + "/other.lxt", "<SOMETHING/>");
     EXPECT_FALSE(library().ImportMappingTemplateFile(Path(Wide(home_ + "/other.lxt").c_str())));
     EXPECT_FALSE(library().ImportMappingTemplateFile(Path(Wide(home_ + "/missing.lxt").c_str())));
+}
+
+// Exports written before carry "VERSION" 2 on their root, today's none: the import takes both.
+TEST_F(MappingTemplateTest, ImportTakesExportsWithAndWithoutAVersion)
+{
+    ASSERT_TRUE(library().Init());
+    ASSERT_TRUE(library().ImportMappingTemplateFile(
+        Path(Wide(std::string(MRV_SOURCE_DIR) +
+                  "/Products/LXv4/Tests/Model/Fixtures/mapping-template-export-v2.lxt")
+                 .c_str())));
+    MappingTemplate* earlier = library().GetByName(L"Earlier export");
+    ASSERT_NE(earlier, nullptr);
+    EXPECT_EQ(earlier->GetMatrixLayout(), MappingTemplate::kLayoutHidden);
+    EXPECT_EQ(earlier->GetMatrixWidth(), 8);
+    EXPECT_EQ(earlier->GetKeyboardRecords().GetCount(), 1);
+    ASSERT_EQ(earlier->GetMidiRecords().GetCount(), 1);
+    std::unique_ptr<I_Iterator<CellTriggerMappingRecord>> midi(earlier->GetMidiRecords().GetIterator());
+    EXPECT_EQ(midi->CurrentItem()->GetCellID(), 5);
+    ASSERT_EQ(earlier->GetNodeRecords().GetCount(), 1);
+    std::unique_ptr<I_Iterator<NodeMappingRecord>> node(earlier->GetNodeRecords().GetIterator());
+    EXPECT_FLOAT_EQ(node->CurrentItem()->GetRange().minimum, 0.1f);
+
+    // Exported again, it comes back from a root without a version.
+    const std::string again = home_ + "/again.lxt";
+    ASSERT_TRUE(library().ExportMappingTemplateFile(L"Earlier export", Path(Wide(again).c_str())));
+    EXPECT_EQ(Run("xmllint --xpath 'count(/MAPPINGTEMPLATELIBRARY/@VERSION)' '" + again + "' | grep -qx 0"),
+              0);
+    T_Singleton<MappingTemplateLibrary>::Reset();
+    ASSERT_TRUE(library().Init());
+    ASSERT_EQ(library().GetByName(L"Earlier export"), nullptr);
+    ASSERT_TRUE(library().ImportMappingTemplateFile(Path(Wide(again).c_str())));
+    ASSERT_NE(library().GetByName(L"Earlier export"), nullptr);
+    EXPECT_EQ(library().GetByName(L"Earlier export")->GetMidiRecords().GetCount(), 1);
 }
 
 TEST_F(MappingTemplateTest, SaveReportsAFileItCouldNotWrite)

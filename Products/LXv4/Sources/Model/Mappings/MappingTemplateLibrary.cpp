@@ -34,11 +34,12 @@ void KeepUserFileAside(const std::wstring& file, const wchar_t* why)
 
 MappingTemplateLibrary::MappingTemplateLibrary() : T_ObservableSimpleList<MappingTemplate>(true) {}
 
-TiXmlDocument MappingTemplateLibrary::makeDocument()
+TiXmlDocument MappingTemplateLibrary::makeDocument(bool versioned)
 {
     TiXmlDocument document;
     TiXmlElement* root = XmlText::NewElement(L"MAPPINGTEMPLATELIBRARY");
-    XmlText::SetIntAttribute(*root, "VERSION", kVersion);
+    if (versioned)
+        XmlText::SetIntAttribute(*root, "VERSION", kVersion);
     document.LinkEndChild(root);
     return document;
 }
@@ -126,7 +127,7 @@ std::vector<MappingTemplate*> MappingTemplateLibrary::GetTemplates()
 
 bool MappingTemplateLibrary::Save()
 {
-    TiXmlDocument document = makeDocument();
+    TiXmlDocument document = makeDocument(true);
     for (MappingTemplate* t : GetTemplates())
         t->Save(*document.RootElement());
     return XmlFile::Save(document, Path(kUserFile).GetPath());
@@ -167,7 +168,7 @@ bool MappingTemplateLibrary::ExportMappingTemplateFile(const wchar_t* name, cons
     MappingTemplate* found = GetByName(name);
     if (!found)
         return false;
-    TiXmlDocument document = makeDocument();
+    TiXmlDocument document = makeDocument(false);
     found->Save(*document.RootElement());
     return XmlFile::Save(document, path.GetPath());
 }

@@ -34,8 +34,9 @@ public:
     std::vector<MappingTemplate*> GetTemplates();
     // Writes every template into the user file, replacing it only once the new file is whole.
     bool Save();
-    // Adds the templates of a library file; a name already known asks whether to replace it.
-    // False when the file cannot be loaded or is not a template library.
+    // Adds the templates of a library file (with or without a version on its root); a name
+    // already known asks whether to replace it. False when the file cannot be loaded or is not a
+    // template library.
     bool ImportMappingTemplateFile(const Path& path);
     // Writes one template into a library file of its own (replacing the file); false when no
     // template has that name or the file was not written.
@@ -50,5 +51,7 @@ public:
 private:
     // Appends the templates of the document's library whose names are not taken yet.
     void addTemplates(TiXmlDocument& document);
-    static TiXmlDocument makeDocument();
+    // An empty library document; the user file's root carries the version, an exported file's
+    // root does not.
+    static TiXmlDocument makeDocument(bool versioned);
 };
