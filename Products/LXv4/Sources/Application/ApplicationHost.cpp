@@ -441,15 +441,11 @@ bool BankEdited(Bank& bank)
 }
 
 // The bank element of a bank file: the first child element of its "LX_Bank" root, which must be
-// a "BANK" (a later one is not looked for), or the root itself when it is the bank.
+// a "BANK" (a later one is not looked for). The export writes no other form.
 TiXmlElement* FindBankElement(TiXmlDocument& document)
 {
     TiXmlElement* root = document.RootElement();
-    if (!root)
-        return nullptr;
-    if (XmlText::HasName(*root, "BANK") || XmlText::HasName(*root, "BANK_EXT"))
-        return root;
-    if (!XmlText::HasName(*root, "LX_Bank"))
+    if (!root || !XmlText::HasName(*root, "LX_Bank"))
         return nullptr;
     TiXmlElement* first = root->FirstChildElement();
     return first && XmlText::HasName(*first, "BANK") ? first : nullptr;
@@ -470,6 +466,8 @@ bool ApplicationHost::ImportBankFile(Bank& bank, const std::wstring& path)
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Failed to load file: %ls", path.c_str());
         return false;
     }
+    // A file that parses counts as an edit, whether or not it holds a bank.
+    SetModified(true);
     TiXmlElement* element = FindBankElement(document);
     if (!element || !bank.RestoreBank(*element))
     {

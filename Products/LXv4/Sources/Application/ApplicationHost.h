@@ -137,9 +137,10 @@ public:
     // cancelled or not written.
     virtual bool ExportBank(Bank& bank);
     // The bank files themselves: import reads the "BANK" element that an "LX_Bank" file's root
-    // holds first into the bank (a file that loads nothing, another first element included, leaves
-    // the bank and the project unmodified); export writes the bank under an
-    // "LX_Bank" root, appending ".lxbank" when the path lacks it. False on failure (logged).
+    // holds first into the bank; a file that is read but holds no such bank (another root or
+    // first element) leaves the bank as it was and marks the project modified, one that cannot
+    // be read leaves both. Export writes the bank under an "LX_Bank" root, appending ".lxbank"
+    // when the path lacks it. False on failure (logged).
     bool ImportBankFile(Bank& bank, const std::wstring& path);
     bool ExportBankFile(Bank& bank, std::wstring path);
     virtual bool PasteBank(Bank& bank, const std::wstring& text);

@@ -107,13 +107,9 @@ TEST_F(BankCommandTest, BankTextCommandsUndoAndRedoTheWholeBank)
     const std::vector<std::wstring> pasted = {L"/v/a.mov", L"", L"/v/c.mov"};
     const std::vector<std::wstring> empty = {L"", L"", L""};
 
-    // A bank file as the program writes one: a document whose root is the bank element.
-    TiXmlDocument file;
-    TiXmlElement holder("HOLDER");
-    source.SaveBank(holder, false);
-    file.InsertEndChild(*holder.FirstChildElement());
+    // A bank file as the program writes one.
     const std::wstring path = Wide(home_ + "/source.lxbank");
-    ASSERT_TRUE(XmlFile::Save(file, path));
+    ASSERT_TRUE(app_->ExportBankFile(source, path));
     app_->chosen = path;
 
     const struct
@@ -159,15 +155,17 @@ TEST_F(BankCommandTest, ImportsThatLoadNothingAreNotStacked)
     std::ofstream(notXml) << "<BANK><CELLS>";
     const std::string otherRoot = home_ + "/other.lxbank";
     std::ofstream(otherRoot) << "<PROJECT><DATA/></PROJECT>";
+    // A file that was read marks the project modified even though it held no bank.
     const struct
     {
         std::wstring chosen;
         const wchar_t* logged;
+        bool modified;
     } cases[] = {
-        {L"", nullptr},
-        {Wide(home_ + "/absent.lxbank"), L"Failed to load file: "},
-        {Wide(notXml), L"Failed to load file: "},
-        {Wide(otherRoot), L"Error: could not find master node in file "},
+        {L"", nullptr, false},
+        {Wide(home_ + "/absent.lxbank"), L"Failed to load file: ", false},
+        {Wide(notXml), L"Failed to load file: ", false},
+        {Wide(otherRoot), L"Error: could not find master node in file ", true},
     };
     for (const auto& k : cases)
     {
@@ -176,7 +174,7 @@ TEST_F(BankCommandTest, ImportsThatLoadNothingAreNotStacked)
         app_->SetModified(false);
         EXPECT_FALSE(Run(new ImportBankCommand(bank)));
         EXPECT_FALSE(processor().CanUndo());
-        EXPECT_FALSE(app_->IsModified());
+        EXPECT_EQ(app_->IsModified(), k.modified);
         EXPECT_EQ(VisualOf(bank.GetCell(0)), L"/v/kept.mov");
         if (k.logged)
         {
@@ -298,8 +296,9 @@ TEST_F(BankCommandTest, BankFileRoundTripsEveryCellIntoAnotherBank)
     EXPECT_EQ(VisualOf(target.GetCell(3)), L"") << "an empty cell empties the cell it lands on";
     EXPECT_EQ(target.GetCell(1).GetPropertyMappingList().GetCount(), 1);
 
-    // Bank files that hold no bank leave the bank and the project as they were; so do the bank
-    // just written behind another first element, and under another root.
+    // Bank files that hold no bank leave the bank as it was and, being read, mark the project
+    // modified; so do the bank just written behind another first element, under another root, and
+    // as the root itself (a bank's element as a project holds it, plain or extended).
     Fill(target, {L"/v/kept.mov"});
     const std::wstring before = target.ToString();
     const std::string empty = home_ + "/empty.lxbank";
@@ -307,24 +306,31 @@ TEST_F(BankCommandTest, BankFileRoundTripsEveryCellIntoAnotherBank)
     const std::string other = home_ + "/other.lxbank";
     std::ofstream(other) << "<?xml version=\"1.0\"?><LX_Bank><CELLS/></LX_Bank>";
     const std::string later = home_ + "/later.lxbank", foreign = home_ + "/foreign.lxbank";
+    const std::string bare = home_ + "/bare.lxbank", bareExtended = home_ + "/bare-ext.lxbank";
     {
         TiXmlDocument written;
         ASSERT_TRUE(XmlFile::Load(written, file));
         TiXmlElement* root = written.RootElement();
         ASSERT_NE(root, nullptr);
+        TiXmlDocument alone;
+        alone.InsertEndChild(*root->FirstChildElement("BANK"));
+        ASSERT_TRUE(XmlFile::Save(alone, Wide(bare)));
+        alone.RootElement()->SetValue("BANK_EXT");
+        ASSERT_TRUE(XmlFile::Save(alone, Wide(bareExtended)));
         root->InsertBeforeChild(root->FirstChildElement(), TiXmlElement("NOTES"));
         ASSERT_TRUE(XmlFile::Save(written, Wide(later)));
         root->RemoveChild(root->FirstChildElement());
         root->SetValue("LX_Banks");
         ASSERT_TRUE(XmlFile::Save(written, Wide(foreign)));
     }
-    for (const std::string& nothing : {empty, other, later, foreign})
+    for (const std::string& nothing : {empty, other, later, foreign, bare, bareExtended})
     {
         SCOPED_TRACE(nothing);
         app_->SetModified(false);
         EXPECT_FALSE(app_->ImportBankFile(target, Wide(nothing)));
-        EXPECT_FALSE(app_->IsModified());
+        EXPECT_TRUE(app_->IsModified());
         EXPECT_EQ(target.ToString(), before);
+        EXPECT_TRUE(trace_->Contains(L"Error: could not find master node in file " + Wide(nothing)));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "CellGuiTest.h"
 #include "Model/ControlVariable.h"
 #include "Model/MasterControl.h"
+#include "Model/Persistency/XmlText.h"
 #include "Services/Channel.h"
 #include "UIBase/DnD/ZelRecieverDataObject.h"
 #include "UIBase/DnD/ZelDragStringObject.h"
@@ -530,11 +531,26 @@ TEST_F(BankFileTest, ExportedBankImportsIntoAnotherBank)
     EXPECT_EQ(VisualPath(target.GetCell(5)), L"/clips/b c.png");
     EXPECT_EQ(target.GetCell(1).GetVisual(), nullptr);
 
-    // A file that holds no bank leaves the bank as it was.
-    const std::string other = home_ + "/other.lxbank";
+    // A file that holds no bank under an "LX_Bank" root leaves the bank as it was, a bank's bare
+    // element as the root included; being read, it marks the project modified.
+    Bank& third = *matrix_->GetBank(2);
+    Load(third.GetCell(0), L"/clips/other.mov");
+    std::wstring element = third.ToString();
+    const std::wstring wrapper = L"<CLIPBOARDDATA>";
+    ASSERT_EQ(element.rfind(wrapper, 0), 0u);
+    element = element.substr(wrapper.size(), element.size() - 2 * wrapper.size() - 1);
+    ASSERT_EQ(element.rfind(L"<BANK>", 0), 0u);
+    const std::string other = home_ + "/other.lxbank", bare = home_ + "/bare.lxbank";
     std::ofstream(other) << "<?xml version=\"1.0\"?><Something/>";
-    host_->chosen = Wide(other);
-    to->importBank();
-    EXPECT_EQ(VisualPath(target.GetCell(0)), L"/clips/a.mov");
+    std::ofstream(bare) << "<?xml version=\"1.0\"?>" << XmlText::ToUtf8(element);
+    for (const std::string& refused : {other, bare})
+    {
+        SCOPED_TRACE(refused);
+        host_->SetModified(false);
+        host_->chosen = Wide(refused);
+        to->importBank();
+        EXPECT_EQ(VisualPath(target.GetCell(0)), L"/clips/a.mov");
+        EXPECT_TRUE(host_->IsModified());
+    }
 }
 } // namespace
