@@ -227,7 +227,7 @@ TEST_F(RenderLayerTableTest, OutputsFileIsWrittenReadBackAndItsBadIndicesAreRefu
 
 TEST_F(RenderLayerTableTest, OutputsFileCannotMoveTheSystemsOwnLayers)
 {
-    Sync({Zone(10, L"A")});
+    Sync({Zone(10, L"A"), Zone(20, L"B")});
     const int home = IndexOf(RLID_AllOutputs);
     ASSERT_EQ(home, 0);
     const int vospa = IndexOf(RLID_VospaNet), diodrix = IndexOf(RLID_Diodrix);
@@ -235,11 +235,13 @@ TEST_F(RenderLayerTableTest, OutputsFileCannotMoveTheSystemsOwnLayers)
     std::ofstream(file) << "<Outputs><Surface name=\"All\" udid=\"7895\" index=\"3\"/>"
                            "<Surface name=\"V\" udid=\"7897\" index=\"4\"/>"
                            "<Surface name=\"D\" udid=\"7898\" index=\"6\"/>"
-                           "<Surface name=\"A\" udid=\"10\" index=\"5\"/></Outputs>";
+                           "<Surface name=\"A\" udid=\"10\" index=\"5\"/>"
+                           "<Surface name=\"B\" udid=\"20\" index=\"0\"/></Outputs>";
     service_.Reset();
     ASSERT_TRUE(service_.Load());
     service_.Update(false);
     EXPECT_EQ(IndexOf(10), 5);
+    EXPECT_EQ(IndexOf(20), 1) << "a layer asking for the slot of \"All Outputs\" gets a free one";
     EXPECT_EQ(IndexOf(RLID_AllOutputs), 0);
     EXPECT_EQ(list_->GetRenderLayerIndex(RLID_AllOutputs), 0);
     EXPECT_EQ(IndexOf(RLID_VospaNet), vospa);
