@@ -70,6 +70,7 @@ public:
     bool alternateFields = false;  // interlaced modes are delivered a field at a time
     bool sequentialFields = false; // or with their fields one after the other, the older first
     bool detectsStandards = true;
+    int rowPadding = 8; // bytes past a row's pixels; below 0, rows too short for them
 
     // Filled here: as default member initialisers, GCC 12 fills the packed timings wrongly.
     FakeReceiver()
@@ -361,7 +362,7 @@ private:
                                    : pixel == V4L2_PIX_FMT_ABGR32 ? 4
                                    : semiPlanar(pixel)            ? 1
                                                                   : 2;
-            const unsigned stride = width * bytes + 8; // rows with padding
+            const unsigned stride = static_cast<unsigned>(int(width * bytes) + rowPadding);
             const unsigned chromaRows = halfChroma(pixel) ? height / 2 : height;
             v4l2_format answer{};
             answer.type = bufferType();
@@ -776,6 +777,16 @@ TEST_F(V4L2CardTest, YUYVFramesArriveAs422AndTwentyFourBitOnesAsOpaqueBGRA)
     ASSERT_TRUE(Take(*camera, frame));
     EXPECT_EQ(frame.type, ZBT_ARGB);
     EXPECT_EQ(frame.last, 255) << "alpha of the last pixel";
+    camera->Stop();
+
+    // Rows the driver says are shorter than their pixels are not read.
+    cards_.reset();
+    receiver_.rowPadding = -6;
+    camera = List();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_TRUE(camera->Start(true));
+    EXPECT_FALSE(Take(*camera, frame, 300ms));
+    EXPECT_GT(receiver_.Count(VIDIOC_DQBUF), 0);
     camera->Stop();
 }
 

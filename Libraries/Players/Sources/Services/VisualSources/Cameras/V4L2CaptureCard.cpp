@@ -851,10 +851,18 @@ bool V4L2CaptureCard::frameOf(const v4l2_buffer& buffer, const v4l2_plane* plane
     }
     const auto* bytes = static_cast<const unsigned char*>(mapped.start[0]);
     const std::size_t stride = format_.bytesPerLine[0];
-    if (!bytes || stride == 0 || stride * height > used[0])
+    // Rows too short for their pixels would be read past their end.
+    const std::uint32_t driverFormat = driverFormat_;
+    const std::size_t pixelBytes =
+        driverFormat == V4L2_PIX_FMT_UYVY || driverFormat == V4L2_PIX_FMT_YUYV     ? 2
+        : driverFormat == V4L2_PIX_FMT_BGR24 || driverFormat == V4L2_PIX_FMT_RGB24 ? 3
+        : driverFormat == V4L2_PIX_FMT_ABGR32 || driverFormat == V4L2_PIX_FMT_XBGR32 ||
+                driverFormat == V4L2_PIX_FMT_BGR32
+            ? 4
+            : 1;
+    if (!bytes || stride < pixelBytes * width || stride * height > used[0])
         return false;
     frame = {bytes, static_cast<int>(stride), width, height};
-    const std::uint32_t driverFormat = driverFormat_;
     if (driverFormat == V4L2_PIX_FMT_UYVY || driverFormat == V4L2_PIX_FMT_ABGR32)
         return true;
     const bool semiPlanar = driverFormat == V4L2_PIX_FMT_NV12 || driverFormat == V4L2_PIX_FMT_NV16 ||
