@@ -944,31 +944,39 @@ TEST_F(V4L2CardTest, AMultiPlanarDriverCapturesInOneOrTwoPlanes)
     }
 }
 
-// Alternate fields: a field a buffer, woven in the standard's order (the top field first in PAL,
-// the bottom one in NTSC) into the frame the driver's interlaced form delivers, then line-doubled;
-// and the same for both fields one after the other in one buffer.
+// Alternate fields: a field a buffer, woven in the standard's order (the top field first in PAL
+// and in interlaced HD timings, the bottom one in NTSC) into the frame the driver's interlaced form
+// delivers, then line-doubled; and the same for both fields one after the other in one buffer.
 TEST_F(V4L2CardTest, AlternateFieldsAreWovenInTheirOrderBeforeLineDoubling)
 {
-    receiver_.inputs = {{"Composite", true, V4L2_STD_ALL}};
     struct Case
     {
-        v4l2_std_id standard;
+        v4l2_std_id standard; // 0: the receiver's interlaced timings on its HDMI input
         int height;
         bool olderOnTop;
     };
-    const Case cases[] = {{V4L2_STD_PAL, 576, true}, {V4L2_STD_NTSC_M, 480, false}};
+    const Case cases[] = {{V4L2_STD_PAL, 576, true}, {V4L2_STD_NTSC_M, 480, false}, {0, 48, true}};
     for (const Case& c : cases)
         for (const int form : {0, 1, 2})
         {
             static const char* const forms[] = {" interlaced", " alternate", " sequential"};
             SCOPED_TRACE(std::to_string(c.height) + forms[form]);
             cards_.reset();
+            receiver_.inputs = {c.standard ? FakeReceiver::Port{"Composite", true, V4L2_STD_ALL}
+                                           : FakeReceiver::Port{"HDMI", false, 0}};
             receiver_.alternateFields = form == 1;
             receiver_.sequentialFields = form == 2;
-            receiver_.SetStandard(c.standard);
+            receiver_.SetStandard(c.standard ? c.standard : V4L2_STD_NTSC_M);
             receiver_.SetStandardSignal(c.standard);
+            receiver_.SetSignal(c.standard ? 0 : 2);
             DeckLinkCamera* camera = List();
             ASSERT_NE(camera, nullptr);
+            if (!c.standard)
+            {
+                ASSERT_EQ(camera->GetFormats().size(), 3u);
+                ASSERT_EQ(camera->GetFormats()[2].name, L"64x48i60");
+                camera->SetMode(camera->GetFormats()[2].mode);
+            }
             camera->SetDeInterlacing(false);
             ASSERT_TRUE(camera->Start(true));
             Frame frame;
