@@ -67,6 +67,49 @@ protected:
         ASSERT_TRUE(waitForLog("Cell 11 of bank 1 triggered", 10)) << "the source did not reach the cell\n"
                                                                    << log();
     }
+    // Whether the middle of the master output (where the latest layout puts it) goes through
+    // several colours (a card's moving pattern plays there).
+    bool masterMoves()
+    {
+        int rgb[3] = {};
+        std::vector<int> colours;
+        Rect master;
+        for (int i = 0; i < 80 && colours.size() < 3; ++i)
+        {
+            if (parseRect(log(), "master preview", master) &&
+                pixel(shot("card.png"), master.cx(), master.cy(), rgb) && brightness(rgb) >= 0x20)
+            {
+                const int colour = (rgb[0] > 0x80) << 2 | (rgb[1] > 0x80) << 1 | (rgb[2] > 0x80);
+                if (std::find(colours.begin(), colours.end(), colour) == colours.end())
+                    colours.push_back(colour);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        return colours.size() >= 3;
+    }
+    // Opens the live input's menu at its row. Wrap in ASSERT_NO_FATAL_FAILURE.
+    void openCardMenu(const wxPoint& row)
+    {
+        x("xdotool mousemove " + std::to_string(row.x) + " " + std::to_string(row.y) + " click 3");
+        int rgb[3] = {};
+        ASSERT_TRUE(shows(
+            wxPoint(row.x + 60, row.y + 34), [](const int* c) { return brightness(c) > 0xC0; }, rgb))
+            << "no menu: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    }
+    // The program opened, its first live input played (see above). Wrap in ASSERT_NO_FATAL_FAILURE.
+    void openAndPlay(wxPoint& row)
+    {
+        ASSERT_NO_FATAL_FAILURE(open());
+        ASSERT_NO_FATAL_FAILURE(playFirstLiveInput(row));
+    }
+    // Kills the program and forgets its log, for a second run in the same home.
+    void endRun()
+    {
+        kill(program_, SIGKILL);
+        waitpid(program_, nullptr, 0);
+        program_ = 0;
+        std::filesystem::remove(home_ + "/state/Zentil/Morvane/log.txt");
+    }
     // The list's first row, below its column titles.
     static constexpr int kListRowTop = 27, kListRowHeight = 18;
     wxPoint firstRow() const { return wxPoint(page_.x + 30, page_.y + kListRowTop + kListRowHeight / 2); }
@@ -410,28 +453,13 @@ TEST_F(BrowserWindowTest, ACaptureCardDraggedFromTheSourcesOntoACellPlaysOnTheMa
 
     wxPoint row;
     ASSERT_NO_FATAL_FAILURE(playFirstLiveInput(row));
-    int rgb[3] = {};
     // The pattern's bars scroll: the middle of the output goes through several colours.
-    std::vector<int> colours;
-    for (int i = 0; i < 80 && colours.size() < 3; ++i)
-    {
-        if (pixel(shot("card.png"), master.cx(), master.cy(), rgb) && brightness(rgb) >= 0x20)
-        {
-            const int colour = (rgb[0] > 0x80) << 2 | (rgb[1] > 0x80) << 1 | (rgb[2] > 0x80);
-            if (std::find(colours.begin(), colours.end(), colour) == colours.end())
-                colours.push_back(colour);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-    EXPECT_GE(colours.size(), 3u) << "the card's picture does not move on the master\n" << log();
+    EXPECT_TRUE(masterMoves()) << "the card's picture does not move on the master\n" << log();
     keep("card-playing.png");
 
     // The card's menu offers its two connections (it finds its modes by itself): the second one
     // is chosen.
-    x("xdotool mousemove " + std::to_string(row.x) + " " + std::to_string(row.y) + " click 3");
-    ASSERT_TRUE(shows(
-        wxPoint(row.x + 60, row.y + 34), [](const int* c) { return brightness(c) > 0xC0; }, rgb))
-        << "no menu: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    ASSERT_NO_FATAL_FAILURE(openCardMenu(row));
     keep("card-menu.png");
     click(row.x + 60, row.y + 34);
     EXPECT_TRUE(waitForLog("Camera Pattern Card 00 takes its picture from HDMI In", 10)) << log();
@@ -446,11 +474,7 @@ TEST_F(BrowserWindowTest, ADisplayModeChosenInACardsMenuIsUsedAndKeptForTheNextR
     env_.push_back("MRV_CARD_PATTERN_DEVICES=Pattern Card");
     env_.push_back("MRV_CARD_PATTERN_DETECTION=0");
     wxPoint row;
-    const auto playTheCard = [&](const char* when)
-    {
-        ASSERT_NO_FATAL_FAILURE(open()) << when;
-        ASSERT_NO_FATAL_FAILURE(playFirstLiveInput(row)) << when;
-    };
+    const auto playTheCard = [&](const char* when) { ASSERT_NO_FATAL_FAILURE(openAndPlay(row)) << when; };
     ASSERT_NO_FATAL_FAILURE(playTheCard("first run"));
     EXPECT_TRUE(waitForLog("Camera Pattern Card 00 captures in NTSC, 4:2:2", 10)) << log();
 
@@ -471,10 +495,39 @@ TEST_F(BrowserWindowTest, ADisplayModeChosenInACardsMenuIsUsedAndKeptForTheNextR
               std::string::npos)
         << ReadWholeFile(utf8);
 
-    kill(program_, SIGKILL);
-    waitpid(program_, nullptr, 0);
-    program_ = 0;
-    std::filesystem::remove(home_ + "/state/Zentil/Morvane/log.txt");
+    endRun();
     ASSERT_NO_FATAL_FAILURE(playTheCard("second run"));
     EXPECT_TRUE(waitForLog("Camera Pattern Card 00 captures in HD 720p 50, 4:2:2", 10)) << log();
+}
+
+// A card with an analogue input (the test-pattern card given a composite input, which does not
+// detect its standard) plays on the master; its menu lists "Composite In" and then the standards
+// only (NTSC, PAL): "PAL" chosen while it plays restarts the capture at 720 x 576, and the next
+// run of the program captures in PAL again.
+TEST_F(BrowserWindowTest, AnAnalogueCardsStandardChosenInItsMenuIsUsedAndKeptForTheNextRun)
+{
+    env_.push_back("MRV_CARD_BACKEND=pattern");
+    env_.push_back("MRV_CARD_PATTERN_DEVICES=Pattern Card");
+    env_.push_back("MRV_CARD_PATTERN_INPUTS=composite");
+    env_.push_back("MRV_CARD_PATTERN_DETECTION=0");
+    wxPoint row;
+    const auto playTheCard = [&](const char* when) { ASSERT_NO_FATAL_FAILURE(openAndPlay(row)) << when; };
+    ASSERT_NO_FATAL_FAILURE(playTheCard("first run"));
+    EXPECT_TRUE(waitForLog("Camera Pattern Card 00 captures in NTSC, 4:2:2, 720 x 480", 10)) << log();
+    EXPECT_TRUE(masterMoves()) << "the card's picture does not move on the master\n" << log();
+
+    // Its one connection, then, past the separator, the standards it carries.
+    ASSERT_NO_FATAL_FAILURE(openCardMenu(row));
+    keep("analogue-card-menu.png");
+    EXPECT_TRUE(waitForLog("Menu of Pattern Card 00: Composite In, NTSC, PAL\n", 10)) << log();
+    x("xdotool key --delay 150 Down Down Down Return");
+    ASSERT_TRUE(waitForLog("Camera Pattern Card 00 captures in PAL, 4:2:2, 720 x 576", 10)) << log();
+    EXPECT_TRUE(masterMoves()) << "the card's picture does not move in PAL\n" << log();
+    keep("analogue-card-pal.png");
+
+    endRun();
+    ASSERT_NO_FATAL_FAILURE(playTheCard("second run"));
+    EXPECT_TRUE(waitForLog("Camera Pattern Card 00 captures in PAL, 4:2:2, 720 x 576", 10)) << log();
+    EXPECT_TRUE(masterMoves()) << "the card's picture does not move in the second run\n" << log();
+    keep("analogue-card-second-run.png");
 }

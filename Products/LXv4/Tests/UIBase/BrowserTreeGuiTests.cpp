@@ -497,6 +497,30 @@ TEST_F(BrowserTreeTest, CameraMenusOfferDeinterlacingOrTheCardsConnectionsAndMod
     wxMenu detectingMenu;
     ZelSourceLibrary::BuildCameraMenu(detectingMenu, *detecting->First());
     EXPECT_EQ(detectingMenu.GetMenuItemCount(), 2u);
+
+    // A card with an SDI and a composite input: the composite one carries only the standards, and
+    // choosing it while an HD mode is in use moves the card to its first standard.
+    PatternCaptureCard::Setup mixed = cardSetup("Mixed");
+    mixed.connections = CaptureCard::SDI | CaptureCard::Composite;
+    mixed.modes = PatternCaptureCard::ModesFor(mixed.connections);
+    mixed.detectsFormat = false;
+    auto mixedCards = cardsOf({mixed});
+    ASSERT_TRUE(mixedCards->Initialize());
+    auto& mixedCard = static_cast<DeckLinkCamera&>(*mixedCards->First());
+    mixedCard.SetMode(CaptureCard::Code("hp50"));
+    wxMenu sdiMenu;
+    ZelSourceLibrary::BuildCameraMenu(sdiMenu, mixedCard);
+    EXPECT_EQ(sdiMenu.GetMenuItemCount(), 8u);        // two connections, a separator, five modes
+    ZelSourceLibrary::RunCameraCommand(mixedCard, 5); // Composite In
+    EXPECT_EQ(mixedCard.GetConnection(), static_cast<unsigned>(CaptureCard::Composite));
+    EXPECT_EQ(mixedCard.GetMode(), CaptureCard::Code("ntsc"));
+    wxMenu compositeMenu;
+    ZelSourceLibrary::BuildCameraMenu(compositeMenu, mixedCard);
+    ASSERT_EQ(compositeMenu.GetMenuItemCount(), 5u);
+    EXPECT_EQ(compositeMenu.FindItemByPosition(1)->GetItemLabelText(), wxS("Composite In"));
+    EXPECT_EQ(compositeMenu.FindItemByPosition(3)->GetItemLabelText(), wxS("NTSC"));
+    EXPECT_EQ(compositeMenu.FindItemByPosition(4)->GetItemLabelText(), wxS("PAL"));
+    EXPECT_TRUE(compositeMenu.IsChecked(65));
 }
 TEST_F(BrowserTreeTest, DragsThatFindNothingToCarryStartNoDragAndLeaveAPreviewPlayingUnlessAnEntryWasChosen)
 {

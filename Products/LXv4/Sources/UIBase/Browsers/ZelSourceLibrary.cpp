@@ -5,6 +5,7 @@
 #include <wx/menu.h>
 #include <wx/tooltip.h>
 
+#include "Framework/Trace.h"
 #include "Generators/GeneratorLibrary.h"
 #include "Model/PreviewerControl.h"
 #include "Model/TextLibrary.h"
@@ -271,9 +272,13 @@ void ZelSourceLibrary::BuildCameraMenu(wxMenu& menu, Camera& camera)
     if (card->DetectsInputFormat())
         return;
     menu.AppendSeparator();
+    // The modes the connection in use carries (the standards of an analogue input).
+    const unsigned connection = card->GetConnection();
     const auto& modes = card->GetDisplayModes();
     for (std::size_t i = 0; i < modes.size(); ++i)
     {
+        if (!card->CarriesMode(static_cast<int>(i), connection))
+            continue;
         const int command = kFirstModeCommand + static_cast<int>(i);
         menu.AppendRadioItem(command, modes[i].name);
         menu.Check(command, modes[i].id == card->GetMode());
@@ -317,6 +322,14 @@ void ZelSourceLibrary::OnRightClick(wxTreeEvent& event)
                               return;
                           wxMenu menu;
                           BuildCameraMenu(menu, *camera);
+                          // What the menu offers, in its order (its entries are drawn by the toolkit).
+                          wxString entries;
+                          for (const wxMenuItem* entry : menu.GetMenuItems())
+                              if (!entry->IsSeparator())
+                                  entries += (entries.empty() ? wxString() : wxString(", ")) +
+                                             entry->GetItemLabelText();
+                          Trace::UserLog(__FILE_NAME__, __LINE__, L"Menu of %ls: %ls",
+                                         camera->GetName().c_str(), entries.wc_str());
                           PopupMenu(&menu, ScreenToClient(wxGetMousePosition()));
                       });
 }

@@ -79,6 +79,8 @@ struct CaptureCardMode
     std::int64_t frameDuration = 0;
     std::int64_t timeScale = 0;
     std::uint32_t fieldDominance = 0;
+    // The connections that carry the mode (a set of connection bits); 0 for every one.
+    std::uint32_t connections = 0;
 };
 
 // A captured frame, lent for the length of the callback.
@@ -166,6 +168,12 @@ public:
     virtual bool GetDisplayModes(std::vector<CaptureCardMode>& modes) = 0;
     // False when the question cannot be answered; else `support` is a CaptureCard::Support.
     virtual bool DoesSupportVideoMode(std::uint32_t mode, std::uint32_t pixelFormat, int& support) = 0;
+    // The mode the card is set to (an analogue input's standard); false when it does not say.
+    virtual bool GetCurrentMode(std::uint32_t& mode)
+    {
+        (void)mode;
+        return false;
+    }
     virtual bool SetCallback(CaptureCardCallback* callback) = 0;
     virtual bool EnableVideoInput(std::uint32_t mode, std::uint32_t pixelFormat, unsigned flags) = 0;
     virtual bool DisableVideoInput() = 0;
@@ -182,7 +190,9 @@ public:
 
     // The backend the environment chooses: MRV_CARD_BACKEND=pattern gives in-process test-pattern
     // cards (models named by MRV_CARD_PATTERN_DEVICES, comma-separated, default "Pattern Card";
-    // MRV_CARD_PATTERN_DETECTION=0 makes them cards that do not detect their input's format);
+    // MRV_CARD_PATTERN_DETECTION=0 makes them cards that do not detect their input's format;
+    // MRV_CARD_PATTERN_INPUTS names their connections, default "sdi,hdmi", or analogue ones such
+    // as "composite", which carry only the standards);
     // "none" gives no backend (as on a machine without a card interface); anything else the
     // system's V4L2 digital-video receivers.
     static std::unique_ptr<CaptureCardBackend> CreateDefault();

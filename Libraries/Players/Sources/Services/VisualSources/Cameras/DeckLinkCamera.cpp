@@ -205,8 +205,20 @@ DeckLinkCamera::DeckLinkCamera(const std::wstring& name, std::shared_ptr<Capture
     }
     else if (!formats_.empty())
     {
-        setFormatIndex(0);
+        const int index = modeForConnection(GetConnection());
+        setFormatIndex(index >= 0 ? index : 0);
     }
+    // A mode kept from an analogue input while the card is set to a digital one (or the other way
+    // round): the card takes the picture from the first connection that carries it.
+    const int selected = currentFormatIndex_.load();
+    const unsigned connection = GetConnection();
+    if (selected >= 0 && connection && !CarriesMode(selected, connection))
+        for (unsigned bit = 1; bit != 0; bit <<= 1)
+            if ((inputConnections_ & bit) && CarriesMode(selected, bit))
+            {
+                SetConnection(bit);
+                break;
+            }
     delegate_ = new CVideoDelegate(*this);
 }
 
@@ -274,7 +286,7 @@ void DeckLinkCamera::setSupportedFormats()
         const std::wstring modeName = StringService::Convert(mode.name);
         modeNames_.push_back({mode.code, modeName});
         formats_.push_back({mode.code, modeName, static_cast<double>(mode.frameDuration) / mode.timeScale,
-                            mode.width, mode.height, fieldKind, support});
+                            mode.width, mode.height, fieldKind, support, mode.connections});
     }
 }
 
@@ -310,6 +322,27 @@ void DeckLinkCamera::setFormatIndex(int index)
     keepEvenLines_ = kind == 0;
     lineDoubling_ = doubling;
     Camera::SetDeInterlacing(doubling);
+}
+
+bool DeckLinkCamera::CarriesMode(int index, unsigned connection) const
+{
+    const FormatData* format = formatAt(index);
+    return format && (connection == 0 || format->connections == 0 || (format->connections & connection));
+}
+
+int DeckLinkCamera::modeForConnection(unsigned connection) const
+{
+    std::uint32_t current = kUnknownMode;
+    if (hasInput_ && device_->GetCurrentMode(current))
+    {
+        const int index = GetFormatIndex(current);
+        if (index >= 0 && CarriesMode(index, connection))
+            return index;
+    }
+    for (int i = 0; i < static_cast<int>(formats_.size()); ++i)
+        if (CarriesMode(i, connection))
+            return i;
+    return -1;
 }
 
 bool DeckLinkCamera::selectMode(std::uint32_t mode)
@@ -394,11 +427,31 @@ void DeckLinkCamera::SetConnection(unsigned connection)
     if (!hasConfiguration_)
         return;
     if (!device_->SetConfigInt(CaptureCard::kVideoInputConnections, connection))
+    {
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Failed to set connection '%ls' for camera %ls",
                        GetInputType(connection).c_str(), GetName().c_str());
-    else
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Camera %ls takes its picture from %ls", GetName().c_str(),
-                       GetInputType(connection).c_str());
+        return;
+    }
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Camera %ls takes its picture from %ls", GetName().c_str(),
+                   GetInputType(connection).c_str());
+    // Whether the card finds the format by itself may differ between its digital and analogue
+    // inputs.
+    bool detects = false;
+    if (device_->HasAttributes() && device_->GetFlag(CaptureCard::kFormatDetection, detects))
+        supportsFormatDetection_ = detects;
+    if (CarriesMode(currentFormatIndex_.load(), connection))
+        return;
+    const int index = modeForConnection(connection);
+    if (index < 0)
+        return;
+    const bool started = captureStarted_;
+    onStop();
+    {
+        std::lock_guard<std::mutex> lock(flipMutex_);
+        setFormatIndex(index);
+    }
+    if (started)
+        onStart();
 }
 
 std::wstring DeckLinkCamera::GetInputType(unsigned connection)
@@ -473,9 +526,9 @@ bool DeckLinkCamera::t_Start()
         return false;
     }
     const FormatData* format = formatAt(currentFormatIndex_.load());
-    Trace::UserLog(__FILE_NAME__, __LINE__, L"Camera %ls captures in %ls, %ls", GetName().c_str(),
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Camera %ls captures in %ls, %ls, %d x %d", GetName().c_str(),
                    format ? format->name.c_str() : L"",
-                   currentColorSpace_.load() == CSS_RGB ? L"BGRA" : L"4:2:2");
+                   currentColorSpace_.load() == CSS_RGB ? L"BGRA" : L"4:2:2", GetWidth(), GetHeight());
     return true;
 }
 

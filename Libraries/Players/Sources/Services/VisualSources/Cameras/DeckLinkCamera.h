@@ -45,6 +45,7 @@ public:
         int height = 0;
         int fieldKind = 0; // 0 lower field first or unknown, 1 upper field first, 2 progressive
         ColorSpaceSupport colourSupport = CSS_None;
+        std::uint32_t connections = 0; // the connections that carry the mode; 0 for every one
     };
     // A mode as the menu lists it.
     struct DisplayMode
@@ -60,12 +61,17 @@ public:
     std::string GetDeviceId() const override { return deviceId_; }
     std::uint32_t GetAvailableConnections() const { return static_cast<std::uint32_t>(inputConnections_); }
     // The card finds its input's format by itself: the menu offers no modes.
-    bool DetectsInputFormat() const { return supportsFormatDetection_; }
+    bool DetectsInputFormat() const { return supportsFormatDetection_.load(); }
     const std::vector<DisplayMode>& GetDisplayModes() const { return modeNames_; }
     const std::vector<FormatData>& GetFormats() const { return formats_; }
     // The connection in use (one bit), 0 without a configuration or when it cannot be read.
     unsigned GetConnection() const;
+    // Takes the picture from the connection; when it carries no longer the mode in use (an
+    // analogue input after a digital one), the card's current mode on it or its first one is
+    // chosen, and capture restarts in it.
     void SetConnection(unsigned connection);
+    // Whether the connection (0: whichever) carries the mode at an index of the lists.
+    bool CarriesMode(int index, unsigned connection) const;
     // "SDI In", "HDMI In", "Optical SDI In", "Component In", "Composite In", "S-Video In" for the
     // connection bits 0 to 5, "Unknown" for any other value.
     static std::wstring GetInputType(unsigned connection);
@@ -119,6 +125,8 @@ private:
     // Under flipMutex_ (or before any thread runs).
     void setFormatIndex(int index);
     bool selectMode(std::uint32_t mode);
+    // The card's current mode when the connection carries it, else the first mode it carries; -1.
+    int modeForConnection(unsigned connection) const;
     void updateVideoFormat(int index, ColorSpaceSupport colourSpace);
     void swapUseFrame();
     std::wstring settingKey() const;
@@ -143,7 +151,7 @@ private:
     std::vector<DisplayMode> modeNames_;
     std::vector<FormatData> formats_;
     std::int64_t inputConnections_ = 0;
-    bool supportsFormatDetection_ = false;
+    std::atomic<bool> supportsFormatDetection_{false};
     std::atomic<bool> keepEvenLines_{false};
     std::atomic<bool> lineDoubling_{false}; // the camera's de-interlacing, for the card's thread
 };

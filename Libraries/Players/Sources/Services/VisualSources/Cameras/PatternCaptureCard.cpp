@@ -46,6 +46,23 @@ PatternCaptureCard::~PatternCaptureCard()
     StopStreams();
 }
 
+std::vector<CaptureCardMode> PatternCaptureCard::ModesFor(std::int64_t connections)
+{
+    const std::uint32_t analogue = CaptureCard::Component | CaptureCard::Composite | CaptureCard::SVideo;
+    const auto all = static_cast<std::uint32_t>(connections);
+    std::vector<CaptureCardMode> modes;
+    for (CaptureCardMode mode : DefaultModes())
+    {
+        const bool standard = mode.height == 486 || mode.height == 576;
+        mode.connections = standard ? all : all & ~analogue;
+        if (standard && mode.height == 486 && (all & analogue))
+            mode.height = 480; // NTSC as an analogue input digitises it
+        if (mode.connections)
+            modes.push_back(mode);
+    }
+    return modes;
+}
+
 std::vector<CaptureCardMode> PatternCaptureCard::DefaultModes()
 {
     using CaptureCard::Code;
@@ -166,7 +183,14 @@ bool PatternCaptureCard::SetCallback(CaptureCardCallback* callback)
 
 bool PatternCaptureCard::EnableVideoInput(std::uint32_t mode, std::uint32_t pixelFormat, unsigned flags)
 {
-    if (!setup_.hasInput || !findMode(mode) ||
+    const CaptureCardMode* found = findMode(mode);
+    {
+        // Only the connections that carry a mode take it (the standards an analogue input).
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (found && found->connections && !(found->connections & connection_))
+            return false;
+    }
+    if (!setup_.hasInput || !found ||
         (pixelFormat != CaptureCard::kPixelYUV && pixelFormat != CaptureCard::kPixelBGRA) ||
         std::find(setup_.refusedFormats.begin(), setup_.refusedFormats.end(), pixelFormat) !=
             setup_.refusedFormats.end())

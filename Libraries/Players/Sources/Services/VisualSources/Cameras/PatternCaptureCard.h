@@ -65,6 +65,9 @@ public:
 
     // NTSC, PAL, HD 720p 50, HD 1080i 50 and HD 1080p 25, with the card interface's codes.
     static std::vector<CaptureCardMode> DefaultModes();
+    // The default modes as a card with these connections carries them: the standards (NTSC and
+    // PAL) on every connection, the HD modes only on the digital ones.
+    static std::vector<CaptureCardMode> ModesFor(std::int64_t connections);
     // Frame n of the pattern at a size, as 4:2:2 (video-range BT.601) or BGRA, into rows of
     // rowBytes.
     static void Draw(unsigned char* out, int rowBytes, bool yuv, int frame, int width, int height);

@@ -13,19 +13,23 @@
 
 #include "Services/VisualSources/Cameras/CaptureCardBackend.h"
 
-// A capture card on V4L2: a video-capture node whose inputs take digital-video timings (HDMI and
-// SDI receivers). Its inputs with DV timings are the card's connections (named by the driver's
-// input names: "SDI", "HDMI", ...; an input whose name says neither is taken for HDMI), the
-// timings the current input lists (VIDIOC_ENUM_DV_TIMINGS, or the current ones) are its display
-// modes, and its 4:2:2 and 32-bit pixel formats answer the support questions (UYVY and B, G, R, A
-// as they come; YUYV, B, G, R, X and 24-bit RGB converted). Format detection is the driver's
-// source-change event with VIDIOC_QUERY_DV_TIMINGS: a signal that comes back in the mode being
-// captured restarts the streams on the card's thread; one in another mode is reported to the
-// callback. Streams are memory-mapped buffers read on the card's own thread.
-//
-// Not on V4L2: a detected colour space (the receiver's RGB or YCbCr signal is converted by the
-// driver; changes are never reported as colour-space changes), analogue inputs (standards rather
-// than timings), multi-planar drivers, and weaving fields a driver delivers one at a time.
+// A capture card on V4L2: a video-capture node (single- or multi-planar) whose inputs take
+// digital-video timings (HDMI and SDI receivers) or analogue video standards (composite, S-Video,
+// component). Those inputs are the card's connections (named by the driver's input names: "SDI",
+// "HDMI", ... for a digital input, "Composite", "S-Video", "Component" for an analogue one; a
+// digital input whose name says neither is taken for HDMI, an analogue one for composite). Its
+// display modes are the timings of its digital inputs (VIDIOC_ENUM_DV_TIMINGS, or the current
+// ones) and the standards of its analogue ones (VIDIOC_ENUMSTD), each carried by the connections
+// of its kind: the input chosen decides whether timings or a standard are set. Its 4:2:2 and
+// 32-bit pixel formats answer the support questions (UYVY and B, G, R, A as they come; YUYV,
+// NV16, NV12, B, G, R, X and 24-bit RGB converted). Fields a driver delivers one at a time
+// (V4L2_FIELD_ALTERNATE), or one after the other in a buffer (SEQ_TB, SEQ_BT), are woven into
+// whole frames in the standard's field order. Format
+// detection is the driver's source-change event with VIDIOC_QUERY_DV_TIMINGS or VIDIOC_QUERYSTD:
+// a signal that comes back in the mode being captured restarts the streams on the card's thread;
+// one in another mode is reported to the callback, and so is a signal whose colour space (the
+// format's colorspace and Y'CbCr encoding: RGB or YCbCr) changed. Streams are memory-mapped
+// buffers read on the card's own thread.
 class V4L2CaptureCard : public CaptureCardDevice
 {
 public:
@@ -71,8 +75,17 @@ public:
     static CaptureCardMode ModeOf(const v4l2_bt_timings& timings);
     // The same size, scan and rate (within 0.05 %: 59.94 is not 60).
     static bool SameMode(const CaptureCardMode& a, const CaptureCardMode& b);
+    // A mode from an analogue standard: its code, the driver's name ("PAL", "NTSC"), 720 pixels
+    // by 480 (525 lines) or 576 (625 lines), the frame period, and the standard's field order
+    // (the bottom field first in 525-line standards, the top one in the others). A width of 0
+    // for a standard of neither kind.
+    static CaptureCardMode ModeOfStandard(const v4l2_standard& standard);
     // The connection bit an input's name stands for.
-    static std::uint32_t ConnectionOf(const std::string& inputName);
+    static std::uint32_t ConnectionOf(const std::string& inputName, bool analogue = false);
+    // The detected signal (CaptureCard::DetectedRGB444 or DetectedYCbCr422) a format's colour
+    // space and Y'CbCr encoding describe; 0 when the driver does not say.
+    static unsigned SignalOfColorspace(unsigned colorspace, unsigned ycbcrEncoding);
+    bool GetCurrentMode(std::uint32_t& mode) override;
     // The card's answer for one of the camera's pixel formats, from the driver's formats, and the
     // driver format it would capture in (0 for none).
     static int SupportOf(std::uint32_t pixelFormat, const std::vector<std::uint32_t>& driverFormats,
@@ -83,22 +96,52 @@ private:
     {
         unsigned index;
         std::uint32_t connection;
+        bool analogue;
+        v4l2_std_id standards; // of an analogue input; 0 when it does not say
     };
     struct Listed
     {
         CaptureCardMode mode;
         v4l2_dv_timings timings;
+        v4l2_std_id standard = 0; // an analogue mode's standard
     };
+    static constexpr unsigned kMaxPlanes = 2;
     struct Buffer
     {
-        void* start = nullptr;
-        std::size_t length = 0;
+        void* start[kMaxPlanes] = {};
+        std::size_t length[kMaxPlanes] = {};
+    };
+    // The format the driver captures in: the frame (or, for alternate fields, the field) size, the
+    // planes' rows, the field order and the colour space.
+    struct Layout
+    {
+        unsigned width = 0;
+        unsigned height = 0;
+        std::uint32_t pixelFormat = 0;
+        unsigned field = 0;
+        unsigned planes = 1;
+        unsigned bytesPerLine[kMaxPlanes] = {};
+        unsigned colorspace = 0;
+        unsigned ycbcrEncoding = 0;
     };
 
     int call(unsigned long request, void* argument) const;
     void listModes();
     const Listed* findMode(std::uint32_t code) const;
-    bool configure(const v4l2_dv_timings& timings, std::uint32_t driverFormat);
+    const Input* currentInput() const;
+    // Whether the current input carries the mode (timings on a digital input, a standard it
+    // lists on an analogue one).
+    bool carries(const Listed& listed) const;
+    bool configure(const Listed& listed, std::uint32_t driverFormat);
+    bool readFormat(const v4l2_format& format);
+    // A frame in the camera's layout from a dequeued buffer's planes; false when it is short.
+    bool frameOf(const v4l2_buffer& buffer, const v4l2_plane* planes, CaptureCardFrame& frame);
+    // Alternate fields: the field is kept until its partner comes; true with the woven frame.
+    bool weave(const CaptureCardFrame& field, const v4l2_buffer& buffer, CaptureCardFrame& frame);
+    // Both fields one after the other in one buffer (V4L2_FIELD_SEQ_TB, SEQ_BT): line by line.
+    bool interleave(CaptureCardFrame& frame);
+    // A memory-mapped buffer of the card's type; a multi-planar one points at the planes.
+    v4l2_buffer bufferOf(unsigned index, v4l2_plane* planes, unsigned planeCount) const;
     bool allocate();
     void freeBuffers();
     bool queueBuffers();
@@ -115,8 +158,12 @@ private:
     std::string card_;
     bool isCard_ = false;
     bool hasInput_ = false;
-    bool detects_ = false;
+    bool detectsTimings_ = false;
+    bool detectsStandards_ = false;
+    bool multiPlanar_ = false;
+    unsigned bufferType_ = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     std::vector<Input> inputs_;
+    int inputIndex_ = -1; // the driver's current input; under controlMutex_ once listed
     std::int64_t connections_ = 0;
     std::vector<std::uint32_t> driverFormats_;
     std::vector<Listed> modes_;
@@ -129,13 +176,17 @@ private:
     std::uint32_t enabledPixel_ = 0;
     std::uint32_t driverFormat_ = 0;
     unsigned flags_ = 0;
-    v4l2_pix_format format_{};
+    Layout format_{};
+    unsigned signalColour_ = 0; // the signal's colour space as last detected
     std::vector<Buffer> buffers_;
     bool streaming_ = false;
     std::thread thread_;
     int wake_ = -1;
     std::atomic<bool> stop_{false};
     std::vector<unsigned char> converted_; // the card's thread
+    std::vector<unsigned char> woven_;     // the card's thread
+    bool haveFirstField_ = false;          // the card's thread
+    unsigned firstFieldSequence_ = 0;      // the card's thread
 };
 
 // The system's V4L2 cards: every "video<N>" node of the device folder that IsCard, in node order.
