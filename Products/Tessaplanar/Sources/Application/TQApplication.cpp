@@ -436,24 +436,25 @@ void TQApplication::startLinkAndTimer()
     RegisterCallback(ipcManager->notifier, &TQApplication::ipcManagementUpdate);
 }
 
-// A mapping that does not load is moved aside and the program goes on with its backup (the last
-// mapping that was saved and read back) or with a new mapping; the user is told which file went
-// where and what is open now. Closing never writes over the file the user may still want.
+// A mapping that does not load is moved aside and the program goes on with its last good copy (the
+// last mapping that was saved and read back) or with a new mapping; the user is told which file went
+// where and what is open now. Closing never writes over the file the user may still want. The ".bak"
+// of a conversion is left alone: it is the file as it was before the conversion.
 bool TQApplication::loadAtStart(const std::wstring& path)
 {
     if (LoadMapping(path, true))
         return true;
     const std::string file = narrow(path);
-    const std::string backup = file + ".bak";
+    const std::string lastGood = file + TQMappingStore::kLastGoodSuffix;
     const std::string aside =
         file + ".failed-" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss").toStdString();
     std::error_code ec;
     fs::rename(file, aside, ec);
     outputManager->DestroyAllGroups();
     outputManager->RegenerateGPULayout(true);
-    const bool haveBackup = fs::exists(backup, ec);
+    const bool haveLastGood = fs::exists(lastGood, ec);
     bool restored = false;
-    if (haveBackup && fs::copy_file(backup, file, ec))
+    if (haveLastGood && fs::copy_file(lastGood, file, ec))
     {
         restored = LoadMapping(path, false);
         if (!restored)
@@ -472,17 +473,18 @@ bool TQApplication::loadAtStart(const std::wstring& path)
     }
     QString now;
     if (restored)
-        now =
-            QString("Tessaplanar opens its backup %1, the mapping as last saved (%2), now in %3.")
-                .arg(QString::fromStdString(backup),
-                     QFileInfo(QString::fromStdString(backup)).lastModified().toString("yyyy-MM-dd hh:mm:ss"),
-                     QString::fromStdString(file));
-    else if (haveBackup)
-        now = QString("Its backup %1 does not load either: Tessaplanar starts with a new mapping.")
-                  .arg(QString::fromStdString(backup));
+        now = QString("Tessaplanar opens its last good copy %1, the mapping as last saved (%2), now in %3.")
+                  .arg(QString::fromStdString(lastGood),
+                       QFileInfo(QString::fromStdString(lastGood))
+                           .lastModified()
+                           .toString("yyyy-MM-dd hh:mm:ss"),
+                       QString::fromStdString(file));
+    else if (haveLastGood)
+        now = QString("Its last good copy %1 does not load either: Tessaplanar starts with a new mapping.")
+                  .arg(QString::fromStdString(lastGood));
     else
-        now = QString("There is no backup %1: Tessaplanar starts with a new mapping.")
-                  .arg(QString::fromStdString(backup));
+        now = QString("There is no last good copy %1: Tessaplanar starts with a new mapping.")
+                  .arg(QString::fromStdString(lastGood));
     const QString text =
         QString("The mapping %1 could not be loaded (the log says why). It was moved to %2. %3")
             .arg(QString::fromStdString(file), QString::fromStdString(aside), now);

@@ -524,17 +524,18 @@ TEST_F(MappingStoreTest, AFailedSaveLeavesTheLastGoodFile)
     EXPECT_EQ(good, Read(target));
 }
 
-// Every good save refreshes the backup; a mapping that would not read back is not written at all, so
-// both the file and its backup stay the last mapping that was saved and reads back.
-TEST_F(MappingStoreTest, TheBackupIsTheLastSavedMappingThatReadsBack)
+// Every good save refreshes the last good copy; a mapping that would not read back is not written at
+// all, so both the file and that copy stay the last mapping that was saved and reads back.
+TEST_F(MappingStoreTest, TheLastGoodCopyIsTheLastSavedMappingThatReadsBack)
 {
-    const std::string backup = mappingFile.string() + ".bak";
-    EXPECT_EQ(written, Read(backup));
+    const std::string lastGood = mappingFile.string() + TQMappingStore::kLastGoodSuffix;
+    EXPECT_EQ(written, Read(lastGood));
+    EXPECT_FALSE(fs::exists(mappingFile.string() + ".bak")) << "a save writes no conversion backup";
     ASSERT_NE(nullptr, doc.AddSurface(doc.FirstGroup()));
     ASSERT_TRUE(Store().Save(mappingFile.string()));
     const std::string second = Read(mappingFile);
     EXPECT_NE(written, second);
-    EXPECT_EQ(second, Read(backup)) << "the backup follows every good save";
+    EXPECT_EQ(second, Read(lastGood)) << "the copy follows every good save";
 
     // A surface far beyond the canvas: the loader refuses such coordinates.
     TQ::TQVirtualScreenOutput* far = doc.AddSurface(doc.FirstGroup());
@@ -547,8 +548,32 @@ TEST_F(MappingStoreTest, TheBackupIsTheLastSavedMappingThatReadsBack)
     EXPECT_TRUE(log.Has("The mapping is not saved to")) << (log.lines.empty() ? "" : log.lines.back());
     EXPECT_FALSE(log.Has("renumbered")) << "the check keeps its ids apart from the document's";
     EXPECT_EQ(second, Read(mappingFile));
-    EXPECT_EQ(second, Read(backup));
+    EXPECT_EQ(second, Read(lastGood));
     EXPECT_TRUE(Load(false)) << "what is on disk still loads";
+}
+
+// The ".bak" of a converted mapping is the file as it was before the conversion, whatever is saved
+// afterwards (the saves of the window and its periodic save go through the same store).
+TEST_F(MappingStoreTest, TheBackupOfAConversionOutlivesTheSavesThatFollow)
+{
+    const std::string original =
+        Read(std::string(MRV_SOURCE_DIR) + "/Libraries/TQLibCore/Tests/Fixtures/Mapping-v1.xml");
+    ASSERT_NE(std::string::npos, original.find("<OUTPUTMANAGER VERSION=\"1\">"));
+    Write(mappingFile, original);
+    fs::remove(mappingFile.string() + TQMappingStore::kLastGoodSuffix);
+    answers.choices = {TQMappingStore::OldFormatChoice::Convert};
+    ASSERT_TRUE(Load(true));
+    const std::string backup = mappingFile.string() + ".bak";
+    EXPECT_EQ(original, Read(backup));
+    EXPECT_EQ(Read(mappingFile), Read(mappingFile.string() + TQMappingStore::kLastGoodSuffix))
+        << "the converted mapping is the last good one";
+    for (int save = 0; save < 3; ++save)
+    {
+        ASSERT_NE(nullptr, doc.AddSurface(doc.FirstGroup()));
+        ASSERT_TRUE(Store().Save(mappingFile.string()));
+        EXPECT_EQ(original, Read(backup)) << "save " << save;
+        EXPECT_EQ(Read(mappingFile), Read(mappingFile.string() + TQMappingStore::kLastGoodSuffix));
+    }
 }
 
 TEST(AboutDialogTest, ShowsNameVersionAndTheTwoLinesWithoutQuotes)

@@ -84,23 +84,23 @@ edit ctrl+a BackSpace
 quit "$window"
 [ "$(surfaces)" -lt "$before" ] || fail "Select All and Delete left the surfaces in the mapping"
 
-# A mapping that does not load is moved aside at start and the program opens its backup, the mapping
-# as it was last saved (here without the deleted surfaces), and says which file went where.
+# A mapping that does not load is moved aside at start and the program opens its last good copy, the
+# mapping as it was last saved (here without the deleted surfaces), and says which file went where.
 after=$(surfaces)
 mv "$log" "$work/log-4.txt"
 head -c 600 "$work/first.xml" >"$mapping"
 start 5-backup
 answer "Mapping not loaded" Return
 grep -q "It was moved to $mapping.failed-" "$log" || fail "the message does not say where the mapping went"
-grep -q "opens its backup $mapping.bak" "$log" || fail "the message does not say that the backup is open"
+grep -q "opens its last good copy $mapping.last-good" "$log" || fail "the message does not say that the last good copy is open"
 quit "$window"
-[ "$(surfaces)" -eq "$after" ] || fail "the backup was not the mapping as last saved ($(surfaces) surfaces, not $after)"
+[ "$(surfaces)" -eq "$after" ] || fail "the last good copy was not the mapping as last saved ($(surfaces) surfaces, not $after)"
 rm -f "$mapping".failed-*
 
-# A mapping cut short (a full disk, a copy broken off) without a backup is moved aside at start, and
-# the program runs on a new mapping as on a first start: the projector's group is on and shows its
-# default surface.
-rm -f "$mapping.bak"
+# A mapping cut short (a full disk, a copy broken off) without a last good copy is moved aside at
+# start, and the program runs on a new mapping as on a first start: the projector's group is on and
+# shows its default surface.
+rm -f "$mapping.last-good"
 head -c 600 "$work/first.xml" >"$mapping"
 start 5
 sleep 2
@@ -176,4 +176,32 @@ rm -f "$config"
 mv "$config.away" "$config"
 grep -q "Error : the settings could not be saved to $settings: the folder cannot be made: Not a directory" "$log" ||
     fail "the log does not say where and why the settings were not saved"
-echo "ok: window, canvas, quit, mapping saved and loaded again, surfaces deleted and brought back, a broken mapping set aside for its backup or a new mapping, a quit that cannot save asks, the settings' stale lock removed and a failed settings write shown"
+# A mapping of the old format is converted at start; its ".bak" is the file as it was, and stays so
+# through Ctrl+S and the periodic save. When the mapping itself is later damaged, the start opens the
+# last good copy (the converted mapping as last saved), not the old-format ".bak".
+fixture="$(dirname "${BASH_SOURCE[0]}")/../../../../Libraries/TQLibCore/Tests/Fixtures/Mapping-v1.xml"
+rm -f "$mapping".*
+cp "$fixture" "$mapping"
+mv "$log" "$work/log-8.txt"
+TQ_WINDOWTEST_READY="Load current mapping" start 9-convert
+# "continue and don't export", the box's second button.
+answer "Export old version" Tab
+xdotool key --clearmodifiers space
+for _ in $(seq 100); do grep -q "Launched engine" "$log" && break; sleep 0.1; done
+grep -q "Converting file '$mapping'" "$log" || fail "the old-format mapping was not converted"
+cmp -s "$fixture" "$mapping.bak" || fail "the conversion's backup is not the file as it was"
+keys ctrl+s ctrl+s
+sleep 32
+cmp -s "$fixture" "$mapping.bak" || fail "a save replaced the conversion's backup"
+grep -q 'NAME="Version one"' "$mapping.last-good" || fail "the last good copy is not the converted mapping"
+quit "$window"
+cmp -s "$fixture" "$mapping.bak" || fail "the save at quit replaced the conversion's backup"
+head -c 300 "$mapping.last-good" >"$mapping"
+start 10-last-good
+answer "Mapping not loaded" Return
+grep -q "opens its last good copy $mapping.last-good" "$log" || fail "the start did not open the last good copy"
+quit "$window"
+grep -q 'OUTPUTMANAGER VERSION="2"' "$mapping" || fail "the start opened the old-format backup"
+grep -q 'NAME="Version one"' "$mapping" || fail "the converted mapping was not brought back"
+cmp -s "$fixture" "$mapping.bak" || fail "the conversion's backup changed"
+echo "ok: window, canvas, quit, mapping saved and loaded again, surfaces deleted and brought back, a broken mapping set aside for its last good copy or a new mapping, a quit that cannot save asks, an old mapping converted with its backup kept through the saves, the settings' stale lock removed and a failed settings write shown"
