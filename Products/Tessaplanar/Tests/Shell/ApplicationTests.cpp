@@ -576,6 +576,52 @@ TEST_F(MappingStoreTest, TheBackupOfAConversionOutlivesTheSavesThatFollow)
     }
 }
 
+// A mapping read again (a reload, an import of the same file) keeps the ids it holds: saved again
+// without an edit it is the same file, byte for byte, and nothing is renumbered. Read into a new
+// document (a restart), the groups and surfaces keep their ids and their order; only the display
+// outputs are new objects with ids of their own.
+TEST_F(MappingStoreTest, AMappingReadAgainKeepsItsIdsAndItsBytes)
+{
+    const unsigned int draft = doc.manager->CreateDraftOutput();
+    ASSERT_NE(nullptr, doc.AddSurface(doc.manager->GetOutputGroup(draft)));
+    ASSERT_NE(nullptr, doc.AddSurface(doc.FirstGroup()));
+    ASSERT_TRUE(Store().Save(mappingFile.string()));
+    const std::string saved = Read(mappingFile);
+    for (int reload = 0; reload < 3; ++reload)
+    {
+        SCOPED_TRACE(reload);
+        ShellTest::LogCapture log;
+        ASSERT_TRUE(Load(false));
+        EXPECT_FALSE(log.Has("renumbered")) << "the ids of the document being replaced are given up";
+        ASSERT_TRUE(Store().Save(mappingFile.string()));
+        EXPECT_EQ(saved, Read(mappingFile));
+    }
+
+    auto withoutOutputIds = [](std::string text)
+    {
+        for (size_t at = text.find("<OUTPUT ID=\""); at != std::string::npos;
+             at = text.find("<OUTPUT ID=\"", at))
+            text.erase(at + 8, text.find('"', at + 12) + 2 - (at + 8));
+        return text;
+    };
+    // A restart: the first document is gone, and each start makes its own.
+    doc.manager.reset();
+    for (int restart = 0; restart < 5; ++restart)
+    {
+        SCOPED_TRACE(restart);
+        ShellTest::Document again;
+        TQMappingStore::Parts parts;
+        parts.manager = again.manager.get();
+        parts.version = "5.1";
+        ShellTest::LogCapture log;
+        ASSERT_TRUE(TQMappingStore(parts).Load(mappingFile.string(), false, mappingFile.string()));
+        EXPECT_FALSE(log.Has("renumbered"));
+        const fs::path other = dir.path / "Again.xml";
+        ASSERT_TRUE(TQMappingStore(parts).Save(other.string()));
+        EXPECT_EQ(withoutOutputIds(saved), withoutOutputIds(Read(other)));
+    }
+}
+
 TEST(AboutDialogTest, ShowsNameVersionAndTheTwoLinesWithoutQuotes)
 {
     ShellTest::App();
