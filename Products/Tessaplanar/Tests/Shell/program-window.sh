@@ -28,6 +28,12 @@ kill -0 "$app" 2>/dev/null || fail "the program ended on a new mapping"
     fail "the engine did not draw again after a new mapping"
 sleep 1
 canvas new-mapping
+# The output tree's rows as this start lists them (the two groups, one with its default surface):
+# each restart lists them the same. Which row is selected does not count.
+rows() { origin; tree_rows 4 | tr sS rb; }
+first_rows=$(rows)
+echo "tree rows at the first start: $first_rows"
+case "$first_rows" in *r*r*) ;; *) fail "the tree does not list two groups ($first_rows, see $work/rows.png)" ;; esac
 quit "$window"
 [ -f "$mapping" ] || fail "no mapping saved at $mapping"
 head -c 30 "$mapping" | grep -q '^<TESSAPLANAR version="5.1">' || fail "the mapping does not start with its frame"
@@ -48,20 +54,27 @@ for step in "Initialized TQOutputManager" "Initialized preferences" "Initialized
     previous=$line
 done
 
-start 2
-grep -q "Load current mapping" "$log" || fail "the second start did not load the mapping"
-quit "$window"
-# A display output gets a new id whenever a group is read back (the saved one is for reference).
+# A display output gets a new id whenever a group is read back (the saved one is for reference);
+# the groups and surfaces keep theirs, and the tree its order, through five restarts.
 canonical() {
     xmllint --c14n "$1" | sed -E 's/(<OUTPUT ADAPTER_OUTPUT_ID="[^"]*" GPUName="[^"]*") ID="[0-9]+"/\1/'
 }
 canonical "$work/first.xml" >"$work/first.c14n" || fail "the first mapping is not XML"
-canonical "$mapping" >"$work/second.c14n" || fail "the second mapping is not XML"
 grep -q "<OUTPUT ADAPTER_OUTPUT_ID" "$work/first.c14n" || fail "no display outputs in the mapping"
-cmp -s "$work/first.c14n" "$work/second.c14n" || {
-    diff "$work/first.c14n" "$work/second.c14n" | head -n 20 >&2
-    fail "loading and saving again changed the mapping"
-}
+for restart in 2 2b 2c 2d 2e; do
+    start "$restart"
+    grep -q "Load current mapping" "$log" || fail "start $restart did not load the mapping"
+    again_rows=$(rows)
+    [ "$again_rows" = "$first_rows" ] ||
+        fail "start $restart lists the tree as $again_rows, the first start as $first_rows (see $work/rows.png)"
+    quit "$window"
+    canonical "$mapping" >"$work/again.c14n" || fail "the mapping of start $restart is not XML"
+    cmp -s "$work/first.c14n" "$work/again.c14n" || {
+        diff "$work/first.c14n" "$work/again.c14n" | head -n 20 >&2
+        fail "loading and saving again changed the mapping (start $restart)"
+    }
+done
+grep -q "renumbered" "$log" && fail "a start renumbered: $(grep -m1 renumbered "$log")"
 
 # Edit > Select All (Ctrl+A) and Delete (Backspace) on the editor's group, then Undo (Ctrl+Z): the
 # mapping keeps its surface; the same without Undo saves the mapping without it.
