@@ -34,15 +34,20 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <tinyxml2.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using TQ::TQLog;
@@ -67,6 +72,18 @@ std::string xdgFolder(const char* variable, const char* fallback)
         return v;
     const std::string home = UserHome::Find();
     return home.empty() ? std::string() : home + "/" + fallback;
+}
+
+// The termination socket pair: the signal handler writes to [1], the notifier reads [0].
+int gTerminationSockets[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    // Only async-signal-safe calls here.
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(gTerminationSockets[1], &byte, 1);
+    errno = saved;
 }
 
 FILE* gLogFile = nullptr;
@@ -218,6 +235,7 @@ void TQApplication::startCrashReporter()
 bool TQApplication::Init()
 {
     startFoundation();
+    listenForTermination();
     if (!readApplicationMode())
         return false;
     startCrashReporter();
@@ -434,6 +452,56 @@ void TQApplication::startLinkAndTimer()
     mainWindow->SelectFirstOutputGroup();
     inputSourcePool->ipcManagementUpdate(ipcManager->GetConnectionInfo());
     RegisterCallback(ipcManager->notifier, &TQApplication::ipcManagementUpdate);
+}
+
+void TQApplication::listenForTermination()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, gTerminationSockets) != 0)
+    {
+        TQLog::UserLog(__FILE__, __LINE__, L"The termination signal cannot be watched: %s",
+                       std::strerror(errno));
+        return;
+    }
+    auto* notifier = new QSocketNotifier(gTerminationSockets[0], QSocketNotifier::Read, this);
+    QObject::connect(notifier, &QSocketNotifier::activated, this,
+                     [this]
+                     {
+                         char bytes[16];
+                         while (::read(gTerminationSockets[0], bytes, sizeof bytes) > 0)
+                         {
+                         }
+                         // A second request while the first is carried out adds nothing.
+                         if (!terminationPending_)
+                             closeForTermination();
+                     });
+    struct sigaction action
+    {
+    };
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// As Ctrl+Q: the mapping and the settings are saved and the program ends with 0; nobody is there to
+// answer a question, so a mapping that cannot be saved is logged and the last saved one kept. While
+// a mapping is being read or replaced (the start, an import, a new mapping: their dialogs run event
+// loops) nothing is saved yet: the end is tried again until that is over.
+void TQApplication::closeForTermination()
+{
+    if (!mappingReady_ || !mainWindow)
+    {
+        if (!terminationPending_)
+            TQLog::UserLog(__FILE__, __LINE__, L"%ls",
+                           L"Termination requested: waiting until the mapping is read");
+        terminationPending_ = true;
+        QTimer::singleShot(100, this, [this] { closeForTermination(); });
+        return;
+    }
+    terminationPending_ = true;
+    TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"Termination requested: saving the mapping and quitting");
+    mainWindow->SaveMappingBeforeQuitting(false);
+    quit();
 }
 
 // A mapping that does not load is moved aside and the program goes on with its last good copy (the

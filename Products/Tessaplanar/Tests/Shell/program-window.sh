@@ -167,11 +167,36 @@ for answer in Escape alt+q; do
 done
 
 # A lock of the settings left by a run killed while writing them (cut short here) is removed at
-# start, so that the quit does not wait for it.
+# start, so that the quit does not wait for it; so is the write's temporary file beside the settings.
 : >"$settings.lock"
+echo "[General]" >"$settings.aB3xY9"
+: >"$settings.keep"
 start 7
 grep -q "Removed the settings store's stale lock $settings.lock" "$log" || fail "the stale lock of the settings was not removed"
+grep -q "Removed the settings store's stale temporary file $settings.aB3xY9" "$log" ||
+    fail "the log does not name the settings' stale temporary file"
+[ -e "$settings.aB3xY9" ] && fail "the settings' stale temporary file was not removed"
+[ -e "$settings.keep" ] || fail "a file of another name beside the settings was removed"
+rm -f "$settings.keep"
 quit "$window"
+
+# SIGTERM (a logout, a shutdown) ends the program as Ctrl+Q does: the mapping is saved with the edit
+# made since the last save (here the editor's surfaces deleted, well inside the 30 s of the periodic
+# save), and the status is 0.
+start 7-term
+grep -q 'Default Surface' "$mapping" || fail "no default surface in the mapping before the new mapping"
+surfaces_before=$(surfaces)
+keys ctrl+a BackSpace
+sleep 0.5
+kill -TERM "$app"
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "SIGTERM did not end the program"
+wait "$app"
+rc=$?
+app=
+[ "$rc" -eq 0 ] || fail "the program ended with status $rc on SIGTERM"
+grep -q "Termination requested: saving the mapping and quitting" "$log" || fail "the log does not say that SIGTERM ended the program"
+[ "$(surfaces)" -lt "$surfaces_before" ] || fail "the edit made before SIGTERM was not saved"
 # Settings that cannot be written at quit (a file where their folder is) are not given up
 # silently: a message and the log say where and why, and the program then ends.
 config=$(dirname "$settings")
@@ -217,4 +242,4 @@ quit "$window"
 grep -q 'OUTPUTMANAGER VERSION="2"' "$mapping" || fail "the start opened the old-format backup"
 grep -q 'NAME="Version one"' "$mapping" || fail "the converted mapping was not brought back"
 cmp -s "$fixture" "$mapping.bak" || fail "the conversion's backup changed"
-echo "ok: window, canvas, quit, mapping saved and loaded again, surfaces deleted and brought back, a broken mapping set aside for its last good copy or a new mapping, a quit that cannot save asks, an old mapping converted with its backup kept through the saves, the settings' stale lock removed and a failed settings write shown"
+echo "ok: window, canvas, quit, mapping saved and loaded again, surfaces deleted and brought back, a broken mapping set aside for its last good copy or a new mapping, a quit that cannot save asks, an old mapping converted with its backup kept through the saves, the settings' stale lock and temporary file removed, SIGTERM saving and ending with 0, and a failed settings write shown"
