@@ -205,6 +205,54 @@ TEST(ApplicationModeTest, ALockLeftByAKilledRunIsRemovedAndALiveOneKept)
     waitpid(holder, nullptr, 0);
 }
 
+// The temporary file of a write that a killed run left beside the store ("<store>.XXXXXX") is
+// removed when the store is made, and logged; other files beside it stay. While a live program holds
+// the store's lock (it may be inside a write) nothing is removed.
+TEST(ApplicationModeTest, ATemporaryFileLeftByAKilledWriteIsRemovedUnlessTheStoreIsLocked)
+{
+    ShellTest::App();
+    StoreFolder folder;
+    const fs::path store = folder.Store();
+    fs::create_directories(store.parent_path());
+    const std::string name = store.filename().string();
+    struct Case
+    {
+        std::string file;
+        bool removed;
+    };
+    const Case cases[] = {
+        {name + ".aB3xY9", true},       {name + ".000000", true},  {name + ".keep", false},
+        {name + ".abcdefg", false},     {name + ".ab-dEf", false}, {"Other.ini.aB3xY9", false},
+        {name + ".lock.aB3xY9", false},
+    };
+    auto plant = [&]
+    {
+        for (const Case& c : cases)
+            Write((store.parent_path() / c.file).string(), "[General]\n");
+    };
+    plant();
+    {
+        QLockFile live(QString::fromStdString(store.string() + ".lock"));
+        ASSERT_TRUE(live.lock());
+        ShellTest::LogCapture log;
+        EXPECT_EQ(0, ApplicationMode::RemoveStaleTemporaries(QString::fromStdString(store.string())));
+        for (const Case& c : cases)
+            EXPECT_TRUE(fs::exists(store.parent_path() / c.file)) << c.file << ": the store is locked";
+        EXPECT_FALSE(log.Has("stale temporary file"));
+    }
+    ShellTest::LogCapture log;
+    ApplicationMode mode;
+    ASSERT_TRUE(mode.InitFromFile((folder.dir.path / "mode.xml").string()));
+    ASSERT_NE(nullptr, mode.settings);
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(!c.removed, fs::exists(store.parent_path() / c.file)) << c.file;
+        EXPECT_EQ(c.removed, log.Has("stale temporary file " + (store.parent_path() / c.file).string()))
+            << c.file;
+    }
+    EXPECT_FALSE(fs::exists(store.string() + ".lock")) << "the check gives the lock back";
+}
+
 // A store that cannot be written is reported with the reason, as the other savers give it.
 TEST(ApplicationModeTest, ASettingsStoreThatCannotBeWrittenSaysWhy)
 {
