@@ -242,4 +242,25 @@ quit "$window"
 grep -q 'OUTPUTMANAGER VERSION="2"' "$mapping" || fail "the start opened the old-format backup"
 grep -q 'NAME="Version one"' "$mapping" || fail "the converted mapping was not brought back"
 cmp -s "$fixture" "$mapping.bak" || fail "the conversion's backup changed"
-echo "ok: window, canvas, quit, mapping saved and loaded again, surfaces deleted and brought back, a broken mapping set aside for its last good copy or a new mapping, a quit that cannot save asks, an old mapping converted with its backup kept through the saves, the settings' stale lock and temporary file removed, SIGTERM saving and ending with 0, and a failed settings write shown"
+
+# SIGTERM while the start still asks about an old-format mapping: the program answers nothing by
+# itself, and once the question is answered it reads the mapping, saves it and ends with 0.
+rm -f "$mapping".*
+cp "$fixture" "$mapping"
+TQ_WINDOWTEST_READY="Load current mapping" start 11-term-at-start
+for _ in $(seq 100); do xdotool search --onlyvisible --name '^Export old version$' >/dev/null 2>&1 && break; sleep 0.1; done
+kill -TERM "$app"
+sleep 1
+kill -0 "$app" 2>/dev/null || fail "SIGTERM during the start's question ended the program before the mapping was read"
+grep -q "Termination requested: waiting until the mapping is read" "$log" || fail "the log does not say that the end waits for the start"
+answer "Export old version" Tab
+xdotool key --clearmodifiers space
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end after the start once SIGTERM came during it"
+wait "$app"
+rc=$?
+app=
+[ "$rc" -eq 0 ] || fail "the program ended with status $rc on SIGTERM during the start"
+grep -q 'OUTPUTMANAGER VERSION="2"' "$mapping" || fail "the mapping read after SIGTERM was not saved"
+cmp -s "$fixture" "$mapping.bak" || fail "no conversion backup after SIGTERM during the start"
+echo "ok: window, canvas, quit, mapping saved and loaded again, surfaces deleted and brought back, a broken mapping set aside for its last good copy or a new mapping, a quit that cannot save asks, an old mapping converted with its backup kept through the saves, the settings' stale lock and temporary file removed, SIGTERM saving and ending with 0 (also when it comes during the start), and a failed settings write shown"
