@@ -688,7 +688,8 @@ TEST(MappingFiles, PlainRectanglesRoundTripAndOlderFilesStillLoad)
         size_t groups;
         size_t screens;
     };
-    const Case cases[] = {{"Mapping-v2.xml", 2, 2, 5}, {"Mapping-v0.xml", 0, 1, 3}};
+    const Case cases[] = {
+        {"Mapping-v2.xml", 2, 2, 5}, {"Mapping-v1.xml", 1, 1, 3}, {"Mapping-v0.xml", 0, 1, 3}};
     for (const Case& c : cases)
     {
         MappingFixture f;

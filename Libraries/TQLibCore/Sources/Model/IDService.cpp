@@ -25,9 +25,20 @@ std::multiset<unsigned int>& LiveIds()
     return ids;
 }
 
-bool Usable(unsigned int id)
+std::multiset<unsigned int>& ReservedIds()
+{
+    static std::multiset<unsigned int> ids;
+    return ids;
+}
+
+bool Free(unsigned int id)
 {
     return id != 0 && id != 0xFFFFFFFFu && LiveIds().count(id) == 0;
+}
+
+bool Usable(unsigned int id)
+{
+    return Free(id) && ReservedIds().count(id) == 0;
 }
 
 } // namespace
@@ -70,7 +81,7 @@ unsigned int IDService::ClaimNewID()
 
 unsigned int IDService::ClaimID(unsigned int wanted, const wchar_t* what)
 {
-    if (Usable(wanted))
+    if (Free(wanted))
     {
         LiveIds().insert(wanted);
         return wanted;
@@ -94,6 +105,17 @@ IDService::ScratchScope::ScratchScope() : setAside_(std::move(LiveIds()))
 IDService::ScratchScope::~ScratchScope()
 {
     LiveIds() = std::move(setAside_);
+}
+
+IDService::Reservation::Reservation(const std::set<unsigned int>& ids) : ids_(ids)
+{
+    ReservedIds().insert(ids_.begin(), ids_.end());
+}
+
+IDService::Reservation::~Reservation()
+{
+    for (unsigned int id : ids_)
+        ReservedIds().erase(ReservedIds().find(id));
 }
 
 void IDService::ReleaseID(unsigned int id)

@@ -18,13 +18,28 @@ public:
     // A drawn id; it may be in use.
     unsigned int GenerateNewID();
 
-    // A fresh id, claimed for the caller: never 0, never 0xFFFFFFFF, never one in use.
+    // A fresh id, claimed for the caller: never 0, never 0xFFFFFFFF, never one in use or reserved.
     static unsigned int ClaimNewID();
-    // The wanted id when it is free (and neither 0 nor 0xFFFFFFFF), otherwise a fresh one; the log
-    // names what was renumbered.
+    // The wanted id when it is free (and neither 0 nor 0xFFFFFFFF; a reserved id is free for this),
+    // otherwise a fresh one; the log names what was renumbered.
     static unsigned int ClaimID(unsigned int wanted, const wchar_t* what);
     static bool IsInUse(unsigned int id);
     static void ReleaseID(unsigned int id);
+
+    // While it lives, fresh ids leave the given ones alone: the ids a file being read names are kept
+    // for the objects read from it, whatever is made while it is read.
+    class Reservation
+    {
+    public:
+        explicit Reservation(const std::set<unsigned int>& ids);
+        ~Reservation();
+        Reservation(const Reservation&) = delete;
+        Reservation& operator=(const Reservation&) = delete;
+        bool Holds(unsigned int id) const { return ids_.count(id) != 0; }
+
+    private:
+        std::set<unsigned int> ids_;
+    };
 
     // While it lives, the ids of the live document are set aside: a scratch document read beside it
     // claims the ids of its file as they are (nothing is renumbered or logged), and what it still

@@ -115,7 +115,6 @@ TQOutputGroup::TQOutputGroup(TQOutputManager& manager, unsigned int id, bool dra
 TQOutputGroup::~TQOutputGroup()
 {
     Destroy();
-    IDService::ReleaseID(id_);
 }
 
 int TQOutputGroup::Release()
@@ -160,6 +159,10 @@ void TQOutputGroup::Destroy()
     propertyNotifier.RemoveAllCallbacks();
     gridNotifier.RemoveAllCallbacks();
     manager_ = nullptr;
+    // The id is free again once the group is out of the document: a mapping read again names it.
+    if (holdsId_)
+        IDService::ReleaseID(id_);
+    holdsId_ = false;
 }
 
 void TQOutputGroup::SetName(const std::string& name, bool notify)

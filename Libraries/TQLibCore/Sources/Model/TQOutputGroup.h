@@ -315,6 +315,9 @@ private:
     TQCanvas* canvas_;
     bool initialised_ = false;
     int refCount_ = 1;
+    // Whether the group still holds its id in the id service: a destroyed group has left the
+    // document, even while the engine or a command still holds a reference to it.
+    bool holdsId_ = true;
 };
 
 } // namespace TQ

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <sstream>
 
 namespace TQ
@@ -658,6 +659,37 @@ bool TQOutputManager::restoreContent(const tinyxml2::XMLElement* e)
     return ok;
 }
 
+void TQOutputManager::collectIds(const tinyxml2::XMLElement* e, std::set<unsigned int>& ids)
+{
+    for (const auto* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+    {
+        unsigned int id = 0;
+        if (c->QueryUnsignedAttribute("ID", &id) == tinyxml2::XML_SUCCESS)
+            ids.insert(id);
+        collectIds(c, ids);
+    }
+}
+
+// The group's outputs move to a group of a fresh id with the same name, state and kind, and the group
+// goes; its virtual screens went before.
+void TQOutputManager::moveGroupAside(unsigned int id)
+{
+    TQOutputGroup* old = GetOutputGroup(id);
+    if (!old)
+        return;
+    const unsigned int fresh = CreateNewOutputGroup(false, old->IsDraft());
+    TQOutputGroup* g = GetOutputGroup(fresh);
+    g->SetName(old->GetName(), true);
+    std::vector<unsigned int> outputs;
+    for (const auto& [oid, o] : old->GetOutputs())
+        outputs.push_back(oid);
+    for (unsigned int oid : outputs)
+        OutputChangeGroup(id, oid, fresh);
+    g->SetEnable(old->GetDisplayInfo().enabled, true);
+    RemoveGroup(true, id);
+    DestroyGroup(id);
+}
+
 bool TQOutputManager::restoreGroups(const tinyxml2::XMLElement* e)
 {
     RemoveAndDestroyAllVirtualScreens();
@@ -688,6 +720,16 @@ bool TQOutputManager::restoreGroups(const tinyxml2::XMLElement* e)
                        kMaxVirtualScreenSets);
         return false;
     }
+    // The file's objects keep the ids it holds: fresh ids made meanwhile leave them alone (the
+    // generator may draw a freed id again), and the groups of the document being replaced that hold
+    // one of them (the same mapping read again, an import of it) give it up first.
+    std::set<unsigned int> fileIds;
+    collectIds(e, fileIds);
+    const IDService::Reservation reserved(fileIds);
+    const auto before = groups_;
+    for (const auto& [id, g] : before)
+        if (reserved.Holds(id))
+            moveGroupAside(id);
     for (const auto* mapping = e->FirstChildElement("MAPPING"); mapping;
          mapping = mapping->NextSiblingElement("MAPPING"))
         for (const auto* ge = mapping->FirstChildElement("OUTPUT_GROUP"); ge;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,6 +180,10 @@ protected:
     void saveContent(tinyxml2::XMLElement* element) const override;
     bool restoreContent(const tinyxml2::XMLElement* element) override;
     bool restoreGroups(const tinyxml2::XMLElement* element);
+    // Gives a group's id up for a file that names it (see restoreGroups).
+    void moveGroupAside(unsigned int id);
+    // Every "ID" below the element.
+    static void collectIds(const tinyxml2::XMLElement* e, std::set<unsigned int>& ids);
 
 private:
     void setOption(bool& field, bool value, int32_t code);

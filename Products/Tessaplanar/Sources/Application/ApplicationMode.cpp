@@ -4,8 +4,11 @@
 #include "LibBase/System/Debug/TQLog.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSysInfo>
 #include <tinyxml2.h>
@@ -78,8 +81,32 @@ std::unique_ptr<QSettings> ApplicationMode::MakeStore(const std::string& value, 
     // A lock left by a run killed while it wrote the store would hold every write of this run up
     // for half a minute.
     if (store)
+    {
         RemoveStaleLock(store->fileName());
+        RemoveStaleTemporaries(store->fileName());
+    }
     return store;
+}
+
+int ApplicationMode::RemoveStaleTemporaries(const QString& storeFile)
+{
+    // The store writes under its lock: holding it, no live writer is inside a write.
+    QLockFile lock(storeFile + ".lock");
+    if (!lock.tryLock(0))
+        return 0;
+    const QFileInfo store(storeFile);
+    // The temporary name of a write: the file's name, "." and six letters or digits.
+    const QRegularExpression temporary("^" + QRegularExpression::escape(store.fileName()) +
+                                       "\\.[A-Za-z0-9]{6}$");
+    int removed = 0;
+    for (const QFileInfo& file : QDir(store.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden))
+        if (temporary.match(file.fileName()).hasMatch() && QFile::remove(file.absoluteFilePath()))
+        {
+            ++removed;
+            TQ::TQLog::UserLog(__FILE__, __LINE__, L"Removed the settings store's stale temporary file %ls",
+                               file.absoluteFilePath().toStdWString().c_str());
+        }
+    return removed;
 }
 
 bool ApplicationMode::RemoveStaleLock(const QString& storeFile)

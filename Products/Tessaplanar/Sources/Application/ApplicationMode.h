@@ -37,6 +37,9 @@ public:
     // or is this one, or it names none. A lock that a live program holds stays. True when one was
     // removed (and logged).
     static bool RemoveStaleLock(const QString& storeFile);
+    // Removes what a run killed inside a write of the store left beside it (the temporary
+    // "<file>.XXXXXX" of the write), unless a live program holds the store's lock; how many (logged).
+    static int RemoveStaleTemporaries(const QString& storeFile);
     // Writes the store to its file; on failure false, with the reason in the words of the other
     // savers ("writing failed: No space left on device").
     static bool Sync(QSettings& store, std::string& reason);

@@ -34,15 +34,20 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <tinyxml2.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using TQ::TQLog;
@@ -67,6 +72,18 @@ std::string xdgFolder(const char* variable, const char* fallback)
         return v;
     const std::string home = UserHome::Find();
     return home.empty() ? std::string() : home + "/" + fallback;
+}
+
+// The termination socket pair: the signal handler writes to [1], the notifier reads [0].
+int gTerminationSockets[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    // Only async-signal-safe calls here.
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(gTerminationSockets[1], &byte, 1);
+    errno = saved;
 }
 
 FILE* gLogFile = nullptr;
@@ -218,6 +235,7 @@ void TQApplication::startCrashReporter()
 bool TQApplication::Init()
 {
     startFoundation();
+    listenForTermination();
     if (!readApplicationMode())
         return false;
     startCrashReporter();
@@ -436,24 +454,75 @@ void TQApplication::startLinkAndTimer()
     RegisterCallback(ipcManager->notifier, &TQApplication::ipcManagementUpdate);
 }
 
-// A mapping that does not load is moved aside and the program goes on with its backup (the last
-// mapping that was saved and read back) or with a new mapping; the user is told which file went
-// where and what is open now. Closing never writes over the file the user may still want.
+void TQApplication::listenForTermination()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, gTerminationSockets) != 0)
+    {
+        TQLog::UserLog(__FILE__, __LINE__, L"The termination signal cannot be watched: %s",
+                       std::strerror(errno));
+        return;
+    }
+    auto* notifier = new QSocketNotifier(gTerminationSockets[0], QSocketNotifier::Read, this);
+    QObject::connect(notifier, &QSocketNotifier::activated, this,
+                     [this]
+                     {
+                         char bytes[16];
+                         while (::read(gTerminationSockets[0], bytes, sizeof bytes) > 0)
+                         {
+                         }
+                         // A second request while the first is carried out adds nothing.
+                         if (!terminationPending_)
+                             closeForTermination();
+                     });
+    struct sigaction action
+    {
+    };
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// As Ctrl+Q: the mapping and the settings are saved and the program ends with 0; nobody is there to
+// answer a question, so a mapping that cannot be saved is logged and the last saved one kept. While
+// a mapping is being read or replaced (the start, an import, a new mapping: their dialogs run event
+// loops) nothing is saved yet: the end is tried again until that is over.
+void TQApplication::closeForTermination()
+{
+    if (!mappingReady_ || !mainWindow)
+    {
+        if (!terminationPending_)
+            TQLog::UserLog(__FILE__, __LINE__, L"%ls",
+                           L"Termination requested: waiting until the mapping is read");
+        terminationPending_ = true;
+        QTimer::singleShot(100, this, [this] { closeForTermination(); });
+        return;
+    }
+    terminationPending_ = true;
+    TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"Termination requested: saving the mapping and quitting");
+    mainWindow->SaveMappingBeforeQuitting(false);
+    quit();
+}
+
+// A mapping that does not load is moved aside and the program goes on with its last good copy (the
+// last mapping that was saved and read back) or with a new mapping; the user is told which file went
+// where and what is open now. Closing never writes over the file the user may still want. The ".bak"
+// of a conversion is left alone: it is the file as it was before the conversion.
 bool TQApplication::loadAtStart(const std::wstring& path)
 {
     if (LoadMapping(path, true))
         return true;
     const std::string file = narrow(path);
-    const std::string backup = file + ".bak";
+    const std::string lastGood = file + TQMappingStore::kLastGoodSuffix;
     const std::string aside =
         file + ".failed-" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss").toStdString();
     std::error_code ec;
     fs::rename(file, aside, ec);
     outputManager->DestroyAllGroups();
     outputManager->RegenerateGPULayout(true);
-    const bool haveBackup = fs::exists(backup, ec);
+    const bool haveLastGood = fs::exists(lastGood, ec);
     bool restored = false;
-    if (haveBackup && fs::copy_file(backup, file, ec))
+    if (haveLastGood && fs::copy_file(lastGood, file, ec))
     {
         restored = LoadMapping(path, false);
         if (!restored)
@@ -472,17 +541,18 @@ bool TQApplication::loadAtStart(const std::wstring& path)
     }
     QString now;
     if (restored)
-        now =
-            QString("Tessaplanar opens its backup %1, the mapping as last saved (%2), now in %3.")
-                .arg(QString::fromStdString(backup),
-                     QFileInfo(QString::fromStdString(backup)).lastModified().toString("yyyy-MM-dd hh:mm:ss"),
-                     QString::fromStdString(file));
-    else if (haveBackup)
-        now = QString("Its backup %1 does not load either: Tessaplanar starts with a new mapping.")
-                  .arg(QString::fromStdString(backup));
+        now = QString("Tessaplanar opens its last good copy %1, the mapping as last saved (%2), now in %3.")
+                  .arg(QString::fromStdString(lastGood),
+                       QFileInfo(QString::fromStdString(lastGood))
+                           .lastModified()
+                           .toString("yyyy-MM-dd hh:mm:ss"),
+                       QString::fromStdString(file));
+    else if (haveLastGood)
+        now = QString("Its last good copy %1 does not load either: Tessaplanar starts with a new mapping.")
+                  .arg(QString::fromStdString(lastGood));
     else
-        now = QString("There is no backup %1: Tessaplanar starts with a new mapping.")
-                  .arg(QString::fromStdString(backup));
+        now = QString("There is no last good copy %1: Tessaplanar starts with a new mapping.")
+                  .arg(QString::fromStdString(lastGood));
     const QString text =
         QString("The mapping %1 could not be loaded (the log says why). It was moved to %2. %3")
             .arg(QString::fromStdString(file), QString::fromStdString(aside), now);

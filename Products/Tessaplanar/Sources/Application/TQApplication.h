@@ -128,6 +128,10 @@ private:
     void startMainWindow();
     void openWorkingFolder();
     void startLinkAndTimer();
+    // SIGTERM (a logout, a shutdown) ends the program as Ctrl+Q does, from the event loop: the
+    // handler only writes a byte to a socket that a notifier watches.
+    void listenForTermination();
+    void closeForTermination();
 
     TQMappingStore makeStore();
     bool loadAtStart(const std::wstring& path);
@@ -155,6 +159,8 @@ private:
     // Groups that had their default surface, or were read from a mapping: no second one.
     std::set<unsigned int> defaultSurfaceCreated_;
     bool mappingReady_ = false;
+    // A termination asked for while a mapping was being read: carried out once it is.
+    bool terminationPending_ = false;
     std::unique_ptr<TQMappingStore::Prompts> prompts_;
     bool destroyed_ = false;
 };

@@ -190,8 +190,7 @@ bool TQMappingStore::loadBody(const tinyxml2::XMLElement* root, bool conversion,
     const std::string tmp = path + ".tmp";
     if (conversion)
     {
-        // The backup is the file as it was before the conversion.
-        if (!Save(currentPath, nullptr, Backup::Keep))
+        if (!Save(currentPath))
         {
             TQLog::UserLog(__FILE__, __LINE__, L"%ls", L"Error : could not save mapping in Library");
             if (parts_.prompts)
@@ -199,7 +198,8 @@ bool TQMappingStore::loadBody(const tinyxml2::XMLElement* root, bool conversion,
             return false;
         }
         // The original becomes the backup, unless the backup is the original of an earlier
-        // conversion already.
+        // conversion already (a ".bak" in the new format is a saved mapping that earlier versions
+        // of the program wrote there).
         const std::string bak = path + ".bak";
         std::error_code ec;
         if (!holdsOldFormat(bak))
@@ -210,7 +210,7 @@ bool TQMappingStore::loadBody(const tinyxml2::XMLElement* root, bool conversion,
     return true;
 }
 
-bool TQMappingStore::Save(const std::string& path, std::string* error, Backup backup) const
+bool TQMappingStore::Save(const std::string& path, std::string* error) const
 {
     using TQ::TQLog;
     if (!parts_.manager)
@@ -241,9 +241,9 @@ bool TQMappingStore::Save(const std::string& path, std::string* error, Backup ba
             *error = why;
         return false;
     }
-    if (backup == Backup::Refresh && !TQ::TQFiles::WriteFileAtomically(path + ".bak", text, why))
-        TQLog::UserLog(__FILE__, __LINE__, L"The backup %ls.bak is not refreshed: %ls", wide(path).c_str(),
-                       wide(why).c_str());
+    if (!TQ::TQFiles::WriteFileAtomically(path + kLastGoodSuffix, text, why))
+        TQLog::UserLog(__FILE__, __LINE__, L"The copy %ls%s is not refreshed: %ls", wide(path).c_str(),
+                       kLastGoodSuffix, wide(why).c_str());
     return true;
 }
 

@@ -19,10 +19,11 @@ class TQOutputManager;
 
 // Reads and writes "Mapping.xml": root "TESSAPLANAR" with the program's version, the output
 // manager's "OUTPUTMANAGER", then the input source pool's "SOURCE_POOL". Old files (format version
-// 1 or older) are converted with a ".tmp" copy while converting and the original kept as ".bak"
-// (until the next good save refreshes it). Saves go through the one safe save routine (temporary
-// file, flushed, renamed over the target), so a failed write never replaces a good mapping. Main
-// thread.
+// 1 or older) are converted with a ".tmp" copy while converting and the original kept as ".bak",
+// which nothing replaces afterwards. Every good save also writes the mapping to its ".last-good"
+// copy, which the start opens when the file itself does not load. Saves go through the one safe
+// save routine (temporary file, flushed, renamed over the target), so a failed write never replaces
+// a good mapping. Main thread.
 class TQMappingStore
 {
 public:
@@ -74,17 +75,13 @@ public:
     // `interactive` allows the old-format question (and conversion). `currentPath` is where a
     // converted mapping is saved.
     bool Load(const std::string& path, bool interactive, const std::string& currentPath);
-    // What a good save does with the file's ".bak" copy.
-    enum class Backup
-    {
-        Refresh, // the saved mapping becomes the backup too
-        Keep,    // the backup is left as it is
-    };
+    // The copy of the last mapping that was saved and reads back: the file's path and this.
+    static constexpr const char* kLastGoodSuffix = ".last-good";
     // Writes the mapping only when what would be written reads back (the output manager restores
     // from the printed text as a load would restore it); otherwise the file is left as it was and the
-    // reason is logged. A good save refreshes the ".bak" copy, so that the backup is always the last
-    // mapping that was saved and reads back.
-    bool Save(const std::string& path, std::string* error = nullptr, Backup backup = Backup::Refresh) const;
+    // reason is logged. A good save refreshes the ".last-good" copy; the ".bak" of a conversion is
+    // never touched here.
+    bool Save(const std::string& path, std::string* error = nullptr) const;
 
     // Zips the whole folder (with its sub-folders) into the archive; false on failure.
     static bool CompressFolder(const std::string& folder, const std::string& archive);

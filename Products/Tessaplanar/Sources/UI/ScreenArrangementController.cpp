@@ -71,6 +71,9 @@ void ScreenArrangementController::ObserveOutputGroup(unsigned int groupId)
         observing = false;
         clearItems();
     }
+    // No group (nothing selected, as after an import or a new mapping): the panel shows none.
+    if (groupId == 0)
+        return;
     TQ::TQOutputGroup* group = outputManager ? outputManager->GetOutputGroup(groupId) : nullptr;
     if (!group)
     {

@@ -78,6 +78,9 @@ void TQDisplaySelectionController::ObserveOutputGroup(unsigned int groupId)
         stopObserving();
         CleanGraphics();
     }
+    // No group (nothing selected, as after an import or a new mapping): the panel shows none.
+    if (groupId == 0)
+        return;
     TQ::TQOutputGroup* group = outputManager ? outputManager->GetOutputGroup(groupId) : nullptr;
     if (!group)
     {

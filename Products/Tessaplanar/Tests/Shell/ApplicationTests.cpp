@@ -205,6 +205,54 @@ TEST(ApplicationModeTest, ALockLeftByAKilledRunIsRemovedAndALiveOneKept)
     waitpid(holder, nullptr, 0);
 }
 
+// The temporary file of a write that a killed run left beside the store ("<store>.XXXXXX") is
+// removed when the store is made, and logged; other files beside it stay. While a live program holds
+// the store's lock (it may be inside a write) nothing is removed.
+TEST(ApplicationModeTest, ATemporaryFileLeftByAKilledWriteIsRemovedUnlessTheStoreIsLocked)
+{
+    ShellTest::App();
+    StoreFolder folder;
+    const fs::path store = folder.Store();
+    fs::create_directories(store.parent_path());
+    const std::string name = store.filename().string();
+    struct Case
+    {
+        std::string file;
+        bool removed;
+    };
+    const Case cases[] = {
+        {name + ".aB3xY9", true},       {name + ".000000", true},  {name + ".keep", false},
+        {name + ".abcdefg", false},     {name + ".ab-dEf", false}, {"Other.ini.aB3xY9", false},
+        {name + ".lock.aB3xY9", false},
+    };
+    auto plant = [&]
+    {
+        for (const Case& c : cases)
+            Write((store.parent_path() / c.file).string(), "[General]\n");
+    };
+    plant();
+    {
+        QLockFile live(QString::fromStdString(store.string() + ".lock"));
+        ASSERT_TRUE(live.lock());
+        ShellTest::LogCapture log;
+        EXPECT_EQ(0, ApplicationMode::RemoveStaleTemporaries(QString::fromStdString(store.string())));
+        for (const Case& c : cases)
+            EXPECT_TRUE(fs::exists(store.parent_path() / c.file)) << c.file << ": the store is locked";
+        EXPECT_FALSE(log.Has("stale temporary file"));
+    }
+    ShellTest::LogCapture log;
+    ApplicationMode mode;
+    ASSERT_TRUE(mode.InitFromFile((folder.dir.path / "mode.xml").string()));
+    ASSERT_NE(nullptr, mode.settings);
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(!c.removed, fs::exists(store.parent_path() / c.file)) << c.file;
+        EXPECT_EQ(c.removed, log.Has("stale temporary file " + (store.parent_path() / c.file).string()))
+            << c.file;
+    }
+    EXPECT_FALSE(fs::exists(store.string() + ".lock")) << "the check gives the lock back";
+}
+
 // A store that cannot be written is reported with the reason, as the other savers give it.
 TEST(ApplicationModeTest, ASettingsStoreThatCannotBeWrittenSaysWhy)
 {
@@ -524,17 +572,18 @@ TEST_F(MappingStoreTest, AFailedSaveLeavesTheLastGoodFile)
     EXPECT_EQ(good, Read(target));
 }
 
-// Every good save refreshes the backup; a mapping that would not read back is not written at all, so
-// both the file and its backup stay the last mapping that was saved and reads back.
-TEST_F(MappingStoreTest, TheBackupIsTheLastSavedMappingThatReadsBack)
+// Every good save refreshes the last good copy; a mapping that would not read back is not written at
+// all, so both the file and that copy stay the last mapping that was saved and reads back.
+TEST_F(MappingStoreTest, TheLastGoodCopyIsTheLastSavedMappingThatReadsBack)
 {
-    const std::string backup = mappingFile.string() + ".bak";
-    EXPECT_EQ(written, Read(backup));
+    const std::string lastGood = mappingFile.string() + TQMappingStore::kLastGoodSuffix;
+    EXPECT_EQ(written, Read(lastGood));
+    EXPECT_FALSE(fs::exists(mappingFile.string() + ".bak")) << "a save writes no conversion backup";
     ASSERT_NE(nullptr, doc.AddSurface(doc.FirstGroup()));
     ASSERT_TRUE(Store().Save(mappingFile.string()));
     const std::string second = Read(mappingFile);
     EXPECT_NE(written, second);
-    EXPECT_EQ(second, Read(backup)) << "the backup follows every good save";
+    EXPECT_EQ(second, Read(lastGood)) << "the copy follows every good save";
 
     // A surface far beyond the canvas: the loader refuses such coordinates.
     TQ::TQVirtualScreenOutput* far = doc.AddSurface(doc.FirstGroup());
@@ -547,8 +596,78 @@ TEST_F(MappingStoreTest, TheBackupIsTheLastSavedMappingThatReadsBack)
     EXPECT_TRUE(log.Has("The mapping is not saved to")) << (log.lines.empty() ? "" : log.lines.back());
     EXPECT_FALSE(log.Has("renumbered")) << "the check keeps its ids apart from the document's";
     EXPECT_EQ(second, Read(mappingFile));
-    EXPECT_EQ(second, Read(backup));
+    EXPECT_EQ(second, Read(lastGood));
     EXPECT_TRUE(Load(false)) << "what is on disk still loads";
+}
+
+// The ".bak" of a converted mapping is the file as it was before the conversion, whatever is saved
+// afterwards (the saves of the window and its periodic save go through the same store).
+TEST_F(MappingStoreTest, TheBackupOfAConversionOutlivesTheSavesThatFollow)
+{
+    const std::string original =
+        Read(std::string(MRV_SOURCE_DIR) + "/Libraries/TQLibCore/Tests/Fixtures/Mapping-v1.xml");
+    ASSERT_NE(std::string::npos, original.find("<OUTPUTMANAGER VERSION=\"1\">"));
+    Write(mappingFile, original);
+    fs::remove(mappingFile.string() + TQMappingStore::kLastGoodSuffix);
+    answers.choices = {TQMappingStore::OldFormatChoice::Convert};
+    ASSERT_TRUE(Load(true));
+    const std::string backup = mappingFile.string() + ".bak";
+    EXPECT_EQ(original, Read(backup));
+    EXPECT_EQ(Read(mappingFile), Read(mappingFile.string() + TQMappingStore::kLastGoodSuffix))
+        << "the converted mapping is the last good one";
+    for (int save = 0; save < 3; ++save)
+    {
+        ASSERT_NE(nullptr, doc.AddSurface(doc.FirstGroup()));
+        ASSERT_TRUE(Store().Save(mappingFile.string()));
+        EXPECT_EQ(original, Read(backup)) << "save " << save;
+        EXPECT_EQ(Read(mappingFile), Read(mappingFile.string() + TQMappingStore::kLastGoodSuffix));
+    }
+}
+
+// A mapping read again (a reload, an import of the same file) keeps the ids it holds: saved again
+// without an edit it is the same file, byte for byte, and nothing is renumbered. Read into a new
+// document (a restart), the groups and surfaces keep their ids and their order; only the display
+// outputs are new objects with ids of their own.
+TEST_F(MappingStoreTest, AMappingReadAgainKeepsItsIdsAndItsBytes)
+{
+    const unsigned int draft = doc.manager->CreateDraftOutput();
+    ASSERT_NE(nullptr, doc.AddSurface(doc.manager->GetOutputGroup(draft)));
+    ASSERT_NE(nullptr, doc.AddSurface(doc.FirstGroup()));
+    ASSERT_TRUE(Store().Save(mappingFile.string()));
+    const std::string saved = Read(mappingFile);
+    for (int reload = 0; reload < 3; ++reload)
+    {
+        SCOPED_TRACE(reload);
+        ShellTest::LogCapture log;
+        ASSERT_TRUE(Load(false));
+        EXPECT_FALSE(log.Has("renumbered")) << "the ids of the document being replaced are given up";
+        ASSERT_TRUE(Store().Save(mappingFile.string()));
+        EXPECT_EQ(saved, Read(mappingFile));
+    }
+
+    auto withoutOutputIds = [](std::string text)
+    {
+        for (size_t at = text.find("<OUTPUT ID=\""); at != std::string::npos;
+             at = text.find("<OUTPUT ID=\"", at))
+            text.erase(at + 8, text.find('"', at + 12) + 2 - (at + 8));
+        return text;
+    };
+    // A restart: the first document is gone, and each start makes its own.
+    doc.manager.reset();
+    for (int restart = 0; restart < 5; ++restart)
+    {
+        SCOPED_TRACE(restart);
+        ShellTest::Document again;
+        TQMappingStore::Parts parts;
+        parts.manager = again.manager.get();
+        parts.version = "5.1";
+        ShellTest::LogCapture log;
+        ASSERT_TRUE(TQMappingStore(parts).Load(mappingFile.string(), false, mappingFile.string()));
+        EXPECT_FALSE(log.Has("renumbered"));
+        const fs::path other = dir.path / "Again.xml";
+        ASSERT_TRUE(TQMappingStore(parts).Save(other.string()));
+        EXPECT_EQ(withoutOutputIds(saved), withoutOutputIds(Read(other)));
+    }
 }
 
 TEST(AboutDialogTest, ShowsNameVersionAndTheTwoLinesWithoutQuotes)

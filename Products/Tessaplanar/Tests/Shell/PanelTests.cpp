@@ -345,6 +345,26 @@ TEST_F(ArrangementTest, ThreeInARowAndASwapByDrag)
     EXPECT_EQ((std::vector<unsigned int>{ids[1], ids[0], ids[2]}), group->GetScreenArrangement().ids);
 }
 
+// With no group selected (after an import or a new mapping the selection is cleared, and the editor
+// tells the panels), both panels show none and nothing is reported.
+TEST_F(ArrangementTest, NoGroupEmptiesThePanelsWithoutAnError)
+{
+    TQ::TQOutputGroup* group = OneGroup();
+    ScreenArrangementController* arrangement = window->GetScreenArrangementController();
+    TQDisplaySelectionController* strip = window->GetDisplaySelectionController();
+    arrangement->ObserveOutputGroup(group->GetId());
+    strip->ObserveOutputGroup(group->GetId());
+    ASSERT_EQ(3u, arrangement->GetItems().size());
+    ShellTest::LogCapture log;
+    arrangement->ObserveOutputGroup(0);
+    strip->ObserveOutputGroup(0);
+    EXPECT_TRUE(arrangement->GetItems().empty());
+    EXPECT_TRUE(strip->GetDisplayBoxes().empty());
+    EXPECT_FALSE(log.Has("groupID does not exist"));
+    arrangement->ObserveOutputGroup(group->GetId() + 1);
+    EXPECT_TRUE(log.Has("groupID does not exist")) << "a group that is gone is still reported";
+}
+
 class DisplaySelectionTest : public PanelWindowTest
 {
 protected:

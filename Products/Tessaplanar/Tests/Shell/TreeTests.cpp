@@ -166,10 +166,10 @@ TEST_F(TreeWindowTest, RowsFollowTheGroupsOutputsAndSurfaces)
 TEST(TreeRowOrderTest, TheSortTable)
 {
     ShellTest::App();
-    auto group = [](const char* name, bool closed)
+    auto group = [](const char* name, bool closed, unsigned int id = 1)
     {
         auto* row = new GroupItemWidget(nullptr);
-        row->Init(1, nullptr);
+        row->Init(id, nullptr);
         row->SetName(name);
         row->setData(0, ClosedRole, closed);
         return std::unique_ptr<GroupItemWidget>(row);
@@ -192,6 +192,10 @@ TEST(TreeRowOrderTest, TheSortTable)
     EXPECT_FALSE(*b < *a);
     EXPECT_TRUE(*b < *closed) << "a closed group is listed above open ones";
     EXPECT_TRUE(*a < *closed);
+    // Groups of one name by id, the lower id first, whichever row was made first.
+    const auto first = group("screen", false, 10), second = group("screen", false, 20);
+    EXPECT_TRUE(*second < *first) << "the group of the lower id is listed first";
+    EXPECT_FALSE(*first < *second);
     const auto back = surface(0), front = surface(3);
     const auto out = output();
     EXPECT_TRUE(*back < *front) << "the front-most surface first";

@@ -103,9 +103,13 @@ unzip -p "$work/out/show.tqp" Outputs.xml | cmp -s - "$folder/Outputs.xml" || fa
 unzip -p "$work/out/show.tqp" Mapping.xml | cmp -s - "$folder/Mapping.xml" || fail "Mapping.xml is not the exported one"
 
 quit "$window"
-# What the program held at the end, saved on quitting, is the exported mapping (the load gives its
-# output groups new ids while the groups it replaces still hold theirs).
-groupless() { sed 's/<OUTPUT_GROUP ID="[0-9]*"/<OUTPUT_GROUP ID=""/'; }
-diff <(unzip -p "$work/out/show.tqp" Mapping.xml | groupless) <(groupless <"$folder/Mapping.xml") >"$work/saved.diff" ||
-    fail "the program saved another mapping than the one imported: $(head -5 "$work/saved.diff")"
+# What the program held at the end, saved on quitting, is the exported mapping byte for byte: the
+# load keeps the ids the file holds (the groups it replaces give theirs up), so nothing changes the
+# file but an edit.
+unzip -p "$work/out/show.tqp" Mapping.xml | cmp -s - "$folder/Mapping.xml" || {
+    diff <(unzip -p "$work/out/show.tqp" Mapping.xml) "$folder/Mapping.xml" | head -n 10 >&2
+    fail "the program saved another mapping than the one imported"
+}
+grep -q "renumbered" "$log" && fail "a load renumbered: $(grep -m1 renumbered "$log")"
+grep -q "groupID does not exist" "$log" && fail "a panel was handed a group that does not exist"
 echo "archive window test passed"

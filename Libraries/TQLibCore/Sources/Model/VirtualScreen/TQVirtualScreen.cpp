@@ -47,7 +47,8 @@ TQVirtualScreen::TQVirtualScreen(TQOutputGroup& group, uint32_t id, EGRAPHVIRTSC
 // The id was claimed by the group that made the screen.
 TQVirtualScreen::~TQVirtualScreen()
 {
-    IDService::ReleaseID(id_);
+    if (holdsId_)
+        IDService::ReleaseID(id_);
 }
 
 int TQVirtualScreen::Release()
@@ -64,6 +65,10 @@ int TQVirtualScreen::Release()
 void TQVirtualScreen::Destroy()
 {
     geometry_.reset();
+    // Out of the document: a mapping read again may name the id.
+    if (holdsId_)
+        IDService::ReleaseID(id_);
+    holdsId_ = false;
 }
 
 void TQVirtualScreen::ModifyOutputGroup(TQOutputGroup& group)

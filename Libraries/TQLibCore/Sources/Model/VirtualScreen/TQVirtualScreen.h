@@ -128,6 +128,9 @@ protected:
     TQOutputGroup* group_;
     GPU::Vector2DF aspect_;
     int refCount_ = 1;
+    // Whether the screen still holds its id: a destroyed screen has left the document, even while the
+    // engine still holds a reference to it.
+    bool holdsId_ = true;
 };
 
 } // namespace TQ

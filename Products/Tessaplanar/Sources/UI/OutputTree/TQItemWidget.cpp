@@ -29,7 +29,16 @@ bool TQItemWidget::operator<(const QTreeWidgetItem& o) const
     if (closed != otherClosed && kind != Kind_VirtualScreen && otherKind != Kind_VirtualScreen)
         return int(closed) < int(otherClosed);
     if (kind == Kind_Group)
-        return data(0, NameRole).toString() < o.data(0, NameRole).toString();
+    {
+        const QString name = data(0, NameRole).toString(), otherName = o.data(0, NameRole).toString();
+        // Groups of one name (the displays of a machine often share theirs) are listed by id, the
+        // order the mapping file keeps them in, and not by the order their rows were made in, which
+        // differs between a first start and a mapping read back.
+        const auto* other = dynamic_cast<const TQItemWidget*>(&o);
+        if (name == otherName && other)
+            return GetId() > other->GetId();
+        return name < otherName;
+    }
     if (kind == Kind_VirtualScreen && otherKind == Kind_VirtualScreen)
     {
         const auto* other = dynamic_cast<const TQItemWidget*>(&o);

@@ -332,12 +332,12 @@ bool TQMainWindow::saveMapping()
     return false;
 }
 
-bool TQMainWindow::SaveMappingBeforeQuitting()
+bool TQMainWindow::SaveMappingBeforeQuitting(bool tell)
 {
     bool saved = true;
     if (application && application->IsMappingReady())
         saved = application->SaveMapping(application->GetCurrentMappingPath());
-    WriteSettings();
+    WriteSettings(tell);
     if (!saved)
         TQ::TQLog::UserLog(__FILE__, __LINE__, L"%ls",
                            L"Error : the mapping could not be saved before quitting");
@@ -392,7 +392,7 @@ void TQMainWindow::ReadSettings()
             store->value("DisplayTopLeftPosition", true).toBool());
 }
 
-bool TQMainWindow::WriteSettings()
+bool TQMainWindow::WriteSettings(bool tell)
 {
     QSettings* store = TheApplicationMode::Instance().settings;
     if (sourceListController)
@@ -414,7 +414,8 @@ bool TQMainWindow::WriteSettings()
     const QString text = QString("Error : the settings could not be saved to %1: %2")
                              .arg(store->fileName(), QString::fromStdString(reason));
     TQ::TQLog::UserLog(__FILE__, __LINE__, L"%ls", text.toStdWString().c_str());
-    QMessageBox::warning(this, "Settings not saved", text);
+    if (tell)
+        QMessageBox::warning(this, "Settings not saved", text);
     return false;
 }
 

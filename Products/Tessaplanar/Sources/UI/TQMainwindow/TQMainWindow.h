@@ -53,11 +53,12 @@ public:
               TQMonitorIdentifierController* monitorIdentifierController);
     void DoConnect();
     // Saves the mapping (once it was read at start) and the settings; false when the mapping
-    // could not be saved.
-    bool SaveMappingBeforeQuitting();
+    // could not be saved. `tell`: as in WriteSettings.
+    bool SaveMappingBeforeQuitting(bool tell = true);
     void ReadSettings();
-    // False when the settings store could not be written; that is logged and shown.
-    bool WriteSettings();
+    // False when the settings store could not be written; that is logged and, with `tell`, shown
+    // (not when nobody is there to answer, as at a termination request).
+    bool WriteSettings(bool tell = true);
 
     void EngineAdapterNotification(TQ::Observable&, TQ::ObservableData* data);
     void ItemSelectionChanged(TQ::Observable&, TQ::ObservableData* data);
