@@ -451,13 +451,14 @@ TEST(CompohostProgram, ACompositionThatCannotBeLoadedAnswersEveryRenderWithTheNe
 }
 TEST(CompohostProgram, EveryShippedCompositionCompilesAndDraws)
 {
+    const std::string folder = MakeTemporaryFolder("compohost-shipped");
     int count = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(COMPOSITIONS_DIR))
     {
         if (entry.path().extension() != ".fs")
             continue;
-        ++count;
-        CompohostProcess helper;
+        const std::string log = folder + "/" + std::to_string(++count) + ".log";
+        CompohostProcess helper(log);
         ASSERT_GT(helper.pid, 0);
         helper.send("#WIDTH#96#HEIGHT#64#LOAD#" + QuartzComposerManager::toHex(entry.path().string()) +
                     "##RNDR#00000.500#0#1##NUM_INPUTS##EXIT");
@@ -466,7 +467,12 @@ TEST(CompohostProgram, EveryShippedCompositionCompilesAndDraws)
         EXPECT_EQ(replies.find("#RNDR#0#1#"), std::string::npos) << entry.path() << " drew nothing:\n"
                                                                  << replies;
         EXPECT_EQ(replies.find("#NUM_INPUTS#0#"), std::string::npos) << entry.path() << " publishes no input";
+        // A composition that does not load is still answered with a surface: its log says it.
+        EXPECT_EQ(ReadWholeFile(log).find("cannot load the composition"), std::string::npos)
+            << entry.path() << "\n"
+            << ReadWholeFile(log);
     }
     EXPECT_GE(count, 6) << "the compositions the program ships";
+    std::filesystem::remove_all(folder);
 }
 } // namespace
