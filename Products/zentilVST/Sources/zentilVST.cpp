@@ -16,6 +16,15 @@ namespace
 // Created and deleted on the host's plug-in thread only.
 int liveCount = 0;
 
+// sample × volume × full scale × 0.5, each product rounded in T in that order: a factor folded
+// into one (volume × 32767.5) rounds differently and moves about one sample in 3000 by a step.
+template <class T> T scaled(T sample, T volume)
+{
+    T value = sample * volume;
+    value = value * static_cast<T>(zentilVST::kFullScale);
+    return value * static_cast<T>(0.5);
+}
+
 template <class T> short toSample(T value)
 {
     // NaN and values beyond the 16-bit range saturate instead of wrapping.
@@ -71,22 +80,20 @@ zentilVST::~zentilVST()
 void zentilVST::convertBuffer32bitsTo16bits(const float* left, const float* right, int frames, short* out,
                                             float volume)
 {
-    const float scale = volume * kFullScale * 0.5f;
     for (int i = 0; i < frames; ++i)
     {
-        out[2 * i] = toSample(left[i] * scale);
-        out[2 * i + 1] = toSample(right[i] * scale);
+        out[2 * i] = toSample(scaled(left[i], volume));
+        out[2 * i + 1] = toSample(scaled(right[i], volume));
     }
 }
 
 void zentilVST::convertBuffer64bitsTo16bits(const double* left, const double* right, int frames, short* out,
                                             double volume)
 {
-    const double scale = volume * kFullScale * 0.5;
     for (int i = 0; i < frames; ++i)
     {
-        out[2 * i] = toSample(left[i] * scale);
-        out[2 * i + 1] = toSample(right[i] * scale);
+        out[2 * i] = toSample(scaled(left[i], volume));
+        out[2 * i + 1] = toSample(scaled(right[i], volume));
     }
 }
 

@@ -34,8 +34,8 @@ public:
 
     static int LiveCount();
 
-    // The 16-bit copy: value = sample × volume × 65535 / 2, truncated toward zero and saturated
-    // at ±32767, interleaved left then right in host byte order.
+    // The 16-bit copy: value = sample × volume × 65535 × 0.5 (in that order), truncated toward zero and
+    // saturated at ±32767, interleaved left then right in host byte order.
     static void convertBuffer32bitsTo16bits(const float* left, const float* right, int frames, short* out,
                                             float volume);
     static void convertBuffer64bitsTo16bits(const double* left, const double* right, int frames, short* out,

@@ -145,6 +145,22 @@ short expected16(float sample, float volume)
     v = std::clamp(v, -32767.f, 32767.f);
     return static_cast<short>(static_cast<int>(v));
 }
+
+// Morvane's stream input, connected to the plug-in of this machine once it is found by its
+// announcement.
+VSTinput* connectedInput()
+{
+    char hostName[256] = {};
+    gethostname(hostName, sizeof hostName - 1);
+    VSTinput* input = VSTinput::Instance();
+    if (!input->Init(512, 44100))
+        return nullptr;
+    input->SetServerNameAutoConnect(std::string("ZentilConnect ") + hostName);
+    if (!input->StartRcvSound())
+        return nullptr;
+    input->Start();
+    return waitFor([&] { return input->GetConnectionStatus(); }, 6000) ? input : nullptr;
+}
 } // namespace
 
 // The host's audio blocks and MIDI events reach Morvane's stream input: the same samples in the
@@ -158,12 +174,8 @@ TEST_F(PluginTest, StreamsHostAudioAndMidiToMorvane)
 
     char hostName[256] = {};
     gethostname(hostName, sizeof hostName - 1);
-    VSTinput* input = VSTinput::Instance();
-    ASSERT_TRUE(input->Init(512, 44100));
-    input->SetServerNameAutoConnect(std::string("ZentilConnect ") + hostName);
-    ASSERT_TRUE(input->StartRcvSound());
-    input->Start();
-    ASSERT_TRUE(waitFor([&] { return input->GetConnectionStatus(); }, 6000)) << "found by its announcement";
+    VSTinput* input = connectedInput();
+    ASSERT_NE(input, nullptr) << "found by its announcement";
     std::list<std::string*> names;
     input->GetServerNameList(names);
     ASSERT_EQ(names.size(), 1u);
@@ -212,6 +224,84 @@ TEST_F(PluginTest, StreamsHostAudioAndMidiToMorvane)
     ASSERT_NE(note, nullptr);
     input->RemoveSniffer(sniffer);
 
+    input->StopRcvSound();
+    VSTinput::DestroyInstance();
+}
+
+// The streamed value is sample × volume × 65535 × 0.5, rounded to single precision after each
+// product: folding the constants into one factor first (volume × 32767.5) rounds differently and
+// moves about one sample in 3000 at the default volume by one step. Each case below is one of
+// those, with the value the folded order gives.
+TEST_F(PluginTest, StreamedSamplesAreScaledInTheOrderSampleVolumeFullScaleHalf)
+{
+    struct Case
+    {
+        float sample, volume;
+        short streamed, folded;
+    } const cases[] = {
+        {-0.618829608f, 0.8f, -16222, -16221}, {0.83577472f, 0.8f, 21909, 21908},
+        {0.319867224f, 0.8f, 8385, 8384},      {-0.591821134f, 0.8f, -15514, -15513},
+        {-0.174999177f, 0.7f, -4013, -4014},   {0.584202528f, 0.7f, 13400, 13399},
+        {-0.684587538f, 0.9f, -20188, -20189}, {-0.381373823f, 0.9f, -11246, -11247},
+        {-0.982884407f, 0.3f, -9662, -9661},   {-0.204470888f, 0.1f, -669, -670},
+    };
+    for (const Case& c : cases)
+    {
+        volatile float scale = c.volume * 32767.5f;
+        EXPECT_EQ(static_cast<short>(static_cast<int>(c.sample * scale)), c.folded) << c.sample;
+        EXPECT_EQ(expected16(c.sample, c.volume), c.streamed) << c.sample;
+    }
+
+    VstTestHost host(ZENTILVST_PATH);
+    ASSERT_TRUE(host.ok()) << host.error;
+    host.start(256);
+    VSTinput* input = connectedInput();
+    ASSERT_NE(input, nullptr) << "found by its announcement";
+    // One block per volume, the case's sample on the left, its negation on the right; the first
+    // block at the volume a new instance has.
+    const float volumes[] = {0.8f, 0.7f, 0.9f, 0.3f, 0.1f};
+    const int frames = 16;
+    for (float volume : volumes)
+    {
+        if (volume != 0.8f)
+            host.effect->setParameter(host.effect, 0, volume);
+        std::vector<float> left(frames, 0.f), right(frames, 0.f), outL(frames), outR(frames);
+        int k = 0;
+        for (const Case& c : cases)
+            if (c.volume == volume)
+            {
+                left[static_cast<std::size_t>(k)] = c.sample;
+                right[static_cast<std::size_t>(k++)] = -c.sample;
+            }
+        host.process(left.data(), right.data(), outL.data(), outR.data(), frames);
+    }
+    const int total = frames * static_cast<int>(std::size(volumes));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return input->GetSourceCount() == 1 &&
+                   input->GetSource(0)->GetOutWriteIndex() == 4096 + 4 * total;
+        },
+        3000));
+    // The ring starts half full of silence (2048 frames of 4 bytes, half of them ahead).
+    std::vector<short> mixed(2 * (1024 + static_cast<std::size_t>(total)), 0);
+    input->addAudioSamples(reinterpret_cast<unsigned char*>(mixed.data()), 1024 + total, 1.0f);
+    int checked = 0;
+    size_t block = 0;
+    for (float volume : volumes)
+    {
+        int k = 0;
+        for (const Case& c : cases)
+            if (c.volume == volume)
+            {
+                const size_t at = 2048 + 2 * (block * frames + static_cast<size_t>(k++));
+                EXPECT_EQ(mixed[at], c.streamed) << c.sample << " at volume " << volume;
+                EXPECT_EQ(mixed[at + 1], static_cast<short>(-c.streamed))
+                    << -c.sample << " at volume " << volume;
+                ++checked;
+            }
+        ++block;
+    }
+    EXPECT_EQ(checked, static_cast<int>(std::size(cases)));
     input->StopRcvSound();
     VSTinput::DestroyInstance();
 }

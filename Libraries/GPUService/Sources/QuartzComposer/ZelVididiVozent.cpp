@@ -2,9 +2,12 @@
 
 #include "FrameSharing/FrameSharing.h"
 #include "FrameSharing/SharedSurface.h"
+#include "Framework/Trace.h"
 #include "GL/GLContext.h"
 #include "GPUService/OGL/GLHeaders.h"
+#include "System/StringService.h"
 
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -12,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <set>
 
 namespace
 {
@@ -177,6 +182,13 @@ void ZelVididiVozent::forgetComposition(const std::string& path)
 
 void ZelVididiVozent::sendLoad(const std::string& path, int width, int height)
 {
+    // What the helper logs about this composition comes after what its log holds now.
+    struct stat status
+    {
+    };
+    errorLogOffset_ = !errorLog_.empty() && stat(errorLog_.c_str(), &status) == 0 ? status.st_size : 0;
+    loadedPath_ = path;
+    loadChecked_ = false;
     char size[96];
     std::snprintf(size, sizeof size, "#WIDTH#%zu#HEIGHT#%zu#LOAD#", static_cast<size_t>(width),
                   static_cast<size_t>(height));
@@ -214,6 +226,7 @@ bool ZelVididiVozent::load(const std::string& path, int width, int height, int s
 
 void ZelVididiVozent::startProcess(const std::string& executable, const std::string& errorLog)
 {
+    errorLog_ = errorLog;
     auto task =
         std::make_unique<TaskWrapper>(this, std::vector<std::string>{executable, "-g", "-i"}, errorLog);
     if (!task->startProcess())
@@ -233,6 +246,40 @@ void ZelVididiVozent::sendCommand(const std::string& command)
 bool ZelVididiVozent::IsRunning()
 {
     return quartz_task_ && quartz_task_->isRunning();
+}
+
+void ZelVididiVozent::reportLoadFailure()
+{
+    // The helper answers nothing but surface ids; why a composition shows nothing is in its log,
+    // written before any answer to a command after "LOAD".
+    if (loadChecked_ || !quartz_task_)
+        return;
+    loadChecked_ = true;
+    std::ifstream log(errorLog_, std::ios::binary);
+    if (!log || !log.seekg(errorLogOffset_))
+        return;
+    const std::string mark = "Compohost[" + std::to_string(quartz_task_->processIdentifier()) +
+                             "] cannot load the composition " + loadedPath_ + ": ";
+    for (std::string line; std::getline(log, line);)
+    {
+        const size_t at = line.find(mark);
+        if (at == std::string::npos)
+            continue;
+        const std::string reason = line.substr(at + mark.size());
+        // Once per composition and reason in the program's life: every use starts a helper that
+        // fails the same way.
+        {
+            static std::mutex reportedMutex;
+            static std::set<std::string> reported;
+            std::lock_guard<std::mutex> lock(reportedMutex);
+            if (!reported.insert(loadedPath_ + '\n' + reason).second)
+                return;
+        }
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Composition %ls cannot be used: %ls",
+                       StringService::Convert(std::string(composition_name_)).c_str(),
+                       StringService::Convert(reason).c_str());
+        return;
+    }
 }
 
 void ZelVididiVozent::helperGone()
@@ -310,6 +357,7 @@ void ZelVididiVozent::processCommand(const std::string& text)
     {
         if (fields[i] == kInputVar && i + 5 < n)
         {
+            ++input_var_replies_;
             const int index = number(fields[i + 1]);
             _QuartzProperties* entry = const_cast<_QuartzProperties*>(findVariable(index));
             if (!entry)
@@ -371,6 +419,8 @@ SharedSurface::Surface* ZelVididiVozent::mapping(uint32_t id)
 
 void ZelVididiVozent::setSurface(uint32_t id, int frame)
 {
+    // Answered, if without a frame: the wait for it is over, the ring keeps what it had.
+    answered_frame_ = frame;
     if (id == 0)
         return;
     ++latest_queue_item_;
@@ -399,8 +449,11 @@ bool ZelVididiVozent::wait(const char* word, int frame, int count)
             int found = 0;
             for (int i = 0; i < num_properties_; ++i)
                 found += std::strcmp(properties_[static_cast<size_t>(i)].name_, word) == 0;
-            return found == count;
+            // Descriptions beyond the table's room arrive all the same.
+            return found == count || (std::strcmp(word, kInputVar) == 0 && input_var_replies_ >= count);
         }
+        if (answered_frame_ == frame)
+            return true;
         for (int i = 0; i < incoming_queue_size_; ++i)
             if (incoming_io_surfaces_queue_[static_cast<size_t>(i)].frame_num_ == frame &&
                 incoming_io_surfaces_queue_[static_cast<size_t>(i)].latest_surface_id_ != 0)
@@ -432,6 +485,7 @@ bool ZelVididiVozent::wait(const char* word, int frame, int count)
             }
         }
     }
+    reportLoadFailure();
     return true;
 }
 
@@ -456,6 +510,8 @@ int ZelVididiVozent::hasInput()
 int ZelVididiVozent::getNumberInputVariables()
 {
     const bool asked = findProperty(kNumInputs) != nullptr;
+    if (!asked)
+        input_var_replies_ = 0;
     const int count = sendCommandIfNeededAndWait(kNumInputs, kNumInputs);
     if (!asked && count > 0)
         wait(kInputVar, -1, count);

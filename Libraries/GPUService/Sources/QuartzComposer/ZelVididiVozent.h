@@ -19,7 +19,9 @@ class Surface;
 // received output surfaces with their textures.
 //
 // Replies are read from the helper's standard output only and kept across reads until their line
-// ends. Waits end early when the helper has gone. No lock: one owner thread at a time.
+// ends. A render reply ends the wait for its frame, with or without a surface; waits end early
+// when the helper has gone. A composition the helper could not load is named once in the
+// program's log with the reason the helper's own log gives. No lock: one owner thread at a time.
 class ZelVididiVozent : public TaskWrapperController
 {
 public:
@@ -120,6 +122,9 @@ private:
     bool initGL(PlatformGL::GLContext* context);
     bool initInputIOSurfaceTexture(int width, int height);
     void helperGone();
+    // Says once in the program's log why the composition just loaded cannot be used, when the
+    // helper's log says so.
+    void reportLoadFailure();
 
     std::unique_ptr<TaskWrapper> quartz_task_;
     char composition_name_[256] = {};
@@ -147,4 +152,10 @@ private:
     std::vector<std::unique_ptr<SharedSurface::Surface>> mappings_;
     SharedSurface::Surface* mapping(uint32_t id);
     bool goneLogged_ = false;
+    int32_t answered_frame_ = 0; // of the last render reply, with or without a surface
+    int input_var_replies_ = 0;  // descriptions received since "NUM_INPUTS" was asked
+    std::string errorLog_;       // where the helper's standard error goes
+    long errorLogOffset_ = 0;    // its size when the last "LOAD" was sent
+    std::string loadedPath_;
+    bool loadChecked_ = true;
 };

@@ -16,6 +16,7 @@
 #include "GPUTestFixture.h"
 #include "QuartzComposer/QuartzComposerClient.h"
 #include "QuartzComposer/ZelVididiVozent.h"
+#include "Testing/CapturingTrace.h"
 #include "Testing/TempHome.h"
 
 namespace
@@ -139,13 +140,16 @@ TEST_F(CompositionClientTest, RepliesAreReadWholeAndApplied)
     EXPECT_EQ(client.getVariableName(3), nullptr);
 }
 
-TEST_F(CompositionClientTest, RendersWaitHalfASecondForAnAnswerThatDoesNotCome)
+// A render waits its half second only for a helper that does not answer: one that answers without
+// a frame (surface 0) ends the wait at once and leaves the ring as it was.
+TEST_F(CompositionClientTest, RendersWaitHalfASecondOnlyForAnAnswerThatDoesNotCome)
 {
     struct Case
     {
         const char* name;
         const char* body;
-    } cases[] = {{"stalled", "sleep 10"}, {"no-frame", "printf '#RNDR#0#1#\\n'; sleep 10"}};
+        bool answered;
+    } cases[] = {{"stalled", "sleep 10", false}, {"no-frame", "printf '#RNDR#0#1#\\n'; sleep 10", true}};
     for (const Case& c : cases)
     {
         ZelVididiVozent client;
@@ -154,13 +158,32 @@ TEST_F(CompositionClientTest, RendersWaitHalfASecondForAnAnswerThatDoesNotCome)
         const auto start = std::chrono::steady_clock::now();
         client.Render(0.0);
         const double waited = Seconds(start);
-        EXPECT_GE(waited, 0.45) << c.name;
-        EXPECT_LT(waited, 3.0) << c.name;
-        EXPECT_EQ(Lines("Time out"), before + 1) << c.name;
-        EXPECT_EQ(Lines("waiting for input frame 1"), before + 1) << c.name;
+        if (!c.answered)
+        {
+            EXPECT_GE(waited, 0.45) << c.name;
+            EXPECT_LT(waited, 3.0) << c.name;
+        }
+        EXPECT_EQ(Lines("Time out"), before + (c.answered ? 0 : 1)) << c.name;
+        EXPECT_EQ(Lines("waiting for input frame 1"), before + (c.answered ? 0 : 1)) << c.name;
         EXPECT_EQ(client.GetLatestQueueItem(), 0) << c.name;
         EXPECT_EQ(client.GetFrameCounter(), 2u) << "the next request has the next number";
     }
+}
+
+// More descriptions than the answer table holds: the wait for them ends when the last has come.
+TEST_F(CompositionClientTest, AnInputListLongerThanTheTableEndsItsWaitWhenItHasCome)
+{
+    std::string body = "head -c 1 > /dev/null; printf '#NUM_INPUTS#60#\\n";
+    for (int i = 0; i < 60; ++i)
+        body += "#INPUT_VAR#" + std::to_string(i) + "#" + ZelVididiVozent::toHex("v" + std::to_string(i)) +
+                "#FLOAT#0#1#\\n";
+    body += "'; sleep 10";
+    ZelVididiVozent client;
+    // The helper reads its first command (what "PARENT" and "LOAD" bring), then answers.
+    ASSERT_TRUE(client.load("/c/x.fs", 64, 64, 1, Helper("many", body), ""));
+    EXPECT_EQ(client.getNumberInputVariables(), 60);
+    EXPECT_EQ(Lines("Time out"), 0);
+    EXPECT_EQ(client.GetPropertyCount(), ZelVididiVozent::kMaxProperties);
 }
 
 TEST_F(CompositionClientTest, HasInputWaitsFiveSecondsAtMostAndAsksAgainLater)
@@ -245,6 +268,37 @@ TEST_F(CompositionClientTest, RealHelperTintsThePictureItIsGiven)
     SetCompohostExecutable("");
     SetCompohostErrorLog("");
 }
+// A composition with a syntax error, through the real helper: every render is answered (no
+// time-out), and the program's log names the composition and the compiler's complaint once, however
+// many helpers load it.
+TEST_F(CompositionClientTest, ACompositionThatDoesNotCompileIsAnsweredAtOnceAndNamedOnceInTheLog)
+{
+    auto* trace = new CapturingTrace();
+    T_Installable<Trace>::Install(trace);
+    SetCompohostExecutable(COMPOHOST_PATH);
+    SetCompohostErrorLog(folder_ + "/Compohost.log");
+    const std::string path = folder_ + "/Broken.fs";
+    std::ofstream(path) << "/*{ \"INPUTS\": [] }*/\nvoid main() { gl_FragColor = vec4(1.0) }\n";
+    for (int use = 0; use < 2; ++use)
+    {
+        void* client = CreateNewProcessQuartzComposerPlayer(path.c_str(), 64, 32, 1);
+        ASSERT_NE(client, nullptr);
+        EXPECT_EQ(QuartzProcessHasInput(client), 0);
+        EXPECT_EQ(QuartzProcessGetNumberOfInputVariables(client), 0);
+        for (int frame = 0; frame < 5; ++frame)
+            RenderProcessQuartzComposerPlayer(client, frame / 30.0);
+        EXPECT_EQ(static_cast<ZelVididiVozent*>(client)->GetLatestQueueItem(), 5)
+            << "each answered with a surface";
+        DeleteProcessQuartzComposerPlayer(client);
+    }
+    EXPECT_EQ(Lines("Time out"), 0);
+    EXPECT_EQ(trace->Count(L"Composition Broken.fs cannot be used: its shader does not compile: "), 1u);
+    EXPECT_EQ(trace->Count(L"syntax error"), 1u);
+    T_Installable<Trace>::Uninstall();
+    SetCompohostExecutable("");
+    SetCompohostErrorLog("");
+}
+
 TEST_F(CompositionClientTest, SpectrumTableRaisesTheBarsOfTheSpectrumComposition)
 {
     SetCompohostExecutable(COMPOHOST_PATH);

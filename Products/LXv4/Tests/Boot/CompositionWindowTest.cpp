@@ -145,3 +145,67 @@ TEST_F(CompositionWindowTest, CompositionCellAndCompositionEffectPlayAndOutliveA
         << program();
     EXPECT_EQ(log().find("Exception ["), std::string::npos) << log();
 }
+
+// A composition effect whose shader does not compile, on a playing cell: the engine keeps the
+// frame rate it has for the same cell without the effect (the engine's own count of frames, logged
+// every ten seconds with its clock), and the log says once which composition cannot be used and
+// the compiler's complaint.
+TEST_F(CompositionWindowTest, ACompositionEffectThatDoesNotCompileKeepsTheEngineFrameRate)
+{
+    const std::string effects = home_ + "/data/Zentil/Morvane/Quartz Composer/Effects";
+    std::filesystem::create_directories(effects);
+    std::ofstream(effects + "/Broken.fs")
+        << "/*{ \"INPUTS\": [{\"NAME\": \"inputImage\", \"TYPE\": \"image\"}] }*/\n"
+           "void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage) }\n";
+    const std::string movie = home_ + "/red.mov", project = home_ + "/Broken.lx";
+    ASSERT_EQ(0, RunCommand("ffmpeg -v error -y -f lavfi -i color=c=red:size=320x180:rate=30:duration=120 "
+                            "-c:v mjpeg -q:v 3 '" +
+                            movie + "'"));
+    ASSERT_EQ(0, RunCommand("'" MRV_LXDEMO "' '" + project + "' '" + movie + "' '" + movie +
+                            "=Broken.fs' > /dev/null"));
+    ASSERT_NO_FATAL_FAILURE(openProject(project));
+    ASSERT_NE(log().find(" -> Effect Broken.fs loaded successfully"), std::string::npos) << log();
+    Rect bank;
+    ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
+
+    // Frames per second of the engine's clock between the first two counts it logs after the
+    // log's present end.
+    const auto rate = [this]
+    {
+        const std::size_t from = log().size();
+        const std::regex count(R"(Engine: (\d+) frames on the outputs at ([0-9.]+) s)");
+        for (int i = 0; i < 600; ++i)
+        {
+            const std::string text = log();
+            const std::string after = text.size() > from ? text.substr(from) : std::string();
+            std::vector<std::pair<double, double>> counts;
+            for (std::sregex_iterator it(after.begin(), after.end(), count), end; it != end; ++it)
+                counts.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+            if (counts.size() >= 2 && counts[1].second > counts[0].second)
+                return (counts[1].first - counts[0].first) / (counts[1].second - counts[0].second);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -1.0;
+    };
+    ASSERT_TRUE(trigger(bank, 0)) << log();
+    const double plain = rate();
+    ASSERT_GT(plain, 0.0) << log();
+    ASSERT_TRUE(trigger(bank, 1)) << log();
+    ASSERT_TRUE(waitForLog("Quartz-Composer effects probed", 30)) << log();
+    const double broken = rate();
+    std::printf("engine frames per second: %.1f without the effect, %.1f with it\n", plain, broken);
+    // A helper that made each frame wait half a second held the engine at 2 frames a second.
+    EXPECT_GT(broken, plain * 0.6) << "frames per second: " << plain << " without the effect, " << broken
+                                   << " with it\n"
+                                   << log();
+    EXPECT_EQ(CountOccurrences(log(), "Composition Broken.fs cannot be used: its shader does not compile: "),
+              1)
+        << log();
+    const std::string text = log();
+    const std::size_t said = text.find("Composition Broken.fs cannot be used: ");
+    ASSERT_NE(said, std::string::npos);
+    EXPECT_NE(text.substr(said, text.find('\n', said) - said).find("syntax error"), std::string::npos)
+        << text.substr(said, text.find('\n', said) - said);
+    EXPECT_EQ(program().find("Broken.fs Time out"), std::string::npos) << program();
+    EXPECT_EQ(log().find("Exception ["), std::string::npos) << log();
+}

@@ -14,7 +14,7 @@ public:
     virtual ~I_CompositionPlayer() = default;
     virtual void setInputImage(uint32_t surfaceId) = 0;
     virtual void renderForTime(double time) = 0;
-    // The surface the last render drew into; 0 when nothing was drawn.
+    // The surface of the slot the last render landed on, drawn into or not; 0 when the slot has none.
     virtual uint32_t currentSurfaceID() = 0;
     virtual int hasInput() = 0;
     virtual int numInputs() = 0;

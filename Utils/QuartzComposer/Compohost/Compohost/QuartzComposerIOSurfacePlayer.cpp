@@ -59,26 +59,41 @@ void QuartzComposerIOSurfacePlayer::setupIOSurfaceTexture(_QueueItem& slot)
         CompohostLog("Error creating IO surface...");
 }
 
+void QuartzComposerIOSurfacePlayer::refuseComposition(const std::string& path, const std::string& why)
+{
+    // One line: Morvane's client reads it back from this log to say why the composition shows
+    // nothing ("cannot load the composition PATH: WHY").
+    std::string reason;
+    for (char c : why)
+        if (c == '\n' || c == '\r')
+        {
+            if (!reason.empty() && reason.back() != ' ')
+                reason += "; ";
+        }
+        else
+            reason += c;
+    while (!reason.empty() && (reason.back() == ' ' || reason.back() == ';'))
+        reason.pop_back();
+    CompohostLog("cannot load the composition %s: %s", path.c_str(), reason.c_str());
+}
+
 void QuartzComposerIOSurfacePlayer::initQuartzComposer(const std::string& path)
 {
     if (!initOpenGL())
         return;
     if (!std::ifstream(path, std::ios::binary))
+    {
         CompohostLog("!! Error loading %s", path.c_str());
+        return refuseComposition(path, "the file cannot be opened");
+    }
     std::string error;
     composition_ = ISF::Composition::Load(path, error);
     if (!composition_)
-    {
-        CompohostLog("cannot load the composition %s: %s", path.c_str(), error.c_str());
-        return;
-    }
+        return refuseComposition(path, error);
     renderer_ =
         ISF::Renderer::Create(*composition_, static_cast<int>(width_), static_cast<int>(height_), error);
     if (!renderer_)
-    {
-        CompohostLog("cannot compile the composition %s: %s", path.c_str(), error.c_str());
-        return;
-    }
+        return refuseComposition(path, "its shader does not compile: " + error);
     bool spectrumNamed = false;
     const std::vector<ISF::Input>& inputs = composition_->GetInputs();
     for (size_t i = 0; i < inputs.size(); ++i)
@@ -124,17 +139,17 @@ void QuartzComposerIOSurfacePlayer::renderForTime(double time)
 {
     ++current_frame_;
     _QueueItem& slot = frameQueue_[static_cast<size_t>(current_frame_ % 4)];
-    slot.drawn_ = false;
     if (renderer_ && slot.ioSurfaceBuffer_ && renderer_->Render(time))
-        slot.drawn_ = renderer_->ReadPixels(slot.ioSurfaceBuffer_->GetBaseAddress(),
-                                            slot.ioSurfaceBuffer_->GetBytesPerRow());
+        renderer_->ReadPixels(slot.ioSurfaceBuffer_->GetBaseAddress(),
+                              slot.ioSurfaceBuffer_->GetBytesPerRow());
 }
 
 uint32_t QuartzComposerIOSurfacePlayer::currentSurfaceID()
 {
-    // A surface nothing was drawn into holds no frame: the client is told 0.
+    // The slot's surface also when nothing was drawn into it (a composition that did not load):
+    // Morvane waits for an answer each frame, and only a slot without a surface answers 0.
     const _QueueItem& slot = frameQueue_[static_cast<size_t>(current_frame_ % 4)];
-    return slot.drawn_ && slot.ioSurfaceBuffer_ ? slot.ioSurfaceBuffer_->GetID() : 0;
+    return slot.ioSurfaceBuffer_ ? slot.ioSurfaceBuffer_->GetID() : 0;
 }
 
 int QuartzComposerIOSurfacePlayer::hasInput()

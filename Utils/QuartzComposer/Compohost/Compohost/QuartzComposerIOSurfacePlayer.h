@@ -55,7 +55,6 @@ private:
     struct _QueueItem
     {
         std::unique_ptr<SharedSurface::Surface> ioSurfaceBuffer_;
-        bool drawn_ = false; // by the request that landed on it last
     };
     struct Published
     {
@@ -65,6 +64,7 @@ private:
 
     void initFrames();
     void initQuartzComposer(const std::string& path);
+    void refuseComposition(const std::string& path, const std::string& why);
     bool initOpenGL();
     void setupIOSurfaceTexture(_QueueItem& slot);
     const Published* isInput(const std::string& key) const;

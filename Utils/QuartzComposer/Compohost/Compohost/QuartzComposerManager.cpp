@@ -41,29 +41,41 @@ double toDouble(const std::string& field)
     return std::strtod(field.c_str(), nullptr);
 }
 
-bool isUtf8(const std::string& bytes)
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isUtf8(const char* bytes, size_t n)
 {
-    const size_t n = bytes.size();
     size_t i = 0;
     while (i < n)
     {
         const auto c = static_cast<unsigned char>(bytes[i]);
         size_t extra = 0;
+        unsigned char low = 0x80, high = 0xBF; // the range of the second byte
         if (c < 0x80)
             extra = 0;
-        else if ((c >> 5) == 6)
+        else if (c >= 0xC2 && c <= 0xDF)
             extra = 1;
-        else if ((c >> 4) == 14)
+        else if (c >= 0xE0 && c <= 0xEF)
+        {
             extra = 2;
-        else if ((c >> 3) == 30)
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        }
+        else if (c >= 0xF0 && c <= 0xF4)
+        {
             extra = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        }
         else
             return false;
-        if (i + extra >= n && extra > 0)
+        if (n - i <= extra)
             return false;
         for (size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 2)
+        {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if (k == 1 ? (next < low || next > high) : (next >> 6) != 2)
                 return false;
+        }
         i += extra + 1;
     }
     return true;
@@ -124,7 +136,7 @@ std::optional<std::string> QuartzComposerManager::stringFromHex(const std::strin
         char pair[3] = {hex[i], hex[i + 1], 0};
         bytes += static_cast<char>(std::strtol(pair, nullptr, 16));
     }
-    if (!isUtf8(bytes))
+    if (!isUtf8(bytes.data(), bytes.size()))
         return std::nullopt;
     return bytes;
 }
@@ -159,6 +171,13 @@ void QuartzComposerManager::reply(const char* format, ...)
 
 void QuartzComposerManager::inputMessage(const char* data, size_t size)
 {
+    // Commands are UTF-8 text: a read that is not is dropped whole, whatever commands it seems to
+    // hold.
+    if (!isUtf8(data, size))
+    {
+        CompohostLog("dropping a read of %zu bytes that is not UTF-8", size);
+        return;
+    }
     pending_.append(data, size);
     // Fields end with "#"; what follows the last "#" is still arriving.
     std::vector<std::string> fields;

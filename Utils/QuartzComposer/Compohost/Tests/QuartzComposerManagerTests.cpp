@@ -10,13 +10,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Compohost/QuartzComposerIOSurfacePlayer.h"
 #include "Compohost/QuartzComposerManager.h"
+#include "Testing/TempHome.h"
 
 extern char** environ;
 
@@ -237,6 +240,37 @@ TEST_F(ManagerTest, HexTextDecodesPairsAndRefusesWhatIsNoUtf8)
     EXPECT_FALSE(QuartzComposerManager::stringFromHex("C3").has_value());
 }
 
+// A read is UTF-8 text or nothing: one that is not is dropped whole with the commands it holds,
+// and what earlier reads left pending is kept.
+TEST_F(ManagerTest, AReadThatIsNotUtf8IsDroppedWhole)
+{
+    const char* const invalid[] = {
+        "\xFF",             // no UTF-8 byte
+        "\xC0\xAF",         // an overlong "/"
+        "\xED\xA0\x80",     // a surrogate
+        "\xF4\x90\x80\x80", // beyond U+10FFFF
+        "\xE2\x82",         // cut short
+    };
+    int frame = 1;
+    for (const char* bytes : invalid)
+    {
+        const std::string number = std::to_string(frame);
+        send("#RNDR#00001.500#0#" + number + "#" + bytes);
+        send(std::string(bytes) + "#RNDR#00001.500#0#" + number + "#");
+        EXPECT_EQ(replies(), "") << "frame " << frame;
+        // Half a command pending, a bad read, then the command's end.
+        send("#RNDR#00001.500#0#");
+        send(std::string(bytes) + "#EXIT#");
+        send(number + "#");
+        EXPECT_EQ(replies(), "#RNDR#0#" + number + "#\n") << "frame " << frame;
+        EXPECT_FALSE(manager_->IsStopped()) << "frame " << frame;
+        ++frame;
+    }
+    // Characters of two, three and four bytes are text like any other.
+    send("#RNDR#00001.500#0#9#\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5");
+    EXPECT_EQ(replies(), "#RNDR#0#9#\n");
+}
+
 TEST(CompohostPlayer, PublishedTypeWords)
 {
     // float, bool, long, color, image, point2D, audioFFT: the words the client knows.
@@ -254,7 +288,7 @@ TEST(CompohostPlayer, PublishedTypeWords)
 class CompohostProcess
 {
 public:
-    CompohostProcess()
+    explicit CompohostProcess(const std::string& errorLog = "/dev/null")
     {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0)
@@ -263,7 +297,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errorLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         char* argv[] = {const_cast<char*>(COMPOHOST_PATH), nullptr};
@@ -356,25 +390,75 @@ TEST(CompohostProgram, TheBareWordExitIsDroppedAndTheProgramGoesOn)
     EXPECT_EQ(helper.output_text(), "#RNDR#0#1#\n");
 }
 
-TEST(CompohostProgram, BrokenCompositionLoadsAsAPlayerWithoutInputsAndRendersNothing)
+// A composition that cannot be loaded still gives a player: no inputs, and each render request
+// answered with the next of the four surfaces, though nothing was drawn into them, so that
+// Morvane never waits for a frame. Its log says once which composition and why.
+TEST(CompohostProgram, ACompositionThatCannotBeLoadedAnswersEveryRenderWithTheNextSurface)
 {
-    CompohostProcess helper;
-    ASSERT_GT(helper.pid, 0);
-    helper.send("#WIDTH#64#HEIGHT#64#LOAD#" + QuartzComposerManager::toHex("/nonexistent/None.fs") +
-                "##HAS_INPUT##NUM_INPUTS##RNDR#00000.000#0#1##EXIT");
-    EXPECT_EQ(helper.status(20), 3);
-    // Its log lines went to standard error: standard output holds the replies only.
-    EXPECT_EQ(helper.output_text(), "#HAS_INPUT#0#\n#NUM_INPUTS#0#\n#RNDR#0#1#\n");
+    const std::string folder = MakeTemporaryFolder("compohost-broken");
+    struct Case
+    {
+        const char* name;
+        const char* content; // null: no such file
+        const char* why;
+    } const cases[] = {
+        {"Missing.fs", nullptr, ": the file cannot be opened"},
+        {"Empty.fs", "", ": no ISF header"},
+        {"Picture.fs", "\x89PNG\r\n\x1A\n", ": no ISF header"},
+        {"Broken.fs", "/*{ \"INPUTS\": [] }*/\nvoid main() { gl_FragColor = vec4(1.0) }\n",
+         ": its shader does not compile: "},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = folder + "/" + c.name, log = path + ".log";
+        if (c.content)
+            std::ofstream(path, std::ios::binary) << c.content;
+        CompohostProcess helper(log);
+        ASSERT_GT(helper.pid, 0);
+        std::string commands =
+            "#WIDTH#64#HEIGHT#64#LOAD#" + QuartzComposerManager::toHex(path) + "##HAS_INPUT##NUM_INPUTS#";
+        for (int frame = 1; frame <= 5; ++frame)
+            commands += "#RNDR#00000.000#0#" + std::to_string(frame) + "#";
+        helper.send(commands + "#EXIT");
+        EXPECT_EQ(helper.status(20), 3) << c.name;
+        // Its log lines went to standard error: standard output holds the replies only.
+        const std::string replies = helper.output_text();
+        ASSERT_EQ(replies.rfind("#HAS_INPUT#0#\n#NUM_INPUTS#0#\n", 0), 0u) << c.name << "\n" << replies;
+        std::vector<unsigned long> ids;
+        size_t at = 0;
+        for (int frame = 1; frame <= 5; ++frame)
+        {
+            unsigned long id = 0;
+            int echoed = 0;
+            at = replies.find("#RNDR#", at);
+            ASSERT_NE(at, std::string::npos) << c.name << "\n" << replies;
+            ASSERT_EQ(std::sscanf(replies.c_str() + at, "#RNDR#%lu#%d#", &id, &echoed), 2) << c.name;
+            EXPECT_EQ(echoed, frame) << c.name;
+            EXPECT_NE(id, 0u) << c.name << " frame " << frame;
+            ids.push_back(id);
+            ++at;
+        }
+        EXPECT_EQ(ids[4], ids[0]) << c.name << ": four surfaces in turn";
+        EXPECT_EQ(std::set<unsigned long>(ids.begin(), ids.begin() + 4).size(), 4u) << c.name;
+        std::ifstream lines(log);
+        int said = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("cannot load the composition " + path + c.why) != std::string::npos)
+                ++said;
+        EXPECT_EQ(said, 1) << c.name << "\n" << ReadWholeFile(log);
+    }
+    std::filesystem::remove_all(folder);
 }
 TEST(CompohostProgram, EveryShippedCompositionCompilesAndDraws)
 {
+    const std::string folder = MakeTemporaryFolder("compohost-shipped");
     int count = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(COMPOSITIONS_DIR))
     {
         if (entry.path().extension() != ".fs")
             continue;
-        ++count;
-        CompohostProcess helper;
+        const std::string log = folder + "/" + std::to_string(++count) + ".log";
+        CompohostProcess helper(log);
         ASSERT_GT(helper.pid, 0);
         helper.send("#WIDTH#96#HEIGHT#64#LOAD#" + QuartzComposerManager::toHex(entry.path().string()) +
                     "##RNDR#00000.500#0#1##NUM_INPUTS##EXIT");
@@ -383,7 +467,12 @@ TEST(CompohostProgram, EveryShippedCompositionCompilesAndDraws)
         EXPECT_EQ(replies.find("#RNDR#0#1#"), std::string::npos) << entry.path() << " drew nothing:\n"
                                                                  << replies;
         EXPECT_EQ(replies.find("#NUM_INPUTS#0#"), std::string::npos) << entry.path() << " publishes no input";
+        // A composition that does not load is still answered with a surface: its log says it.
+        EXPECT_EQ(ReadWholeFile(log).find("cannot load the composition"), std::string::npos)
+            << entry.path() << "\n"
+            << ReadWholeFile(log);
     }
     EXPECT_GE(count, 6) << "the compositions the program ships";
+    std::filesystem::remove_all(folder);
 }
 } // namespace
