@@ -218,9 +218,8 @@ TEST_F(JackAudioWindowTest, AChosenDeviceMissingAtTheStartIsToldOnceInTheWindow)
     ASSERT_NO_FATAL_FAILURE(openProject());
     const auto notice = [this]
     {
-        const std::string found = CaptureOutput("DISPLAY=" + server_->Name() +
-                                                " xdotool search --onlyvisible --name '^Morvane - Audio$'");
-        return found.substr(0, found.find('\n'));
+        const std::vector<std::string> found = findWindows("--onlyvisible --name '^Morvane - Audio$'");
+        return found.empty() ? std::string() : found.front();
     };
     std::string box;
     for (int i = 0; i < 100 && box.empty(); ++i, std::this_thread::sleep_for(std::chrono::milliseconds(100)))

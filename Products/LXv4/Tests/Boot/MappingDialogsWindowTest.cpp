@@ -54,11 +54,8 @@ protected:
         {
             if (CountOccurrences(log(), "]" + what + " (") <= before)
                 continue;
-            std::string id =
-                CaptureOutput("DISPLAY=" + server_->Name() + " xdotool search --onlyvisible --name '^" +
-                              title + "$' 2>/dev/null | tail -1");
-            if (!id.empty() && id.back() == '\n')
-                id.pop_back();
+            const std::vector<std::string> found = findWindows("--onlyvisible --name '^" + title + "$'");
+            const std::string id = found.empty() ? std::string() : found.back();
             Rect g;
             steady = !id.empty() && id == seen && geometryOf(id, g) ? steady + 1 : 0;
             seen = id;

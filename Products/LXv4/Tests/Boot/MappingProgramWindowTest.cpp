@@ -82,15 +82,8 @@ protected:
     // The mapping program's window, once it shows ("" until then).
     std::string mapperWindow()
     {
-        return Trim(CaptureOutput(
-            "DISPLAY=" + server_->Name() +
-            " xdotool search --onlyvisible --name '^Zentil Tessaplanar$' 2>/dev/null | head -n1"));
-    }
-    static std::string Trim(std::string s)
-    {
-        while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
-            s.pop_back();
-        return s;
+        const std::vector<std::string> shown = findWindows("--onlyvisible --name '^Zentil Tessaplanar$'");
+        return shown.empty() ? std::string() : shown.front();
     }
     static bool ended(pid_t pid)
     {
@@ -128,8 +121,9 @@ protected:
     // Morvane's window above the mapping program's, which opens over it.
     void raiseMorvane()
     {
-        x("xdotool search --onlyvisible --pid " + std::to_string(program_) +
-          " --name '^Zentil Morvane' windowactivate --sync %@ >/dev/null 2>&1");
+        for (const std::string& window :
+             findWindows("--onlyvisible --pid " + std::to_string(program_) + " --name '^Zentil Morvane'"))
+            x("xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     // Ctrl+Q on the mapping program's window until it has ended.
@@ -174,10 +168,10 @@ protected:
     // closes.
     void quitMorvane()
     {
-        const std::string window =
-            Trim(CaptureOutput("DISPLAY=" + server_->Name() + " xdotool search --all --onlyvisible --pid " +
-                               std::to_string(program_) + " --name ' - Morvane ' 2>/dev/null | head -n1"));
-        ASSERT_FALSE(window.empty()) << "no window of Morvane";
+        const std::vector<std::string> windows =
+            findWindows("--all --onlyvisible --pid " + std::to_string(program_) + " --name ' - Morvane '");
+        ASSERT_FALSE(windows.empty()) << "no window of Morvane";
+        const std::string window = windows.front();
         for (int attempt = 0; attempt < 5 && !waitForLog("]Closing the application", attempt ? 3 : 0);
              ++attempt)
             x("xdotool windowactivate --sync " + window + " windowfocus --sync " + window +
@@ -396,11 +390,7 @@ TEST_F(MappingProgramWindowTest, ATerminationRequestDuringAMessageBoxCancelsItAn
     Rect blackout;
     ASSERT_TRUE(parseRect(log(), "blackout", blackout)) << log();
     // The fullscreen switch is right of the blackout switch.
-    const auto boxShown = [this]
-    {
-        return RunCommand("DISPLAY=" + server_->Name() +
-                          " xdotool search --onlyvisible --name '^Zentil Morvane$' >/dev/null 2>&1") == 0;
-    };
+    const auto boxShown = [this] { return windowShown("^Zentil Morvane$"); };
     for (int attempt = 0; attempt < 3 && !boxShown(); ++attempt)
     {
         x("xdotool mousemove " + std::to_string(blackout.cx() + blackout.w + 3) + " " +
@@ -598,12 +588,7 @@ TEST_F(MappingProgramWindowTest, ALoadAbandonedWhileLinkedLeavesTheLinkToTheNext
     ASSERT_TRUE(waitForWindow("Missing File", 30)) << log();
     ASSERT_TRUE(pressUntil("alt+c", "Missing File", "Zentil Morvane", 15)) << log();
     // The message that the file could not be loaded, answered once it takes keys.
-    const auto messageShown = [&]
-    {
-        const std::string shown = CaptureOutput("DISPLAY=" + server_->Name() +
-                                                " xdotool search --onlyvisible --name '^Zentil Morvane$'");
-        return shown.find_first_of("0123456789") != std::string::npos;
-    };
+    const auto messageShown = [&] { return windowShown("^Zentil Morvane$"); };
     for (int i = 0; i < 20 && messageShown(); ++i)
     {
         if (waitForWindow("Zentil Morvane", 1))

@@ -435,11 +435,7 @@ TEST_F(MenuCommandsWindowTest, ViewMenuHidesShowsExtractsAndDocksTheMatrix)
     const std::string docked =
         " [Hide Matrix] [Extract Matrix] [Hide Keyboard] [Extract Keyboard] [Hide Browser]";
     EXPECT_EQ(menuState(ViewMenu, "]Menu areas:"), docked);
-    auto floating = [this]()
-    {
-        return RunCommand("DISPLAY=" + server_->Name() +
-                          " xdotool search --onlyvisible --name '^Matrix Banks$' >/dev/null 2>&1") == 0;
-    };
+    auto floating = [this]() { return windowShown("^Matrix Banks$"); };
 
     choose(ViewMenu, 2);
     EXPECT_TRUE(cellLit(0, false)) << "the matrix is hidden";
@@ -500,8 +496,7 @@ TEST_F(MenuCommandsWindowTest, KeyboardHiddenFromItsOwnWindowLeavesTheScreen)
     bool floating = false;
     for (int i = 0; i < 100 && !floating; ++i)
     {
-        floating = RunCommand("DISPLAY=" + server_->Name() +
-                              " xdotool search --onlyvisible --name '^Keyboard Banks$' >/dev/null 2>&1") == 0;
+        floating = windowShown("^Keyboard Banks$");
         if (!floating)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -725,9 +720,7 @@ TEST_F(MenuCommandsWindowTest, MovedMediaAreAskedForAndCancelAbandonsTheLoad)
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     keep("load-cancelled.png");
     // One window of that title: the message; the splash of the load has gone.
-    const std::string shown = CaptureOutput("DISPLAY=" + server_->Name() +
-                                            " xdotool search --onlyvisible --name '^Zentil Morvane$'");
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+    EXPECT_EQ(findWindows("--onlyvisible --name '^Zentil Morvane$'").size(), 1u);
     x("xdotool key Return");
     EXPECT_EQ(log().find("second.lx opened"), std::string::npos);
     // The first project was reset for the load: the window holds an empty, untitled project, and a
@@ -787,11 +780,7 @@ TEST_F(MenuCommandsWindowTest, AFileThatCannotBeOpenedLeavesNothingOverTheCells)
     }
     ASSERT_GE(cell, 0) << "no lit cell under the middle of the screen";
     auto shownByName = [this](const std::string& name)
-    {
-        const std::string ids = CaptureOutput("DISPLAY=" + server_->Name() +
-                                              " xdotool search --onlyvisible --name '^" + name + "$'");
-        return std::count(ids.begin(), ids.end(), '\n');
-    };
+    { return static_cast<int>(findWindows("--onlyvisible --name '^" + name + "$'").size()); };
     const std::string folder = project_;
     const struct
     {
@@ -888,10 +877,9 @@ TEST_F(MenuCommandsWindowTest, PreferencesRestartTheEngineOnlyForAChangeItReads)
     {
         for (int i = 0; i <= seconds * 10; ++i)
         {
-            const std::string found = CaptureOutput("DISPLAY=" + server_->Name() +
-                                                    " xdotool search --onlyvisible --name '^Preferences$'");
-            if (found.find_first_of("0123456789") != std::string::npos)
-                return found.substr(0, found.find('\n'));
+            const std::vector<std::string> found = findWindows("--onlyvisible --name '^Preferences$'");
+            if (!found.empty())
+                return found.front();
             if (i < seconds * 10)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -962,11 +950,6 @@ protected:
         }
         return CountOccurrences(log(), done) > before;
     }
-    bool windowNamed(const std::string& name)
-    {
-        return RunCommand("DISPLAY=" + server_->Name() + " xdotool search --onlyvisible --name '" + name +
-                          "' >/dev/null 2>&1") == 0;
-    }
 };
 } // namespace
 
@@ -1013,7 +996,7 @@ TEST_F(OneDisplayMenuCommandsTest, FileCommandsDoNothingAndQuitIsSilentWhileTheO
     // Nothing was asked or shown, nothing saved, and the program runs on.
     for (const char* dialog :
          {"Choose a file", "New Project from a Mapping Template", "Preferences", "Zentil Morvane"})
-        EXPECT_FALSE(windowNamed(dialog)) << dialog;
+        EXPECT_FALSE(windowShown(dialog)) << dialog;
     EXPECT_EQ(modified(project_), saved);
     EXPECT_EQ(log().find("]Project saved to"), std::string::npos) << log();
     int status = -1;

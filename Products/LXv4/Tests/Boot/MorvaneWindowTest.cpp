@@ -117,10 +117,7 @@ TEST_F(MorvaneWindowTest, ATooltipWaitsForThePointerToMove)
     auto tooltips = [this]
     {
         int shown = 0;
-        const std::string ids =
-            CaptureOutput("DISPLAY=" + server_->Name() + " xdotool search --onlyvisible --name '^Morvane$'");
-        std::istringstream lines(ids);
-        for (std::string id; std::getline(lines, id);)
+        for (const std::string& id : findWindows("--onlyvisible --name '^Morvane$'"))
             if (CaptureOutput("DISPLAY=" + server_->Name() + " xprop -id " + id + " _NET_WM_WINDOW_TYPE")
                     .find("_NET_WM_WINDOW_TYPE_TOOLTIP") != std::string::npos)
                 ++shown;
@@ -296,10 +293,9 @@ TEST_F(OneDisplayOutputWindowTest, FullscreenOutputCoversTheOnlyDisplayScaledToI
     for (int i = 0; i < 40 && !(output.x == 0 && output.y == 0 && output.w == 1920 && output.h == 1080); ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        const std::string id = CaptureOutput("DISPLAY=" + server_->Name() +
-                                             " xdotool search --onlyvisible --name '^Morvane$' | head -1");
-        if (id.find_first_of("0123456789") != std::string::npos)
-            geometryOf(id.substr(0, id.find('\n')), output);
+        const std::vector<std::string> ids = findWindows("--onlyvisible --name '^Morvane$'");
+        if (!ids.empty())
+            geometryOf(ids.front(), output);
     }
     EXPECT_EQ(output.x, 0);
     EXPECT_EQ(output.y, 0);
@@ -375,10 +371,9 @@ protected:
     {
         for (int i = 0; i < seconds * 4; ++i)
         {
-            const std::string found = CaptureOutput("DISPLAY=" + server_->Name() +
-                                                    " xdotool search --onlyvisible --name '^" + name + "$'");
-            if (found.find_first_of("0123456789") != std::string::npos)
-                return found.substr(0, found.find('\n'));
+            const std::vector<std::string> found = findWindows("--onlyvisible --name '^" + name + "$'");
+            if (!found.empty())
+                return found.front();
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
         return std::string();

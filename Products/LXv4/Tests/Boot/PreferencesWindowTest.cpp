@@ -42,10 +42,9 @@ protected:
     {
         for (int i = 0; i <= seconds * 10; ++i)
         {
-            const std::string found = CaptureOutput("DISPLAY=" + server_->Name() +
-                                                    " xdotool search --onlyvisible --name '" + name + "'");
-            if (found.find_first_of("0123456789") != std::string::npos)
-                return found.substr(0, found.find('\n'));
+            const std::vector<std::string> found = findWindows("--onlyvisible --name '" + name + "'");
+            if (!found.empty())
+                return found.front();
             if (i < seconds * 10)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }

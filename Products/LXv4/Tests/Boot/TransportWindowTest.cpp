@@ -186,15 +186,12 @@ TEST_F(UpdateCheckWindowTest, TheUpdateCheckTurnedOnShowsTheVersionDialogForANew
     ASSERT_TRUE(waitForLog("Update check: Morvane 2.4.1 is available", 30)) << log();
     bool shown = false;
     for (int i = 0; i < 40 && !shown; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(250)))
-        shown =
-            !CaptureOutput("DISPLAY=" + server_->Name() + " xdotool search --name 'New Version Available'")
-                 .empty();
+        shown = !findWindows("--name 'New Version Available'").empty();
     EXPECT_TRUE(shown) << "the version dialog is on the screen";
     // Its OK lets start-up go on; the offered address was only shown.
     // Its OK button, the last row of the dialog.
-    std::string id =
-        CaptureOutput("DISPLAY=" + server_->Name() + " xdotool search --name 'New Version Available'");
-    id = id.substr(0, id.find('\n'));
+    const std::vector<std::string> found = findWindows("--name 'New Version Available'");
+    const std::string id = found.empty() ? std::string() : found.front();
     Rect dialog;
     ASSERT_TRUE(geometryOf(id, dialog)) << id;
     bool closed = false;

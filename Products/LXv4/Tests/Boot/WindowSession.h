@@ -15,6 +15,7 @@
 #include <fstream>
 #include <regex>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -334,6 +335,32 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         x("xdotool key ctrl+a sleep 0.2 key ctrl+v sleep 0.8 key Return");
     }
+    // The ids of the windows that `xdotool search` finds with `criteria` (its options and pattern,
+    // quoted for the shell), in its order. The machines' xdotool ends with an X error (BadWindow)
+    // and no ids when any window goes while it walks the tree, so that a dialog closing as the next
+    // one opens read as "nothing shown": such a search is made again.
+    std::vector<std::string> findWindows(const std::string& criteria)
+    {
+        std::vector<std::string> found;
+        for (int attempt = 0; attempt < 10; ++attempt)
+        {
+            const std::string text =
+                CaptureOutput("DISPLAY=" + server_->Name() + " xdotool search " + criteria + " 2>&1");
+            if (text.find("X Error of failed request") != std::string::npos)
+                continue;
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);)
+                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                    found.push_back(line);
+            break;
+        }
+        return found;
+    }
+    // Whether a window whose title matches `pattern` (a regular expression) is shown.
+    bool windowShown(const std::string& pattern)
+    {
+        return !findWindows("--onlyvisible --name '" + pattern + "'").empty();
+    }
     // Waits until the window of that title is the active one. A window shown is not always given
     // the focus: on a loaded machine the window manager may go on naming as active a window that
     // has gone (the splash or a chooser just closed), or none. Then one that shows with that title
@@ -345,14 +372,11 @@ protected:
             const std::string active = title();
             if (active.find(name) != std::string::npos)
                 return true;
-            const std::string shown =
-                active.empty()
-                    ? CaptureOutput("DISPLAY=" + server_->Name() + " xdotool search --onlyvisible --name '" +
-                                    name + "' 2>/dev/null | head -1")
-                    : std::string();
-            if (shown.find_first_of("0123456789") != std::string::npos)
-                x("timeout 5 xdotool windowactivate --sync " + shown.substr(0, shown.find('\n')) +
-                  " >/dev/null 2>&1");
+            const std::vector<std::string> shown = active.empty()
+                                                       ? findWindows("--onlyvisible --name '" + name + "'")
+                                                       : std::vector<std::string>();
+            if (!shown.empty())
+                x("timeout 5 xdotool windowactivate --sync " + shown.front() + " >/dev/null 2>&1");
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
         return false;

@@ -176,10 +176,79 @@ void IPCManager::UnregisterEngineAdapter()
     engine_ = nullptr;
 }
 
+std::string IPCManager::segmentDamage()
+{
+    std::string damage = segment_->Damage();
+    if (!damage.empty())
+        return damage;
+    // One try of the lock for the whole tick: the steps below skip a busy lock by themselves.
+    switch (Shared::TryLockSharedMutex(connectionInfo_->mutex))
+    {
+    case Shared::LockResult::Recovered:
+        logText(L"Shared Memory : took over the lock of a client that ended");
+        [[fallthrough]];
+    case Shared::LockResult::Locked:
+        unlock();
+        busyTicks_ = 0;
+        return {};
+    case Shared::LockResult::Busy:
+        if (++busyTicks_ * kTickSeconds <= Shared::kLockHeldLimitSeconds)
+            return {};
+        return "its lock has been held for more than " +
+               std::to_string(static_cast<int>(Shared::kLockHeldLimitSeconds)) + " s";
+    case Shared::LockResult::Unusable:
+        break;
+    }
+    return "its lock cannot be taken any more";
+}
+
+void IPCManager::remakeSegment(const std::string& damage)
+{
+    TQLog::UserLog(__FILE_NAME__, __LINE__, L"Shared Memory : the segment was damaged (%s): made anew",
+                   damage.c_str());
+    const bool hadClient = localConnection_.clientConnected != 0;
+    busyTicks_ = 0;
+    lockUnusableLogged_ = false;
+    std::string why;
+    const bool remade = segment_->Remake(why);
+    connectionInfo_ = remade ? &segment_->GetConnectionInfo() : nullptr;
+    update_ = remade ? &segment_->GetUpdate() : nullptr;
+    clientUpdate_ = remade ? &segment_->GetClientUpdate() : nullptr;
+    canvasInfo_ = remade ? &segment_->GetCanvasInfo() : nullptr;
+    if (!remade)
+    {
+        TQLog::UserLog(__FILE_NAME__, __LINE__, L"Exeption in boost interprocess : %s", why.c_str());
+        linkOpen_ = false;
+    }
+    else
+    {
+        InitSharedMemVariables();
+        // What the client had is written again: the canvas with the engine's state, then the zones.
+        *canvasInfo_ = localCanvas_;
+        canvasInfo_->clientFullscreen = 0;
+        if (dataWritten_)
+            SyncSharedMemWithCanvasVariables();
+    }
+    if (hadClient)
+    {
+        localConnection_.clientConnected = 0;
+        localConnection_.clientPID = 0;
+        IPCManagerNotifier::Data d;
+        notifier.NotifyObservers(&d);
+    }
+}
+
 void IPCManager::Trigger()
 {
     if (!linkOpen_)
         return;
+    // A segment written over (by any process of the user) is made anew: the client drops what it
+    // mapped and finds the new one under the name.
+    if (const std::string damage = segmentDamage(); !damage.empty())
+    {
+        remakeSegment(damage);
+        return;
+    }
     ClientStillAliveCheck();
     WriteDatasToSharedMemory();
     ReadDatasFromSharedMemory();
@@ -403,6 +472,7 @@ void IPCManager::SyncSharedMemWithCanvasVariables()
     canvasInfo_->height = resolution.y;
     localCanvas_ = *canvasInfo_;
     connectionInfo_->serverDataReady = 1;
+    dataWritten_ = true;
     unlock();
 }
 

@@ -87,6 +87,11 @@ private:
     void EngineAdapterHasChanged(Observable&, ObservableData* data);
     void NewMappingLoaded(Observable&, ObservableData* data);
 
+    // Why the segment cannot be used any more (its header or lock written over, or the lock held
+    // for longer than any client holds it); empty when it can.
+    std::string segmentDamage();
+    // Replaces the damaged segment and writes the mapping into the new one.
+    void remakeSegment(const std::string& damage);
     // Try-lock of the periodic steps; false when busy or unusable (the latter logged once).
     bool tryLock();
     void unlock();
@@ -111,6 +116,9 @@ private:
     bool linkOpen_ = false;
     bool mappingLoading_ = false;
     bool lockUnusableLogged_ = false;
+    bool dataWritten_ = false; // the full synchronisation wrote the mapping into the segment
+    int busyTicks_ = 0;        // ticks in a row that found the lock busy
+    static constexpr double kTickSeconds = 0.035;
     // The process the client's id named when it was first seen, by its start time: a later process
     // given the same id is not the client.
     int64_t watchedClientPID_ = 0;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -446,6 +447,73 @@ TEST_F(IPCServerTest, DamagedRecordsFromThePeerAreRefusedAndRepaired)
     server.Trigger();
     EXPECT_EQ(raw.info->clientConnected, 0);
     EXPECT_EQ(Logged(L"the client's process id -5 is not valid"), 1);
+}
+
+// The live segment written over while the companion is linked: the server makes it anew at its next
+// tick, with the mapping in it, and the companion drops what it mapped and links to the new one.
+TEST_F(IPCServerTest, ASegmentWrittenOverIsMadeAnewAndTheCompanionLinksAgain)
+{
+    struct Case
+    {
+        const char* what;
+        bool whole; // every byte, or only the mutex's
+        const wchar_t* logged;
+    };
+    const Case cases[] = {
+        {"random bytes", true, L"the segment was damaged (its header is damaged (mark 0x"},
+        {"random lock", false, L"the segment was damaged (its lock is not a lock any more): made anew"},
+    };
+    Start();
+    ServerEvents events(server);
+    Companion companion(server.segmentName, false);
+    ASSERT_EQ(companion.Ask('p'), "1 [2,4,1] 1920x1080 0");
+    const std::string zones = companion.Ask('z');
+    for (const Case& c : cases)
+    {
+        log.clear();
+        server.Trigger();
+        ASSERT_EQ(server.GetConnectionInfo().clientConnected, 1) << c.what;
+        events.connections.clear();
+        size_t at = 0, count = Shared::kSegmentSize;
+        if (!c.whole)
+        {
+            RawSegment raw(server.segmentName);
+            at = size_t(reinterpret_cast<char*>(&raw.info->mutex) -
+                        static_cast<char*>(raw.segment.get_address()));
+            count = sizeof(pthread_mutex_t);
+        }
+        const int fd = open(Shared::ObjectPath(server.segmentName).c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::vector<uint8_t> bytes(count);
+        uint32_t seed = 99;
+        for (uint8_t& b : bytes)
+            b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+        ASSERT_EQ(pwrite(fd, bytes.data(), count, off_t(at)), ssize_t(count));
+        close(fd);
+
+        server.Trigger();
+        EXPECT_EQ(Logged(c.logged), 1) << c.what;
+        EXPECT_TRUE(server.IsLinkOpen()) << c.what;
+        ASSERT_FALSE(events.connections.empty()) << c.what << ": the observers learn the client is gone";
+        EXPECT_EQ(events.connections.back().clientConnected, 0) << c.what;
+        RawSegment made(server.segmentName);
+        EXPECT_EQ(made.info->serverDataReady, 1) << c.what << ": the mapping is in the new segment";
+        EXPECT_EQ(made.zones->size(), 2u) << c.what;
+
+        // The companion drops the damaged segment and links to the new one within a few polls.
+        std::string polled;
+        for (int i = 0; i < 5 && polled.rfind("1 [", 0) != 0; ++i)
+        {
+            polled = companion.Ask('p');
+            server.Trigger();
+        }
+        EXPECT_EQ(polled.substr(0, 2), "1 ") << c.what;
+        EXPECT_EQ(polled.substr(polled.size() - 11), "1920x1080 0") << c.what << ": " << polled;
+        EXPECT_EQ(companion.Ask('z'), zones) << c.what;
+        server.Trigger();
+        EXPECT_EQ(server.GetConnectionInfo().clientConnected, 1) << c.what;
+        EXPECT_EQ(server.GetConnectionInfo().clientPID, companion.GetPid()) << c.what;
+    }
 }
 
 TEST_F(IPCServerTest, ASecondServerIsRefusedWithALogLineAndDoesNothing)

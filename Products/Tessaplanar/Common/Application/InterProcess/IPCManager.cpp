@@ -50,18 +50,6 @@ std::string checkSegmentObject(const struct stat& st)
     return {};
 }
 
-// Why a segment whose maker's mark is `mark` cannot be opened.
-std::string markReason(uint32_t mark)
-{
-    if (mark == 0 || mark == 1)
-        return "its maker never marked it initialised";
-    if (mark == 3)
-        return "its maker marked it damaged";
-    char text[64];
-    std::snprintf(text, sizeof text, "its header is damaged (mark 0x%08x)", mark);
-    return text;
-}
-
 template <class T> bool inside(const uint8_t* base, std::size_t size, const T* object, std::size_t count = 1)
 {
     auto begin = reinterpret_cast<uintptr_t>(base);
@@ -161,6 +149,7 @@ void IPCManager::MasterTrigger(double& now)
 {
     if (!enabled)
         return;
+    now_ = now;
     if (!connected)
     {
         ConnectToMemory();
@@ -202,22 +191,49 @@ void IPCManager::dropSegment()
     segment_.reset();
 }
 
+LockResult IPCManager::lock(std::string& trouble)
+{
+    LockResult result = TryLockSharedMutex(connectionInfo_->mutex);
+    if (result == LockResult::Busy)
+    {
+        // A lock busy for longer than any peer holds it is held for good: a hung peer, or a lock
+        // word that names a live thread by chance.
+        if (busySince_ < 0)
+            busySince_ = now_;
+        else if (now_ - busySince_ > kLockHeldLimitSeconds)
+        {
+            trouble = "its lock has been held for more than " +
+                      std::to_string(static_cast<int>(kLockHeldLimitSeconds)) + " s";
+            return LockResult::Unusable;
+        }
+        return LockResult::Busy;
+    }
+    busySince_ = -1;
+    if (result == LockResult::Recovered)
+    {
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"IPC: took over the segment lock of a process that ended");
+        return LockResult::Locked;
+    }
+    if (result == LockResult::Unusable)
+        trouble = "its lock cannot be taken any more";
+    return result;
+}
+
 bool IPCManager::tryLock()
 {
-    switch (TryLockSharedMutex(connectionInfo_->mutex))
-    {
-    case LockResult::Locked:
-        return true;
-    case LockResult::Recovered:
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"IPC: took over the segment lock of a process that ended");
-        return true;
-    case LockResult::Busy:
-        return false;
-    case LockResult::Unusable:
-        refuse("its lock cannot be taken any more");
-        return false;
-    }
-    return false;
+    std::string trouble;
+    return lock(trouble) == LockResult::Locked;
+}
+
+void IPCManager::dropDamaged(const std::string& why)
+{
+    // Nothing of it can be trusted or even locked: the client lets it go without writing to it and
+    // connects again, to whatever the mapping program serves next under the name.
+    logOnce("is damaged (" + why + "): the link is dropped");
+    connected = false;
+    forceFullRead = true;
+    attemptLogged_ = false;
+    dropSegment();
 }
 
 void IPCManager::staleOrNotReady(const std::string& why)
@@ -265,15 +281,18 @@ bool IPCManager::openSegment()
     }
     mapping->base = static_cast<uint8_t*>(base);
     segment_ = std::move(mapping);
-    // The interprocess library's own open would wait, without end, for a maker that never marks
-    // the segment finished: the mark is read first.
-    uint32_t mark = 0;
-    std::memcpy(&mark, segment_->base, sizeof mark);
-    if (mark != kSegmentInitialised)
+    const std::string damage = SegmentHeaderDamage(segment_->base, segment_->size);
+    if (!damage.empty())
     {
-        staleOrNotReady(markReason(mark));
+        staleOrNotReady(damage);
         dropSegment();
         return false;
+    }
+    if (segment_->device != busyDevice_ || segment_->inode != busyInode_)
+    {
+        busyDevice_ = segment_->device;
+        busyInode_ = segment_->inode;
+        busySince_ = -1;
     }
     const std::size_t offset = SegmentManagerOffset();
     try
@@ -284,8 +303,7 @@ bool IPCManager::openSegment()
     catch (const std::exception&)
     {
     }
-    // The segment manager records the size its maker gave it: anything else is not its header.
-    if (!segment_->manager || segment_->manager->get_size() != segment_->size - offset)
+    if (!segment_->manager)
     {
         staleOrNotReady("its header is damaged (its recorded size is not the object's)");
         dropSegment();
@@ -357,8 +375,19 @@ bool IPCManager::ConnectToMemory()
 
 bool IPCManager::InitSharedMemVariables()
 {
-    if (!tryLock())
+    std::string trouble;
+    switch (lock(trouble))
+    {
+    case LockResult::Locked:
+        break;
+    case LockResult::Busy:
         return false;
+    default:
+        // Its mapping program (when one holds it) is to make it anew; without one it is stale.
+        staleOrNotReady(trouble);
+        dropSegment();
+        return false;
+    }
     // Another live client of this user (a second Morvane, a test beside a show) holds the link:
     // taking it over would give the mapping program two companions' pictures by turns. The one that
     // holds it keeps it; this one tries again on the next polls.
@@ -451,8 +480,23 @@ void IPCManager::ReadSharedMemory(bool force)
 {
     if (!connected || !connectionInfo_)
         return;
-    if (!tryLock())
+    std::string trouble;
+    const LockResult locked = lock(trouble);
+    if (locked == LockResult::Busy)
         return;
+    if (locked != LockResult::Locked)
+    {
+        dropDamaged(trouble);
+        return;
+    }
+    // Its maker's mark written over while linked: the rest of it is not to be trusted either.
+    const std::string damage = SegmentHeaderDamage(segment_->base, segment_->size);
+    if (!damage.empty())
+    {
+        UnlockSharedMutex(connectionInfo_->mutex);
+        dropDamaged(damage);
+        return;
+    }
     SharedConnectionInfo& info = *connectionInfo_;
     // Alive check, under the lock (a dead owner's lock is taken over by tryLock).
     if (!info.serverConnected)

@@ -74,8 +74,13 @@ private:
     bool copyCanvas();
     void disconnectFromServer();
     void dropSegment();
-    // Tries the mutex; false when busy or unusable (the reason is logged once).
+    // Tries the mutex: Locked (a dead owner's lock taken over, logged), Busy, or Unusable with the
+    // reason in `trouble` (also a lock busy for longer than any peer holds it).
+    TQ_IPC_DATA::LockResult lock(std::string& trouble);
+    // Whether the mutex was taken; neither busy nor unusable.
     bool tryLock();
+    // A connected segment whose lock or header cannot be used any more: dropped untouched.
+    void dropDamaged(const std::string& why);
     // Each reason is logged once until the next connection or another reason.
     void refuse(const std::string& reason);
     void notReady(const std::string& reason);
@@ -95,4 +100,8 @@ private:
     std::string lastLogged_;       // logged once until the next change or connection
     bool attemptLogged_ = false;   // the search lines of this run of connection attempts
     uint64_t serverStartTime_ = 0; // of the server's process when the client connected
+    double now_ = 0;               // the time of the current poll
+    double busySince_ = -1;        // when the lock of the object below was first found busy, or -1
+    dev_t busyDevice_ = 0;
+    ino_t busyInode_ = 0;
 };

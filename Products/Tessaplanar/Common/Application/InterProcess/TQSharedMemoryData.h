@@ -190,14 +190,25 @@ enum class LockResult
     Busy,      // another live process holds it
     Unusable   // the mutex cannot be locked any more (or is not a mutex)
 };
-// Never blocks.
+// Never blocks, whatever the mutex's bytes hold: a mutex not of the kind InitSharedMutex makes is
+// not tried (the C library would take other kinds' paths on garbage), and one that is busy for a
+// thread that no longer exists, which the kernel would have marked as its owner's death, is unusable.
 LockResult TryLockSharedMutex(pthread_mutex_t& mutex);
+// Whether the mutex's kind is the one InitSharedMutex makes.
+bool SharedMutexIsOurs(const pthread_mutex_t& mutex);
 void UnlockSharedMutex(pthread_mutex_t& mutex);
 
 // The segment as the interprocess library lays it out: a 32-bit mark at offset 0 that says
 // whether its maker finished it, then the segment manager at SegmentManagerOffset().
 constexpr uint32_t kSegmentInitialised = 2; // the library's mark of a finished segment
 std::size_t SegmentManagerOffset();
+// Why the mapping at `base` (`size` bytes, the whole object) cannot be used as a segment: its
+// maker's mark or the segment manager's recorded size is not what a finished segment holds; empty
+// when both are sound.
+std::string SegmentHeaderDamage(const void* base, std::size_t size);
+// How long a lock may stay busy before it is taken to be held for good (a hung peer, or a lock
+// word that names a live thread by chance): no peer holds it more than a second.
+constexpr double kLockHeldLimitSeconds = 3.0;
 
 // Where the C library keeps the object that shm_open names `name` (a file of /dev/shm).
 std::string ObjectPath(const std::string& name);

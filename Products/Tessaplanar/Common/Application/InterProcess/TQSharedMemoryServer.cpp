@@ -76,17 +76,12 @@ std::unique_ptr<TQSharedMemoryServer> TQSharedMemoryServer::Create(const std::st
 {
     Refusal refused = Refusal::None;
     std::string reason;
-    // The segment is made and filled under a name of its own, then renamed into place: a client
-    // never finds it half made (a client that came between the making and the first state was
-    // cleared by it, and never seen).
-    const std::string draft = name + ".new";
     auto fail = [&](Refusal r, const std::string& text) -> std::unique_ptr<TQSharedMemoryServer>
     {
         if (refusal)
             *refusal = r;
         if (why)
             *why = text;
-        shm_unlink(("/" + draft).c_str());
         return nullptr;
     };
     std::unique_ptr<TQSharedMemoryServer> server(new TQSharedMemoryServer());
@@ -122,12 +117,41 @@ std::unique_ptr<TQSharedMemoryServer> TQSharedMemoryServer::Create(const std::st
                             : "the segment " + name + " is not a plain object of this user");
         server->replacedStale_ = true;
     }
+    if (!server->makeSegment(refused, reason))
+        return fail(refused, reason);
+    return server;
+}
+
+void TQSharedMemoryServer::unmap()
+{
+    connectionInfo_ = nullptr;
+    update_ = nullptr;
+    clientUpdate_ = nullptr;
+    canvasInfo_ = nullptr;
+    zoneVector_ = nullptr;
+    segment_.reset();
+}
+
+bool TQSharedMemoryServer::makeSegment(Refusal& refusal, std::string& why)
+{
+    // The segment is made and filled under a name of its own, then renamed into place: a client
+    // never finds it half made (a client that came between the making and the first state was
+    // cleared by it, and never seen). The rename replaces what the name held.
+    const std::string draft = name_ + ".new";
+    auto fail = [&](Refusal r, const std::string& text)
+    {
+        refusal = r;
+        why = text;
+        unmap();
+        shm_unlink(("/" + draft).c_str());
+        return false;
+    };
     shm_unlink(("/" + draft).c_str()); // a draft of a server that died while it made one
     try
     {
         bip::permissions permissions(0600);
-        server->segment_ = std::make_unique<bip::managed_shared_memory>(bip::create_only, draft.c_str(),
-                                                                        kSegmentSize, nullptr, permissions);
+        segment_ = std::make_unique<bip::managed_shared_memory>(bip::create_only, draft.c_str(), kSegmentSize,
+                                                                nullptr, permissions);
     }
     catch (const std::exception& e)
     {
@@ -135,30 +159,30 @@ std::unique_ptr<TQSharedMemoryServer> TQSharedMemoryServer::Create(const std::st
     }
     // What the draft's name refers to must be what was just made: this user's, private.
     int made = shm_open(("/" + draft).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
-    reason = made >= 0 ? checkOwnObject(made) : "vanished";
+    std::string reason = made >= 0 ? checkOwnObject(made) : "vanished";
     if (made >= 0)
         close(made);
     if (!reason.empty())
         return fail(Refusal::NotOurs, "the new segment " + reason);
     try
     {
-        bip::managed_shared_memory& segment = *server->segment_;
-        server->connectionInfo_ = segment.construct<SharedConnectionInfo>(kConnectionInfoName)();
-        server->update_ = segment.construct<Update>(kUpdateName)();
-        server->clientUpdate_ = segment.construct<ClientUpdate>(kClientUpdateName)();
-        server->canvasInfo_ = segment.construct<CanvasInfo>(kCanvasInfoName)();
-        server->zoneVector_ =
+        bip::managed_shared_memory& segment = *segment_;
+        connectionInfo_ = segment.construct<SharedConnectionInfo>(kConnectionInfoName)();
+        update_ = segment.construct<Update>(kUpdateName)();
+        clientUpdate_ = segment.construct<ClientUpdate>(kClientUpdateName)();
+        canvasInfo_ = segment.construct<CanvasInfo>(kCanvasInfoName)();
+        zoneVector_ =
             segment.construct<ZoneVector>(kZoneVectorName)(ZoneAllocator(segment.get_segment_manager()));
     }
     catch (const std::exception& e)
     {
         return fail(Refusal::Failed, e.what());
     }
-    SharedConnectionInfo& info = *server->connectionInfo_;
+    SharedConnectionInfo& info = *connectionInfo_;
     std::memset(&info, 0, sizeof info);
-    std::memset(server->update_, 0, sizeof(Update));
-    std::memset(server->clientUpdate_, 0, sizeof(ClientUpdate));
-    std::memset(server->canvasInfo_, 0, sizeof(CanvasInfo));
+    std::memset(update_, 0, sizeof(Update));
+    std::memset(clientUpdate_, 0, sizeof(ClientUpdate));
+    std::memset(canvasInfo_, 0, sizeof(CanvasInfo));
     if (reinterpret_cast<uintptr_t>(&info.mutex) % alignof(pthread_mutex_t) != 0 ||
         !InitSharedMutex(info.mutex))
         return fail(Refusal::Failed, "the segment's mutex cannot be made");
@@ -167,11 +191,36 @@ std::unique_ptr<TQSharedMemoryServer> TQSharedMemoryServer::Create(const std::st
     info.SetServerPID(getpid());
     info.serverConnected = 1;
     info.serverRestarted = 1;
-    server->update_->type = UT_ServerStarted;
-    server->update_->pending = 1;
-    if (rename(ObjectPath(draft).c_str(), ObjectPath(name).c_str()) != 0)
-        return fail(Refusal::Failed, "the segment cannot be named " + name + ": " + std::strerror(errno));
-    return server;
+    update_->type = UT_ServerStarted;
+    update_->pending = 1;
+    if (rename(ObjectPath(draft).c_str(), ObjectPath(name_).c_str()) != 0)
+        return fail(Refusal::Failed, "the segment cannot be named " + name_ + ": " + std::strerror(errno));
+    return true;
+}
+
+std::string TQSharedMemoryServer::Damage() const
+{
+    if (!segment_)
+        return "it is not there";
+    // The library's address of a managed segment is that of the mapping, its mark first.
+    std::string damage = SegmentHeaderDamage(segment_->get_address(), kSegmentSize);
+    if (damage.empty() && !SharedMutexIsOurs(connectionInfo_->mutex))
+        damage = "its lock is not a lock any more";
+    return damage;
+}
+
+bool TQSharedMemoryServer::Remake(std::string& why)
+{
+    // Whatever still maps the damaged segment learns that its server left it, as far as it can
+    // read anything there; its lock is not taken, it cannot be trusted.
+    if (connectionInfo_)
+    {
+        connectionInfo_->serverConnected = 0;
+        connectionInfo_->serverDataReady = 0;
+    }
+    unmap();
+    Refusal refusal = Refusal::None;
+    return makeSegment(refusal, why);
 }
 
 TQSharedMemoryServer::~TQSharedMemoryServer()
@@ -197,6 +246,9 @@ TQSharedMemoryServer::~TQSharedMemoryServer()
 
 bool TQSharedMemoryServer::Lock(int timeoutMs)
 {
+    // A lock written over is not waited on: the C library may take any path on its bytes.
+    if (!SharedMutexIsOurs(connectionInfo_->mutex))
+        return false;
     int result = 0;
     if (timeoutMs < 0)
         result = pthread_mutex_lock(&connectionInfo_->mutex);

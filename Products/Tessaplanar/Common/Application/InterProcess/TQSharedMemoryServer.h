@@ -57,6 +57,14 @@ public:
     bool Lock(int timeoutMs = -1);
     void Unlock();
 
+    // Why the segment cannot be used any more (its maker's mark, the segment manager's header or
+    // the lock written over); empty when it can.
+    std::string Damage() const;
+    // Replaces a damaged segment by a new one in the server's first state, under the same name and
+    // with the server's lock kept; false (with the reason) when it cannot be made. The records'
+    // addresses change.
+    bool Remake(std::string& why);
+
     // Whether the zone vector is one this process can safely write: its count within its capacity,
     // its elements inside the segment. A peer of this user can write any byte of the segment.
     bool ZoneVectorIsSound() const;
@@ -71,6 +79,10 @@ public:
 
 private:
     TQSharedMemoryServer() = default;
+    // Makes the segment under the draft name "<name>.new" and renames it into place.
+    bool makeSegment(Refusal& refusal, std::string& why);
+    // Forgets the records and unmaps the segment (the object stays under its name).
+    void unmap();
 
     std::string name_;
     int lockFd_ = -1;

@@ -22,6 +22,7 @@
 #include "Testing/TempHome.h"
 
 using namespace TQ_IPC_DATA;
+namespace bip = boost::interprocess;
 
 namespace
 {
@@ -594,6 +595,120 @@ TEST_F(IPCManagerTest, APlantedOrUnfinishedSegmentIsRefusedWithItsReasonAndNever
     Poll();
     EXPECT_FALSE(client_.connected);
     MappingProgram program(client_.segmentName);
+    Poll();
+    Poll();
+    EXPECT_TRUE(client_.connected);
+    EXPECT_EQ(client_.zones.size(), 2u);
+}
+
+// The live segment written over while linked (by any process of the user): a segment whose lock or
+// header cannot be used any more is dropped untouched, waited for while its mapping program holds it,
+// removed once none does, and the link comes back with the next mapping program.
+TEST_F(IPCManagerTest, ALiveSegmentWrittenOverIsDroppedAndTheNextMappingProgramIsLinked)
+{
+    enum Where
+    {
+        Whole,     // every byte of the segment
+        Lock,      // the mutex's bytes
+        LockOwner, // the lock word only: held by a thread that is gone
+    };
+    struct Case
+    {
+        const char* what;
+        Where where;
+        bool random;
+        const char* waitedFor; // why the client waits while the mapping program lives
+    };
+    const Case cases[] = {
+        {"random bytes", Whole, true, "its header is damaged (mark 0x"},
+        {"zeros", Whole, false, "its maker never marked it initialised"},
+        {"random lock", Lock, true, "its lock cannot be taken any more"},
+        {"lock of a thread that is gone", LockOwner, false, "its lock cannot be taken any more"},
+    };
+    for (const Case& c : cases)
+    {
+        trace_ = new CapturingTrace();
+        T_Installable<Trace>::Install(trace_);
+        IPCManager client;
+        client.segmentName = UniqueSegmentName();
+        auto program = std::make_unique<MappingProgram>(client.segmentName);
+        client.Init(true);
+        double now = 10;
+        const auto poll = [&]
+        {
+            now += 0.05;
+            client.MasterTrigger(now);
+        };
+        poll();
+        poll();
+        ASSERT_TRUE(client.connected) << c.what;
+        ASSERT_EQ(client.zones.size(), 2u) << c.what;
+
+        // Where the mutex lies in the object.
+        size_t mutexAt = 0;
+        {
+            bip::managed_shared_memory raw(bip::open_only, client.segmentName.c_str());
+            auto* info = raw.find_no_lock<SharedConnectionInfo>(kConnectionInfoName).first;
+            ASSERT_NE(info, nullptr);
+            mutexAt = size_t(reinterpret_cast<char*>(&info->mutex) - static_cast<char*>(raw.get_address()));
+        }
+        if (c.where == Whole)
+            ASSERT_TRUE(Overwrite(client.segmentName, 0, kSegmentSize, c.random)) << c.what;
+        else if (c.where == Lock)
+            ASSERT_TRUE(Overwrite(client.segmentName, mutexAt, sizeof(pthread_mutex_t), c.random)) << c.what;
+        else
+        {
+            const pid_t gone = fork();
+            if (gone == 0)
+                _exit(0);
+            waitpid(gone, nullptr, 0);
+            const int fd = open(("/dev/shm/" + client.segmentName).c_str(), O_RDWR | O_CLOEXEC);
+            const int32_t word = gone;
+            ASSERT_EQ(pwrite(fd, &word, sizeof word, off_t(mutexAt)), ssize_t(sizeof word)) << c.what;
+            close(fd);
+        }
+        for (int i = 0; i < 3; ++i)
+            poll();
+        EXPECT_FALSE(client.connected) << c.what;
+        const std::wstring waited =
+            L"is not ready: " + std::wstring(c.waitedFor, c.waitedFor + std::strlen(c.waitedFor));
+        EXPECT_EQ(trace_->Count(waited), 1u) << c.what << ": waited for while its mapping program lives";
+
+        // The mapping program ends without removing it: stale now, removed, and the next one is linked.
+        program->Kill();
+        poll();
+        EXPECT_FALSE(Exists(client.segmentName)) << c.what;
+        MappingProgram next(client.segmentName);
+        poll();
+        poll();
+        EXPECT_TRUE(client.connected) << c.what;
+        EXPECT_EQ(client.zones.size(), 2u) << c.what;
+        EXPECT_EQ(next.Ask('i').rfind(std::to_string(getpid()) + " 1", 0), 0u)
+            << c.what << ": the next mapping program sees the client";
+        client.Enable(false);
+    }
+}
+
+// A lock that stays busy for longer than any mapping program holds it (a hung one, or a lock word
+// that names a live thread by chance) is not waited on for ever: the link is dropped and tried again.
+TEST_F(IPCManagerTest, ALockHeldForGoodDropsTheLinkAndItComesBackOnceFree)
+{
+    client_.Init(true);
+    auto program = std::make_unique<MappingProgram>(client_.segmentName);
+    Poll();
+    Poll();
+    ASSERT_TRUE(client_.connected);
+    ASSERT_EQ(program->Ask('h'), "holding");
+    for (int i = 0; i < 40; ++i) // two seconds
+        Poll();
+    EXPECT_TRUE(client_.connected) << "a busy lock is waited for a while";
+    for (int i = 0; i < 40; ++i)
+        Poll();
+    EXPECT_FALSE(client_.connected);
+    EXPECT_EQ(trace_->Count(L"is damaged (its lock has been held for more than 3 s): the link is dropped"),
+              1u);
+    program->Kill(); // its lock goes with it, taken over by the next locker
+    MappingProgram next(client_.segmentName);
     Poll();
     Poll();
     EXPECT_TRUE(client_.connected);

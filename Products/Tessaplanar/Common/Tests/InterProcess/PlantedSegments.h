@@ -67,6 +67,22 @@ inline bool Plant(const std::string& name, Planted what)
     return ok;
 }
 
+// Writes over `count` bytes from `at` of the live segment `name`, random bytes or zeros, as any
+// process of the user can.
+inline bool Overwrite(const std::string& name, size_t at, size_t count, bool random)
+{
+    const int fd = open(("/dev/shm/" + name).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    uint32_t seed = 4242;
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& b : bytes)
+        b = random ? uint8_t((seed = seed * 1103515245u + 12345u) >> 16) : 0;
+    const bool written = pwrite(fd, bytes.data(), bytes.size(), off_t(at)) == ssize_t(bytes.size());
+    close(fd);
+    return written;
+}
+
 // Holds the lock object of `name` as a mapping program does from before it makes its segment;
 // the lock goes with the returned descriptor (-1 when it could not be taken).
 inline int HoldServerLock(const std::string& name)
