@@ -36,12 +36,12 @@ const char* kFile = "RendererOGL";
 // is the renderer's own state (RendererOGL::pixelSamplers_, vertexSamplers_).
 struct TexUnitNames
 {
-    char samplerNames[8][64];
-    char matrixNames[8][64];
-    char texelSizeNames[8][64];
+    char samplerNames[Mapping::MaxShaderUnits][64];
+    char matrixNames[Mapping::MaxShaderUnits][64];
+    char texelSizeNames[Mapping::MaxShaderUnits][64];
     TexUnitNames()
     {
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < Mapping::MaxShaderUnits; ++i)
         {
             std::snprintf(samplerNames[i], 64, "texture_%d", i);
             std::snprintf(matrixNames[i], 64, "texture_matrix_%d", i);
@@ -239,15 +239,19 @@ void RendererOGL::PrepareCopyProgram(float vertexAlpha)
 
 Cg::Program* RendererOGL::GetEnabledSampler(bool pixelShader, unsigned unit) const
 {
-    if (unit >= 8)
+    if (unit >= static_cast<unsigned>(Mapping::MaxShaderUnits))
         return nullptr;
     return pixelShader ? pixelSamplers_[unit] : vertexSamplers_[unit];
 }
 
+unsigned RendererOGL::FixedFunctionUnits() const
+{
+    return capabilities_.MultitextureUnits < 8 ? capabilities_.MultitextureUnits : 8;
+}
+
 void RendererOGL::ClearEnabledSamplers()
 {
-    const unsigned limit = capabilities_.MultitextureUnits < 8 ? capabilities_.MultitextureUnits : 8;
-    for (unsigned unit = 0; unit < limit; ++unit)
+    for (unsigned unit = 0; unit < static_cast<unsigned>(Mapping::MaxShaderUnits); ++unit)
     {
         pixelSamplers_[unit] = nullptr;
         vertexSamplers_[unit] = nullptr;
@@ -450,7 +454,9 @@ std::string RendererOGL::DescribeDrawState(const char* what) const
     }
     GLint active = GL_TEXTURE0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    for (GLenum unit = 0; unit < 8; ++unit)
+    const GLenum units =
+        boundMapping_ && boundMapping_->GetUnitCount() > 8 ? boundMapping_->GetUnitCount() : 8;
+    for (GLenum unit = 0; unit < units; ++unit)
     {
         glActiveTexture(GL_TEXTURE0 + unit);
         GLint texture = 0;
@@ -681,7 +687,11 @@ int RendererOGL::BindMappingSpecific(Mapping& mapping, MappingImpl& implementati
         const MappingImplOGL::Data& d = ogl.GetData(unit);
         int coordinates = texture->GetType() == TT_1D ? 1 : (texture->GetType() == TT_2D ? 2 : 3);
         glActiveTexture(GL_TEXTURE0 + unit);
-        glEnable(d.textureTarget);
+        // A unit past the fixed-function stage's has no enable, combiner or texture matrix: only
+        // a program samples it, at the coordinates of a unit that has them.
+        const bool fixedUnit = unit < FixedFunctionUnits();
+        if (fixedUnit)
+            glEnable(d.textureTarget);
         glBindTexture(d.textureTarget, d.textureName);
         const unsigned int wraps[3] = {d.wrapS, d.wrapT, d.wrapR};
         if (auto* textureImplementation = static_cast<TextureImplOGL*>(texture->GetImplementation()))
@@ -716,7 +726,7 @@ int RendererOGL::BindMappingSpecific(Mapping& mapping, MappingImpl& implementati
             for (bool& known : matrices.identity)
                 known = false;
         }
-        if (!identity || unit >= 8 || !matrices.identity[unit])
+        if (fixedUnit && (!identity || unit >= 8 || !matrices.identity[unit]))
         {
             glMatrixMode(GL_TEXTURE);
             glLoadIdentity();
@@ -765,7 +775,7 @@ int RendererOGL::BindMappingSpecific(Mapping& mapping, MappingImpl& implementati
                     vertexProgram->SetStateMatrix(names.matrixNames[unit], Cg::StateMatrix::Texture);
             }
         }
-        else
+        else if (fixedUnit)
         {
             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
             glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, static_cast<GLint>(d.colorFunction));
@@ -810,7 +820,7 @@ int RendererOGL::UnbindMappingSpecific()
     }
     if (!boundMapping_)
         return 0;
-    for (unsigned char unit = 0; unit < boundMapping_->GetUnitCount(); ++unit)
+    for (unsigned char unit = 0; unit < boundMapping_->GetUnitCount() && unit < FixedFunctionUnits(); ++unit)
     {
         glActiveTexture(GL_TEXTURE0 + unit);
         if (glIsEnabled(GL_TEXTURE_2D))
@@ -877,6 +887,9 @@ int RendererOGL::FillCapabilitiesSpecific()
     value = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &value);
     capabilities_.MultitextureUnits = static_cast<uint32_t>(value);
+    value = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &value);
+    capabilities_.ShaderTextureUnits = static_cast<uint32_t>(value);
     capabilities_.MultitextureAddSupport = ext.IsExtensionAvailable(L"GL_ARB_texture_env_add");
     capabilities_.MultitextureDot3Support = ext.IsExtensionAvailable(L"GL_ARB_texture_env_dot3");
     capabilities_.BlendSubtractSupport = ext.IsExtensionAvailable(L"GL_EXT_blend_subtract");

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "GPUService/Mapping.h"
 #include "GPUService/Renderer.h"
 
 namespace PlatformGL
@@ -113,6 +114,8 @@ private:
     // The blend stage runs only when blending is on and does not merely replace the target's pixels.
     void ApplyBlendStage();
     void ClearEnabledSamplers();
+    // The units with a fixed-function stage (enable, combiner, texture matrix and coordinates).
+    unsigned FixedFunctionUnits() const;
 
     PlatformGL::GLContext* mainContext_ = nullptr;
     PlatformGL::GLContext* currentContext_ = nullptr;
@@ -141,8 +144,8 @@ private:
     bool blendRequested_ = false;
     bool blendReplaces_ = true;
     // Which program each texture unit's sampler was handed to; the drawing thread's.
-    Cg::Program* pixelSamplers_[8] = {};
-    Cg::Program* vertexSamplers_[8] = {};
+    Cg::Program* pixelSamplers_[Mapping::MaxShaderUnits] = {};
+    Cg::Program* vertexSamplers_[Mapping::MaxShaderUnits] = {};
     // Refresh measurement, guarded by measureMutex_.
     double previousTime_ = 0.0;
     float frequency_ = 0.0f;
