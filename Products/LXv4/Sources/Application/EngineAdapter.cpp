@@ -261,6 +261,8 @@ bool EngineAdapter::startThread()
     masterUpdated_ = false;
     effectsPrepared_ = false;
     newPictureFrames_ = 0;
+    layerNewPictures_ = {};
+    playedLayers_ = 0;
     period_.store(0);
     frequency_.store(0.0f);
     VisualLibrary::SetEngineRunning(true);
@@ -622,6 +624,10 @@ void EngineAdapter::runFrame()
         const long reached = frames_.fetch_add(1) + 1;
         if (graph_->HadNewPicture())
             ++newPictureFrames_;
+        const uint32_t newPictures = graph_->GetNewPictureLayers();
+        for (size_t i = 0; i < layerNewPictures_.size(); ++i)
+            layerNewPictures_[i] += (newPictures >> i) & 1u;
+        playedLayers_ |= graph_->GetPlayingLayers();
         // The shader effects no layer has used yet are compiled once the first picture is out
         // (or the second frame is done, when no master preview takes pictures), off the way to it.
         if (!effectsPrepared_ && (masterUpdated_ || reached >= 2))
@@ -635,9 +641,22 @@ void EngineAdapter::runFrame()
         if (reached == 1 || Milliseconds() - lastFramesLogged_ >= 10000u)
         {
             lastFramesLogged_ = Milliseconds();
-            Trace::UserLog(__FILE_NAME__, __LINE__,
-                           L"Engine: %ld frames on the outputs at %.3f s, %ld with a new picture", reached,
-                           TimeService::Instance()->GetTime(), newPictureFrames_);
+            // Then each layer's own count (by layer index, of the layers that played since the
+            // start): a frame counts above when any one layer moved, which a mix of layers playing
+            // at different rates shows less often.
+            std::wstring byLayer;
+            for (size_t i = 0; i < layerNewPictures_.size(); ++i)
+                if (playedLayers_ & (1u << i))
+                {
+                    wchar_t part[32];
+                    std::swprintf(part, 32, L" %zu:%ld", i, layerNewPictures_[i]);
+                    byLayer += part;
+                }
+            Trace::UserLog(
+                __FILE_NAME__, __LINE__,
+                L"Engine: %ld frames on the outputs at %.3f s, %ld with a new picture; by layer%ls", reached,
+                TimeService::Instance()->GetTime(), newPictureFrames_,
+                byLayer.empty() ? L" none" : byLayer.c_str());
             logTimings();
             traceNextFrame_ = timings_.IsEnabled();
         }

@@ -196,6 +196,10 @@ private:
     std::atomic<int> period_{0};
     std::atomic<long> frames_{0};
     long newPictureFrames_ = 0; // engine thread: frames of them in which a layer showed a new picture
+    // Engine thread: by layer index, the frames in which that layer showed a new picture, and the
+    // layers that played a source in any frame since the start.
+    std::array<long, 8> layerNewPictures_{};
+    uint32_t playedLayers_ = 0;
     std::array<EngineFrameTimings::Totals, EngineFrameTimings::kPhaseCount> loggedTimings_{}; // engine thread
     // With the timings on, the frame after each count line lists its draws in the log (engine thread).
     bool traceNextFrame_ = false;
