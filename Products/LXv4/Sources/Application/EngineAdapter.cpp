@@ -442,11 +442,8 @@ const wchar_t* EngineAdapter::startResources(GraphInitParams& params, int& perio
     for (const auto& step : steps)
         if (!step.run())
             return step.error;
-    // A fullscreen output gets twice the frames.
-    period = fullscreenMonitor_ ||
-                     (displayOutputMode_ == DisplayOutputMode_Mapping && integrationMode_ == 2 && fullscreen_)
-                 ? 8
-                 : 16;
+    period = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(FramePeriod(mappingFullscreen(), 0.0)).count());
     return nullptr;
 }
 
@@ -497,7 +494,7 @@ bool EngineAdapter::Execute()
     {
         if (state_.load() == Running && !shouldTerminate())
         {
-            pacer_.SetPeriod(framePeriod(period));
+            pacer_.SetPeriod(FramePeriod(mappingFullscreen(), displayHertz_));
             Trace::UserLog(__FILE_NAME__, __LINE__, L"Engine: frames paced at %.3f ms",
                            std::chrono::duration<double, std::milli>(pacer_.GetPeriod()).count());
             pacer_.Start();
@@ -526,12 +523,18 @@ bool EngineAdapter::Execute()
     return started;
 }
 
-std::chrono::nanoseconds EngineAdapter::framePeriod(int period) const
+std::chrono::nanoseconds EngineAdapter::FramePeriod(bool mappingFullscreen, double displayHertz)
 {
-    // A fullscreen output gets its fixed short period; a windowed one follows the display's rate
-    // (a 16 ms period on a 60 Hz display drops or doubles a frame every 25), 16 ms when unknown.
-    const std::chrono::nanoseconds fixed = std::chrono::milliseconds(period);
-    return period < 16 ? fixed : FramePacer::PeriodFor(displayHertz_, fixed);
+    // At the display's own rate: a 16 ms period on a 60 Hz display drops or doubles a frame
+    // every 25.
+    if (mappingFullscreen)
+        return std::chrono::milliseconds(8);
+    return FramePacer::PeriodFor(displayHertz, std::chrono::milliseconds(16));
+}
+
+bool EngineAdapter::mappingFullscreen() const
+{
+    return displayOutputMode_ == DisplayOutputMode_Mapping && integrationMode_ == 2 && fullscreen_;
 }
 
 void EngineAdapter::runFrame()

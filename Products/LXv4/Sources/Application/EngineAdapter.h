@@ -98,6 +98,11 @@ public:
 
     // The frame period the running engine chose, in milliseconds (0 before the engine started).
     int GetPeriod() const { return period_.load(); }
+    // The frames' period: a standalone fullscreen mapping at its fixed short period (8 ms); every
+    // other output, the machine's own fullscreen display included, at its display's refresh where
+    // the display tells it (`displayHertz`), else 16 ms: a frame the display cannot show is
+    // nobody's and takes a core the decoders and the rasteriser want.
+    static std::chrono::nanoseconds FramePeriod(bool mappingFullscreen, double displayHertz);
     // The system id of the last engine thread (0 before the first run), for tools that must know
     // when it is really gone.
     long GetThreadId() const { return threadId_.load(); }
@@ -143,8 +148,8 @@ private:
     int updateFullscreen();
     int updateTQDLLRenderZones(RenderLayerListEngine* list);
     void runFrame();
-    // The frames' period for the period chosen at start (milliseconds).
-    std::chrono::nanoseconds framePeriod(int period) const;
+    // A standalone mapping engine drives fullscreen windows of the mapping file.
+    bool mappingFullscreen() const;
     bool isBlackout();
     // With the timings on, the mean of each phase since the last call goes to the log.
     void logTimings();

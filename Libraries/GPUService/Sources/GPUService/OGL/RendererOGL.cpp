@@ -1,14 +1,17 @@
 #include "GPUService/OGL/RendererOGL.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Cg/CgProgram.h"
 #include "Framework/TimeService.h"
 #include "Framework/Trace.h"
 #include "GL/DisplayLink.h"
 #include "GL/GLContext.h"
+#include "GL/SharedMemoryPresenter.h"
 #include "GPUService/Mapping.h"
 #include "GPUService/OGL/ExtensionsOGL.h"
 #include "GPUService/OGL/FrameBufferObject.h"
@@ -310,6 +313,7 @@ RendererOGL::RendererOGL(const DisplayProperties& properties, const Vector2DI& s
     Trace::UserLog(kFile, __LINE__, L"Graphics Version : %s", version);
     ati_ = std::string(rendererName).find("2600") != std::string::npos &&
            std::string(vendor).find("ATI") != std::string::npos;
+    software_ = std::strstr(rendererName, "llvmpipe") || std::strstr(rendererName, "softpipe");
     frequency_ = static_cast<float>(properties.GetRefreshRate());
 }
 
@@ -320,9 +324,14 @@ RendererOGL::~RendererOGL()
     holdsLock_ = false;
     // Otherwise the program goes with the context's share group.
     if (mainContext_ && PlatformGL::GLContext::GetCurrent() == mainContext_)
+    {
         for (unsigned int program : copyPrograms_)
             if (program)
                 glDeleteProgram(program);
+        if (readFrameBuffer_)
+            glDeleteFramebuffers(1, &readFrameBuffer_);
+    }
+    presenter_.reset();
     // The record may be deleted on the GUI thread: its context must not stay current here.
     if (!parent_ || PlatformGL::GLContext::GetCurrent() == mainContext_)
         PlatformGL::GLContext::ClearCurrent();
@@ -850,6 +859,86 @@ void RendererOGL::FinishTextureObjects()
     // Uploads copy the bitmap's pixels when they are made, so nothing is left to wait for; the
     // list only records which textures were uploaded since the last present.
     textureObjects_.clear();
+}
+
+namespace
+{
+std::atomic<bool> gPresentByCopyAllowed{true};
+} // namespace
+
+void RendererOGL::SetPresentByCopyAllowed(bool allowed)
+{
+    gPresentByCopyAllowed.store(allowed);
+}
+
+int RendererOGL::PresentTextureByCopy(Texture2D* texture)
+{
+    constexpr int kCannot = 1;
+    PlatformGL::GLContext* context = mainContext_;
+    if (!gPresentByCopyAllowed.load() || copyPresent_ == CopyPresent::Unavailable || !context ||
+        currentContext_ != context || IsInScene())
+        return kCannot;
+    if (copyPresent_ == CopyPresent::Untried)
+    {
+        // A GPU swaps a picture it already holds; a window of another size than the renderer's
+        // is drawn into, scaled.
+        const bool window = displayProperties_ && displayProperties_->GetView() && context->HasWindow();
+        if (software_ && window && context->GetWidth() == size_.x && context->GetHeight() == size_.y)
+            presenter_ =
+                PlatformGL::SharedMemoryPresenter::Create(context->GetNativeWindow(), size_.x, size_.y);
+        copyPresent_ = presenter_ ? CopyPresent::Ready : CopyPresent::Unavailable;
+        packInvert_ = extensions_ && extensions_->IsExtensionAvailable(L"GL_MESA_pack_invert");
+        if (!presenter_)
+            return kCannot;
+        glGenFramebuffers(1, &readFrameBuffer_);
+    }
+    if (context->GetWidth() != presenter_->GetWidth() || context->GetHeight() != presenter_->GetHeight())
+        return kCannot;
+    FinishTextureObjects();
+    drawnSinceFlush_ = false; // the read below waits for every drawing before it
+    if (!texture || texture->GetStatus() != 0)
+    {
+        std::memset(presenter_->BeginWrite(), 0,
+                    static_cast<size_t>(presenter_->GetRowBytes()) *
+                        static_cast<size_t>(presenter_->GetHeight()));
+        return presenter_->Put() ? 0 : GPU_ERR_FLUSH;
+    }
+    auto* implementation = static_cast<TextureImplOGL*>(texture->GetImplementation());
+    // The image's rows go top first: a target drawn bottom up is read upside down, where Mesa can.
+    const bool bottomUp = (texture->GetFlags() & TF_BottomUp) != 0;
+    if (!implementation || implementation->GetTarget() != GL_TEXTURE_2D || texture->GetType() != TT_2D ||
+        (texture->GetFlags() & TF_FlipRectangle) || !(texture->GetSize() == size_) ||
+        (bottomUp && !packInvert_))
+        return kCannot;
+    GLint readBinding = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFrameBuffer_);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           implementation->GetTextureName(), 0);
+    int result = 0;
+    if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        result = kCannot;
+    else
+    {
+        if (IsTracingDraws())
+        {
+            char line[96];
+            std::snprintf(line, sizeof line, "present by copy %dx%d", size_.x, size_.y);
+            TraceDraw(line);
+        }
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, presenter_->GetRowBytes() / 4);
+        if (bottomUp)
+            glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+        glReadPixels(0, 0, size_.x, size_.y, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, presenter_->BeginWrite());
+        if (bottomUp)
+            glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        result = presenter_->Put() ? 0 : GPU_ERR_FLUSH;
+    }
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
+    return result;
 }
 
 int RendererOGL::PresentSpecific()
