@@ -244,9 +244,10 @@ public:
     // for; null where it does not compile.
     Resources::BatchProgram* Program(BlenderCopyMode next, const char* nextStage = nullptr,
                                      int nextCoordinates = -1) const;
-    // The unit whose coordinates the next unit reads `texture` through `rectangle` at: its own
-    // where the renderer gives it coordinates, else an earlier one's that samples alike; -1 if
-    // none does.
+    // The unit whose coordinates the next unit reads `texture` through `rectangle` at: an
+    // earlier one's that samples alike (a software rasteriser interpolates each set of
+    // coordinates a program reads, for every pixel), else its own where the renderer has
+    // coordinates for it; -1 where neither.
     int CoordinatesFor(const GPU::Texture2D& texture, const GPU::Vector4DF& rectangle) const;
 
     void FinishPendingDrawing() override { Draw(); }
@@ -369,8 +370,6 @@ int OpenBatch::CoordinatesFor(const GPU::Texture2D& texture, const GPU::Vector4D
 {
     const int unit = Units();
     const int own = renderer ? CoordinateUnits(*renderer) : 0;
-    if (unit < own)
-        return unit;
     const GPU::Vector4DF window = TransitionProcessor::ComputeTexcoFix(texture, rectangle);
     const GPU::Vector4DF full(0, 0, 1, 1);
     int at = 0;
@@ -392,7 +391,7 @@ int OpenBatch::CoordinatesFor(const GPU::Texture2D& texture, const GPU::Vector4D
             return at;
         ++at;
     }
-    return -1;
+    return unit < own ? unit : -1;
 }
 
 void OpenBatch::Draw()
