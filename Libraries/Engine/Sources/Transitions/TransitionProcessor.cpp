@@ -136,7 +136,7 @@ struct Resources
     std::map<std::string, BatchProgram> batchPrograms;
     std::unique_ptr<GPUSurface> batchQuads[GPU::Mapping::MaxShaderUnits];
     GPU::Renderer* batchRenderer = nullptr; // the one the programs and quads are made for
-    long batchPasses = 0, batchedLayers = 0;
+    long batchPasses = 0, batchedLayers = 0, batchCoordinateSets = 0;
 
     void ClearBatches()
     {
@@ -457,6 +457,11 @@ void OpenBatch::Draw()
         return;
     ++r.batchPasses;
     r.batchedLayers += static_cast<long>(mixed.size());
+    // The sets of texture coordinates the program reads: each unit reads its own or an earlier's.
+    r.batchCoordinateSets += picture ? 1 : 0;
+    for (size_t i = 0; i < mixed.size(); ++i)
+        if (mixed[i].coordinates == static_cast<int>(i) + (picture ? 1 : 0))
+            ++r.batchCoordinateSets;
     Processor::Guarded(
         drawer,
         [&]
@@ -821,6 +826,11 @@ long TransitionProcessor::GetBatchPassCount()
 long TransitionProcessor::GetBatchedLayerCount()
 {
     return Shared().batchedLayers;
+}
+
+long TransitionProcessor::GetBatchCoordinateSetCount()
+{
+    return Shared().batchCoordinateSets;
 }
 
 bool TransitionProcessor::OntoFormIsMixOverNothing(BlenderCopyMode mode)

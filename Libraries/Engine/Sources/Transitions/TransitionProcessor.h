@@ -106,9 +106,11 @@ public:
     // with that many would draw (0: as many as the renderer's programs sample). Finishes the open
     // batch. For comparing the two.
     static void LimitBatchUnits(int units);
-    // Passes drawn for batches since LoadResources, and layers they mixed (for tests and benches).
+    // Passes drawn for batches since LoadResources, layers they mixed and the sets of texture
+    // coordinates their programs read (for tests and benches).
     static long GetBatchPassCount();
     static long GetBatchedLayerCount();
+    static long GetBatchCoordinateSetCount();
 
     // Where a rectangle (x, y, w, h, in 0..1 from the top left) of a texture starts, in texels,
     // and its scale: (W x, H y, w, h), or counted from the bottom for a picture stored upside down.

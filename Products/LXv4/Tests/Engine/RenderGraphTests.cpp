@@ -270,9 +270,12 @@ TEST_F(RenderGraphTest, EightMixedLayersTakeOnePassAndShowWhatTwoPassesShow)
         int units;  // the most a batch reads; 0: what the renderer's programs sample
         long draws; // passes of the frame
         long mixed; // layers mixed by batch passes (a layer left alone is drawn by its own shader)
+        // Sets of texture coordinates the batch's program reads: the pictures all sample alike,
+        // every unit reads the first one's.
+        long coordinateSets;
     };
     std::vector<std::vector<uint32_t>> pictures;
-    for (const Pass& pass : {Pass{0, 1, 8}, Pass{7, 2, 7}})
+    for (const Pass& pass : {Pass{0, 1, 8, 1}, Pass{7, 2, 7, 1}})
     {
         SCOPED_TRACE(pass.units);
         TransitionProcessor::LimitBatchUnits(pass.units);
@@ -284,11 +287,13 @@ TEST_F(RenderGraphTest, EightMixedLayersTakeOnePassAndShowWhatTwoPassesShow)
         Frame();
         const long passes = TransitionProcessor::GetBatchPassCount();
         const long batched = TransitionProcessor::GetBatchedLayerCount();
+        const long sets = TransitionProcessor::GetBatchCoordinateSetCount();
         const long draws = Frame();
         // The contrast is a stage of its layer's mix, no pass of its own.
         EXPECT_EQ(draws, pass.draws);
         EXPECT_EQ(TransitionProcessor::GetBatchPassCount() - passes, 1);
         EXPECT_EQ(TransitionProcessor::GetBatchedLayerCount() - batched, pass.mixed);
+        EXPECT_EQ(TransitionProcessor::GetBatchCoordinateSetCount() - sets, pass.coordinateSets);
         pictures.push_back(ReadMaster());
         ASSERT_EQ(pictures.back().size(), static_cast<size_t>(kW * kH));
     }
