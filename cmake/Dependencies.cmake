@@ -26,7 +26,7 @@ pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 # its renderer widget hosts the GPU layer's drawing in a native child window (Widgets).
 find_package(Qt5 REQUIRED COMPONENTS Core Gui Widgets)
 pkg_check_modules(QUAZIP REQUIRED IMPORTED_TARGET quazip)
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xrandr)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xrandr xcb xcb-shm)
 pkg_check_modules(AVAHI REQUIRED IMPORTED_TARGET avahi-client)
 # LittleCMS 2: the display colour matching of the GPU-drawn widgets.
 pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)

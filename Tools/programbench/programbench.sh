@@ -9,10 +9,13 @@
 # N cells through the program's OSC input (oscsend to loopback, as a controller would), reads the
 # count of frames reaching the outputs off the engine's log over SECONDS (default 20) and prints
 #
-#     layers=N program=F graph=G ceiling=C ratio=R
+#     layers=N output=O modes=mixed|covered program=F layer_new_mean=L layer_new_min=S graph=G ceiling=C ratio=R ...
 #
 # with G and C enginebench's live-movie graph and its fused ceiling for N layers on the same clips,
-# measured in the same run, and R = F / G. Run it under `taskset -c 0,1` for the two-core figures.
+# measured in the same run, R = F / G, and L and S the layers' own new pictures a second (their
+# mean, the slowest layer's). PROGRAMBENCH_MODES picks the project: mixed (the default: every
+# layer seen, in the graph's blend modes) and/or covered (opaque "Copy" cells, the top one
+# covering the rest). Run it under `taskset -c 0,1` for the two-core figures.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -57,19 +60,19 @@ graph_and_ceiling() { # N -> "G C B"
 
 # The rate of the frames reaching the outputs between two of the engine's count lines at least
 # SECONDS apart, after the cells have played for a few seconds.
-program_rate() { # N OUTPUT -> F D IDLE PLAYING
-    local n=$1 output=$2 home=$work/home-$1-$2 clips=() i port app log first fullscreen=0
+program_rate() { # N OUTPUT MODE -> F D IDLE PLAYING MEAN MIN
+    local n=$1 output=$2 mode=$3 home=$work/home-$1-$2-$3 clips=() i port app log first fullscreen=0
     for i in $(seq 0 $((n - 1))); do clips+=("${TMPDIR:-/tmp}/enginebench/clip$i-1920x1080.mp4"); done
     mkdir -p "$home/config/Morvane" "$home/state" "$home/data" "$home/cache"
     [ "$output" = fullscreen ] && fullscreen=1
     "$bin/lxdemo" "$work/bench-$n.lx" "${clips[@]}" >"$work/lxdemo-$n.txt" 2>&1
     # The soak bench's project helper: live mode, the cells on /soak/1../soak/16.
     python3 "$root/Tools/soak/soaklog.py" project "$work/bench-$n.lx" "$home/Bench.lx"
-    # PROGRAMBENCH_MODES=graph: the cells carry the blend modes enginebench's graph gives its
-    # layers from the bottom up (the cells are triggered in order, each onto the lowest free layer),
-    # so that the program mixes what the graph mixes; by default each cell keeps the mode a new
-    # cell has.
-    if [ "$modes" = graph ]; then
+    # The mixed project: the cells carry the blend modes enginebench's graph gives its layers from
+    # the bottom up (the cells are triggered in order, each onto the lowest free layer), so that
+    # the program mixes what the graph mixes and every layer is seen. The covered project: each
+    # cell keeps the mode a new cell has ("Copy"), and the top layer covers the rest.
+    if [ "$mode" = mixed ]; then
         python3 - "$home/Bench.lx" <<'PY'
 import re, sys
 names = ["Copy", "Multiply", "Addition", "Difference", "Lighten", "Exclusion", "Darken", "Substraction"]
@@ -108,7 +111,7 @@ PY
         echo "programbench: the program did not open the project" >&2
         tail -5 "$log" >&2 || true
         kill "$app" 2>/dev/null || true
-        echo 0 0 0 0
+        echo 0 0 0 0 0 0
         return
     fi
     sleep 3
@@ -123,18 +126,29 @@ PY
     idle=$(median_pss 5)
     for i in $(seq 1 "$n"); do oscsend 127.0.0.1 "$port" "/soak/$i" f 1.0; done
     sleep 5
-    count_lines() { grep -o 'Engine: [0-9]* frames on the outputs at [0-9.]* s, [0-9]* with a new picture' "$log" || true; }
-    # The rate between the first count line after the cells settled and the first one SECONDS or
-    # more after it; nothing while there is no such pair yet.
+    count_lines() {
+        grep -o 'Engine: [0-9]* frames on the outputs at [0-9.]* s, [0-9]* with a new picture\(; by layer[ 0-9:]*\)\?' \
+            "$log" || true
+    }
+    # The rates between the first count line after the cells settled and the first one SECONDS or
+    # more after it (the frames with a new picture, all frames, and the layers' own new pictures a
+    # second: their mean and the slowest layer's, of the layers playing at both lines); nothing
+    # while there is no such pair yet.
     rate_so_far() {
         count_lines | tail -n +"$((first + 1))" | python3 -c '
 import re, sys
 seconds = float(sys.argv[1])
-marks = [tuple(map(float, re.findall(r"[0-9.]+", line))) for line in sys.stdin]
-for frames, at, new in marks[1:]:
+def mark(line):
+    head, _, tail = line.partition("; by layer")
+    frames, at, new = map(float, re.findall(r"[0-9.]+", head))
+    return frames, at, new, {int(i): float(c) for i, c in re.findall(r"([0-9]+):([0-9]+)", tail)}
+marks = [mark(line) for line in sys.stdin]
+for frames, at, new, layers in marks[1:]:
     if at - marks[0][1] >= seconds - 0.5:
         span = at - marks[0][1]
-        print("%.1f %.1f" % ((new - marks[0][2]) / span, (frames - marks[0][0]) / span))
+        rates = [(layers[i] - c) / span for i, c in marks[0][3].items() if i in layers]
+        print("%.1f %.1f %.1f %.1f" % ((new - marks[0][2]) / span, (frames - marks[0][0]) / span,
+                                     sum(rates) / len(rates) if rates else 0.0, min(rates) if rates else 0.0))
         break
 ' "$seconds"
     }
@@ -160,7 +174,8 @@ for frames, at, new in marks[1:]:
     for _ in $(seq 80); do kill -0 "$app" 2>/dev/null || break; sleep 0.25; done
     kill -9 "$app" 2>/dev/null || true
     wait "$app" 2>/dev/null || true
-    echo "${rate:-0 0} ${idle:-0} ${playing:-0}"
+    read -r f d mean least <<<"${rate:-0 0 0 0}"
+    echo "$f $d ${idle:-0} ${playing:-0} $mean $least"
 }
 
 # The clips' own rate: the most frames with a new picture a second the program can show when its
@@ -171,20 +186,34 @@ clip_rate() {
         awk -F/ '$2 > 0 {printf "%.3f", $1 / $2; exit} END {if (NR == 0) print 0}'
 }
 
-modes=${PROGRAMBENCH_MODES:-default}
+# mixed (the default) and covered; "graph" and "default", their names before, still say the same.
+IFS=, read -r -a modes <<<"${PROGRAMBENCH_MODES:-mixed}"
+for i in "${!modes[@]}"; do
+    case ${modes[$i]} in
+    mixed | graph) modes[$i]=mixed ;;
+    covered | default) modes[$i]=covered ;;
+    *) echo "programbench: unknown mode ${modes[$i]} (mixed or covered)" >&2; exit 2 ;;
+    esac
+done
 IFS=, read -r -a counts <<<"$layers"
 IFS=, read -r -a outputs <<<"${PROGRAMBENCH_OUTPUTS:-window,fullscreen}"
 for n in "${counts[@]}"; do
     read -r g c b < <(graph_and_ceiling "$n")
     rate=$(clip_rate)
-    for output in "${outputs[@]}"; do
-        read -r f d idle playing < <(program_rate "$n" "$output")
-        python3 -c 'import sys; n, out, f, d, g, c, b, idle, playing, rate, modes = sys.argv[1:]; f, d, g, c, b, rate = map(float, (f, d, g, c, b, rate))
+    for mode in "${modes[@]}"; do
+        for output in "${outputs[@]}"; do
+            read -r f d idle playing mean least < <(program_rate "$n" "$output" "$mode")
+            python3 -c 'import sys; n, out, f, d, g, c, b, idle, playing, rate, mode, mean, least = sys.argv[1:]
+f, d, g, c, b, rate, mean, least = map(float, (f, d, g, c, b, rate, mean, least))
 idle, playing = float(idle) / 1024, float(playing) / 1024
-blend = " ffmpeg=%.1f ffmpeg_ratio=%.2f" % (b, f / b) if b > 0 else ""
-bound = min(g, rate) if rate > 0 else g
-print("layers=%s output=%s modes=%s program=%.1f drawn=%.1f graph=%.1f ceiling=%.1f ratio=%.2f%s bound_ratio=%.2f idle_mb=%.0f mb_per_layer=%.1f"
-      % (n, out, modes, f, d, g, c, f / g if g > 0 else 0.0, blend, f / bound if bound > 0 else 0.0, idle, (playing - idle) / int(n)))' \
-            "$n" "$output" "$f" "$d" "$g" "$c" "$b" "$idle" "$playing" "$rate" "$modes"
+ratio = lambda x, y: x / y if y > 0 else 0.0
+# A layer shows at most the rate of the clips: the bound ratios weigh against that where the
+# graph or the ceiling runs faster.
+bound = lambda x: min(x, rate) if rate > 0 else x
+blend = " ffmpeg=%.1f ffmpeg_ratio=%.2f least_ffmpeg_ratio=%.2f" % (b, f / b, least / b) if b > 0 else ""
+print("layers=%s output=%s modes=%s program=%.1f layer_new_mean=%.1f layer_new_min=%.1f drawn=%.1f graph=%.1f ceiling=%.1f ratio=%.2f least_ratio=%.2f least_ceiling_ratio=%.2f%s bound_ratio=%.2f least_bound_ratio=%.2f idle_mb=%.0f mb_per_layer=%.1f"
+      % (n, out, mode, f, mean, least, d, g, c, ratio(f, g), ratio(least, g), ratio(least, c), blend, ratio(f, bound(g)), ratio(least, bound(c)), idle, (playing - idle) / int(n)))' \
+                "$n" "$output" "$f" "$d" "$g" "$c" "$b" "$idle" "$playing" "$rate" "$mode" "$mean" "$least"
+        done
     done
 done

@@ -1057,6 +1057,14 @@ TEST_F(FFMPEGMoviePlayerTest, SkipsOnlyPicturesNoRequestAtTheStepShows)
             {
                 EXPECT_EQ(on.decoded, off.decoded);
             }
+            // At three frames a step the requests show every third picture up to the 60th: every
+            // one of the 18 left out that no other depends on is skipped, those past a grab's
+            // picture included (a decoder that reorders is sent them in the grab before the one
+            // that leaves them out).
+            if (c.step == 3.0)
+            {
+                EXPECT_EQ(on.skipped, 18);
+            }
             if (c.seeks == Case::More)
             {
                 EXPECT_GT(on.seeks, off.seeks);
@@ -1066,6 +1074,71 @@ TEST_F(FFMPEGMoviePlayerTest, SkipsOnlyPicturesNoRequestAtTheStepShows)
                 EXPECT_EQ(on.seeks, off.seeks);
             }
         }
+}
+
+// A layer that is seen and behind its time asks for a cheaper decode: H.264 pictures no other
+// depends on lose their loop filter. Only they change, and only a little (blockier edges); the
+// references, and with them every later picture, stay exact, and the cut goes with the flag.
+TEST_F(FFMPEGMoviePlayerTest, PicturesOfALayerBehindSkipTheLoopFilterOnlyWhereNoPictureDependsOnThem)
+{
+    // Detail and a coarse quantiser, where the loop filter has edges to smooth.
+    const std::string clip = clips_->Folder() + "/detail-pyramid.mp4";
+    ASSERT_TRUE(MakeMovie("-f lavfi -i \"testsrc2=size=320x240:rate=25:duration=2,noise=alls=12:allf=t\""
+                          " -c:v libx264 -crf 38 -g 25 -x264-params bframes=3:b-pyramid=normal:b-adapt=0"
+                          " -pix_fmt yuv420p",
+                          clip));
+    // Every picture of the first second, one request each, the layer behind or not (or behind
+    // only for the first half).
+    auto play = [&](int behindUntil)
+    {
+        std::vector<std::vector<uint8_t>> pictures;
+        auto player = std::make_unique<FFMPEGMoviePlayer>(Wide(clip).c_str(), true, true);
+        EXPECT_TRUE(player->Init());
+        player->SetReadAheadPictures(0);
+        EXPECT_TRUE(player->Start(true));
+        VisualSourceFrame* frame = player->AllocateFrame();
+        for (int i = 0; i < 25 && frame; ++i)
+        {
+            frame->behind_ = i < behindUntil;
+            player->RequestFrame(*frame, i * 0.04);
+            player->WaitForFrame();
+            const ZelBitmap& bitmap = *frame->bitmap_;
+            std::vector<uint8_t> rgb;
+            for (int y = 0; y < bitmap.GetHeight(); ++y)
+                for (int x = 0; x < bitmap.GetWidth(); ++x)
+                    for (int c = 0; c < 3; ++c)
+                        rgb.push_back(static_cast<uint8_t>(Channel(const_cast<ZelBitmap&>(bitmap), x, y, c)));
+            pictures.push_back(std::move(rgb));
+            player->EndRequestFrame(*frame);
+        }
+        player->ReleaseFrame(frame);
+        player->Stop();
+        return pictures;
+    };
+    const auto full = play(0), light = play(25), half = play(12);
+    ASSERT_EQ(full.size(), 25u);
+    ASSERT_EQ(light.size(), 25u);
+    ASSERT_EQ(half.size(), 25u);
+    int same = 0, changed = 0;
+    for (size_t i = 0; i < full.size(); ++i)
+    {
+        ASSERT_EQ(full[i].size(), light[i].size());
+        double total = 0.0;
+        for (size_t k = 0; k < full[i].size(); ++k)
+            total += std::abs(static_cast<int>(full[i][k]) - static_cast<int>(light[i][k]));
+        const double mean = total / static_cast<double>(full[i].size());
+        EXPECT_LE(mean, 1.5) << "picture " << i << ": a small difference, a mean of levels of 255";
+        (mean == 0.0 ? same : changed) += 1;
+        // The cut ends with the flag.
+        if (i >= 12)
+        {
+            EXPECT_EQ(half[i], full[i]) << "picture " << i;
+        }
+    }
+    // libx264's pyramid leaves two pictures in four that no other depends on; the key frame and
+    // the references decode exactly.
+    EXPECT_GE(same, 10);
+    EXPECT_GE(changed, 8);
 }
 
 // Pictures that stand alone (MJPEG, PNG) are skipped straight to the one due: at every step, with

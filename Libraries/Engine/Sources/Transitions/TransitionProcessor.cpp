@@ -134,9 +134,9 @@ struct Resources
         std::unique_ptr<GPU::ShaderProgram> program;
     };
     std::map<std::string, BatchProgram> batchPrograms;
-    std::unique_ptr<GPUSurface> batchQuads[8];
+    std::unique_ptr<GPUSurface> batchQuads[GPU::Mapping::MaxShaderUnits];
     GPU::Renderer* batchRenderer = nullptr; // the one the programs and quads are made for
-    long batchPasses = 0, batchedLayers = 0;
+    long batchPasses = 0, batchedLayers = 0, batchCoordinateSets = 0;
 
     void ClearBatches()
     {
@@ -227,6 +227,7 @@ public:
         TransitionProcessor* processor; // the layer's, alive for the frame
         const char* stage;              // the colour stage the picture goes through, or null
         GPU::Vector4DF stageParameters;
+        int coordinates; // the unit whose texture coordinates the picture is read at
     };
 
     GPU::Renderer* renderer = nullptr;
@@ -238,9 +239,16 @@ public:
     bool IsOpenOn(const GPU::RenderTarget2D& on) const { return target == &on && !layers.empty(); }
     int Units() const { return static_cast<int>(layers.size()) + (below ? 1 : 0); }
 
-    // The program for the layers so far followed by one in `next` through `nextStage` (next
-    // BCM_Count: none), made the first time it is asked for; null where it does not compile.
-    Resources::BatchProgram* Program(BlenderCopyMode next, const char* nextStage = nullptr) const;
+    // The program for the layers so far followed by one in `next` through `nextStage`, read at
+    // unit `nextCoordinates`' coordinates (next BCM_Count: none), made the first time it is asked
+    // for; null where it does not compile.
+    Resources::BatchProgram* Program(BlenderCopyMode next, const char* nextStage = nullptr,
+                                     int nextCoordinates = -1) const;
+    // The unit whose coordinates the next unit reads `texture` through `rectangle` at: an
+    // earlier one's that samples alike (a software rasteriser interpolates each set of
+    // coordinates a program reads, for every pixel), else its own where the renderer has
+    // coordinates for it; -1 where neither.
+    int CoordinatesFor(const GPU::Texture2D& texture, const GPU::Vector4DF& rectangle) const;
 
     void FinishPendingDrawing() override { Draw(); }
     void Draw();
@@ -261,12 +269,21 @@ void FinishBatch()
     tBatch.Clear();
 }
 
-// The units a batch may read: what the renderer has, and a mapping's count below its limit.
+int tBatchUnitLimit = 0; // engine thread: TransitionProcessor::LimitBatchUnits
+
+// The units a batch may read: as many as the renderer's programs sample.
 int MaxBatchUnits(GPU::Renderer& renderer)
 {
-    const int most = GPU::Mapping::MaxUnits - 1;
+    const int units = GPU::Mapping::GetShaderUnitLimit(renderer);
+    return tBatchUnitLimit > 0 && tBatchUnitLimit < units ? tBatchUnitLimit : units;
+}
+
+// The units that have texture coordinates of their own (the fixed-function stage's).
+int CoordinateUnits(GPU::Renderer& renderer)
+{
     const uint32_t units = renderer.GetGPUCapabilities().MultitextureUnits;
-    return units < static_cast<uint32_t>(most) ? static_cast<int>(units) : most;
+    const uint32_t arrays = GPU::MeshArraysConfiguration::MaxTexelArrays;
+    return static_cast<int>(units < arrays ? units : arrays);
 }
 
 // The program mixing `modes` (each picture through its stage, where it has one) over a picture
@@ -274,7 +291,8 @@ int MaxBatchUnits(GPU::Renderer& renderer)
 // (that batch is never formed).
 Resources::BatchProgram* BatchProgramFor(GPU::Renderer& renderer, bool below,
                                          const std::vector<BlenderCopyMode>& modes,
-                                         const std::vector<const char*>& stages)
+                                         const std::vector<const char*>& stages,
+                                         const std::vector<int>& coordinates)
 {
     Resources& r = Shared();
     if (&renderer != r.batchRenderer)
@@ -283,6 +301,7 @@ Resources::BatchProgram* BatchProgramFor(GPU::Renderer& renderer, bool below,
     // room, so a program already made is found without an allocation.
     thread_local std::string key;
     key.assign(1, below ? 'b' : 'n');
+    const size_t first = below ? 1 : 0;
     for (size_t i = 0; i < modes.size(); ++i)
     {
         key += static_cast<char>('a' + modes[i]);
@@ -292,12 +311,18 @@ Resources::BatchProgram* BatchProgramFor(GPU::Renderer& renderer, bool below,
             key += stages[i];
             key += '}';
         }
+        // A unit reading another's coordinates names it.
+        if (coordinates[first + i] != static_cast<int>(first + i))
+        {
+            key += '@';
+            key += static_cast<char>('a' + coordinates[first + i]);
+        }
     }
     auto found = r.batchPrograms.find(key);
     if (found != r.batchPrograms.end())
         return found->second.program ? &found->second : nullptr;
-    std::wstring source =
-        BlendShaderSources::GetBatch(below, modes.data(), static_cast<int>(modes.size()), stages.data());
+    std::wstring source = BlendShaderSources::GetBatch(below, modes.data(), static_cast<int>(modes.size()),
+                                                       stages.data(), coordinates.data());
     Resources::BatchProgram& made = r.batchPrograms[key];
     if (source.empty())
         return nullptr;
@@ -313,25 +338,60 @@ Resources::BatchProgram* BatchProgramFor(GPU::Renderer& renderer, bool below,
     return made.program ? &made : nullptr;
 }
 
-Resources::BatchProgram* OpenBatch::Program(BlenderCopyMode next, const char* nextStage) const
+Resources::BatchProgram* OpenBatch::Program(BlenderCopyMode next, const char* nextStage,
+                                            int nextCoordinates) const
 {
     if (!renderer)
         return nullptr;
     thread_local std::vector<BlenderCopyMode> modes;
     thread_local std::vector<const char*> stages;
+    thread_local std::vector<int> coordinates;
     modes.clear();
     stages.clear();
+    coordinates.clear();
+    if (below)
+        coordinates.push_back(0);
     for (const Layer& layer : layers)
     {
         modes.push_back(layer.mode);
         stages.push_back(layer.stage);
+        coordinates.push_back(layer.coordinates);
     }
     if (next != BCM_Count)
     {
         modes.push_back(next);
         stages.push_back(nextStage);
+        coordinates.push_back(nextCoordinates < 0 ? static_cast<int>(coordinates.size()) : nextCoordinates);
     }
-    return BatchProgramFor(*renderer, below != nullptr, modes, stages);
+    return BatchProgramFor(*renderer, below != nullptr, modes, stages, coordinates);
+}
+
+int OpenBatch::CoordinatesFor(const GPU::Texture2D& texture, const GPU::Vector4DF& rectangle) const
+{
+    const int unit = Units();
+    const int own = renderer ? CoordinateUnits(*renderer) : 0;
+    const GPU::Vector4DF window = TransitionProcessor::ComputeTexcoFix(texture, rectangle);
+    const GPU::Vector4DF full(0, 0, 1, 1);
+    int at = 0;
+    if (below)
+    {
+        if (GPU::Mapping::SamplesAlike(*below, TransitionProcessor::ComputeTexcoFix(*below, full), texture,
+                                       window))
+            return 0;
+        ++at;
+    }
+    for (const Layer& layer : layers)
+    {
+        if (at >= own)
+            break;
+        if (layer.coordinates == at &&
+            GPU::Mapping::SamplesAlike(*layer.texture,
+                                       TransitionProcessor::ComputeTexcoFix(*layer.texture, layer.rectangle),
+                                       texture, window))
+            return at;
+        ++at;
+    }
+    return unit < own ? unit : -1;
 }
 
 void OpenBatch::Draw()
@@ -378,10 +438,16 @@ void OpenBatch::Draw()
     std::unique_ptr<GPUSurface>& quad = r.batchQuads[units - 1];
     if (!quad && program)
     {
-        std::vector<GPU::TexelCoordType> coordinates(static_cast<size_t>(units), GPU::TCT_2D);
+        // The units past those with coordinates of their own read another unit's.
+        const int own = CoordinateUnits(drawer);
+        std::vector<GPU::TexelCoordType> coordinates(static_cast<size_t>(units < own ? units : own),
+                                                     GPU::TCT_2D);
         const GPU::Vector2DF one(1.0f, 1.0f);
-        quad.reset(new GPUSurface(drawer, static_cast<unsigned char>(units),
-                                  GPU::MeshArraysConfiguration(false, false, coordinates), one, one));
+        quad.reset(GPUSurface::CreateForShaders(drawer, static_cast<unsigned char>(units),
+                                                GPU::MeshArraysConfiguration(false, false, coordinates), one,
+                                                one));
+        if (quad->GetMapping()->GetStatus() != 0)
+            quad.reset();
     }
     // Taken apart first: the drawing below begins a scene, which would finish the batch again.
     std::vector<Layer> mixed;
@@ -391,6 +457,11 @@ void OpenBatch::Draw()
         return;
     ++r.batchPasses;
     r.batchedLayers += static_cast<long>(mixed.size());
+    // The sets of texture coordinates the program reads: each unit reads its own or an earlier's.
+    r.batchCoordinateSets += picture ? 1 : 0;
+    for (size_t i = 0; i < mixed.size(); ++i)
+        if (mixed[i].coordinates == static_cast<int>(i) + (picture ? 1 : 0))
+            ++r.batchCoordinateSets;
     Processor::Guarded(
         drawer,
         [&]
@@ -693,7 +764,8 @@ bool TransitionProcessor::BeginBatch(GPU::Renderer& renderer, GPU::RenderTarget2
     batch.renderer = &renderer;
     batch.below = below;
     const char* function = stage ? stage->function : nullptr;
-    if (!batch.Program(mode_, function))
+    const int coordinates = batch.CoordinatesFor(*b, rectangleB);
+    if (coordinates < 0 || !batch.Program(mode_, function, coordinates))
     {
         batch.Clear();
         return false;
@@ -701,7 +773,7 @@ bool TransitionProcessor::BeginBatch(GPU::Renderer& renderer, GPU::RenderTarget2
     batch.target = &target;
     batch.viewportSize = viewportSize;
     batch.layers.push_back({b, mode_, factorA, factorB, rectangleB, this, function,
-                            stage ? stage->parameters : GPU::Vector4DF()});
+                            stage ? stage->parameters : GPU::Vector4DF(), coordinates});
     GPU::Renderer::SetPendingDrawing(&batch);
     return true;
 }
@@ -725,16 +797,25 @@ bool TransitionProcessor::AddToBatch(GPU::RenderTarget2D& target, GPU::Texture2D
         stage = nullptr;
     }
     const char* function = stage ? stage->function : nullptr;
-    if (!b || b == &target || !batch.Program(mode_, function))
+    if (!b || b == &target)
+        return false;
+    const int coordinates = batch.CoordinatesFor(*b, rectangleB);
+    if (coordinates < 0 || !batch.Program(mode_, function, coordinates))
         return false;
     batch.layers.push_back({b, mode_, factorA, factorB, rectangleB, this, function,
-                            stage ? stage->parameters : GPU::Vector4DF()});
+                            stage ? stage->parameters : GPU::Vector4DF(), coordinates});
     return true;
 }
 
 void TransitionProcessor::FlushBatch()
 {
     GPU::Renderer::FinishPendingDrawing();
+}
+
+void TransitionProcessor::LimitBatchUnits(int units)
+{
+    FinishBatch();
+    tBatchUnitLimit = units;
 }
 
 long TransitionProcessor::GetBatchPassCount()
@@ -745,6 +826,11 @@ long TransitionProcessor::GetBatchPassCount()
 long TransitionProcessor::GetBatchedLayerCount()
 {
     return Shared().batchedLayers;
+}
+
+long TransitionProcessor::GetBatchCoordinateSetCount()
+{
+    return Shared().batchCoordinateSets;
 }
 
 bool TransitionProcessor::OntoFormIsMixOverNothing(BlenderCopyMode mode)

@@ -102,9 +102,15 @@ public:
     // Drops the batch open on `target` undrawn, for a layer drawn next that hides all it would
     // mix; false, nothing dropped, when no batch is open on target.
     static bool DropBatch(const GPU::RenderTarget2D& target);
-    // Passes drawn for batches since LoadResources, and layers they mixed (for tests and benches).
+    // A batch reads at most `units` texture units, fewer than the renderer has, as a renderer
+    // with that many would draw (0: as many as the renderer's programs sample). Finishes the open
+    // batch. For comparing the two.
+    static void LimitBatchUnits(int units);
+    // Passes drawn for batches since LoadResources, layers they mixed and the sets of texture
+    // coordinates their programs read (for tests and benches).
     static long GetBatchPassCount();
     static long GetBatchedLayerCount();
+    static long GetBatchCoordinateSetCount();
 
     // Where a rectangle (x, y, w, h, in 0..1 from the top left) of a texture starts, in texels,
     // and its scale: (W x, H y, w, h), or counted from the bottom for a picture stored upside down.

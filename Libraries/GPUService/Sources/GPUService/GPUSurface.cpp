@@ -11,10 +11,24 @@
 GPUSurface::GPUSurface(GPU::Renderer& renderer, unsigned char units,
                        const GPU::MeshArraysConfiguration& configuration, const GPU::Vector2DF& size,
                        const GPU::Vector2DF& offsetScale)
+    : GPUSurface(renderer, units, configuration, size, offsetScale, false)
+{
+}
+
+GPUSurface* GPUSurface::CreateForShaders(GPU::Renderer& renderer, unsigned char units,
+                                         const GPU::MeshArraysConfiguration& configuration,
+                                         const GPU::Vector2DF& size, const GPU::Vector2DF& offsetScale)
+{
+    return new GPUSurface(renderer, units, configuration, size, offsetScale, true);
+}
+
+GPUSurface::GPUSurface(GPU::Renderer& renderer, unsigned char units,
+                       const GPU::MeshArraysConfiguration& configuration, const GPU::Vector2DF& size,
+                       const GPU::Vector2DF& offsetScale, bool forShaders)
     : GPU::GraphicalObject(renderer), size_(size), units_(units), configuration_(configuration),
       offsetScale_(offsetScale)
 {
-    mapping_ = SurfaceTools::CreateSurfaceMapping(renderer, units, true);
+    mapping_ = SurfaceTools::CreateSurfaceMapping(renderer, units, true, forShaders);
     SetMesh(GPU::Mesh::Create(renderer, 4, GPU::VCM_TriangleStrip, configuration_));
     BuildPositions();
     if (mesh_->normals)

@@ -20,6 +20,11 @@ public:
     GPUSurface(GPU::Renderer& renderer, unsigned char units,
                const GPU::MeshArraysConfiguration& configuration, const GPU::Vector2DF& size,
                const GPU::Vector2DF& offsetScale);
+    // One only ever drawn through a shader program, with as many units as the renderer's programs
+    // sample (GPU::Mapping::CreateForShaders); its mapping's status tells whether it has them.
+    static GPUSurface* CreateForShaders(GPU::Renderer& renderer, unsigned char units,
+                                        const GPU::MeshArraysConfiguration& configuration,
+                                        const GPU::Vector2DF& size, const GPU::Vector2DF& offsetScale);
     ~GPUSurface() override;
 
     int Display() override;
@@ -34,6 +39,9 @@ public:
     unsigned char GetUnitCount() const { return units_; }
 
 private:
+    GPUSurface(GPU::Renderer& renderer, unsigned char units,
+               const GPU::MeshArraysConfiguration& configuration, const GPU::Vector2DF& size,
+               const GPU::Vector2DF& offsetScale, bool forShaders);
     void BuildPositions();
     int DisplayWithOffset(GPU::Vector2DF offset);
 

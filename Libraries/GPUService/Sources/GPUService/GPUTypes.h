@@ -136,4 +136,7 @@ struct GPUCapabilities
     int32_t PixelShaderConstantFloatCount = 0;
     int32_t PixelShaderConstantIntCount = 0;
     int32_t Reserved = 0;
+    // The texture units a draw through a shader program may sample (more than the fixed-function
+    // units above on most renderers); 0 where the renderer does not tell.
+    uint32_t ShaderTextureUnits = 0;
 };

@@ -1,6 +1,7 @@
 #include "GPUService/Mapping.h"
 
 #include "GPUService/MappingImpl.h"
+#include "GPUService/Renderer.h"
 #include "GPUService/Texture.h"
 
 namespace GPU
@@ -20,11 +21,35 @@ Mapping* Mapping::Create(Renderer& renderer, unsigned char units)
     return new Mapping(renderer, units);
 }
 
+Mapping* Mapping::CreateForShaders(Renderer& renderer, unsigned char units)
+{
+    return new Mapping(renderer, units, GetShaderUnitLimit(renderer));
+}
+
+int Mapping::GetShaderUnitLimit(const Renderer& renderer)
+{
+    const GPUCapabilities capabilities = renderer.GetGPUCapabilities();
+    const uint32_t units = capabilities.ShaderTextureUnits > 0 ? capabilities.ShaderTextureUnits
+                                                               : capabilities.MultitextureUnits;
+    return units < static_cast<uint32_t>(MaxShaderUnits) ? static_cast<int>(units) : MaxShaderUnits;
+}
+
+bool Mapping::SamplesAlike(const Texture& a, const Vector4DF& windowA, const Texture& b,
+                           const Vector4DF& windowB)
+{
+    const uint32_t matrixFlags = TF_BottomUp | TF_FlipRectangle;
+    return a.GetType() == TT_2D && b.GetType() == TT_2D && windowA == windowB &&
+           (a.GetFlags() & matrixFlags) == (b.GetFlags() & matrixFlags) &&
+           static_cast<const Texture2D&>(a).GetSize() == static_cast<const Texture2D&>(b).GetSize();
+}
+
 Mapping::Mapping(Renderer& renderer) : Object(L"Mapping"), renderer_(&renderer) {}
 
-Mapping::Mapping(Renderer& renderer, unsigned char units) : Object(L"Mapping"), renderer_(&renderer)
+Mapping::Mapping(Renderer& renderer, unsigned char units) : Mapping(renderer, units, MaxUnits - 1) {}
+
+Mapping::Mapping(Renderer& renderer, unsigned char units, int most) : Object(L"Mapping"), renderer_(&renderer)
 {
-    if (units >= MaxUnits)
+    if (units > most)
     {
         SetStatus(GPU_ERR_CREATION);
         return;

@@ -13,15 +13,32 @@ class MappingImpl;
 class Renderer;
 class Texture;
 
-// Per-object texture-unit settings (units 0 to 6), bound by the renderer before drawing.
+// Per-object texture-unit settings (units 0 to 6, or more for a mapping drawn only through shader
+// programs), bound by the renderer before drawing.
 // Thread: used on the thread that draws with its renderer.
 class Mapping : public Object
 {
 public:
+    // Create's mappings fit the fixed-function stage: fewer units than this.
     static constexpr int MaxUnits = 8;
+    // CreateForShaders' mappings: at most this many units, and no more than the renderer's
+    // programs can sample.
+    static constexpr int MaxShaderUnits = 16;
 
     // A mapping of `units` units with the defaults; status -2 for 8 or more units.
     static Mapping* Create(Renderer& renderer, unsigned char units);
+    // The same for a mapping only ever drawn with a shader program bound (its units past the
+    // fixed-function ones have no combiner or texture matrix of their own); status -2 for more
+    // units than GetShaderUnitLimit.
+    static Mapping* CreateForShaders(Renderer& renderer, unsigned char units);
+    // The most units a shader program draws with on `renderer`: what it reports (the fixed-function
+    // units where it reports nothing else), up to MaxShaderUnits.
+    static int GetShaderUnitLimit(const Renderer& renderer);
+    // Whether draws sample the two textures through the two windows at the same coordinates (the
+    // renderer makes the same texture matrix of both): a program may then read the second at the
+    // first one's interpolated coordinates.
+    static bool SamplesAlike(const Texture& a, const Vector4DF& windowA, const Texture& b,
+                             const Vector4DF& windowB);
     // An empty mapping: no units, no back-end object.
     explicit Mapping(Renderer& renderer);
     Mapping(Renderer& renderer, unsigned char units);
@@ -54,15 +71,17 @@ public:
     const Vector4DF& GetSamplerWindow(unsigned char unit) const { return windows_[unit]; }
 
 private:
+    Mapping(Renderer& renderer, unsigned char units, int most);
+
     Renderer* renderer_;
     MappingImpl* implementation_ = nullptr;
     unsigned char units_ = 0;
-    boost::container::static_vector<SamplerWrapping, MaxUnits> wrappings_;
-    boost::container::static_vector<SamplerFiltering, MaxUnits> filterings_;
-    boost::container::static_vector<SamplerColorCombination, MaxUnits> colors_;
-    boost::container::static_vector<SamplerAlphaCombination, MaxUnits> alphas_;
-    boost::container::static_vector<const Texture*, MaxUnits> textures_;
-    boost::container::static_vector<Vector4DF, MaxUnits> windows_;
+    boost::container::static_vector<SamplerWrapping, MaxShaderUnits> wrappings_;
+    boost::container::static_vector<SamplerFiltering, MaxShaderUnits> filterings_;
+    boost::container::static_vector<SamplerColorCombination, MaxShaderUnits> colors_;
+    boost::container::static_vector<SamplerAlphaCombination, MaxShaderUnits> alphas_;
+    boost::container::static_vector<const Texture*, MaxShaderUnits> textures_;
+    boost::container::static_vector<Vector4DF, MaxShaderUnits> windows_;
 };
 
 } // namespace GPU

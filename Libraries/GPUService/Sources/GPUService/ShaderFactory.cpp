@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "GPUService/Mapping.h"
 #include "GPUService/ShaderCG.h"
 #include "GPUService/ShaderProgram.h"
 #include "GPUService/Texture.h"
@@ -81,7 +82,7 @@ std::string ShaderFactory::GetPixelShaderPrelude()
         for (const auto& block : blocks)
         {
             text += "// \n";
-            for (int unit = 0; unit < 8; ++unit)
+            for (int unit = 0; unit < GPU::Mapping::MaxShaderUnits; ++unit)
             {
                 text += Line(block[0], unit);
                 if (block[1])

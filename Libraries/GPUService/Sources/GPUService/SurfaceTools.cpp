@@ -42,9 +42,11 @@ void WriteTexels(GPU::Mesh& mesh, const float* pairs)
     }
 }
 
-GPU::Mapping* CreateSurfaceMapping(GPU::Renderer& renderer, unsigned char units, bool previousAlpha)
+GPU::Mapping* CreateSurfaceMapping(GPU::Renderer& renderer, unsigned char units, bool previousAlpha,
+                                   bool forShaders)
 {
-    GPU::Mapping* mapping = GPU::Mapping::Create(renderer, units);
+    GPU::Mapping* mapping =
+        forShaders ? GPU::Mapping::CreateForShaders(renderer, units) : GPU::Mapping::Create(renderer, units);
     const GPU::SamplerAlphaCombination alpha(GPU::SAF_Replace,
                                              previousAlpha ? GPU::SAA_Previous : GPU::SAA_Texture,
                                              GPU::SAA_Texture, GPU::SAA_Texture);

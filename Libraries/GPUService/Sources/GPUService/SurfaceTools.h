@@ -16,6 +16,8 @@ namespace SurfaceTools
 void SetMeshColor(GPU::Mesh& mesh, const GPU::Color& color);
 // Writes (u, v) pairs (k floats per vertex: u, then v, then 0) into every texture-coordinate array.
 void WriteTexels(GPU::Mesh& mesh, const float* pairs);
-// A mapping of `units` units whose alpha is the previous stage's (true) or the texture's.
-GPU::Mapping* CreateSurfaceMapping(GPU::Renderer& renderer, unsigned char units, bool previousAlpha);
+// A mapping of `units` units whose alpha is the previous stage's (true) or the texture's; one only
+// ever drawn through shader programs may have more units (GPU::Mapping::CreateForShaders).
+GPU::Mapping* CreateSurfaceMapping(GPU::Renderer& renderer, unsigned char units, bool previousAlpha,
+                                   bool forShaders = false);
 } // namespace SurfaceTools

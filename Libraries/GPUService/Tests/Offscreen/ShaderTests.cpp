@@ -237,3 +237,51 @@ TEST_F(Shaders, MappingEnablesOnlySamplersTheProgramDeclares)
     renderer_->EndScene();
     renderer_->EndFrame();
 }
+
+// A program samples as many units as the renderer's programs have (more than the fixed-function
+// stage's eight here), each at the coordinates of a unit that has them; Create's mappings keep to
+// fewer than eight units.
+TEST_F(Shaders, AMappingForShadersTakesTheUnitsTheRenderersProgramsSample)
+{
+    const int most = Mapping::GetShaderUnitLimit(*renderer_);
+    ASSERT_GE(most, 10) << "llvmpipe's programs sample 32 units";
+    EXPECT_EQ(std::unique_ptr<Mapping>(Mapping::Create(*renderer_, 8))->GetStatus(), GPU_ERR_CREATION);
+    EXPECT_EQ(
+        std::unique_ptr<Mapping>(Mapping::CreateForShaders(*renderer_, static_cast<unsigned char>(most + 1)))
+            ->GetStatus(),
+        GPU_ERR_CREATION);
+    constexpr int kUnits = 10;
+    std::unique_ptr<Mapping> mapping(Mapping::CreateForShaders(*renderer_, kUnits));
+    ASSERT_EQ(mapping->GetStatus(), 0);
+    EXPECT_EQ(mapping->GetUnitCount(), kUnits);
+    // Unit u holds the grey u * 20: the program puts units 9, 8 and 3 into red, green and blue,
+    // the last two units at unit 0's coordinates.
+    std::vector<std::unique_ptr<BitmapTexture2D>> textures;
+    for (int unit = 0; unit < kUnits; ++unit)
+    {
+        const uint32_t grey = static_cast<uint32_t>(unit * 20);
+        auto bitmap = MakeBitmap(4, 4, [grey](int, int) { return 0xFF000000u | grey * 0x010101u; });
+        textures.emplace_back(BitmapTexture2D::CreateFromBitmap(*renderer_, *bitmap, TCF_RGBA32, 0));
+        ASSERT_EQ(mapping->SetSamplerTexture(static_cast<unsigned char>(unit), *textures.back()), 0);
+        EXPECT_TRUE(Mapping::SamplesAlike(*textures.front(), Vector4DF(0, 0, 1, 1), *textures.back(),
+                                          Vector4DF(0, 0, 1, 1)));
+    }
+    EXPECT_FALSE(
+        Mapping::SamplesAlike(*textures[0], Vector4DF(0, 0, 1, 1), *textures[1], Vector4DF(0, 0, 0.5f, 1)));
+    std::wstring source =
+        L"SAMPLER_3_2D_DIRECT;\nSAMPLER_8_2D_DIRECT;\nSAMPLER_9_2D_DIRECT;\n"
+        L"void main() { gl_FragColor = vec4(TEX_9_2D_DIRECT(gl_TexCoord[0].xy).r, "
+        L"TEX_8_2D_DIRECT(gl_TexCoord[0].xy).g, TEX_3_2D_DIRECT(gl_TexCoord[3].xy).b, 1.0); }\n";
+    std::unique_ptr<PixelShader> shader(
+        ShaderFactory::CreatePixelShader(*renderer_, source, ShaderFactory::defaultPixelShaderProfile_));
+    ASSERT_EQ(shader->GetStatus(), 0) << shader->GetCompilationResultString();
+    std::unique_ptr<ShaderProgram> program(ShaderFactory::CreateShaderProgram(*shader));
+    ASSERT_EQ(program->GetStatus(), 0);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    auto pixels = DrawThrough(*program, *mapping);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_LE(ColourDistance(PixelAt(pixels, kWidth / 2, 10), 0xFFB4A03Cu), 1);
+    renderer_->EndFrame();
+}

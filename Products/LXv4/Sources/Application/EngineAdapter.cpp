@@ -261,6 +261,8 @@ bool EngineAdapter::startThread()
     masterUpdated_ = false;
     effectsPrepared_ = false;
     newPictureFrames_ = 0;
+    layerNewPictures_ = {};
+    playedLayers_ = 0;
     period_.store(0);
     frequency_.store(0.0f);
     VisualLibrary::SetEngineRunning(true);
@@ -440,11 +442,8 @@ const wchar_t* EngineAdapter::startResources(GraphInitParams& params, int& perio
     for (const auto& step : steps)
         if (!step.run())
             return step.error;
-    // A fullscreen output gets twice the frames.
-    period = fullscreenMonitor_ ||
-                     (displayOutputMode_ == DisplayOutputMode_Mapping && integrationMode_ == 2 && fullscreen_)
-                 ? 8
-                 : 16;
+    period = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(FramePeriod(mappingFullscreen(), 0.0)).count());
     return nullptr;
 }
 
@@ -495,7 +494,7 @@ bool EngineAdapter::Execute()
     {
         if (state_.load() == Running && !shouldTerminate())
         {
-            pacer_.SetPeriod(framePeriod(period));
+            pacer_.SetPeriod(FramePeriod(mappingFullscreen(), displayHertz_));
             Trace::UserLog(__FILE_NAME__, __LINE__, L"Engine: frames paced at %.3f ms",
                            std::chrono::duration<double, std::milli>(pacer_.GetPeriod()).count());
             pacer_.Start();
@@ -524,12 +523,18 @@ bool EngineAdapter::Execute()
     return started;
 }
 
-std::chrono::nanoseconds EngineAdapter::framePeriod(int period) const
+std::chrono::nanoseconds EngineAdapter::FramePeriod(bool mappingFullscreen, double displayHertz)
 {
-    // A fullscreen output gets its fixed short period; a windowed one follows the display's rate
-    // (a 16 ms period on a 60 Hz display drops or doubles a frame every 25), 16 ms when unknown.
-    const std::chrono::nanoseconds fixed = std::chrono::milliseconds(period);
-    return period < 16 ? fixed : FramePacer::PeriodFor(displayHertz_, fixed);
+    // At the display's own rate: a 16 ms period on a 60 Hz display drops or doubles a frame
+    // every 25.
+    if (mappingFullscreen)
+        return std::chrono::milliseconds(8);
+    return FramePacer::PeriodFor(displayHertz, std::chrono::milliseconds(16));
+}
+
+bool EngineAdapter::mappingFullscreen() const
+{
+    return displayOutputMode_ == DisplayOutputMode_Mapping && integrationMode_ == 2 && fullscreen_;
 }
 
 void EngineAdapter::runFrame()
@@ -622,6 +627,10 @@ void EngineAdapter::runFrame()
         const long reached = frames_.fetch_add(1) + 1;
         if (graph_->HadNewPicture())
             ++newPictureFrames_;
+        const uint32_t newPictures = graph_->GetNewPictureLayers();
+        for (size_t i = 0; i < layerNewPictures_.size(); ++i)
+            layerNewPictures_[i] += (newPictures >> i) & 1u;
+        playedLayers_ |= graph_->GetPlayingLayers();
         // The shader effects no layer has used yet are compiled once the first picture is out
         // (or the second frame is done, when no master preview takes pictures), off the way to it.
         if (!effectsPrepared_ && (masterUpdated_ || reached >= 2))
@@ -635,9 +644,22 @@ void EngineAdapter::runFrame()
         if (reached == 1 || Milliseconds() - lastFramesLogged_ >= 10000u)
         {
             lastFramesLogged_ = Milliseconds();
-            Trace::UserLog(__FILE_NAME__, __LINE__,
-                           L"Engine: %ld frames on the outputs at %.3f s, %ld with a new picture", reached,
-                           TimeService::Instance()->GetTime(), newPictureFrames_);
+            // Then each layer's own count (by layer index, of the layers that played since the
+            // start): a frame counts above when any one layer moved, which a mix of layers playing
+            // at different rates shows less often.
+            std::wstring byLayer;
+            for (size_t i = 0; i < layerNewPictures_.size(); ++i)
+                if (playedLayers_ & (1u << i))
+                {
+                    wchar_t part[32];
+                    std::swprintf(part, 32, L" %zu:%ld", i, layerNewPictures_[i]);
+                    byLayer += part;
+                }
+            Trace::UserLog(
+                __FILE_NAME__, __LINE__,
+                L"Engine: %ld frames on the outputs at %.3f s, %ld with a new picture; by layer%ls", reached,
+                TimeService::Instance()->GetTime(), newPictureFrames_,
+                byLayer.empty() ? L" none" : byLayer.c_str());
             logTimings();
             traceNextFrame_ = timings_.IsEnabled();
         }

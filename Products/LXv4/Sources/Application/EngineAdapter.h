@@ -98,6 +98,11 @@ public:
 
     // The frame period the running engine chose, in milliseconds (0 before the engine started).
     int GetPeriod() const { return period_.load(); }
+    // The frames' period: a standalone fullscreen mapping at its fixed short period (8 ms); every
+    // other output, the machine's own fullscreen display included, at its display's refresh where
+    // the display tells it (`displayHertz`), else 16 ms: a frame the display cannot show is
+    // nobody's and takes a core the decoders and the rasteriser want.
+    static std::chrono::nanoseconds FramePeriod(bool mappingFullscreen, double displayHertz);
     // The system id of the last engine thread (0 before the first run), for tools that must know
     // when it is really gone.
     long GetThreadId() const { return threadId_.load(); }
@@ -143,8 +148,8 @@ private:
     int updateFullscreen();
     int updateTQDLLRenderZones(RenderLayerListEngine* list);
     void runFrame();
-    // The frames' period for the period chosen at start (milliseconds).
-    std::chrono::nanoseconds framePeriod(int period) const;
+    // A standalone mapping engine drives fullscreen windows of the mapping file.
+    bool mappingFullscreen() const;
     bool isBlackout();
     // With the timings on, the mean of each phase since the last call goes to the log.
     void logTimings();
@@ -196,6 +201,10 @@ private:
     std::atomic<int> period_{0};
     std::atomic<long> frames_{0};
     long newPictureFrames_ = 0; // engine thread: frames of them in which a layer showed a new picture
+    // Engine thread: by layer index, the frames in which that layer showed a new picture, and the
+    // layers that played a source in any frame since the start.
+    std::array<long, 8> layerNewPictures_{};
+    uint32_t playedLayers_ = 0;
     std::array<EngineFrameTimings::Totals, EngineFrameTimings::kPhaseCount> loggedTimings_{}; // engine thread
     // With the timings on, the frame after each count line lists its draws in the log (engine thread).
     bool traceNextFrame_ = false;

@@ -228,6 +228,30 @@ TEST_F(EngineAdapterTest, RunsOnItsOwnThreadAtSixteenMillisecondsAndStopsBackToS
     EXPECT_TRUE(engine_->Stop());
 }
 
+// The machine's own fullscreen display is paced as a window is, at its refresh: frames beyond
+// the display's own are never seen. Only a standalone fullscreen mapping keeps its short period.
+TEST(EngineAdapterPacing, EveryOutputButAFullscreenMappingIsPacedAtItsDisplaysRefresh)
+{
+    using std::chrono::duration;
+    const struct
+    {
+        bool mappingFullscreen;
+        double hertz;
+        double milliseconds;
+    } cases[] = {{false, 60.0, 1000.0 / 60.0},
+                 {false, 75.0, 1000.0 / 75.0},
+                 // A display that does not tell its rate (Xvfb): 16 ms.
+                 {false, 0.0, 16.0},
+                 {true, 60.0, 8.0},
+                 {true, 0.0, 8.0}};
+    for (const auto& c : cases)
+    {
+        const double period =
+            duration<double, std::milli>(EngineAdapter::FramePeriod(c.mappingFullscreen, c.hertz)).count();
+        EXPECT_NEAR(period, c.milliseconds, 0.001) << c.mappingFullscreen << " " << c.hertz;
+    }
+}
+
 TEST_F(EngineAdapterTest, TheMasterIsReadBackOnlyWhileItsWindowWantsIt)
 {
     // The previews are asked for (another preview is shown), the master's own window is not.

@@ -418,7 +418,7 @@ TEST_F(MoviePlaybackTest, AHiddenLayerKeepsPlayingAndShowsItsPositionWhenShownAg
 
 // A frame has a new picture only where a layer shows one: the movie's pictures under an opaque
 // layer that covers it (the same clip held on its first frame) are not new pictures of the frame,
-// and count again once the layer above lets it through.
+// and count again once the layer above lets it through. Each layer tells its own.
 TEST_F(MoviePlaybackTest, PicturesOfACoveredLayerAreNoNewPicturesOfTheFrame)
 {
     StartMovie(LayerPlaybackMode_LoopForward);
@@ -433,6 +433,8 @@ TEST_F(MoviePlaybackTest, PicturesOfACoveredLayerAreNoNewPicturesOfTheFrame)
     {
         Step();
         EXPECT_FALSE(graph_->HadNewPicture()) << "step " << i;
+        EXPECT_EQ(graph_->GetNewPictureLayers(), 0u) << "step " << i;
+        EXPECT_EQ(graph_->GetPlayingLayers(), 1u << 7 | 1u << 6) << "step " << i;
     }
     // The covered layer's movie is seen only in its preview; the one above it is seen.
     SourceController* aboveController = graph_->GetLayerElement(6)->GetSourceController();
@@ -455,6 +457,8 @@ TEST_F(MoviePlaybackTest, PicturesOfACoveredLayerAreNoNewPicturesOfTheFrame)
     {
         Step();
         EXPECT_TRUE(graph_->HadNewPicture()) << "step " << i;
+        // The movie moves; the layer above holds its one picture.
+        EXPECT_EQ(graph_->GetNewPictureLayers(), 1u << 7) << "step " << i;
     }
     EXPECT_FALSE(Controller()->IsPreviewOnly());
     EXPECT_FALSE(aboveController->IsPreviewOnly());

@@ -144,7 +144,7 @@ TEST_F(RenderGraphTest, CompositeFollowsTheBlendFormulasLayerByLayer)
         const char* name;
         std::vector<LayerSetup> layers; // bottom first
         std::vector<uint32_t> colours;  // of the solid sources, in order of appearance
-        int draws; // layers over the whole zone are mixed in one pass, up to seven a pass
+        int draws; // layers over the whole zone are mixed in one pass, as many as the units allow
     };
     const std::vector<Case> cases = {
         {"one opaque still", {{7, 0, BCM_None, 1.0f}}, {}, 1},
@@ -182,7 +182,7 @@ TEST_F(RenderGraphTest, CompositeFollowsTheBlendFormulasLayerByLayer)
           {1, 5, BCM_Subtract, 1.0f}},
          {0, 0, 0xFF304860u, 0xFF6080A0u, 0xFFC0D0E0u, 0x80FF8040u},
          1},
-        // Eight layers: the eighth mixes over the first seven's pass in a second one.
+        // Eight layers: one pass reads all eight pictures.
         {"all eight layers",
          {{7, 0, BCM_None, 1.0f},
           {6, 2, BCM_Minimum, 0.7f},
@@ -193,7 +193,7 @@ TEST_F(RenderGraphTest, CompositeFollowsTheBlendFormulasLayerByLayer)
           {1, 5, BCM_Exclusion, 1.0f},
           {0, 3, BCM_Multiply, 0.8f}},
          {0, 0, 0xFF2080E0u, 0xC0F0A010u, 0x60108040u, 0xFF404040u},
-         2},
+         1},
     };
     const int points[][2] = {{2, 2}, {31, 10}, {50, 24}, {12, 40}, {63, 47}};
     for (const Case& c : cases)
@@ -240,6 +240,70 @@ TEST_F(RenderGraphTest, CompositeFollowsTheBlendFormulasLayerByLayer)
                 << expected << " got " << got;
         }
     }
+}
+
+// Eight layers in the graph's mixed modes, two of them translucent and one with a colour stage,
+// are one pass where the renderer's programs sample eight units, and come out as the two passes
+// of a renderer with seven (seven layers, then the eighth over their picture), but for the
+// rounding of the first pass's picture.
+TEST_F(RenderGraphTest, EightMixedLayersTakeOnePassAndShowWhatTwoPassesShow)
+{
+    Contrast contrast;
+    ASSERT_TRUE(contrast.Init(*renderer_));
+    // Previews of the source: the effect's picture has no other reader than the blender.
+    const PreferenceParams kept = ::Preferences::Instance()->GetParams();
+    PreferenceParams params = kept;
+    params.previewStyle = 1;
+    ::Preferences::Instance()->SetParams(params);
+    const std::vector<std::pair<LayerSetup, uint32_t>> layers = {
+        {{7, 0, BCM_None, 1.0f}, 0},
+        {{6, 2, BCM_Multiply, 1.0f}, 0xFFC0E0A0u},
+        {{5, 1, BCM_Add, 0.6f}, 0},
+        {{4, 3, BCM_Difference, 1.0f}, 0xFF305070u},
+        {{3, 4, BCM_Lighten, 1.0f}, 0x80F04020u},
+        {{2, 1, BCM_Exclusion, 0.7f}, 0},
+        {{1, 5, BCM_Darken, 1.0f}, 0xFFD0B090u},
+        {{0, 6, BCM_Subtract, 1.0f}, 0xFF201008u},
+    };
+    struct Pass
+    {
+        int units;  // the most a batch reads; 0: what the renderer's programs sample
+        long draws; // passes of the frame
+        long mixed; // layers mixed by batch passes (a layer left alone is drawn by its own shader)
+        // Sets of texture coordinates the batch's program reads: the pictures all sample alike,
+        // every unit reads the first one's.
+        long coordinateSets;
+    };
+    std::vector<std::vector<uint32_t>> pictures;
+    for (const Pass& pass : {Pass{0, 1, 8, 1}, Pass{7, 2, 7, 1}})
+    {
+        SCOPED_TRACE(pass.units);
+        TransitionProcessor::LimitBatchUnits(pass.units);
+        for (int i = 0; i < LayerList::kLayerCount; ++i)
+            LayerList::Instance()->GetLayer(i).Kill();
+        for (const auto& [setup, colour] : layers)
+            Start(setup, colour);
+        SetEffect(2, &contrast, 0.6f, 0.3f);
+        Frame();
+        const long passes = TransitionProcessor::GetBatchPassCount();
+        const long batched = TransitionProcessor::GetBatchedLayerCount();
+        const long sets = TransitionProcessor::GetBatchCoordinateSetCount();
+        const long draws = Frame();
+        // The contrast is a stage of its layer's mix, no pass of its own.
+        EXPECT_EQ(draws, pass.draws);
+        EXPECT_EQ(TransitionProcessor::GetBatchPassCount() - passes, 1);
+        EXPECT_EQ(TransitionProcessor::GetBatchedLayerCount() - batched, pass.mixed);
+        EXPECT_EQ(TransitionProcessor::GetBatchCoordinateSetCount() - sets, pass.coordinateSets);
+        pictures.push_back(ReadMaster());
+        ASSERT_EQ(pictures.back().size(), static_cast<size_t>(kW * kH));
+    }
+    TransitionProcessor::LimitBatchUnits(0);
+    int worst = 0;
+    for (size_t i = 0; i < pictures[0].size(); ++i)
+        worst = std::max(worst, GPUTestSupport::ChannelDistance(pictures[0][i], pictures[1][i]));
+    EXPECT_LE(worst, 1);
+    ::Preferences::Instance()->SetParams(kept);
+    contrast.Close();
 }
 
 TEST_F(RenderGraphTest, EffectLayersKeepTheBatch)
@@ -419,7 +483,7 @@ TEST_F(RenderGraphTest, AnOpaqueLayerInModeNoneAtFullWeightHidesTheLayersBelowFr
             Start(setup, colour);
         Frame();
         const long batched = TransitionProcessor::GetBatchedLayerCount();
-        // Up to seven pictures go into one pass: eight layers mixed would take two.
+        // Every picture goes into one pass, eight layers mixed included.
         EXPECT_EQ(Frame(), 1);
         EXPECT_EQ(TransitionProcessor::GetBatchedLayerCount() - batched, c.mixed);
         // The picture is the whole stack's, hidden layers and all.

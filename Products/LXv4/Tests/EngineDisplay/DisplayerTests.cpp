@@ -21,6 +21,7 @@
 #include "GPU/RenderLayerListEngine.h"
 #include "GPU/platform_specific/OGL/DisplayerImplOGL.h"
 #include "GPUService/BitmapTexture2D.h"
+#include "GPUService/OGL/RendererOGL.h"
 #include "GPUService/RenderTarget2D.h"
 #include "GPUService/Renderer.h"
 #include "System/DisplayProperties.h"
@@ -290,30 +291,73 @@ TEST_F(DisplayersOnTwoScreens, FullscreenOutputOnTheSecondScreenShowsTheFrameAnd
     const std::vector<uint32_t> readBack = GPUTestSupport::ReadTexels(*frame);
     renderer->EndFrame();
 
+    // A composite as the engine draws it, into a target bottom up: red, with a white bottom-left
+    // quarter (in GL's rows, the bottom of the picture); a picture turned over on the way differs.
+    renderer->BeginFrame();
+    std::unique_ptr<GPU::RenderTarget2D> composite(
+        GPU::RenderTarget2D::Create(*renderer, GPU::Vector2DI(640, 480), GPU::TCF_RGBA32, L"composite"));
+    ASSERT_EQ(composite->GetStatus(), 0);
+    renderer->BeginScene(*composite);
+    renderer->ClearColorBuffer(GPU::Color(1, 0, 0, 1));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 160, 120);
+    renderer->ClearColorBuffer(GPU::Color(1, 1, 1, 1));
+    glDisable(GL_SCISSOR_TEST);
+    renderer->EndScene();
+    renderer->EndFrame();
+
     TestDisplayers displayers;
     ASSERT_TRUE(displayers.Init(*renderer));
     EXPECT_TRUE(displayers.IsFullscreen());
     EXPECT_FALSE(displayers.IsVirtualFullscreenAvailable()) << "nobody listens yet";
-    ASSERT_EQ(displayers.UpdateFullscreen(frame.get()), 0);
-
-    // What a person sees on the second screen.
-    std::string shot = std::string(MRV_BINARY_DIR) + "/displayers-second-screen.png";
-    ASSERT_EQ(RunCommand("import -display " + server_->Name() + ".1 -window root " + shot), 0);
-    std::vector<uint32_t> screen = ReadPng(shot, 640 * 480);
-    ASSERT_FALSE(screen.empty());
+    const std::string shot = std::string(MRV_BINARY_DIR) + "/displayers-second-screen.png";
+    auto screenshot = [&]
+    {
+        EXPECT_EQ(RunCommand("import -display " + server_->Name() + ".1 -window root " + shot), 0);
+        return ReadPng(shot, 640 * 480);
+    };
     const int points[][2] = {{5, 5}, {300, 20}, {100, 240}, {500, 300}, {639, 479}, {600, 470}};
-    for (const auto& p : points)
-        EXPECT_LE(
-            GPUTestSupport::ChannelDistance(screen[p[1] * 640 + p[0]], Pattern(p[0], p[1], 640, 480), 3), 1)
-            << p[0] << "," << p[1];
+    // The same picture whichever way the output goes to the screen: read straight into the
+    // server's shared memory (a software rasteriser) or drawn into the window and swapped.
+    for (const bool copied : {true, false})
+    {
+        SCOPED_TRACE(copied ? "presented by copy" : "drawn and swapped");
+        GPU::RendererOGL::SetPresentByCopyAllowed(copied);
+        std::vector<std::string> trace;
+        GPU::Renderer::SetDrawTrace(&trace);
+        ASSERT_EQ(displayers.UpdateFullscreen(frame.get()), 0);
+        GPU::Renderer::SetDrawTrace(nullptr);
+        const bool byCopy =
+            std::any_of(trace.begin(), trace.end(),
+                        [](const std::string& line) { return line.rfind("present by copy", 0) == 0; });
+        EXPECT_EQ(byCopy, copied) << "Mesa's software rasteriser on Xvfb, which has shared memory";
 
-    // With no picture to show (nothing plays) the audience sees black, not the previews' grey.
-    ASSERT_EQ(displayers.UpdateFullscreen(nullptr), 0);
-    ASSERT_EQ(RunCommand("import -display " + server_->Name() + ".1 -window root " + shot), 0);
-    screen = ReadPng(shot, 640 * 480);
-    ASSERT_FALSE(screen.empty());
-    for (const auto& p : points)
-        EXPECT_EQ(screen[p[1] * 640 + p[0]] & 0xFFFFFFu, 0u) << p[0] << "," << p[1];
+        // What a person sees on the second screen.
+        std::vector<uint32_t> screen = screenshot();
+        ASSERT_FALSE(screen.empty());
+        for (const auto& p : points)
+            EXPECT_LE(
+                GPUTestSupport::ChannelDistance(screen[p[1] * 640 + p[0]], Pattern(p[0], p[1], 640, 480), 3),
+                1)
+                << p[0] << "," << p[1];
+
+        ASSERT_EQ(displayers.UpdateFullscreen(composite.get()), 0);
+        screen = screenshot();
+        ASSERT_FALSE(screen.empty());
+        const int corners[][3] = {{5, 475, 0xFFFFFF},   {155, 365, 0xFFFFFF}, {5, 5, 0xFF0000},
+                                  {635, 475, 0xFF0000}, {165, 470, 0xFF0000}, {100, 355, 0xFF0000}};
+        for (const auto& c : corners)
+            EXPECT_EQ(screen[c[1] * 640 + c[0]] & 0xFFFFFFu, static_cast<uint32_t>(c[2]))
+                << c[0] << "," << c[1];
+
+        // With no picture to show (nothing plays) the audience sees black, not the previews' grey.
+        ASSERT_EQ(displayers.UpdateFullscreen(nullptr), 0);
+        screen = screenshot();
+        ASSERT_FALSE(screen.empty());
+        for (const auto& p : points)
+            EXPECT_EQ(screen[p[1] * 640 + p[0]] & 0xFFFFFFu, 0u) << p[0] << "," << p[1];
+    }
+    GPU::RendererOGL::SetPresentByCopyAllowed(true);
 
     // A second process reads the published program output: the very bytes of the read-back.
     // By the server's id: other processes of the user may publish a "Morvane output" too.
@@ -355,6 +399,7 @@ TEST_F(DisplayersOnTwoScreens, FullscreenOutputOnTheSecondScreenShowsTheFrameAnd
         EXPECT_FALSE(server.name.rfind("Morvane output", 0) == 0 && server.pid == getpid())
             << "closed with the service";
     frame.reset();
+    composite.reset();
     renderer.reset();
     backend->DisposeWindow(window);
 }

@@ -1,14 +1,17 @@
 #include "GPUService/OGL/RendererOGL.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Cg/CgProgram.h"
 #include "Framework/TimeService.h"
 #include "Framework/Trace.h"
 #include "GL/DisplayLink.h"
 #include "GL/GLContext.h"
+#include "GL/SharedMemoryPresenter.h"
 #include "GPUService/Mapping.h"
 #include "GPUService/OGL/ExtensionsOGL.h"
 #include "GPUService/OGL/FrameBufferObject.h"
@@ -36,12 +39,12 @@ const char* kFile = "RendererOGL";
 // is the renderer's own state (RendererOGL::pixelSamplers_, vertexSamplers_).
 struct TexUnitNames
 {
-    char samplerNames[8][64];
-    char matrixNames[8][64];
-    char texelSizeNames[8][64];
+    char samplerNames[Mapping::MaxShaderUnits][64];
+    char matrixNames[Mapping::MaxShaderUnits][64];
+    char texelSizeNames[Mapping::MaxShaderUnits][64];
     TexUnitNames()
     {
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < Mapping::MaxShaderUnits; ++i)
         {
             std::snprintf(samplerNames[i], 64, "texture_%d", i);
             std::snprintf(matrixNames[i], 64, "texture_matrix_%d", i);
@@ -239,15 +242,19 @@ void RendererOGL::PrepareCopyProgram(float vertexAlpha)
 
 Cg::Program* RendererOGL::GetEnabledSampler(bool pixelShader, unsigned unit) const
 {
-    if (unit >= 8)
+    if (unit >= static_cast<unsigned>(Mapping::MaxShaderUnits))
         return nullptr;
     return pixelShader ? pixelSamplers_[unit] : vertexSamplers_[unit];
 }
 
+unsigned RendererOGL::FixedFunctionUnits() const
+{
+    return capabilities_.MultitextureUnits < 8 ? capabilities_.MultitextureUnits : 8;
+}
+
 void RendererOGL::ClearEnabledSamplers()
 {
-    const unsigned limit = capabilities_.MultitextureUnits < 8 ? capabilities_.MultitextureUnits : 8;
-    for (unsigned unit = 0; unit < limit; ++unit)
+    for (unsigned unit = 0; unit < static_cast<unsigned>(Mapping::MaxShaderUnits); ++unit)
     {
         pixelSamplers_[unit] = nullptr;
         vertexSamplers_[unit] = nullptr;
@@ -306,6 +313,7 @@ RendererOGL::RendererOGL(const DisplayProperties& properties, const Vector2DI& s
     Trace::UserLog(kFile, __LINE__, L"Graphics Version : %s", version);
     ati_ = std::string(rendererName).find("2600") != std::string::npos &&
            std::string(vendor).find("ATI") != std::string::npos;
+    software_ = std::strstr(rendererName, "llvmpipe") || std::strstr(rendererName, "softpipe");
     frequency_ = static_cast<float>(properties.GetRefreshRate());
 }
 
@@ -316,9 +324,14 @@ RendererOGL::~RendererOGL()
     holdsLock_ = false;
     // Otherwise the program goes with the context's share group.
     if (mainContext_ && PlatformGL::GLContext::GetCurrent() == mainContext_)
+    {
         for (unsigned int program : copyPrograms_)
             if (program)
                 glDeleteProgram(program);
+        if (readFrameBuffer_)
+            glDeleteFramebuffers(1, &readFrameBuffer_);
+    }
+    presenter_.reset();
     // The record may be deleted on the GUI thread: its context must not stay current here.
     if (!parent_ || PlatformGL::GLContext::GetCurrent() == mainContext_)
         PlatformGL::GLContext::ClearCurrent();
@@ -450,7 +463,9 @@ std::string RendererOGL::DescribeDrawState(const char* what) const
     }
     GLint active = GL_TEXTURE0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    for (GLenum unit = 0; unit < 8; ++unit)
+    const GLenum units =
+        boundMapping_ && boundMapping_->GetUnitCount() > 8 ? boundMapping_->GetUnitCount() : 8;
+    for (GLenum unit = 0; unit < units; ++unit)
     {
         glActiveTexture(GL_TEXTURE0 + unit);
         GLint texture = 0;
@@ -681,7 +696,11 @@ int RendererOGL::BindMappingSpecific(Mapping& mapping, MappingImpl& implementati
         const MappingImplOGL::Data& d = ogl.GetData(unit);
         int coordinates = texture->GetType() == TT_1D ? 1 : (texture->GetType() == TT_2D ? 2 : 3);
         glActiveTexture(GL_TEXTURE0 + unit);
-        glEnable(d.textureTarget);
+        // A unit past the fixed-function stage's has no enable, combiner or texture matrix: only
+        // a program samples it, at the coordinates of a unit that has them.
+        const bool fixedUnit = unit < FixedFunctionUnits();
+        if (fixedUnit)
+            glEnable(d.textureTarget);
         glBindTexture(d.textureTarget, d.textureName);
         const unsigned int wraps[3] = {d.wrapS, d.wrapT, d.wrapR};
         if (auto* textureImplementation = static_cast<TextureImplOGL*>(texture->GetImplementation()))
@@ -716,7 +735,7 @@ int RendererOGL::BindMappingSpecific(Mapping& mapping, MappingImpl& implementati
             for (bool& known : matrices.identity)
                 known = false;
         }
-        if (!identity || unit >= 8 || !matrices.identity[unit])
+        if (fixedUnit && (!identity || unit >= 8 || !matrices.identity[unit]))
         {
             glMatrixMode(GL_TEXTURE);
             glLoadIdentity();
@@ -765,7 +784,7 @@ int RendererOGL::BindMappingSpecific(Mapping& mapping, MappingImpl& implementati
                     vertexProgram->SetStateMatrix(names.matrixNames[unit], Cg::StateMatrix::Texture);
             }
         }
-        else
+        else if (fixedUnit)
         {
             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
             glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, static_cast<GLint>(d.colorFunction));
@@ -810,7 +829,7 @@ int RendererOGL::UnbindMappingSpecific()
     }
     if (!boundMapping_)
         return 0;
-    for (unsigned char unit = 0; unit < boundMapping_->GetUnitCount(); ++unit)
+    for (unsigned char unit = 0; unit < boundMapping_->GetUnitCount() && unit < FixedFunctionUnits(); ++unit)
     {
         glActiveTexture(GL_TEXTURE0 + unit);
         if (glIsEnabled(GL_TEXTURE_2D))
@@ -840,6 +859,86 @@ void RendererOGL::FinishTextureObjects()
     // Uploads copy the bitmap's pixels when they are made, so nothing is left to wait for; the
     // list only records which textures were uploaded since the last present.
     textureObjects_.clear();
+}
+
+namespace
+{
+std::atomic<bool> gPresentByCopyAllowed{true};
+} // namespace
+
+void RendererOGL::SetPresentByCopyAllowed(bool allowed)
+{
+    gPresentByCopyAllowed.store(allowed);
+}
+
+int RendererOGL::PresentTextureByCopy(Texture2D* texture)
+{
+    constexpr int kCannot = 1;
+    PlatformGL::GLContext* context = mainContext_;
+    if (!gPresentByCopyAllowed.load() || copyPresent_ == CopyPresent::Unavailable || !context ||
+        currentContext_ != context || IsInScene())
+        return kCannot;
+    if (copyPresent_ == CopyPresent::Untried)
+    {
+        // A GPU swaps a picture it already holds; a window of another size than the renderer's
+        // is drawn into, scaled.
+        const bool window = displayProperties_ && displayProperties_->GetView() && context->HasWindow();
+        if (software_ && window && context->GetWidth() == size_.x && context->GetHeight() == size_.y)
+            presenter_ =
+                PlatformGL::SharedMemoryPresenter::Create(context->GetNativeWindow(), size_.x, size_.y);
+        copyPresent_ = presenter_ ? CopyPresent::Ready : CopyPresent::Unavailable;
+        packInvert_ = extensions_ && extensions_->IsExtensionAvailable(L"GL_MESA_pack_invert");
+        if (!presenter_)
+            return kCannot;
+        glGenFramebuffers(1, &readFrameBuffer_);
+    }
+    if (context->GetWidth() != presenter_->GetWidth() || context->GetHeight() != presenter_->GetHeight())
+        return kCannot;
+    FinishTextureObjects();
+    drawnSinceFlush_ = false; // the read below waits for every drawing before it
+    if (!texture || texture->GetStatus() != 0)
+    {
+        std::memset(presenter_->BeginWrite(), 0,
+                    static_cast<size_t>(presenter_->GetRowBytes()) *
+                        static_cast<size_t>(presenter_->GetHeight()));
+        return presenter_->Put() ? 0 : GPU_ERR_FLUSH;
+    }
+    auto* implementation = static_cast<TextureImplOGL*>(texture->GetImplementation());
+    // The image's rows go top first: a target drawn bottom up is read upside down, where Mesa can.
+    const bool bottomUp = (texture->GetFlags() & TF_BottomUp) != 0;
+    if (!implementation || implementation->GetTarget() != GL_TEXTURE_2D || texture->GetType() != TT_2D ||
+        (texture->GetFlags() & TF_FlipRectangle) || !(texture->GetSize() == size_) ||
+        (bottomUp && !packInvert_))
+        return kCannot;
+    GLint readBinding = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFrameBuffer_);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           implementation->GetTextureName(), 0);
+    int result = 0;
+    if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        result = kCannot;
+    else
+    {
+        if (IsTracingDraws())
+        {
+            char line[96];
+            std::snprintf(line, sizeof line, "present by copy %dx%d", size_.x, size_.y);
+            TraceDraw(line);
+        }
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, presenter_->GetRowBytes() / 4);
+        if (bottomUp)
+            glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+        glReadPixels(0, 0, size_.x, size_.y, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, presenter_->BeginWrite());
+        if (bottomUp)
+            glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        result = presenter_->Put() ? 0 : GPU_ERR_FLUSH;
+    }
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
+    return result;
 }
 
 int RendererOGL::PresentSpecific()
@@ -877,6 +976,9 @@ int RendererOGL::FillCapabilitiesSpecific()
     value = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &value);
     capabilities_.MultitextureUnits = static_cast<uint32_t>(value);
+    value = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &value);
+    capabilities_.ShaderTextureUnits = static_cast<uint32_t>(value);
     capabilities_.MultitextureAddSupport = ext.IsExtensionAvailable(L"GL_ARB_texture_env_add");
     capabilities_.MultitextureDot3Support = ext.IsExtensionAvailable(L"GL_ARB_texture_env_dot3");
     capabilities_.BlendSubtractSupport = ext.IsExtensionAvailable(L"GL_EXT_blend_subtract");

@@ -5,12 +5,14 @@
 #include <mutex>
 #include <vector>
 
+#include "GPUService/Mapping.h"
 #include "GPUService/Renderer.h"
 
 namespace PlatformGL
 {
 class GLContext;
-}
+class SharedMemoryPresenter;
+} // namespace PlatformGL
 namespace Cg
 {
 class Program;
@@ -20,6 +22,7 @@ namespace GPU
 {
 
 class ExtensionsOGL;
+class Texture2D;
 struct Zel_NSOpengGLView;
 
 // The OpenGL back-end: fixed-function OpenGL (compatibility profile) plus programs of the
@@ -76,6 +79,16 @@ public:
     std::string DescribeDrawState(const char* what) const;
     const ExtensionsOGL* GetExtensions() const { return extensions_; }
 
+    // Shows a texture of the window's size as the whole picture of the renderer's window, or
+    // black for none. On a software rasteriser the texture is read straight into an X
+    // shared-memory image the server shows: no full-size draw into the window and no swap, which
+    // sends the picture down the X connection. 1 where this renderer cannot (a GPU, no window,
+    // a picture of another size or orientation, no shared memory): the caller draws and presents.
+    // Otherwise 0, or an error when the server connection failed.
+    int PresentTextureByCopy(Texture2D* texture);
+    // Off, every renderer draws and swaps (for tests that compare both ways); on by default.
+    static void SetPresentByCopyAllowed(bool allowed);
+
     void ClearDepthBuffer(float depth) override;
     void ClearColorBuffer(const Color& color) override;
     Matrix4x4 GetModelviewProjectionMatrix4x4() override;
@@ -113,6 +126,8 @@ private:
     // The blend stage runs only when blending is on and does not merely replace the target's pixels.
     void ApplyBlendStage();
     void ClearEnabledSamplers();
+    // The units with a fixed-function stage (enable, combiner, texture matrix and coordinates).
+    unsigned FixedFunctionUnits() const;
 
     PlatformGL::GLContext* mainContext_ = nullptr;
     PlatformGL::GLContext* currentContext_ = nullptr;
@@ -123,6 +138,19 @@ private:
     ExtensionsOGL* extensions_ = nullptr;
     std::vector<unsigned int> textureObjects_;
     bool ati_ = false;
+    bool software_ = false; // Mesa's software rasterisers
+    // The window's shared-memory image, made on the first present by copy; none tried yet, made,
+    // or not to be made.
+    enum class CopyPresent
+    {
+        Untried,
+        Ready,
+        Unavailable
+    };
+    CopyPresent copyPresent_ = CopyPresent::Untried;
+    std::unique_ptr<PlatformGL::SharedMemoryPresenter> presenter_;
+    unsigned int readFrameBuffer_ = 0; // the texture to present attached, in the main context
+    bool packInvert_ = false;          // reads can turn the rows over (GL_MESA_pack_invert)
     // A scene that tests or clears depth gets the bound target's depth buffer.
     void AttachDepthBuffer();
     // A mapping that only shows one 2D texture is drawn with a small program rather than the
@@ -141,8 +169,8 @@ private:
     bool blendRequested_ = false;
     bool blendReplaces_ = true;
     // Which program each texture unit's sampler was handed to; the drawing thread's.
-    Cg::Program* pixelSamplers_[8] = {};
-    Cg::Program* vertexSamplers_[8] = {};
+    Cg::Program* pixelSamplers_[Mapping::MaxShaderUnits] = {};
+    Cg::Program* vertexSamplers_[Mapping::MaxShaderUnits] = {};
     // Refresh measurement, guarded by measureMutex_.
     double previousTime_ = 0.0;
     float frequency_ = 0.0f;

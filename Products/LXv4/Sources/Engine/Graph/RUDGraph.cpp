@@ -156,7 +156,8 @@ void RUDGraph::ProcessFrame()
             shown |= zone->shownLayers;
             hidden |= zone->hiddenLayers;
         }
-    newPicture_ = false;
+    newPictureLayers_ = 0;
+    playingLayers_ = 0;
     SourceController* controllers[kLayerCount] = {};
     bool covered[kLayerCount] = {};
     for (int i = 0; i < kLayerCount; ++i)
@@ -164,7 +165,9 @@ void RUDGraph::ProcessFrame()
         {
             controllers[i] = controller;
             covered[i] = (hidden & ~shown) & (1u << i);
-            newPicture_ = (controller->TakeNewPicture() && !covered[i]) || newPicture_;
+            playingLayers_ |= 1u << i;
+            if (controller->TakeNewPicture() && !covered[i])
+                newPictureLayers_ |= 1u << i;
         }
     if (drawn_)
     {

@@ -62,7 +62,11 @@ public:
     double GetLastFPS() const { return frameCounter_.GetLast(); }
     // The last frame showed a picture on some layer that the frame before did not show (a layer
     // covered in every zone it was drawn in by an opaque layer above shows none).
-    bool HadNewPicture() const { return newPicture_; }
+    bool HadNewPicture() const { return newPictureLayers_ != 0; }
+    // The same by layer: bit i for layer index i. The layers that showed a new picture in the last
+    // frame, and those that played a source in it.
+    uint32_t GetNewPictureLayers() const { return newPictureLayers_; }
+    uint32_t GetPlayingLayers() const { return playingLayers_; }
     // The last frame drew the composite; one that changed nothing since the last drawing left the
     // outputs' pictures as they were. Frames drawn and frames left since the start.
     bool WasDrawn() const { return drawn_; }
@@ -130,7 +134,8 @@ private:
     RUDLayerElement* layers_[kLayerCount] = {};
     bool allOnDeckA_ = false;
     bool allOnMaster_ = false;
-    bool newPicture_ = false;
+    uint32_t newPictureLayers_ = 0;
+    uint32_t playingLayers_ = 0;
     bool drawn_ = false;
     // What the last drawn frame was drawn from; the layout (zones, their sizes, who draws where)
     // changed since; when it was drawn.

@@ -1,5 +1,7 @@
 #include "Transitions/platform_specific/CGGL/BlendShaderSources.h"
 
+#include "GPUService/Mapping.h"
+
 namespace
 {
 
@@ -159,11 +161,17 @@ std::wstring GetOnto(BlenderCopyMode mode)
                  colour + ", s);\n}\n");
 }
 
-std::wstring GetBatch(bool below, const BlenderCopyMode* modes, int count, const char* const* stages)
+std::wstring GetBatch(bool below, const BlenderCopyMode* modes, int count, const char* const* stages,
+                      const int* coordinates)
 {
     const int units = count + (below ? 1 : 0);
-    if (count < 1 || units > 8)
+    if (count < 1 || units > GPU::Mapping::MaxShaderUnits)
         return std::wstring();
+    auto at = [coordinates](int unit)
+    { return "gl_TexCoord[" + std::to_string(coordinates ? coordinates[unit] : unit) + "].xy"; };
+    for (int unit = 0; coordinates && unit < units; ++unit)
+        if (coordinates[unit] < 0 || coordinates[unit] > unit)
+            return std::wstring();
     std::string text;
     for (int unit = 0; unit < units; ++unit)
         text += "SAMPLER_" + std::to_string(unit) + "_2D_DIRECT;\n";
@@ -193,13 +201,14 @@ std::wstring GetBatch(bool below, const BlenderCopyMode* modes, int count, const
         text += function;
     }
     text += "void main()\n{\n";
-    text += below ? "    vec4 a = TEX_0_2D_DIRECT(gl_TexCoord[0].xy);\n" : "    vec4 a = vec4(0.0);\n";
+    text +=
+        below ? "    vec4 a = TEX_0_2D_DIRECT(" + at(0) + ");\n" : std::string("    vec4 a = vec4(0.0);\n");
     text += "    vec4 b;\n    float wA, wB;\n";
     for (int i = 0; i < count; ++i)
     {
         const BlenderCopyMode mode = modes[i];
         const std::string unit = std::to_string(i + (below ? 1 : 0)), n = std::to_string(i);
-        text += "    b = TEX_" + unit + "_2D_DIRECT(gl_TexCoord[" + unit + "].xy);\n";
+        text += "    b = TEX_" + unit + "_2D_DIRECT(" + at(i + (below ? 1 : 0)) + ");\n";
         if (stages && stages[i])
             text += "    b = stage_" + n + "(b, stage_param_" + n + ");\n";
         if (mode == BCM_NoneNoAlpha)

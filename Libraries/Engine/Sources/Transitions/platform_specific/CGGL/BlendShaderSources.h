@@ -30,7 +30,8 @@ std::wstring GetOnto(BlenderCopyMode mode);
 // on the units after it, else the layers from unit 0 over a transparent picture. Layer i's
 // weights are "factor_A_i" and "factor_B_i". Where stages[i] is given (a colour stage's
 // "vec4 stage(vec4 c, vec4 p)"), layer i's picture goes through it, with "stage_param_i" as p,
-// before it is mixed. Empty for more layers than units.
+// before it is mixed. Unit u reads at the coordinates of unit coordinates[u] (one at or before
+// it), where given, else at its own. Empty for more units than a mapping for shaders holds.
 std::wstring GetBatch(bool below, const BlenderCopyMode* modes, int count,
-                      const char* const* stages = nullptr);
+                      const char* const* stages = nullptr, const int* coordinates = nullptr);
 } // namespace BlendShaderSources

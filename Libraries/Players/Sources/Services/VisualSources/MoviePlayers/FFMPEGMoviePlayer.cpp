@@ -480,7 +480,10 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
     readingAhead_ = false;
     skipFor_ = SkipFor::Nothing;
     if (video)
+    {
         frame->nextKeyPosition_ = -1.0;
+        decoder_.SetLightNonReferencePictures(frame->behind_);
+    }
     if (video && frame->keyPicturesOnly_ && grabKeyPicture(target, *frame))
     {
         lastGrabTime_ = time;
@@ -537,7 +540,9 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
                             if (video)
                             {
                                 lastTargetPts_ = target;
+                                skipPastTarget_ = steady;
                                 bool picture = runGrabLoop(target);
+                                skipPastTarget_ = false;
                                 // A demuxer that seeks by decode time (MPEG-TS) or lands on a
                                 // packet after the key frame lets the decoder start only past the
                                 // time: seek further back, a second at a time, until the picture
@@ -844,7 +849,18 @@ bool FFMPEGMoviePlayer::MaySkipPicture(int64_t streamPts)
         return false;
     const int64_t pts = file_.ToMicroseconds(streamPts);
     if (skipFor_ == SkipFor::Target)
-        return pts < skipBelowPts_;
+    {
+        if (pts < skipBelowPts_)
+            return true;
+        // A decoder that reorders is sent the packets of pictures past the one it gives out: at a
+        // steady step, those the next request does not show are skipped as when decoding ahead.
+        // This grab shows the first picture at or after its threshold (its target, the last one,
+        // less half a frame), so one whose predecessor is at or after it is past that picture;
+        // the target is exact, the margin only covers the rounding of times to microseconds.
+        if (!skipPastTarget_ ||
+            pts - frameDuration_ < lastTargetPts_ - frameDuration_ / 2 + frameDuration_ / 16)
+            return false;
+    }
     if (!isUnshownAhead(pts))
         return false;
     skippedAhead_.push_back(pts);
@@ -1119,10 +1135,10 @@ void FFMPEGMoviePlayer::logCounts()
     Trace::UserLog(__FILE_NAME__, __LINE__,
                    L"FFMPEG: %ls since the start: %d grabs, %d pictures decoded, %d skipped, %d seeks, %d "
                    L"performance jumps, %d served from pictures decoded ahead, %d not held by them; %zu "
-                   L"picture blocks, %d decoding threads",
+                   L"picture blocks, %d decoding threads; %d decoded without their loop filter",
                    Path(fileName_).GetName(), grabCount_, counts.decodedPictures, counts.skippedPictures,
                    counts.seeks, counts.performanceJumps, servedAhead_.load(), aheadMisses_,
-                   decoder_.GetPictureBlockCount(), decoder_.GetThreadCount());
+                   decoder_.GetPictureBlockCount(), decoder_.GetThreadCount(), counts.lightPictures);
 }
 
 void FFMPEGMoviePlayer::drawPlayerVariables(VisualSourceFrame& frame)

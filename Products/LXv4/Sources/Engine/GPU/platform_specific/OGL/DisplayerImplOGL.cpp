@@ -218,6 +218,16 @@ void FullscreenDisplayerOGL::Close()
 
 int FullscreenDisplayerOGL::Update(GPU::Texture2D* texture)
 {
+    if (!renderer_)
+        return -10;
+    // The frame's picture as it stands, read straight to the screen where the renderer can: a
+    // full-size draw into the window and its swap cost a software rasteriser what a layer does.
+    const bool opened = beginFrame(*renderer_);
+    const int copied = renderer_->PresentTextureByCopy(valid(texture) ? texture : nullptr);
+    if (opened)
+        renderer_->EndFrame();
+    if (copied != 1)
+        return copied < 0 ? copied : 0;
     return update(texture, false);
 }
 
