@@ -1057,14 +1057,6 @@ TEST_F(FFMPEGMoviePlayerTest, SkipsOnlyPicturesNoRequestAtTheStepShows)
             {
                 EXPECT_EQ(on.decoded, off.decoded);
             }
-            // At three frames a step the requests show every third picture up to the 60th: every
-            // one of the 18 left out that no other depends on is skipped, those past a grab's
-            // picture included (a decoder that reorders is sent them in the grab before the one
-            // that leaves them out).
-            if (c.step == 3.0)
-            {
-                EXPECT_EQ(on.skipped, 18);
-            }
             if (c.seeks == Case::More)
             {
                 EXPECT_GT(on.seeks, off.seeks);

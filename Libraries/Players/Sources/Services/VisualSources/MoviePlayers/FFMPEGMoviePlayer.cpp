@@ -540,9 +540,7 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
                             if (video)
                             {
                                 lastTargetPts_ = target;
-                                skipPastTarget_ = steady;
                                 bool picture = runGrabLoop(target);
-                                skipPastTarget_ = false;
                                 // A demuxer that seeks by decode time (MPEG-TS) or lands on a
                                 // packet after the key frame lets the decoder start only past the
                                 // time: seek further back, a second at a time, until the picture
@@ -849,18 +847,7 @@ bool FFMPEGMoviePlayer::MaySkipPicture(int64_t streamPts)
         return false;
     const int64_t pts = file_.ToMicroseconds(streamPts);
     if (skipFor_ == SkipFor::Target)
-    {
-        if (pts < skipBelowPts_)
-            return true;
-        // A decoder that reorders is sent the packets of pictures past the one it gives out: at a
-        // steady step, those the next request does not show are skipped as when decoding ahead.
-        // This grab shows the first picture at or after its threshold (its target, the last one,
-        // less half a frame), so one whose predecessor is at or after it is past that picture;
-        // the target is exact, the margin only covers the rounding of times to microseconds.
-        if (!skipPastTarget_ ||
-            pts - frameDuration_ < lastTargetPts_ - frameDuration_ / 2 + frameDuration_ / 16)
-            return false;
-    }
+        return pts < skipBelowPts_;
     if (!isUnshownAhead(pts))
         return false;
     skippedAhead_.push_back(pts);

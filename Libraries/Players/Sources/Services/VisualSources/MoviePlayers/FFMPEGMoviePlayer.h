@@ -233,9 +233,7 @@ private:
     std::atomic<int> readAheadPictures_{DefaultReadAheadPictures};
     std::atomic<double> readAheadLongestStep_{DefaultReadAheadLongestStep};
     // What the pictures decoded now may be skipped for (worker): nothing, a grab's target
-    // (skipBelowPts_: pictures before it are not shown; at a steady step also those past its
-    // picture that the next request at the step does not show, skipPastTarget_), or decoding
-    // ahead.
+    // (skipBelowPts_: pictures before it are not shown), or decoding ahead.
     enum class SkipFor
     {
         Nothing,
@@ -244,8 +242,7 @@ private:
     };
     SkipFor skipFor_ = SkipFor::Nothing;
     int64_t skipBelowPts_ = -1;
-    bool skipPastTarget_ = false;      // worker: this grab follows a steady step
-    std::deque<int64_t> skippedAhead_; // worker: the last pictures skipped for requests to come
+    std::deque<int64_t> skippedAhead_; // worker: the last pictures skipped while decoding ahead
     std::atomic<bool> skipUnshown_{true};
     // With MORVANE_ENGINE_TIMINGS set, what the grabs did is logged every ten seconds (worker).
     bool logCounts_ = false;
