@@ -387,7 +387,7 @@ TEST_F(CellGridWindowTest, ASecondProgramLeavesTheShowItsOscPortAndItsLog)
     const std::string secondText = secondLog();
     kill(second, SIGKILL);
     waitpid(second, nullptr, 0);
-    ASSERT_TRUE(told) << secondText << ReadWholeFile(home_ + "/second.txt");
+    EXPECT_TRUE(told) << secondText << ReadWholeFile(home_ + "/second.txt");
     EXPECT_TRUE(played) << log();
     EXPECT_NE(secondText.find("OSC: port " + std::to_string(port) + " is held by another Morvane (process " +
                               std::to_string(program_) + ")"),
