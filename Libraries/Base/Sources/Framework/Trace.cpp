@@ -15,6 +15,7 @@
 #include <exception>
 #include <fstream>
 #include <mutex>
+#include <vector>
 
 namespace
 {
@@ -23,6 +24,10 @@ constexpr std::size_t kPrefixChars = 1024;
 constexpr std::uint64_t kNoLine = ~std::uint64_t(0);
 
 constexpr int kLogNames = 16;
+
+// The descriptors of the logs this process claimed, open (and locked) until ReleaseLog.
+std::mutex claimedMutex;
+std::vector<int> claimed; // under claimedMutex
 
 // The file at the path, locked for this process, when no live process holds it: its descriptor;
 // -1 when another holds it, -2 when it cannot be opened. A file with content is the log of a run
@@ -113,12 +118,25 @@ std::string Trace::ClaimLog(const char* path)
             n == 1 ? first : first.substr(0, dot) + "-" + std::to_string(n) + first.substr(dot);
         const int fd = lockLog(candidate);
         if (fd >= 0)
-            return candidate; // the descriptor stays open, and the lock held, to the process's end
+        {
+            // The descriptor stays open, and the lock held, until the run lets go of its log.
+            std::lock_guard<std::mutex> lock(claimedMutex);
+            claimed.push_back(fd);
+            return candidate;
+        }
         if (fd == -2)
             return first;
     }
     // Every name is a live run's: this one's is its own by the process id, unlocked.
     return first.substr(0, dot) + "-" + std::to_string(::getpid()) + first.substr(dot);
+}
+
+void Trace::ReleaseLog()
+{
+    std::lock_guard<std::mutex> lock(claimedMutex);
+    for (int fd : claimed)
+        ::close(fd);
+    claimed.clear();
 }
 
 bool Trace::IsOpen() const
