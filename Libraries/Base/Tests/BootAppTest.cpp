@@ -6,6 +6,8 @@
 #include <cstring>
 #include <malloc.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "System/SysThreadExecuter.h"
 #include "System/SysTime.h"
 #include "SystemAdapters/WXW/BootApp.h"
+#include "Testing/TempHome.h"
 
 namespace
 {
@@ -133,6 +136,28 @@ TEST(BootAppTest, EndOfRunClosesTheApplicationThenFreesSingletonsThenServicesInO
     EXPECT_EQ(Trace::Instance(), nullptr);
     EXPECT_EQ(SingletonRegistry::Instance().GetCount(), 0);
     ApplicationBase::Uninstall();
+}
+
+// A run that ends lets go of its log before a restart starts the program again in its place: the
+// new run writes the log of the narrow name again, and this run's is kept beside it.
+TEST(BootAppTest, EndOfRunLetsTheProgramRestartedInItsPlaceTakeItsLog)
+{
+    const std::string folder = MakeTemporaryFolder("boot-log");
+    ASSERT_FALSE(folder.empty());
+    const std::string log = folder + "/log.txt";
+    ASSERT_EQ(Trace::ClaimLog(log.c_str()), log);
+    std::ofstream(log) << "this run\n";
+    installServices();
+    ApplicationBase::InstallApplication();
+    BootApp app;
+    EXPECT_EQ(app.OnExit(), 0);
+    EXPECT_EQ(Trace::ClaimLog(log.c_str()), log);
+    std::ifstream kept(folder + "/log.1.txt");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
+              "this run\n");
+    Trace::ReleaseLog();
+    ApplicationBase::Uninstall();
+    std::filesystem::remove_all(folder);
 }
 
 TEST(BootAppTest, EndOfRunWithoutApplicationStillReleasesEverything)

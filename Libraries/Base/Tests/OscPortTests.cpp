@@ -6,6 +6,13 @@
 #include <string>
 #include <thread>
 
+#include <csignal>
+#include <cstddef>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "InputTestSupport.h"
 #include "Testing/OscPackets.h"
 #include "Services/ControllerService.h"
@@ -365,6 +372,55 @@ TEST_F(OscPortTest, ResetKeepsChannelsAndFallsBackWhenThePortCannotBeBound)
     EXPECT_TRUE(port->IsRunning());
     EXPECT_EQ(port->GetChannel(L"/k:"), c);
     close(blocker);
+}
+
+// Another run of the program holds a port number: a port of this one on it does not start, and
+// says who holds it; once that run has ended the port starts. Ports of one run share a number.
+TEST_F(OscPortTest, APortAnotherRunHoldsIsLeftToItUntilItEnds)
+{
+    const int number = static_cast<int>(udp);
+    port->Stop();
+    const std::string name = OscPort::ClaimName(number);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0)
+    {
+        // The other run: only system calls after the fork.
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        name.copy(address.sun_path + 1, sizeof(address.sun_path) - 2);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        const char ok =
+            fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(fd, 4) == 0;
+        if (write(ready[1], &ok, 1) != 1 || !ok)
+            _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    close(ready[0]);
+    ASSERT_TRUE(ok);
+
+    OscPort held(number, L"1");
+    EXPECT_FALSE(held.Start());
+    EXPECT_FALSE(held.IsRunning());
+    EXPECT_TRUE(held.IsHeldElsewhere());
+    EXPECT_EQ(held.GetHolder(), static_cast<long>(other));
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+
+    ASSERT_TRUE(held.Start());
+    EXPECT_FALSE(held.IsHeldElsewhere());
+    OscPort beside(number, L"2");
+    EXPECT_TRUE(beside.Start()) << "this run's ports share the number";
+    beside.Stop();
+    held.Stop();
+    EXPECT_TRUE(port->Start());
 }
 
 TEST_F(OscPortTest, StoppedPortPollsNothing)

@@ -200,3 +200,32 @@ TEST(TraceKeepPrevious, MovesTheLastRunsLogAsideBeforeANewRunEmptiesIt)
     EXPECT_FALSE(Trace::KeepPrevious(folder.c_str())) << "a folder is not a log";
     std::filesystem::remove_all(folder);
 }
+
+// A run claims its log for as long as it lives: another run started meanwhile neither moves nor
+// empties it, and writes a log of its own beside it; the previous run's log is still kept aside
+// by the run that takes the name next.
+TEST(TraceClaimLog, ALiveRunsLogIsLeftAloneAndTheNextRunWritesItsOwn)
+{
+    const std::string folder = MakeTemporaryFolder("trace-claim");
+    ASSERT_FALSE(folder.empty());
+    const auto read = [](const std::string& path)
+    {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string log = folder + "/log.txt";
+    std::ofstream(log) << "the run before\n";
+    // The log of an ended run goes aside; the new one is empty.
+    ASSERT_EQ(Trace::ClaimLog(log.c_str()), log);
+    EXPECT_EQ(read(folder + "/log.1.txt"), "the run before\n");
+    EXPECT_EQ(read(log), "");
+    std::ofstream(log) << "the live run\n";
+    // Claims after it, each holding its own (the locks are per open file, so a process sees its
+    // own claims as another run's).
+    for (const char* expected : {"/log-2.txt", "/log-3.txt"})
+        EXPECT_EQ(Trace::ClaimLog(log.c_str()), folder + expected);
+    EXPECT_EQ(read(log), "the live run\n");
+    EXPECT_EQ(read(folder + "/log.1.txt"), "the run before\n");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/log-2.1.txt"));
+    std::filesystem::remove_all(folder);
+}

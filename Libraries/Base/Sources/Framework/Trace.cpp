@@ -1,6 +1,9 @@
 #include "Framework/Trace.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Files/Utf8.h"
 
@@ -12,12 +15,47 @@
 #include <exception>
 #include <fstream>
 #include <mutex>
+#include <vector>
 
 namespace
 {
 constexpr std::size_t kMessageChars = 4096;
 constexpr std::size_t kPrefixChars = 1024;
 constexpr std::uint64_t kNoLine = ~std::uint64_t(0);
+
+constexpr int kLogNames = 16;
+
+// The descriptors of the logs this process claimed, open (and locked) until ReleaseLog.
+std::mutex claimedMutex;
+std::vector<int> claimed; // under claimedMutex
+
+// The file at the path, locked for this process, when no live process holds it: its descriptor;
+// -1 when another holds it, -2 when it cannot be opened. A file with content is the log of a run
+// that has ended: it is moved aside and the new one in its place is taken.
+int lockLog(const std::string& path)
+{
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0)
+            return -2;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        {
+            ::close(fd);
+            return -1;
+        }
+        // Still the file of that name (not one a run starting beside this one moved aside)?
+        struct stat mine, named;
+        const bool same = ::fstat(fd, &mine) == 0 && ::stat(path.c_str(), &named) == 0 &&
+                          mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+        if (same && mine.st_size == 0)
+            return fd;
+        if (same)
+            Trace::KeepPrevious(path.c_str());
+        ::close(fd);
+    }
+    return -2;
+}
 
 bool sameFile(const char* a, const char* b)
 {
@@ -63,6 +101,42 @@ bool Trace::KeepPrevious(const char* path)
     if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     return std::rename(path, kept.c_str()) == 0;
+}
+
+std::string Trace::ClaimLog(const char* path)
+{
+    if (!path || !*path)
+        return std::string();
+    const std::string first = path;
+    const std::size_t slash = first.find_last_of('/');
+    std::size_t dot = first.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        dot = first.size();
+    for (int n = 1; n <= kLogNames; ++n)
+    {
+        const std::string candidate =
+            n == 1 ? first : first.substr(0, dot) + "-" + std::to_string(n) + first.substr(dot);
+        const int fd = lockLog(candidate);
+        if (fd >= 0)
+        {
+            // The descriptor stays open, and the lock held, until the run lets go of its log.
+            std::lock_guard<std::mutex> lock(claimedMutex);
+            claimed.push_back(fd);
+            return candidate;
+        }
+        if (fd == -2)
+            return first;
+    }
+    // Every name is a live run's: this one's is its own by the process id, unlocked.
+    return first.substr(0, dot) + "-" + std::to_string(::getpid()) + first.substr(dot);
+}
+
+void Trace::ReleaseLog()
+{
+    std::lock_guard<std::mutex> lock(claimedMutex);
+    for (int fd : claimed)
+        ::close(fd);
+    claimed.clear();
 }
 
 bool Trace::IsOpen() const

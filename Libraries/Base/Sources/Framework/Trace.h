@@ -39,6 +39,16 @@ public:
     // (replacing an older one) before a new run empties it; false when there was none to keep or
     // it could not be moved.
     static bool KeepPrevious(const char* path);
+    // The log this run writes, claimed until ReleaseLog or the end of the process: an advisory lock
+    // on the file, which the system drops when the process ends, keeps another run from moving or
+    // emptying it.
+    // The log at the narrow path when no live run holds it (the previous run's moved aside by
+    // KeepPrevious); else the first free one of "…/log-2.txt", "…/log-3.txt", … (each with its own
+    // "…/log-2.1.txt"). The path itself when the folder cannot be written.
+    static std::string ClaimLog(const char* path);
+    // The run is done with its logs: the claims are let go (before a restart, so that the program
+    // started in this one's place writes the narrow log again and keeps this run's beside it).
+    static void ReleaseLog();
 
     // Wide text (UTF-32) to UTF-8; code points that are not characters become U+FFFD.
     static std::string ToUTF8(const wchar_t* text);

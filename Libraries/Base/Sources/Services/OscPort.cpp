@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <pthread.h>
+#include <string>
 
 #include <osc/OscException.h>
 #include <osc/OscReceivedElements.h>
@@ -16,6 +17,7 @@
 #include "Services/OscPacketValidator.h"
 #include "System/DatagramSocket.h"
 #include "System/DatagramSocketService.h"
+#include "System/InstanceClaim.h"
 #include "System/StringService.h"
 #include "SystemAdapters/OSX/OSXDatagramSocket.h"
 
@@ -44,9 +46,25 @@ Channel* OscPort::GetChannel(const std::wstring& selector)
 bool OscPort::Start()
 {
     std::lock_guard<std::recursive_mutex> lock(portMutex_);
+    heldElsewhere_ = false;
+    holder_ = 0;
     DatagramSocketService* service = DatagramSocketService::Instance();
     if (!service)
         return false;
+    // Claimed before the bind: the sockets share ports, and the last one bound on a port takes
+    // its datagrams from the others.
+    std::unique_ptr<InstanceClaim> claim;
+    if (port_ != 0)
+    {
+        pid_t holder = 0;
+        claim = InstanceClaim::Take(ClaimName(port_), &holder);
+        if (!claim)
+        {
+            heldElsewhere_ = true;
+            holder_ = holder;
+            return false;
+        }
+    }
     DatagramSocket* s = service->CreateSocket(static_cast<unsigned>(port_));
     if (!s)
         return false;
@@ -58,6 +76,7 @@ bool OscPort::Start()
     stopReader();
     delete socket_;
     socket_ = s;
+    claim_ = std::move(claim);
     stopReader_.store(false, std::memory_order_release);
     try
     {
@@ -67,12 +86,18 @@ bool OscPort::Start()
     {
         delete socket_;
         socket_ = nullptr;
+        claim_.reset();
         return false;
     }
     if (!activity_)
         activity_ = static_cast<OscChannel*>(GetChannel(L"activity"));
     running_ = true;
     return true;
+}
+
+std::string OscPort::ClaimName(int port)
+{
+    return "Zentil Morvane OSC port " + std::to_string(port);
 }
 
 void OscPort::stopReader()
@@ -91,6 +116,7 @@ void OscPort::Stop()
     stopReader();
     delete socket_;
     socket_ = nullptr;
+    claim_.reset();
     // What a stopped port received is not applied.
     std::lock_guard<std::mutex> queue(queueMutex_);
     queued_.clear();

@@ -14,6 +14,7 @@
 #include "Services/OscSniffer.h"
 
 class DatagramSocket;
+class InstanceClaim;
 
 namespace osc
 {
@@ -74,6 +75,12 @@ public:
     void RemoveSniffer(OscSniffer& sniffer);
 
     int GetPort() const { return port_; }
+    // Whether the last Start failed because another run of the program holds the port (it keeps
+    // its OSC input: two runs never share a port), and that run's process id (0 when unknown).
+    bool IsHeldElsewhere() const { return heldElsewhere_; }
+    long GetHolder() const { return holder_; }
+    // What the port's claim is named by: one per UDP port number, for every run on the machine.
+    static std::string ClaimName(int port);
     // The local port the socket is bound to (0 while stopped).
     unsigned GetBoundPort() const;
 
@@ -86,6 +93,11 @@ private:
     std::recursive_mutex portMutex_;
     // Made and deleted on the GUI thread while no reader runs; read by the reader alone.
     DatagramSocket* socket_ = nullptr; // null while stopped
+    // The port number kept from other runs of the program while the socket is open (GUI thread);
+    // none for port 0, which the system picks unused.
+    std::unique_ptr<InstanceClaim> claim_;
+    bool heldElsewhere_ = false;
+    long holder_ = 0;
     OscChannel* activity_ = nullptr;
     double lastActivitySample_ = -1.0;
     int port_;

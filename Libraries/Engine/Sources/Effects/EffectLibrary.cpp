@@ -23,6 +23,7 @@ bool EffectLibrary::OnGraphInit(GraphInitParams& params)
     // Without a renderer nothing could be initialised; the effects stay registered for a later start.
     if (!params.renderer)
         return true;
+    stage_.store(Unprepared, std::memory_order_release);
     T_SimpleListIterator<Effect> it(effects_);
     for (it.Begin(); !it.IsDone(); it.Next())
     {
@@ -43,13 +44,14 @@ void EffectLibrary::PrepareAll()
         // What a failed one made is freed here, where its renderer is current.
         if (!it.CurrentItem()->OnPrepare())
             it.CurrentItem()->Close();
-    prepared_.store(true, std::memory_order_release);
+    stage_.store(Prepared, std::memory_order_release);
 }
 
 int EffectLibrary::RetireFailed()
 {
-    if (!prepared_.exchange(false, std::memory_order_acquire))
-        return 0;
+    int prepared = Prepared;
+    if (!stage_.compare_exchange_strong(prepared, Settled, std::memory_order_acq_rel))
+        return -1;
     std::vector<Effect*> failed;
     T_SimpleListIterator<Effect> it(effects_);
     for (it.Begin(); !it.IsDone(); it.Next())

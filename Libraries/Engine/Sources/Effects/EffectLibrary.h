@@ -30,8 +30,12 @@ public:
     void PrepareAll();
     // UI thread: once PrepareAll has run, the effects it found dirty leave the list, so that they
     // are offered no more and a project opened later finds no such effect; they are kept until
-    // the library goes, for a cell may still name one (it draws nothing). How many left.
+    // the library goes, for a cell may still point at one (it draws nothing). How many left; -1
+    // when PrepareAll has not run since the last call (or since the engine started).
     int RetireFailed();
+    // UI thread: the effects this engine start keeps are known (RetireFailed has taken the others
+    // out). Until then a browser would offer, and a project would take, effects that may fail.
+    bool IsSettled() const { return stage_.load(std::memory_order_acquire) == Settled; }
     void OnGraphClose();
     void Close() {}
 
@@ -41,6 +45,12 @@ public:
 
 private:
     static inline std::optional<unsigned> seedOverride_;
-    std::atomic<bool> prepared_{false};            // set by PrepareAll (engine), taken by RetireFailed (UI)
+    enum Stage
+    {
+        Unprepared, // since the engine's start (OnGraphInit)
+        Prepared,   // by PrepareAll (engine thread)
+        Settled     // by RetireFailed (UI thread)
+    };
+    std::atomic<int> stage_{Unprepared};           // both threads
     std::vector<std::unique_ptr<Effect>> retired_; // UI thread
 };

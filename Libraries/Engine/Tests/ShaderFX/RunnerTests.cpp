@@ -249,19 +249,22 @@ TEST_F(RunnerTest, EffectsWhoseShadersFailLeaveTheLibraryOnceItIsPrepared)
     const std::vector<std::wstring> lines = TakeLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), L"Error compiling pixel shader, effect \"Runner\", shader \"bad\"");
-    // Nothing is taken out before the preparation.
-    EXPECT_EQ(library->RetireFailed(), 0);
+    // Nothing is taken out before the preparation, and the library is not settled.
+    EXPECT_EQ(library->RetireFailed(), -1);
+    EXPECT_FALSE(library->IsSettled());
     library->PrepareAll();
+    EXPECT_FALSE(library->IsSettled());
     EXPECT_TRUE(failing->IsDirty());
     EXPECT_FALSE(library->FindByName(L"Good")->IsDirty());
     EXPECT_EQ(library->RetireFailed(), 1);
+    EXPECT_TRUE(library->IsSettled());
     EXPECT_EQ(library->FindByName(L"Runner"), nullptr);
     EXPECT_EQ(library->GetCount(), 1);
     EXPECT_STREQ(library->FindByIndex(0)->GetName(), L"Good");
     // A cell that still names the failed one reads it, and it gives no processor.
     EXPECT_STREQ(failing->GetName(), L"Runner");
     EXPECT_EQ(failing->CreateProcessor(), nullptr);
-    EXPECT_EQ(library->RetireFailed(), 0);
+    EXPECT_EQ(library->RetireFailed(), -1);
     // The one that compiled draws.
     std::unique_ptr<Processor> processor(library->FindByName(L"Good")->CreateProcessor());
     ASSERT_NE(processor, nullptr);

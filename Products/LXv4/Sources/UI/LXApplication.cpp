@@ -70,6 +70,7 @@
 #include "Services/ReWire/ReWireDevice.h"
 #include "Services/OscPort.h"
 #include "Services/OscService.h"
+#include "UIBase/Widgets/InformationManager.h"
 #include "Services/TimeCode.h"
 #include "Graph/TimeCodeReader.h"
 #include "Services/VST/VSTinput.h"
@@ -505,6 +506,7 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     startupLog(L"Done Startup Dialog", false);
     restoreMixerAndOutputs();
     tellAudioDeviceNotice();
+    tellOscPortNotice();
     startupLog(L"Done Init", false);
     started_ = true;
     if (terminationPending_ && wxTheApp)
@@ -698,6 +700,21 @@ void LXApplication::tellAudioDeviceNotice()
                 { wxMessageBox(wxString(notice), wxS("Morvane - Audio"), wxOK | wxICON_WARNING, frame); });
 }
 
+// An OSC port that another run of the program holds is told in the window, where it blocks
+// nothing: that run may be the show.
+void LXApplication::tellOscPortNotice()
+{
+    OscPort* input = OscService::Exists() ? OscService::Instance()->GetPortAt(0) : nullptr;
+    if (!input || input->IsRunning() || !input->IsHeldElsewhere())
+        return;
+    wchar_t text[256];
+    std::swprintf(text, 256,
+                  L"OSC port %d is held by another Morvane (process %ld), which receives its OSC: this one "
+                  L"receives none. Choose another OSC port in the preferences to use OSC here.",
+                  input->GetPort(), input->GetHolder());
+    InformationManager::Instance()->Notify(text);
+}
+
 void LXApplication::BootVisualSources()
 {
     EngineRegistries::BootSources();
@@ -883,6 +900,10 @@ void LXApplication::startOscInput()
         Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: listening on port %u, address %s",
                        input->GetBoundPort(),
                        DatagramSocketService::Instance()->GetBindAddressText().c_str());
+    else if (input && input->IsHeldElsewhere())
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"OSC: port %d is held by another Morvane (process %ld), which keeps its OSC input",
+                       port, input->GetHolder());
     else
         Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: could not open port %d", port);
 }

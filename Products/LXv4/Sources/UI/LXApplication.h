@@ -246,6 +246,7 @@ private:
     void showFrame();
     void restoreMixerAndOutputs();
     void tellAudioDeviceNotice();
+    void tellOscPortNotice();
     // The steps of InitServices, in their order.
     bool bootGPUService();
     void startOscInput();

@@ -574,7 +574,7 @@ bool LXFrame::initPanelsAndLibraries()
     matrixPanel->Init(0);
     keyboardPanel->Init(1);
     layerPanel->Init();
-    effectTree->Init(EffectLibrary::Instance());
+    // The effect tree is filled once the engine's effects are known (retireFailedEffects).
     transitionTree->Init(TransitionLibrary::Instance());
     sourceTree->Init();
     visualTree->Init();

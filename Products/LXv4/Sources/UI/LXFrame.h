@@ -343,7 +343,7 @@ private:
     bool TakeEngineChanged() override;
     void HandleEngineChange() override;
     void ShowTimingAndPurge(double now) override;
-    bool HasPendingOpen() override { return pendingOpen_; }
+    bool HasPendingOpen() override;
     bool RunPendingOpen() override;
     void RequestAutomaticClose(double endTime) override;
 
@@ -443,6 +443,10 @@ private:
     bool compositionsProbed_ = false;
     void probeCompositionsOnceShown(double now);
     void retireFailedEffects();
+    bool engineMaySettleEffects() const;
+    bool effectTreeFilled_ = false;
+    double openWaitSince_ = -1.0;
+    static constexpr double kSettleEffectsWait = 15.0;
     AssignableControlNode* inputVolumeNode_ = nullptr;
     AssignableControlNode* outputVolumeNode_ = nullptr;
     std::unique_ptr<wxSize> pendingResize_;

@@ -461,12 +461,45 @@ void LXFrame::probeCompositionsOnceShown(double now)
 void LXFrame::retireFailedEffects()
 {
     // The shader effects are compiled after the engine's first frame; those that failed are
-    // offered no more, in the library's tree or anywhere else.
+    // offered no more, in the library's tree or anywhere else. The tree is first filled then: it
+    // never lists an effect that may still fail.
     EffectLibrary* effects = EffectLibrary::Instance();
-    if (effects->RetireFailed() == 0)
-        return;
-    if (auto* tree = dynamic_cast<ZelEffectLibrary*>(FindWindow(XRCID("ID_EFFECT_TREE"))))
-        tree->Init(effects);
+    const int failed = effects->RetireFailed();
+    if (failed > 0 || (!effectTreeFilled_ && (effects->IsSettled() || !engineMaySettleEffects())))
+        if (auto* tree = dynamic_cast<ZelEffectLibrary*>(FindWindow(XRCID("ID_EFFECT_TREE"))))
+        {
+            tree->Init(effects);
+            effectTreeFilled_ = true;
+        }
+}
+
+bool LXFrame::engineMaySettleEffects() const
+{
+    // A running engine prepares its effects within its first two frames; one that failed or
+    // stopped never will, and a project waits no longer for it.
+    const int state = EngineAdapter::Instance()->GetState();
+    return state == EngineAdapter::Starting || state == EngineAdapter::Running;
+}
+
+bool LXFrame::HasPendingOpen()
+{
+    if (!pendingOpen_)
+        return false;
+    // A project opened before the effects of this start are known could take one that fails
+    // (its cell would draw nothing): it waits, at most kSettleEffectsWait seconds.
+    retireFailedEffects();
+    const double now = TimeService::Instance()->GetTime();
+    if (!EffectLibrary::Instance()->IsSettled() && engineMaySettleEffects())
+    {
+        if (openWaitSince_ < 0.0)
+            openWaitSince_ = now;
+        if (now - openWaitSince_ < kSettleEffectsWait)
+            return false;
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls",
+                       L"The effects were not prepared in time: the project opens all the same");
+    }
+    openWaitSince_ = -1.0;
+    return true;
 }
 
 bool LXFrame::RunPendingOpen()

@@ -869,7 +869,13 @@ void LayoutManager::SavePerspective()
 void LayoutManager::saveSetupData()
 {
     SetupData* settings = SetupData::Instance();
-    settings->SaveInt(L"LAYOUT_VERSION", kLayoutVersion);
+    // Default sashes that have not reached the shown window yet are those of a passing size (the
+    // window's normal size before the window manager maximised it), not a layout: they are not
+    // stored, and a run that reads the store before this one stores a layout it showed (a second
+    // run beside this one, or the next one after a crash) lays out the default one as well.
+    const bool sashesKnown = layoutApplied_ || !defaultSashesPending_;
+    if (sashesKnown)
+        settings->SaveInt(L"LAYOUT_VERSION", kLayoutVersion);
     if (layoutApplied_)
     {
         settings->SaveString(L"FRAMESTATE", frame_->IsMaximized() ? L"MAXIMIZED" : L"NORMAL");
@@ -885,13 +891,16 @@ void LayoutManager::saveSetupData()
         }
         settings->Save(L"FRAMESIZE", bytes, 8);
     }
-    wchar_t sashes[1024];
-    const SplitterInfo* s = splitters_;
-    std::swprintf(sashes, 1024, L"%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", s[0].mixer.sash,
-                  s[1].mixer.sash, s[2].mixer.sash, s[3].mixer.sash, s[4].mixer.sash, s[5].mixer.sash,
-                  s[6].mixer.sash, s[0].live.sash, s[1].live.sash, s[2].live.sash, s[3].live.sash,
-                  s[4].live.sash, s[5].live.sash, s[6].live.sash);
-    settings->SaveString(L"SPLITTERS", sashes);
+    if (sashesKnown)
+    {
+        wchar_t sashes[1024];
+        const SplitterInfo* s = splitters_;
+        std::swprintf(sashes, 1024, L"%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", s[0].mixer.sash,
+                      s[1].mixer.sash, s[2].mixer.sash, s[3].mixer.sash, s[4].mixer.sash, s[5].mixer.sash,
+                      s[6].mixer.sash, s[0].live.sash, s[1].live.sash, s[2].live.sash, s[3].live.sash,
+                      s[4].live.sash, s[5].live.sash, s[6].live.sash);
+        settings->SaveString(L"SPLITTERS", sashes);
+    }
     settings->SaveString(L"MIXERMATRIXVIEWDOCKEDPERSPECTIVE", store_[1].matrixDocked);
     settings->SaveString(L"SYNTHMATRIXVIEWDOCKEDPERSPECTIVE", store_[0].matrixDocked);
     settings->SaveString(L"MIXERKEYBOARDVIEWDOCKEDPERSPECTIVE", store_[1].keyboardDocked);
@@ -965,6 +974,17 @@ bool LayoutManager::ApplyPendingSashes()
         shownAt_ = now;
     if (maximizeAsked_ && !frame_->IsMaximized() && now - shownAt_ < kMaximizeWait)
         return true;
+    // Nor until the maximised size has come: the toolkit may know the window maximised before its
+    // new size reaches it (a notice box shown at the start and answered at once leaves it so), and
+    // sashes set at the normal size would then be pushed about by their gravity. A maximised
+    // window fills the work area of its display, or nearly.
+    if (maximizeAsked_ && now - shownAt_ < kMaximizeWait)
+    {
+        const wxRect area = wxDisplay(frame_).GetClientArea();
+        const wxSize size = frame_->GetSize();
+        if (size.x < area.width * 9 / 10 || size.y < area.height * 9 / 10)
+            return true;
+    }
     // Nor while the panes have no size yet: on its way to the maximised size the window may pass
     // through a layout where they have none, and sashes (or the default ones, computed from the
     // sizes) set then would be nonsense. The window's minimum size keeps a settled layout larger;
@@ -992,10 +1012,12 @@ bool LayoutManager::ApplyPendingSashes()
                       current(info).sash);
         text += one;
     }
+    const wxSize window = frame_->GetSize();
     Trace::UserLog(__FILE_NAME__, __LINE__,
-                   L"Layout of the %ls mode: matrix %d, keyboard %d, browser %d, sashes%ls",
+                   L"Layout of the %ls mode: matrix %d, keyboard %d, browser %d, sashes%ls, window %dx%d%ls",
                    mode_ == ApplicationMode_Mixer ? L"mixer" : L"live", matrixState_, keyboardState_,
-                   browserState_, text.c_str());
+                   browserState_, text.c_str(), window.x, window.y,
+                   frame_->IsMaximized() ? L" maximised" : L"");
     return true;
 }
 

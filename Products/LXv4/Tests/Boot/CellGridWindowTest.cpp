@@ -115,6 +115,18 @@ protected:
         ASSERT_TRUE(parseRect(log(), "master preview", master_)) << log();
         ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
     }
+    // The project whose fifth cell plays on the OSC address "/cue/5", on a free OSC port (`port`)
+    // that the program listens on. Wrap in ASSERT_NO_FATAL_FAILURE.
+    void openWithOscMapping(int& port)
+    {
+        const std::string project = projectWithOscMapping(home_);
+        ASSERT_FALSE(project.empty());
+        port = freeUdpPort();
+        ASSERT_GT(port, 0);
+        preferences("OSCPORT=\"" + std::to_string(port) + "\"");
+        open(project);
+        ASSERT_TRUE(waitForLog("OSC: listening on port " + std::to_string(port), 10)) << log();
+    }
     void mouseTo(int index) { at(cellCentre(bank(), index)); }
     // Files dragged from another program (the drag-source tool) and dropped onto a matrix cell.
     // Wrap in ASSERT_NO_FATAL_FAILURE.
@@ -327,13 +339,8 @@ TEST_F(CellGridWindowTest, AnOscMessageToAMappedAddressPlaysItsCell)
 {
     if (system("command -v oscsend >/dev/null") != 0)
         GTEST_SKIP() << "oscsend (liblo-tools) is not installed";
-    const std::string project = projectWithOscMapping(home_);
-    ASSERT_FALSE(project.empty());
-    const int port = freeUdpPort();
-    ASSERT_GT(port, 0);
-    preferences("OSCPORT=\"" + std::to_string(port) + "\"");
-    open(project);
-    ASSERT_TRUE(waitForLog("OSC: listening on port " + std::to_string(port), 10)) << log();
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(openWithOscMapping(port));
     int rgb[3];
     EXPECT_TRUE(darkAt(master().cx(), master().cy(), rgb)) << "nothing plays yet: " << brightness(rgb);
     const std::string send = "oscsend 127.0.0.1 " + std::to_string(port) + " /cue/5 f 1.0";
@@ -344,6 +351,54 @@ TEST_F(CellGridWindowTest, AnOscMessageToAMappedAddressPlaysItsCell)
     ASSERT_TRUE(shown(rgb)) << log();
     EXPECT_GT(rgb[1], rgb[0]) << "the plasma's green: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
     keep("osc-playing.png");
+}
+
+// A second program started beside the show, of the same user and home (a double click on the
+// launcher): the show keeps its OSC port, which the second one says is held, and its log, beside
+// which the second one writes its own.
+TEST_F(CellGridWindowTest, ASecondProgramLeavesTheShowItsOscPortAndItsLog)
+{
+    if (system("command -v oscsend >/dev/null") != 0)
+        GTEST_SKIP() << "oscsend (liblo-tools) is not installed";
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(openWithOscMapping(port));
+    const std::string folder = home_ + "/state/Zentil/Morvane/";
+    const std::string showStart = log().substr(0, log().find('\n'));
+
+    const pid_t second = spawn({MRV_PROGRAM, MRV_DEMO_PROJECT}, env_, home_ + "/second.txt");
+    ASSERT_GT(second, 0);
+    const auto secondLog = [&] { return ReadWholeFile(folder + "log-2.txt"); };
+    bool told = false;
+    for (int i = 0; i < 1200 && !told; ++i)
+    {
+        told = secondLog().find("]Notice: OSC port " + std::to_string(port) +
+                                " is held by another Morvane") != std::string::npos;
+        if (!told)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (told)
+        keep("osc-second-program.png");
+    // Pressed while the second program runs, the cell of the show plays.
+    const std::string send = "oscsend 127.0.0.1 " + std::to_string(port) + " /cue/5 f 1.0";
+    for (int attempt = 0; attempt < 3 && !waitForLog("Cell 5 of bank 1 triggered", attempt ? 5 : 0);
+         ++attempt)
+        x(send);
+    const bool played = waitForLog("Cell 5 of bank 1 triggered", 10);
+    const std::string secondText = secondLog();
+    kill(second, SIGKILL);
+    waitpid(second, nullptr, 0);
+    EXPECT_TRUE(told) << secondText << ReadWholeFile(home_ + "/second.txt");
+    EXPECT_TRUE(played) << log();
+    EXPECT_NE(secondText.find("OSC: port " + std::to_string(port) + " is held by another Morvane (process " +
+                              std::to_string(program_) + ")"),
+              std::string::npos)
+        << secondText;
+    EXPECT_EQ(secondText.find("OSC: listening on port"), std::string::npos) << secondText;
+    // The show's log is whole, where it was, and nothing of it went aside.
+    const std::string showLog = log();
+    EXPECT_EQ(showLog.substr(0, showLog.find('\n')), showStart);
+    EXPECT_NE(showLog.find("Osc.lx opened"), std::string::npos) << showLog;
+    EXPECT_EQ(ReadWholeFile(folder + "log.1.txt").find(showStart), std::string::npos);
 }
 
 TEST_F(CellGridWindowTest, CopiedCellReadsBackFromTheClipboardAndPastesIntoAnotherCell)

@@ -3,6 +3,8 @@
 #include "WindowSession.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 using namespace windowtest;
 
@@ -176,4 +178,69 @@ TEST_F(MorvaneWindowTest, EngineRunWritesTheMasterTheWindowShowsForEachFamilyOfE
                              << window[2] << ", enginerun wrote " << tool[cell][0] << "," << tool[cell][1]
                              << "," << tool[cell][2];
     }
+}
+
+// A user's shader effect whose shader does not compile on this machine is never offered by the
+// effect browser, and a project naming it opens as a project naming an effect that does not
+// exist: its cell has no effect. A user's effect that compiles is offered and taken.
+TEST_F(MorvaneWindowTest, AUserShaderEffectThatDoesNotCompileIsNeitherOfferedNorTaken)
+{
+    const std::string folder = home_ + "/data/Zentil/Morvane/FXFiles", picture = home_ + "/red.png",
+                      project = home_ + "/User Effects.lx";
+    std::filesystem::create_directories(folder);
+    const auto effect = [&](const std::string& file, const std::string& id, const std::string& name,
+                            const std::string& colour)
+    {
+        std::ofstream(folder + "/" + file)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<shader_fx id=\"" << id << "\" name=\"" << name
+            << "\" category=\"Color\" icon=\"invert.png\"><shaders><pixel_shader name=\"p\">"
+            << "<GLSL_code profile=\"CG_PROFILE_ARBFP1\"><![CDATA[\nSAMPLER_0_2D_NPOT;\nvoid main()\n{\n"
+            << "    vec4 c = TEX_0_2D_NPOT(gl_TexCoord[0].xy);\n    gl_FragColor = " << colour << ";\n}\n"
+            << "]]></GLSL_code></pixel_shader></shaders><passes><pass pixel_shader=\"p\" "
+            << "alpha_blend_enable=\"false\" ZEnable=\"false\"/></passes></shader_fx>\n";
+    };
+    effect("Good.xml", "UGOD", "User Good", "vec4(vec3(1.0) - c.rgb, c.a)");
+    effect("Broken.xml", "UBRK", "User Broken", "vec4(nonsense(c.rgb), c.a)");
+    ASSERT_EQ(0, RunCommand("convert -size 320x180 xc:'#e02020' -depth 8 'PNG24:" + picture + "'"));
+    ASSERT_EQ(0, RunCommand("'" MRV_LXDEMO "' '" + project + "' '" + picture + "' '" + picture +
+                            "=User Broken' '" + picture + "=No Such Effect' '" + picture +
+                            "=User Good' > /dev/null"));
+    ASSERT_NO_FATAL_FAILURE(openProject(project));
+    const std::string text = log();
+    // The compile failed before the project opened, and no filling of the browser offered it.
+    const std::size_t failed = text.find("Error compiling pixel shader, effect \"User Broken\"");
+    ASSERT_NE(failed, std::string::npos) << text;
+    EXPECT_LT(failed, text.find("User Effects.lx opened")) << text;
+    int fillings = 0;
+    for (std::size_t at = text.find("]Effect browser: "); at != std::string::npos;
+         at = text.find("]Effect browser: ", at + 1), ++fillings)
+    {
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        EXPECT_EQ(line.find("User Broken"), std::string::npos) << line;
+        EXPECT_NE(line.find("User Good"), std::string::npos) << line;
+        EXPECT_NE(line.find("Shader Invert"), std::string::npos) << line;
+    }
+    EXPECT_GT(fillings, 0) << text;
+
+    // The cells, by their effect's small icon over the picture's top left corner: the broken
+    // effect's cell has none, as the missing effect's, and the good one's has it.
+    Rect bank;
+    ASSERT_TRUE(parseRect(text, "matrix bank", bank)) << text;
+    const auto corner = [&](int cell)
+    {
+        const wxRect r = cellPicture(placeOf("matrix bank", bank), cell);
+        return wxPoint(r.x + 6, r.y + 6);
+    };
+    int rgb[3] = {};
+    ASSERT_TRUE(shows(
+        corner(3), [](const int* c) { return c[0] < 0x60; }, rgb))
+        << "the good effect's icon: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    const std::string png = shot("user-effects.png");
+    for (int cell : {0, 1, 2})
+    {
+        ASSERT_TRUE(pixel(png, corner(cell).x, corner(cell).y, rgb));
+        EXPECT_GT(rgb[0], 0xA0) << "cell " << cell + 1 << " shows its picture there: " << rgb[0] << ","
+                                << rgb[1] << "," << rgb[2];
+    }
+    keep("user-effects.png");
 }

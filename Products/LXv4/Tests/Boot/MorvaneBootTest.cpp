@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Testing/TempHome.h"
+#include "WindowSession.h"
 
 #include <chrono>
 #include <csignal>
@@ -380,16 +381,18 @@ TEST_F(MorvaneBootTest, TheOscInputListensOnTheBindAddressOfThePreferences)
     const Case cases[] = {{"", ", address 0.0.0.0", false},
                           {"127.0.0.1", ", address 127.0.0.1", false},
                           {"nonsense", ", address 0.0.0.0", true}};
+    // A port of its own: a program of a test running beside this one may hold the default one.
+    const int port = windowtest::freeUdpPort();
+    ASSERT_GT(port, 0);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.preference);
         std::ofstream(home_ / "config" / "Morvane" / "Morvane_preferences.xml")
-            << "<?xml version=\"1.0\"?>\n<MORVANE_preferences><DATA ALWAYSSTARTLASTPROJECT=\"1\" "
-               "BINDADDRESS=\""
-            << c.preference << "\"/></MORVANE_preferences>\n";
+            << "<?xml version=\"1.0\"?>\n<MORVANE_preferences><DATA ALWAYSSTARTLASTPROJECT=\"1\" OSCPORT=\""
+            << port << "\" BINDADDRESS=\"" << c.preference << "\"/></MORVANE_preferences>\n";
         ASSERT_EQ(run({"-autoplay", "1"}), 0);
         const std::string text = ReadWholeFile(logFile());
-        const std::size_t line = text.find("OSC: listening on port ");
+        const std::size_t line = text.find("OSC: listening on port " + std::to_string(port));
         ASSERT_NE(line, std::string::npos) << text;
         EXPECT_NE(text.substr(line, text.find('\n', line) - line).find(c.listening), std::string::npos)
             << text;

@@ -34,6 +34,10 @@ TEST_F(MorvaneWindowTest, WithoutAnAvahiDaemonTheProgramSaysSoOnceAndRunsOn)
 {
     const std::string nowhere = home_ + "/no-bus";
     env_.push_back("DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + nowhere);
+    // A port of its own: a program of a test running beside this one may hold the default one.
+    const int port = freeUdpPort();
+    ASSERT_GT(port, 0);
+    preferences("OSCPORT=\"" + std::to_string(port) + "\"");
     ASSERT_NO_FATAL_FAILURE(openProject());
     ASSERT_TRUE(waitForLog("Starting OSC Bonjour Service", 10)) << log();
     EXPECT_EQ(CountOccurrences(log(), "OSC announcement: not announced, no Avahi daemon answers"), 1)

@@ -116,6 +116,8 @@ int BootApp::OnExit()
         app->Close();
     }
     ReleaseSingletonsAndServices();
+    // The log is written no more: a program restarted in this one's place takes its name.
+    Trace::ReleaseLog();
     if (restart && !arguments.empty())
         Restart(RunningProgram(), arguments);
     wxApp::OnExit();

@@ -62,6 +62,9 @@ std::string expanded(const wchar_t* aliasPath)
     return narrow(Path(aliasPath).GetPath());
 }
 
+// The log this run writes (InitSpecific), which its crash reports attach.
+std::string logPath;
+
 // The OSC input's announcement; it lasts until the end of the run.
 std::unique_ptr<PlatformAnnounce::ServiceAnnouncement> oscAnnouncement;
 
@@ -100,11 +103,16 @@ void LXApplication::InitSpecific()
     Path::SetAlias(L"log", logFolder.c_str());
     SysFileSystem* files = T_Installable<SysFileSystem>::Instance();
     const bool logFolderMade = files && files->CreateDirRecursive(logFolder.c_str());
-    // Each run starts a new log; the one before stays beside it for a look after a bad show.
-    Trace::KeepPrevious(expanded(L"log:log.txt").c_str());
-    Trace::Install(new OSXTrace(expanded(L"log:log.txt").c_str()));
+    // Each run starts a new log; the one before stays beside it for a look after a bad show. A run
+    // started beside a live one writes a log of its own, and leaves the live one's alone.
+    const std::string log = expanded(L"log:log.txt");
+    logPath = Trace::ClaimLog(log.c_str());
+    Trace::Install(new OSXTrace(logPath.c_str()));
     if (!logFolderMade)
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: Could not create the log folder!");
+    if (logPath != log)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Log: another Morvane writes %s; this one writes %s",
+                       log.c_str(), logPath.c_str());
     if (System* system = System::Instance())
     {
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Machine Name: %ls", system->GetMachineName().c_str());
@@ -124,7 +132,7 @@ void LXApplication::InitCrashReporterSpecific()
     // Reports leave the machine only when the user set an endpoint; Breakpad accepts HTTPS only.
     std::wstring uploadUrl;
     settings->ReadString(L"CRASHREPORTUPLOADURL", uploadUrl);
-    Breakpad::Install(new Breakpad("Morvane", expanded(L"log:log.txt").c_str(),
+    Breakpad::Install(new Breakpad("Morvane", logPath.c_str(),
                                    expanded(L"prefs:Morvane_preferences.xml").c_str(),
                                    expanded(L"prefs:Morvane_settings.xml").c_str(), narrow(id).c_str(),
                                    MRV_SOURCE_REVISION, MRV_BUILD_DATE, narrow(uploadUrl).c_str()));

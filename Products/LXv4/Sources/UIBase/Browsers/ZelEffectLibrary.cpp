@@ -1,6 +1,10 @@
 #include "UIBase/Browsers/ZelEffectLibrary.h"
 
+#include <memory>
+#include <string>
+
 #include "Effects/EffectLibrary.h"
+#include "Framework/Trace.h"
 #include "Model/PreviewerControl.h"
 #include "UIBase/Browsers/BrowserSupport.h"
 
@@ -18,6 +22,16 @@ bool ZelEffectLibrary::Init(EffectLibrary* library)
 {
     library_ = library;
     Build(library ? BrowserTree::FromRegistry(*library, 1) : BrowserTreeContent());
+    // What the browser offers, for a look at the log (and the window tests).
+    std::wstring names;
+    if (library)
+    {
+        std::unique_ptr<T_SimpleListIterator<Effect>> it(library->GetIterator(false));
+        for (; !it->IsDone(); it->Next())
+            names += (names.empty() ? L"" : L", ") + std::wstring(it->CurrentItem()->GetName());
+    }
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Effect browser: %d effects: %ls",
+                   library ? library->GetCount() : 0, names.c_str());
     return true;
 }
 
