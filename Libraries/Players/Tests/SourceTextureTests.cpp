@@ -2,12 +2,16 @@
 #include <memory>
 #include <vector>
 
+#include <GL/gl.h>
+
 #include "Framework/ZelBitmap.h"
 #include "GPUService/BitmapTexture2D.h"
+#include "GPUService/OGL/TextureImplOGL.h"
 #include "GPUService/Renderer.h"
 #include "Testing/GPU/GPUTestSupport.h"
 #include "PlayersTestEnvironment.h"
 #include "Services/VisualSources/VisualSource.h"
+#include "Services/VisualSources/VisualSourceService.h"
 #include "System/DisplayProperties.h"
 
 namespace
@@ -200,3 +204,40 @@ TEST_F(SourceTextureTest, ABitmapThatChangesSizeOrFormatGetsANewTexture)
     EXPECT_EQ(texture->GetColorFormat(), GPU::TCF_YCbCr422);
 }
 } // namespace
+
+// Two controllers share a live input (a layer and the source previewer): the first gets the
+// texture of the bitmap in use, then the input restarts in another mode (no bitmap, then a new one)
+// and the second asks in the same frame. The first one's texture is still drawn in that frame (the
+// layer previews read it after the graphs): it lasts until the engine's next frame.
+TEST_F(SourceTextureTest, ATextureReplacedDuringAFrameLastsUntilTheNextFrame)
+{
+    const auto nameOf = [](GPU::Texture2D& texture)
+    { return static_cast<GPU::TextureImplOGL*>(texture.GetImplementation())->GetTextureName(); };
+    std::unique_ptr<ZelBitmap> before = Numbered(8, 4, 1);
+    std::unique_ptr<ZelBitmap> after = Numbered(12, 6, 2);
+    source_.bitmap = before.get();
+    source_.Start(true);
+    source_.setUpdated(true);
+    GPU::BitmapTexture2D* first = Uploaded();
+    ASSERT_NE(first, nullptr);
+    const GLuint firstName = nameOf(*first);
+
+    source_.bitmap = nullptr;
+    EXPECT_EQ(source_.GetTexture(*renderer_), nullptr) << "no picture while the input restarts";
+    source_.bitmap = after.get();
+    source_.setUpdated(true);
+    GPU::BitmapTexture2D* second = Uploaded();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetSize().x, 12);
+    EXPECT_NE(nameOf(*second), firstName) << "the first texture was freed and its name made again";
+    ASSERT_EQ(glIsTexture(firstName), GL_TRUE) << "the texture handed out earlier in the frame is gone";
+    EXPECT_EQ(ReadBack(*first)[8 * 3 + 7], 0xFF010307u);
+
+    // The next frame lets it go.
+    const bool serviceExisted = VisualSourceService::Exists();
+    VisualSourceService::Instance()->OnFramePresented();
+    if (!serviceExisted)
+        VisualSourceService::Reset();
+    EXPECT_EQ(source_.GetTexture(*renderer_), second);
+    EXPECT_EQ(glIsTexture(firstName), GL_FALSE) << "a replaced texture is kept past its frame";
+}

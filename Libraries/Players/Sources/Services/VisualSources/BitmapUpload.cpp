@@ -1,5 +1,7 @@
 #include "Services/VisualSources/BitmapUpload.h"
 
+#include <utility>
+
 #include "Framework/ZelBitmap.h"
 #include "GPUService/BitmapTexture2D.h"
 
@@ -45,6 +47,14 @@ void BitmapUpload::Release()
     texture_.reset();
     evenRows_.reset();
     bitmap_ = nullptr;
+}
+
+void BitmapUpload::Swap(BitmapUpload& other) noexcept
+{
+    std::swap(bitmap_, other.bitmap_);
+    std::swap(type_, other.type_);
+    evenRows_.swap(other.evenRows_);
+    texture_.swap(other.texture_);
 }
 
 ZelBitmap* BitmapUpload::GetPicture() const

@@ -36,6 +36,8 @@ public:
     // Copies the bitmap's current pixels into the texture (nothing without one).
     void Upload();
     void Release();
+    // Exchanges what the two hold (texture, bitmap, header).
+    void Swap(BitmapUpload& other) noexcept;
 
     GPU::BitmapTexture2D* GetTexture() const { return texture_.get(); }
     // What the texture shows: the bitmap or the header over its even rows; null before Make.

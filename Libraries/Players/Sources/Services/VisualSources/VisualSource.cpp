@@ -8,6 +8,7 @@
 #include "Framework/ZelBitmap.h"
 #include "GPUService/BitmapTexture2D.h"
 #include "Services/VisualSources/Threading/VisualSourceThreader.h"
+#include "Services/VisualSources/VisualSourceService.h"
 #include "System/BlitterService.h"
 #include "System/MemoryTrimmer.h"
 #include "System/SysImage.h"
@@ -183,19 +184,35 @@ bool VisualSource::CanDeInterlace()
 void VisualSource::DropTexture()
 {
     texture_.Release();
+    retired_.clear();
+}
+
+void VisualSource::retireTexture()
+{
+    if (!texture_.GetTexture())
+        return;
+    auto old = std::make_unique<BitmapUpload>();
+    old->Swap(texture_);
+    retired_.push_back(std::move(old));
+    retiredFrame_ = VisualSourceService::PresentedFrames();
 }
 
 void VisualSource::DestroyTexture()
 {
-    texture_.Release();
+    DropTexture();
 }
 
 GPU::Texture2D* VisualSource::GetTexture(GPU::Renderer& renderer)
 {
     ZelBitmap* bitmap = GetBitmap();
+    // Several controllers may share the source: one that asked earlier in this frame may still
+    // draw the texture it got (a layer's preview does after the graphs), so a replaced texture
+    // goes only once the frame is over.
+    if (!retired_.empty() && VisualSourceService::PresentedFrames() != retiredFrame_)
+        retired_.clear();
     // A bitmap that changed size or format (a live input switching modes) needs a new texture.
     if (bitmap != lastBitmap_ || (bitmap && texture_.GetTexture() && !texture_.Holds(*bitmap)))
-        DropTexture();
+        retireTexture();
     if (!bitmap)
         return texture_.GetTexture();
     if (updated())

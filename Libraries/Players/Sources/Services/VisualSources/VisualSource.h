@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Framework/Path.h"
 #include "Services/VisualSources/BitmapUpload.h"
@@ -141,6 +143,8 @@ protected:
 
 private:
     void DropTexture();
+    // The texture handed out is replaced: it is kept until the engine's next frame.
+    void retireTexture();
 
     int32_t startCount_ = 0;
     unsigned char digest_[16] = {};
@@ -154,7 +158,10 @@ private:
     std::atomic<bool> updated_{false};
     bool forceRGBA_ = true;
     std::wstring refusal_;
-    ZelBitmap* lastBitmap_ = nullptr;        // not owned; engine thread
-    BitmapUpload texture_;                   // engine thread
+    ZelBitmap* lastBitmap_ = nullptr; // not owned; engine thread
+    BitmapUpload texture_;            // engine thread
+    // Replaced textures and the frame they were replaced in; engine thread.
+    std::vector<std::unique_ptr<BitmapUpload>> retired_;
+    std::uint64_t retiredFrame_ = 0;
     VisualSourceThreader* worker_ = nullptr; // owned; exists while a thread-safe source is started
 };

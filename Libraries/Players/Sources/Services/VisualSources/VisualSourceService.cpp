@@ -1,5 +1,7 @@
 #include "Services/VisualSources/VisualSourceService.h"
 
+#include <atomic>
+
 #include "Framework/Path.h"
 #include "Framework/Trace.h"
 #include "Services/VisualSources/FlashPlayers/FlashMoviePlayer.h"
@@ -126,8 +128,19 @@ void VisualSourceService::SetFlashFrameRateDivider(int divider)
     FlashMoviePlayer::SetFrameRateDivider(flashFrameRateDivider_);
 }
 
+namespace
+{
+std::atomic<std::uint64_t> presentedFrames{0};
+} // namespace
+
+std::uint64_t VisualSourceService::PresentedFrames()
+{
+    return presentedFrames.load(std::memory_order_relaxed);
+}
+
 void VisualSourceService::OnFramePresented()
 {
+    presentedFrames.fetch_add(1, std::memory_order_relaxed);
     SetChanged();
     NotifyObservers(nullptr);
 }

@@ -58,6 +58,9 @@ public:
     int GetFlashFrameRateDivider() const { return flashFrameRateDivider_; }
 
     void OnFramePresented();
+    // The engine frames presented since the start: a texture a source replaces during a frame is
+    // kept until this count has moved on (another user may still draw it in that frame).
+    static std::uint64_t PresentedFrames();
 
 private:
     static constexpr int SizerCount = 5;
