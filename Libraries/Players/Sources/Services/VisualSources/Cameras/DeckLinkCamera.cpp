@@ -485,9 +485,9 @@ bool DeckLinkCamera::t_Start()
     const ColorSpaceSupport colourSpace = currentColorSpace_.load();
     if (colourSpace != CSS_RGB && colourSpace != CSS_YUV)
         return false;
-    takenCount_ = 0;
-    reportedCount_ = 0;
-    arrivedCount_ = 0;
+    // The frame counts run on across restarts: the source's worker and the engine read and write
+    // them while a menu restarts the capture, and a count set back under them would be overwritten
+    // with the last run's, freezing the picture until the new run's frames catch it up.
     captureStarted_ = true;
     {
         std::lock_guard<std::mutex> frameLock(frameLockMutex_);
@@ -676,7 +676,8 @@ bool DeckLinkCamera::updated()
 
 ZelBitmap* DeckLinkCamera::GetBitmap()
 {
-    // Read between Lock and Unlock (frameLockMutex_ held).
+    // Read between Lock and Unlock (frameLockMutex_ held). A start empties the frame in use, so
+    // nothing is shown until a frame of this run has been taken.
     if (arrivedCount_.load() == 0 || !delegate_ || !captureStarted_)
         return nullptr;
     ZelBitmap* bitmap = delegate_->useBitmap();
