@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ std::string XPath(const std::string& file, const std::string& path)
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
     return text;
+}
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 class Link : public RenderLayerIntegration, public RenderLayerPreferences
@@ -302,6 +309,128 @@ TEST_F(RenderLayerTableTest, OutputsFileKeepsPresetsAtAnySlotOfTheTable)
     expectPlaced();
 }
 
+// A file read again over the presets its last read made: a "Surface" naming one of them (the
+// fuzzers' 93 bytes name group 0 by leaving out "udid") must not leave in the table the preset
+// the read then replaces. Read twice in the program's order: a new mapping clears the table in
+// between.
+TEST_F(RenderLayerTableTest, OutputsFileReadAgainLeavesOnlyTheListsLayersInTheTable)
+{
+    Sync({Zone(10, L"A"), Zone(20, L"B")});
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::vector<std::pair<uint32_t, int>> placed;
+        std::vector<int> empty;
+    };
+    const Case cases[] = {
+        {"fuzz input",
+         ReadAll(std::filesystem::path(MRV_SOURCE_DIR) /
+                 "Tools/fuzz/regressions/outputs/surface-names-preset-of-last-read"),
+         {{RLID_AllOutputs, 0}, {0, 4}, {10, 1}, {20, 2}},
+         {}},
+        {"surface naming a group",
+         "<Outputs><Surface name=\"A\" udid=\"10\" index=\"2\"/>"
+         "<Surface name=\"Pair\" udid=\"600\" index=\"3\"/>"
+         "<Group name=\"Pair\" udid=\"600\" index=\"200\">"
+         "<Surface udid=\"10\"/><Surface udid=\"20\"/></Group></Outputs>",
+         {{RLID_AllOutputs, 0}, {10, 2}, {20, 1}, {600, 200}},
+         {3}},
+    };
+    const std::string file = folder_ + "Tessaplanar/Outputs.xml";
+    // Compares slots with the list's layers before it reads any of them: a slot naming a layer
+    // the list let go of would be read after it was freed.
+    auto expectOnlyListedLayers = [&]
+    {
+        std::set<const RenderLayer*> seen;
+        for (int i = 0; i < RenderLayerManagerService::kSlotCount; ++i)
+            if (const RenderLayer* layer = service_.GetSlot(i))
+            {
+                bool listed = false;
+                for (const auto& [id, candidate] : list_->layers)
+                    listed = listed || candidate == layer;
+                ASSERT_TRUE(listed) << "slot " << i << " names a layer the list no longer has";
+                ASSERT_TRUE(seen.insert(layer).second) << "slot " << i << " names a layer another slot names";
+                EXPECT_EQ(list_->GetRenderLayerByIndex(i), layer) << i;
+            }
+        EXPECT_EQ(list_->indexToLayerId.size(), seen.size());
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::trunc) << c.text;
+        service_.Reset();
+        ASSERT_TRUE(service_.Load());
+        service_.Update(false);
+        service_.Reset();
+        ASSERT_TRUE(service_.Load());
+        ASSERT_NO_FATAL_FAILURE(expectOnlyListedLayers());
+        service_.Update(false);
+        ASSERT_NO_FATAL_FAILURE(expectOnlyListedLayers());
+        for (const auto& [id, index] : c.placed)
+        {
+            EXPECT_EQ(IndexOf(id), index) << id;
+            EXPECT_EQ(list_->GetRenderLayerIndex(id), index) << id;
+        }
+        for (int slot : c.empty)
+            EXPECT_EQ(service_.GetSlot(slot), nullptr) << slot;
+        ASSERT_TRUE(service_.Save());
+        EXPECT_EQ(XPath(file, "count(/Outputs/Group)"), "1");
+        EXPECT_EQ(XPath(file, "count(/Outputs/Surface[@udid=0])"), "0");
+        EXPECT_EQ(XPath(file, "count(/Outputs/Surface[@udid=600])"), "0");
+    }
+}
+
+// A layer records whether it was freed, in a flag outside itself.
+class ProbeLayer : public RenderLayer
+{
+public:
+    ProbeLayer(uint32_t id, bool& freed) : RenderLayer(id), freed_(freed) {}
+    ~ProbeLayer() override { freed_ = true; }
+
+private:
+    bool& freed_;
+};
+
+// The list and the table share the layers the table names: a preset the list drops (a new
+// mapping, the presets dialog) lives on while a slot names it, and goes with the update that
+// empties the slot.
+TEST_F(RenderLayerTableTest, ALayerTheListDropsLivesUntilTheTableLetsItGo)
+{
+    Sync({Zone(10, L"A"), Zone(20, L"B")});
+    bool freed = false;
+    auto* probe = new ProbeLayer(500, freed);
+    probe->InitMirrored(L"Pair");
+    probe->AddZone(*list_->FindRenderZone(10));
+    probe->Recalc();
+    ASSERT_TRUE(list_->InsertRenderLayer(probe));
+    service_.Update(false);
+    ASSERT_EQ(service_.GetSlot(200), probe);
+
+    list_->destroyRenderLayer(500);
+    EXPECT_FALSE(freed) << "freed while slot 200 names it";
+    if (freed)
+        return;
+    EXPECT_EQ(service_.GetSlot(200)->GetName(), L"Pair");
+    service_.Update(false);
+    EXPECT_EQ(service_.GetSlot(200), nullptr);
+    EXPECT_TRUE(freed);
+
+    // A moved layer's reference moves with it; clearing the table lets it go.
+    bool movedFreed = false;
+    auto* moved = new ProbeLayer(501, movedFreed);
+    moved->InitMirrored(L"Moved");
+    moved->AddZone(*list_->FindRenderZone(20));
+    ASSERT_TRUE(list_->InsertRenderLayer(moved));
+    service_.Update(false);
+    service_.ReassignRenderLayer(moved, 7);
+    EXPECT_EQ(service_.GetSlot(7), moved);
+    list_->destroyRenderLayer(501);
+    EXPECT_FALSE(movedFreed);
+    service_.Reset();
+    EXPECT_TRUE(movedFreed);
+}
+
 TEST_F(RenderLayerTableTest, ImportRefusesEntriesThatLeaveTheMappingFolder)
 {
     namespace fs = std::filesystem;
@@ -356,15 +485,6 @@ TEST_F(RenderLayerTableTest, ImportRefusesEntriesThatLeaveTheMappingFolder)
         EXPECT_FALSE(ZipHeaders::IsSafeName(name)) << name;
 }
 
-} // namespace
-
-namespace
-{
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 } // namespace
 
 TEST_F(RenderLayerTableTest, ImportIsAllOrNothingWithinItsLimits)

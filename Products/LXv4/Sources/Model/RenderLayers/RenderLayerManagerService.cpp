@@ -33,7 +33,10 @@ int FixedSlotOf(uint32_t id)
 
 RenderLayerManagerService::RenderLayerManagerService() : table_(kSlotCount, nullptr) {}
 
-RenderLayerManagerService::~RenderLayerManagerService() = default;
+RenderLayerManagerService::~RenderLayerManagerService()
+{
+    emptyTable();
+}
 
 void RenderLayerManagerService::SetFolders(const std::wstring& userFolder)
 {
@@ -49,7 +52,7 @@ bool RenderLayerManagerService::Init(RenderLayerManager* manager)
 {
     manager_ = manager;
     list_ = manager ? manager->GetCurrentList() : nullptr;
-    table_.assign(kSlotCount, nullptr);
+    emptyTable();
     if (manager)
         manager->AddObserver([this](const RenderLayerManagerNotifierData& data)
                              { onRenderLayerListUpdate(data); });
@@ -128,9 +131,20 @@ void RenderLayerManagerService::onRenderLayerListUpdate(const RenderLayerManager
 
 void RenderLayerManagerService::placeAt(int index, RenderLayer* layer)
 {
+    RenderLayer* before = table_[index];
+    if (before == layer)
+        return;
+    if (layer)
+        layer->AddRef();
     table_[index] = layer;
-    slotIds_[index] = layer ? layer->GetId() : 0;
-    slotMirrored_[index] = layer && layer->mirrored;
+    if (before)
+        before->Release();
+}
+
+void RenderLayerManagerService::emptyTable()
+{
+    for (int i = 0; i < kSlotCount; ++i)
+        placeAt(i, nullptr);
 }
 
 void RenderLayerManagerService::Update(bool force)
@@ -178,15 +192,14 @@ void RenderLayerManagerService::Update(bool force)
                     break;
                 }
         }
-        // Slots whose layer left the list. The slot's layer may already be freed, so only what
-        // was recorded when it was placed is read: a preset forgets its index, a mapping layer
-        // keeps it for when it returns.
+        // Slots whose layer left the list (the slot's reference still holds it): a preset forgets
+        // its index, a mapping layer keeps it for when it returns.
         for (int i = 0; i < kSlotCount; ++i)
             if (table_[i] && !kept[i])
             {
-                if (slotMirrored_[i])
+                if (table_[i]->mirrored)
                 {
-                    indexOfLayer_.erase(slotIds_[i]);
+                    indexOfLayer_.erase(table_[i]->GetId());
                     usedIndices_.erase(i);
                 }
                 placeAt(i, nullptr);
@@ -238,6 +251,8 @@ void RenderLayerManagerService::ReassignRenderLayer(RenderLayer* layer, int inde
     const int old = known == indexOfLayer_.end() ? -1 : known->second;
     if (old == index)
         return;
+    // Emptying its old slot may drop the table's last reference before the new slot takes one.
+    layer->AddRef();
     RenderLayer* other = table_[index];
     if (other && other != layer && old >= 0)
     {
@@ -254,6 +269,7 @@ void RenderLayerManagerService::ReassignRenderLayer(RenderLayer* layer, int inde
     usedIndices_.insert(index);
     placeAt(index, layer);
     indexOfLayer_[layer->GetId()] = index;
+    layer->Release();
     if (list_)
         list_->UpdateRenderLayerIndexMap(table_);
 }
@@ -310,8 +326,7 @@ void RenderLayerManagerService::clearData()
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     indexOfLayer_.clear();
     usedIndices_.clear();
-    for (int i = 0; i < kSlotCount; ++i)
-        placeAt(i, nullptr);
+    emptyTable();
     loaded_ = false;
 }
 
@@ -341,20 +356,9 @@ bool RenderLayerManagerService::Load()
     }
     indexOfLayer_.clear();
     usedIndices_.clear();
-    for (int i = 0; i < kSlotCount; ++i)
-        placeAt(i, nullptr);
-    for (const TiXmlElement* e = root->FirstChildElement("Surface"); e; e = e->NextSiblingElement("Surface"))
-    {
-        int id = 0, index = -1;
-        XmlText::GetIntAttribute(*e, "udid", id);
-        XmlText::GetIntAttribute(*e, "index", index);
-        // The system's own layers keep their fixed slots whatever the file says.
-        if (index < 0 || index >= kSlotCount || IsFixedLayer(static_cast<uint32_t>(id)))
-            continue;
-        RenderLayer* layer = list_->FindRenderLayer(static_cast<uint32_t>(id));
-        if (layer && !heldBySystemLayer(index))
-            setPresetAtIndex(layer, index);
-    }
+    emptyTable();
+    // The file's groups replace the presets of the list. They go before any "Surface" is placed:
+    // one naming a preset would put in the table a layer that is no longer in the list.
     {
         std::lock_guard<std::recursive_mutex> listLock(list_->mutex);
         for (auto it = list_->layers.begin(); it != list_->layers.end();)
@@ -367,6 +371,18 @@ bool RenderLayerManagerService::Load()
                 ++it;
     }
     ++list_->changeCount;
+    for (const TiXmlElement* e = root->FirstChildElement("Surface"); e; e = e->NextSiblingElement("Surface"))
+    {
+        int id = 0, index = -1;
+        XmlText::GetIntAttribute(*e, "udid", id);
+        XmlText::GetIntAttribute(*e, "index", index);
+        // The system's own layers keep their fixed slots whatever the file says.
+        if (index < 0 || index >= kSlotCount || IsFixedLayer(static_cast<uint32_t>(id)))
+            continue;
+        RenderLayer* layer = list_->FindRenderLayer(static_cast<uint32_t>(id));
+        if (layer && !heldBySystemLayer(index))
+            setPresetAtIndex(layer, index);
+    }
     for (const TiXmlElement* g = root->FirstChildElement("Group"); g; g = g->NextSiblingElement("Group"))
     {
         std::wstring name;
@@ -418,7 +434,7 @@ bool RenderLayerManagerService::Save()
         for (int i = 0; i < kSlotCount; ++i)
         {
             RenderLayer* layer = table_[i];
-            if (!layer || IsFixedLayer(slotIds_[i]))
+            if (!layer || IsFixedLayer(layer->GetId()))
                 continue;
             auto* element = XmlText::NewElement(layer->mirrored ? L"Group" : L"Surface");
             XmlText::SetAttribute(*element, "name", layer->GetName());

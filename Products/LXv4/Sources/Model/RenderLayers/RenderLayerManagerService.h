@@ -74,13 +74,13 @@ private:
     void setPresetAtIndex(RenderLayer* layer, int index);
     bool heldBySystemLayer(int index) const;
     void notifyObservers();
-    // Writes a slot and records what the slot's layer was, so that a slot can be emptied later
-    // without reading a layer that may be gone.
+    // Writes a slot: the slot takes a reference on its new layer and gives up the one on its old.
     void placeAt(int index, RenderLayer* layer);
+    void emptyTable();
 
-    std::vector<RenderLayer*> table_; // not references; guarded by mutex_
-    uint32_t slotIds_[kSlotCount] = {};
-    bool slotMirrored_[kSlotCount] = {};
+    // One reference per occupied slot: a layer the list lets go of stays alive while a slot names
+    // it, until the next update empties the slot. Guarded by mutex_.
+    std::vector<RenderLayer*> table_;
     std::map<uint32_t, int> indexOfLayer_;
     std::set<int> usedIndices_;
     std::map<uint32_t, RenderZone*> zoneSnapshot_;
