@@ -5,7 +5,8 @@
 #   scripts/fuzz.sh build            configure and build build-fuzz/ (clang-14, libFuzzer, ASan, UBSan)
 #   scripts/fuzz.sh tests            the sanitized test programs, each whole (in a virtual display)
 #   scripts/fuzz.sh seeds            make the seed corpora (build-fuzz/seeds/<harness>/)
-#   scripts/fuzz.sh replay           every harness over the inputs kept in Tools/fuzz/regressions/<harness>/
+#   scripts/fuzz.sh replay           every harness over the inputs kept in Tools/fuzz/regressions/<harness>/,
+#                                    each run twice
 #   scripts/fuzz.sh short [SECONDS]  the sanitized tests, the replay and the stream check, then every
 #                                    harness for a short fixed-seed pass (default 5 s each)
 #   scripts/fuzz.sh streamcheck      fuzz_stream where no connection can come up: it skips, never aborts
@@ -55,7 +56,9 @@ run() { # harness seconds corpus-dir [extra...]; $more: one more seed folder
         "$work" "$build/seeds/$h" ${more:+"$more"}
 }
 
-# Each kept input once, under the same limits as a run: an input that once failed must pass.
+# Each kept input twice in a row in one process, under the same limits as a run: an input that
+# once failed must pass, also over what its own first run left behind (a file written, a cache
+# filled), as it would in a fuzzing run.
 replay() {
     local h files
     for h in "${harnesses[@]}"; do
@@ -63,7 +66,7 @@ replay() {
         [ -e "${files[0]}" ] || continue
         echo "== replay fuzz_$h (${#files[@]} inputs)"
         ASAN_OPTIONS="${ASAN_OPTIONS:-allocator_may_return_null=1}" UBSAN_OPTIONS=print_stacktrace=1 \
-            "$build/Morvane/bin/fuzz_$h" "${limits[@]}" "${files[@]}" >"$build/replay-$h.log" 2>&1 ||
+            "$build/Morvane/bin/fuzz_$h" "${limits[@]}" -runs=2 "${files[@]}" >"$build/replay-$h.log" 2>&1 ||
             { tail -40 "$build/replay-$h.log"; echo "fuzz_$h failed on a kept input"; exit 1; }
     done
 }
@@ -112,7 +115,7 @@ long | large)
     grep -H -E "stat::number_of_executed_units|^exit|SUMMARY" "$build/$mode/"*.log
     ;;
 *)
-    sed -n '2,16p' "$0"
+    sed -n '2,17p' "$0"
     exit 2
     ;;
 esac

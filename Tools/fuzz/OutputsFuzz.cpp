@@ -1,4 +1,5 @@
-// The output table ("Outputs.xml"): loaded over three zones from the mapping program, then saved.
+// The output table ("Outputs.xml"): read twice over three zones from the mapping program, then
+// saved.
 #include "FuzzSupport.h"
 
 #include "Framework/T_Singleton.h"
@@ -52,9 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RenderLayerManagerService service;
     service.SetFolders(fuzz::Wide(fuzz::Folder()));
     service.Init(&manager);
-    manager.integrationServiceUpdate(1);
+    // The input is in place before the first zone list, which reads it as the program does; it is
+    // then read again over the presets that read made, as after a new mapping. Nothing of an
+    // earlier input (its saved file) is read.
     const std::wstring& path = service.GetFilePath();
     fuzz::WriteInput(std::string(path.begin() + fuzz::Folder().size() + 1, path.end()), data, size);
+    manager.integrationServiceUpdate(1);
+    service.Reset();
     if (service.Load())
         service.Save();
     service.Destroy();
