@@ -152,6 +152,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return input_;
     }
+    // The driver's input, as it comes up (the first one after the machine starts).
+    void SetInput(int input)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        input_ = input;
+    }
     v4l2_std_id Standard()
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -755,6 +761,30 @@ TEST_F(V4L2CardTest, ASignalInAnotherModeIsFollowedAndAnotherConnectionTakesOver
     EXPECT_EQ(receiver_.Input(), 2);
     EXPECT_EQ(camera->GetConnection(), static_cast<unsigned>(CaptureCard::SDI));
     EXPECT_TRUE(receiver_.Streaming());
+    ASSERT_TRUE(Take(*camera, frame));
+    EXPECT_EQ(frame.width, 96);
+    camera->Stop();
+}
+
+// A driver back on its first input at the next listing (as after the machine restarts) is set to
+// the connection chosen again, and the mode chosen on it is captured in.
+TEST_F(V4L2CardTest, AConnectionChosenIsTakenAgainWhenTheDriverComesBackOnItsFirstInput)
+{
+    DeckLinkCamera* camera = List();
+    ASSERT_NE(camera, nullptr);
+    const std::uint32_t mode = camera->GetFormats()[1].mode;
+    camera->SetConnection(CaptureCard::SDI);
+    camera->SetMode(mode);
+    cards_.reset();
+    receiver_.SetInput(0);
+    receiver_.SetSignal(1);
+    camera = List();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(receiver_.Input(), 2);
+    EXPECT_EQ(camera->GetConnection(), static_cast<unsigned>(CaptureCard::SDI));
+    EXPECT_EQ(camera->GetMode(), mode);
+    ASSERT_TRUE(camera->Start(true));
+    Frame frame;
     ASSERT_TRUE(Take(*camera, frame));
     EXPECT_EQ(frame.width, 96);
     camera->Stop();
