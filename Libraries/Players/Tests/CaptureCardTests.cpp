@@ -461,6 +461,98 @@ TEST_F(CaptureCardTest, AModeChosenWhileCapturingRestartsCaptureAndIsKeptForTheN
     camera->Stop();
 }
 
+// The connection chosen is kept with the mode for the next run, for a card that comes up on its
+// first connection again (a new test-pattern card at each listing): the card is set back to it,
+// and a mode chosen before it that it does not carry gives way to one it does, as when it was
+// chosen. A stored mode alone (as older settings have it) is taken as it was; a stored
+// connection the card cannot take is logged.
+TEST_F(CaptureCardTest, TheConnectionChosenIsKeptWithTheModeWhereTheCardComesBackOnItsFirst)
+{
+    PatternCaptureCard::Setup setup = smallCard();
+    setup.connections = CaptureCard::SDI | CaptureCard::Composite;
+    setup.modes = PatternCaptureCard::ModesFor(setup.connections);
+    setup.detectsFormat = false;
+    const std::uint32_t ntsc = Code("ntsc"), pal = Code("pal "), hd = Code("hp50");
+    const std::wstring modeKey = StoredModeKey(L"Test Card 00");
+    const std::wstring connectionKey = L"cam:Test Card 00:decklinkconnection";
+    auto store = [](const std::wstring& key, std::uint32_t value, unsigned size = 4)
+    { SetupData::Instance()->Save(key.c_str(), reinterpret_cast<unsigned char*>(&value), size); };
+    auto nextRun = [&]
+    {
+        cards_.reset();
+        {
+            std::lock_guard<std::mutex> lock(trace_->mutex);
+            trace_->lines.clear();
+        }
+        Make({setup});
+        return Camera(L"Test Card 00");
+    };
+
+    store(modeKey, pal);
+    DeckLinkCamera* camera = nextRun();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetMode(), pal) << "a stored mode alone, which the first connection carries";
+    EXPECT_EQ(camera->GetConnection(), static_cast<unsigned>(CaptureCard::SDI));
+    EXPECT_FALSE(trace_->Contains(L"stored connection"));
+
+    // Composite In, then PAL on it: both come back.
+    camera->SetConnection(CaptureCard::Composite);
+    camera->SetMode(ntsc);
+    camera->SetMode(pal);
+    camera = nextRun();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetConnection(), static_cast<unsigned>(CaptureCard::Composite));
+    EXPECT_EQ(camera->GetInputType(), L"Composite In");
+    EXPECT_EQ(camera->GetMode(), pal);
+    EXPECT_TRUE(trace_->Contains(L"Camera Test Card 00 takes its picture from Composite In"));
+    unsigned char stored[4] = {};
+    unsigned size = sizeof stored;
+    ASSERT_TRUE(SetupData::Instance()->Read(connectionKey.c_str(), stored, size));
+    ASSERT_EQ(size, 4u);
+    std::uint32_t kept = 0;
+    std::memcpy(&kept, stored, sizeof kept);
+    EXPECT_EQ(kept, static_cast<std::uint32_t>(CaptureCard::Composite)) << "the bit's bytes in memory order";
+    ASSERT_TRUE(camera->Start(true));
+    EXPECT_EQ(Card().GetEnabledMode(), pal);
+    Taken taken;
+    ASSERT_TRUE(TakeFrame(*camera, taken));
+    EXPECT_EQ(taken.height, 576);
+    camera->Stop();
+
+    // An HD mode on SDI, then Composite In, which carries only the standards: NTSC, its first.
+    camera->SetConnection(CaptureCard::SDI);
+    camera->SetMode(hd);
+    camera->SetConnection(CaptureCard::Composite);
+    EXPECT_EQ(camera->GetMode(), ntsc);
+    camera = nextRun();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetConnection(), static_cast<unsigned>(CaptureCard::Composite));
+    EXPECT_EQ(camera->GetMode(), ntsc);
+
+    // A connection the card does not have, or a value that is none: the card's own connection.
+    const struct
+    {
+        std::uint32_t value;
+        unsigned size;
+        const wchar_t* name;
+    } refused[] = {{CaptureCard::OpticalSDI, 4, L"Optical SDI In"},
+                   {CaptureCard::SDI | CaptureCard::Composite, 4, L"Unknown"},
+                   {CaptureCard::Composite, 2, L"Unknown"}};
+    for (const auto& r : refused)
+    {
+        store(modeKey, hd);
+        store(connectionKey, r.value, r.size);
+        camera = nextRun();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->GetConnection(), static_cast<unsigned>(CaptureCard::SDI)) << r.value;
+        EXPECT_EQ(camera->GetMode(), hd);
+        EXPECT_TRUE(trace_->Contains(
+            std::wstring(L"Camera Test Card 00 cannot take its picture from the stored connection ") +
+            r.name))
+            << r.value;
+    }
+}
+
 TEST_F(CaptureCardTest, ALostSignalStopsTheFramesAndTheyComeBackWithIt)
 {
     Make({smallCard()});

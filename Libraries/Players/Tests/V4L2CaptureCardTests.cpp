@@ -49,7 +49,7 @@ bool sameTimings(const v4l2_dv_timings& a, const v4l2_dv_timings& b)
 // or the standard it is set to comes in. Frame n's bytes are all n % 200 + 16 (but the chroma
 // bytes of YUYV and NV frames: U 0x40, V 0xC0); in an interlaced frame the lines of the older
 // field hold n and the others n + 1, and alternate fields come one a buffer, the older first,
-// with the frame's number as their sequence.
+// with the frame's number as their sequence (or, as some drivers number them, each its own).
 class FakeReceiver
 {
 public:
@@ -69,6 +69,11 @@ public:
     bool multiPlanar = false;
     bool alternateFields = false;  // interlaced modes are delivered a field at a time
     bool sequentialFields = false; // or with their fields one after the other, the older first
+    // Alternate fields: numbered one by one rather than by their frame; one in every dropEvery
+    // lost; all flagged top (a driver that gets its field flags wrong).
+    bool fieldSequences = false;
+    int dropEvery = 0;
+    bool oneParity = false;
     bool detectsStandards = true;
     int rowPadding = 8; // bytes past a row's pixels; below 0, rows too short for them
 
@@ -146,6 +151,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex_);
         return input_;
+    }
+    // The driver's input, as it comes up (the first one after the machine starts).
+    void SetInput(int input)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        input_ = input;
     }
     v4l2_std_id Standard()
     {
@@ -497,12 +508,15 @@ private:
         // The older field: the bottom one in 525-line standards.
         const bool bottomFirst = analogue() && (standard_ & V4L2_STD_525_60);
         std::vector<unsigned char>& luma = planes_[buffer.index * kPlanes];
+        // A lost field still counts: the driver's numbers go on past it.
+        if (field == V4L2_FIELD_ALTERNATE && dropEvery > 0 && frame_ % dropEvery == dropEvery - 1)
+            ++frame_;
         unsigned char value = static_cast<unsigned char>(frame_ % 200 + 16);
         if (field == V4L2_FIELD_ALTERNATE)
         {
             const bool second = frame_ % 2 == 1;
-            buffer.field = (bottomFirst != second) ? V4L2_FIELD_BOTTOM : V4L2_FIELD_TOP;
-            buffer.sequence = static_cast<unsigned>(frame_ / 2);
+            buffer.field = (bottomFirst != second) && !oneParity ? V4L2_FIELD_BOTTOM : V4L2_FIELD_TOP;
+            buffer.sequence = static_cast<unsigned>(fieldSequences ? frame_ : frame_ / 2);
         }
         else
         {
@@ -752,6 +766,30 @@ TEST_F(V4L2CardTest, ASignalInAnotherModeIsFollowedAndAnotherConnectionTakesOver
     camera->Stop();
 }
 
+// A driver back on its first input at the next listing (as after the machine restarts) is set to
+// the connection chosen again, and the mode chosen on it is captured in.
+TEST_F(V4L2CardTest, AConnectionChosenIsTakenAgainWhenTheDriverComesBackOnItsFirstInput)
+{
+    DeckLinkCamera* camera = List();
+    ASSERT_NE(camera, nullptr);
+    const std::uint32_t mode = camera->GetFormats()[1].mode;
+    camera->SetConnection(CaptureCard::SDI);
+    camera->SetMode(mode);
+    cards_.reset();
+    receiver_.SetInput(0);
+    receiver_.SetSignal(1);
+    camera = List();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(receiver_.Input(), 2);
+    EXPECT_EQ(camera->GetConnection(), static_cast<unsigned>(CaptureCard::SDI));
+    EXPECT_EQ(camera->GetMode(), mode);
+    ASSERT_TRUE(camera->Start(true));
+    Frame frame;
+    ASSERT_TRUE(Take(*camera, frame));
+    EXPECT_EQ(frame.width, 96);
+    camera->Stop();
+}
+
 TEST_F(V4L2CardTest, YUYVFramesArriveAs422AndTwentyFourBitOnesAsOpaqueBGRA)
 {
     receiver_.formats = {V4L2_PIX_FMT_YUYV};
@@ -995,6 +1033,69 @@ TEST_F(V4L2CardTest, AlternateFieldsAreWovenInTheirOrderBeforeLineDoubling)
             EXPECT_EQ(frame.height, c.height);
             camera->Stop();
         }
+}
+
+// Alternate fields pair by their top and bottom flags however the driver numbers them (both
+// fields of a frame alike, or each field on its own) and when it loses some: a first field whose
+// partner was lost gives way to the next one, a second field without its first is dropped, and
+// every frame woven holds the two fields of one frame in the standard's order. Fields that never
+// pair (all flagged top) give no frame, and the log says why.
+TEST_F(V4L2CardTest, AlternateFieldsPairByTheirFlagsWhateverTheirNumbersAndALostFieldStopsNothing)
+{
+    struct Case
+    {
+        v4l2_std_id standard;
+        bool fieldSequences;
+        int dropEvery; // one field lost in so many; odd, so that both kinds are lost in turn
+    };
+    const Case cases[] = {{V4L2_STD_PAL, false, 0},   {V4L2_STD_PAL, true, 0},  {V4L2_STD_NTSC_M, true, 0},
+                          {V4L2_STD_PAL, true, 7},    {V4L2_STD_PAL, false, 7}, {V4L2_STD_NTSC_M, true, 5},
+                          {V4L2_STD_NTSC_M, false, 5}};
+    receiver_.inputs = {{"Composite", true, V4L2_STD_ALL}};
+    receiver_.alternateFields = true;
+    for (const Case& c : cases)
+    {
+        const bool ntsc = c.standard == V4L2_STD_NTSC_M;
+        SCOPED_TRACE(std::string(ntsc ? "NTSC" : "PAL") +
+                     (c.fieldSequences ? ", a number a field" : ", a number a frame") +
+                     (c.dropEvery ? ", one field in " + std::to_string(c.dropEvery) + " lost" : ""));
+        cards_.reset();
+        receiver_.fieldSequences = c.fieldSequences;
+        receiver_.dropEvery = c.dropEvery;
+        receiver_.SetStandard(c.standard);
+        receiver_.SetStandardSignal(c.standard);
+        DeckLinkCamera* camera = List();
+        ASSERT_NE(camera, nullptr);
+        camera->SetDeInterlacing(false);
+        ASSERT_TRUE(camera->Start(true));
+        // Enough frames for several lost fields of each kind.
+        for (int i = 0; i < 12; ++i)
+        {
+            Frame frame;
+            ASSERT_TRUE(Take(*camera, frame)) << "frame " << i;
+            EXPECT_EQ(frame.height, ntsc ? 480 : 576);
+            // The older field's lines hold n, the newer one's n + 1: the bottom field is the older
+            // one in NTSC.
+            const int top = frame.rows[0], bottom = frame.rows[1];
+            EXPECT_EQ(ntsc ? top - bottom : bottom - top, 1) << top << " " << bottom;
+        }
+        camera->Stop();
+    }
+
+    cards_.reset();
+    receiver_.dropEvery = 0;
+    receiver_.oneParity = true;
+    DeckLinkCamera* camera = List();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_TRUE(camera->Start(true));
+    Frame frame;
+    EXPECT_FALSE(Take(*camera, frame, 300ms));
+    const std::wstring said =
+        L"Capture card " + Wide(dev_) + L"/video0: its fields do not come in pairs of a top and a bottom one";
+    for (int i = 0; i < 100 && !trace_->Contains(said); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(trace_->Contains(said));
+    camera->Stop();
 }
 
 // A colour-space change the driver reports after a source change: followed when the mode takes

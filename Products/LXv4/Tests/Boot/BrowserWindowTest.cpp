@@ -500,15 +500,16 @@ TEST_F(BrowserWindowTest, ADisplayModeChosenInACardsMenuIsUsedAndKeptForTheNextR
     EXPECT_TRUE(waitForLog("Camera Pattern Card 00 captures in HD 720p 50, 4:2:2", 10)) << log();
 }
 
-// A card with an analogue input (the test-pattern card given a composite input, which does not
-// detect its standard) plays on the master; its menu lists "Composite In" and then the standards
-// only (NTSC, PAL): "PAL" chosen while it plays restarts the capture at 720 x 576, and the next
-// run of the program captures in PAL again.
+// A card with an SDI and an analogue input (the test-pattern card given a composite input, which
+// does not detect its standard) plays on the master in NTSC on its SDI input; "Composite In"
+// chosen in its menu leaves it the standards only (NTSC, PAL): "PAL" chosen while it plays
+// restarts the capture at 720 x 576, and the next run of the program, with a card that comes up on
+// its SDI input again, captures in PAL on "Composite In".
 TEST_F(BrowserWindowTest, AnAnalogueCardsStandardChosenInItsMenuIsUsedAndKeptForTheNextRun)
 {
     env_.push_back("MRV_CARD_BACKEND=pattern");
     env_.push_back("MRV_CARD_PATTERN_DEVICES=Pattern Card");
-    env_.push_back("MRV_CARD_PATTERN_INPUTS=composite");
+    env_.push_back("MRV_CARD_PATTERN_INPUTS=sdi,composite");
     env_.push_back("MRV_CARD_PATTERN_DETECTION=0");
     wxPoint row;
     const auto playTheCard = [&](const char* when) { ASSERT_NO_FATAL_FAILURE(openAndPlay(row)) << when; };
@@ -516,18 +517,32 @@ TEST_F(BrowserWindowTest, AnAnalogueCardsStandardChosenInItsMenuIsUsedAndKeptFor
     EXPECT_TRUE(waitForLog("Camera Pattern Card 00 captures in NTSC, 4:2:2, 720 x 480", 10)) << log();
     EXPECT_TRUE(masterMoves()) << "the card's picture does not move on the master\n" << log();
 
-    // Its one connection, then, past the separator, the standards it carries.
+    // Its two connections, then, past the separator, the modes the SDI input carries.
+    ASSERT_NO_FATAL_FAILURE(openCardMenu(row));
+    EXPECT_TRUE(waitForLog(
+        "Menu of Pattern Card 00: SDI In, Composite In, NTSC, PAL, HD 720p 50, HD 1080i 50, HD 1080p 25\n",
+        10))
+        << log();
+    x("xdotool key --delay 150 Down Down Return");
+    ASSERT_TRUE(waitForLog("Camera Pattern Card 00 takes its picture from Composite In", 10)) << log();
+    // The composite input carries only the standards.
     ASSERT_NO_FATAL_FAILURE(openCardMenu(row));
     keep("analogue-card-menu.png");
-    EXPECT_TRUE(waitForLog("Menu of Pattern Card 00: Composite In, NTSC, PAL\n", 10)) << log();
-    x("xdotool key --delay 150 Down Down Down Return");
+    EXPECT_TRUE(waitForLog("Menu of Pattern Card 00: SDI In, Composite In, NTSC, PAL\n", 10)) << log();
+    x("xdotool key --delay 150 Down Down Down Down Return");
     ASSERT_TRUE(waitForLog("Camera Pattern Card 00 captures in PAL, 4:2:2, 720 x 576", 10)) << log();
     EXPECT_TRUE(masterMoves()) << "the card's picture does not move in PAL\n" << log();
     keep("analogue-card-pal.png");
 
     endRun();
     ASSERT_NO_FATAL_FAILURE(playTheCard("second run"));
+    EXPECT_TRUE(waitForLog("Camera Pattern Card 00 takes its picture from Composite In", 10)) << log();
     EXPECT_TRUE(waitForLog("Camera Pattern Card 00 captures in PAL, 4:2:2, 720 x 576", 10)) << log();
     EXPECT_TRUE(masterMoves()) << "the card's picture does not move in the second run\n" << log();
     keep("analogue-card-second-run.png");
+    // The menu offers the composite input's standards: the card is on it.
+    ASSERT_NO_FATAL_FAILURE(openCardMenu(row));
+    keep("analogue-card-second-run-menu.png");
+    EXPECT_TRUE(waitForLog("Menu of Pattern Card 00: SDI In, Composite In, NTSC, PAL\n", 10)) << log();
+    x("xdotool key Escape");
 }

@@ -192,8 +192,30 @@ DeckLinkCamera::DeckLinkCamera(const std::wstring& name, std::shared_ptr<Capture
     if (hasInput_)
         setSupportedFormats();
 
+    // The connection chosen in the menu, which a card (or its driver) may not keep from one run to
+    // the next: it comes back on its first one.
+    unsigned connection = GetConnection();
+    bool connectionKept = false;
     unsigned char stored[4] = {};
     unsigned size = sizeof stored;
+    if (SetupData::Instance()->Read(connectionKey().c_str(), stored, size))
+    {
+        std::uint32_t kept = 0;
+        if (size == sizeof stored)
+            std::memcpy(&kept, stored, sizeof kept);
+        const bool listed = size == sizeof stored && (inputConnections_ & kept) && (kept & (kept - 1)) == 0;
+        if (listed && (kept == connection || (hasConfiguration_ && takeConnection(kept))))
+        {
+            connection = kept;
+            connectionKept = true;
+        }
+        else
+            Trace::UserLog(__FILE_NAME__, __LINE__,
+                           L"Camera %ls cannot take its picture from the stored connection %ls", name.c_str(),
+                           GetInputType(kept).c_str());
+    }
+
+    size = sizeof stored;
     if (SetupData::Instance()->Read(settingKey().c_str(), stored, size))
     {
         std::uint32_t code = 0;
@@ -205,20 +227,27 @@ DeckLinkCamera::DeckLinkCamera(const std::wstring& name, std::shared_ptr<Capture
     }
     else if (!formats_.empty())
     {
-        const int index = modeForConnection(GetConnection());
+        const int index = modeForConnection(connection);
         setFormatIndex(index >= 0 ? index : 0);
     }
     // A mode kept from an analogue input while the card is set to a digital one (or the other way
-    // round): the card takes the picture from the first connection that carries it.
+    // round): a connection chosen after the mode takes a mode it carries, as it did when it was
+    // chosen; otherwise the card takes the picture from the first connection that carries the mode.
     const int selected = currentFormatIndex_.load();
-    const unsigned connection = GetConnection();
     if (selected >= 0 && connection && !CarriesMode(selected, connection))
-        for (unsigned bit = 1; bit != 0; bit <<= 1)
-            if ((inputConnections_ & bit) && CarriesMode(selected, bit))
-            {
-                SetConnection(bit);
-                break;
-            }
+    {
+        const int carried = connectionKept ? modeForConnection(connection) : -1;
+        if (carried >= 0)
+            setFormatIndex(carried);
+        else
+            for (unsigned bit = 1; bit != 0; bit <<= 1)
+                if ((inputConnections_ & bit) && CarriesMode(selected, bit))
+                {
+                    if (!takeConnection(bit))
+                        logRefusedConnection(bit);
+                    break;
+                }
+    }
     delegate_ = new CVideoDelegate(*this);
 }
 
@@ -238,6 +267,11 @@ std::wstring DeckLinkCamera::settingKey() const
 {
     std::wstring key = L"cam:" + GetName().substr(0, 256) + L":decklinkmode";
     return key;
+}
+
+std::wstring DeckLinkCamera::connectionKey() const
+{
+    return L"cam:" + GetName().substr(0, 256) + L":decklinkconnection";
 }
 
 void DeckLinkCamera::setSupportedFormats()
@@ -422,16 +456,10 @@ unsigned DeckLinkCamera::GetConnection() const
     return static_cast<unsigned>(connection);
 }
 
-void DeckLinkCamera::SetConnection(unsigned connection)
+bool DeckLinkCamera::takeConnection(unsigned connection)
 {
-    if (!hasConfiguration_)
-        return;
     if (!device_->SetConfigInt(CaptureCard::kVideoInputConnections, connection))
-    {
-        Trace::UserLog(__FILE_NAME__, __LINE__, L"Failed to set connection '%ls' for camera %ls",
-                       GetInputType(connection).c_str(), GetName().c_str());
-        return;
-    }
+        return false;
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Camera %ls takes its picture from %ls", GetName().c_str(),
                    GetInputType(connection).c_str());
     // Whether the card finds the format by itself may differ between its digital and analogue
@@ -439,6 +467,29 @@ void DeckLinkCamera::SetConnection(unsigned connection)
     bool detects = false;
     if (device_->HasAttributes() && device_->GetFlag(CaptureCard::kFormatDetection, detects))
         supportsFormatDetection_ = detects;
+    return true;
+}
+
+void DeckLinkCamera::logRefusedConnection(unsigned connection) const
+{
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"Failed to set connection '%ls' for camera %ls",
+                   GetInputType(connection).c_str(), GetName().c_str());
+}
+
+void DeckLinkCamera::SetConnection(unsigned connection)
+{
+    if (!hasConfiguration_)
+        return;
+    if (!takeConnection(connection))
+    {
+        logRefusedConnection(connection);
+        return;
+    }
+    // Kept as the mode is, as the bit's bytes in memory order.
+    const std::uint32_t kept = connection;
+    unsigned char bytes[4];
+    std::memcpy(bytes, &kept, sizeof bytes);
+    SetupData::Instance()->Save(connectionKey().c_str(), bytes, sizeof bytes);
     if (CarriesMode(currentFormatIndex_.load(), connection))
         return;
     const int index = modeForConnection(connection);

@@ -14,8 +14,9 @@
 class ZelBitmap;
 
 // A capture card (camera type 0): the display modes its device captures, the chosen one kept per
-// camera name in the setting "cam:<name>:decklinkmode", the input connection, and the newest frame
-// handed to the render side as 4:2:2 (U, Y, V, Y) or BGRA, line-doubled for interlaced modes.
+// camera name in the setting "cam:<name>:decklinkmode", the input connection (the chosen one kept
+// in "cam:<name>:decklinkconnection"), and the newest frame handed to the render side as 4:2:2
+// (U, Y, V, Y) or BGRA, line-doubled for interlaced modes.
 // The card's thread writes arriving frames into a write buffer and flips it with the ready one;
 // each trigger that finds a new frame copies the ready frame into the use buffer the render side
 // reads, so capture and rendering never touch the same bytes. A format change the card reports
@@ -66,9 +67,10 @@ public:
     const std::vector<FormatData>& GetFormats() const { return formats_; }
     // The connection in use (one bit), 0 without a configuration or when it cannot be read.
     unsigned GetConnection() const;
-    // Takes the picture from the connection; when it carries no longer the mode in use (an
-    // analogue input after a digital one), the card's current mode on it or its first one is
-    // chosen, and capture restarts in it.
+    // Takes the picture from the connection, kept for the camera's name in the setting
+    // "cam:<name>:decklinkconnection" (the next run comes back on it, where the card does not
+    // keep it); when it carries no longer the mode in use (an analogue input after a digital one),
+    // the card's current mode on it or its first one is chosen, and capture restarts in it.
     void SetConnection(unsigned connection);
     // Whether the connection (0: whichever) carries the mode at an index of the lists.
     bool CarriesMode(int index, unsigned connection) const;
@@ -129,7 +131,12 @@ private:
     int modeForConnection(unsigned connection) const;
     void updateVideoFormat(int index, ColorSpaceSupport colourSpace);
     void swapUseFrame();
+    // Sets the card's connection, logs it and asks again whether the card detects its input's
+    // format there; false when the card refuses it.
+    bool takeConnection(unsigned connection);
+    void logRefusedConnection(unsigned connection) const;
     std::wstring settingKey() const;
+    std::wstring connectionKey() const;
 
     std::atomic<std::uint32_t> takenCount_{0};
     std::atomic<std::uint32_t> reportedCount_{0};

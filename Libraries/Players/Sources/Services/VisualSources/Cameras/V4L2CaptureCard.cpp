@@ -708,6 +708,7 @@ bool V4L2CaptureCard::queueAndStream()
 bool V4L2CaptureCard::queueBuffers()
 {
     haveFirstField_ = false;
+    unpairedFields_ = 0;
     for (unsigned i = 0; i < buffers_.size(); ++i)
     {
         v4l2_plane planes[VIDEO_MAX_PLANES] = {};
@@ -938,30 +939,34 @@ bool V4L2CaptureCard::frameOf(const v4l2_buffer& buffer, const v4l2_plane* plane
 
 bool V4L2CaptureCard::weave(const CaptureCardFrame& field, const v4l2_buffer& buffer, CaptureCardFrame& frame)
 {
-    if (buffer.field != V4L2_FIELD_TOP && buffer.field != V4L2_FIELD_BOTTOM)
-        return false;
-    // The older field of a frame comes first: the bottom one in 525-line standards.
+    // Fields pair by their flags in the order they come, never by their sequence numbers: drivers
+    // number them differently (both fields of a frame alike, or each field on its own). A first
+    // field whose partner was dropped gives way to the next one; a second field without its first
+    // is dropped.
     const unsigned first =
         enabled_.mode.fieldDominance == CaptureCard::kLowerFieldFirst ? V4L2_FIELD_BOTTOM : V4L2_FIELD_TOP;
+    const bool known = buffer.field == V4L2_FIELD_TOP || buffer.field == V4L2_FIELD_BOTTOM;
+    const bool isFirst = known && buffer.field == first;
     const std::size_t rowBytes = static_cast<std::size_t>(field.rowBytes);
-    const bool isFirst = buffer.field == first;
-    // A second field belongs to the first one kept only when both have the frame's number.
-    if (!isFirst && (!haveFirstField_ || buffer.sequence != firstFieldSequence_))
+    const std::size_t size = rowBytes * 2 * field.height;
+    const bool pairs = known && (isFirst ? !haveFirstField_ : haveFirstField_ && woven_.size() == size);
+    // A driver whose fields never pair would otherwise show nothing without a word.
+    if (!pairs && ++unpairedFields_ == kUnpairedFieldsLogged)
+        cardLog(node_, "its fields do not come in pairs of a top and a bottom one: no frame is woven");
+    if (!known || (!isFirst && !pairs))
     {
-        haveFirstField_ = false;
+        haveFirstField_ = haveFirstField_ && !known;
         return false;
     }
     if (isFirst)
-        woven_.resize(rowBytes * 2 * field.height);
-    else if (woven_.size() != rowBytes * 2 * field.height)
-        return false;
+        woven_.resize(size);
     const std::size_t line = buffer.field == V4L2_FIELD_TOP ? 0 : 1;
     for (int y = 0; y < field.height; ++y)
         std::memcpy(woven_.data() + (2 * y + line) * rowBytes, field.bytes + y * rowBytes, rowBytes);
     haveFirstField_ = isFirst;
-    firstFieldSequence_ = buffer.sequence;
     if (isFirst)
         return false;
+    unpairedFields_ = 0;
     frame = {woven_.data(), field.rowBytes, field.width, field.height * 2};
     return true;
 }

@@ -23,13 +23,13 @@
 // of its kind: the input chosen decides whether timings or a standard are set. Its 4:2:2 and
 // 32-bit pixel formats answer the support questions (UYVY and B, G, R, A as they come; YUYV,
 // NV16, NV12, B, G, R, X and 24-bit RGB converted). Fields a driver delivers one at a time
-// (V4L2_FIELD_ALTERNATE), or one after the other in a buffer (SEQ_TB, SEQ_BT), are woven into
-// whole frames in the standard's field order. Format
-// detection is the driver's source-change event with VIDIOC_QUERY_DV_TIMINGS or VIDIOC_QUERYSTD:
-// a signal that comes back in the mode being captured restarts the streams on the card's thread;
-// one in another mode is reported to the callback, and so is a signal whose colour space (the
-// format's colorspace and Y'CbCr encoding: RGB or YCbCr) changed. Streams are memory-mapped
-// buffers read on the card's own thread.
+// (V4L2_FIELD_ALTERNATE, paired by their top and bottom flags, whatever their sequence numbers),
+// or one after the other in a buffer (SEQ_TB, SEQ_BT), are woven into whole frames in the
+// standard's field order. Format detection is the driver's source-change event with
+// VIDIOC_QUERY_DV_TIMINGS or VIDIOC_QUERYSTD: a signal that comes back in the mode being captured
+// restarts the streams on the card's thread; one in another mode is reported to the callback, and
+// so is a signal whose colour space (the format's colorspace and Y'CbCr encoding: RGB or YCbCr)
+// changed. Streams are memory-mapped buffers read on the card's own thread.
 class V4L2CaptureCard : public CaptureCardDevice
 {
 public:
@@ -106,6 +106,8 @@ private:
         v4l2_std_id standard = 0; // an analogue mode's standard
     };
     static constexpr unsigned kMaxPlanes = 2;
+    // Alternate fields in a row that pair with none before a line says so.
+    static constexpr unsigned kUnpairedFieldsLogged = 16;
     struct Buffer
     {
         void* start[kMaxPlanes] = {};
@@ -136,7 +138,8 @@ private:
     bool readFormat(const v4l2_format& format);
     // A frame in the camera's layout from a dequeued buffer's planes; false when it is short.
     bool frameOf(const v4l2_buffer& buffer, const v4l2_plane* planes, CaptureCardFrame& frame);
-    // Alternate fields: the field is kept until its partner comes; true with the woven frame.
+    // Alternate fields: a first field (in the mode's order) is kept until the field of the other
+    // parity comes; true with the woven frame.
     bool weave(const CaptureCardFrame& field, const v4l2_buffer& buffer, CaptureCardFrame& frame);
     // Both fields one after the other in one buffer (V4L2_FIELD_SEQ_TB, SEQ_BT): line by line.
     bool interleave(CaptureCardFrame& frame);
@@ -186,7 +189,7 @@ private:
     std::vector<unsigned char> converted_; // the card's thread
     std::vector<unsigned char> woven_;     // the card's thread
     bool haveFirstField_ = false;          // the card's thread
-    unsigned firstFieldSequence_ = 0;      // the card's thread
+    unsigned unpairedFields_ = 0;          // since the last woven frame; the card's thread
 };
 
 // The system's V4L2 cards: every "video<N>" node of the device folder that IsCard, in node order.
