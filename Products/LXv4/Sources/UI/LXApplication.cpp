@@ -695,6 +695,8 @@ void LXApplication::restoreMixerAndOutputs()
 // window, once it is up.
 void LXApplication::tellAudioDeviceNotice()
 {
+    if (terminationPending_)
+        return;
     if (AudioService* audio = AudioService::Instance())
         if (const std::wstring notice = audio->TakeDeviceNotice(); !notice.empty())
             frame_->CallAfter(
@@ -775,6 +777,8 @@ void LXApplication::RunStartupDialog(bool unattended)
         startupLog(L"Unattended run: no start-up dialog", false);
         return;
     }
+    if (terminationPending_)
+        return;
     auto* dialog = new StartupDialog();
     if (!wxXmlResource::Get()->LoadDialog(dialog, nullptr, wxS("ID_STARTUPDIALOG")))
     {
@@ -837,13 +841,13 @@ void LXApplication::ApplyStreamPreferences()
 
 void LXApplication::CloseForTermination()
 {
+    // A request during the start is carried out once the start is done.
     if (!started_)
-    {
         terminationPending_ = true;
-        return;
-    }
     // A dialog open now runs its own event loop, which this handler may be running in: the window
-    // closes once every dialog has ended and their callers have returned, from the main loop.
+    // closes once every dialog has ended and their callers have returned, from the main loop. A
+    // dialog of the start (the start-up dialog) holds the start itself until it is answered: it
+    // ends as cancelled, and the start goes on to its end, asking nothing more.
     if (OpenModalDialogs::Instance().Any())
     {
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Termination: cancelling the open dialogs first");
@@ -857,6 +861,8 @@ void LXApplication::CloseForTermination()
                 });
         return;
     }
+    if (!started_)
+        return;
     if (frame_)
     {
         frame_->SetSessionEnding(true);
