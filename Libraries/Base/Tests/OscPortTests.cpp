@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -357,14 +359,9 @@ TEST_F(OscPortTest, ResetKeepsChannelsAndFallsBackWhenThePortCannotBeBound)
 {
     Channel* c = port->GetChannel(L"/k:");
     // Occupy a port without address reuse, so the reset cannot bind it.
-    int blocker = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-    socklen_t len = sizeof(a);
-    getsockname(blocker, reinterpret_cast<sockaddr*>(&a), &len);
-    int taken = ntohs(a.sin_port);
+    int blocker = -1;
+    const int taken = inputtest::TakeLoopbackPort(blocker);
+    ASSERT_NE(taken, 0);
 
     EXPECT_TRUE(port->Reset(0)) << "same number: nothing changes";
     EXPECT_FALSE(port->Reset(taken));
@@ -374,13 +371,49 @@ TEST_F(OscPortTest, ResetKeepsChannelsAndFallsBackWhenThePortCannotBeBound)
     close(blocker);
 }
 
+// Another program has the port: the port does not start and names that program; a reset on the
+// same number tries again, fails while the program keeps the port and opens it once it let go.
+TEST_F(OscPortTest, APortAnotherProgramHasIsNamedAndAResetOpensItOnceItIsFree)
+{
+    int blocker = -1;
+    const int taken = inputtest::TakeLoopbackPort(blocker);
+    ASSERT_NE(taken, 0);
+    std::string command;
+    std::getline(std::ifstream("/proc/self/comm"), command);
+
+    OscPort held(taken, L"1");
+    held.GetChannel(L"/free:");
+    EXPECT_FALSE(held.Start());
+    EXPECT_FALSE(held.IsHeldElsewhere()) << "not another run of ours";
+    EXPECT_EQ(held.GetStartError(), EADDRINUSE);
+    EXPECT_EQ(held.GetHolder(), static_cast<long>(getpid()));
+    EXPECT_EQ(held.GetHolderCommand(), command);
+    EXPECT_FALSE(held.Reset(taken)) << "still held";
+    EXPECT_FALSE(held.IsRunning());
+
+    close(blocker);
+    EXPECT_TRUE(held.Reset(taken));
+    EXPECT_TRUE(held.IsRunning());
+    EXPECT_EQ(held.GetStartError(), 0);
+    EXPECT_EQ(held.GetHolder(), 0);
+    ASSERT_TRUE(SendToLoopback(static_cast<unsigned>(taken), Message("/free", {F(0.75f)})));
+    for (int i = 0; i < 200 && held.GetChannel(L"/free:")->GetValue() != 0.75f; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        held.Trigger();
+    }
+    EXPECT_FLOAT_EQ(held.GetChannel(L"/free:")->GetValue(), 0.75f);
+    EXPECT_TRUE(held.Reset(taken)) << "running: nothing changes";
+}
+
 // Another run of the program holds a port number: a port of this one on it does not start, and
 // says who holds it; once that run has ended the port starts. Ports of one run share a number.
 TEST_F(OscPortTest, APortAnotherRunHoldsIsLeftToItUntilItEnds)
 {
     const int number = static_cast<int>(udp);
     port->Stop();
-    const std::string name = OscPort::ClaimName(number);
+    sockaddr_un address;
+    const socklen_t length = inputtest::ClaimAddress(OscPort::ClaimName(number), address);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t other = fork();
@@ -388,11 +421,7 @@ TEST_F(OscPortTest, APortAnotherRunHoldsIsLeftToItUntilItEnds)
     if (other == 0)
     {
         // The other run: only system calls after the fork.
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        name.copy(address.sun_path + 1, sizeof(address.sun_path) - 2);
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
         const char ok =
             fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(fd, 4) == 0;
         if (write(ready[1], &ok, 1) != 1 || !ok)
@@ -467,5 +496,44 @@ TEST(OscService, NamesPortsInOrderAndRelaysToListenersOfRunningPorts)
     EXPECT_EQ(l.heard, (std::vector<std::wstring>{L"osc:0|/l"}));
     s->RemoveSniffer(l);
     T_Singleton<OscService>::Reset();
+    DatagramSocketService::Uninstall();
+}
+
+// The port could not open (another program had its number): what is mapped to its addresses
+// meanwhile gets a channel all the same, which follows the port's own once a reset has opened it.
+TEST(OscService, WhatIsMappedWhileThePortCannotOpenFollowsItOnceItOpens)
+{
+    DatagramSocketService::Install(new OSXDatagramSocketService);
+    DatagramSocketService::Instance()->SetBindAddress("127.0.0.1");
+    int blocker = -1;
+    const int taken = inputtest::TakeLoopbackPort(blocker);
+    ASSERT_NE(taken, 0);
+
+    OscService* s = OscService::Instance();
+    s->AddPort(taken);
+    ASSERT_FALSE(s->GetPortAt(0)->IsRunning());
+    ControllerService* controllers = ControllerService::Instance();
+    Channel* mapped = controllers->GetChannel(L"osc:0:/mapped:");
+    ASSERT_NE(mapped, nullptr) << "a project opened now maps it";
+    RecordingObserver seen;
+    mapped->AddObserver(seen);
+
+    close(blocker);
+    ASSERT_TRUE(s->Reset(taken));
+    controllers->Trigger(1.0);
+    ASSERT_TRUE(SendToLoopback(static_cast<unsigned>(taken), Message("/mapped", {F(0.5f)})));
+    for (int i = 0; i < 200 && mapped->GetValue() != 0.5f; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        s->Trigger();
+        controllers->Trigger(1.0 + i);
+    }
+    EXPECT_FLOAT_EQ(mapped->GetValue(), 0.5f);
+    EXPECT_FALSE(seen.values.empty()) << "its observers are told";
+    EXPECT_EQ(controllers->GetChannel(L"osc:0:/mapped:"), s->GetPortAt(0)->GetChannel(L"/mapped:"))
+        << "from now on the port's own channel";
+    mapped->RemoveObserver(seen);
+    T_Singleton<OscService>::Reset();
+    T_Singleton<ControllerService>::Reset();
     DatagramSocketService::Uninstall();
 }

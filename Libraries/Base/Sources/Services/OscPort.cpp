@@ -1,5 +1,6 @@
 #include "Services/OscPort.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "System/DatagramSocketService.h"
 #include "System/InstanceClaim.h"
 #include "System/StringService.h"
+#include "System/UdpPortHolder.h"
 #include "SystemAdapters/OSX/OSXDatagramSocket.h"
 
 OscPort::OscPort(int port, const std::wstring& name)
@@ -47,7 +49,9 @@ bool OscPort::Start()
 {
     std::lock_guard<std::recursive_mutex> lock(portMutex_);
     heldElsewhere_ = false;
+    startError_ = 0;
     holder_ = 0;
+    holderCommand_.clear();
     DatagramSocketService* service = DatagramSocketService::Instance();
     if (!service)
         return false;
@@ -70,7 +74,14 @@ bool OscPort::Start()
         return false;
     if (!s->Ok())
     {
+        startError_ = s->GetError();
         delete s;
+        if (startError_ == EADDRINUSE)
+        {
+            const UdpPortHolder holder = UdpPortHolder::Find(static_cast<unsigned>(port_));
+            holder_ = holder.pid;
+            holderCommand_ = holder.command;
+        }
         return false;
     }
     stopReader();
@@ -132,8 +143,9 @@ void OscPort::Close()
 
 bool OscPort::Reset(int port)
 {
+    // A port that could not be opened on its number (another program had it) tries again.
     if (port == port_)
-        return true;
+        return running_ || Start();
     Stop();
     int old = port_;
     port_ = port;

@@ -75,10 +75,14 @@ public:
     void RemoveSniffer(OscSniffer& sniffer);
 
     int GetPort() const { return port_; }
-    // Whether the last Start failed because another run of the program holds the port (it keeps
-    // its OSC input: two runs never share a port), and that run's process id (0 when unknown).
+    // Why the last Start failed: another run of the program holds the port (it keeps its OSC
+    // input: two runs never share a port), or the socket could not be opened, with the system's
+    // error number (EADDRINUSE: another program has the port). The holder is that run's or that
+    // program's process id (0 when unknown), and the other program's name (empty when unknown).
     bool IsHeldElsewhere() const { return heldElsewhere_; }
+    int GetStartError() const { return startError_; }
     long GetHolder() const { return holder_; }
+    const std::string& GetHolderCommand() const { return holderCommand_; }
     // What the port's claim is named by: one per UDP port number, for every run on the machine.
     static std::string ClaimName(int port);
     // The local port the socket is bound to (0 while stopped).
@@ -97,7 +101,9 @@ private:
     // none for port 0, which the system picks unused.
     std::unique_ptr<InstanceClaim> claim_;
     bool heldElsewhere_ = false;
+    int startError_ = 0;
     long holder_ = 0;
+    std::string holderCommand_;
     OscChannel* activity_ = nullptr;
     double lastActivitySample_ = -1.0;
     int port_;

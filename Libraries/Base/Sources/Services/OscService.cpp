@@ -1,5 +1,6 @@
 #include "Services/OscService.h"
 
+#include "Services/ControllerService.h"
 #include "Services/OscPort.h"
 
 namespace
@@ -9,6 +10,18 @@ template <class F> void ForEachPort(T_SimpleList<OscPort>& ports, F f)
     T_SimpleListIterator<OscPort> it(ports);
     for (it.Begin(); !it.IsDone(); it.Next())
         f(*it.CurrentItem());
+}
+
+// Ends the controller service's listing of the OSC addresses (also once the service is gone).
+bool everyPortRuns()
+{
+    if (!OscService::Exists())
+        return true;
+    OscService* service = OscService::Instance();
+    for (int i = 0; i < service->GetPortCount(); ++i)
+        if (!service->GetPortAt(i)->IsRunning())
+            return false;
+    return true;
 }
 } // namespace
 
@@ -57,7 +70,8 @@ void OscService::AddPort(int port)
         return;
     auto* p = new OscPort(port, std::to_wstring(ports_.GetCount()));
     ports_.Insert(*p);
-    p->Init();
+    if (!p->Init())
+        ControllerService::Instance()->BeginListing(p->GetClass(), everyPortRuns);
 }
 
 bool OscService::Reset(int port)

@@ -22,7 +22,10 @@ public:
     void Stop();
 
     // A port named by the number of ports before it ("0" for the first); nothing when one with
-    // this UDP port number exists.
+    // this UDP port number exists. While a port that could not open (another program had its
+    // number) stays closed, the OSC addresses that name no channel are held by the controller
+    // service (its listing of the class), so that what is mapped to them meanwhile (a project
+    // opened) follows their channels once a reset has opened it.
     void AddPort(int port);
     bool Reset(int port);
     // Polls every port.

@@ -10,6 +10,9 @@ class DatagramSocket
 {
 public:
     virtual bool Ok() = 0;
+    // The system's error number (errno) of the step that left the socket unusable, its bind say;
+    // 0 while it is usable or when it cannot tell.
+    virtual int GetError() const { return 0; }
     virtual ~DatagramSocket() = default;
     // group: an IPv4 address in host byte order.
     virtual bool JoinMulticastGroup(unsigned group) = 0;

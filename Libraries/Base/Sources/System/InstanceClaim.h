@@ -8,7 +8,8 @@
 // that two runs of the program never share what the name stands for (an OSC input port). It is
 // an abstract Unix-domain socket, which the system frees when the process ends however it ends;
 // children started by the process do not inherit it. Claims of one name within the process
-// share it. Any thread.
+// share it. While the process holds a name, a thread of the claim answers the other runs that ask
+// who holds it. Any thread.
 class InstanceClaim
 {
 public:

@@ -1,10 +1,12 @@
 #include "UI/LXApplication.h"
 #include "Model/ApplicationModes.h"
 
+#include <cerrno>
 #include <clocale>
 #include <exception>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
 #include <gtk/gtk.h>
@@ -506,7 +508,7 @@ bool LXApplication::Init(int argc, wchar_t** argv)
     startupLog(L"Done Startup Dialog", false);
     restoreMixerAndOutputs();
     tellAudioDeviceNotice();
-    tellOscPortNotice();
+    TellOscPortState();
     startupLog(L"Done Init", false);
     started_ = true;
     if (terminationPending_ && wxTheApp)
@@ -693,6 +695,8 @@ void LXApplication::restoreMixerAndOutputs()
 // window, once it is up.
 void LXApplication::tellAudioDeviceNotice()
 {
+    if (terminationPending_)
+        return;
     if (AudioService* audio = AudioService::Instance())
         if (const std::wstring notice = audio->TakeDeviceNotice(); !notice.empty())
             frame_->CallAfter(
@@ -700,19 +704,48 @@ void LXApplication::tellAudioDeviceNotice()
                 { wxMessageBox(wxString(notice), wxS("Morvane - Audio"), wxOK | wxICON_WARNING, frame); });
 }
 
-// An OSC port that another run of the program holds is told in the window, where it blocks
-// nothing: that run may be the show.
-void LXApplication::tellOscPortNotice()
+// A port that could not be opened blocks nothing (the run that holds it may be the show): the
+// notice lasts in the window until it is read or the port opens.
+void LXApplication::TellOscPortState()
 {
     OscPort* input = OscService::Exists() ? OscService::Instance()->GetPortAt(0) : nullptr;
-    if (!input || input->IsRunning() || !input->IsHeldElsewhere())
-        return;
-    wchar_t text[256];
-    std::swprintf(text, 256,
-                  L"OSC port %d is held by another Morvane (process %ld), which receives its OSC: this one "
-                  L"receives none. Choose another OSC port in the preferences to use OSC here.",
-                  input->GetPort(), input->GetHolder());
-    InformationManager::Instance()->Notify(text);
+    const std::wstring notice = input ? OscPortNotice(*input) : std::wstring();
+    InformationManager* information = InformationManager::Instance();
+    if (!notice.empty())
+    {
+        information->SetLastingNotice(notice);
+        oscNoticeShown_ = true;
+    }
+    else if (oscNoticeShown_)
+    {
+        if (information->GetLastingNotice().rfind(L"OSC port ", 0) == 0)
+            information->PutAwayLastingNotice();
+        oscNoticeShown_ = false;
+    }
+}
+
+std::wstring LXApplication::OscPortNotice(OscPort& input)
+{
+    if (input.IsRunning())
+        return std::wstring();
+    // Short: the information zone shows some nine lines of twenty characters.
+    const std::wstring port = L"OSC port " + std::to_wstring(input.GetPort());
+    const std::wstring process = std::to_wstring(input.GetHolder());
+    const wchar_t* const retry = L": no OSC here. Once it has let go, press OK in the preferences, or choose "
+                                 L"another port there. Click to hide.";
+    if (input.IsHeldElsewhere())
+        return port + L" is held by another Morvane" +
+               (input.GetHolder() > 0 ? L" (process " + process + L")" : std::wstring()) + retry;
+    if (input.GetStartError() == EADDRINUSE)
+        return port + L" is used by another program" +
+               (input.GetHolder() > 0 ? L" (" + StringService::Convert(input.GetHolderCommand()) +
+                                            L", process " + process + L")"
+                                      : std::wstring()) +
+               retry;
+    const int error = input.GetStartError();
+    return port + L" could not be opened" +
+           (error ? L" (" + StringService::Convert(std::strerror(error)) + L")" : std::wstring()) +
+           L": no OSC here. Choose another port in the preferences. Click to hide.";
 }
 
 void LXApplication::BootVisualSources()
@@ -744,6 +777,8 @@ void LXApplication::RunStartupDialog(bool unattended)
         startupLog(L"Unattended run: no start-up dialog", false);
         return;
     }
+    if (terminationPending_)
+        return;
     auto* dialog = new StartupDialog();
     if (!wxXmlResource::Get()->LoadDialog(dialog, nullptr, wxS("ID_STARTUPDIALOG")))
     {
@@ -806,13 +841,13 @@ void LXApplication::ApplyStreamPreferences()
 
 void LXApplication::CloseForTermination()
 {
+    // A request during the start is carried out once the start is done.
     if (!started_)
-    {
         terminationPending_ = true;
-        return;
-    }
     // A dialog open now runs its own event loop, which this handler may be running in: the window
-    // closes once every dialog has ended and their callers have returned, from the main loop.
+    // closes once every dialog has ended and their callers have returned, from the main loop. A
+    // dialog of the start (the start-up dialog) holds the start itself until it is answered: it
+    // ends as cancelled, and the start goes on to its end, asking nothing more.
     if (OpenModalDialogs::Instance().Any())
     {
         Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Termination: cancelling the open dialogs first");
@@ -826,6 +861,8 @@ void LXApplication::CloseForTermination()
                 });
         return;
     }
+    if (!started_)
+        return;
     if (frame_)
     {
         frame_->SetSessionEnding(true);
@@ -900,10 +937,13 @@ void LXApplication::startOscInput()
         Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: listening on port %u, address %s",
                        input->GetBoundPort(),
                        DatagramSocketService::Instance()->GetBindAddressText().c_str());
-    else if (input && input->IsHeldElsewhere())
+    else if (input && input->IsHeldElsewhere() && input->GetHolder() > 0)
         Trace::UserLog(__FILE_NAME__, __LINE__,
                        L"OSC: port %d is held by another Morvane (process %ld), which keeps its OSC input",
                        port, input->GetHolder());
+    else if (input && input->IsHeldElsewhere())
+        Trace::UserLog(__FILE_NAME__, __LINE__,
+                       L"OSC: port %d is held by another Morvane, which keeps its OSC input", port);
     else
         Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: could not open port %d", port);
 }

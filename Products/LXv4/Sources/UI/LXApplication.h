@@ -17,6 +17,7 @@ class Layer;
 class LXFrame;
 struct LXCommandLine;
 class MappingTemplate;
+class OscPort;
 class Path;
 class RenderLayerManager;
 class StartupDialog;
@@ -85,6 +86,12 @@ public:
     // server chosen), and its MIDI device "vst" in the MIDI service. At start-up and after the
     // preferences changed.
     static void ApplyStreamPreferences();
+    // The OSC input's state in the window: a port it could not open is a lasting notice that says
+    // who holds it; once the port is open, the notice is put away. At start-up and after the
+    // preferences dialog.
+    void TellOscPortState();
+    // What the notice says of a port that could not be opened; empty for a running port.
+    static std::wstring OscPortNotice(OscPort& input);
     // The update check, when the settings turn it on ("CHECKFORUPDATES", with the service's
     // address in "UPDATECHECKURL"): shows the version-available dialog for a newer release.
     void CheckForUpdate();
@@ -246,7 +253,6 @@ private:
     void showFrame();
     void restoreMixerAndOutputs();
     void tellAudioDeviceNotice();
-    void tellOscPortNotice();
     // The steps of InitServices, in their order.
     bool bootGPUService();
     void startOscInput();
@@ -275,6 +281,7 @@ private:
     bool modified_ = false;
     bool started_ = false;            // Init has run to its end
     bool terminationPending_ = false; // a termination request came during the start
+    bool oscNoticeShown_ = false;     // the lasting notice is the OSC input's
     int mode_ = ApplicationMode_None;
     int mappingEditionMode_ = 0;
     LXv4::Cell* editedCell_ = nullptr; // plain pointers into the model, cleared before it changes

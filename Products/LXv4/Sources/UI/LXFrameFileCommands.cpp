@@ -293,6 +293,9 @@ void LXFrame::onPreferences(wxCommandEvent&)
     const int answer = dialog->ShowModal();
     KeyboardService::Instance()->Start();
     LXApplication* application = LXApplication::Instance();
+    // OK tried the OSC port again, or moved it.
+    if (application)
+        application->TellOscPortState();
     if (answer == wxID_OK && application)
     {
         if (dialog->HasMappingChanged())

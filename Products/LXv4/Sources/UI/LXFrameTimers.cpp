@@ -47,6 +47,7 @@
 #include "UI/LXLayerPreviewPane.h"
 #include "UI/Panels/Panels.h"
 #include "UIBase/Widgets/InformationManager.h"
+#include "UIBase/Widgets/ZelInformationZone.h"
 #include "UIBase/Widgets/RUDToggleButton.h"
 #include "UIBase/Widgets/ZelAudioMonitor.h"
 #include "UIBase/Widgets/ZelHSlider.h"
@@ -293,7 +294,11 @@ std::wstring LXFrame::browserLayout() const
     };
     addTabs(*browserNotebook_);
     if (infoZoneNotebook_)
+    {
         addTabs(*infoZoneNotebook_);
+        if (wxWindow* zone = infoZoneNotebook_->GetInformationZone(); zone && zone->IsShownOnScreen())
+            add(wxS("information zone"), zone->GetScreenRect());
+    }
     if (wxWindow* page = browserNotebook_->GetCurrentPage())
     {
         add(wxS("browser page"), page->GetScreenRect());

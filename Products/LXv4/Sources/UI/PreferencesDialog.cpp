@@ -38,6 +38,7 @@
 #include "Services/MidiDevice.h"
 #include "Services/MidiOutDevice.h"
 #include "Services/MidiService.h"
+#include "Services/OscPort.h"
 #include "Services/OscService.h"
 #include "Services/VST/VSTinput.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
@@ -1258,7 +1259,8 @@ void PreferencesDialog::readControllerEntries(PreferenceParams& params)
 }
 
 // The OSC input moves at once; a port it cannot take keeps the stored one, is told, and keeps the
-// dialog open (false).
+// dialog open (false). The stored port that the input could not open is tried again: still taken,
+// it stays the preference and the dialog closes (the window's notice tells why OSC is silent).
 bool PreferencesDialog::moveOscInput(PreferenceParams& params, int storedPort)
 {
     if (bindAddress_)
@@ -1266,12 +1268,18 @@ bool PreferencesDialog::moveOscInput(PreferenceParams& params, int storedPort)
     if (!oscPort_)
         return true;
     const int port = oscPort_->GetValue();
+    OscPort* input = OscService::Instance()->GetPortAt(0);
+    const bool listening = input && input->IsRunning() && input->GetPort() == port;
     if (OscService::Instance()->Reset(port))
     {
+        if (!listening)
+            Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: listening on port %d", port);
         params.oscPort = port;
         return true;
     }
     Trace::UserLog(__FILE_NAME__, __LINE__, L"OSC: could not open port %d", port);
+    if (port == storedPort)
+        return true;
     errorBox(wxS("An error occured while binding OSC port."));
     params.oscPort = storedPort;
     return false;

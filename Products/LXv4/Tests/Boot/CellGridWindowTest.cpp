@@ -237,6 +237,54 @@ protected:
         return false;
     }
 
+    // How many pixels of a box of the screen have the dark red of a lasting notice (the help is
+    // black on white).
+    int noticePixels(const Rect& r)
+    {
+        const std::string text =
+            CaptureOutput("convert '" + shot("zone.png") + "' -crop " + std::to_string(r.w) + "x" +
+                          std::to_string(r.h) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
+                          " +repage -colorspace sRGB -fx 'r>0.4&&g<0.3&&b<0.3&&r-g>0.3' -format "
+                          "'%[fx:round(mean*w*h)]' info:");
+        return std::atoi(text.c_str());
+    }
+    // Waits until the information zone at `zone` shows a lasting notice, or, with `shown` false,
+    // shows none.
+    bool showsNotice(const Rect& zone, bool shown, int seconds = 15)
+    {
+        for (int i = 0; i < seconds * 2; ++i)
+        {
+            const int red = noticePixels(zone);
+            if (shown ? red > 50 : red < 5)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        return false;
+    }
+    // Preferences > OK, the dialog opened from its shortcut. Wrap in ASSERT_NO_FATAL_FAILURE.
+    void preferencesOk()
+    {
+        const int shown = CountOccurrences(log(), "]Preferences dialog (");
+        std::vector<std::string> dialog;
+        for (int attempt = 0; attempt < 4 && dialog.empty(); ++attempt)
+        {
+            x("xdotool search --name ' - Morvane' windowfocus --sync key ctrl+comma");
+            for (int i = 0; i < 20 && dialog.empty(); ++i)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                dialog = findWindows("--onlyvisible --name '^Preferences$'");
+            }
+        }
+        ASSERT_FALSE(dialog.empty()) << log();
+        for (int i = 0; i < 100 && CountOccurrences(log(), "]Preferences dialog (") == shown; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(clickDialogPart("Preferences dialog", dialog.front(), "ok")) << log();
+        for (int i = 0; i < 100 && !findWindows("--onlyvisible --name '^Preferences$'").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(findWindows("--onlyvisible --name '^Preferences$'").empty()) << "OK closed the dialog\n"
+                                                                                 << log();
+    }
+
     Rect master() const { return placeOf("master preview", master_); }
     Rect bank() const { return placeOf("matrix bank", bank_); }
     Rect master_, bank_;
@@ -354,8 +402,9 @@ TEST_F(CellGridWindowTest, AnOscMessageToAMappedAddressPlaysItsCell)
 }
 
 // A second program started beside the show, of the same user and home (a double click on the
-// launcher): the show keeps its OSC port, which the second one says is held, and its log, beside
-// which the second one writes its own.
+// launcher), after several others were: the show keeps its OSC port, which the second one says is
+// held by the show, in a notice that lasts until it is clicked, and its log, beside which the
+// second one writes its own.
 TEST_F(CellGridWindowTest, ASecondProgramLeavesTheShowItsOscPortAndItsLog)
 {
     if (system("command -v oscsend >/dev/null") != 0)
@@ -364,10 +413,27 @@ TEST_F(CellGridWindowTest, ASecondProgramLeavesTheShowItsOscPortAndItsLog)
     ASSERT_NO_FATAL_FAILURE(openWithOscMapping(port));
     const std::string folder = home_ + "/state/Zentil/Morvane/";
     const std::string showStart = log().substr(0, log().find('\n'));
+    const auto secondLog = [&] { return ReadWholeFile(folder + "log-2.txt"); };
+    const std::string held = "OSC: port " + std::to_string(port) + " is held by another Morvane (process " +
+                             std::to_string(program_) + ")";
 
+    // Earlier starts beside the show, each asking who holds the port, and ending by themselves.
+    for (int start = 0; start < 6; ++start)
+    {
+        std::filesystem::remove(folder + "log-2.txt");
+        const pid_t earlier =
+            spawn({MRV_PROGRAM, MRV_DEMO_PROJECT, "-autoplay", "1"}, env_, home_ + "/earlier.txt");
+        ASSERT_GT(earlier, 0);
+        int status = -1;
+        for (int i = 0; i < 1200 && waitpid(earlier, &status, WNOHANG) != earlier; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(WIFEXITED(status)) << secondLog();
+        EXPECT_NE(secondLog().find(held), std::string::npos) << "start " << start << "\n" << secondLog();
+    }
+
+    std::filesystem::remove(folder + "log-2.txt");
     const pid_t second = spawn({MRV_PROGRAM, MRV_DEMO_PROJECT}, env_, home_ + "/second.txt");
     ASSERT_GT(second, 0);
-    const auto secondLog = [&] { return ReadWholeFile(folder + "log-2.txt"); };
     bool told = false;
     for (int i = 0; i < 1200 && !told; ++i)
     {
@@ -376,8 +442,28 @@ TEST_F(CellGridWindowTest, ASecondProgramLeavesTheShowItsOscPortAndItsLog)
         if (!told)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (told)
+    // The notice stays in the second program's information zone, where it is read and clicked.
+    Rect zone;
+    bool zoneShown = false;
+    for (int i = 0; i < 600 && !zoneShown; ++i)
+    {
+        zoneShown = secondLog().find(" opened") != std::string::npos &&
+                    parseRect(secondLog(), "information zone", zone);
+        if (!zoneShown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(zoneShown) << secondLog();
+    if (zoneShown)
+    {
+        x("xdotool mousemove " + std::to_string(zone.cx()) + " " + std::to_string(zone.cy()));
+        EXPECT_TRUE(showsNotice(zone, true)) << secondLog();
         keep("osc-second-program.png");
+        x("xdotool click 1");
+        for (int i = 0; i < 100 && secondLog().find("]Notice put away") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_NE(secondLog().find("]Notice put away"), std::string::npos) << secondLog();
+        EXPECT_TRUE(showsNotice(zone, false)) << secondLog();
+    }
     // Pressed while the second program runs, the cell of the show plays.
     const std::string send = "oscsend 127.0.0.1 " + std::to_string(port) + " /cue/5 f 1.0";
     for (int attempt = 0; attempt < 3 && !waitForLog("Cell 5 of bank 1 triggered", attempt ? 5 : 0);
@@ -389,16 +475,62 @@ TEST_F(CellGridWindowTest, ASecondProgramLeavesTheShowItsOscPortAndItsLog)
     waitpid(second, nullptr, 0);
     EXPECT_TRUE(told) << secondText << ReadWholeFile(home_ + "/second.txt");
     EXPECT_TRUE(played) << log();
-    EXPECT_NE(secondText.find("OSC: port " + std::to_string(port) + " is held by another Morvane (process " +
-                              std::to_string(program_) + ")"),
-              std::string::npos)
-        << secondText;
+    EXPECT_NE(secondText.find(held), std::string::npos) << secondText;
     EXPECT_EQ(secondText.find("OSC: listening on port"), std::string::npos) << secondText;
     // The show's log is whole, where it was, and nothing of it went aside.
     const std::string showLog = log();
     EXPECT_EQ(showLog.substr(0, showLog.find('\n')), showStart);
     EXPECT_NE(showLog.find("Osc.lx opened"), std::string::npos) << showLog;
     EXPECT_EQ(ReadWholeFile(folder + "log.1.txt").find(showStart), std::string::npos);
+}
+
+// Another program has the OSC port (here the test itself): the window says so and names it, in a
+// notice that comes back whenever the pointer's help is done; once that program has let the port
+// go, Preferences > OK takes it and OSC plays the mapped cell.
+TEST_F(CellGridWindowTest, APortAnotherProgramHasIsToldInTheWindowAndPreferencesOkTakesItOnceFree)
+{
+    if (system("command -v oscsend >/dev/null") != 0)
+        GTEST_SKIP() << "oscsend (liblo-tools) is not installed";
+    const std::string project = projectWithOscMapping(home_);
+    ASSERT_FALSE(project.empty());
+    // Not inherited by the program, which would hold it then.
+    const int held = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t length = sizeof a;
+    ASSERT_EQ(bind(held, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(getsockname(held, reinterpret_cast<sockaddr*>(&a), &length), 0);
+    const std::string port = std::to_string(ntohs(a.sin_port));
+    std::string command;
+    std::getline(std::ifstream("/proc/self/comm"), command);
+    preferences("OSCPORT=\"" + port + "\"");
+    ASSERT_NO_FATAL_FAILURE(open(project));
+    const std::string notice = "]Notice: OSC port " + port + " is used by another program (" + command +
+                               ", process " + std::to_string(getpid()) + ")";
+    EXPECT_TRUE(waitForLog(notice, 10)) << log();
+
+    Rect zone;
+    ASSERT_TRUE(parseRect(log(), "information zone", zone)) << log();
+    Rect blackout;
+    ASSERT_TRUE(parseRect(log(), "blackout", blackout)) << log();
+    // Over a control its help shows; off it, the notice again.
+    at(wxPoint(blackout.cx(), blackout.cy()));
+    EXPECT_TRUE(showsNotice(zone, false)) << "the blackout's help";
+    at(wxPoint(zone.cx(), zone.cy()));
+    EXPECT_TRUE(showsNotice(zone, true)) << log();
+    keep("osc-port-of-another-program.png");
+
+    close(held);
+    ASSERT_NO_FATAL_FAILURE(preferencesOk());
+    EXPECT_TRUE(waitForLog("]OSC: listening on port " + port, 10)) << log();
+    EXPECT_TRUE(waitForLog("]Notice put away", 10)) << log();
+    EXPECT_TRUE(showsNotice(zone, false));
+    const std::string send = "oscsend 127.0.0.1 " + port + " /cue/5 f 1.0";
+    for (int attempt = 0; attempt < 3 && !waitForLog("Cell 5 of bank 1 triggered", attempt ? 5 : 0);
+         ++attempt)
+        x(send);
+    EXPECT_TRUE(waitForLog("Cell 5 of bank 1 triggered", 10)) << log();
 }
 
 TEST_F(CellGridWindowTest, CopiedCellReadsBackFromTheClipboardAndPastesIntoAnotherCell)

@@ -466,3 +466,24 @@ TEST_F(StartupChoiceWindowTest, OpenAsksForAFileAndCancelOpensNothing)
     EXPECT_EQ(log().find(" opened"), std::string::npos) << log();
     EXPECT_TRUE(windowNamed("Choose a file", 2).empty());
 }
+
+// A termination request while the start-up dialog waits for an answer (a service stop, a logout)
+// ends the dialog as cancelled and the program as at the end of a session: within a few seconds,
+// with status 0, the mixer state saved.
+TEST_F(StartupChoiceWindowTest, ATerminationRequestEndsTheDialogAndTheProgramAsASessionEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithoutAProject());
+    int status = -1;
+    ASSERT_TRUE(endProgram(10, status)) << "still up with its dialog\n" << log();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const char* const kOrder[] = {"]Termination requested",
+                                  "]Termination: cancelling the open dialogs first",
+                                  "]Start-up: cancelled",
+                                  "]Done Startup Dialog",
+                                  "]Done Init",
+                                  "]Closing the application",
+                                  "]LXApplication::Close"};
+    ASSERT_NO_FATAL_FAILURE(expectInOrder(log(), kOrder));
+    EXPECT_TRUE(std::filesystem::exists(home_ + "/config/Morvane/Morvane_mixer_state.xml"));
+}

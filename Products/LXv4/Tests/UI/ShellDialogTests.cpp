@@ -17,6 +17,8 @@
 #include <wx/frame.h>
 #include <wx/hyperlink.h>
 #include <wx/log.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -390,6 +392,54 @@ TEST_F(ShellDialogTest, InformationZoneFollowsTheLastEnteredWidget)
     info->ProcessZoneEnter(*cell, 1, 0.5f, false);
     EXPECT_EQ(zone->GetValue(), wxString(ContextHelpProvider::GetRegionText(1)));
     EXPECT_EQ(cell->GetToolTip(), nullptr);
+    InformationManager::Reset();
+}
+
+// A lasting notice brings the zone's page to the front, in its own colour; the help of a control
+// covers it only while the pointer is in the control, and a click on the zone puts it away.
+TEST_F(ShellDialogTest, ALastingNoticeComesBackAfterTheHelpUntilTheZoneIsClicked)
+{
+    InformationManager::Reset();
+    wxFrame frame(nullptr, wxID_ANY, "info", wxPoint(0, 0), wxSize(400, 300));
+    auto* book = new wxNotebook(&frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 200));
+    auto* other = new wxPanel(book);
+    auto* page = new wxPanel(book);
+    book->AddPage(other, "Preview", true);
+    book->AddPage(page, "Info");
+    auto* zone = new ZelInformationZone();
+    zone->Create(page, wxID_ANY, wxEmptyString, wxPoint(0, 0), wxSize(280, 150),
+                 wxTE_MULTILINE | wxTE_READONLY);
+    zone->Init();
+    auto* control = new wxWindow(&frame, wxID_ANY, wxPoint(0, 220), wxSize(50, 50));
+    InformationManager* info = InformationManager::Instance();
+    ASSERT_TRUE(info->Init(*zone));
+    const wxColour help = zone->GetForegroundColour();
+
+    const std::wstring notice = L"OSC port 9000 is held by another Morvane (process 42)";
+    info->SetLastingNotice(notice);
+    EXPECT_EQ(zone->GetValue(), wxString(notice));
+    EXPECT_EQ(book->GetSelection(), 1) << "the zone's page is shown";
+    EXPECT_NE(zone->GetForegroundColour(), help);
+    EXPECT_EQ(trace_->Count(L"Notice: OSC port 9000"), 1u);
+
+    info->ProcessZoneEnter(*control, 19, -1.0f, false);
+    EXPECT_EQ(zone->GetValue(), wxString(ContextHelpProvider::GetRegionText(19)));
+    EXPECT_EQ(zone->GetForegroundColour(), help);
+    info->ProcessZoneLeave(*control, 19);
+    EXPECT_EQ(zone->GetValue(), wxString(notice)) << "back once the pointer left";
+    EXPECT_NE(zone->GetForegroundColour(), help);
+    info->SetLastingNotice(notice);
+    EXPECT_EQ(trace_->Count(L"Notice: OSC port 9000"), 1u) << "the same notice is logged once";
+
+    wxMouseEvent click(wxEVT_LEFT_UP);
+    click.SetEventObject(zone);
+    zone->GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(info->GetLastingNotice().empty());
+    EXPECT_EQ(zone->GetValue(), wxString(InformationManager::kRestingText));
+    EXPECT_EQ(zone->GetForegroundColour(), help);
+    info->ProcessZoneEnter(*control, 19, -1.0f, false);
+    info->ProcessZoneLeave(*control, 19);
+    EXPECT_EQ(zone->GetValue(), wxString(InformationManager::kRestingText)) << "read: it stays away";
     InformationManager::Reset();
 }
 // Runs the steps once the modal loop of the dialog runs; the last of them ends it.

@@ -17,13 +17,14 @@
 OSXDatagramSocket::OSXDatagramSocket(unsigned port, std::uint32_t bindAddress) : port_(static_cast<int>(port))
 {
     socket_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (socket_ < 0)
-        return;
     // Address reuse lets several of our sockets share a port. Port reuse is left off: on Linux it
     // would let another program bind the same port and take our datagrams.
     int on = 1;
-    if (setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0)
+    if (socket_ < 0 || setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0)
+    {
+        error_ = errno;
         return;
+    }
     // Beyond the system's limit where the process may (its own network namespace), else up to it;
     // less than asked is no error.
     int receiveBuffer = kReceiveBuffer;
@@ -33,15 +34,16 @@ OSXDatagramSocket::OSXDatagramSocket(unsigned port, std::uint32_t bindAddress) :
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(bindAddress);
     local.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (bind(socket_, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0)
+    int flags = 0;
+    if (bind(socket_, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 ||
+        (flags = fcntl(socket_, F_GETFL, 0)) < 0 || fcntl(socket_, F_SETFL, flags | O_NONBLOCK) != 0 ||
+        setsockopt(socket_, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on)) != 0 ||
+        (wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) < 0)
+    {
+        error_ = errno;
         return;
-    int flags = fcntl(socket_, F_GETFL, 0);
-    if (flags < 0 || fcntl(socket_, F_SETFL, flags | O_NONBLOCK) != 0)
-        return;
-    if (setsockopt(socket_, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on)) != 0)
-        return;
-    wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    ready_ = wake_ >= 0;
+    }
+    ready_ = true;
 }
 
 OSXDatagramSocket::~OSXDatagramSocket()

@@ -19,6 +19,7 @@ public:
     OSXDatagramSocket& operator=(const OSXDatagramSocket&) = delete;
 
     bool Ok() override;
+    int GetError() const override { return error_; }
     bool JoinMulticastGroup(unsigned group) override;
     bool SendBroadcast(unsigned port, void* data, unsigned length) override;
     bool SendTo(const GenericAddr& address, void* data, unsigned length) override;
@@ -40,4 +41,5 @@ private:
     int socket_ = -1;
     int wake_ = -1; // eventfd; Wake writes it from any thread
     bool ready_ = false;
+    int error_ = 0; // errno of the step of the constructor that failed
 };

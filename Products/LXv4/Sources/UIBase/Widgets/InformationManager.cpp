@@ -1,5 +1,6 @@
 #include "UIBase/Widgets/InformationManager.h"
 
+#include <wx/bookctrl.h>
 #include <wx/textctrl.h>
 
 #include "Framework/Trace.h"
@@ -7,11 +8,45 @@
 
 const wchar_t* const InformationManager::kRestingText = L"Hover the elements you want to get help for.";
 
+namespace
+{
+// Selects, in every notebook above the window, the page that holds it.
+void bringToFront(wxWindow& window)
+{
+    for (wxWindow* page = &window; page && !page->IsTopLevel() && page->GetParent(); page = page->GetParent())
+        if (auto* book = wxDynamicCast(page->GetParent(), wxBookCtrlBase))
+        {
+            const int index = book->FindPage(page);
+            if (index != wxNOT_FOUND && book->GetSelection() != index)
+                book->SetSelection(static_cast<size_t>(index));
+        }
+}
+} // namespace
+
 bool InformationManager::Init(ZelInformationZone& zone)
 {
     zone_ = &zone;
-    zone.ChangeValue(kRestingText);
+    // A click on the zone is the notice read.
+    zone.Bind(wxEVT_LEFT_UP,
+              [](wxMouseEvent& event)
+              {
+                  event.Skip();
+                  if (InformationManager::Exists())
+                      InformationManager::Instance()->PutAwayLastingNotice();
+              });
+    show(lasting_.empty() ? std::wstring(kRestingText) : lasting_, !lasting_.empty());
     return true;
+}
+
+void InformationManager::show(const std::wstring& text, bool notice)
+{
+    auto* zone = static_cast<wxTextCtrl*>(zone_.get());
+    if (!zone)
+        return;
+    // A notice in dark red, to be seen for what it is among the help texts (black).
+    zone->SetForegroundColour(notice ? wxColour(170, 0, 0) : wxColour(0, 0, 0));
+    zone->ChangeValue(text);
+    noticeShown_ = notice;
 }
 
 std::wstring InformationManager::FormatToolTip(ContextHelpRegion region, float value, bool percent)
@@ -29,7 +64,7 @@ void InformationManager::ProcessZoneEnter(wxWindow& window, ContextHelpRegion re
 {
     if (!zone_)
         return;
-    static_cast<wxTextCtrl*>(zone_.get())->ChangeValue(ContextHelpProvider::GetRegionText(region));
+    show(ContextHelpProvider::GetRegionText(region), false);
     lastEntered_ = &window;
     entered_ = {&window, region, value, percent};
     applyToolTip(window, region, value, percent);
@@ -52,7 +87,7 @@ void InformationManager::ProcessZoneLeave(wxWindow& window, ContextHelpRegion)
         entered_.window = nullptr;
     if (!zone_ || lastEntered_ != &window)
         return;
-    static_cast<wxTextCtrl*>(zone_.get())->ChangeValue(kRestingText);
+    show(lasting_.empty() ? std::wstring(kRestingText) : lasting_, !lasting_.empty());
 }
 
 void InformationManager::AllowToolTips(bool on)
@@ -69,6 +104,33 @@ void InformationManager::Notify(const std::wstring& text)
     Trace::UserLog(__FILE_NAME__, __LINE__, L"Notice: %ls", text.c_str());
     if (!zone_)
         return;
-    static_cast<wxTextCtrl*>(zone_.get())->ChangeValue(text);
+    show(text, false);
     lastEntered_ = nullptr;
+}
+
+void InformationManager::SetLastingNotice(const std::wstring& text)
+{
+    if (text.empty())
+    {
+        PutAwayLastingNotice();
+        return;
+    }
+    if (text != lasting_)
+        Trace::UserLog(__FILE_NAME__, __LINE__, L"Notice: %ls", text.c_str());
+    lasting_ = text;
+    if (!zone_)
+        return;
+    show(lasting_, true);
+    lastEntered_ = nullptr;
+    bringToFront(*zone_);
+}
+
+void InformationManager::PutAwayLastingNotice()
+{
+    if (lasting_.empty())
+        return;
+    lasting_.clear();
+    Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", L"Notice put away");
+    if (noticeShown_)
+        show(kRestingText, false);
 }

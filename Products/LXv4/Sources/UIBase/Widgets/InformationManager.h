@@ -27,6 +27,13 @@ public:
     // A notice for the user (a drop that failed, and why) that blocks nothing: it stays in the zone
     // until the pointer's next help replaces it, and goes to the log as well.
     void Notify(const std::wstring& text);
+    // A notice that lasts until it is read (an input that cannot work, and why), blocking nothing:
+    // it goes to the log, is written into the zone in the notice colour with the zone's page
+    // brought to the front, and comes back each time the pointer leaves a control, until the user
+    // clicks it or it is put away. An empty text puts it away.
+    void SetLastingNotice(const std::wstring& text);
+    void PutAwayLastingNotice();
+    const std::wstring& GetLastingNotice() const { return lasting_; }
 
     // The tooltip a control gets: the region's tooltip alone for a negative value, else with the
     // value ("%0.2f", or "%0.2f%%" of the value x 100).
@@ -41,9 +48,13 @@ private:
         bool percent = false;
     };
     void applyToolTip(wxWindow& window, ContextHelpRegion region, float value, bool percent) const;
+    // Writes the zone, in the notice colour or the help's.
+    void show(const std::wstring& text, bool notice);
 
     wxWeakRef<wxWindow> zone_;
     wxWindow* lastEntered_ = nullptr; // compared only, never used
     Entered entered_;
     bool toolTipsAllowed_ = true;
+    std::wstring lasting_;     // the lasting notice; empty while there is none
+    bool noticeShown_ = false; // the zone shows it now
 };
