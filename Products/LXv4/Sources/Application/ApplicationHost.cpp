@@ -439,17 +439,6 @@ bool BankEdited(Bank& bank)
         FeedbackManager::Instance()->OnBankChanged(&bank);
     return true;
 }
-
-// The bank element of a bank file: the first child element of its "LX_Bank" root, which must be
-// a "BANK" (a later one is not looked for). The export writes no other form.
-TiXmlElement* FindBankElement(TiXmlDocument& document)
-{
-    TiXmlElement* root = document.RootElement();
-    if (!root || !XmlText::HasName(*root, "LX_Bank"))
-        return nullptr;
-    TiXmlElement* first = root->FirstChildElement();
-    return first && XmlText::HasName(*first, "BANK") ? first : nullptr;
-}
 } // namespace
 
 bool ApplicationHost::ImportBank(Bank& bank)
@@ -468,13 +457,19 @@ bool ApplicationHost::ImportBankFile(Bank& bank, const std::wstring& path)
     }
     // A file that parses counts as an edit, whether or not it holds a bank.
     SetModified(true);
-    TiXmlElement* element = FindBankElement(document);
-    if (!element || !bank.RestoreBank(*element))
+    TiXmlElement* root = document.RootElement();
+    if (!root || !XmlText::HasName(*root, "LX_Bank"))
     {
         Trace::UserLog(__FILE_NAME__, __LINE__, L"Error: could not find master node in file %ls",
                        path.c_str());
         return false;
     }
+    // The bank is the root's first child element, a "BANK" (a later one is not looked for; the
+    // export writes no other form). A bank file without one is refused without a word: its master
+    // node was found.
+    TiXmlElement* element = root->FirstChildElement();
+    if (!element || !XmlText::HasName(*element, "BANK") || !bank.RestoreBank(*element))
+        return false;
     return BankEdited(bank);
 }
 

@@ -296,12 +296,14 @@ TEST_F(BankCommandTest, BankFileRoundTripsEveryCellIntoAnotherBank)
     EXPECT_EQ(VisualOf(target.GetCell(3)), L"") << "an empty cell empties the cell it lands on";
     EXPECT_EQ(target.GetCell(1).GetPropertyMappingList().GetCount(), 1);
 
-    // Bank files that hold no bank leave the bank as it was and, being read, mark the project
-    // modified; so do the bank just written behind another first element, under another root, and
-    // as the root itself (a bank's element as a project holds it, plain or extended).
+    // Every bank file that parses marks the project modified; only the one that holds a bank
+    // changes the bank. A file without an "LX_Bank" root (none at all, another one, a bank's own
+    // element as a project holds it, plain or extended) is reported; an "LX_Bank" root without a
+    // "BANK" as its first element (none, another, one behind another) is refused without a word.
     Fill(target, {L"/v/kept.mov"});
     const std::wstring before = target.ToString();
-    const std::string empty = home_ + "/empty.lxbank";
+    const std::string noRoot = home_ + "/no-root.lxbank", empty = home_ + "/empty.lxbank";
+    std::ofstream(noRoot) << "<?xml version=\"1.0\"?><!-- no element -->";
     std::ofstream(empty) << "<?xml version=\"1.0\"?><LX_Bank PATH=\"/somewhere\"/>";
     const std::string other = home_ + "/other.lxbank";
     std::ofstream(other) << "<?xml version=\"1.0\"?><LX_Bank><CELLS/></LX_Bank>";
@@ -323,14 +325,37 @@ TEST_F(BankCommandTest, BankFileRoundTripsEveryCellIntoAnotherBank)
         root->SetValue("LX_Banks");
         ASSERT_TRUE(XmlFile::Save(written, Wide(foreign)));
     }
-    for (const std::string& nothing : {empty, other, later, foreign, bare, bareExtended})
+    const std::wstring noMasterNode = L"Error: could not find master node in file ";
+    const struct
     {
-        SCOPED_TRACE(nothing);
+        std::string path;
+        bool reported, imported;
+    } cases[] = {
+        {noRoot, true, false}, {foreign, true, false},
+        {bare, true, false},   {bareExtended, true, false},
+        {empty, false, false}, {other, false, false},
+        {later, false, false}, {home_ + "/verse.lxbank", false, true},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.path);
         app_->SetModified(false);
-        EXPECT_FALSE(app_->ImportBankFile(target, Wide(nothing)));
+        const std::vector<std::wstring> logged = trace_->Lines();
+        EXPECT_EQ(app_->ImportBankFile(target, Wide(k.path)), k.imported);
         EXPECT_TRUE(app_->IsModified());
-        EXPECT_EQ(target.ToString(), before);
-        EXPECT_TRUE(trace_->Contains(L"Error: could not find master node in file " + Wide(nothing)));
+        std::vector<std::wstring> now = trace_->Lines();
+        now.erase(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(logged.size()));
+        EXPECT_EQ(now, k.reported ? std::vector<std::wstring>{noMasterNode + Wide(k.path)}
+                                  : std::vector<std::wstring>{});
+        if (k.imported)
+        {
+            for (int i = 0; i < target.GetCellCount(); ++i)
+                EXPECT_EQ(target.GetCell(i).ToString(), expected[static_cast<std::size_t>(i)]) << i;
+        }
+        else
+        {
+            EXPECT_EQ(target.ToString(), before);
+        }
     }
 }
 
