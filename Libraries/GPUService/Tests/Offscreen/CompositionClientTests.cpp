@@ -140,6 +140,54 @@ TEST_F(CompositionClientTest, RepliesAreReadWholeAndApplied)
     EXPECT_EQ(client.getVariableName(3), nullptr);
 }
 
+// A reply line is at most 255 bytes: one that was cut there, without its line end, is a reply cut
+// short, and the reply after it is read whole, in the same read or the next. Through the real
+// helper, an input with a long name leaves the next input's description whole, and no wait runs
+// out.
+TEST_F(CompositionClientTest, AReplyCutAtTheLineLimitLeavesTheNextWhole)
+{
+    const std::string cut =
+                          ("#INPUT_VAR#0#" + ZelVididiVozent::toHex(std::string(120, 'n')) + "#FLOAT#0#1#\n")
+                              .substr(0, 255),
+                      next = "#INPUT_VAR#1#" + ZelVididiVozent::toHex("amount") + "#FLOAT#2#10#\n";
+    for (const bool oneRead : {true, false})
+    {
+        ZelVididiVozent client;
+        if (oneRead)
+            client.appendOutput((cut + next).data(), cut.size() + next.size());
+        else
+        {
+            client.appendOutput(cut.data(), cut.size());
+            client.appendOutput(next.data(), next.size());
+        }
+        EXPECT_EQ(client.getVariableName(0), nullptr) << oneRead;
+        ASSERT_NE(client.getVariableName(1), nullptr) << oneRead;
+        EXPECT_STREQ(client.getVariableName(1), "amount");
+        EXPECT_EQ(client.getVariableType("amount"), 3);
+        EXPECT_EQ(client.getVariableMaximumValue("amount"), 10.0);
+    }
+
+    SetCompohostExecutable(COMPOHOST_PATH);
+    SetCompohostErrorLog(folder_ + "/Compohost.log");
+    const std::string path = folder_ + "/Long.fs";
+    std::ofstream(path) << "/*{ \"INPUTS\": [{\"NAME\": \"" << std::string(120, 'n')
+                        << "\", \"TYPE\": \"float\"}, {\"NAME\": \"amount\", \"TYPE\": \"float\", "
+                           "\"MIN\": 2.0, \"MAX\": 10.0}] }*/\n"
+                           "void main() { gl_FragColor = vec4(amount + "
+                        << std::string(120, 'n') << ") / 10.0; }\n";
+    void* client = CreateNewProcessQuartzComposerPlayer(path.c_str(), 64, 32, 1);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(QuartzProcessGetNumberOfInputVariables(client), 2);
+    EXPECT_EQ(QuartzProcessGetVariableType(client, "amount"), 3);
+    EXPECT_EQ(QuartzProcessGetMaximumValue(client, "amount"), 10.0);
+    DeleteProcessQuartzComposerPlayer(client);
+    EXPECT_EQ(Lines("Time out"), 0);
+    EXPECT_EQ(ReadWholeFile(folder_ + "/Compohost.log").find("cannot load"), std::string::npos)
+        << ReadWholeFile(folder_ + "/Compohost.log");
+    SetCompohostExecutable("");
+    SetCompohostErrorLog("");
+}
+
 // A render waits its half second only for a helper that does not answer: one that answers without
 // a frame (surface 0) ends the wait at once and leaves the ring as it was.
 TEST_F(CompositionClientTest, RendersWaitHalfASecondOnlyForAnAnswerThatDoesNotCome)
