@@ -189,6 +189,7 @@ void ZelVididiVozent::sendLoad(const std::string& path, int width, int height)
     errorLogOffset_ = !errorLog_.empty() && stat(errorLog_.c_str(), &status) == 0 ? status.st_size : 0;
     loadedPath_ = path;
     loadChecked_ = false;
+    loadFailed_ = false;
     char size[96];
     std::snprintf(size, sizeof size, "#WIDTH#%zu#HEIGHT#%zu#LOAD#", static_cast<size_t>(width),
                   static_cast<size_t>(height));
@@ -266,6 +267,7 @@ void ZelVididiVozent::reportLoadFailure()
         if (at == std::string::npos)
             continue;
         const std::string reason = line.substr(at + mark.size());
+        loadFailed_ = true;
         // Once per composition and reason in the program's life: every use starts a helper that
         // fails the same way.
         {

@@ -87,6 +87,9 @@ public:
     PlatformGL::GLContext* getContext() const { return cgl_framebuffer_ctx_; }
     uint64_t getLastRenderTime() const { return last_render_time_; }
     bool IsRunning();
+    // The helper's log says it could not load the composition last given; known once the helper
+    // has answered a question about it.
+    bool CouldNotLoad() const { return loadFailed_; }
 
     // The encoder and the reply reader, for tests.
     static std::string toHex(const std::string& text);
@@ -160,4 +163,5 @@ private:
     long errorLogOffset_ = 0;    // its size when the last "LOAD" was sent
     std::string loadedPath_;
     bool loadChecked_ = true;
+    bool loadFailed_ = false;
 };

@@ -317,8 +317,8 @@ TEST_F(CompositionClientTest, RealHelperTintsThePictureItIsGiven)
     SetCompohostErrorLog("");
 }
 // A composition with a syntax error, through the real helper: every render is answered (no
-// time-out), and the program's log names the composition and the compiler's complaint once, however
-// many helpers load it.
+// time-out), each client knows the helper could not load it, and the program's log names the
+// composition and the compiler's complaint once, however many helpers load it.
 TEST_F(CompositionClientTest, ACompositionThatDoesNotCompileIsAnsweredAtOnceAndNamedOnceInTheLog)
 {
     auto* trace = new CapturingTrace();
@@ -337,6 +337,14 @@ TEST_F(CompositionClientTest, ACompositionThatDoesNotCompileIsAnsweredAtOnceAndN
             RenderProcessQuartzComposerPlayer(client, frame / 30.0);
         EXPECT_EQ(static_cast<ZelVididiVozent*>(client)->GetLatestQueueItem(), 5)
             << "each answered with a surface";
+        // Each client knows, though the log names the composition once.
+        EXPECT_TRUE(QuartzProcessCouldNotLoad(client)) << "use " << use;
+        // A composition that loads, in the same helper, is none it could not load.
+        const std::string good = folder_ + "/Good.fs";
+        std::ofstream(good) << "/*{ \"INPUTS\": [] }*/\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+        ASSERT_TRUE(static_cast<ZelVididiVozent*>(client)->loadAnother(good, 64, 32));
+        EXPECT_EQ(QuartzProcessHasInput(client), 0);
+        EXPECT_FALSE(QuartzProcessCouldNotLoad(client)) << "use " << use;
         DeleteProcessQuartzComposerPlayer(client);
     }
     EXPECT_EQ(Lines("Time out"), 0);
