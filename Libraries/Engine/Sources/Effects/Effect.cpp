@@ -57,7 +57,9 @@ bool Effect::OnPrepare()
 {
     if (dirty_)
         return false;
-    dirty_ = !Prepare();
+    // Only ever set here: a preparation done elsewhere may have found a failure meanwhile.
+    if (!Prepare())
+        dirty_ = true;
     return !dirty_;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,9 @@ public:
     // Prepare, for an effect whose Init went well, remembering a failure in the dirty flag.
     bool OnPrepare();
     bool IsDirty() const { return dirty_; }
+    // Part of the preparation is still to be done away from the engine (a composition's probe, on
+    // its loader's thread), which marks the effect dirty when it fails. Any thread.
+    virtual bool IsPreparing() const { return false; }
     void SetCategory(EffectCategory& category) { category_ = &category; }
     EffectCategory* GetCategory() const { return category_; }
     // -1 when the effect states no requirement.
@@ -69,7 +73,9 @@ protected:
     std::shared_ptr<wxBitmap> icon_;
     std::wstring name_;
     std::wstring iconFilename_;
-    bool dirty_ = false;
+    // Written by Init and Prepare on the engine thread, and by a preparation done elsewhere (which
+    // may run inside a query, as a composition's probe when its parameters are first asked for).
+    mutable std::atomic<bool> dirty_{false};
     EffectCategory* category_ = nullptr;
 
     static std::shared_ptr<wxBitmap> smallIcon_;

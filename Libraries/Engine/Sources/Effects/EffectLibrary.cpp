@@ -49,6 +49,12 @@ void EffectLibrary::PrepareAll()
 
 int EffectLibrary::RetireFailed()
 {
+    if (stage_.load(std::memory_order_acquire) != Prepared)
+        return -1;
+    T_SimpleListIterator<Effect> preparing(effects_);
+    for (preparing.Begin(); !preparing.IsDone(); preparing.Next())
+        if (preparing.CurrentItem()->IsPreparing())
+            return -1;
     int prepared = Prepared;
     if (!stage_.compare_exchange_strong(prepared, Settled, std::memory_order_acq_rel))
         return -1;

@@ -28,10 +28,11 @@ public:
     // effects compile what no use has compiled yet); one that fails is logged, marked dirty and
     // closed, and gives no processor. RetireFailed then takes the failed ones out.
     void PrepareAll();
-    // UI thread: once PrepareAll has run, the effects it found dirty leave the list, so that they
-    // are offered no more and a project opened later finds no such effect; they are kept until
-    // the library goes, for a cell may still point at one (it draws nothing). How many left; -1
-    // when PrepareAll has not run since the last call (or since the engine started).
+    // UI thread: once PrepareAll has run and no effect is still being prepared elsewhere, the
+    // effects found dirty leave the list, so that they are offered no more and a project opened
+    // later finds no such effect; they are kept until the library goes, for a cell may still point
+    // at one (it draws nothing). How many left; -1 when PrepareAll has not run since the last call
+    // (or since the engine started), or an effect is still being prepared.
     int RetireFailed();
     // UI thread: the effects this engine start keeps are known (RetireFailed has taken the others
     // out). Until then a browser would offer, and a project would take, effects that may fail.

@@ -219,3 +219,8 @@ bool QuartzProcessIsRunning(void* handle)
 {
     return handle && client(handle)->IsRunning();
 }
+
+bool QuartzProcessCouldNotLoad(void* handle)
+{
+    return handle && client(handle)->CouldNotLoad();
+}

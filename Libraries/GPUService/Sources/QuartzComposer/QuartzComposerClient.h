@@ -58,6 +58,10 @@ QuartzProcessSnapshot* QuartzProcessGetSnapshot(void* handle);
 void QuartzProcessReleaseSnapshot(void* handle, QuartzProcessSnapshot* snapshot);
 // Whether the handle's helper still runs.
 bool QuartzProcessIsRunning(void* handle);
+// Whether the handle's helper could not load its composition (no file, no composition, a shader
+// that does not compile), as its log says; known once a question about it has been answered
+// (QuartzProcessHasInput).
+bool QuartzProcessCouldNotLoad(void* handle);
 
 // Where the clients find the helper (default: the program folder's "PlugIns/Compohost") and where
 // its standard error goes (default "log:Compohost.log"). Set before clients are made.

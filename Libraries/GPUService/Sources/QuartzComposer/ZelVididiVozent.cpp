@@ -189,6 +189,7 @@ void ZelVididiVozent::sendLoad(const std::string& path, int width, int height)
     errorLogOffset_ = !errorLog_.empty() && stat(errorLog_.c_str(), &status) == 0 ? status.st_size : 0;
     loadedPath_ = path;
     loadChecked_ = false;
+    loadFailed_ = false;
     char size[96];
     std::snprintf(size, sizeof size, "#WIDTH#%zu#HEIGHT#%zu#LOAD#", static_cast<size_t>(width),
                   static_cast<size_t>(height));
@@ -266,6 +267,7 @@ void ZelVididiVozent::reportLoadFailure()
         if (at == std::string::npos)
             continue;
         const std::string reason = line.substr(at + mark.size());
+        loadFailed_ = true;
         // Once per composition and reason in the program's life: every use starts a helper that
         // fails the same way.
         {
@@ -303,12 +305,27 @@ void ZelVididiVozent::helperGone()
 void ZelVididiVozent::appendOutput(const char* data, size_t size)
 {
     replies_.append(data, size);
-    const size_t end = replies_.rfind('\n');
-    if (end == std::string::npos)
-        return;
-    const std::string complete = replies_.substr(0, end + 1);
-    replies_.erase(0, end + 1);
-    processCommand(complete);
+    // Each line is read by itself: one the helper cut at its length (no line end) must not take
+    // the fields of the reply after it.
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t end = replies_.find('\n', start);
+        const size_t length = end == std::string::npos ? replies_.size() - start : end + 1 - start;
+        if (length > kMaxReplyLine || (end == std::string::npos && length == kMaxReplyLine))
+        {
+            processCommand(replies_.substr(start, kMaxReplyLine));
+            start += kMaxReplyLine;
+        }
+        else if (end != std::string::npos)
+        {
+            processCommand(replies_.substr(start, length));
+            start = end + 1;
+        }
+        else
+            break;
+    }
+    replies_.erase(0, start);
 }
 
 ZelVididiVozent::_QuartzProperties* ZelVididiVozent::addProperty(const char* word)
@@ -355,6 +372,9 @@ void ZelVididiVozent::processCommand(const std::string& text)
     { return static_cast<int>(std::strtol(field.c_str(), nullptr, 10)); };
     for (size_t i = 0; i < n; ++i)
     {
+        // A description cut short has come all the same: the wait for all of them is over.
+        if (fields[i] == kInputVar && i + 5 >= n)
+            ++input_var_replies_;
         if (fields[i] == kInputVar && i + 5 < n)
         {
             ++input_var_replies_;

@@ -19,7 +19,8 @@ class Surface;
 // received output surfaces with their textures.
 //
 // Replies are read from the helper's standard output only and kept across reads until their line
-// ends. A render reply ends the wait for its frame, with or without a surface; waits end early
+// ends; each line is read by itself, and one of the helper's longest length without its end is a
+// line cut short. A render reply ends the wait for its frame, with or without a surface; waits end early
 // when the helper has gone. A composition the helper could not load is named once in the
 // program's log with the reason the helper's own log gives. No lock: one owner thread at a time.
 class ZelVididiVozent : public TaskWrapperController
@@ -47,6 +48,7 @@ public:
     static constexpr long kReplyTimeout = 500'000;      // microseconds
     static constexpr long kHasInputTimeout = 5'000'000; // microseconds
     static constexpr int kMaxProperties = 49;
+    static constexpr size_t kMaxReplyLine = 255; // bytes; the helper cuts a longer line there
 
     ZelVididiVozent();
     ~ZelVididiVozent() override;
@@ -85,6 +87,9 @@ public:
     PlatformGL::GLContext* getContext() const { return cgl_framebuffer_ctx_; }
     uint64_t getLastRenderTime() const { return last_render_time_; }
     bool IsRunning();
+    // The helper's log says it could not load the composition last given; known once the helper
+    // has answered a question about it.
+    bool CouldNotLoad() const { return loadFailed_; }
 
     // The encoder and the reply reader, for tests.
     static std::string toHex(const std::string& text);
@@ -158,4 +163,5 @@ private:
     long errorLogOffset_ = 0;    // its size when the last "LOAD" was sent
     std::string loadedPath_;
     bool loadChecked_ = true;
+    bool loadFailed_ = false;
 };

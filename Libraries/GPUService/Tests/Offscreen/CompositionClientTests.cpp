@@ -140,6 +140,54 @@ TEST_F(CompositionClientTest, RepliesAreReadWholeAndApplied)
     EXPECT_EQ(client.getVariableName(3), nullptr);
 }
 
+// A reply line is at most 255 bytes: one that was cut there, without its line end, is a reply cut
+// short, and the reply after it is read whole, in the same read or the next. Through the real
+// helper, an input with a long name leaves the next input's description whole, and no wait runs
+// out.
+TEST_F(CompositionClientTest, AReplyCutAtTheLineLimitLeavesTheNextWhole)
+{
+    const std::string cut =
+                          ("#INPUT_VAR#0#" + ZelVididiVozent::toHex(std::string(120, 'n')) + "#FLOAT#0#1#\n")
+                              .substr(0, 255),
+                      next = "#INPUT_VAR#1#" + ZelVididiVozent::toHex("amount") + "#FLOAT#2#10#\n";
+    for (const bool oneRead : {true, false})
+    {
+        ZelVididiVozent client;
+        if (oneRead)
+            client.appendOutput((cut + next).data(), cut.size() + next.size());
+        else
+        {
+            client.appendOutput(cut.data(), cut.size());
+            client.appendOutput(next.data(), next.size());
+        }
+        EXPECT_EQ(client.getVariableName(0), nullptr) << oneRead;
+        ASSERT_NE(client.getVariableName(1), nullptr) << oneRead;
+        EXPECT_STREQ(client.getVariableName(1), "amount");
+        EXPECT_EQ(client.getVariableType("amount"), 3);
+        EXPECT_EQ(client.getVariableMaximumValue("amount"), 10.0);
+    }
+
+    SetCompohostExecutable(COMPOHOST_PATH);
+    SetCompohostErrorLog(folder_ + "/Compohost.log");
+    const std::string path = folder_ + "/Long.fs";
+    std::ofstream(path) << "/*{ \"INPUTS\": [{\"NAME\": \"" << std::string(120, 'n')
+                        << "\", \"TYPE\": \"float\"}, {\"NAME\": \"amount\", \"TYPE\": \"float\", "
+                           "\"MIN\": 2.0, \"MAX\": 10.0}] }*/\n"
+                           "void main() { gl_FragColor = vec4(amount + "
+                        << std::string(120, 'n') << ") / 10.0; }\n";
+    void* client = CreateNewProcessQuartzComposerPlayer(path.c_str(), 64, 32, 1);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(QuartzProcessGetNumberOfInputVariables(client), 2);
+    EXPECT_EQ(QuartzProcessGetVariableType(client, "amount"), 3);
+    EXPECT_EQ(QuartzProcessGetMaximumValue(client, "amount"), 10.0);
+    DeleteProcessQuartzComposerPlayer(client);
+    EXPECT_EQ(Lines("Time out"), 0);
+    EXPECT_EQ(ReadWholeFile(folder_ + "/Compohost.log").find("cannot load"), std::string::npos)
+        << ReadWholeFile(folder_ + "/Compohost.log");
+    SetCompohostExecutable("");
+    SetCompohostErrorLog("");
+}
+
 // A render waits its half second only for a helper that does not answer: one that answers without
 // a frame (surface 0) ends the wait at once and leaves the ring as it was.
 TEST_F(CompositionClientTest, RendersWaitHalfASecondOnlyForAnAnswerThatDoesNotCome)
@@ -269,8 +317,8 @@ TEST_F(CompositionClientTest, RealHelperTintsThePictureItIsGiven)
     SetCompohostErrorLog("");
 }
 // A composition with a syntax error, through the real helper: every render is answered (no
-// time-out), and the program's log names the composition and the compiler's complaint once, however
-// many helpers load it.
+// time-out), each client knows the helper could not load it, and the program's log names the
+// composition and the compiler's complaint once, however many helpers load it.
 TEST_F(CompositionClientTest, ACompositionThatDoesNotCompileIsAnsweredAtOnceAndNamedOnceInTheLog)
 {
     auto* trace = new CapturingTrace();
@@ -289,6 +337,14 @@ TEST_F(CompositionClientTest, ACompositionThatDoesNotCompileIsAnsweredAtOnceAndN
             RenderProcessQuartzComposerPlayer(client, frame / 30.0);
         EXPECT_EQ(static_cast<ZelVididiVozent*>(client)->GetLatestQueueItem(), 5)
             << "each answered with a surface";
+        // Each client knows, though the log names the composition once.
+        EXPECT_TRUE(QuartzProcessCouldNotLoad(client)) << "use " << use;
+        // A composition that loads, in the same helper, is none it could not load.
+        const std::string good = folder_ + "/Good.fs";
+        std::ofstream(good) << "/*{ \"INPUTS\": [] }*/\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+        ASSERT_TRUE(static_cast<ZelVididiVozent*>(client)->loadAnother(good, 64, 32));
+        EXPECT_EQ(QuartzProcessHasInput(client), 0);
+        EXPECT_FALSE(QuartzProcessCouldNotLoad(client)) << "use " << use;
         DeleteProcessQuartzComposerPlayer(client);
     }
     EXPECT_EQ(Lines("Time out"), 0);

@@ -465,9 +465,9 @@ void LXFrame::probeCompositionsOnceShown(double now)
 
 void LXFrame::retireFailedEffects()
 {
-    // The shader effects are compiled after the engine's first frame; those that failed are
-    // offered no more, in the library's tree or anywhere else. The tree is first filled then: it
-    // never lists an effect that may still fail.
+    // The shader effects are compiled, and the composition effects probed, after the engine's
+    // first frame; those that failed are offered no more, in the library's tree or anywhere else.
+    // The tree is first filled then: it never lists an effect that may still fail.
     EffectLibrary* effects = EffectLibrary::Instance();
     const int failed = effects->RetireFailed();
     if (failed > 0 || (!effectTreeFilled_ && (effects->IsSettled() || !engineMaySettleEffects())))

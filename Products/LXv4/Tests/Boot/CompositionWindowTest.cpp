@@ -146,25 +146,21 @@ TEST_F(CompositionWindowTest, CompositionCellAndCompositionEffectPlayAndOutliveA
     EXPECT_EQ(log().find("Exception ["), std::string::npos) << log();
 }
 
-// A composition effect whose shader does not compile, on a playing cell: the engine keeps the
-// frame rate it has for the same cell without the effect (the engine's own count of frames, logged
-// every ten seconds with its clock), and the log says once which composition cannot be used and
-// the compiler's complaint.
-TEST_F(CompositionWindowTest, ACompositionEffectThatDoesNotCompileKeepsTheEngineFrameRate)
+// A composition whose shader does not compile, playing on a cell (as its visual: a composition
+// effect that does not compile is offered to no cell): the engine keeps the frame rate it has for
+// a movie's cell (the engine's own count of frames, logged every ten seconds with its clock), and
+// the log says once which composition cannot be used and the compiler's complaint.
+TEST_F(CompositionWindowTest, ACompositionThatDoesNotCompileKeepsTheEngineFrameRate)
 {
-    const std::string effects = home_ + "/data/Zentil/Morvane/Quartz Composer/Effects";
-    std::filesystem::create_directories(effects);
-    std::ofstream(effects + "/Broken.fs")
-        << "/*{ \"INPUTS\": [{\"NAME\": \"inputImage\", \"TYPE\": \"image\"}] }*/\n"
-           "void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage) }\n";
+    const std::string composition = home_ + "/Broken.fs";
+    std::ofstream(composition) << "/*{ \"INPUTS\": [] }*/\nvoid main() { gl_FragColor = vec4(1.0) }\n";
     const std::string movie = home_ + "/red.mov", project = home_ + "/Broken.lx";
     ASSERT_EQ(0, RunCommand("ffmpeg -v error -y -f lavfi -i color=c=red:size=320x180:rate=30:duration=120 "
                             "-c:v mjpeg -q:v 3 '" +
                             movie + "'"));
-    ASSERT_EQ(0, RunCommand("'" MRV_LXDEMO "' '" + project + "' '" + movie + "' '" + movie +
-                            "=Broken.fs' > /dev/null"));
+    ASSERT_EQ(0, RunCommand("'" MRV_LXDEMO "' '" + project + "' '" + movie + "' '" + composition +
+                            "' > /dev/null"));
     ASSERT_NO_FATAL_FAILURE(openProject(project));
-    ASSERT_NE(log().find(" -> Effect Broken.fs loaded successfully"), std::string::npos) << log();
     Rect bank;
     ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
 
@@ -191,12 +187,11 @@ TEST_F(CompositionWindowTest, ACompositionEffectThatDoesNotCompileKeepsTheEngine
     const double plain = rate();
     ASSERT_GT(plain, 0.0) << log();
     ASSERT_TRUE(trigger(bank, 1)) << log();
-    ASSERT_TRUE(waitForLog("Quartz-Composer effects probed", 30)) << log();
     const double broken = rate();
-    std::printf("engine frames per second: %.1f without the effect, %.1f with it\n", plain, broken);
+    std::printf("engine frames per second: %.1f with the movie, %.1f with the composition\n", plain, broken);
     // A helper that made each frame wait half a second held the engine at 2 frames a second.
-    EXPECT_GT(broken, plain * 0.6) << "frames per second: " << plain << " without the effect, " << broken
-                                   << " with it\n"
+    EXPECT_GT(broken, plain * 0.6) << "frames per second: " << plain << " with the movie, " << broken
+                                   << " with the composition\n"
                                    << log();
     EXPECT_EQ(CountOccurrences(log(), "Composition Broken.fs cannot be used: its shader does not compile: "),
               1)
@@ -208,4 +203,37 @@ TEST_F(CompositionWindowTest, ACompositionEffectThatDoesNotCompileKeepsTheEngine
         << text.substr(said, text.find('\n', said) - said);
     EXPECT_EQ(program().find("Broken.fs Time out"), std::string::npos) << program();
     EXPECT_EQ(log().find("Exception ["), std::string::npos) << log();
+}
+
+// A user's composition effect whose shader does not compile is never offered by the effect
+// browser, and a project naming it opens as a project naming an effect that does not exist: its
+// cell has no effect. A user's composition effect that compiles is offered and taken.
+TEST_F(CompositionWindowTest, AUserCompositionEffectThatDoesNotCompileIsNeitherOfferedNorTaken)
+{
+    const std::string effects = home_ + "/data/Zentil/Morvane/Quartz Composer/Effects",
+                      picture = home_ + "/red.png", project = home_ + "/User Compositions.lx";
+    std::filesystem::create_directories(effects);
+    const std::string header = "/*{ \"INPUTS\": [{\"NAME\": \"inputImage\", \"TYPE\": \"image\"}] }*/\n";
+    std::ofstream(effects + "/Negative.fs")
+        << header
+        << "void main() { vec4 c = IMG_THIS_PIXEL(inputImage); gl_FragColor = vec4(1.0 - c.rgb, c.a); }\n";
+    std::ofstream(effects + "/Broken.fs")
+        << header << "void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage) }\n";
+    ASSERT_EQ(0, RunCommand("convert -size 320x180 xc:'#e02020' -depth 8 'PNG24:" + picture + "'"));
+    ASSERT_EQ(0, RunCommand("'" MRV_LXDEMO "' '" + project + "' '" + picture + "' '" + picture +
+                            "=Broken.fs' '" + picture + "=No Such Effect' '" + picture +
+                            "=Negative.fs' > /dev/null"));
+    ASSERT_NO_FATAL_FAILURE(openProject(project));
+    const std::string text = log();
+    // The helper's complaint came before the project opened, and no filling of the browser offered
+    // the composition.
+    const std::size_t failed =
+        text.find("Composition Broken.fs cannot be used: its shader does not compile: ");
+    ASSERT_NE(failed, std::string::npos) << text;
+    EXPECT_LT(failed, text.find("User Compositions.lx opened")) << text;
+    expectEffectBrowserOffers(text, "Broken.fs", {"Negative.fs", "Tint.fs"});
+
+    // The cells: the broken composition's has no effect icon, as the missing effect's, and the good
+    // one's has it.
+    expectEffectIcons(3, {0, 1, 2}, "user-compositions.png");
 }

@@ -211,36 +211,9 @@ TEST_F(MorvaneWindowTest, AUserShaderEffectThatDoesNotCompileIsNeitherOfferedNor
     const std::size_t failed = text.find("Error compiling pixel shader, effect \"User Broken\"");
     ASSERT_NE(failed, std::string::npos) << text;
     EXPECT_LT(failed, text.find("User Effects.lx opened")) << text;
-    int fillings = 0;
-    for (std::size_t at = text.find("]Effect browser: "); at != std::string::npos;
-         at = text.find("]Effect browser: ", at + 1), ++fillings)
-    {
-        const std::string line = text.substr(at, text.find('\n', at) - at);
-        EXPECT_EQ(line.find("User Broken"), std::string::npos) << line;
-        EXPECT_NE(line.find("User Good"), std::string::npos) << line;
-        EXPECT_NE(line.find("Shader Invert"), std::string::npos) << line;
-    }
-    EXPECT_GT(fillings, 0) << text;
+    expectEffectBrowserOffers(text, "User Broken", {"User Good", "Shader Invert"});
 
-    // The cells, by their effect's small icon over the picture's top left corner: the broken
-    // effect's cell has none, as the missing effect's, and the good one's has it.
-    Rect bank;
-    ASSERT_TRUE(parseRect(text, "matrix bank", bank)) << text;
-    const auto corner = [&](int cell)
-    {
-        const wxRect r = cellPicture(placeOf("matrix bank", bank), cell);
-        return wxPoint(r.x + 6, r.y + 6);
-    };
-    int rgb[3] = {};
-    ASSERT_TRUE(shows(
-        corner(3), [](const int* c) { return c[0] < 0x60; }, rgb))
-        << "the good effect's icon: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
-    const std::string png = shot("user-effects.png");
-    for (int cell : {0, 1, 2})
-    {
-        ASSERT_TRUE(pixel(png, corner(cell).x, corner(cell).y, rgb));
-        EXPECT_GT(rgb[0], 0xA0) << "cell " << cell + 1 << " shows its picture there: " << rgb[0] << ","
-                                << rgb[1] << "," << rgb[2];
-    }
-    keep("user-effects.png");
+    // The cells: the broken effect's has no effect icon, as the missing effect's, and the good one's
+    // has it.
+    expectEffectIcons(3, {0, 1, 2}, "user-effects.png");
 }

@@ -120,6 +120,7 @@ inline int brightness(const int rgb[3])
 }
 
 inline wxPoint cellCentre(const Rect& bank, int index);
+inline wxRect cellPicture(const Rect& bank, int index);
 
 class MorvaneWindowTest : public ::testing::Test
 {
@@ -555,6 +556,49 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
         return false;
+    }
+
+    // Every filling of the effect browser the log shows left out `refused` and offered each of
+    // `offered`; there was one at least.
+    void expectEffectBrowserOffers(const std::string& text, const std::string& refused,
+                                   const std::vector<std::string>& offered)
+    {
+        int fillings = 0;
+        for (std::size_t at = text.find("]Effect browser: "); at != std::string::npos;
+             at = text.find("]Effect browser: ", at + 1), ++fillings)
+        {
+            const std::string line = text.substr(at, text.find('\n', at) - at);
+            EXPECT_EQ(line.find(refused), std::string::npos) << line;
+            for (const std::string& name : offered)
+                EXPECT_NE(line.find(name), std::string::npos) << line;
+        }
+        EXPECT_GT(fillings, 0) << text;
+    }
+
+    // The matrix bank's cells of a red picture, by their effect's small icon over the picture's
+    // top left corner: cell `with` shows it (once it is drawn), the cells `without` their picture
+    // there. The screenshot is kept as `name`.
+    void expectEffectIcons(int with, const std::vector<int>& without, const char* name)
+    {
+        Rect bank;
+        ASSERT_TRUE(parseRect(log(), "matrix bank", bank)) << log();
+        const auto corner = [&](int cell)
+        {
+            const wxRect r = cellPicture(placeOf("matrix bank", bank), cell);
+            return wxPoint(r.x + 6, r.y + 6);
+        };
+        int rgb[3] = {};
+        ASSERT_TRUE(shows(
+            corner(with), [](const int* c) { return c[0] < 0x60; }, rgb))
+            << "the effect's icon: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+        const std::string png = shot(name);
+        for (int cell : without)
+        {
+            ASSERT_TRUE(pixel(png, corner(cell).x, corner(cell).y, rgb));
+            EXPECT_GT(rgb[0], 0xA0) << "cell " << cell + 1 << " shows its picture there: " << rgb[0] << ","
+                                    << rgb[1] << "," << rgb[2];
+        }
+        keep(name);
     }
 
     std::string home_;

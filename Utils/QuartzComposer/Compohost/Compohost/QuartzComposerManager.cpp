@@ -172,10 +172,13 @@ void QuartzComposerManager::reply(const char* format, ...)
 void QuartzComposerManager::inputMessage(const char* data, size_t size)
 {
     // Commands are UTF-8 text: a read that is not is dropped whole, whatever commands it seems to
-    // hold.
+    // hold. A command still waiting for its end goes with it: its end was in the dropped bytes, and
+    // the next read, glued to it, would give it the next command's fields.
     if (!isUtf8(data, size))
     {
-        CompohostLog("dropping a read of %zu bytes that is not UTF-8", size);
+        CompohostLog("dropping a read of %zu bytes that is not UTF-8%s", size,
+                     pending_.empty() ? "" : ", and the command it cut");
+        pending_.clear();
         return;
     }
     pending_.append(data, size);

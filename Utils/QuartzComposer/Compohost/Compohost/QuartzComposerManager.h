@@ -14,7 +14,8 @@
 //
 // Bytes are kept across reads: a command runs only once all of its argument fields have arrived
 // (each field ends with "#"; the last command, "#EXIT", may end without one, but not begin without
-// its own: a bare "EXIT" is dropped). A read that is not UTF-8 is dropped whole. Main thread only.
+// its own: a bare "EXIT" is dropped). A read that is not UTF-8 is dropped whole, with the command
+// it cut, if any. Main thread only.
 class QuartzComposerManager
 {
 public:

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -241,7 +242,7 @@ TEST_F(ManagerTest, HexTextDecodesPairsAndRefusesWhatIsNoUtf8)
 }
 
 // A read is UTF-8 text or nothing: one that is not is dropped whole with the commands it holds,
-// and what earlier reads left pending is kept.
+// and with what earlier reads left of a command it cut. The commands after it run whole.
 TEST_F(ManagerTest, AReadThatIsNotUtf8IsDroppedWhole)
 {
     const char* const invalid[] = {
@@ -258,11 +259,20 @@ TEST_F(ManagerTest, AReadThatIsNotUtf8IsDroppedWhole)
         send("#RNDR#00001.500#0#" + number + "#" + bytes);
         send(std::string(bytes) + "#RNDR#00001.500#0#" + number + "#");
         EXPECT_EQ(replies(), "") << "frame " << frame;
-        // Half a command pending, a bad read, then the command's end.
-        send("#RNDR#00001.500#0#");
-        send(std::string(bytes) + "#EXIT#");
-        send(number + "#");
-        EXPECT_EQ(replies(), "#RNDR#0#" + number + "#\n") << "frame " << frame;
+        // A command cut by a bad read, which held the rest of it: the next command runs alone,
+        // and the bytes after the bad read are never taken for the cut command's end.
+        for (const char* cut : {"#RNDR#00001.500#0#", "#RNDR#", "#RNDR", "#SET_DOUBLE_TABLE#41#2#0.5#"})
+        {
+            send(cut);
+            send(std::string(bytes) + "#EXIT#");
+            send("#RNDR#00001.500#0#" + number + "#");
+            EXPECT_EQ(replies(), "#RNDR#0#" + number + "#\n") << "frame " << frame << " after " << cut;
+            send(cut);
+            send(std::string(bytes));
+            send(number + "#");
+            EXPECT_EQ(replies(), "") << "frame " << frame << " after " << cut;
+            EXPECT_EQ(manager_->GetPendingBytes(), 0u) << "frame " << frame << " after " << cut;
+        }
         EXPECT_FALSE(manager_->IsStopped()) << "frame " << frame;
         ++frame;
     }
@@ -321,6 +331,21 @@ public:
         }
     }
     void send(const std::string& text) { (void)!write(input, text.data(), text.size()); }
+    // Sends the bytes and waits until the helper has read them: they make one read of their own.
+    bool sendAsOneRead(const std::string& text)
+    {
+        send(text);
+        for (int i = 0; i < 500; ++i)
+        {
+            int unread = 0;
+            if (ioctl(input, FIONREAD, &unread) != 0)
+                return false;
+            if (unread == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
     // The exit status within `seconds`, -1 when it still runs.
     int status(int seconds)
     {
@@ -388,6 +413,20 @@ TEST(CompohostProgram, TheBareWordExitIsDroppedAndTheProgramGoesOn)
     helper.send("#EXIT");
     EXPECT_EQ(helper.status(10), 3);
     EXPECT_EQ(helper.output_text(), "#RNDR#0#1#\n");
+}
+
+// A read that is not UTF-8, between a command's start and the next command: the next command is
+// answered, and nothing else.
+TEST(CompohostProgram, ACommandCutByADroppedReadLeavesTheNextWhole)
+{
+    CompohostProcess helper;
+    ASSERT_GT(helper.pid, 0);
+    const std::string reads[] = {"#RNDR#", std::string("\xFF") + "00001.000#0#4#", "#RNDR#00002.000#0#5#"};
+    for (const std::string& read : reads)
+        ASSERT_TRUE(helper.sendAsOneRead(read));
+    helper.send("#EXIT");
+    EXPECT_EQ(helper.status(10), 3);
+    EXPECT_EQ(helper.output_text(), "#RNDR#0#5#\n");
 }
 
 // A composition that cannot be loaded still gives a player: no inputs, and each render request

@@ -66,16 +66,14 @@ void QuartzComposerEffect::ProbeParameters(void* client) const
         client ? QuartzComposerEffectLoader::ReadEffectParameters(client, mappings)
                : QuartzComposerEffectLoader::Instance()->loadEffectParameters(path_.GetPath(), mappings);
     if (!probed)
-        Trace::UserLog("QuartzComposerEffectLoader", __LINE__, L" -> Effect %ls could not be probed",
-                       GetName());
+    {
+        // Why is in the log already when the helper could not load it.
+        Trace::UserLog("QuartzComposerEffectLoader", __LINE__, L" -> Effect %ls failed to load", GetName());
+        failed_ = true;
+        dirty_ = true;
+    }
     mappings_ = std::move(mappings);
     known_ = true;
-}
-
-bool QuartzComposerEffect::AreParametersKnown() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return known_;
 }
 
 const EffectMappings& QuartzComposerEffect::GetMappings() const
@@ -92,7 +90,10 @@ bool QuartzComposerEffect::Init(GPU::Renderer& renderer)
 
 Processor* QuartzComposerEffect::CreateProcessor()
 {
-    return renderer_ ? new QuartzComposerEffectProcessor(*renderer_, path_, GetMappings()) : nullptr;
+    if (!renderer_)
+        return nullptr;
+    const EffectMappings& mappings = GetMappings();
+    return failed_ ? nullptr : new QuartzComposerEffectProcessor(*renderer_, path_, mappings);
 }
 
 const wchar_t* QuartzComposerEffect::GetParameterName(int index) const
@@ -354,6 +355,8 @@ bool QuartzComposerEffectLoader::ReadEffectParameters(void* client, EffectMappin
     if (!client)
         return false;
     QuartzProcessHasInput(client);
+    if (QuartzProcessCouldNotLoad(client))
+        return false;
     const int count = QuartzProcessGetNumberOfInputVariables(client);
     for (int index = 0; index < count; ++index)
     {

@@ -39,6 +39,9 @@ using EffectMappings = std::map<std::wstring, EffectMapping>;
 // A composition that takes an image, as a video effect of the library. Its parameters come from
 // probing the composition's inputs through Compohost: given at construction, or probed when first
 // asked for (or earlier by the loader's probing in the background), once; they never change after.
+// The probe is the effect's preparation: a composition that cannot be probed, or that Compohost
+// cannot load (a shader that does not compile), makes the effect dirty, so that it leaves the
+// library, and it gives no processor.
 //
 // Threads: the parameters are asked for on the GUI thread (names) and the engine thread
 // (processors), and probed on either or on the loader's probing thread, under the effect's mutex.
@@ -51,6 +54,9 @@ public:
 
     bool InitResources() { return true; }
     bool Init(GPU::Renderer& renderer) override;
+    // What the probe found, true until it is made.
+    bool Prepare() override { return !failed_; }
+    bool IsPreparing() const override { return !known_; }
     void Close() override {}
     Processor* CreateProcessor() override;
     int GetParameterCount() const override { return static_cast<int>(GetMappings().size()); }
@@ -60,15 +66,17 @@ public:
     const Path& GetCompositionPath() const { return path_; }
     const EffectMappings& GetMappings() const;
     // Probes the parameters unless they are known, through `client` (a helper running with this
-    // composition loaded) or a helper of its own; a composition that cannot be probed has none.
+    // composition loaded) or a helper of its own; a composition that cannot be probed or loaded
+    // has none, and the effect is dirty.
     void ProbeParameters(void* client = nullptr) const;
-    bool AreParametersKnown() const;
+    bool AreParametersKnown() const { return known_; }
 
 private:
     Path path_;
     mutable std::mutex mutex_;
-    mutable bool known_;              // guarded by mutex_; mappings_ is fixed once it is set
-    mutable EffectMappings mappings_; // guarded by mutex_ until known_
+    mutable std::atomic<bool> known_;         // set under mutex_; mappings_ is fixed once it is set
+    mutable EffectMappings mappings_;         // guarded by mutex_ until known_
+    mutable std::atomic<bool> failed_{false}; // set by the probe, before known_
     GPU::Renderer* renderer_ = nullptr;
 };
 
@@ -137,7 +145,8 @@ public:
     void StopProbing();
     // Waits until the probing has gone through every effect.
     void WaitForProbing();
-    // Reads the probed inputs of the composition `client` has loaded; false without a client.
+    // Reads the probed inputs of the composition `client` has loaded; false without a client or
+    // when the helper could not load the composition.
     static bool ReadEffectParameters(void* client, EffectMappings& mappings);
     bool CopyDefaultEffectsInFolder(const Path& archive, const Path& folder);
     bool LoadEffectsFromFolder(const Path& folder);
@@ -145,7 +154,7 @@ public:
     void load_Composition(EffectLibrary* library, const wchar_t* category, const Path& path,
                           const wchar_t* name);
     static std::wstring buildDisplayName(const std::wstring& inputName);
-    // False when the composition cannot be probed.
+    // False when the composition cannot be probed or loaded.
     bool loadEffectParameters(const wchar_t* path, EffectMappings& mappings);
 
 private:

@@ -14,6 +14,7 @@
 #include "System/SysFileSystem.h"
 #include "SystemAdapters/OSX/OSXStringService.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
+#include "Testing/CapturingTrace.h"
 #include "Testing/TempHome.h"
 
 namespace
@@ -88,9 +89,9 @@ TEST_F(CompositionEffectTest, ProbeTurnsTheFirstFourNumberBooleanIndexAndColourI
     EXPECT_EQ(effect.GetPameterDefault(0), 0.5f);
     EXPECT_EQ(effect.GetRequiredGPULevel(), 3);
 
-    // A file that is no composition still probes (the helper loads nothing): no parameters.
+    // A file that is no composition fails the probe (the helper could not load it): no parameters.
     EffectMappings none;
-    EXPECT_TRUE(QuartzComposerEffectLoader::Instance()->loadEffectParameters(
+    EXPECT_FALSE(QuartzComposerEffectLoader::Instance()->loadEffectParameters(
         Wide(Composition("Broken.fs", "{")).c_str(), none));
     EXPECT_TRUE(none.empty());
 }
@@ -198,5 +199,59 @@ TEST_F(CompositionEffectTest, CompositionsRegisterWithoutAHelperAndAreProbedThro
     EXPECT_EQ(started(), 2);
     loader->Close();
     T_Singleton<EffectLibrary>::Reset();
+}
+
+// The probe is a composition effect's preparation: the library is settled only once every
+// composition has been probed, and those the helper could not load (a shader that does not
+// compile, no composition at all) leave it then, with the failed shader effects, whether the
+// engine's preparation came before the probing or after. A good composition stays.
+TEST_F(CompositionEffectTest, CompositionsTheHelperCannotLoadLeaveTheLibraryOnceProbed)
+{
+    auto* trace = new CapturingTrace();
+    T_Installable<Trace>::Install(trace);
+    GPULevelService::Instance()->SetLevel(static_cast<GPULevel>(3));
+    for (const bool preparedFirst : {true, false})
+    {
+        T_Singleton<EffectLibrary>::Reset();
+        EffectLibrary* library = EffectLibrary::Instance();
+        QuartzComposerEffectLoader* loader = QuartzComposerEffectLoader::Instance();
+        ASSERT_TRUE(loader->Init(library));
+        const std::string header = R"(/*{ "INPUTS": [{"NAME": "inputImage", "TYPE": "image"}] }*/)"
+                                   "\n";
+        std::ofstream(folder_ + "/Broken.fs") << header << "void main() { gl_FragColor = vec4(1.0) }\n";
+        std::ofstream(folder_ + "/Picture.fs") << "\x89PNG\r\n\x1A\n";
+        Composition("Good.fs",
+                    R"({"NAME": "inputImage", "TYPE": "image"}, {"NAME": "amount", "TYPE": "float"})");
+        ASSERT_TRUE(loader->LoadEffectsFromFolder(Path(Wide(folder_))));
+        ASSERT_EQ(library->GetCount(), 3);
+        auto* broken = dynamic_cast<QuartzComposerEffect*>(library->FindByName(L"Broken.fs"));
+        ASSERT_NE(broken, nullptr);
+        if (preparedFirst)
+        {
+            library->PrepareAll();
+            EXPECT_EQ(library->RetireFailed(), -1) << "before the probing";
+            EXPECT_FALSE(library->IsSettled());
+        }
+        loader->ProbeInBackground();
+        loader->WaitForProbing();
+        EXPECT_TRUE(broken->IsDirty()) << preparedFirst;
+        if (!preparedFirst)
+            library->PrepareAll();
+        EXPECT_EQ(library->RetireFailed(), 2) << preparedFirst;
+        EXPECT_TRUE(library->IsSettled());
+        EXPECT_EQ(library->FindByName(L"Broken.fs"), nullptr);
+        EXPECT_EQ(library->FindByName(L"Picture.fs"), nullptr);
+        ASSERT_EQ(library->GetCount(), 1);
+        EXPECT_STREQ(library->FindByIndex(0)->GetName(), L"Good.fs");
+        EXPECT_STREQ(library->FindByIndex(0)->GetParameterName(0), L"Amount");
+        // A cell that still names the broken one reads its name.
+        EXPECT_STREQ(broken->GetName(), L"Broken.fs");
+        loader->Close();
+    }
+    EXPECT_EQ(trace->Count(L"Composition Broken.fs cannot be used: its shader does not compile: "), 1u);
+    EXPECT_EQ(trace->Count(L" -> Effect Broken.fs failed to load"), 2u);
+    EXPECT_EQ(trace->Count(L" -> Effect Good.fs failed to load"), 0u);
+    T_Singleton<EffectLibrary>::Reset();
+    T_Installable<Trace>::Uninstall();
 }
 } // namespace
