@@ -4,6 +4,7 @@
 #include "Application/ApplicationMode.h"
 #include "Application/TQApplication.h"
 #include "Application/TQMappingStore.h"
+#include "Testing/OtherUser.h"
 #include "UI/TQAboutDialog.h"
 #include "ui_TQAboutDialog.h"
 
@@ -386,13 +387,18 @@ TEST(ApplicationModeTest, ASettingsStoreThatCannotBeWrittenSaysWhy)
     fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(dir.path, fs::perms::others_exec, fs::perm_options::add);
-    EXPECT_EQ(0, inChild(
-                     [&]
-                     {
-                         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-                             return 2;
-                         return failsWith((readOnly / "a.ini").string(), "Permission denied") ? 0 : 1;
-                     }));
+    // Root writes into a read-only folder: it tries as another user, where it can be one.
+    const std::string noOtherUser = geteuid() == 0 ? WhyNoProcessAsUser(65534) : "";
+    if (noOtherUser.empty())
+    {
+        EXPECT_EQ(0, inChild(
+                         [&]
+                         {
+                             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                                 return 2;
+                             return failsWith((readOnly / "a.ini").string(), "Permission denied") ? 0 : 1;
+                         }));
+    }
     fs::permissions(readOnly, fs::perms::owner_all);
     const fs::path small = dir.path / "full";
     fs::create_directory(small);
@@ -411,6 +417,11 @@ TEST(ApplicationModeTest, ASettingsStoreThatCannotBeWrittenSaysWhy)
         std::printf("no file system of its own here: the full disk is not tried\n");
     else
         EXPECT_EQ(0, full);
+    if (!noOtherUser.empty())
+        GTEST_SKIP()
+            << "the read-only folder not tried: root writes there, and no process can run as uid 65534 "
+               "here: "
+            << noOtherUser;
 }
 
 TEST(ApplicationInfoTest, VersionStringAndDefaultSurfaceNames)
@@ -636,6 +647,9 @@ TEST_F(MappingStoreTest, UnreadableFilesAreRefusedWithTheirMessages)
 
 TEST_F(MappingStoreTest, AFailedSaveLeavesTheLastGoodFile)
 {
+    if (const std::string why = geteuid() == 0 ? WhyNoProcessAsUser(65534) : ""; !why.empty())
+        GTEST_SKIP() << "root writes into a read-only folder, and no process can run as uid 65534 here: "
+                     << why;
     const fs::path folder = dir.path / "ro";
     fs::create_directory(folder);
     const fs::path target = folder / "Mapping.xml";
