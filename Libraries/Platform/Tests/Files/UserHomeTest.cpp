@@ -1,4 +1,5 @@
 #include "Files/UserHome.h"
+#include "Testing/OtherUser.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,8 @@ TEST(UserHomeTest, NeverFallsBackToASharedFolder)
     const uid_t nobody = UnknownUser();
     if (getuid() != 0 || nobody == 0)
         GTEST_SKIP() << "needs root to run a child as a user without a passwd entry";
+    if (const std::string why = WhyNoProcessAsUser(nobody); !why.empty())
+        GTEST_SKIP() << "no process can run as uid " << nobody << " here: " << why;
     char pattern[] = "/tmp/userhome-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path dir = pattern;

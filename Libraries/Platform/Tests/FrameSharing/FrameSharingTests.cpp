@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "FrameSharing/FrameSharing.h"
+#include "Testing/OtherUser.h"
 #include "Testing/TempHome.h"
 
 using namespace FrameSharing;
@@ -242,10 +243,9 @@ TEST_F(FrameSharingTest, RefusesObjectsThatFailTheChecksWithALogLine)
                  return;
          }},
     };
+    bool givenAway = true;
     for (const Damage& damage : cases)
     {
-        if (std::string(damage.what) == "another owner" && geteuid() != 0)
-            continue;
         auto server = Server::Create(damage.what, "FrameSharingTests");
         ASSERT_NE(server, nullptr);
         auto pixels = Pattern(8, 8, 1);
@@ -255,11 +255,23 @@ TEST_F(FrameSharingTest, RefusesObjectsThatFailTheChecksWithALogLine)
         void* map = mmap(nullptr, Layout::kHeaderSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         damage.apply(fd, static_cast<uint8_t*>(map));
         munmap(map, Layout::kHeaderSize);
+        struct stat after
+        {
+        };
+        const bool ownerKept = fstat(fd, &after) == 0 && after.st_uid == geteuid();
         close(fd);
+        // Only root outside a user namespace may give the object away.
+        if (std::string(damage.what) == "another owner" && ownerKept)
+        {
+            givenAway = false;
+            continue;
+        }
         EXPECT_EQ(Find(ListServers(), server->GetId()), nullptr) << damage.what;
         EXPECT_EQ(Client::OpenObject(server->GetObjectName()), nullptr) << damage.what;
         EXPECT_TRUE(Logged(damage.logged)) << damage.what;
     }
+    if (!givenAway)
+        GTEST_SKIP() << "another owner not tried: this process cannot give an object to uid 4242";
 }
 
 TEST_F(FrameSharingTest, SlotOutOfBoundsIsRefusedAtReadTime)
@@ -283,8 +295,8 @@ TEST_F(FrameSharingTest, SlotOutOfBoundsIsRefusedAtReadTime)
 
 TEST_F(FrameSharingTest, ServerOfAnotherUserIsNotTrusted)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to make a process of another user";
+    if (const std::string why = WhyNoProcessAsUser(65534); !why.empty())
+        GTEST_SKIP() << "no process can run as uid 65534 here: " << why;
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const std::string hostile = DirectoryPrefix() + "deadbeef";
@@ -304,6 +316,8 @@ TEST_F(FrameSharingTest, ServerOfAnotherUserIsNotTrusted)
         pause();
         _exit(0);
     }
+    // A child that ends before it answers ends the read.
+    close(ready[1]);
     char ok = 0;
     ASSERT_EQ(read(ready[0], &ok, 1), 1);
     ASSERT_EQ(ok, 'y');
@@ -315,7 +329,6 @@ TEST_F(FrameSharingTest, ServerOfAnotherUserIsNotTrusted)
         EXPECT_NE(server.objectName, hostile);
     EXPECT_TRUE(Logged("owned by uid 65534"));
     close(ready[0]);
-    close(ready[1]);
 }
 
 TEST_F(FrameSharingTest, PublisherKilledIsDroppedFromTheDirectoryAndItsObjectRemoved)

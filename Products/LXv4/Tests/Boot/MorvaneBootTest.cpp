@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Testing/OtherUser.h"
 #include "Testing/TempHome.h"
 #include "WindowSession.h"
 
@@ -243,6 +244,8 @@ TEST_F(MorvaneBootTest, WithoutAHomeFolderRefusesToStartAndWritesNothing)
             nobody = uid;
     if (getuid() != 0 || nobody == 0)
         GTEST_SKIP() << "needs root to run the program as a user without a passwd entry";
+    if (const std::string why = WhyNoProcessAsUser(nobody); !why.empty())
+        GTEST_SKIP() << "no process can run as uid " << nobody << " here: " << why;
     const std::filesystem::path shared = "/tmp/Zentil/Morvane";
     const bool sharedBefore = std::filesystem::exists(shared);
     const std::filesystem::path errors = home_ / "stderr.txt";

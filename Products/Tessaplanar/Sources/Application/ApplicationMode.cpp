@@ -4,6 +4,7 @@
 #include "LibBase/System/Debug/TQLog.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,40 +80,51 @@ std::unique_ptr<QSettings> ApplicationMode::MakeStore(const std::string& value, 
     else
         mode = Mode_None;
     // A lock left by a run killed while it wrote the store would hold every write of this run up
-    // for half a minute.
+    // for half a minute; that write's temporary file would stay beside the store for good.
     if (store)
     {
-        RemoveStaleLock(store->fileName());
-        RemoveStaleTemporaries(store->fileName());
+        QDateTime lockTaken;
+        if (RemoveStaleLock(store->fileName(), &lockTaken) && lockTaken.isValid())
+            RemoveStaleTemporaries(store->fileName(), lockTaken);
     }
     return store;
 }
 
-int ApplicationMode::RemoveStaleTemporaries(const QString& storeFile)
+int ApplicationMode::RemoveStaleTemporaries(const QString& storeFile, const QDateTime& lockTaken)
 {
     // The store writes under its lock: holding it, no live writer is inside a write.
     QLockFile lock(storeFile + ".lock");
     if (!lock.tryLock(0))
         return 0;
     const QFileInfo store(storeFile);
-    // The temporary name of a write: the file's name, "." and six letters or digits.
+    // The settings library names the temporary of a write after the file, "." and six letters or
+    // digits, as a user may name a copy ("TessaplanarMRV.ini.backup"): only a file of that name
+    // last written while the killed write held the lock was that write's. The write makes it just
+    // after it takes the lock and fills it at once.
     const QRegularExpression temporary("^" + QRegularExpression::escape(store.fileName()) +
                                        "\\.[A-Za-z0-9]{6}$");
+    const QDateTime writeEnded = lockTaken.addSecs(kWriteSeconds);
     int removed = 0;
-    for (const QFileInfo& file : QDir(store.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden))
-        if (temporary.match(file.fileName()).hasMatch() && QFile::remove(file.absoluteFilePath()))
+    for (const QFileInfo& file :
+         QDir(store.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+    {
+        const QDateTime written = file.lastModified();
+        if (temporary.match(file.fileName()).hasMatch() && written >= lockTaken && written <= writeEnded &&
+            QFile::remove(file.absoluteFilePath()))
         {
             ++removed;
             TQ::TQLog::UserLog(__FILE__, __LINE__, L"Removed the settings store's stale temporary file %ls",
                                file.absoluteFilePath().toStdWString().c_str());
         }
+    }
     return removed;
 }
 
-bool ApplicationMode::RemoveStaleLock(const QString& storeFile)
+bool ApplicationMode::RemoveStaleLock(const QString& storeFile, QDateTime* taken)
 {
     const QString path = storeFile + ".lock";
-    if (!QFileInfo::exists(path))
+    const QFileInfo file(path);
+    if (!file.exists())
         return false;
     QLockFile lock(path);
     qint64 pid = 0;
@@ -123,9 +135,12 @@ bool ApplicationMode::RemoveStaleLock(const QString& storeFile)
     const bool gone = named && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
     if (named && !gone && pid != QCoreApplication::applicationPid())
         return false;
+    const QDateTime takenAt = file.lastModified();
     // Refused while a live program holds the lock.
     if (!lock.removeStaleLockFile())
         return false;
+    if (taken)
+        *taken = takenAt;
     TQ::TQLog::UserLog(__FILE__, __LINE__, L"Removed the settings store's stale lock %ls (process %lld)",
                        path.toStdWString().c_str(), static_cast<long long>(pid));
     return true;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class QDateTime;
 class QSettings;
 class QString;
 
@@ -35,11 +36,17 @@ public:
     static std::unique_ptr<QSettings> MakeStore(const std::string& modeValue, int32_t& mode);
     // Removes the store's lock file ("<file>.lock") when a killed run left it: its process is gone
     // or is this one, or it names none. A lock that a live program holds stays. True when one was
-    // removed (and logged).
-    static bool RemoveStaleLock(const QString& storeFile);
-    // Removes what a run killed inside a write of the store left beside it (the temporary
-    // "<file>.XXXXXX" of the write), unless a live program holds the store's lock; how many (logged).
-    static int RemoveStaleTemporaries(const QString& storeFile);
+    // removed (and logged); taken then holds when that lock was taken (its file's modification time).
+    static bool RemoveStaleLock(const QString& storeFile, QDateTime* taken = nullptr);
+    // Removes the temporary file ("<file>." and six letters or digits) that a write killed while it
+    // held the store's lock left, the lock taken at lockTaken: only a file of that name last written
+    // from lockTaken to kWriteSeconds later, while that write ran. A file of such a name written
+    // before or after (a user's "<file>.backup") stays, and so does everything while a live program
+    // holds the lock. How many were removed (logged).
+    static int RemoveStaleTemporaries(const QString& storeFile, const QDateTime& lockTaken);
+    // By then a write has filled its temporary: the settings library does it just after taking the
+    // lock, in milliseconds.
+    static constexpr int kWriteSeconds = 10;
     // Writes the store to its file; on failure false, with the reason in the words of the other
     // savers ("writing failed: No space left on device").
     static bool Sync(QSettings& store, std::string& reason);

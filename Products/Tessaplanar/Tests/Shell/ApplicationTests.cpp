@@ -4,9 +4,12 @@
 #include "Application/ApplicationMode.h"
 #include "Application/TQApplication.h"
 #include "Application/TQMappingStore.h"
+#include "Testing/OtherUser.h"
 #include "UI/TQAboutDialog.h"
 #include "ui_TQAboutDialog.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -14,14 +17,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,52 +216,140 @@ TEST(ApplicationModeTest, ALockLeftByAKilledRunIsRemovedAndALiveOneKept)
     waitpid(holder, nullptr, 0);
 }
 
-// The temporary file of a write that a killed run left beside the store ("<store>.XXXXXX") is
-// removed when the store is made, and logged; other files beside it stay. While a live program holds
-// the store's lock (it may be inside a write) nothing is removed.
-TEST(ApplicationModeTest, ATemporaryFileLeftByAKilledWriteIsRemovedUnlessTheStoreIsLocked)
+// A write of the store at path, in a child killed inside the settings library: once the new
+// content is in the library's temporary file, as the library renames it over the store. Its
+// temporary and its lock stay beside the store, as a kill -9 or a power cut there leaves them. The
+// child's status; exited with 77 where the kill cannot be arranged (no seccomp).
+int KillInsideAWrite(const QString& path)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        QSettings store(path, QSettings::IniFormat);
+        store.setValue("AddSourcePath", "/media/killed");
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_rename, 3, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat, 2, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        };
+        const sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            _exit(77);
+        store.sync();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+// The start removes the temporary file that a write killed inside the settings library left beside
+// the store ("<store>.XXXXXX"), and logs it; a user's file stays whatever its name, also one named
+// as those temporaries are ("TessaplanarMRV.ini.backup"): at a start after no killed write, beside
+// a killed write's temporary, and made after that write. While a live program holds the store's
+// lock (it may be inside a write) nothing is removed.
+TEST(ApplicationModeTest, OnlyTheTemporaryOfAKilledWriteIsRemovedAndAUsersFileOfAnyNameStays)
 {
     ShellTest::App();
     StoreFolder folder;
     const fs::path store = folder.Store();
-    fs::create_directories(store.parent_path());
+    const fs::path beside = store.parent_path();
     const std::string name = store.filename().string();
-    struct Case
+    const std::string before = "[General]\nAddSourcePath=/media/before\n";
+    fs::create_directories(beside);
+    Write(store, before);
+    auto start = [&]
     {
-        std::string file;
-        bool removed;
+        ApplicationMode mode;
+        EXPECT_TRUE(mode.InitFromFile((folder.dir.path / "mode.xml").string()));
+        EXPECT_NE(nullptr, mode.settings);
     };
-    const Case cases[] = {
-        {name + ".aB3xY9", true},       {name + ".000000", true},  {name + ".keep", false},
-        {name + ".abcdefg", false},     {name + ".ab-dEf", false}, {"Other.ini.aB3xY9", false},
-        {name + ".lock.aB3xY9", false},
-    };
-    auto plant = [&]
+    auto shift = [](const fs::path& file, std::chrono::seconds by)
+    { fs::last_write_time(file, fs::last_write_time(file) + by); };
+    // The user's copies, made some time ago and just now.
+    const std::vector<std::string> usersOld = {name + ".backup", name + ".abc123", name + ".aB3xY9",
+                                               name + ".keep"};
+    const std::vector<std::string> usersNew = {name + ".Zz9Zz9", name + ".000000"};
+    for (const std::string& file : usersOld)
     {
-        for (const Case& c : cases)
-            Write((store.parent_path() / c.file).string(), "[General]\n");
-    };
-    plant();
+        Write(beside / file, before);
+        shift(beside / file, -std::chrono::hours(2));
+    }
+    for (const std::string& file : usersNew)
+        Write(beside / file, before);
+    auto allThere = [&](const std::vector<std::string>& files)
     {
-        QLockFile live(QString::fromStdString(store.string() + ".lock"));
-        ASSERT_TRUE(live.lock());
+        for (const std::string& file : files)
+            EXPECT_TRUE(fs::exists(beside / file)) << file;
+    };
+    {
+        SCOPED_TRACE("no write was killed");
         ShellTest::LogCapture log;
-        EXPECT_EQ(0, ApplicationMode::RemoveStaleTemporaries(QString::fromStdString(store.string())));
-        for (const Case& c : cases)
-            EXPECT_TRUE(fs::exists(store.parent_path() / c.file)) << c.file << ": the store is locked";
+        start();
+        allThere(usersOld);
+        allThere(usersNew);
         EXPECT_FALSE(log.Has("stale temporary file"));
     }
-    ShellTest::LogCapture log;
-    ApplicationMode mode;
-    ASSERT_TRUE(mode.InitFromFile((folder.dir.path / "mode.xml").string()));
-    ASSERT_NE(nullptr, mode.settings);
-    for (const Case& c : cases)
     {
-        EXPECT_EQ(!c.removed, fs::exists(store.parent_path() / c.file)) << c.file;
-        EXPECT_EQ(c.removed, log.Has("stale temporary file " + (store.parent_path() / c.file).string()))
-            << c.file;
+        SCOPED_TRACE("a live program holds the lock");
+        QLockFile live(QString::fromStdString(store.string() + ".lock"));
+        ASSERT_TRUE(live.lock());
+        const QDateTime taken = QFileInfo(QString::fromStdString(store.string() + ".lock")).lastModified();
+        Write(beside / (name + ".Qq1Qq1"), before);
+        EXPECT_EQ(0, ApplicationMode::RemoveStaleTemporaries(QString::fromStdString(store.string()), taken));
+        EXPECT_TRUE(fs::exists(beside / (name + ".Qq1Qq1")));
+        fs::remove(beside / (name + ".Qq1Qq1"));
     }
-    EXPECT_FALSE(fs::exists(store.string() + ".lock")) << "the check gives the lock back";
+
+    const int status = KillInsideAWrite(QString::fromStdString(store.string()));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no seccomp here: a write cannot be killed inside the settings library";
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(beside))
+    {
+        const std::string file = entry.path().filename().string();
+        if (file.size() == name.size() + 7 && file.rfind(name + ".", 0) == 0 &&
+            std::find(usersOld.begin(), usersOld.end(), file) == usersOld.end() &&
+            std::find(usersNew.begin(), usersNew.end(), file) == usersNew.end())
+            left.push_back(entry.path());
+    }
+    ASSERT_EQ(1u, left.size()) << "the killed write's temporary";
+    const fs::path temporary = left.front();
+    EXPECT_NE(std::string::npos, Read(temporary).find("/media/killed"));
+    ASSERT_TRUE(fs::exists(store.string() + ".lock"));
+    // The write was killed an hour ago; since then the user made another copy of such a name. Files
+    // of other names were written while the write ran.
+    shift(store.string() + ".lock", -std::chrono::hours(1));
+    shift(temporary, -std::chrono::hours(1));
+    const std::vector<std::string> usersAfter = {name + ".Aa1Bb2"};
+    const std::vector<std::string> otherNames = {name + ".abcdefg", name + ".ab-dEf", "Other.ini.aB3xY9",
+                                                 name + ".lock.aB3xY9", name + ".abc12"};
+    Write(beside / usersAfter.front(), before);
+    for (const std::string& file : otherNames)
+    {
+        Write(beside / file, before);
+        fs::last_write_time(beside / file, fs::last_write_time(temporary));
+    }
+    ShellTest::LogCapture log;
+    start();
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_TRUE(log.Has("Removed the settings store's stale temporary file " + temporary.string()));
+    EXPECT_FALSE(fs::exists(store.string() + ".lock"));
+    for (const auto* files : {&usersOld, &usersNew, &usersAfter, &otherNames})
+    {
+        allThere(*files);
+        for (const std::string& file : *files)
+            EXPECT_FALSE(log.Has("stale temporary file " + (beside / file).string())) << file;
+    }
+    EXPECT_EQ(before, Read(store)) << "the killed write did not reach the store";
 }
 
 // A store that cannot be written is reported with the reason, as the other savers give it.
@@ -288,13 +387,18 @@ TEST(ApplicationModeTest, ASettingsStoreThatCannotBeWrittenSaysWhy)
     fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(dir.path, fs::perms::others_exec, fs::perm_options::add);
-    EXPECT_EQ(0, inChild(
-                     [&]
-                     {
-                         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-                             return 2;
-                         return failsWith((readOnly / "a.ini").string(), "Permission denied") ? 0 : 1;
-                     }));
+    // Root writes into a read-only folder: it tries as another user, where it can be one.
+    const std::string noOtherUser = geteuid() == 0 ? WhyNoProcessAsUser(65534) : "";
+    if (noOtherUser.empty())
+    {
+        EXPECT_EQ(0, inChild(
+                         [&]
+                         {
+                             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                                 return 2;
+                             return failsWith((readOnly / "a.ini").string(), "Permission denied") ? 0 : 1;
+                         }));
+    }
     fs::permissions(readOnly, fs::perms::owner_all);
     const fs::path small = dir.path / "full";
     fs::create_directory(small);
@@ -313,6 +417,11 @@ TEST(ApplicationModeTest, ASettingsStoreThatCannotBeWrittenSaysWhy)
         std::printf("no file system of its own here: the full disk is not tried\n");
     else
         EXPECT_EQ(0, full);
+    if (!noOtherUser.empty())
+        GTEST_SKIP()
+            << "the read-only folder not tried: root writes there, and no process can run as uid 65534 "
+               "here: "
+            << noOtherUser;
 }
 
 TEST(ApplicationInfoTest, VersionStringAndDefaultSurfaceNames)
@@ -538,6 +647,9 @@ TEST_F(MappingStoreTest, UnreadableFilesAreRefusedWithTheirMessages)
 
 TEST_F(MappingStoreTest, AFailedSaveLeavesTheLastGoodFile)
 {
+    if (const std::string why = geteuid() == 0 ? WhyNoProcessAsUser(65534) : ""; !why.empty())
+        GTEST_SKIP() << "root writes into a read-only folder, and no process can run as uid 65534 here: "
+                     << why;
     const fs::path folder = dir.path / "ro";
     fs::create_directory(folder);
     const fs::path target = folder / "Mapping.xml";

@@ -61,6 +61,9 @@ canonical() {
 }
 canonical "$work/first.xml" >"$work/first.c14n" || fail "the first mapping is not XML"
 grep -q "<OUTPUT ADAPTER_OUTPUT_ID" "$work/first.c14n" || fail "no display outputs in the mapping"
+# A user's copies of the settings, two named as the settings library names its temporaries: the
+# starts and quits leave them alone.
+for copy in backup abc123 keep; do cp "$settings" "$settings.$copy"; done
 for restart in 2 2b 2c 2d 2e; do
     start "$restart"
     grep -q "Load current mapping" "$log" || fail "start $restart did not load the mapping"
@@ -75,6 +78,10 @@ for restart in 2 2b 2c 2d 2e; do
     }
 done
 grep -q "renumbered" "$log" && fail "a start renumbered: $(grep -m1 renumbered "$log")"
+for copy in backup abc123 keep; do
+    [ -e "$settings.$copy" ] || fail "a start removed the user's file $settings.$copy"
+done
+grep -q "stale temporary file" "$log" && fail "a start without a killed write removed $(grep -m1 "stale temporary" "$log")"
 
 # Edit > Select All (Ctrl+A) and Delete (Backspace) on the editor's group, then Undo (Ctrl+Z): the
 # mapping keeps its surface; the same without Undo saves the mapping without it.
@@ -168,16 +175,22 @@ done
 
 # A lock of the settings left by a run killed while writing them (cut short here) is removed at
 # start, so that the quit does not wait for it; so is the write's temporary file beside the settings.
+# The user's copies made before that write (above) and after it stay.
+touch -d "2 hours ago" "$settings.backup" "$settings.abc123" "$settings.keep"
 : >"$settings.lock"
 echo "[General]" >"$settings.aB3xY9"
-: >"$settings.keep"
+touch -d "1 hour ago" "$settings.lock" "$settings.aB3xY9"
+cp "$settings" "$settings.Zz9Zz9"
 start 7
 grep -q "Removed the settings store's stale lock $settings.lock" "$log" || fail "the stale lock of the settings was not removed"
 grep -q "Removed the settings store's stale temporary file $settings.aB3xY9" "$log" ||
     fail "the log does not name the settings' stale temporary file"
 [ -e "$settings.aB3xY9" ] && fail "the settings' stale temporary file was not removed"
-[ -e "$settings.keep" ] || fail "a file of another name beside the settings was removed"
-rm -f "$settings.keep"
+for copy in backup abc123 keep Zz9Zz9; do
+    [ -e "$settings.$copy" ] || fail "the user's file $settings.$copy beside the settings was removed"
+    grep -q "stale temporary file $settings.$copy" "$log" && fail "the log names the user's $settings.$copy"
+    rm -f "$settings.$copy"
+done
 quit "$window"
 
 # SIGTERM (a logout, a shutdown) ends the program as Ctrl+Q does: the mapping is saved with the edit

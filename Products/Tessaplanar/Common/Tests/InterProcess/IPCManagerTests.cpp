@@ -18,6 +18,7 @@
 #include "PipePeer.h"
 #include "PlantedSegments.h"
 #include "Testing/CapturingTrace.h"
+#include "Testing/OtherUser.h"
 #include "Testing/SharedMemoryNames.h"
 #include "Testing/TempHome.h"
 
@@ -434,10 +435,11 @@ TEST_F(IPCManagerTest, RefusesASegmentOfAnotherUserOrWritableByOthers)
         {"writable by others", false, 0666, L"may be written by other users"},
         {"made by another user", true, 0600, L"owned by uid 65534"},
     };
+    const std::string noOtherUser = WhyNoProcessAsUser(65534);
     for (const Case& c : cases)
     {
-        if (c.otherUser && geteuid() != 0)
-            continue; // needs root to run a process as another user
+        if (c.otherUser && !noOtherUser.empty())
+            continue;
         client_.segmentName = UniqueSegmentName();
         trace_ = new CapturingTrace();
         T_Installable<Trace>::Install(trace_);
@@ -456,8 +458,10 @@ TEST_F(IPCManagerTest, RefusesASegmentOfAnotherUserOrWritableByOthers)
             pause();
             _exit(0);
         }
+        // A child that ends before it answers ends the read.
+        close(ready[1]);
         char ok = 0;
-        ASSERT_EQ(read(ready[0], &ok, 1), 1);
+        ASSERT_EQ(read(ready[0], &ok, 1), 1) << c.what;
         EXPECT_EQ(ok, 'y') << c.what;
         client_.Init(true);
         Poll();
@@ -469,8 +473,10 @@ TEST_F(IPCManagerTest, RefusesASegmentOfAnotherUserOrWritableByOthers)
         boost::interprocess::shared_memory_object::remove(client_.segmentName.c_str());
         client_.Enable(false);
         close(ready[0]);
-        close(ready[1]);
     }
+    if (!noOtherUser.empty())
+        GTEST_SKIP() << "another user's segment not tried, no process can run as uid 65534 here: "
+                     << noOtherUser;
 }
 
 // The mapping program is killed and started again before the client's next poll (a client that

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Application/InterProcess/TQSharedMemoryServer.h"
+#include "Testing/OtherUser.h"
 
 using namespace TQ_IPC_DATA;
 
@@ -128,7 +129,7 @@ TEST(SharedMemorySegment, RefusesNamesThatAreNotThisUsersPlainObjects)
     struct Case
     {
         const char* what;
-        bool needsRoot;
+        bool otherUser; // made by another user
         // Prepares the name; returns false when it could not.
         bool (*prepare)(const std::string& name);
         const char* expected; // part of the reason
@@ -173,9 +174,10 @@ TEST(SharedMemorySegment, RefusesNamesThatAreNotThisUsersPlainObjects)
          },
          "may be used by other users"},
     };
+    const std::string noOtherUser = WhyNoProcessAsUser(65534);
     for (const Case& c : cases)
     {
-        if (c.needsRoot && geteuid() != 0)
+        if (c.otherUser && !noOtherUser.empty())
             continue;
         const std::string name = UniqueName();
         ASSERT_TRUE(c.prepare(name)) << c.what;
@@ -188,4 +190,7 @@ TEST(SharedMemorySegment, RefusesNamesThatAreNotThisUsersPlainObjects)
         EXPECT_NE(ModeOf(name) | ModeOf(name + ".lock"), 0u) << c.what << ": what was there stays";
         RemoveAll(name);
     }
+    if (!noOtherUser.empty())
+        GTEST_SKIP() << "another user's objects not tried, no process can run as uid 65534 here: "
+                     << noOtherUser;
 }
