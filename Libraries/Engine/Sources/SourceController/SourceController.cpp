@@ -230,7 +230,6 @@ void SourceController::SetPreviewOnly(bool previewOnly)
 void SourceController::forgetLag()
 {
     keyPicturesOnly_ = false;
-    behind_ = false;
     lagWindowStart_ = -1.0;
     lagTriggers_ = laggedTriggers_ = 0;
     keyHoldUntil_ = -1.0;
@@ -239,7 +238,7 @@ void SourceController::forgetLag()
 void SourceController::noteLag(double wanted)
 {
     MoviePlayer* movie = player();
-    if (keyPicturesOnly_ || !movie || !forward() || frameStack_.empty())
+    if (!previewOnly_ || keyPicturesOnly_ || !movie || !forward() || frameStack_.empty())
         return;
     if (lagWindowStart_ < 0.0)
     {
@@ -251,12 +250,7 @@ void SourceController::noteLag(double wanted)
         ++laggedTriggers_;
     if (lastTriggerTime_ - lagWindowStart_ >= kLagWindow)
     {
-        if (previewOnly_)
-            keyPicturesOnly_ = 2 * laggedTriggers_ >= lagTriggers_;
-        else
-            // On at half the triggers late, off below a quarter: the cheaper decode itself may
-            // bring the lag down without the layer keeping up.
-            behind_ = behind_ ? 4 * laggedTriggers_ >= lagTriggers_ : 2 * laggedTriggers_ >= lagTriggers_;
+        keyPicturesOnly_ = 2 * laggedTriggers_ >= lagTriggers_;
         lagWindowStart_ = -1.0;
     }
 }
@@ -266,7 +260,6 @@ bool SourceController::askFor(MoviePlayer& movie, SCFrame& frame, double& time)
     if (frame.playerFrame)
     {
         frame.playerFrame->keyPicturesOnly_ = keyPicturesOnly_ && forward();
-        frame.playerFrame->behind_ = behind_ && forward();
         frame.playerFrame->nextKeyPosition_ = -1.0;
     }
     return frameServer_.SetRequest(movie, frame, time);

@@ -135,10 +135,6 @@ public:
     void SetPreviewOnly(bool previewOnly);
     bool IsPreviewOnly() const { return previewOnly_; }
     bool IsPlayingKeyPicturesOnly() const { return keyPicturesOnly_; }
-    // A movie that is seen and whose decodes fall behind its position (measured as above) asks
-    // its player for a cheaper decode of the pictures no other depends on, until it keeps up
-    // again (fewer than a quarter of the frames of a second late).
-    bool IsBehind() const { return behind_; }
 
 private:
     MoviePlayer* player() const; // the source as a movie or Flash movie, else null
@@ -228,7 +224,6 @@ private:
     int timingSource_ = TS_AudioSync;
     bool previewOnly_ = false;
     bool keyPicturesOnly_ = false;
-    bool behind_ = false;
     double lagWindowStart_ = -1.0; // trigger time the window of lag counts began, -1 for none
     int lagTriggers_ = 0;
     int laggedTriggers_ = 0;

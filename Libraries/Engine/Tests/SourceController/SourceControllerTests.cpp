@@ -108,8 +108,6 @@ public:
     void SetKeyInterval(double interval) { key_ = interval; }
     int Grabs() const { return grabs_.load(); }
     int KeyGrabs() const { return keyGrabs_.load(); }
-    // Grabs asked for while the layer is behind (a cheaper decode will do).
-    int BehindGrabs() const { return behindGrabs_.load(); }
 
 protected:
     bool onInit() override
@@ -125,8 +123,6 @@ protected:
         std::unique_lock<std::mutex> lock(mutex_);
         gate_.wait(lock, [this] { return !shut_; });
         ++grabs_;
-        if (frame && frame->behind_)
-            ++behindGrabs_;
         if (frame && frame->keyPicturesOnly_ && key_ > 0.0)
         {
             // The key picture at or before the time, unless the picture held is newer.
@@ -155,7 +151,7 @@ private:
     std::vector<std::unique_ptr<Frame>> frames_; // engine (test) thread
     double grabbed_ = 0.0;                       // worker
     double key_ = 0.0;
-    std::atomic<int> grabs_{0}, keyGrabs_{0}, behindGrabs_{0};
+    std::atomic<int> grabs_{0}, keyGrabs_{0};
     std::mutex mutex_;
     std::condition_variable gate_;
     bool shut_ = false; // guarded by mutex_
@@ -543,19 +539,18 @@ TEST(SourceControllerTest, TellsWhetherAFrameShowsANewPictureOfTheMovie)
 
 // A movie seen only in its preview whose decodes fall behind plays from its key pictures alone, one
 // request per key picture rather than one per frame, and every picture again once it is seen. A
-// movie that keeps up, or one that is seen, plays every picture; one that is seen and behind asks
-// for a cheaper decode until it keeps up again.
+// movie that keeps up, or one that is seen, plays every picture.
 TEST(SourceControllerTest, AMovieSeenOnlyInItsPreviewThatFallsBehindPlaysItsKeyPicturesAlone)
 {
     struct Case
     {
         const char* name;
-        bool previewOnly, behind, keyPicturesOnly, cheaper;
+        bool previewOnly, behind, keyPicturesOnly;
     };
-    for (const Case c : {Case{"seen and behind", false, true, false, true},
-                         Case{"seen, keeping up", false, false, false, false},
-                         Case{"in the preview only, keeping up", true, false, false, false},
-                         Case{"in the preview only and behind", true, true, true, false}})
+    for (const Case c :
+         {Case{"seen and behind", false, true, false}, Case{"seen, keeping up", false, false, false},
+          Case{"in the preview only, keeping up", true, false, false},
+          Case{"in the preview only and behind", true, true, true}})
     {
         SCOPED_TRACE(c.name);
         GatedMovie movie(100.0, 0.04);
@@ -584,25 +579,16 @@ TEST(SourceControllerTest, AMovieSeenOnlyInItsPreviewThatFallsBehindPlaysItsKeyP
                 movie.WaitForFrame();
         }
         EXPECT_EQ(controller.IsPlayingKeyPicturesOnly(), c.keyPicturesOnly);
-        EXPECT_EQ(controller.IsBehind(), c.cheaper);
         movie.Open();
         movie.WaitForFrame();
         // Three seconds more, each decode done before the next frame.
         const int grabs = movie.Grabs();
-        const int behindGrabs = movie.BehindGrabs();
         for (int i = 0; i < 75; ++i)
         {
             frame();
             movie.WaitForFrame();
         }
         const int made = movie.Grabs() - grabs;
-        // Caught up, the movie decodes every picture exactly again.
-        EXPECT_FALSE(controller.IsBehind());
-        if (c.cheaper)
-            EXPECT_GT(movie.BehindGrabs(), behindGrabs);
-        else
-            EXPECT_EQ(movie.BehindGrabs(), 0);
-        const int lastBehindGrabs = movie.BehindGrabs();
         if (c.keyPicturesOnly)
         {
             // The key pictures at 1, 2, 3 and 4 s, each asked for once.
@@ -628,7 +614,6 @@ TEST(SourceControllerTest, AMovieSeenOnlyInItsPreviewThatFallsBehindPlaysItsKeyP
         }
         EXPECT_GE(movie.Grabs() - before, 23);
         EXPECT_EQ(movie.KeyGrabs(), keyGrabs);
-        EXPECT_EQ(movie.BehindGrabs(), lastBehindGrabs);
         EXPECT_NEAR(movie.PositionOf(controller.GetBitmap()), controller.GetPosition(), 0.09);
         controller.Close();
     }

@@ -480,10 +480,7 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
     readingAhead_ = false;
     skipFor_ = SkipFor::Nothing;
     if (video)
-    {
         frame->nextKeyPosition_ = -1.0;
-        decoder_.SetLightNonReferencePictures(frame->behind_);
-    }
     if (video && frame->keyPicturesOnly_ && grabKeyPicture(target, *frame))
     {
         lastGrabTime_ = time;
@@ -1122,10 +1119,10 @@ void FFMPEGMoviePlayer::logCounts()
     Trace::UserLog(__FILE_NAME__, __LINE__,
                    L"FFMPEG: %ls since the start: %d grabs, %d pictures decoded, %d skipped, %d seeks, %d "
                    L"performance jumps, %d served from pictures decoded ahead, %d not held by them; %zu "
-                   L"picture blocks, %d decoding threads; %d decoded without their loop filter",
+                   L"picture blocks, %d decoding threads",
                    Path(fileName_).GetName(), grabCount_, counts.decodedPictures, counts.skippedPictures,
                    counts.seeks, counts.performanceJumps, servedAhead_.load(), aheadMisses_,
-                   decoder_.GetPictureBlockCount(), decoder_.GetThreadCount(), counts.lightPictures);
+                   decoder_.GetPictureBlockCount(), decoder_.GetThreadCount());
 }
 
 void FFMPEGMoviePlayer::drawPlayerVariables(VisualSourceFrame& frame)
