@@ -953,7 +953,7 @@ constexpr double kLongestStepDecodedAhead = FFMPEGMoviePlayer::DefaultReadAheadL
 
 // Plays `clip` from 0 to 2.4 s at a steady step of `step` frames (25 a second), waiting after each
 // request from the third on (the step is steady from there) until the worker holds `ahead`
-// pictures decoded ahead, at the steps it decodes ahead at.
+// pictures decoded ahead and has stopped decoding ahead, at the steps it decodes ahead at.
 SteadyPlay PlaySteadily(const std::wstring& clip, bool sound, double step, int ahead, bool skip)
 {
     SteadyPlay play;
@@ -976,7 +976,8 @@ SteadyPlay PlaySteadily(const std::wstring& clip, bool sound, double step, int a
             play.expected.push_back(FrameAt(time, 75));
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (ahead > 0 && step <= kLongestStepDecodedAhead && request >= 2 &&
-                   player->GetReadAheadCount() < ahead && std::chrono::steady_clock::now() < end)
+                   (player->GetReadAheadCount() < ahead || player->IsDecodingAhead()) &&
+                   std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         // The worker settles before its counts are read.
@@ -1143,9 +1144,9 @@ TEST_F(FFMPEGMoviePlayerTest, LongGopMoviesOfOtherCodecsStepToTheKeyFrameBeforeT
 }
 
 // A request that lands off the step after pictures were skipped while decoding ahead shows its
-// own picture or, when that one was skipped, the next one: never more than one picture off, and
-// the position it reports is the picture's.
-TEST_F(FFMPEGMoviePlayerTest, ARequestOffTheStepAfterSkippedPicturesIsAtMostOnePictureOff)
+// own picture or, when that one was skipped, the one before it: never a picture after its time,
+// never more than one picture off, and the position it reports is the picture's.
+TEST_F(FFMPEGMoviePlayerTest, ARequestOffTheStepAfterSkippedPicturesShowsItsPictureOrTheOneBefore)
 {
     // A pyramid, and three B-frames in a row that no picture depends on.
     const std::string pyramid = clips_->Folder() + "/framecode-pyramid.mp4";
@@ -1178,13 +1179,68 @@ TEST_F(FFMPEGMoviePlayerTest, ARequestOffTheStepAfterSkippedPicturesIsAtMostOneP
                 grab.At(frame * 0.04);
                 const int shown = FrameCode(grab.Bitmap());
                 const int expected = FrameAt(frame * 0.04, 75);
-                EXPECT_GE(shown, expected);
-                EXPECT_LE(shown, expected + 1);
+                EXPECT_GE(shown, expected - 1);
+                EXPECT_LE(shown, expected);
                 EXPECT_NEAR(player.GetFramePosition(), shown * 0.04, 1e-5);
             }
             player.Stop();
         }
         EXPECT_GT(skipped, 0) << clip;
+    }
+}
+
+// Asked for the newest picture not after its time, a request shows the picture covering the time,
+// never the nearer one after it; at a steady step with requests back to back (the worker still
+// decoding towards the next one when it comes, and handing over what it has), never a picture after
+// the time, nor one before the time of the request before it, and the position it reports is the
+// picture's.
+TEST_F(FFMPEGMoviePlayerTest, TheNewestPictureNotAfterATimeIsNeverOneAfterItNorOneTheLastRequestPassed)
+{
+    const std::string pyramid = clips_->Folder() + "/framecode-pyramid.mp4";
+    ASSERT_TRUE(MakeMovie(std::string(kFrameCodeSource) + kPyramidEncoding, pyramid));
+    for (const std::string& clip : {Clip("framecode.mp4"), pyramid})
+    {
+        {
+            SCOPED_TRACE(clip + " single requests");
+            FFMPEGMoviePlayer player(Wide(clip).c_str(), true, true);
+            ASSERT_TRUE(player.Init());
+            ASSERT_TRUE(player.Start(true));
+            {
+                Grabber grab(player);
+                grab.AskForNewestNotAfter(true);
+                for (double time : {0.0, 0.07, 0.079, 0.08, 0.15, 0.5, 0.47, 1.23})
+                {
+                    grab.At(time);
+                    const int expected = static_cast<int>(std::floor(time / 0.04 + 1e-6));
+                    EXPECT_EQ(FrameCode(grab.Bitmap()), expected) << "at " << time;
+                    EXPECT_NEAR(player.GetFramePosition(), expected * 0.04, 1e-5) << "at " << time;
+                }
+            }
+            player.Stop();
+        }
+        for (double step : {1.0, 2.3, 3.0})
+        {
+            SCOPED_TRACE(clip + " step " + std::to_string(step));
+            FFMPEGMoviePlayer player(Wide(clip).c_str(), true, true);
+            ASSERT_TRUE(player.Init());
+            ASSERT_TRUE(player.Start(true));
+            {
+                Grabber grab(player);
+                grab.AskForNewestNotAfter(true);
+                double last = 0.0;
+                for (int request = 0; request * step * 0.04 <= 2.8; ++request)
+                {
+                    const double time = request * step * 0.04;
+                    grab.At(time);
+                    const int shown = FrameCode(grab.Bitmap());
+                    EXPECT_LE(shown * 0.04, time + 1e-6) << "at " << time;
+                    EXPECT_GE(shown * 0.04, last - 0.04 + 1e-6) << "at " << time;
+                    EXPECT_NEAR(player.GetFramePosition(), shown * 0.04, 1e-5) << "at " << time;
+                    last = time;
+                }
+            }
+            player.Stop();
+        }
     }
 }
 

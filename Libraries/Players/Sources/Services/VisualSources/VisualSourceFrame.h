@@ -28,6 +28,10 @@ public:
     // seen only in its preview, on cores too few to decode it all). A player that cannot tell its
     // key pictures grabs as usual.
     bool keyPicturesOnly_ = false;
+    // Set by the requester before a request: the newest picture at or before the position is
+    // wanted (the picture a layer shows at its next frame, which shows no picture after its time),
+    // not the nearest one. A player that gives the picture covering a time does so anyway.
+    bool newestNotAfter_ = false;
     // Written by a grab asked for key pictures only: the position from which a newer key picture
     // is there to grab, in seconds; -1 when none is known.
     double nextKeyPosition_ = -1.0;
