@@ -94,6 +94,7 @@ bool SourceController::Init(GPU::Renderer* renderer)
 {
     renderer_ = renderer;
     framePeriod_ = 0.0;
+    recentPeriodCount_ = 0;
     if (!renderer)
     {
         displayPeriod_ = 0.0166667;
@@ -255,11 +256,12 @@ void SourceController::noteLag(double wanted)
     }
 }
 
-bool SourceController::askFor(MoviePlayer& movie, SCFrame& frame, double& time)
+bool SourceController::askFor(MoviePlayer& movie, SCFrame& frame, double& time, bool notAfter)
 {
     if (frame.playerFrame)
     {
         frame.playerFrame->keyPicturesOnly_ = keyPicturesOnly_ && forward();
+        frame.playerFrame->newestNotAfter_ = notAfter;
         frame.playerFrame->nextKeyPosition_ = -1.0;
     }
     return frameServer_.SetRequest(movie, frame, time);
@@ -529,7 +531,10 @@ void SourceController::Trigger(double time, bool)
         // with the same time, and a gap of a second or more is a pause, not a frame.
         const double elapsed = time - lastTriggerTime_;
         if (elapsed > 0.0 && elapsed < 1.0)
+        {
             framePeriod_ = framePeriod_ > 0.0 ? framePeriod_ * 0.75 + elapsed * 0.25 : elapsed;
+            recentPeriods_[recentPeriodCount_++ % recentPeriods_.size()] = elapsed;
+        }
     }
     if (!paused_ && lastTriggerTime_ != -1.0)
     {
@@ -648,7 +653,10 @@ void SourceController::prepareForTime(double time, bool predict)
     if (request && !frameServer_.HasRequest())
         if (SCFrame* frame = allocateFrame())
         {
-            if (askFor(*movie, *frame, requested))
+            // The frame predicted for the next trigger is the newest picture not after its time:
+            // one nearer to it, but after it, would not be shown at that trigger and would hold
+            // the stack for a frame.
+            if (askFor(*movie, *frame, requested, predict && ahead))
                 lastRequestTime_ = lastTriggerTime_;
             else
                 freeFrame(frame);
@@ -1014,9 +1022,18 @@ void SourceController::predict()
 
 double SourceController::GetPredictionPeriod() const
 {
-    if (framePeriod_ > 0.0 && (!refreshKnown_ || framePeriod_ > displayPeriod_))
+    if (framePeriod_ <= 0.0 || (refreshKnown_ && framePeriod_ <= displayPeriod_))
+        return displayPeriod_;
+    // The frame asked for is to be due at the next trigger, also when that one comes early: the
+    // engine's periods vary by a third and more, so the prediction takes the second shortest of
+    // the last ones rather than their mean.
+    const size_t known = std::min(recentPeriodCount_, recentPeriods_.size());
+    if (known < recentPeriods_.size() / 2)
         return framePeriod_;
-    return displayPeriod_;
+    std::array<double, 16> periods = recentPeriods_;
+    std::nth_element(periods.begin(), periods.begin() + 1,
+                     periods.begin() + static_cast<std::ptrdiff_t>(known));
+    return refreshKnown_ ? std::max(periods[1], displayPeriod_) : periods[1];
 }
 
 bool SourceController::TakeNewPicture()
