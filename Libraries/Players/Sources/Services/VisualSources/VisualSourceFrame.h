@@ -30,7 +30,9 @@ public:
     bool keyPicturesOnly_ = false;
     // Set by the requester before a request: the newest picture at or before the position is
     // wanted (the picture a layer shows at its next frame, which shows no picture after its time),
-    // not the nearest one. A player that gives the picture covering a time does so anyway.
+    // not the nearest one, and a player decoding towards the position may answer at once with the
+    // newest picture it has decoded rather than keep the frame waiting. A player that gives the
+    // picture covering a time does the first anyway.
     bool newestNotAfter_ = false;
     // Written by a grab asked for key pictures only: the position from which a newer key picture
     // is there to grab, in seconds; -1 when none is known.

@@ -524,7 +524,7 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
         Breakpad::Guard(__FILE_NAME__, __LINE__,
                         [&]
                         {
-                            if (video && grabFromAhead(target, *frame, steady))
+                            if (video && grabFromAhead(target, *frame, steady && frame->newestNotAfter_))
                             {
                                 lastTargetPts_ = target;
                                 return;
@@ -715,7 +715,7 @@ bool FFMPEGMoviePlayer::grabFromCache(int64_t target, VisualSourceFrame& frame)
     return true;
 }
 
-bool FFMPEGMoviePlayer::grabFromAhead(int64_t target, VisualSourceFrame& frame, bool steady)
+bool FFMPEGMoviePlayer::grabFromAhead(int64_t target, VisualSourceFrame& frame, bool handOver)
 {
     if (ahead_.IsEmpty())
         return false;
@@ -734,13 +734,14 @@ bool FFMPEGMoviePlayer::grabFromAhead(int64_t target, VisualSourceFrame& frame, 
             pts = before;
         }
     }
-    // At a steady step, the worker still decoding towards the time but past the last request's: the
-    // newest picture decoded is handed over at once rather than after the decode, so that the
-    // layer shows a new picture at its next frame, and the decoding goes on ahead. A worker
-    // further behind decodes to the time (skipping what it can) rather than show pictures a step
-    // or more late, which would fall further behind at every request.
+    // A request at a steady step for a frame that must not wait, the worker still decoding towards
+    // its time but past the last request's: the newest picture decoded is handed over at once
+    // rather than after the decode, so that the layer shows a new picture at its next frame, and
+    // the decoding goes on ahead. A worker further behind decodes to the time (skipping what it
+    // can) rather than show pictures a step or more late, which would fall further behind at
+    // every request.
     const int64_t newest = ahead_.GetNewestPts();
-    if (!picture && steady && newest > presentedPts_ && newest >= lastTargetPts_ && newest < threshold)
+    if (!picture && handOver && newest > presentedPts_ && newest >= lastTargetPts_ && newest < threshold)
     {
         pts = newest;
         picture = ahead_.FindExact(pts);

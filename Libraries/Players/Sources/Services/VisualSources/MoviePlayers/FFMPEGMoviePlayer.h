@@ -216,8 +216,9 @@ private:
     // Decodes the run that ends with the target's picture; true when it holds that picture.
     bool fillCache(int64_t target);
     // The picture for the target from the pictures decoded ahead; false (and they are dropped)
-    // when they do not hold it.
-    bool grabFromAhead(int64_t target, VisualSourceFrame& frame, bool steady);
+    // when they do not hold it. With `handOver` (a request at a steady step for the newest picture
+    // not after its time), the newest picture decoded while the worker is still short of it.
+    bool grabFromAhead(int64_t target, VisualSourceFrame& frame, bool handOver);
     // After a grab at a steady forward step: lets the worker decode ahead of the picture shown.
     void startReadAhead();
     // One picture more ahead; false when there is nothing more to do.
