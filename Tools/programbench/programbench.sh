@@ -211,8 +211,8 @@ ratio = lambda x, y: x / y if y > 0 else 0.0
 # graph or the ceiling runs faster.
 bound = lambda x: min(x, rate) if rate > 0 else x
 blend = " ffmpeg=%.1f ffmpeg_ratio=%.2f least_ffmpeg_ratio=%.2f" % (b, f / b, least / b) if b > 0 else ""
-print("layers=%s output=%s modes=%s program=%.1f layer_new_mean=%.1f layer_new_min=%.1f drawn=%.1f graph=%.1f ceiling=%.1f ratio=%.2f least_ratio=%.2f least_ceiling_ratio=%.2f%s bound_ratio=%.2f least_bound_ratio=%.2f idle_mb=%.0f mb_per_layer=%.1f"
-      % (n, out, mode, f, mean, least, d, g, c, ratio(f, g), ratio(least, g), ratio(least, c), blend, ratio(f, bound(g)), ratio(least, bound(c)), idle, (playing - idle) / int(n)))' \
+print("layers=%s output=%s modes=%s program=%.1f layer_new_mean=%.1f layer_new_min=%.1f drawn=%.1f graph=%.1f ceiling=%.1f ratio=%.2f least_ratio=%.2f least_ceiling_ratio=%.2f least_drawn_ratio=%.2f%s bound_ratio=%.2f least_bound_ratio=%.2f idle_mb=%.0f mb_per_layer=%.1f"
+      % (n, out, mode, f, mean, least, d, g, c, ratio(f, g), ratio(least, g), ratio(least, c), ratio(least, bound(d)), blend, ratio(f, bound(g)), ratio(least, bound(c)), idle, (playing - idle) / int(n)))' \
                 "$n" "$output" "$f" "$d" "$g" "$c" "$b" "$idle" "$playing" "$rate" "$mode" "$mean" "$least"
         done
     done

@@ -953,7 +953,7 @@ constexpr double kLongestStepDecodedAhead = FFMPEGMoviePlayer::DefaultReadAheadL
 
 // Plays `clip` from 0 to 2.4 s at a steady step of `step` frames (25 a second), waiting after each
 // request from the third on (the step is steady from there) until the worker holds `ahead`
-// pictures decoded ahead, at the steps it decodes ahead at.
+// pictures decoded ahead and has stopped decoding ahead, at the steps it decodes ahead at.
 SteadyPlay PlaySteadily(const std::wstring& clip, bool sound, double step, int ahead, bool skip)
 {
     SteadyPlay play;
@@ -976,7 +976,8 @@ SteadyPlay PlaySteadily(const std::wstring& clip, bool sound, double step, int a
             play.expected.push_back(FrameAt(time, 75));
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (ahead > 0 && step <= kLongestStepDecodedAhead && request >= 2 &&
-                   player->GetReadAheadCount() < ahead && std::chrono::steady_clock::now() < end)
+                   (player->GetReadAheadCount() < ahead || player->IsDecodingAhead()) &&
+                   std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         // The worker settles before its counts are read.
@@ -1068,71 +1069,6 @@ TEST_F(FFMPEGMoviePlayerTest, SkipsOnlyPicturesNoRequestAtTheStepShows)
         }
 }
 
-// A layer that is seen and behind its time asks for a cheaper decode: H.264 pictures no other
-// depends on lose their loop filter. Only they change, and only a little (blockier edges); the
-// references, and with them every later picture, stay exact, and the cut goes with the flag.
-TEST_F(FFMPEGMoviePlayerTest, PicturesOfALayerBehindSkipTheLoopFilterOnlyWhereNoPictureDependsOnThem)
-{
-    // Detail and a coarse quantiser, where the loop filter has edges to smooth.
-    const std::string clip = clips_->Folder() + "/detail-pyramid.mp4";
-    ASSERT_TRUE(MakeMovie("-f lavfi -i \"testsrc2=size=320x240:rate=25:duration=2,noise=alls=12:allf=t\""
-                          " -c:v libx264 -crf 38 -g 25 -x264-params bframes=3:b-pyramid=normal:b-adapt=0"
-                          " -pix_fmt yuv420p",
-                          clip));
-    // Every picture of the first second, one request each, the layer behind or not (or behind
-    // only for the first half).
-    auto play = [&](int behindUntil)
-    {
-        std::vector<std::vector<uint8_t>> pictures;
-        auto player = std::make_unique<FFMPEGMoviePlayer>(Wide(clip).c_str(), true, true);
-        EXPECT_TRUE(player->Init());
-        player->SetReadAheadPictures(0);
-        EXPECT_TRUE(player->Start(true));
-        VisualSourceFrame* frame = player->AllocateFrame();
-        for (int i = 0; i < 25 && frame; ++i)
-        {
-            frame->behind_ = i < behindUntil;
-            player->RequestFrame(*frame, i * 0.04);
-            player->WaitForFrame();
-            const ZelBitmap& bitmap = *frame->bitmap_;
-            std::vector<uint8_t> rgb;
-            for (int y = 0; y < bitmap.GetHeight(); ++y)
-                for (int x = 0; x < bitmap.GetWidth(); ++x)
-                    for (int c = 0; c < 3; ++c)
-                        rgb.push_back(static_cast<uint8_t>(Channel(const_cast<ZelBitmap&>(bitmap), x, y, c)));
-            pictures.push_back(std::move(rgb));
-            player->EndRequestFrame(*frame);
-        }
-        player->ReleaseFrame(frame);
-        player->Stop();
-        return pictures;
-    };
-    const auto full = play(0), light = play(25), half = play(12);
-    ASSERT_EQ(full.size(), 25u);
-    ASSERT_EQ(light.size(), 25u);
-    ASSERT_EQ(half.size(), 25u);
-    int same = 0, changed = 0;
-    for (size_t i = 0; i < full.size(); ++i)
-    {
-        ASSERT_EQ(full[i].size(), light[i].size());
-        double total = 0.0;
-        for (size_t k = 0; k < full[i].size(); ++k)
-            total += std::abs(static_cast<int>(full[i][k]) - static_cast<int>(light[i][k]));
-        const double mean = total / static_cast<double>(full[i].size());
-        EXPECT_LE(mean, 1.5) << "picture " << i << ": a small difference, a mean of levels of 255";
-        (mean == 0.0 ? same : changed) += 1;
-        // The cut ends with the flag.
-        if (i >= 12)
-        {
-            EXPECT_EQ(half[i], full[i]) << "picture " << i;
-        }
-    }
-    // libx264's pyramid leaves two pictures in four that no other depends on; the key frame and
-    // the references decode exactly.
-    EXPECT_GE(same, 10);
-    EXPECT_GE(changed, 8);
-}
-
 // Pictures that stand alone (MJPEG, PNG) are skipped straight to the one due: at every step, with
 // or without decoding ahead, each request shows the picture of its time, as with every picture
 // decoded, the pictures between are never decoded, and no seek is made for it.
@@ -1208,9 +1144,9 @@ TEST_F(FFMPEGMoviePlayerTest, LongGopMoviesOfOtherCodecsStepToTheKeyFrameBeforeT
 }
 
 // A request that lands off the step after pictures were skipped while decoding ahead shows its
-// own picture or, when that one was skipped, the next one: never more than one picture off, and
-// the position it reports is the picture's.
-TEST_F(FFMPEGMoviePlayerTest, ARequestOffTheStepAfterSkippedPicturesIsAtMostOnePictureOff)
+// own picture or, when that one was skipped, the one before it: never a picture after its time,
+// never more than one picture off, and the position it reports is the picture's.
+TEST_F(FFMPEGMoviePlayerTest, ARequestOffTheStepAfterSkippedPicturesShowsItsPictureOrTheOneBefore)
 {
     // A pyramid, and three B-frames in a row that no picture depends on.
     const std::string pyramid = clips_->Folder() + "/framecode-pyramid.mp4";
@@ -1243,13 +1179,68 @@ TEST_F(FFMPEGMoviePlayerTest, ARequestOffTheStepAfterSkippedPicturesIsAtMostOneP
                 grab.At(frame * 0.04);
                 const int shown = FrameCode(grab.Bitmap());
                 const int expected = FrameAt(frame * 0.04, 75);
-                EXPECT_GE(shown, expected);
-                EXPECT_LE(shown, expected + 1);
+                EXPECT_GE(shown, expected - 1);
+                EXPECT_LE(shown, expected);
                 EXPECT_NEAR(player.GetFramePosition(), shown * 0.04, 1e-5);
             }
             player.Stop();
         }
         EXPECT_GT(skipped, 0) << clip;
+    }
+}
+
+// Asked for the newest picture not after its time, a request shows the picture covering the time,
+// never the nearer one after it; at a steady step with requests back to back (the worker still
+// decoding towards the next one when it comes, and handing over what it has), never a picture after
+// the time, nor one before the time of the request before it, and the position it reports is the
+// picture's.
+TEST_F(FFMPEGMoviePlayerTest, TheNewestPictureNotAfterATimeIsNeverOneAfterItNorOneTheLastRequestPassed)
+{
+    const std::string pyramid = clips_->Folder() + "/framecode-pyramid.mp4";
+    ASSERT_TRUE(MakeMovie(std::string(kFrameCodeSource) + kPyramidEncoding, pyramid));
+    for (const std::string& clip : {Clip("framecode.mp4"), pyramid})
+    {
+        {
+            SCOPED_TRACE(clip + " single requests");
+            FFMPEGMoviePlayer player(Wide(clip).c_str(), true, true);
+            ASSERT_TRUE(player.Init());
+            ASSERT_TRUE(player.Start(true));
+            {
+                Grabber grab(player);
+                grab.AskForNewestNotAfter(true);
+                for (double time : {0.0, 0.07, 0.079, 0.08, 0.15, 0.5, 0.47, 1.23})
+                {
+                    grab.At(time);
+                    const int expected = static_cast<int>(std::floor(time / 0.04 + 1e-6));
+                    EXPECT_EQ(FrameCode(grab.Bitmap()), expected) << "at " << time;
+                    EXPECT_NEAR(player.GetFramePosition(), expected * 0.04, 1e-5) << "at " << time;
+                }
+            }
+            player.Stop();
+        }
+        for (double step : {1.0, 2.3, 3.0})
+        {
+            SCOPED_TRACE(clip + " step " + std::to_string(step));
+            FFMPEGMoviePlayer player(Wide(clip).c_str(), true, true);
+            ASSERT_TRUE(player.Init());
+            ASSERT_TRUE(player.Start(true));
+            {
+                Grabber grab(player);
+                grab.AskForNewestNotAfter(true);
+                double last = 0.0;
+                for (int request = 0; request * step * 0.04 <= 2.8; ++request)
+                {
+                    const double time = request * step * 0.04;
+                    grab.At(time);
+                    const int shown = FrameCode(grab.Bitmap());
+                    EXPECT_LE(shown * 0.04, time + 1e-6) << "at " << time;
+                    EXPECT_GE(shown * 0.04, last - 0.04 + 1e-6) << "at " << time;
+                    EXPECT_NEAR(player.GetFramePosition(), shown * 0.04, 1e-5) << "at " << time;
+                    last = time;
+                }
+            }
+            player.Stop();
+        }
     }
 }
 

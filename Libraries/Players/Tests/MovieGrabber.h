@@ -28,6 +28,9 @@ public:
         player_.RequestFrame(*frame_, time);
         player_.WaitForFrame();
     }
+    // The requests ask for the newest picture not after their time (as a layer asks for the one
+    // it shows at its next frame) rather than the nearest.
+    void AskForNewestNotAfter(bool notAfter) { frame_->newestNotAfter_ = notAfter; }
     ZelBitmap& Bitmap() { return *frame_->bitmap_; }
 
 private:

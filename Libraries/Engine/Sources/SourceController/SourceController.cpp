@@ -94,6 +94,7 @@ bool SourceController::Init(GPU::Renderer* renderer)
 {
     renderer_ = renderer;
     framePeriod_ = 0.0;
+    recentPeriodCount_ = 0;
     if (!renderer)
     {
         displayPeriod_ = 0.0166667;
@@ -230,7 +231,6 @@ void SourceController::SetPreviewOnly(bool previewOnly)
 void SourceController::forgetLag()
 {
     keyPicturesOnly_ = false;
-    behind_ = false;
     lagWindowStart_ = -1.0;
     lagTriggers_ = laggedTriggers_ = 0;
     keyHoldUntil_ = -1.0;
@@ -239,7 +239,7 @@ void SourceController::forgetLag()
 void SourceController::noteLag(double wanted)
 {
     MoviePlayer* movie = player();
-    if (keyPicturesOnly_ || !movie || !forward() || frameStack_.empty())
+    if (!previewOnly_ || keyPicturesOnly_ || !movie || !forward() || frameStack_.empty())
         return;
     if (lagWindowStart_ < 0.0)
     {
@@ -251,22 +251,17 @@ void SourceController::noteLag(double wanted)
         ++laggedTriggers_;
     if (lastTriggerTime_ - lagWindowStart_ >= kLagWindow)
     {
-        if (previewOnly_)
-            keyPicturesOnly_ = 2 * laggedTriggers_ >= lagTriggers_;
-        else
-            // On at half the triggers late, off below a quarter: the cheaper decode itself may
-            // bring the lag down without the layer keeping up.
-            behind_ = behind_ ? 4 * laggedTriggers_ >= lagTriggers_ : 2 * laggedTriggers_ >= lagTriggers_;
+        keyPicturesOnly_ = 2 * laggedTriggers_ >= lagTriggers_;
         lagWindowStart_ = -1.0;
     }
 }
 
-bool SourceController::askFor(MoviePlayer& movie, SCFrame& frame, double& time)
+bool SourceController::askFor(MoviePlayer& movie, SCFrame& frame, double& time, bool notAfter)
 {
     if (frame.playerFrame)
     {
         frame.playerFrame->keyPicturesOnly_ = keyPicturesOnly_ && forward();
-        frame.playerFrame->behind_ = behind_ && forward();
+        frame.playerFrame->newestNotAfter_ = notAfter;
         frame.playerFrame->nextKeyPosition_ = -1.0;
     }
     return frameServer_.SetRequest(movie, frame, time);
@@ -536,7 +531,10 @@ void SourceController::Trigger(double time, bool)
         // with the same time, and a gap of a second or more is a pause, not a frame.
         const double elapsed = time - lastTriggerTime_;
         if (elapsed > 0.0 && elapsed < 1.0)
+        {
             framePeriod_ = framePeriod_ > 0.0 ? framePeriod_ * 0.75 + elapsed * 0.25 : elapsed;
+            recentPeriods_[recentPeriodCount_++ % recentPeriods_.size()] = elapsed;
+        }
     }
     if (!paused_ && lastTriggerTime_ != -1.0)
     {
@@ -655,7 +653,10 @@ void SourceController::prepareForTime(double time, bool predict)
     if (request && !frameServer_.HasRequest())
         if (SCFrame* frame = allocateFrame())
         {
-            if (askFor(*movie, *frame, requested))
+            // The frame predicted for the next trigger is the newest picture not after its time:
+            // one nearer to it, but after it, would not be shown at that trigger and would hold
+            // the stack for a frame.
+            if (askFor(*movie, *frame, requested, predict && ahead))
                 lastRequestTime_ = lastTriggerTime_;
             else
                 freeFrame(frame);
@@ -1021,9 +1022,18 @@ void SourceController::predict()
 
 double SourceController::GetPredictionPeriod() const
 {
-    if (framePeriod_ > 0.0 && (!refreshKnown_ || framePeriod_ > displayPeriod_))
+    if (framePeriod_ <= 0.0 || (refreshKnown_ && framePeriod_ <= displayPeriod_))
+        return displayPeriod_;
+    // The frame asked for is to be due at the next trigger, also when that one comes early: the
+    // engine's periods vary by a third and more, so the prediction takes the second shortest of
+    // the last ones rather than their mean.
+    const size_t known = std::min(recentPeriodCount_, recentPeriods_.size());
+    if (known < recentPeriods_.size() / 2)
         return framePeriod_;
-    return displayPeriod_;
+    std::array<double, 16> periods = recentPeriods_;
+    std::nth_element(periods.begin(), periods.begin() + 1,
+                     periods.begin() + static_cast<std::ptrdiff_t>(known));
+    return refreshKnown_ ? std::max(periods[1], displayPeriod_) : periods[1];
 }
 
 bool SourceController::TakeNewPicture()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <deque>
 #include <string>
 #include <vector>
@@ -135,10 +136,6 @@ public:
     void SetPreviewOnly(bool previewOnly);
     bool IsPreviewOnly() const { return previewOnly_; }
     bool IsPlayingKeyPicturesOnly() const { return keyPicturesOnly_; }
-    // A movie that is seen and whose decodes fall behind its position (measured as above) asks
-    // its player for a cheaper decode of the pictures no other depends on, until it keeps up
-    // again (fewer than a quarter of the frames of a second late).
-    bool IsBehind() const { return behind_; }
 
 private:
     MoviePlayer* player() const; // the source as a movie or Flash movie, else null
@@ -176,8 +173,9 @@ private:
     void startSource(VisualSource& source, bool synchronous);
     void stopSource(VisualSource& source);
     void reportException(const char* line) const;
-    // Asks the player for `frame` at `time`, for key pictures only while the movie plays them.
-    bool askFor(MoviePlayer& movie, SCFrame& frame, double& time);
+    // Asks the player for `frame` at `time`, for key pictures only while the movie plays them, and
+    // with `notAfter` for the newest picture not after the time rather than the nearest.
+    bool askFor(MoviePlayer& movie, SCFrame& frame, double& time, bool notAfter = false);
     // At a trigger: how far the newest frame decoded lies behind the wanted time (player's time
     // base), over a window of triggers.
     void noteLag(double wanted);
@@ -197,8 +195,10 @@ private:
     bool staleRequest_ = false; // the pending request was made before a jump
     double position_ = 0.0;
     double displayPeriod_ = 0.0;
-    bool refreshKnown_ = false; // the display reported its rate
-    double framePeriod_ = 0.0;  // smoothed time between triggers; 0 until measured
+    bool refreshKnown_ = false;              // the display reported its rate
+    double framePeriod_ = 0.0;               // smoothed time between triggers; 0 until measured
+    std::array<double, 16> recentPeriods_{}; // the last times between triggers, in a ring
+    size_t recentPeriodCount_ = 0;
     long waits_ = 0;
     bool finished_ = false;
     bool frozen_ = false;
@@ -228,7 +228,6 @@ private:
     int timingSource_ = TS_AudioSync;
     bool previewOnly_ = false;
     bool keyPicturesOnly_ = false;
-    bool behind_ = false;
     double lagWindowStart_ = -1.0; // trigger time the window of lag counts began, -1 for none
     int lagTriggers_ = 0;
     int laggedTriggers_ = 0;

@@ -106,10 +106,12 @@ public:
     // Key pictures every `interval` seconds, for requests that ask for key pictures only; 0 for
     // none (every request is grabbed as usual).
     void SetKeyInterval(double interval) { key_ = interval; }
+    // Grabs the picture nearest to the time, as the FFmpeg player does (the first one at or after
+    // the time less half a frame), unless the request asks for the newest one not after it; by
+    // default every grab takes the picture covering the time.
+    void SetNearest(bool nearest) { nearest_ = nearest; }
     int Grabs() const { return grabs_.load(); }
     int KeyGrabs() const { return keyGrabs_.load(); }
-    // Grabs asked for while the layer is behind (a cheaper decode will do).
-    int BehindGrabs() const { return behindGrabs_.load(); }
 
 protected:
     bool onInit() override
@@ -125,8 +127,6 @@ protected:
         std::unique_lock<std::mutex> lock(mutex_);
         gate_.wait(lock, [this] { return !shut_; });
         ++grabs_;
-        if (frame && frame->behind_)
-            ++behindGrabs_;
         if (frame && frame->keyPicturesOnly_ && key_ > 0.0)
         {
             // The key picture at or before the time, unless the picture held is newer.
@@ -134,6 +134,10 @@ protected:
             const double key = std::floor(time / key_ + 1e-6) * key_;
             grabbed_ = std::max(grabbed_, key);
             frame->nextKeyPosition_ = key + key_;
+        }
+        else if (nearest_ && !(frame && frame->newestNotAfter_))
+        {
+            grabbed_ = std::ceil((time - frame_ / 2) / frame_ - 1e-6) * frame_;
         }
         else
         {
@@ -155,7 +159,8 @@ private:
     std::vector<std::unique_ptr<Frame>> frames_; // engine (test) thread
     double grabbed_ = 0.0;                       // worker
     double key_ = 0.0;
-    std::atomic<int> grabs_{0}, keyGrabs_{0}, behindGrabs_{0};
+    bool nearest_ = false;
+    std::atomic<int> grabs_{0}, keyGrabs_{0};
     std::mutex mutex_;
     std::condition_variable gate_;
     bool shut_ = false; // guarded by mutex_
@@ -384,6 +389,95 @@ TEST(SourceControllerTest, ALateFrameShowsTheFrameItHoldsWithoutWaiting)
     controller.Close();
 }
 
+// An engine slower than the movie, its frames as uneven as a busy one's: each frame shows a picture
+// newer than the frame before, and never one after the position it shows. The frame asked for
+// ahead is the newest picture not after the time predicted for the next frame, which is taken
+// short enough for the next frame to come after it: a picture nearer to that time but after it,
+// or a prediction by the mean period, would leave a frame in two or three without a new picture.
+TEST(SourceControllerTest, EachFrameShowsANewPictureAndNoneAfterItsPosition)
+{
+    GatedMovie movie(100.0, 0.04);
+    movie.SetNearest(true);
+    SourceController controller;
+    ASSERT_NO_FATAL_FAILURE(PlayOnTheSystemClock(controller, movie, 100.0));
+    const RenderTargetProperties properties(GPU::Vector2DI(4, 4), false);
+    // About 14 frames a second, from 62 to 83 ms each.
+    const double periods[] = {0.071, 0.064, 0.078, 0.069, 0.083, 0.062, 0.074, 0.067};
+    double time = 10.0, shown = -1.0;
+    int frames = 0, fresh = 0;
+    for (int i = 0; i < 80; ++i)
+    {
+        controller.Trigger(time, false);
+        controller.ResolveTexture(properties);
+        controller.TriggerPredict(time, properties);
+        const double at = movie.PositionOf(controller.GetBitmap());
+        EXPECT_LE(at, controller.GetPosition() + 1e-6) << "frame " << i;
+        // Once the prediction has the engine's periods.
+        if (i >= 20)
+        {
+            ++frames;
+            fresh += at > shown + 1e-6 ? 1 : 0;
+        }
+        shown = at;
+        // Every answer comes before the next frame.
+        movie.WaitForFrame();
+        time += periods[i % 8];
+    }
+    EXPECT_EQ(fresh, frames);
+    controller.Close();
+}
+
+// The frame asked for ahead comes after the frame it was asked for: that frame shows the picture
+// before, and the late one is shown at the frame after, not dropped for a newer time. A new one is
+// asked for then, and each frame shows a new picture again.
+TEST(SourceControllerTest, AnAnswerThatComesLateIsShownAtTheNextFrame)
+{
+    GatedMovie movie(100.0, 0.04);
+    movie.SetNearest(true);
+    SourceController controller;
+    ASSERT_NO_FATAL_FAILURE(PlayOnTheSystemClock(controller, movie, 100.0));
+    const RenderTargetProperties properties(GPU::Vector2DI(4, 4), false);
+    double time = 10.0;
+    auto frame = [&]
+    {
+        controller.Trigger(time, false);
+        controller.ResolveTexture(properties);
+        controller.TriggerPredict(time, properties);
+        time += 0.07;
+        return movie.PositionOf(controller.GetBitmap());
+    };
+    for (int i = 0; i < 20; ++i)
+    {
+        frame();
+        movie.WaitForFrame();
+    }
+    // The answer asked for at this frame is held back past the next one.
+    const double before = frame();
+    movie.Shut();
+    const int grabs = movie.Grabs();
+    EXPECT_DOUBLE_EQ(frame(), before);
+    EXPECT_TRUE(controller.HasPendingRequest());
+    movie.Open();
+    movie.WaitForFrame();
+    const double late = movie.GetFramePosition();
+    EXPECT_GT(late, before);
+    const double shown = frame();
+    EXPECT_DOUBLE_EQ(shown, late);
+    EXPECT_LE(shown, controller.GetPosition());
+    movie.WaitForFrame();
+    EXPECT_EQ(movie.Grabs(), grabs + 2);
+    double last = shown;
+    for (int i = 0; i < 10; ++i)
+    {
+        const double at = frame();
+        EXPECT_GT(at, last) << "frame " << i;
+        EXPECT_LE(at, controller.GetPosition() + 1e-6) << "frame " << i;
+        last = at;
+        movie.WaitForFrame();
+    }
+    controller.Close();
+}
+
 // The display's rate unknown (no renderer), the prediction looks one engine frame ahead, however
 // long it is; a pause of seconds between triggers is no frame.
 TEST(SourceControllerTest, ThePredictionLooksAheadByTheEnginesOwnFramePeriod)
@@ -543,19 +637,18 @@ TEST(SourceControllerTest, TellsWhetherAFrameShowsANewPictureOfTheMovie)
 
 // A movie seen only in its preview whose decodes fall behind plays from its key pictures alone, one
 // request per key picture rather than one per frame, and every picture again once it is seen. A
-// movie that keeps up, or one that is seen, plays every picture; one that is seen and behind asks
-// for a cheaper decode until it keeps up again.
+// movie that keeps up, or one that is seen, plays every picture.
 TEST(SourceControllerTest, AMovieSeenOnlyInItsPreviewThatFallsBehindPlaysItsKeyPicturesAlone)
 {
     struct Case
     {
         const char* name;
-        bool previewOnly, behind, keyPicturesOnly, cheaper;
+        bool previewOnly, behind, keyPicturesOnly;
     };
-    for (const Case c : {Case{"seen and behind", false, true, false, true},
-                         Case{"seen, keeping up", false, false, false, false},
-                         Case{"in the preview only, keeping up", true, false, false, false},
-                         Case{"in the preview only and behind", true, true, true, false}})
+    for (const Case c :
+         {Case{"seen and behind", false, true, false}, Case{"seen, keeping up", false, false, false},
+          Case{"in the preview only, keeping up", true, false, false},
+          Case{"in the preview only and behind", true, true, true}})
     {
         SCOPED_TRACE(c.name);
         GatedMovie movie(100.0, 0.04);
@@ -584,25 +677,16 @@ TEST(SourceControllerTest, AMovieSeenOnlyInItsPreviewThatFallsBehindPlaysItsKeyP
                 movie.WaitForFrame();
         }
         EXPECT_EQ(controller.IsPlayingKeyPicturesOnly(), c.keyPicturesOnly);
-        EXPECT_EQ(controller.IsBehind(), c.cheaper);
         movie.Open();
         movie.WaitForFrame();
         // Three seconds more, each decode done before the next frame.
         const int grabs = movie.Grabs();
-        const int behindGrabs = movie.BehindGrabs();
         for (int i = 0; i < 75; ++i)
         {
             frame();
             movie.WaitForFrame();
         }
         const int made = movie.Grabs() - grabs;
-        // Caught up, the movie decodes every picture exactly again.
-        EXPECT_FALSE(controller.IsBehind());
-        if (c.cheaper)
-            EXPECT_GT(movie.BehindGrabs(), behindGrabs);
-        else
-            EXPECT_EQ(movie.BehindGrabs(), 0);
-        const int lastBehindGrabs = movie.BehindGrabs();
         if (c.keyPicturesOnly)
         {
             // The key pictures at 1, 2, 3 and 4 s, each asked for once.
@@ -628,7 +712,6 @@ TEST(SourceControllerTest, AMovieSeenOnlyInItsPreviewThatFallsBehindPlaysItsKeyP
         }
         EXPECT_GE(movie.Grabs() - before, 23);
         EXPECT_EQ(movie.KeyGrabs(), keyGrabs);
-        EXPECT_EQ(movie.BehindGrabs(), lastBehindGrabs);
         EXPECT_NEAR(movie.PositionOf(controller.GetBitmap()), controller.GetPosition(), 0.09);
         controller.Close();
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +12,8 @@
 #include "EngineGraphFixture.h"
 #include "Effects/Invert/Invert.h"
 #include "Framework/SetupData.h"
+#include "Framework/ZelBitmap.h"
+#include "GPUService/RenderTargetProperties.h"
 #include "Framework/TimeService.h"
 #include "Graph/RUDLayerElement.h"
 #include "Graph/RUDSourceElement.h"
@@ -21,6 +25,7 @@
 #include "Model/Preferences.h"
 #include "Model/PropertyList.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
+#include "Services/VisualSources/VisualSourceFrame.h"
 #include "SourceController/SourceController.h"
 #include "SourceController/SourceControllerService.h"
 #include "Transitions/TransitionProcessor.h"
@@ -506,6 +511,83 @@ TEST_F(MoviePlaybackTest, AMovieDecodedToBgraFromAStreamWithoutAlphaHidesTheLaye
     Live().Kill();
     Frame();
     bgra.Close();
+}
+
+// A seen movie whose decodes fall far behind its clock (the clock here runs many times faster than
+// the worker decodes) shows only pictures of the full decode: none of its pictures is decoded more
+// cheaply for the lag, the pictures no other depends on included.
+TEST_F(MoviePlaybackTest, ASeenMovieThatFallsBehindShowsOnlyPicturesOfTheFullDecode)
+{
+    // Temporal noise and a coarse quantiser on a B-pyramid: every decoding shortcut shows.
+    const std::string clip = gHome + "/noisy-pyramid.mp4";
+    ASSERT_TRUE(MakeMovie("-f lavfi -i \"testsrc2=size=640x480:rate=25:duration=4,noise=alls=12:allf=t\""
+                          " -c:v libx264 -crf 38 -g 25 -x264-params bframes=3:b-pyramid=normal:b-adapt=0"
+                          " -pix_fmt yuv420p",
+                          clip));
+    auto digest = [](const ZelBitmap& bitmap)
+    {
+        std::string bytes;
+        for (int y = 0; y < bitmap.GetHeight(); ++y)
+            bytes.append(reinterpret_cast<const char*>(bitmap.GetDataPtr()) +
+                             static_cast<size_t>(y) * bitmap.GetRowBytes(),
+                         static_cast<size_t>(bitmap.GetWidth()) * bitmap.GetPixelSize());
+        return std::hash<std::string>()(bytes);
+    };
+    // Every picture of the clip, each asked for on its own and waited for.
+    std::vector<size_t> exact;
+    {
+        FFMPEGMoviePlayer player(WidePath(clip).c_str(), true, true);
+        ASSERT_TRUE(player.Init());
+        ASSERT_TRUE(player.Start(true));
+        VisualSourceFrame* frame = player.AllocateFrame();
+        ASSERT_NE(frame, nullptr);
+        for (int i = 0; i < 100; ++i)
+        {
+            player.RequestFrame(*frame, i * 0.04);
+            player.WaitForFrame();
+            exact.push_back(digest(*frame->bitmap_));
+            player.EndRequestFrame(*frame);
+        }
+        player.ReleaseFrame(frame);
+        player.Stop();
+        player.Close();
+    }
+    std::sort(exact.begin(), exact.end());
+
+    FFMPEGMoviePlayer movie(WidePath(clip).c_str(), true, true);
+    ASSERT_TRUE(movie.Init());
+    SourceController controller;
+    ASSERT_TRUE(controller.Init(nullptr));
+    controller.SetSource(&movie);
+    controller.SetLoop(0.0, 0.0, movie.GetDuration());
+    controller.SetTimingSource(SourceController::TS_SystemClock);
+    const RenderTargetProperties properties(GPU::Vector2DI(640, 480), false);
+    int shown = 0, foreign = 0;
+    const ZelBitmap* last = nullptr;
+    size_t lastDigest = 0;
+    double time = 100.0;
+    for (int i = 0; i < 400; ++i, time += 0.04)
+    {
+        controller.Trigger(time, false);
+        controller.ResolveTexture(properties);
+        controller.TriggerPredict(time, properties);
+        if (const ZelBitmap* bitmap = controller.GetBitmap())
+        {
+            const size_t d = digest(*bitmap);
+            if (bitmap != last || d != lastDigest)
+            {
+                ++shown;
+                foreign += std::binary_search(exact.begin(), exact.end(), d) ? 0 : 1;
+            }
+            last = bitmap;
+            lastDigest = d;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    controller.Close();
+    movie.Close();
+    EXPECT_GE(shown, 20);
+    EXPECT_EQ(foreign, 0) << "of " << shown << " pictures shown";
 }
 
 } // namespace

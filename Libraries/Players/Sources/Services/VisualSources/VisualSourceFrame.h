@@ -28,10 +28,12 @@ public:
     // seen only in its preview, on cores too few to decode it all). A player that cannot tell its
     // key pictures grabs as usual.
     bool keyPicturesOnly_ = false;
-    // Set by the requester before a request: the layer is seen and its pictures fall behind their
-    // time. A player may then decode the pictures no other depends on more cheaply, their picture
-    // a little less exact (H.264 without its loop filter on them); nothing else depends on it.
-    bool behind_ = false;
+    // Set by the requester before a request: the newest picture at or before the position is
+    // wanted (the picture a layer shows at its next frame, which shows no picture after its time),
+    // not the nearest one, and a player decoding towards the position may answer at once with the
+    // newest picture it has decoded rather than keep the frame waiting. A player that gives the
+    // picture covering a time does the first anyway.
+    bool newestNotAfter_ = false;
     // Written by a grab asked for key pictures only: the position from which a newer key picture
     // is there to grab, in seconds; -1 when none is known.
     double nextKeyPosition_ = -1.0;

@@ -287,6 +287,7 @@ bool FFMPEGMoviePlayer::onStart()
     lastStep_ = 0;
     grabCount_ = 0;
     aheadMisses_ = 0;
+    handedOver_ = 0;
     if (hasVideo() && !allocateFrameBuffer())
         return false;
     statistics_.SetReady(true);
@@ -474,16 +475,18 @@ void FFMPEGMoviePlayer::grabFrame(VisualSourceFrame* frame, double time)
 void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
 {
     const bool video = hasVideo();
-    const int64_t target = startPts_ + static_cast<int64_t>(time * 1000000.0);
+    // A grab shows the picture nearest to its target, which may lie half a frame after it; asked
+    // for the newest picture not after the time, the target goes back by that half frame (less a
+    // millisecond, for the rounding of the times).
+    const int64_t notAfter = frame && frame->newestNotAfter_ ? frameDuration_ / 2 - 1000 : 0;
+    const int64_t target =
+        startPts_ + static_cast<int64_t>(time * 1000000.0) - std::max<int64_t>(0, notAfter);
     bool skipDecode = false;
     // Any request stops the decoding ahead; a grab at a steady forward step starts it again.
     readingAhead_ = false;
     skipFor_ = SkipFor::Nothing;
     if (video)
-    {
         frame->nextKeyPosition_ = -1.0;
-        decoder_.SetLightNonReferencePictures(frame->behind_);
-    }
     if (video && frame->keyPicturesOnly_ && grabKeyPicture(target, *frame))
     {
         lastGrabTime_ = time;
@@ -521,7 +524,7 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
         Breakpad::Guard(__FILE_NAME__, __LINE__,
                         [&]
                         {
-                            if (video && grabFromAhead(target, *frame))
+                            if (video && grabFromAhead(target, *frame, steady && frame->newestNotAfter_))
                             {
                                 lastTargetPts_ = target;
                                 return;
@@ -562,10 +565,10 @@ void FFMPEGMoviePlayer::grabFramebuffer(double time, VisualSourceFrame* frame)
                                 }
                             }
                         });
-        // Decoding ahead only at short steps: an engine slower than that shows a picture in two or
-        // more, each request then decodes what it shows (skipping what lies before it), and the
-        // cores stay with the engine's drawing between its requests instead of decoding pictures
-        // ahead that half of its requests miss.
+        // At a steady step the worker goes on decoding towards the next request between two: a
+        // request would otherwise start decoding from where the last one ended, and on busy cores
+        // its answer would come after the frame it was asked for. Not at longer steps: their next
+        // picture lies past what is kept ahead.
         if (steady && video && !stillPicture_ &&
             static_cast<double>(lastStep_) <=
                 readAheadLongestStep_.load() * static_cast<double>(frameDuration_))
@@ -712,12 +715,38 @@ bool FFMPEGMoviePlayer::grabFromCache(int64_t target, VisualSourceFrame& frame)
     return true;
 }
 
-bool FFMPEGMoviePlayer::grabFromAhead(int64_t target, VisualSourceFrame& frame)
+bool FFMPEGMoviePlayer::grabFromAhead(int64_t target, VisualSourceFrame& frame, bool handOver)
 {
     if (ahead_.IsEmpty())
         return false;
     int64_t pts = -1;
     const AVFrame* picture = ahead_.Find(target, frameDuration_, pts);
+    const int64_t threshold = target - frameDuration_ / 2;
+    // A request that came off the step may ask for a picture skipped as one no request at the
+    // step shows: it gets the picture before it, never one after its time.
+    if (picture && std::any_of(skippedAhead_.begin(), skippedAhead_.end(),
+                               [&](int64_t skipped) { return skipped >= threshold && skipped < pts; }))
+    {
+        int64_t before = -1;
+        if (const AVFrame* earlier = ahead_.FindBefore(threshold, before))
+        {
+            picture = earlier;
+            pts = before;
+        }
+    }
+    // A request at a steady step for a frame that must not wait, the worker still decoding towards
+    // its time but past the last request's: the newest picture decoded is handed over at once
+    // rather than after the decode, so that the layer shows a new picture at its next frame, and
+    // the decoding goes on ahead. A worker further behind decodes to the time (skipping what it
+    // can) rather than show pictures a step or more late, which would fall further behind at
+    // every request.
+    const int64_t newest = ahead_.GetNewestPts();
+    if (!picture && handOver && newest > presentedPts_ && newest >= lastTargetPts_ && newest < threshold)
+    {
+        pts = newest;
+        picture = ahead_.FindExact(pts);
+        handedOver_ += picture ? 1 : 0;
+    }
     if (!picture)
     {
         // Forward past them the decoder goes on from the newest; any other way it moves away.
@@ -772,7 +801,14 @@ bool FFMPEGMoviePlayer::onIdle()
 
 bool FFMPEGMoviePlayer::readAheadOnce()
 {
-    if (ahead_.GetCount() - 1 >= readAheadPictures_.load())
+    // At least the pictures asked for, and on to the picture the next request at the step shows
+    // (an engine slower than the movie steps over several), but no more than the longest step
+    // spans.
+    const int held = ahead_.GetCount() - 1;
+    const int least = readAheadPictures_.load();
+    const int most = std::max(least, static_cast<int>(std::ceil(readAheadLongestStep_.load())));
+    const bool nextHeld = ahead_.GetNewestPts() >= lastTargetPts_ + lastStep_ - frameDuration_ / 2;
+    if (held >= most || (held >= least && nextHeld))
         return false;
     if (lastDecodedPts_ >= endPts_)
     {
@@ -822,8 +858,10 @@ bool FFMPEGMoviePlayer::isUnshownAhead(int64_t pts) const
     const int64_t margin = SkipMargin(frameDuration_);
     const int64_t half = frameDuration_ / 2;
     const int64_t clear = pts + margin + half - last;
+    // Behind the last request's picture (the worker behind the layer's time, its last request
+    // answered with an earlier picture): no request to come shows it.
     if (clear <= 0)
-        return false;
+        return true;
     // The first request whose threshold is clearly after the picture: neither it nor any later
     // one shows it.
     const int64_t next = clear / step + 1;
@@ -1121,11 +1159,12 @@ void FFMPEGMoviePlayer::logCounts()
     const FFMPEGPlayerStatistics::Counts counts = statistics_.GetCounts();
     Trace::UserLog(__FILE_NAME__, __LINE__,
                    L"FFMPEG: %ls since the start: %d grabs, %d pictures decoded, %d skipped, %d seeks, %d "
-                   L"performance jumps, %d served from pictures decoded ahead, %d not held by them; %zu "
-                   L"picture blocks, %d decoding threads; %d decoded without their loop filter",
+                   L"performance jumps, %d served from pictures decoded ahead (%d before their time), %d not "
+                   L"held by them; %zu "
+                   L"picture blocks, %d decoding threads",
                    Path(fileName_).GetName(), grabCount_, counts.decodedPictures, counts.skippedPictures,
-                   counts.seeks, counts.performanceJumps, servedAhead_.load(), aheadMisses_,
-                   decoder_.GetPictureBlockCount(), decoder_.GetThreadCount(), counts.lightPictures);
+                   counts.seeks, counts.performanceJumps, servedAhead_.load(), handedOver_, aheadMisses_,
+                   decoder_.GetPictureBlockCount(), decoder_.GetThreadCount());
 }
 
 void FFMPEGMoviePlayer::drawPlayerVariables(VisualSourceFrame& frame)

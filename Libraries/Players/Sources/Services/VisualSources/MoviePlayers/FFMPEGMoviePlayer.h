@@ -32,11 +32,14 @@ struct TextRenderer;
 // (FFMPEGPictureCache, bounded in bytes); the grabs after it are served from them, newest to
 // oldest, with no decoding, until the run's first picture is passed. Playing forwards at a steady
 // step (each request ahead of the last by about as much as the one before, at most half a second),
-// at most a frame and a half (SetReadAheadLongestStep), the worker decodes the next pictures while
-// no request is pending, a few at most (SetReadAheadPictures), and keeps them with the picture shown (a
-// second FFMPEGPictureCache); the next requests are served from them with no decoding on the caller's wait.
-// Any other request (a seek, a jump, backwards, a pause, a speed change) stops the decoding ahead; what was
-// decoded ahead serves it only when it holds the exact picture for its time, and is dropped otherwise. Where
+// the worker decodes the next pictures while no request is pending, a few at least
+// (SetReadAheadPictures) and on to the one the next request at the step shows, and keeps them with
+// the picture shown (a second FFMPEGPictureCache); the next requests are served from them with no
+// decoding on the caller's wait. A request at the step that comes while the worker is still short of
+// its picture gets the newest picture decoded at once (never one after its time), and the decoding
+// goes on. Any other request (a seek, a jump, backwards, a pause, a speed change) stops the decoding
+// ahead; what was decoded ahead serves it only when it holds the exact picture for its time, and is
+// dropped otherwise. Where
 // the stream allows it (FFMPEGVideoDecoder::CanSkipPictures), a picture no other picture depends on is
 // skipped undecoded when it is known not to be shown: decoding forward to a time, every such picture more
 // than three quarters of a frame before it; decoding ahead, every such picture that no request at the same
@@ -107,15 +110,20 @@ public:
     size_t GetReverseCachePeakBytes() const { return cache_.GetPeakBytes(); }
     int GetReverseCachePeakCount() const { return cache_.GetPeakCount(); }
     int GetReverseCacheCount() const { return cache_.GetCount(); }
-    // How many pictures past the one shown are decoded ahead while playing forwards (0 turns the
-    // decoding ahead off); set before the start.
+    // How many pictures past the one shown are decoded ahead at least while playing forwards (0
+    // turns the decoding ahead off); set before the start.
     static constexpr int DefaultReadAheadPictures = 2;
     void SetReadAheadPictures(int pictures) { readAheadPictures_.store(std::max(0, pictures)); }
     int GetReadAheadPictures() const { return readAheadPictures_.load(); }
-    // The longest step, in frames, at which pictures are decoded ahead; set before the start. An
-    // engine slower than that shows a picture in two or more: its requests decode what they show.
-    static constexpr double DefaultReadAheadLongestStep = 1.5;
+    // The longest step, in frames, at which pictures are decoded ahead; set before the start.
+    // Decoding ahead goes on to the picture the next request at the step shows, so it holds as
+    // many pictures as the longest step spans at most (six: about 19 MB of a 1080p 4:2:0 stream).
+    // An engine slower than that shows a picture in six or more: its requests decode what they
+    // show, skipping what lies before it.
+    static constexpr double DefaultReadAheadLongestStep = 6.0;
     void SetReadAheadLongestStep(double frames) { readAheadLongestStep_.store(frames); }
+    // The worker is decoding ahead, from any thread.
+    bool IsDecodingAhead() const { return readingAhead_.load(); }
     // Pictures decoded ahead and not yet shown, from any thread.
     int GetReadAheadCount() const { return aheadCount_.load(); }
     // Requests served from a picture decoded ahead, from any thread.
@@ -208,8 +216,9 @@ private:
     // Decodes the run that ends with the target's picture; true when it holds that picture.
     bool fillCache(int64_t target);
     // The picture for the target from the pictures decoded ahead; false (and they are dropped)
-    // when they do not hold it.
-    bool grabFromAhead(int64_t target, VisualSourceFrame& frame);
+    // when they do not hold it. With `handOver` (a request at a steady step for the newest picture
+    // not after its time), the newest picture decoded while the worker is still short of it.
+    bool grabFromAhead(int64_t target, VisualSourceFrame& frame, bool handOver);
     // After a grab at a steady forward step: lets the worker decode ahead of the picture shown.
     void startReadAhead();
     // One picture more ahead; false when there is nothing more to do.
@@ -228,8 +237,8 @@ private:
     // The picture shown and the pictures decoded after it, newest last, while playing forwards;
     // the decoder stands at its newest. Never holds pictures while cache_ does.
     FFMPEGPictureCache ahead_;
-    bool readingAhead_ = false; // worker: onIdle decodes ahead
-    int64_t lastStep_ = 0;      // worker: the last forward step between two targets, 0 for none
+    std::atomic<bool> readingAhead_{false}; // written by the worker: onIdle decodes ahead
+    int64_t lastStep_ = 0;                  // worker: the last forward step between two targets, 0 for none
     std::atomic<int> readAheadPictures_{DefaultReadAheadPictures};
     std::atomic<double> readAheadLongestStep_{DefaultReadAheadLongestStep};
     // What the pictures decoded now may be skipped for (worker): nothing, a grab's target
@@ -248,6 +257,7 @@ private:
     bool logCounts_ = false;
     int grabCount_ = 0;
     int aheadMisses_ = 0; // requests the pictures decoded ahead did not hold
+    int handedOver_ = 0;  // requests at the step handed the newest picture before their own
     std::chrono::steady_clock::time_point countsLogged_;
     void logCounts();
     std::atomic<int> aheadCount_{0};

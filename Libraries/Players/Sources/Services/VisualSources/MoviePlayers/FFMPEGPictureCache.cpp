@@ -1,6 +1,7 @@
 #include "Services/VisualSources/MoviePlayers/FFMPEGPictureCache.h"
 
 #include <algorithm>
+#include <iterator>
 
 extern "C"
 {
@@ -84,6 +85,16 @@ const AVFrame* FFMPEGPictureCache::Find(int64_t target, int64_t frameDuration, i
         return nullptr;
     pts = found->pts;
     return found->picture.get();
+}
+
+const AVFrame* FFMPEGPictureCache::FindBefore(int64_t pts, int64_t& found) const
+{
+    const auto after = std::find_if(entries_.begin(), entries_.end(),
+                                    [pts](const Entry& entry) { return entry.pts >= pts; });
+    if (after == entries_.begin())
+        return nullptr;
+    found = std::prev(after)->pts;
+    return std::prev(after)->picture.get();
 }
 
 const AVFrame* FFMPEGPictureCache::FindExact(int64_t pts) const

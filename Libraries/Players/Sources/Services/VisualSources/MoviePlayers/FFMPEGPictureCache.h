@@ -49,6 +49,8 @@ public:
     const AVFrame* Find(int64_t target, int64_t frameDuration, int64_t& pts) const;
     // The held picture of exactly that time, or null.
     const AVFrame* FindExact(int64_t pts) const;
+    // The newest held picture before time `pts`, or null.
+    const AVFrame* FindBefore(int64_t pts, int64_t& found) const;
 
     bool IsEmpty() const { return entries_.empty(); }
     // The time of the newest picture, -1 when there is none.

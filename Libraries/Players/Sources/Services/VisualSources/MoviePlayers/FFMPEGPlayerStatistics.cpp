@@ -70,12 +70,6 @@ void FFMPEGPlayerStatistics::CountSkippedPicture()
     ++skippedPictureCount_;
 }
 
-void FFMPEGPlayerStatistics::CountLightPicture()
-{
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    ++lightPictureCount_;
-}
-
 void FFMPEGPlayerStatistics::CountPerformanceJump()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -102,8 +96,7 @@ void FFMPEGPlayerStatistics::CountGrabPictures(int pictures)
 FFMPEGPlayerStatistics::Counts FFMPEGPlayerStatistics::GetCounts() const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return {decodedPictureCount_,  skippedPictureCount_, lightPictureCount_,
-            performanceJumpCount_, seekCount_,           lastSeekPosition_};
+    return {decodedPictureCount_, skippedPictureCount_, performanceJumpCount_, seekCount_, lastSeekPosition_};
 }
 
 void FFMPEGPlayerStatistics::RecordTime(int64_t* ring, int& count, int64_t value)
@@ -204,7 +197,6 @@ void FFMPEGPlayerStatistics::Clear()
     decodeSum_ = decodeMean_ = decodeDeviation_ = 0.0;
     decodedPictureCount_ = 0;
     skippedPictureCount_ = 0;
-    lightPictureCount_ = 0;
     dropEventCount_ = lastDropCount_ = largestDropCount_ = 0;
     performanceJumpCount_ = 0;
     std::memset(text_, 0, sizeof(text_));

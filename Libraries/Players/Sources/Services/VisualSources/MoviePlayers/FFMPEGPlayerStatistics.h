@@ -27,8 +27,6 @@ public:
     void CountDecodedPicture();
     // A picture the decoder was told to discard undecoded (never shown): not a decoded picture.
     void CountSkippedPicture();
-    // A picture no other depends on, sent to be decoded without its loop filter (a layer behind).
-    void CountLightPicture();
     void CountPerformanceJump();
     void CountSeek(int64_t position);
     // One grab decoded this many pictures: two or more is a drop event.
@@ -38,7 +36,6 @@ public:
     {
         int decodedPictures = 0;
         int skippedPictures = 0;
-        int lightPictures = 0;
         int performanceJumps = 0;
         int seeks = 0;
         int64_t lastSeekPosition = -1;
@@ -69,7 +66,6 @@ private:
     bool ready_ = false;
     int decodedPictureCount_ = 0;
     int skippedPictureCount_ = 0;
-    int lightPictureCount_ = 0;
     int dropEventCount_ = 0;
     int lastDropCount_ = 0;
     int largestDropCount_ = 0;

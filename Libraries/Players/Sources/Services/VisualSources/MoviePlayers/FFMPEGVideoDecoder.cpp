@@ -363,19 +363,12 @@ bool FFMPEGVideoDecoder::NextPicture(PacketReader& reader, FFMPEGPlayerStatistic
                 continue;
             }
             if (nalLengthBytes_ > 0)
-            {
                 context->skip_frame = skipPacket_ ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-                // Read per slice as it is decoded: the references, and so every later picture,
-                // keep their exact picture.
-                context->skip_loop_filter = lightNonReference_ ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-            }
             const int sent = avcodec_send_packet(context, packet);
             if (sent == AVERROR(EAGAIN))
                 continue;
             if (sent >= 0 && skipPacket_)
                 statistics.CountSkippedPicture();
-            else if (sent >= 0 && lightPacket_)
-                statistics.CountLightPicture();
             if (sent < 0 && !decodeErrorLogged_)
             {
                 char text[64];
@@ -415,11 +408,10 @@ bool FFMPEGVideoDecoder::NextPicture(PacketReader& reader, FFMPEGPlayerStatistic
             time = 0;
         packetBytesLeft_ = packet->size > 0 ? packet->size : 0;
         // Asked once per packet, before it is first sent.
-        const bool nonReference =
-            packetBytesLeft_ > 0 && nalLengthBytes_ > 0 && IsNonReferencePicture(packet, nalLengthBytes_);
-        skipPacket_ = packetBytesLeft_ > 0 && packet->pts != AV_NOPTS_VALUE && (intraOnly_ || nonReference) &&
-                      reader.MaySkipPicture(packet->pts);
-        lightPacket_ = lightNonReference_ && nonReference;
+        skipPacket_ =
+            packetBytesLeft_ > 0 && packet->pts != AV_NOPTS_VALUE &&
+            (intraOnly_ || (nalLengthBytes_ > 0 && IsNonReferencePicture(packet, nalLengthBytes_))) &&
+            reader.MaySkipPicture(packet->pts);
         if (packetBytesLeft_ == 0)
             av_packet_unref(packet);
     }

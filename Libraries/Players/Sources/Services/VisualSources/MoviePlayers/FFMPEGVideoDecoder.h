@@ -65,10 +65,6 @@ public:
     // Pictures that depend on others at a constant frame rate, where a key frame found in the
     // container's index tells how many pictures lie between it and a time.
     bool CanStepToKeyFrames() const { return constantRate_ && !intraOnly_; }
-    // While on, H.264 pictures no other depends on are decoded without their loop filter (a
-    // fifth or so of their decode): a layer behind its time shows them a little blockier.
-    void SetLightNonReferencePictures(bool light) { lightNonReference_ = light; }
-    bool DecodesNonReferencePicturesLight() const { return lightNonReference_; }
     // After a seek: the next packet sent tells whether the seek landed on a key frame.
     void NoteSeek() { packetsSinceSeek_ = 0; }
 
@@ -126,10 +122,8 @@ private:
     FFMPEG::Scaler scaler_;
     int packetBytesLeft_ = 0;
     bool skipPacket_ = false; // the packet in hand is sent to be discarded
-    bool lightNonReference_ = false;
-    bool lightPacket_ = false; // the packet in hand is decoded without its loop filter
-    int nalLengthBytes_ = 0;   // the size of the packets' NAL unit lengths; 0: nothing skipped
-    bool intraOnly_ = false;   // the open decoder's codec makes every picture alone
+    int nalLengthBytes_ = 0;  // the size of the packets' NAL unit lengths; 0: nothing skipped
+    bool intraOnly_ = false;  // the open decoder's codec makes every picture alone
     bool constantRate_ = false;
     bool drainSent_ = false; // the end of input was given to the decoder since the last flush
     bool openOnDemand_ = false;
