@@ -65,18 +65,24 @@ protected:
     {
         const auto notice = [&]
         {
-            const std::string found = CaptureOutput("DISPLAY=" + server_->Name() +
-                                                    " xdotool search --onlyvisible --name '^" + title + "$'");
-            return found.substr(0, found.find('\n'));
+            const std::vector<std::string> found = findWindows("--onlyvisible --name '^" + title + "$'");
+            return found.empty() ? std::string() : found.front();
         };
         std::string box;
         for (int i = 0; i < 2400 && box.empty(); ++i)
             if ((box = notice()).empty())
                 std::this_thread::sleep_for(std::chrono::milliseconds(25));
         ASSERT_FALSE(box.empty()) << "no notice\n" << log();
-        for (int i = 0; i < 100 && !notice().empty(); ++i)
+        // Pressed now and then until it goes, for as long as a loaded machine may take to read the
+        // key (the start's project may load while the box is up): a key not read yet closes it
+        // too.
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             !notice().empty() && std::chrono::steady_clock::now() < end;)
+        {
             x("timeout 5 xdotool windowactivate --sync " + box + " key Return");
-        ASSERT_TRUE(notice().empty()) << "the notice stays";
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        ASSERT_TRUE(notice().empty()) << "the notice stays\n" << log();
     }
 
     // The panes that the last layout line of a log places: their screen rectangles.
