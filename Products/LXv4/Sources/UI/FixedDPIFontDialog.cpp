@@ -55,7 +55,7 @@ void FixedDPIFontDialog::logParts()
         const wxWindow* part = FindWindow(wxXmlResource::GetXRCID(id.c_str()));
         if (!part || !part->IsShown())
             continue;
-        const wxRect r(ScreenToClient(part->GetScreenPosition()), part->GetSize());
+        const wxRect r = placeInside(*part);
         text += wxString::Format(wxS(" %s at [x:%d, y:%d, w:%d, h:%d],"), name.c_str(), r.x, r.y, r.width,
                                  r.height)
                     .ToStdWstring();
@@ -63,4 +63,14 @@ void FixedDPIFontDialog::logParts()
     if (text.back() == L',')
         text.pop_back();
     Trace::UserLog(__FILE_NAME__, __LINE__, L"%ls", text.c_str());
+}
+
+wxRect FixedDPIFontDialog::placeInside(const wxWindow& part) const
+{
+    // The dialog's own children are where its layout put them. Through the screen, as the dialog
+    // shows, one of the two windows may not be realized yet: its conversion does nothing, and the
+    // part comes out off by the dialog's place on the screen.
+    const wxPoint at =
+        part.GetParent() == this ? part.GetPosition() : ScreenToClient(part.GetScreenPosition());
+    return wxRect(at, part.GetSize());
 }

@@ -32,6 +32,8 @@ protected:
     void LogPartsWhenShown(const std::wstring& what, std::vector<std::pair<std::string, std::string>> parts);
     // Logs the parts now (a page of the dialog came to the front).
     void logParts();
+    // Where a window of the dialog lies inside it, as these logs give it.
+    wxRect placeInside(const wxWindow& part) const;
 
 private:
     std::wstring partsTitle_;

@@ -31,6 +31,20 @@ wxEND_EVENT_TABLE()
     return text;
 }
 
+LocateFileDialog::LocateFileDialog()
+{
+    // Escape answers Skip, the project goes on without the file. Not through the dialog's escape
+    // identifier: the close box would answer Skip too, where it leaves none of the four answers.
+    Bind(wxEVT_CHAR_HOOK,
+         [this](wxKeyEvent& event)
+         {
+             if (IsEscapeKey(event))
+                 end(I_LocateFileDialog::Choice_Skip);
+             else
+                 event.Skip();
+         });
+}
+
 void LocateFileDialog::Init(const Path& missing)
 {
     if (auto* message = XRCCTRL(*this, "ID_LOCATEFILE_MESSAGE", wxStaticText))
@@ -38,6 +52,13 @@ void LocateFileDialog::Init(const Path& missing)
         message->SetLabel(wxString(FormatMessage(missing)));
         message->Wrap(420);
     }
+    // Return answers the question the message asks: the focus starts on Locate (the resource's
+    // default button), not on Cancel, the first of the row, which would throw the project away.
+    if (wxWindow* locate = FindWindow(XRCID("ID_LOCATE")))
+        locate->SetFocus();
+    LogPartsWhenShown(
+        L"Missing File dialog",
+        {{"ID_CANCEL", "cancel"}, {"ID_SKIP_ALL", "skip all"}, {"ID_SKIP", "skip"}, {"ID_LOCATE", "locate"}});
     Fit();
 }
 

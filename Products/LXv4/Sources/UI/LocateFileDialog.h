@@ -13,7 +13,7 @@ class Path;
 class LocateFileDialog : public FixedDPIFontDialog
 {
 public:
-    LocateFileDialog() = default;
+    LocateFileDialog();
 
     void Init(const Path& missing);
     int GetResultCode() const { return resultCode_; }

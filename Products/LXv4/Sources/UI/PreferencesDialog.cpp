@@ -395,6 +395,15 @@ void PreferencesDialog::logLayoutWhenShown()
                  CallAfter(&PreferencesDialog::logPages);
              event.Skip();
          });
+    // Again whenever the dialog is resized, as its parts are: as it shows, the toolkit may not have
+    // placed the notebook yet, and the tabs are not found where they will be.
+    Bind(wxEVT_SIZE,
+         [this](wxSizeEvent& event)
+         {
+             if (IsShown())
+                 CallAfter(&PreferencesDialog::logPages);
+             event.Skip();
+         });
 }
 
 // The tabs of the page notebook, found by hit test, as "Preferences pages: <title> at [...], ...":
@@ -414,7 +423,7 @@ void PreferencesDialog::logPages()
             wxRect& r = tabs[static_cast<size_t>(page)];
             r = r.IsEmpty() ? wxRect(x, y, 1, 1) : r.Union(wxRect(x, y, 1, 1));
         }
-    const wxPoint origin = ScreenToClient(notebook_->GetScreenPosition());
+    const wxPoint origin = placeInside(*notebook_).GetPosition();
     std::wstring text = L"Preferences pages:";
     for (size_t i = 0; i < tabs.size(); ++i)
         text += wxString::Format(wxS(" %s at [x:%d, y:%d, w:%d, h:%d],"), notebook_->GetPageText(i),

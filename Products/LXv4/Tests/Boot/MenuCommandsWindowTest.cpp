@@ -83,6 +83,23 @@ protected:
                    : -1;
     }
 
+    // Writes the demo as `project` with one of its media files listed in the library and on its
+    // cell from a folder that is gone. Wrap in ASSERT_NO_FATAL_FAILURE.
+    void movedMedia(const std::string& project, const std::string& file)
+    {
+        const std::string media = std::filesystem::path(MRV_DEMO_PROJECT).parent_path().string() + "/Media/";
+        const std::string utf8 = home_ + "/utf8.lx", gone = home_ + "/gone/" + file;
+        RunCommand(std::string("iconv -f UTF-16 -t UTF-8 '") + MRV_DEMO_PROJECT + "' > '" + utf8 + "'");
+        std::string text = ReadWholeFile(utf8);
+        for (std::size_t at; (at = text.find(media + file)) != std::string::npos;)
+            text.replace(at, (media + file).size(), gone);
+        const std::size_t library = text.find("<LIBRARY />");
+        ASSERT_NE(library, std::string::npos);
+        text.replace(library, 11, "<LIBRARY><FILE PATH=\"" + gone + "\" /></LIBRARY>");
+        std::ofstream(utf8, std::ios::binary | std::ios::trunc) << text;
+        RunCommand("iconv -f UTF-8 -t UTF-16 '" + utf8 + "' > '" + project + "'");
+    }
+
     std::string project_;
     Rect bank_, master_;
 };
@@ -667,24 +684,11 @@ TEST_F(MenuCommandsWindowTest, MovedMediaAreAskedForAndCancelAbandonsTheLoad)
     const std::string media = std::filesystem::path(MRV_DEMO_PROJECT).parent_path().string() + "/Media/";
     std::filesystem::create_directories(home_ + "/moved");
     std::filesystem::copy_file(media + "Plasma.png", home_ + "/moved/Plasma.png");
-    // The demo with its plasma picture listed in the library and on its cell from a folder that is
-    // gone; the second project misses another picture.
-    auto missing = [&](const std::string& project, const std::string& file)
-    {
-        const std::string utf8 = home_ + "/utf8.lx", gone = home_ + "/gone/" + file;
-        RunCommand(std::string("iconv -f UTF-16 -t UTF-8 '") + MRV_DEMO_PROJECT + "' > '" + utf8 + "'");
-        std::string text = ReadWholeFile(utf8);
-        for (std::size_t at; (at = text.find(media + file)) != std::string::npos;)
-            text.replace(at, (media + file).size(), gone);
-        const std::size_t library = text.find("<LIBRARY />");
-        ASSERT_NE(library, std::string::npos);
-        text.replace(library, 11, "<LIBRARY><FILE PATH=\"" + gone + "\" /></LIBRARY>");
-        std::ofstream(utf8, std::ios::binary | std::ios::trunc) << text;
-        RunCommand("iconv -f UTF-8 -t UTF-16 '" + utf8 + "' > '" + project + "'");
-    };
-    ASSERT_NO_FATAL_FAILURE(missing(project_, "Plasma.png"));
+    // The demo with its plasma picture from a folder that is gone; the second project misses another
+    // picture.
+    ASSERT_NO_FATAL_FAILURE(movedMedia(project_, "Plasma.png"));
     const std::string second = home_ + "/projects/second.lx";
-    ASSERT_NO_FATAL_FAILURE(missing(second, "Amber Gradient.png"));
+    ASSERT_NO_FATAL_FAILURE(movedMedia(second, "Amber Gradient.png"));
 
     program_ = spawn({MRV_PROGRAM, project_}, env_, home_ + "/program.txt");
     ASSERT_GT(program_, 0);
@@ -743,6 +747,72 @@ TEST_F(MenuCommandsWindowTest, MovedMediaAreAskedForAndCancelAbandonsTheLoad)
     x("xdotool key Escape");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(ReadWholeFile(project_), before);
+}
+
+// At the question for a moved file the keys keep the project: Escape skips the file, and Return
+// answers the question the box asks (Locate: the file chooser, which closed without a file leaves
+// the file skipped); the project opens with its other cells. A click on Cancel still abandons the
+// load.
+TEST_F(MenuCommandsWindowTest, ReturnAndEscapeAtAMissingFileKeepTheProject)
+{
+    if (system("command -v xclip >/dev/null") != 0)
+        GTEST_SKIP() << "xclip is not installed";
+    ASSERT_NO_FATAL_FAILURE(movedMedia(project_, "Plasma.png"));
+    const std::string second = home_ + "/projects/second.lx";
+    ASSERT_NO_FATAL_FAILURE(movedMedia(second, "Amber Gradient.png"));
+    // Waits for the question of a load, shown and laid out (it logs where its buttons are).
+    const auto asked = [this](int before)
+    {
+        if (!waitForWindow("Missing File", 60))
+            return false;
+        for (int i = 0; i < 150; ++i)
+        {
+            if (CountOccurrences(log(), "]Missing File dialog (") > before)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    // Waits for the project's window: its title and its first cell's picture.
+    const auto opened = [this](const std::string& name)
+    {
+        ASSERT_TRUE(waitForLog(name + " opened", 30)) << log();
+        ASSERT_TRUE(waitForLayoutAfter(name + " opened", 30)) << log();
+        ASSERT_TRUE(parseRect(log(), "menu bar", menuBar_)) << log();
+        ASSERT_TRUE(parseRect(log(), "matrix bank", bank_)) << log();
+        EXPECT_TRUE(waitForWindow(name + " - Morvane", 15)) << title();
+        EXPECT_TRUE(cellLit(0, true)) << "the project's first cell";
+    };
+
+    program_ = spawn({MRV_PROGRAM, project_}, env_, home_ + "/program.txt");
+    ASSERT_GT(program_, 0);
+    ASSERT_TRUE(asked(0)) << log();
+    // The toolkit draws the focus only once it was moved by the keys: there and back shows it.
+    x("xdotool key Tab sleep 0.2 key shift+Tab sleep 0.3");
+    keep("missing-file-focus.png");
+    ASSERT_TRUE(pressUntil("Escape", "Missing File", "demo.lx - Morvane", 30)) << log();
+    ASSERT_NO_FATAL_FAILURE(opened("demo.lx"));
+    EXPECT_TRUE(cellLit(4, false)) << "the skipped picture's cell";
+
+    int shown = CountOccurrences(log(), "]Missing File dialog (");
+    choose(FileMenu, 2);
+    ASSERT_NO_FATAL_FAILURE(answerFileChooser(second, "]Load project " + second));
+    ASSERT_TRUE(asked(shown)) << log();
+    ASSERT_TRUE(pressUntil("Return", "Missing File", "Locate file Amber Gradient.png", 15)) << log();
+    ASSERT_TRUE(pressUntil("Escape", "Locate file Amber Gradient.png", "second.lx - Morvane", 30)) << log();
+    ASSERT_NO_FATAL_FAILURE(opened("second.lx"));
+    EXPECT_EQ(log().find("]The missing file "), std::string::npos) << "nothing was located\n" << log();
+
+    shown = CountOccurrences(log(), "]Missing File dialog (");
+    choose(FileMenu, 2);
+    ASSERT_NO_FATAL_FAILURE(answerFileChooser(project_, "]Load project " + project_));
+    ASSERT_TRUE(asked(shown)) << log();
+    const std::vector<std::string> box = findWindows("--onlyvisible --name '^Missing File$'");
+    ASSERT_FALSE(box.empty()) << log();
+    ASSERT_TRUE(clickDialogPart("Missing File dialog", box.front(), "cancel")) << log();
+    ASSERT_TRUE(waitForWindow("Zentil Morvane", 15)) << log();
+    x("xdotool key Return");
+    EXPECT_TRUE(waitForWindow("Untitled - Morvane", 15)) << title();
 }
 
 // Files that cannot be opened, from File > Open (a project cut in the middle, random bytes, a file

@@ -78,21 +78,53 @@ protected:
         x("xdotool windowactivate --sync " + dialog_);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
-    // Where the last line of `what` put `name`, on the screen.
-    bool where(const std::string& what, const std::string& name, Rect& r)
+    // Where the dialog's last line of `what` puts `name` on the screen, once the dialog is laid out:
+    // the X window has the size the dialog logged last, and the place lies inside it, for a few looks
+    // in a row. The lines logged as the dialog shows may come before the toolkit has placed its
+    // parts (the page tabs at negative places, of no size). False, saying what was seen last in
+    // `problem`, when it does not settle in ten seconds.
+    bool where(const std::string& what, const std::string& name, Rect& r, std::string& problem)
     {
-        Rect g;
-        const std::string text = log();
-        const std::size_t last = text.rfind("]" + what);
-        if (last == std::string::npos || !geometryOf(dialog_, g))
-            return false;
-        const std::string line = text.substr(last, text.find('\n', last) - last);
-        std::smatch m;
-        if (!std::regex_search(line, m,
-                               std::regex(" " + name + R"( at \[x:(-?\d+), y:(-?\d+), w:(\d+), h:(\d+)\])")))
-            return false;
-        r = {g.x + std::stoi(m[1]), g.y + std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
-        return true;
+        const std::regex size(R"(\]Preferences dialog \((\d+)x(\d+)\):)");
+        const std::regex place(" " + name + R"( at \[x:(-?\d+), y:(-?\d+), w:(-?\d+), h:(-?\d+)\])");
+        const auto lastLine = [](const std::string& text, const std::string& start)
+        {
+            const std::size_t at = text.rfind(start);
+            return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+        };
+        std::string seen;
+        for (int i = 0, settled = 0; i < 100; ++i)
+        {
+            const std::string text = log();
+            const std::string line = lastLine(text, "]" + what),
+                              sizes = lastLine(text, "]Preferences dialog (");
+            std::smatch s, p;
+            Rect g, local;
+            bool laidOut = false;
+            if (!geometryOf(dialog_, g))
+                problem = "the dialog's window is not there";
+            else if (!std::regex_search(sizes, s, size) || !std::regex_search(line, p, place))
+                problem = "no place of " + name + " logged";
+            else
+            {
+                local = {std::stoi(p[1]), std::stoi(p[2]), std::stoi(p[3]), std::stoi(p[4])};
+                problem = name + " at " + p[1].str() + "," + p[2].str() + " " + p[3].str() + "x" +
+                          p[4].str() + " in the dialog of " + s[1].str() + "x" + s[2].str() + " logged, " +
+                          std::to_string(g.w) + "x" + std::to_string(g.h) + " on the screen";
+                laidOut = g.w == std::stoi(s[1]) && g.h == std::stoi(s[2]) && local.x >= 0 && local.y >= 0 &&
+                          local.w > 0 && local.h > 0 && local.x + local.w <= g.w && local.y + local.h <= g.h;
+            }
+            settled = laidOut && line + sizes == seen ? settled + 1 : 0;
+            seen = laidOut ? line + sizes : std::string();
+            if (settled == 2)
+            {
+                r = {g.x + local.x, g.y + local.y, local.w, local.h};
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        problem = "the dialog is not laid out: " + problem;
+        return false;
     }
     // Brings a page of the dialog to the front by its tab. Wrap in ASSERT_NO_FATAL_FAILURE.
     void page(const std::string& title)
@@ -100,9 +132,10 @@ protected:
         const std::string shown = "]Preferences page: " + title;
         const int before = CountOccurrences(log(), shown);
         Rect tab;
+        std::string problem;
         for (int attempt = 0; attempt < 3 && CountOccurrences(log(), shown) == before; ++attempt)
         {
-            ASSERT_TRUE(where("Preferences pages:", title, tab)) << log();
+            ASSERT_TRUE(where("Preferences pages:", title, tab, problem)) << problem << "\n" << log();
             click(tab.cx(), tab.cy());
             for (int i = 0; i < 30 && CountOccurrences(log(), shown) == before; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -114,7 +147,8 @@ protected:
     Rect part(const std::string& name)
     {
         Rect r;
-        EXPECT_TRUE(where("Preferences dialog (", name, r)) << name << "\n" << log();
+        std::string problem;
+        EXPECT_TRUE(where("Preferences dialog (", name, r, problem)) << problem << "\n" << log();
         return r;
     }
     void click(int px, int py)

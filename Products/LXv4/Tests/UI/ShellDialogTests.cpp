@@ -593,13 +593,36 @@ TEST_F(ShellDialogTest, LocateFileNamesTheFileAndEachButtonGivesItsCodeWithOk)
         EXPECT_EQ(runModal(dialog, [&] { click(dialog, id); }), wxID_OK) << c.button;
         EXPECT_EQ(dialog.GetResultCode(), c.code) << c.button;
     }
-    // Closed by the window's close box (or Escape), none of the four: 0, which the caller takes
-    // as Skip.
+    // Closed by the window's close box, none of the four: 0, which the caller takes as Skip.
     LocateFileDialog dialog;
     ASSERT_TRUE(wxXmlResource::Get()->LoadDialog(&dialog, nullptr, wxS("ID_LOCATEFILE_DIALOG")));
     dialog.Init(missing);
     EXPECT_EQ(runModal(dialog, [&] { dialog.Close(); }), wxID_CANCEL);
     EXPECT_EQ(dialog.GetResultCode(), 0);
+
+    // The keys keep the project: shown, the focus is on Locate, which Return presses, and Escape
+    // answers Skip.
+    {
+        LocateFileDialog keys;
+        ASSERT_TRUE(wxXmlResource::Get()->LoadDialog(&keys, nullptr, wxS("ID_LOCATEFILE_DIALOG")));
+        keys.Init(missing);
+        const wxWindow* focused = nullptr;
+        EXPECT_EQ(runModal(keys,
+                           [&]
+                           {
+                               focused = wxWindow::FindFocus();
+                               wxKeyEvent escape(wxEVT_CHAR_HOOK);
+                               escape.m_keyCode = WXK_ESCAPE;
+                               escape.SetEventObject(&keys);
+                               keys.ProcessWindowEvent(escape);
+                               // Escape not taken: closed, so that the test fails rather than waits.
+                               if (keys.IsModal())
+                                   keys.EndModal(wxID_CANCEL);
+                           }),
+                  wxID_OK);
+        EXPECT_EQ(focused, keys.FindWindow(XRCID("ID_LOCATE")));
+        EXPECT_EQ(keys.GetResultCode(), 2);
+    }
 
     // A name longer than the message holds is cut, never overrun.
     const std::wstring longName = L"/m/" + std::wstring(5000, L'n') + L".mov";
