@@ -176,6 +176,25 @@ void PlayOnTheSystemClock(SourceController& controller, GatedMovie& movie, doubl
     controller.SetTimingSource(SourceController::TS_SystemClock);
 }
 
+// A movie of 25 pictures a second grabbed as the FFmpeg player grabs (the picture nearest to a time
+// unless the request asks for the newest not after it), and the controller that plays it.
+struct NearestPictureLayer
+{
+    NearestPictureLayer() { movie.SetNearest(true); }
+    // One engine frame at `time`: where the picture it shows stands.
+    double Frame(double time)
+    {
+        controller.Trigger(time, false);
+        controller.ResolveTexture(properties);
+        controller.TriggerPredict(time, properties);
+        return movie.PositionOf(controller.GetBitmap());
+    }
+
+    GatedMovie movie{100.0, 0.04};
+    SourceController controller;
+    const RenderTargetProperties properties{GPU::Vector2DI(4, 4), false};
+};
+
 // A stream that cannot seek, writing down what reaches it.
 class RecordingStream : public UnseekableMoviePlayer
 {
@@ -396,22 +415,16 @@ TEST(SourceControllerTest, ALateFrameShowsTheFrameItHoldsWithoutWaiting)
 // or a prediction by the mean period, would leave a frame in two or three without a new picture.
 TEST(SourceControllerTest, EachFrameShowsANewPictureAndNoneAfterItsPosition)
 {
-    GatedMovie movie(100.0, 0.04);
-    movie.SetNearest(true);
-    SourceController controller;
-    ASSERT_NO_FATAL_FAILURE(PlayOnTheSystemClock(controller, movie, 100.0));
-    const RenderTargetProperties properties(GPU::Vector2DI(4, 4), false);
+    NearestPictureLayer layer;
+    ASSERT_NO_FATAL_FAILURE(PlayOnTheSystemClock(layer.controller, layer.movie, 100.0));
     // About 14 frames a second, from 62 to 83 ms each.
     const double periods[] = {0.071, 0.064, 0.078, 0.069, 0.083, 0.062, 0.074, 0.067};
     double time = 10.0, shown = -1.0;
     int frames = 0, fresh = 0;
     for (int i = 0; i < 80; ++i)
     {
-        controller.Trigger(time, false);
-        controller.ResolveTexture(properties);
-        controller.TriggerPredict(time, properties);
-        const double at = movie.PositionOf(controller.GetBitmap());
-        EXPECT_LE(at, controller.GetPosition() + 1e-6) << "frame " << i;
+        const double at = layer.Frame(time);
+        EXPECT_LE(at, layer.controller.GetPosition() + 1e-6) << "frame " << i;
         // Once the prediction has the engine's periods.
         if (i >= 20)
         {
@@ -420,11 +433,11 @@ TEST(SourceControllerTest, EachFrameShowsANewPictureAndNoneAfterItsPosition)
         }
         shown = at;
         // Every answer comes before the next frame.
-        movie.WaitForFrame();
+        layer.movie.WaitForFrame();
         time += periods[i % 8];
     }
     EXPECT_EQ(fresh, frames);
-    controller.Close();
+    layer.controller.Close();
 }
 
 // The frame asked for ahead comes after the frame it was asked for: that frame shows the picture
@@ -432,19 +445,16 @@ TEST(SourceControllerTest, EachFrameShowsANewPictureAndNoneAfterItsPosition)
 // asked for then, and each frame shows a new picture again.
 TEST(SourceControllerTest, AnAnswerThatComesLateIsShownAtTheNextFrame)
 {
-    GatedMovie movie(100.0, 0.04);
-    movie.SetNearest(true);
-    SourceController controller;
+    NearestPictureLayer layer;
+    GatedMovie& movie = layer.movie;
+    SourceController& controller = layer.controller;
     ASSERT_NO_FATAL_FAILURE(PlayOnTheSystemClock(controller, movie, 100.0));
-    const RenderTargetProperties properties(GPU::Vector2DI(4, 4), false);
     double time = 10.0;
     auto frame = [&]
     {
-        controller.Trigger(time, false);
-        controller.ResolveTexture(properties);
-        controller.TriggerPredict(time, properties);
+        const double at = layer.Frame(time);
         time += 0.07;
-        return movie.PositionOf(controller.GetBitmap());
+        return at;
     };
     for (int i = 0; i < 20; ++i)
     {
